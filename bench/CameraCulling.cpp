@@ -1,8 +1,10 @@
 // A camera's culling and render-node queue over 10,000 mesh renderers on their own game objects, half of them
 // inside the view and on four layers of which the camera shows three: Camera::Cull (parameters, scene culling
-// of every range in jobs, callback collection) and CullResults::PrepareForRendering (the queue). Against it,
-// one plain loop on the main thread over the same node and bounds arrays with the same tests (layer, renderer,
-// removal, LOD group, shadow mode, the six planes on the bounds) and then the same node fills, run inline.
+// of every range in jobs, callback collection) and CullResults::PrepareForRendering (the queue, its fills in
+// jobs: the meshes live on an OpenGL ES device as in the player). Against it, one plain loop on the main thread
+// over the same node and bounds arrays with the same tests (layer, renderer, removal, LOD group, shadow mode,
+// the six planes on the bounds) and then the same node fills, run inline. Both sides print their fill counts,
+// in jobs and on the main thread.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -13,13 +15,10 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Jobs/BatchedJobs.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/TestScreenManager.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/CullingBench.h"
 
 #include <vector>
 
@@ -31,12 +30,7 @@ struct Scene
 {
     Scene()
     {
-        BringUpObjectModel();
-        if (!JobQueueExists())
-            CreateJobSystem();
-        screen.width = 1080;
-        screen.height = 1920;
-        SetScreenManager(&screen);
+        cullingbench::StartDevice(gles, 1080, 1920);
         mesh = CreateObjectFromCode<Mesh>();
         const Vector3f positions[3] = {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0, 0.2f, 0}};
         mesh->SetVertices(positions, 3);
@@ -57,9 +51,13 @@ struct Scene
         camera->SetOrthographicSize(5);
         camera->SetCullingMask(0x7);
         GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+        // The first fills upload the mesh on the main thread; from then on they run in jobs.
+        CullResults results;
+        camera->Cull(results);
+        results.PrepareForRendering();
     }
 
-    TestScreenManager screen;
+    glesbench::BenchDevice gles;
     Mesh* mesh;
     Camera* camera;
 };
@@ -72,17 +70,7 @@ Scene& Shared()
 
 void BM_CameraCullAndPrepare(benchmark::State& state)
 {
-    Scene& scene = Shared();
-    int64_t nodes = 0;
-    for (auto _ : state)
-    {
-        CullResults results;
-        scene.camera->Cull(results);
-        nodes = results.PrepareForRendering().renderNodeQueue.GetNodeCount();
-        Keep(nodes);
-    }
-    state.counters["nodes"] = double(nodes);
-    state.SetItemsProcessed(state.iterations() * kRendererCount);
+    cullingbench::CullAndPrepare(state, *Shared().camera, kRendererCount);
 }
 BENCHMARK(BM_CameraCullAndPrepare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -144,31 +132,16 @@ BENCHMARK(BM_PlainLoopCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTim
 void BM_PlainLoopCullAndFill(benchmark::State& state)
 {
     Scene& scene = Shared();
-    RendererScene& rendererScene = GetRendererScene();
     Plane planes[6];
     ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
     const uint32_t mask = scene.camera->GetCullingMask();
-    std::vector<int32_t> visible(rendererScene.GetNodeCount());
+    std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
     RenderNodeQueue queue(kMemTempJobAlloc);
     int64_t nodes = 0;
+    cullingbench::FillCounter fills(state);
     for (auto _ : state)
     {
-        const SceneNode* sceneNodes = rendererScene.GetNodes();
-        const AABB* bounds = rendererScene.GetBounds();
-        const size_t count = rendererScene.GetNodeCount();
-        const int32_t size = PlainCull(planes, Opaque(mask), visible);
-        // The same fills, inline on the main thread.
-        CullingOutput output;
-        IndexList lists[2] = {IndexList{}, IndexList{visible.data(), size, int32_t(visible.size())}};
-        output.visible = lists;
-        output.totalVisibleListsCount = 2;
-        SceneRange ranges[2] = {SceneRange{}, SceneRange{bounds, sceneNodes, count}};
-        RenderNodeQueueSources sources;
-        sources.culling = &output;
-        sources.ranges = ranges;
-        queue.Clear(true);
-        queue.PrepareOnMainThread(queue.SchedulePrepareJobs(sources, 0, nullptr), nullptr);
-        nodes = queue.GetNodeCount();
+        nodes = cullingbench::FillInline(queue, visible, PlainCull(planes, Opaque(mask), visible));
         Keep(nodes);
     }
     state.counters["nodes"] = double(nodes);

@@ -1,8 +1,10 @@
 // A camera's culling of 10,000 mesh renderers in 500 LOD groups of four levels (five renderers each), the
 // groups spread along the view so that every level and culling is selected: Camera::Cull (LOD selection of
-// every group, then scene culling of every range in jobs). Against it, one plain loop on the main thread
-// that makes the same selection (distance per group, threshold walk) and the same node tests (layer,
-// renderer, removal, LOD mask against the selection, the six planes on the bounds).
+// every group, then scene culling of every range in jobs), and with CullResults::PrepareForRendering (the
+// queue, its fills in jobs: the meshes live on an OpenGL ES device as in the player). Against it, one plain
+// loop on the main thread that makes the same selection (distance per group, threshold walk) and the same node
+// tests (layer, renderer, removal, LOD mask against the selection, the six planes on the bounds), then the same
+// node fills, run inline. Both sides print their fill counts, in jobs and on the main thread.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -15,12 +17,10 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/TestScreenManager.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/CullingBench.h"
 
 #include <cmath>
 #include <vector>
@@ -43,12 +43,7 @@ struct LODScene
 {
     LODScene()
     {
-        BringUpObjectModel();
-        if (!JobQueueExists())
-            CreateJobSystem();
-        screen.width = 1080;
-        screen.height = 1920;
-        SetScreenManager(&screen);
+        cullingbench::StartDevice(gles, 1080, 1920);
         mesh = CreateObjectFromCode<Mesh>();
         const Vector3f positions[3] = {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0, 0.2f, 0}};
         mesh->SetVertices(positions, 3);
@@ -87,9 +82,13 @@ struct LODScene
         GetLODGroupManager().SetLODBias(1.0f);
         GetLODGroupManager().SetTimeSource(&LODBenchClock);
         GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+        // The first fills upload the mesh on the main thread; from then on they run in jobs.
+        CullResults results;
+        camera->Cull(results);
+        results.PrepareForRendering();
     }
 
-    TestScreenManager screen;
+    glesbench::BenchDevice gles;
     Mesh* mesh;
     Camera* camera;
 };
@@ -116,26 +115,33 @@ void BM_CameraCullWithLODGroups(benchmark::State& state)
 }
 BENCHMARK(BM_CameraCullWithLODGroups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-void BM_PlainLoopLODCull(benchmark::State& state)
+void BM_CameraCullAndPrepareWithLODGroups(benchmark::State& state)
 {
-    LODScene& scene = SharedLODScene();
-    RendererScene& rendererScene = GetRendererScene();
-    LODGroupManager& manager = GetLODGroupManager();
-    Plane planes[6];
-    ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
-    const uint32_t mask = scene.camera->GetCullingMask();
-    std::vector<int32_t> visible(rendererScene.GetNodeCount());
-    std::vector<uint8_t> selection(manager.GetRecordCount());
-    const Vector3f eye = scene.camera->GetGameObject().GetTransformPtr()->GetPosition();
-    const float factor = 2.0f * std::tan(scene.camera->GetFieldOfView() * float(M_PI) / 360.0f) / manager.GetLODBias();
-    int32_t size = 0;
-    for (auto _ : state)
+    cullingbench::CullAndPrepare(state, *SharedLODScene().camera, kLODRendererCount);
+}
+BENCHMARK(BM_CameraCullAndPrepareWithLODGroups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The selection of every group and the tests of every node, as LOD selection and scene culling make them, in
+// one plain loop.
+class PlainLODCull
+{
+public:
+    explicit PlainLODCull(const Camera& camera)
+        : m_Manager(GetLODGroupManager()), m_Mask(camera.GetCullingMask()),
+          m_Eye(camera.GetGameObject().GetTransformPtr()->GetPosition()),
+          m_Factor(2.0f * std::tan(camera.GetFieldOfView() * float(M_PI) / 360.0f) / m_Manager.GetLODBias()),
+          m_Selection(m_Manager.GetRecordCount())
     {
-        for (size_t r = 1; r < manager.GetRecordCount(); ++r)
+        ExtractProjectionPlanes(camera.GetCullingMatrix(), m_Planes);
+    }
+
+    int32_t Run(std::vector<int32_t>& visible)
+    {
+        for (size_t r = 1; r < m_Manager.GetRecordCount(); ++r)
         {
-            const LODGroupRecord& record = manager.GetRecord(uint32_t(r));
-            const Vector3f d = eye - record.worldReferencePoint;
-            const float c = factor * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const LODGroupRecord& record = m_Manager.GetRecord(uint32_t(r));
+            const Vector3f d = m_Eye - record.worldReferencePoint;
+            const float c = m_Factor * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             uint8_t bits = 0;
             for (uint32_t i = 0; i < record.lodCount; ++i)
                 if (c < record.thresholds[i])
@@ -143,23 +149,46 @@ void BM_PlainLoopLODCull(benchmark::State& state)
                     bits = uint8_t(1u << i);
                     break;
                 }
-            selection[r] = bits;
+            m_Selection[r] = bits;
         }
+        RendererScene& rendererScene = GetRendererScene();
         const SceneNode* nodes = rendererScene.GetNodes();
         const AABB* bounds = rendererScene.GetBounds();
         const size_t count = rendererScene.GetNodeCount();
-        size = 0;
+        const uint32_t mask = Opaque(m_Mask);
+        int32_t size = 0;
         for (size_t i = 0; i < count; ++i)
         {
             const SceneNode& node = nodes[i];
             if ((mask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr || node.IsPendingRemoval())
                 continue;
             const uint32_t group = node.GetLODGroupIndex();
-            if (group != 0 && (group >= selection.size() || (selection[group] & node.lodMask) == 0))
+            if (group != 0 && (group >= m_Selection.size() || (m_Selection[group] & node.lodMask) == 0))
                 continue;
-            if (IntersectAABBFrustum(bounds[i], planes))
+            if (IntersectAABBFrustum(bounds[i], m_Planes))
                 visible[size_t(size++)] = int32_t(i);
         }
+        return size;
+    }
+
+private:
+    LODGroupManager& m_Manager;
+    Plane m_Planes[6];
+    uint32_t m_Mask;
+    Vector3f m_Eye;
+    float m_Factor;
+    std::vector<uint8_t> m_Selection;
+};
+
+void BM_PlainLoopLODCull(benchmark::State& state)
+{
+    LODScene& scene = SharedLODScene();
+    PlainLODCull cull(*scene.camera);
+    std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
+    int32_t size = 0;
+    for (auto _ : state)
+    {
+        size = cull.Run(visible);
         benchmark::ClobberMemory();
         Keep(size);
     }
@@ -167,6 +196,25 @@ void BM_PlainLoopLODCull(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLODRendererCount);
 }
 BENCHMARK(BM_PlainLoopLODCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_PlainLoopLODCullAndFill(benchmark::State& state)
+{
+    LODScene& scene = SharedLODScene();
+    PlainLODCull cull(*scene.camera);
+    std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    int64_t nodes = 0;
+    cullingbench::FillCounter fills(state);
+    for (auto _ : state)
+    {
+        nodes = cullingbench::FillInline(queue, visible, cull.Run(visible));
+        Keep(nodes);
+    }
+    state.counters["nodes"] = double(nodes);
+    state.SetItemsProcessed(state.iterations() * kLODRendererCount);
+}
+BENCHMARK(BM_PlainLoopLODCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopLODCull", "BM_CameraCullWithLODGroups"},
+                                 {"BM_PlainLoopLODCullAndFill", "BM_CameraCullAndPrepareWithLODGroups"});

@@ -1,9 +1,14 @@
 // 64 MB from a loopback server: through a web-request session (libcurl on the web operation queue, the
-// session delegate, a transport that keeps the body as a download handler does) against plain libcurl
-// writing into a buffer on the calling thread. One run each, in real time: the transfer runs on other
-// threads.
+// session delegate, a transport that keeps the body as a download handler does), through a whole engine
+// request with a buffer download handler (steps on the background queue, the platform transport), and
+// against plain libcurl writing into a buffer on the calling thread. One run each, in real time: the
+// transfer runs on other threads.
 
+#include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandlerBuffer.h"
 #include "Modules/ZorvaWebRequest/Public/TransportiPhone.h"
+#include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
 #include "bench/BenchmarkMain.h"
@@ -12,6 +17,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 
 namespace
@@ -87,6 +93,35 @@ void WebRequestSessionInto64MBTransport(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
 }
 BENCHMARK(WebRequestSessionInto64MBTransport)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void ZorvaWebRequestInto64MBBuffer(benchmark::State& state)
+{
+    static const bool engineUp = [] {
+        BringUpObjectModel();
+        CreateBackgroundJobQueue();
+        return true;
+    }();
+    (void)engineUp;
+    const std::string url = Server().Url("/big");
+    for (auto _ : state)
+    {
+        ZorvaWebRequest* request = NewZorvaWebRequest();
+        request->SetUrl(core::string(url.c_str()));
+        DownloadHandlerBuffer* buffer = NewDownloadHandlerBuffer();
+        request->SetDownloadHandler(buffer);
+        request->Begin();
+        while (!request->IsDone())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const uint64_t received = buffer->GetDataSize();
+        if (request->GetErrorCode() != 0 || received != kBodySize)
+            state.SkipWithError("short body");
+        Keep(received);
+        buffer->Release();
+        request->Release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
+}
+BENCHMARK(ZorvaWebRequestInto64MBBuffer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: the same transfer with libcurl alone, into a buffer of the same kind.
 void PlainCurlInto64MBBuffer(benchmark::State& state)

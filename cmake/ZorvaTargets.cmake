@@ -14,7 +14,7 @@ set(ZORVA_DATA_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFile
   ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/ComputeShaderAssetWriter.cpp
   ${PROJECT_SOURCE_DIR}/Tests/Support/BuiltinMeshesSource.cpp)
 
-set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
+set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
 function(zorva_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -285,7 +285,7 @@ function(zorva_add_tests)
     # per program, since test discovery splits label lists.
     set(label ${area})
     foreach(f IN LISTS srcs)
-      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|CreateJobSystem|LoopbackBackendServer" LIMIT_COUNT 1)
+      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|GlobalJobQueueScope|CreateJobSystem|LoopbackBackendServer" LIMIT_COUNT 1)
       if(starts_threads)
         set(label ${area}:threaded)
         break()

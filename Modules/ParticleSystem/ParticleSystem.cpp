@@ -6,6 +6,8 @@
 #include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/hash_map.h"
@@ -96,6 +98,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
     m_ReadOnlyState = ZORVA_NEW(ParticleSystemReadOnlyState, label)(label);
     m_Modules = ZORVA_NEW_ALIGNED(ParticleSystemModuleSet, label, 16)(label);
     m_Buffer = ZORVA_NEW_ALIGNED(ParticleBuffer, label, 16)(label);
+    m_Modules->shape.SetOwner(this);
 }
 
 ParticleSystem::~ParticleSystem()
@@ -136,7 +139,8 @@ void ParticleSystem::InitializeClass()
         s_HierarchyInterest = dispatch->RegisterSystem("gParticleSystemHierarchyInterest",
                                                        TransformHierarchyChangeDispatch::kInterestedInChildHierarchy,
                                                        &OnHierarchyChanged);
-    // The shape module's handlers of the mesh messages join here with meshes and that module.
+    RegisterMessageCallback<&ParticleSystem::OnDidModifyMesh>(kDidModifyMesh);
+    RegisterMessageCallback<&ParticleSystem::OnDidDeleteMesh>(kDidDeleteMesh);
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_PreLateUpdate_ParticleSystemBeginUpdateAll] = &BeginUpdateAll;
     loop.systems[kPlayerLoop_PostLateUpdate_ParticleSystemEndUpdateAll] = &EndUpdateAll;
@@ -183,6 +187,23 @@ void ParticleSystem::MainThreadCleanup()
     // The script particle job is the only module-independent resource; nothing here installs one.
     m_ScriptJobData = nullptr;
     m_ScriptJob = nullptr;
+    m_Modules->shape.ReleaseAfterEmission();
+    m_Modules->shape.UnlinkMeshUser();
+}
+
+// The mesh a shape emits from changed or went away; no emission job of this system reads the tables meanwhile.
+void ParticleSystem::OnDidModifyMesh()
+{
+    SyncJobs(false);
+    m_Modules->shape.BuildSamplingTables();
+}
+
+void ParticleSystem::OnDidDeleteMesh(Mesh*)
+{
+    SyncJobs(false);
+    m_Modules->shape.ReleaseAfterEmission();
+    m_Modules->shape.UnlinkMeshUser();
+    m_Modules->shape.ForgetMesh();
 }
 
 void ParticleSystem::Reset()
@@ -215,11 +236,13 @@ void ParticleSystem::CheckConsistency()
     m_Modules->emission.CheckConsistency(m_ReadOnlyState->lengthInSec);
     m_Modules->uv.CheckConsistency();
     m_Modules->customData.CheckConsistency();
+    m_Modules->shape.CheckConsistency();
 }
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_Modules->shape.AwakeFromLoad();
     // Mode 16 is a load that must not start anything.
     GameObject* gameObject = GetGameObjectPtr();
     if (mode == kDefaultAwakeFromLoad || static_cast<int32_t>(mode) == 16 || gameObject == nullptr ||
@@ -591,6 +614,7 @@ void ParticleSystem::RestartOwnRandomState()
     if (m_ReadOnlyState->autoRandomSeed)
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
+    m_Modules->shape.Restart(*m_ReadOnlyState);
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
     m_Modules->force.SeedRandom(*m_ReadOnlyState);
     m_Modules->noise.ResetScrollOffset();
@@ -602,6 +626,7 @@ void ParticleSystem::WaitForJobsWritingThis()
     {
         CompleteFence(m_JobFence);
         m_JobFence.Clear();
+        m_Modules->shape.ReleaseAfterEmission();
     }
     // A parent's update may still emit into a sub-emitter that is not its own child in this frame's schedule.
     if (m_State->isSubEmitter)
@@ -635,6 +660,7 @@ void ParticleSystem::SyncJobs(bool flush)
         m_Scheduled = false;
         CompleteFence(m_JobFence);
         m_JobFence.Clear();
+        m_Modules->shape.ReleaseAfterEmission();
         if (FrameDeltaTime(m_ReadOnlyState->useUnscaledTime) != 0.0f)
             ApplyUpdateResult();
     }
@@ -660,6 +686,12 @@ void ParticleSystem::SetTransformInterests(bool on)
 
 int ParticleSystem::GetExtraTransform(Transform** out, bool fetch) const
 {
+    if (m_Modules->shape.EmitsFromRenderer())
+    {
+        if (fetch && out != nullptr)
+            *out = m_Modules->shape.GetRendererTransform();
+        return kExtraTransformShapeRenderer;
+    }
     if (m_ReadOnlyState->moveWithTransform != 2)
         return kExtraTransformNone;
     if (fetch && out != nullptr)

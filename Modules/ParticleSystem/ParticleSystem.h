@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+class Mesh;
 class ParticleSystemManager;
 class Transform;
 
@@ -93,6 +94,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Frees what the system holds outside its buffer; runs on the main thread when it is destroyed.
     void MainThreadCleanup();
+    void OnDidModifyMesh();
+    void OnDidDeleteMesh(Mesh* mesh);
     void Deactivate(int operation) override;
 
     ParticleSystemReadOnlyState& GetReadOnlyState() { return *m_ReadOnlyState; }

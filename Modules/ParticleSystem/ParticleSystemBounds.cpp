@@ -95,8 +95,16 @@ BoundsBox PredictParticles(const ParticleSystem& system, const ParticleSystemSta
     const float z0 = L * speeds.first, z1 = L * speeds.second;
     BoundsBox box = {Vector3f(0.0f, 0.0f, std::min(0.0f, std::min(z0, z1))),
                      Vector3f(0.0f, 0.0f, std::max(0.0f, std::max(z0, z1)))};
-    // The shape module widens the box here too once it joins.
     const ParticleSystemModuleSet& modules = system.GetModules();
+    if (modules.shape.enabled)
+    {
+        // The shape gives where particles start and the directions they travel.
+        float shaped[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        float travel[2] = {z0, z1};
+        modules.shape.CalculateBounds(shaped, state.shapeScale, travel);
+        box.min = Vector3f(shaped[0], shaped[1], shaped[2]);
+        box.max = Vector3f(shaped[3], shaped[4], shaped[5]);
+    }
     auto widen = [&box](const float add[6])
     {
         for (int a = 0; a < 3; ++a)

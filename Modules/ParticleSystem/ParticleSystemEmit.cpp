@@ -115,7 +115,7 @@ void ParticleSystem::EmitCount(int32_t count)
         return;
     StartSubEmitter();
     UpdateBufferRequirements();
-    m_Modules->shape.RefreshClipMask();
+    m_Modules->shape.PrepareForEmission(GetInstanceID());
     ParticleSystemState& state = *m_State;
     const EmitterTransformState saved(state);
     GameObject* gameObject = GetGameObjectPtr();
@@ -130,6 +130,7 @@ void ParticleSystem::EmitCount(int32_t count)
     EmitParticles(job, *m_Buffer, 0, uint64_t(count), state.systemTime, 0.0f, 0.0f);
     if (!NeedsSizesEachStep(*this))
         UpdateSizes(*this, *m_Buffer, std::min(before, m_Buffer->GetCount()), m_Buffer->GetCount());
+    m_Modules->shape.ReleaseAfterEmission();
     saved.Restore(state);
 }
 

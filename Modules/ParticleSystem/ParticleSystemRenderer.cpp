@@ -2,6 +2,7 @@
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
+#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
@@ -486,7 +487,9 @@ void ParticleSystemRenderer::FillJobData(ParticleSystem& system, const WillRende
     settings.sortingFudge = m_SortingFudge;
     settings.normalDirection = m_NormalDirection;
     settings.shadowBias = m_ShadowBias;
-    settings.renderAlignment = m_RenderAlignment;
+    // Particles aligned to their start direction carry their turn in their rotation, about the system's axes.
+    const ShapeModule& shape = system.GetModules().shape;
+    settings.renderAlignment = shape.enabled && shape.alignToDirection ? int32_t(kAlignLocal) : m_RenderAlignment;
     settings.pivot = m_Pivot;
     settings.flip = m_Flip;
     settings.useCustomVertexStreams = m_UseCustomVertexStreams;

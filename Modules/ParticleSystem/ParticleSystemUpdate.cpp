@@ -170,12 +170,13 @@ void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
         PrepareJobData(job, *transform);
     }
     RunUpdate(job, flags, budget);
+    m_Modules->shape.ReleaseAfterEmission();
     ApplyUpdateResult();
 }
 
 void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform& transform)
 {
-    job.system->m_Modules->shape.RefreshClipMask();
+    job.system->m_Modules->shape.PrepareForEmission(job.system->GetInstanceID());
     job.system->UpdateRigidbodyVelocity(job, transform);
     BuildSubEmitterEntries(job);
 }
@@ -326,6 +327,8 @@ void ParticleSystem::UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffe
         }
         else
             SimulateStep(job, buffer, 0, buffer.GetCount(), nullptr, skipped);
+        if (system.m_Modules->shape.enabled)
+            system.m_Modules->shape.UpdatePhases(settings, state, skipped);
         const float left = ConsumeStartDelay(state, skipped);
         AdvanceSystemTime(state, settings, settings.looping ? std::fmod(left, D) : left);
         if (!settings.looping && state.systemTime >= D && !state.stoppedEmitting)
@@ -359,6 +362,9 @@ void ParticleSystem::UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffe
         }
         else
             SimulateStep(job, buffer, 0, buffer.GetCount(), nullptr, s);
+        // Emission reads the phases the previous step's update advanced.
+        if (system.m_Modules->shape.enabled)
+            system.m_Modules->shape.UpdatePhases(settings, state, s);
         if (!state.stoppedEmitting)
         {
             const float e = T0 == 0.0f ? ConsumeStartDelay(state, s) : s;
@@ -552,14 +558,13 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
 {
     ParticleSystem& system = *job.system;
     const ParticleSystemReadOnlyState& settings = *job.settings;
-    // The shape module derives the particles' axes once it has shapes that turn them.
-    (void)axisFlag;
     const float startTimes[4] = {t1, t1, t1, t1};
     system.m_Modules->initial.InitializeNewParticles(buffer, placement, first, startTimes);
-    if (system.m_Modules->shape.enabled)
-        system.m_Modules->shape.PlaceNewParticles(buffer, placement, first, first + count);
     const float interval = emission.interval;
     const float accumulator = emission.accumulator;
+    if (system.m_Modules->shape.enabled)
+        system.m_Modules->shape.Emit(*job.state, buffer, EmissionTiming{rate > 0 ? interval : 0.0f, accumulator},
+                                     placement, first, axisFlag, count);
     // The emitter's motion over the particle's part of the step, in simulation time; a system that does not
     // advance (speed 0, as a script emit into it) has not moved.
     const float motion = settings.simulationSpeed > 0.0f ? e / settings.simulationSpeed : 0.0f;

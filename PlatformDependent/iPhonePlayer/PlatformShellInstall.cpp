@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
 #include "PlatformDependent/iPhonePlayer/SystemFonts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlatformShell.h"
 
@@ -66,6 +67,10 @@ PlatformShell MakePlatformShell()
         font = ZorvaFindSystemFont(family, bold, italic);
     };
     shell.fallbackFontNames = &ZorvaGetFallbackFontNames;
+    shell.createWebRequestSession = &ZorvaCreateWebRequestSession;
+    shell.startWebRequestTask = &ZorvaStartWebRequestTask;
+    shell.cancelWebRequestTask = &ZorvaCancelWebRequestTask;
+    shell.destroyWebRequestSession = &ZorvaDestroyWebRequestSession;
     FillKeyboardAndTouchSlots(shell);
     return shell;
 }

@@ -245,12 +245,34 @@ void BaseRenderer::ClearRenderNodeProbeData(RenderNode& node)
     node.reflectionProbeIndex = -1;
 }
 
+Material* MaterialLookupCache::Find(InstanceID id)
+{
+    if (id == kInstanceIDNone)
+        return nullptr;
+    if (id != m_ID)
+    {
+        m_ID = id;
+        m_Material = object_cast<Material>(Object::IDToPointer(id));
+    }
+    return m_Material;
+}
+
+Material* MaterialLookupCache::GetDefault()
+{
+    if (!m_HasDefault)
+    {
+        m_Default = Material::GetDefaultMaterial();
+        m_HasDefault = true;
+    }
+    return m_Default;
+}
+
 namespace
 {
 // The default material's data for an empty or unloaded slot.
-void SetDefaultMaterial(RenderNodeMaterial& entry, bool inJob)
+void SetDefaultMaterial(RenderNodeMaterial& entry, bool inJob, MaterialLookupCache* lookups)
 {
-    Material* material = Material::GetDefaultMaterial();
+    Material* material = lookups != nullptr ? lookups->GetDefault() : Material::GetDefaultMaterial();
     entry.sharedMaterialData = nullptr;
     if (material != nullptr)
         entry.sharedMaterialData =
@@ -258,7 +280,8 @@ void SetDefaultMaterial(RenderNodeMaterial& entry, bool inJob)
     entry.customRenderQueue = -1;
 }
 
-bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node, bool inJob)
+bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node, bool inJob,
+                      MaterialLookupCache* lookups)
 {
     const int32_t count = renderer.GetMaterialCount();
     node.materialCount = count;
@@ -272,7 +295,9 @@ bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, R
     {
         const InstanceID id = renderer.GetMaterial(i);
         Material* material = nullptr;
-        if (id != kInstanceIDNone)
+        if (lookups != nullptr)
+            material = lookups->Find(id);
+        else if (id != kInstanceIDNone)
         {
             Object* object = Object::IDToPointer(id);
             // Only the main thread loads a material that is not in memory yet.
@@ -282,7 +307,7 @@ bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, R
         }
         if (material == nullptr)
         {
-            SetDefaultMaterial(entries[i], inJob);
+            SetDefaultMaterial(entries[i], inJob, lookups);
             continue;
         }
         entries[i].sharedMaterialData =
@@ -296,16 +321,16 @@ bool FlattenMaterials(const BaseRenderer& renderer, PageAllocatorBlock& block, R
 
 bool BaseRenderer::FlattenSharedMaterialData(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node)
 {
-    return FlattenMaterials(renderer, block, node, false);
+    return FlattenMaterials(renderer, block, node, false, nullptr);
 }
 
 bool BaseRenderer::FlattenSharedMaterialDataInJob(const BaseRenderer& renderer, PageAllocatorBlock& block,
-                                                  RenderNode& node)
+                                                  RenderNode& node, MaterialLookupCache* lookups)
 {
-    return FlattenMaterials(renderer, block, node, true);
+    return FlattenMaterials(renderer, block, node, true, lookups);
 }
 
-bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer)
+bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, MaterialLookupCache* lookups)
 {
     const int32_t count = renderer.GetMaterialCount();
     for (int32_t i = 0; i < count; ++i)
@@ -313,7 +338,8 @@ bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer)
         const InstanceID id = renderer.GetMaterial(i);
         if (id == kInstanceIDNone)
             continue;
-        const Material* material = object_cast<Material>(Object::IDToPointer(id));
+        const Material* material =
+            lookups != nullptr ? lookups->Find(id) : object_cast<Material>(Object::IDToPointer(id));
         if (material == nullptr || !material->IsSharedMaterialDataReady())
             return false;
     }

@@ -34,9 +34,27 @@
 #include <cstddef>
 #include <cstdint>
 
+class Material;
 class PageAllocatorBlock;
 class ShaderPropertySheet;
 struct WillRenderCameraInfo;
+
+// One fill job's memo of material lookups: consecutive renderers mostly share their materials, and the object
+// table's lock is one cache line that every fill thread would otherwise take for each of them. Valid for one
+// build of a render-node queue, during which no object is destroyed.
+class MaterialLookupCache
+{
+public:
+    // IDToPointer of the slot's material (null for none or an object that is not a loaded material).
+    Material* Find(InstanceID id);
+    Material* GetDefault();
+
+private:
+    InstanceID m_ID = kInstanceIDNone;
+    Material* m_Material = nullptr;
+    Material* m_Default = nullptr;
+    bool m_HasDefault = false;
+};
 
 // Renderer type numbers, bits 0-5 of the flags word; they index the 16-entry per-type tables.
 enum RendererType : uint32_t
@@ -150,6 +168,8 @@ public:
     static ShaderPropertySheet* GetWritablePropertySheet(ShaderPropertySheet*& slot, MemLabelId label);
 
     uint32_t GetRendererType() const { return m_RendererData.flags & kRendererTypeMask; }
+    // Starts the load of the word GetRendererType reads, for loops that ask many renderers in turn.
+    void PrefetchRendererType() const { __builtin_prefetch(&m_RendererData.flags); }
     uint32_t GetShadowCastingMode() const { return (m_RendererData.flags & kRendererShadowCastingMask) >> 6; }
     uint32_t GetLightProbeUsage() const
     {
@@ -178,11 +198,12 @@ public:
     // Main thread: materials are loaded and built as needed. False, with no material array, when the scratch
     // cannot be taken.
     static bool FlattenSharedMaterialData(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node);
-    // Jobs: nothing is loaded or built. Callers asked AreMaterialsReady first.
+    // Jobs: nothing is loaded or built. Callers asked AreMaterialsReady first. A job's lookup memo saves the
+    // object table's lock for materials the renderers before shared.
     static bool FlattenSharedMaterialDataInJob(const BaseRenderer& renderer, PageAllocatorBlock& block,
-                                               RenderNode& node);
+                                               RenderNode& node, MaterialLookupCache* lookups = nullptr);
     // False when a slot's material is not loaded or its shared data is not ready.
-    static bool AreMaterialsReady(const BaseRenderer& renderer);
+    static bool AreMaterialsReady(const BaseRenderer& renderer, MaterialLookupCache* lookups = nullptr);
 
 protected:
     TransformInfo m_TransformInfo;

@@ -17,87 +17,97 @@
 
 namespace
 {
-// One job per scene range keeps the positions of the renderers someone listens to; the completion appends
-// them in range order, so the lists follow the visible lists.
+// The visible renderers someone listens to, gathered by the scene culling jobs from the survivors of their own
+// slices (the nodes are in the job's cache then): per range and slice, the node indices kept. The merge after
+// the culling appends them in range and slice order, so the lists follow the visible lists.
 struct CallbackCollection
 {
-    CullResults* results;
     bool typeHasCallbacks[kRendererTypeCount];
+    bool anyTypeHasCallbacks;
     int32_t rangeCount;
+    // rangeCount x kMaxJobRanges lists.
     dynamic_array<int32_t>* kept;
 };
 
-void CollectRangeJob(void* userData, unsigned range)
+void CollectSurvivors(void* userData, int32_t range, int32_t slice, const SceneNode* nodes, const IndexList& survivors)
 {
     CallbackCollection& state = *static_cast<CallbackCollection*>(userData);
-    const CullingOutput& output = state.results->cullingOutput;
-    const IndexList& visible = output.visible[range];
-    const SceneNode* nodes = state.results->parameters.sceneRanges[range].nodes;
-    dynamic_array<int32_t>& kept = state.kept[range];
-    for (int32_t i = 0; i < visible.size; ++i)
+    if (range >= state.rangeCount || slice >= kMaxJobRanges)
+        return;
+    dynamic_array<int32_t>& kept = state.kept[range * kMaxJobRanges + slice];
+    if (!state.anyTypeHasCallbacks)
     {
-        const SceneNode& node = nodes[visible.indices[i]];
-        const uint32_t type = node.renderer != nullptr ? node.renderer->GetRendererType() : 0;
+        for (int32_t i = 0; i < survivors.size; ++i)
+            if ((nodes[survivors.indices[i]].flags & kSceneNodeHasWillRenderObject) != 0)
+                kept.push_back(survivors.indices[i]);
+        return;
+    }
+    // The renderers' types are the cache misses here: their loads start some nodes ahead.
+    constexpr int32_t kAhead = 16;
+    for (int32_t i = 0; i < survivors.size && i < kAhead; ++i)
+        nodes[survivors.indices[i]].renderer->PrefetchRendererType();
+    for (int32_t i = 0; i < survivors.size; ++i)
+    {
+        if (i + kAhead < survivors.size)
+            nodes[survivors.indices[i + kAhead]].renderer->PrefetchRendererType();
+        const int32_t index = survivors.indices[i];
+        const SceneNode& node = nodes[index];
         if ((node.flags & kSceneNodeHasWillRenderObject) != 0 ||
-            state.typeHasCallbacks[type & (kRendererTypeCount - 1)])
-            kept.push_back(i);
+            state.typeHasCallbacks[node.renderer->GetRendererType() & (kRendererTypeCount - 1)])
+            kept.push_back(index);
     }
 }
 
-void CollectComplete(void* userData)
+CallbackCollection* BeginCallbackCollection(const CullResults& results)
 {
-    CallbackCollection* state = static_cast<CallbackCollection*>(userData);
-    CullResults& results = *state->results;
+    const int32_t rangeCount = results.cullingOutput.totalVisibleListsCount < results.parameters.sceneRangeCount
+                                   ? results.cullingOutput.totalVisibleListsCount
+                                   : results.parameters.sceneRangeCount;
+    if (rangeCount <= 0 || results.cullingOutput.visible == nullptr || results.parameters.sceneRanges == nullptr)
+        return nullptr;
+    CallbackCollection* state = ZORVA_NEW(CallbackCollection, kMemTempJobAlloc)();
+    state->rangeCount = rangeCount;
+    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+    state->anyTypeHasCallbacks = false;
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        state->typeHasCallbacks[type] = callbacks.willRender[type].GetNumRegistered() != 0;
+        state->anyTypeHasCallbacks |= state->typeHasCallbacks[type];
+    }
+    const size_t lists = size_t(rangeCount) * kMaxJobRanges;
+    state->kept =
+        static_cast<dynamic_array<int32_t>*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(dynamic_array<int32_t>) * lists));
+    for (size_t i = 0; i < lists; ++i)
+        new (&state->kept[i]) dynamic_array<int32_t>(kMemTempJobAlloc);
+    return state;
+}
+
+void FinishCallbackCollection(CallbackCollection* state, CullResults& results)
+{
+    if (state == nullptr)
+        return;
     for (int32_t range = 0; range < state->rangeCount; ++range)
     {
-        const IndexList& visible = results.cullingOutput.visible[range];
         const SceneNode* nodes = results.parameters.sceneRanges[range].nodes;
-        for (int32_t position : state->kept[range])
+        for (int32_t slice = 0; slice < kMaxJobRanges; ++slice)
         {
-            const SceneNode& node = nodes[visible.indices[position]];
-            if ((node.flags & kSceneNodeHasWillRenderObject) != 0)
-                results.willRenderObjectRenderers.push_back(node.renderer);
-            const uint32_t type = node.renderer->GetRendererType() & (kRendererTypeCount - 1);
-            if (state->typeHasCallbacks[type])
-                results.visibleRenderersByType[type].push_back(node.renderer);
+            dynamic_array<int32_t>& kept = state->kept[range * kMaxJobRanges + slice];
+            for (int32_t index : kept)
+            {
+                const SceneNode& node = nodes[index];
+                if ((node.flags & kSceneNodeHasWillRenderObject) != 0)
+                    results.willRenderObjectRenderers.push_back(node.renderer);
+                const uint32_t type = node.renderer->GetRendererType() & (kRendererTypeCount - 1);
+                if (state->typeHasCallbacks[type])
+                    results.visibleRenderersByType[type].push_back(node.renderer);
+            }
+            kept.~dynamic_array<int32_t>();
         }
-        state->kept[range].~dynamic_array<int32_t>();
     }
     ZORVA_FREE(kMemTempJobAlloc, state->kept);
     ZORVA_DELETE(state, kMemTempJobAlloc);
 }
 } // namespace
-
-void CollectRendererCallbacks(CullResults& results)
-{
-    const int32_t rangeCount = results.cullingOutput.totalVisibleListsCount < results.parameters.sceneRangeCount
-                                   ? results.cullingOutput.totalVisibleListsCount
-                                   : results.parameters.sceneRangeCount;
-    if (rangeCount <= 0 || results.cullingOutput.visible == nullptr)
-        return;
-    CallbackCollection* state = ZORVA_NEW(CallbackCollection, kMemTempJobAlloc)();
-    state->results = &results;
-    state->rangeCount = rangeCount;
-    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
-    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
-        state->typeHasCallbacks[type] = callbacks.willRender[type].GetNumRegistered() != 0;
-    state->kept = static_cast<dynamic_array<int32_t>*>(
-        ZORVA_MALLOC(kMemTempJobAlloc, sizeof(dynamic_array<int32_t>) * size_t(rangeCount)));
-    for (int32_t i = 0; i < rangeCount; ++i)
-        new (&state->kept[i]) dynamic_array<int32_t>(kMemTempJobAlloc);
-
-    if (!JobQueueExists())
-    {
-        CompleteFence(results.sceneCullingFence);
-        for (int32_t i = 0; i < rangeCount; ++i)
-            CollectRangeJob(state, unsigned(i));
-        CollectComplete(state);
-        return;
-    }
-    JobKickBatch kick;
-    kick.ScheduleJobForEachDepends(results.rendererSortingFence, &CollectRangeJob, state, unsigned(rangeCount),
-                                   &CollectComplete, results.sceneCullingFence);
-}
 
 void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
 {
@@ -118,9 +128,13 @@ void CullScene(CullResults& results)
 {
     CullingParameters& parameters = results.parameters;
     CullingOutput& output = results.cullingOutput;
-    // No batch renderer groups exist: nothing to cull for them.
-    ScheduleSceneCullingJobs(results.sceneCullingFence, results.staticOcclusionFence, parameters, output);
-    CollectRendererCallbacks(results);
+    // No batch renderer groups exist: nothing to cull for them. The jobs also sort out the visible renderers
+    // that callbacks wait for.
+    CallbackCollection* collection = BeginCallbackCollection(results);
+    SceneCullingObserver observer;
+    if (collection != nullptr)
+        observer = SceneCullingObserver{&CollectSurvivors, collection};
+    ScheduleSceneCullingJobs(results.sceneCullingFence, results.staticOcclusionFence, parameters, output, observer);
 
     // The light manager's lights, and those the light-culling callbacks add.
     LightCulling lights(results.cameraCullingParameters, parameters.cullingPlanes, parameters.cullingPlaneCount,
@@ -149,7 +163,7 @@ void CullScene(CullResults& results)
     if (parameters.cullReflectionProbes)
         ScheduleReflectionProbeCulling(results.reflectionProbeFences[0], parameters, results.visibleReflectionProbes);
 
-    CompleteFence(results.sceneCullingFence);
+    CompleteCullingFence(results.sceneCullingFence);
     if (parameters.cullLights)
     {
         CompleteFence(results.lightCullingFence);
@@ -167,7 +181,7 @@ void CullScene(CullResults& results)
     for (ShadowedLight* light : results.shadowedLights)
         CompleteFence(light->fence);
     // The callback collection reads the renderers' data words that becoming visible writes: it finishes first.
-    CompleteFence(results.rendererSortingFence);
+    FinishCallbackCollection(collection, results);
     if (parameters.sceneRanges != nullptr)
         GetModuleCallbackRecord().afterCulling.Invoke(output, parameters.sceneRanges);
     SendWillRenderObject(results.willRenderObjectRenderers);

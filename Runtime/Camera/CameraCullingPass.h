@@ -10,8 +10,6 @@
 class CullResults;
 
 void CullScene(CullResults& results);
-// Schedules the collection jobs after the scene culling; their fence is the results' renderer sorting fence.
-void CollectRendererCallbacks(CullResults& results);
 // Sends the message to each listed renderer's game object with the renderer scene locked: additions and
 // removals made by the handlers wait for the next pending-change point.
 void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);

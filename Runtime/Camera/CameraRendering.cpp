@@ -469,6 +469,42 @@ void RenderFlareLayer(Camera& camera)
     }
     GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
 }
+
+// A camera that keeps what lies under it and draws into its stack's intermediate starts from the final
+// target's pixels under its rectangle, so that it draws over what the cameras before it left there.
+void CopyStackTarget(Camera& camera, const CameraStackRenderingState& stack, ShaderPassContext& context)
+{
+    RenderTexture* intermediate = camera.GetCurrentTargetTexture();
+    RenderTexture* finalTarget = stack.GetLastEffectTarget();
+    if (intermediate == nullptr || intermediate == finalTarget || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    const RectInt viewport = device.GetViewport();
+    const RectInt rect = camera.GetScreenViewportRectInt();
+    const uint32_t finalFormat =
+        finalTarget != nullptr ? finalTarget->GetColorFormat() : GetGraphicsCaps().GetDefaultFormat(kDefaultFormatLDR);
+    const int32_t finalDimension = finalTarget != nullptr ? finalTarget->GetDimension() : int32_t(kTexDim2D);
+    RenderTexture::SetActive(finalTarget);
+    if (finalFormat == intermediate->GetColorFormat() && finalDimension == intermediate->GetDimension())
+        intermediate->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+    else if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+    {
+        // Copied in the final target's format, then drawn into the intermediate's.
+        if (RenderTexture* copy = pool->GetTempBuffer(rect.width, rect.height, 0, finalFormat, 0, 1, 0))
+        {
+            copy->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+            ImageFilters::BlitWithBuiltinMaterial(context, copy, intermediate, -1, 0, Vector2f(1, 1), Vector2f(0, 0),
+                                                  ImageFilters::kBlitSetRenderTarget);
+            pool->ReleaseTempBuffer(copy);
+        }
+    }
+    RenderTexture::SetActive(previous);
+    device.SetViewport(viewport);
+    // The copy brings colour only: a camera that clears nothing starts from a clean depth and stencil.
+    if (camera.GetClearFlags() == Camera::kDontClear)
+        device.Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+}
 } // namespace
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
@@ -540,6 +576,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
     {
         ProfilerMarkerScope drawing(s_DrawingMarker);
         SetupStereo(context, renderFlags);
+        if (stack != nullptr && stack->FirstCameraKeepsPreviousContents())
+            CopyStackTarget(*this, *stack, context);
         perform.Render(this, results.parameters.renderingPath, &results);
         EndStereo(context, renderFlags);
         if ((renderFlags & kRenderFlagDontSendMessages) == 0)

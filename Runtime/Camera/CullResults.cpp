@@ -206,7 +206,6 @@ void CullResults::ReleaseFrameData()
     CompleteFence(shadowCullingFence);
     CompleteFence(lightFinishFence);
     CompleteFence(lightCullingFence);
-    CompleteFence(rendererSortingFence);
     CompleteFence(reflectionProbeFences[1]);
     CompleteFence(reflectionProbeFences[0]);
 }
@@ -217,9 +216,8 @@ PreparedRenderData& CullResults::PrepareForRendering(int32_t renderingPath)
         return *preparedRenderData;
     preparedRenderData = ZORVA_NEW(PreparedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
 
-    // The queue reads the final visible lists and the collected renderers.
+    // The queue reads the final visible lists.
     CompleteFence(sceneCullingFence);
-    CompleteFence(rendererSortingFence);
     if (cullingOutput.visible != nullptr && parameters.sceneRanges != nullptr)
     {
         RenderNodeQueueSources sources;

@@ -91,8 +91,7 @@ public:
     JobFence lightCullingFence;
     CullingOutput cullingOutput;
     void* batchRendererGroupCullingData = nullptr;
-    // The callback collection of the visible renderers.
-    JobFence rendererSortingFence;
+    // The visible renderers that callbacks wait for, sorted out by the scene culling jobs.
     dynamic_array<BaseRenderer*> willRenderObjectRenderers{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> visibleRenderersByType[kRendererTypeCount];
     // Light culling: the visible lights, and whether a main light and a directional light with shadows are among

@@ -68,6 +68,7 @@ struct VisibilityPass
     float deltaTime;
     IRaycast* raycast;
     IPhysics2D* physics2D;
+    PhysicsSceneHandle2D scene2D;
 };
 
 bool Inside01(float value)
@@ -106,12 +107,13 @@ void VisibilityJob(void* data, unsigned index)
             const Ray ray(pass.cameraPosition, length > 0.0f ? direction / length : Vector3f(0, 0, 1));
             const uint32_t mask = ~item.ignoreLayers;
             RaycastHitObjects hit;
+            RaycastHit2D hit2D{};
             if (pass.sceneOf != nullptr)
             {
                 if (pass.raycast != nullptr && pass.raycast->Raycast(*pass.sceneOf, ray, distance, mask, 0, hit))
                     visible = 0.0f;
-                else if (pass.physics2D != nullptr &&
-                         pass.physics2D->GetRayIntersection(*pass.sceneOf, ray, distance, mask, hit))
+                else if (pass.physics2D != nullptr && pass.physics2D->GetRayIntersection(pass.scene2D, ray, mask,
+                                                                                         hit2D, distance))
                     visible = 0.0f;
             }
         }
@@ -482,7 +484,10 @@ void FlareManager::UpdateVisibility(Camera& camera)
                         camera.GetGameObjectPtr(),
                         IsWorldPlaying() && time != nullptr ? time->GetDeltaTime() : 1.0f,
                         GetIRaycast(),
-                        GetIPhysics2D()};
+                        GetIPhysics2D(),
+                        0};
+    if (pass.physics2D != nullptr && pass.sceneOf != nullptr)
+        pass.scene2D = pass.physics2D->GetPhysicsSceneHandle(*pass.sceneOf);
     // The rays are cast from jobs: each physics module syncs its transforms once here and not by itself
     // during the pass.
     IPhysics* physics = GetIPhysics();
@@ -491,8 +496,8 @@ void FlareManager::UpdateVisibility(Camera& camera)
     const bool autoSync2D = physics2D != nullptr && physics2D->GetAutoSyncTransforms();
     if (autoSync)
         physics->SyncTransforms();
-    if (autoSync2D)
-        physics2D->SyncTransforms();
+    if (physics2D != nullptr)
+        physics2D->AutoSyncTransforms();
     if (physics != nullptr)
         physics->SetAutoSyncTransforms(false);
     if (physics2D != nullptr)

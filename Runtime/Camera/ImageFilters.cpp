@@ -434,13 +434,13 @@ void ImageFilters::RenderImageFilters(CameraStackRenderingState& state, RenderTe
             const RectInt savedViewport = device.GetViewport();
             PrepareEffectTarget(destination, true);
             uint32_t flags = kBlitSetRenderTarget;
-            if (destination != nullptr && camera != nullptr && state.IsLastCamera())
+            if (camera != nullptr && state.IsLastCamera())
             {
-                const Rectf r = camera->GetCameraRect();
-                const int32_t x0 = int32_t(std::floor(r.x + 0.5f)), y0 = int32_t(std::floor(r.y + 0.5f));
-                const RectInt pixels(x0, y0, int32_t(r.x + r.width + 0.5f) - x0, int32_t(r.y + r.height + 0.5f) - y0);
+                // The camera's place in its final target: the intermediate held only the camera's pixels.
+                const RectInt pixels = camera->GetScreenViewportRectInt();
                 // A camera over part of its target leaves the rest as the earlier cameras drew it.
-                const bool wholeTarget = pixels.x <= 0 && pixels.y <= 0 && pixels.x + pixels.width >= destination->GetWidth() &&
+                const bool wholeTarget = destination != nullptr && pixels.x <= 0 && pixels.y <= 0 &&
+                                         pixels.x + pixels.width >= destination->GetWidth() &&
                                          pixels.y + pixels.height >= destination->GetHeight();
                 if (wholeTarget)
                     DiscardTargetContents(destination);

@@ -160,6 +160,17 @@ void LightManager::UpdateChangedLights()
     }
 }
 
+void LightManager::SetupHalosAndFlares(HaloFlareSelection which)
+{
+    for (Light* light = m_First; light != nullptr; light = light->m_NextLight)
+    {
+        if (which != kFlaresOnly)
+            light->SetupHalo();
+        if (which != kHalosOnly)
+            light->SetupFlare();
+    }
+}
+
 void LightManager::AddListener(LightListener* listener)
 {
     if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end())

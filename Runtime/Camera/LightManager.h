@@ -37,6 +37,14 @@ public:
     bool IsLightTransformUnchanged(const Light& light) const;
     // Every light whose transform changed refreshes its data.
     void UpdateChangedLights();
+    // Every listed light sets up its halo and its flare again, from render settings that changed.
+    enum HaloFlareSelection : int32_t
+    {
+        kHalosAndFlares = 0,
+        kHalosOnly = 1,
+        kFlaresOnly = 2,
+    };
+    void SetupHalosAndFlares(HaloFlareSelection which);
 
     Light* GetFirstLight() const { return m_First; }
     static Light* GetNextLight(const Light& light);

@@ -359,7 +359,8 @@ bool GetRenderingCameraViewport(const RenderTexture*, bool stereo, int32_t width
         viewport = Rectf(r.x * float(width), r.y * float(height), r.width * float(width), r.height * float(height));
         return true;
     }
-    viewport = camera->GetCameraRect();
+    // The back buffer: the camera's place on it, also while the camera draws into an intermediate of its own.
+    viewport = camera->GetScreenViewportRect();
     return true;
 }
 

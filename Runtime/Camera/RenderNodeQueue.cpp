@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -59,6 +60,33 @@ void RegisterRenderNodePrepareCallbacks(uint32_t type, RenderNodePrepareFunction
 }
 
 // ---- context
+
+void SharedReferenceBatch::Add(void* object, AddFunction add)
+{
+    for (Entry& entry : m_Entries)
+        if (entry.object == object)
+        {
+            ++entry.count;
+            return;
+        }
+    // The oldest entry makes room.
+    Entry& entry = m_Entries[m_Next];
+    if (entry.object != nullptr)
+        entry.add(entry.object, entry.count);
+    entry = Entry{object, add, 1};
+    m_Next = (m_Next + 1) % kEntries;
+}
+
+void SharedReferenceBatch::Flush()
+{
+    for (Entry& entry : m_Entries)
+    {
+        if (entry.object != nullptr)
+            entry.add(entry.object, entry.count);
+        entry = Entry{};
+    }
+    m_Next = 0;
+}
 
 uint32_t RenderNodeQueuePrepareContext::GetRendererType(int32_t at) const
 {
@@ -291,6 +319,8 @@ void RenderNodeQueue::PrepareJob(void* data, unsigned jobIndex)
         }
         rangeStart += size;
     }
+    // The nodes' references count before the job is seen to be done.
+    context.references.Flush();
     batch.jobRanges[jobIndex].count = size_t(context.nodeIndex) - start;
 }
 
@@ -347,7 +377,7 @@ bool RenderNodeQueue::PrepareOnMainThread(RenderNodeQueuePrepareBatch* batch, Jo
     ProfilerMarkerScope scope(s_MainThreadMarker);
     if (kick != nullptr)
         kick->Kick();
-    CompleteFence(batch->fence);
+    CompleteCullingFence(batch->fence);
 
     RenderNodePrepareFunction fills[kRendererTypeCount];
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)

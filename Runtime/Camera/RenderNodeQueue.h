@@ -37,6 +37,37 @@ struct PendingRenderNode
     int32_t position;
 };
 
+// The references one fill job takes on shared objects (mesh data, buffers, material data), added to each
+// object's count once per run of nodes that share it instead of once a node: the fill threads would
+// otherwise pass the object's count between their caches for every node. Flushed when the job ends, before
+// anything can read the counts.
+class SharedReferenceBatch
+{
+public:
+    ~SharedReferenceBatch() { Flush(); }
+    // One reference more on the object, added at the next flush. T has AddRefs(count).
+    template <class T> void Add(T* object)
+    {
+        if (object != nullptr)
+            Add(object, [](void* counted, int32_t count) { static_cast<T*>(counted)->AddRefs(count); });
+    }
+    void Flush();
+
+private:
+    typedef void (*AddFunction)(void* object, int32_t count);
+    struct Entry
+    {
+        void* object;
+        AddFunction add;
+        int32_t count;
+    };
+    static constexpr int kEntries = 4;
+    void Add(void* object, AddFunction add);
+
+    Entry m_Entries[kEntries] = {};
+    int32_t m_Next = 0;
+};
+
 // What a type's fill callbacks receive: a run of visible renderers from position to end in one scene range,
 // the node array with the next index to write, and the thread's scratch block.
 struct RenderNodeQueuePrepareContext
@@ -52,6 +83,9 @@ struct RenderNodeQueuePrepareContext
     SceneRange range;
     dynamic_array<PendingRenderNode> pending{kMemTempJobAlloc};
     RenderNodeQueuePrepareBatch* batch = nullptr;
+    // The job's material lookups and counted references (job fills only).
+    MaterialLookupCache materials;
+    SharedReferenceBatch references;
 
     const SceneNode& GetSceneNode(int32_t at) const { return range.nodes[visibleIndices[at]]; }
     BaseRenderer* GetRenderer(int32_t at) const { return GetSceneNode(at).renderer; }

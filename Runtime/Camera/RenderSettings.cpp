@@ -334,7 +334,9 @@ void RenderSettings::ApplyRenderSettings()
     UpdateAmbientProbe();
     ApplyFog();
     ApplyHaloTexture();
-    // Lights refresh their halos and flares once those subsystems are part of the engine.
+    // Halo sizes and flare brightness come from these settings.
+    if (LightManager* lights = GetLightManagerPtr())
+        lights->SetupHalosAndFlares(LightManager::kHalosAndFlares);
     if (ReflectionProbes* probes = GetReflectionProbesPtr())
     {
         Cubemap* reflection = GetDefaultReflection();

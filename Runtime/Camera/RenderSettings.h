@@ -119,6 +119,7 @@ public:
     void SetSubtractiveShadowColor(const ColorRGBAf& color) { m_SubtractiveShadowColor = color; }
     void SetSkyboxMaterial(Material* material);
     void SetHaloStrength(float strength) { m_HaloStrength = strength; }
+    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
     void SetDefaultReflectionResolution(int32_t resolution) { m_DefaultReflectionResolution = resolution; }
     void SetReflectionBounces(int32_t bounces) { m_ReflectionBounces = bounces; }
     void SetReflectionIntensity(float intensity) { m_ReflectionIntensity = intensity; }

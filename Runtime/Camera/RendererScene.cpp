@@ -198,7 +198,10 @@ void RendererScene::ApplyPendingAddRemove()
 
 void RendererScene::NotifyVisible(const CullingOutput& output)
 {
+    // Only the visible nodes are visited, in node order (the lists are ascending, the static range first): each
+    // is marked, and told it became visible the first time it is seen in a frame it follows unseen.
     const size_t count = m_Nodes.size();
+    SetLocked(true);
     const auto mark = [&](int32_t list, size_t offset)
     {
         if (list >= output.totalVisibleListsCount)
@@ -207,22 +210,19 @@ void RendererScene::NotifyVisible(const CullingOutput& output)
         for (int32_t i = 0; i < visible.size; ++i)
         {
             const size_t index = size_t(visible.indices[i]) + offset;
-            if (index < count)
-                m_States[index] |= kVisibleThisFrame;
+            if (index >= count)
+                continue;
+            uint8_t& state = m_States[index];
+            state |= kVisibleThisFrame;
+            if (state == kVisibleThisFrame && m_Nodes[index].renderer != nullptr)
+            {
+                state |= kBecameVisibleSent;
+                AsRenderer(m_Nodes[index].renderer)->BecameVisible();
+            }
         }
     };
     mark(kSceneRangeStatic, 0);
     mark(kSceneRangeDynamic, m_StaticNodeCount);
-
-    SetLocked(true);
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
-    {
-        if (m_States[i] == kVisibleThisFrame && m_Nodes[i].renderer != nullptr)
-        {
-            m_States[i] |= kBecameVisibleSent;
-            AsRenderer(m_Nodes[i].renderer)->BecameVisible();
-        }
-    }
     SetLocked(false);
 }
 

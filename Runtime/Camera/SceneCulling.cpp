@@ -10,8 +10,10 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobFenceArray.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -38,7 +40,14 @@ struct SceneCullingJobData
     IndexList* visible;
     JobRange slices[kMaxJobRanges];
     int32_t sliceCount;
+    SceneCullingObserver observer;
 };
+
+void ObserveSurvivors(const SceneCullingJobData& data, int32_t slice, const IndexList& survivors)
+{
+    if (data.observer.survivors != nullptr)
+        data.observer.survivors(data.observer.userData, data.rangeIndex, slice, data.range.nodes, survivors);
+}
 
 void SceneCullingJob(void* userData, unsigned index)
 {
@@ -86,6 +95,7 @@ void SceneCullingJob(void* userData, unsigned index)
     }
     if (parameters.nodeFilter != nullptr)
         parameters.nodeFilter(data.range.bounds, data.range.nodes, part, parameters.nodeFilterData);
+    ObserveSurvivors(data, int32_t(index), part);
     slice.count = size_t(part.size);
 }
 
@@ -117,6 +127,7 @@ void SceneCullingCombine(void* userData)
             kept = filtered.size;
         }
         data->visible->size = kept;
+        ObserveSurvivors(*data, 0, *data->visible);
         ZORVA_DELETE(data, kMemTempJobAlloc);
         return;
     }
@@ -135,6 +146,33 @@ void SceneCullingCombine(void* userData)
 }
 } // namespace
 
+void CompleteCullingFence(JobFence& fence)
+{
+    if (fence.IsEmpty() || !JobQueueExists())
+        return CompleteFence(fence);
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!IsFenceDone(fence))
+    {
+        if (ExecuteOneJobQueueJob())
+            continue;
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        Thread::YieldProcessor();
+    }
+    CompleteFence(fence);
+}
+
+int SceneCullingSliceCount(size_t nodes)
+{
+    if (!JobQueueExists())
+        return nodes != 0 ? 1 : 0;
+    // As many slices as fit, not two per worker: a worker that wakes late finds slices left to take, and the
+    // waiting thread takes the rest instead of waiting for a large slice held by a thread that is not running.
+    const size_t slices = (nodes + kMinSceneNodesPerCullingJob - 1) / kMinSceneNodesPerCullingJob;
+    return int(slices < size_t(kMaxJobRanges) ? slices : size_t(kMaxJobRanges));
+}
+
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count)
 {
     int32_t nonEmpty = 0;
@@ -144,7 +182,7 @@ int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count)
 }
 
 void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const CullingParameters& parameters,
-                              CullingOutput& output)
+                              CullingOutput& output, const SceneCullingObserver& observer)
 {
     fence.Clear();
     const int32_t rangeCount = parameters.sceneRangeCount < output.totalVisibleListsCount
@@ -182,6 +220,7 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
             data->occlusionActive = &output.useOcclusionCulling;
             data->rangeIndex = i;
             data->visible = &visible;
+            data->observer = observer;
             // The list has room for the whole range; never cull more nodes than it holds.
             const size_t count =
                 range.count < size_t(visible.reservedSize) ? range.count : size_t(visible.reservedSize);
@@ -191,7 +230,7 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
                 data->sliceCount = count != 0 ? 1 : 0;
             }
             else
-                data->sliceCount = ConfigureJobRanges(data->slices, count, kMinSceneNodesPerCullingJob);
+                data->sliceCount = ConfigureJobRangesWithJobCount(data->slices, count, SceneCullingSliceCount(count));
             if (data->sliceCount == 0)
             {
                 ZORVA_DELETE(data, kMemTempJobAlloc);

@@ -13,15 +13,31 @@
 #include <cstdint>
 
 struct CullingParameters;
+struct SceneNode;
 
 constexpr size_t kMinSceneNodesPerCullingJob = 256;
+
+// Looks at each slice's survivors in the job that found them, while their nodes are still in its cache: called
+// once per slice (range index, slice index in range order) on whichever thread runs the slice.
+struct SceneCullingObserver
+{
+    void (*survivors)(void* userData, int32_t rangeIndex, int32_t sliceIndex, const SceneNode* nodes,
+                      const IndexList& survivors) = nullptr;
+    void* userData = nullptr;
+};
 
 // Schedules the jobs of every non-empty range, each depending on `dependency`, and combines their fences into
 // `fence`. Without a job system the work is done before it returns.
 void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const CullingParameters& parameters,
-                              CullingOutput& output);
+                              CullingOutput& output, const SceneCullingObserver& observer = SceneCullingObserver());
 // The occlusion query of the static scene through the occlusion module, in parts over jobs (one part with two
 // workers or fewer, or a request handle); a part without an answer turns occlusion off for the camera, whose
 // static range is then culled by the frustum planes. Without the module or data there is no query.
 void ScheduleStaticOcclusionCulling(JobFence& fence, const CullingParameters& parameters, CullingOutput& output);
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count);
+// Completes a culling fence, running ready jobs meanwhile like CompleteFence, but spins a little before the
+// main thread would sleep: the culling jobs end within microseconds, and a sleeping main thread takes longer
+// to wake than the last slice takes to finish.
+void CompleteCullingFence(JobFence& fence);
+// The slices of a range of that many nodes: one without a job system, else one per 256 nodes, at most 16.
+int SceneCullingSliceCount(size_t nodes);

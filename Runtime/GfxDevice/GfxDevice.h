@@ -67,6 +67,8 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_GFX_DECLARE_OPERATION)
+    // Whether the device is inside a frame; a device that keeps no frame state of its own answers true.
+    virtual bool IsInsideFrame() const { return true; }
 
     // Non-virtual base operations.
     // Made on first use; null while no dynamic vertex buffer exists for this device.

@@ -78,6 +78,13 @@ bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat des
     return true;
 }
 
+bool CanDecompressNativeTextureFormat(TextureFormat sourceFormat)
+{
+    // PVRTC, ETC, EAC R and RG, ETC2, ASTC of both ranges.
+    return (sourceFormat >= 30 && sourceFormat <= 34) || sourceFormat == 41 || sourceFormat == 43 ||
+           (sourceFormat >= 45 && sourceFormat <= 53) || (sourceFormat >= 66 && sourceFormat <= 71);
+}
+
 bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width, int32_t height,
                              const void* source, int32_t destinationWidth, int32_t destinationHeight, void* destination)
 {

@@ -15,6 +15,9 @@ bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat des
                                    int32_t height, const void* source, int32_t destinationWidth,
                                    int32_t destinationHeight, void* destination);
 
+// Whether DecompressNativeTextureFormat decodes the source format (into some destination format).
+bool CanDecompressNativeTextureFormat(TextureFormat sourceFormat);
+
 // The texture decompressor of pixel reads: block-compressed codes 30 to 71 into 8-bit RGBA (4) or float RGBA
 // (20, ASTC only), width x height pixels into rows destinationWidth pixels apart. False, with nothing written,
 // for codes outside 30 to 71 and for blocks no decoder here reads (signed EAC, the codes 35 to 40, 42, 44, 54

@@ -22,7 +22,8 @@ int Widen4To5(int v)
     return (v << 1) | (v >> 3);
 }
 
-// The low colour (its lowest bit is the mode bit and one bit less of blue is stored).
+// The low colour (its lowest bit is the mode bit and one bit less of blue is stored): the missing low bits of
+// blue repeat its top bits, b3 b2 b1 b0 b3 when opaque and b2 b1 b0 b2 b1 when translucent.
 Colour LowColour(uint32_t word)
 {
     const uint32_t c = word & 0xFFFFu;
@@ -32,8 +33,7 @@ Colour LowColour(uint32_t word)
         return {int((c >> 10) & 0x1F), int((c >> 5) & 0x1F), Widen4To5(blue), 0xF};
     }
     const int blue3 = int((c >> 1) & 0x7);
-    const int blue4 = (blue3 << 1) | (blue3 >> 2);
-    return {Widen4To5(int((c >> 8) & 0xF)), Widen4To5(int((c >> 4) & 0xF)), Widen4To5(blue4),
+    return {Widen4To5(int((c >> 8) & 0xF)), Widen4To5(int((c >> 4) & 0xF)), (blue3 << 2) | (blue3 >> 1),
             int((c >> 12) & 0x7) << 1};
 }
 

@@ -22,8 +22,6 @@ public:
         (void)animator, (void)hashes, (void)count, (void)outIndices;
         return false;
     }
-    // Pauses or resumes every playable graph of the director.
-    virtual void SetPlayableGraphsPaused(bool paused) = 0;
     // The binding animates properties of the class (and classes derived from it) under the kind; a null
     // binding removes the kind's registration.
     virtual void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) = 0;

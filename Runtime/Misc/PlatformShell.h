@@ -9,12 +9,21 @@
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct GfxDrawStats;
 class FrameTimingManager;
 struct LocalNotificationHolder;
 struct RemoteNotificationRecord;
 struct TouchRecord;
+class TransportiPhone;
+namespace ios
+{
+class URLSession;
+}
 
 // The answer to an advertising-identifier request.
 struct AdvertisingIdentifierAnswer
@@ -102,6 +111,16 @@ struct PlatformShell
     void (*findSystemFont)(const core::string& family, bool bold, bool italic, SystemFontInfo& font) = nullptr;
     // Null-terminated family names to fall back on, for the preferred language.
     const char** (*fallbackFontNames)() = nullptr;
+
+    // Engine web requests over the shell's URL sessions, one session per attempt; without them a request has no
+    // platform transport.
+    std::shared_ptr<ios::URLSession>* (*createWebRequestSession)(
+        TransportiPhone* transport, const char* method, const std::vector<std::pair<std::string, std::string>>& headers,
+        const char* url) = nullptr;
+    void (*startWebRequestTask)(std::shared_ptr<ios::URLSession>* session, int32_t hasUploadBody, int timeoutSeconds,
+                                bool wantCertificateCallback) = nullptr;
+    void (*cancelWebRequestTask)(std::shared_ptr<ios::URLSession>* session) = nullptr;
+    void (*destroyWebRequestSession)(std::shared_ptr<ios::URLSession>* session) = nullptr;
 };
 
 // Replaces the whole table; the shell calls it once at start-up.

@@ -4,9 +4,9 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -37,8 +37,7 @@ void SetPlayerPause(int32_t state, bool notify)
     const bool audioPaused = state != kPlayerRunning;
     if (IAudio* audio = GetIAudio())
         audio->SetPause(audioPaused);
-    if (IAnimation* animation = GetIAnimation())
-        animation->SetPlayableGraphsPaused(audioPaused);
+    GetDirectorManager().SetPlayerPaused(audioPaused);
     if (TimeManager* time = GetTimeManagerPtr())
         time->OnPauseOrFocusChange();
 

@@ -134,6 +134,9 @@ void CleanupScreenCaptureModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
+// The "ZorvaWebRequest" module (Modules/ZorvaWebRequest): no engine classes.
+void InitializeZorvaWebRequestModule();
+void CleanupZorvaWebRequestModule();
 
 namespace
 {
@@ -330,6 +333,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeZorvaWebRequestModule, &CleanupZorvaWebRequestModule},
 };
 } // namespace
 

@@ -196,6 +196,11 @@ void MonoScriptCache::operator delete(void* memory)
     ZORVA_FREE(kMemScriptManager, memory);
 }
 
+bool IsScriptCacheGenericClass(ScriptingClassPtr klass)
+{
+    return ScriptingClassIsGeneric(klass) || ScriptingClassIsGenericInstance(klass);
+}
+
 MonoScriptCache* MonoScriptCache::Build(ScriptingClassPtr klass, Object* context, int32_t executionOrder)
 {
     MonoScriptCache* cache = new MonoScriptCache();
@@ -208,7 +213,7 @@ MonoScriptCache* MonoScriptCache::Build(ScriptingClassPtr klass, Object* context
         cache->scriptStatus = kScriptClassMissing;
     else if (ScriptingClassIsAbstract(klass))
         cache->scriptStatus = kScriptClassAbstract;
-    else if (ScriptingClassIsGeneric(klass) || ScriptingClassIsGenericInstance(klass))
+    else if (IsScriptCacheGenericClass(klass))
         cache->scriptStatus = kScriptClassGeneric;
     else if (core != nullptr && core->monoBehaviour != nullptr && ScriptingClassIsSubclassOf(klass, core->monoBehaviour))
         cache->scriptStatus = kScriptClassMonoBehaviour;

@@ -100,6 +100,9 @@ inline uint64_t ScriptCacheKey(ScriptingClassPtr klass)
     return ~reinterpret_cast<uint64_t>(klass);
 }
 
+// The class test by which a cache refuses a class as generic: a generic definition or an instance of one.
+bool IsScriptCacheGenericClass(ScriptingClassPtr klass);
+
 // The shared cache of the class, built when none exists; a non-zero order replaces the shared one. The
 // caller takes its own hold with MonoScriptCache::Retain.
 MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder);

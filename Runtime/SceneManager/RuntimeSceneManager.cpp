@@ -1,4 +1,5 @@
 #include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
@@ -309,6 +310,14 @@ ZorvaScene* RuntimeSceneManager::LoadSceneSync(const core::string& name, int32_t
     return GetSceneByHandle(handle);
 }
 
+// Bit 0: a 2D physics scene of its own (the 3D one comes with its module).
+void RuntimeSceneManager::CreateLocalPhysicsScenes(ZorvaScene& scene, int32_t physicsMode)
+{
+    if ((physicsMode & 1) != 0)
+        if (IPhysics2D* physics2D = GetIPhysics2D())
+            scene.SetPhysicsSceneHandles(scene.GetPhysicsSceneHandle(), physics2D->CreatePhysicsScene());
+}
+
 LoadSceneOperation* RuntimeSceneManager::StartSceneLoad(const SceneLoadSource& source, int32_t internalMode,
                                                         int32_t physicsMode, bool mustCompleteNextFrame)
 {
@@ -318,8 +327,7 @@ LoadSceneOperation* RuntimeSceneManager::StartSceneLoad(const SceneLoadSource& s
                                                                 source.buildIndex);
     if (internalMode != kLoadUnlisted)
         m_Scenes.push_back(scene);
-    // Scenes of their own in the physics worlds come with the physics modules; until then a scene uses none.
-    (void)physicsMode;
+    CreateLocalPhysicsScenes(*scene, physicsMode);
 
     LoadSceneOperation* operation = SharedObjectFactory<AsyncOperation>::Create<LoadSceneOperation>(
         kMemFile, *scene, source.levelFileName, internalMode, mustCompleteNextFrame);
@@ -342,10 +350,10 @@ LoadSceneOperation* RuntimeSceneManager::StartSceneLoad(const SceneLoadSource& s
 
 ZorvaScene* RuntimeSceneManager::CreateScene(int32_t physicsFlags)
 {
-    (void)physicsFlags; // as for loaded scenes, physics scenes come with the physics modules
     ZorvaScene* scene =
         SharedObjectFactory<ZorvaScene>::Create(kMemSceneManager, core::string(), core::string(), GUID(), -1);
     m_Scenes.push_back(scene);
+    CreateLocalPhysicsScenes(*scene, physicsFlags);
     scene->SetLoadingState(ZorvaScene::kLoaded);
     AssignLevelManagers(*scene, dynamic_array<Object*>(kMemTempAlloc));
     return scene;
@@ -560,6 +568,12 @@ void RuntimeSceneManager::UnloadSceneInternal(ZorvaScene& scene, int32_t options
     DestroyOwnedObjects(scene, (options & 1) != 0 ? kAllOwnedObjects : kNoOwnedObjects);
 
     GetModuleCallbackRecord().sceneUnloaded.Invoke(&scene);
+    if (const int32_t handle2D = scene.GetPhysicsScene2DHandle(); handle2D != ZorvaScene::kNoPhysicsScene)
+    {
+        if (IPhysics2D* physics2D = GetIPhysics2D())
+            physics2D->DestroyPhysicsScene(handle2D);
+        scene.SetPhysicsSceneHandles(scene.GetPhysicsSceneHandle(), ZorvaScene::kNoPhysicsScene);
+    }
     scene.DestroyLevelManagers();
     scene.SetLoadingState(ZorvaScene::kNotLoaded);
     scene.Release();

@@ -121,6 +121,7 @@ public:
     void RemoveScene(ZorvaScene& scene);
 
 private:
+    static void CreateLocalPhysicsScenes(ZorvaScene& scene, int32_t physicsMode);
     enum OwnedObjectsToDestroy
     {
         kNoOwnedObjects,

@@ -42,6 +42,15 @@ public:
             m_RefCount.store(m_RefCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
+    // Several references at once: one change of the count for all of them.
+    void AddRefs(int32_t count)
+    {
+        if constexpr (ThreadSafe)
+            m_RefCount.fetch_add(count, std::memory_order_relaxed);
+        else
+            m_RefCount.store(m_RefCount.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    }
+
     void Release()
     {
         int previous;

@@ -55,3 +55,9 @@ TARVIK_REGISTER(ZorvaEngine::Playables::PlayableBehaviour, ZorvaEngine::kCoreMod
 {
     r.Method("Clone", &ZorvaEngine::Playables::PlayableBehaviour::Clone);
 }
+
+TARVIK_REGISTER(ZorvaEngine::Playables::INotificationReceiver, ZorvaEngine::kCoreModuleImage, "ZorvaEngine.Playables",
+                "INotificationReceiver")
+{
+    r.Method("OnNotify", &ZorvaEngine::Playables::INotificationReceiver::OnNotify);
+}

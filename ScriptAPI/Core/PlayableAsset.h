@@ -3,7 +3,7 @@
 // the two entry points the engine calls by name: the asset's playable written into the engine's handle
 // (the null playable when the asset is null or its native object is gone, without asking the asset), and
 // its duration written into the engine's double. PlayableBehaviour: the base of script playable
-// behaviours.
+// behaviours. INotificationReceiver: what an output's receivers implement to be told of notifications.
 
 #include "ScriptAPI/Core/PlayableBinding.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
@@ -43,5 +43,16 @@ public:
     PlayableBehaviour() = default;
     // A shallow member-wise copy.
     virtual Tarvik::Object* Clone();
+};
+
+class INotificationReceiver
+{
+    TARVIK_INTERFACE(INotificationReceiver)
+
+public:
+    virtual void OnNotify(Playable origin, Tarvik::Object* notification, Tarvik::Object* context) = 0;
+
+protected:
+    ~INotificationReceiver() = default;
 };
 } // namespace ZorvaEngine::Playables

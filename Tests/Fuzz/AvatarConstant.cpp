@@ -8,13 +8,14 @@
 // current one, 1 version 1, 2 version 2; bit 3 the older field names), the rest the block's stream. With an
 // empty corpus folder the target seeds it with a humanoid and a generic rig.
 
-#include "Modules/Animation/kestrane/OffsetPtrTransfer.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/OffsetPtrTransfer.h"
 #include "Modules/Animation/kestrane/memory/ChainedAllocator.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzKestraneRead.h"
 #include "Tests/Support/EngineBringUp.h"
 
 #include <fstream>
@@ -74,15 +75,14 @@ void WriteSeeds(const std::string& folder)
         human->m_HumanBoneIndex[i * 3] = (int32_t)i;
     human->m_LeftHand = CreateHand(allocator);
     human->m_LeftHand->m_HandBoneIndex[0] = 3;
-    AvatarConstant* humanoid = CreateAvatarConstant(avatarSkeleton, CreateSkeletonPose(6u, allocator),
-                                                    CreateSkeletonPose(6u, allocator), human, nullptr, -1, xform(),
-                                                    allocator);
+    AvatarConstant* humanoid =
+        CreateAvatarConstant(avatarSkeleton, CreateSkeletonPose(6u, allocator), CreateSkeletonPose(6u, allocator),
+                             human, nullptr, -1, xform(), allocator);
     for (uint8_t options : {0, 1, 3, 5, 9})
         WriteSeed(folder, ("humanoid" + std::to_string(options) + ".bytes").c_str(), options, *humanoid, allocator);
-    AvatarConstant* generic =
-        CreateAvatarConstant(Chain(5, 2, 20, allocator), CreateSkeletonPose(5u, allocator),
-                             CreateSkeletonPose(5u, allocator), nullptr, Chain(2, 0, 20, allocator), 4, xform(),
-                             allocator);
+    AvatarConstant* generic = CreateAvatarConstant(Chain(5, 2, 20, allocator), CreateSkeletonPose(5u, allocator),
+                                                   CreateSkeletonPose(5u, allocator), nullptr,
+                                                   Chain(2, 0, 20, allocator), 4, xform(), allocator);
     for (uint8_t options : {0, 3, 11})
         WriteSeed(folder, ("generic" + std::to_string(options) + ".bytes").c_str(), options, *generic, allocator);
 }
@@ -131,8 +131,8 @@ void Walk(const AvatarConstant& constant, RuntimeBaseAllocator& allocator)
         constant.m_RootMotionSkeletonPose->m_Count == rootMotion->m_Count)
     {
         SkeletonPose* global = CreateSkeletonPose(rootMotion, allocator);
-        LocalToGlobalChain(rootMotion, constant.m_RootMotionSkeletonPose.Get(), global, (int32_t)rootMotion->m_Count - 1,
-                           -1);
+        LocalToGlobalChain(rootMotion, constant.m_RootMotionSkeletonPose.Get(), global,
+                           (int32_t)rootMotion->m_Count - 1, -1);
     }
 }
 } // namespace avatarfuzz
@@ -146,16 +146,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // The stored trees the tolerant reader meets: the current one, version 1 under the older names, version 2.
     AvatarConstant layout;
     for (int version = 0; version < 3; ++version)
-    {
-        TypeTree* tree = new TypeTree(kMemTempAlloc);
-        TypeTreeBuilder builder(*tree, 0);
-        builder.BeginTransfer("Base", "AvatarConstant", nullptr, kNoTransferFlags);
-        layout.Transfer(builder);
-        builder.EndTransfer();
-        if (version > 0)
-            tree->Nodes()[0].m_Version = (uint16_t)version;
-        s_Trees[version] = tree;
-    }
+        s_Trees[version] = kestranefuzz::StoredTree("AvatarConstant", "", version,
+                                                    [&](TypeTreeBuilder& builder) { layout.Transfer(builder); });
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -173,36 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memory::ChainedAllocator allocator(4096, kMemAnimation);
     AvatarConstant* constant = CreateRecord<AvatarConstant>(allocator);
     {
-        MemoryCacheReader cache(bytes);
-        if ((options & 1) != 0)
+        TypeTree stored(*s_Trees[((options >> 1) & 3) % 3]);
+        if ((options & 8) != 0)
         {
-            TypeTree stored(*s_Trees[((options >> 1) & 3) % 3]);
-            if ((options & 8) != 0)
-            {
-                stored.InternString(stored.Nodes()[TypeTreeFindByPath(stored.Root(), "m_AvatarSkeleton").GetIndex()].m_Name,
-                                    "m_Skeleton");
-                stored.InternString(
-                    stored.Nodes()[TypeTreeFindByPath(stored.Root(), "m_AvatarSkeletonPose").GetIndex()].m_Name,
-                    "m_SkeletonPose");
-            }
-            SafeBinaryRead read;
-            read.SetTransferAllocator(&allocator);
-            read.InitSafeRead(cache, 0, bytes.size(), stored.Root());
-            if (read.BeginTransfer("Base", "AvatarConstant", nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
-            {
-                constant->Transfer(read);
-                read.EndTransfer();
-            }
-            read.GetCachedReader().End();
+            stored.InternString(stored.Nodes()[TypeTreeFindByPath(stored.Root(), "m_AvatarSkeleton").GetIndex()].m_Name,
+                                "m_Skeleton");
+            stored.InternString(
+                stored.Nodes()[TypeTreeFindByPath(stored.Root(), "m_AvatarSkeletonPose").GetIndex()].m_Name,
+                "m_SkeletonPose");
         }
-        else
-        {
-            FastBinaryRead read;
-            read.SetTransferAllocator(&allocator);
-            read.GetCachedReader().InitRead(cache, 0, bytes.size());
-            constant->Transfer(read);
-            read.GetCachedReader().End();
-        }
+        kestranefuzz::ReadStored(bytes, (options & 1) != 0 ? &stored : nullptr, "AvatarConstant", allocator,
+                                 [&](auto& transfer) { constant->Transfer(transfer); });
     }
     if (!ValidateAvatarConstant(constant))
         return 0;

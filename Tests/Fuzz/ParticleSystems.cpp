@@ -670,6 +670,49 @@ bool WriteSeeds(const std::string& folder)
         ok = ok && WriteFile(folder + "/appearance" + std::to_string(variant), writer.Write());
         DeleteObjectAndUnregister(looks);
     }
+    // Every shape type and one past them, with dangling sources, an unreadable texture, walked arcs and
+    // values outside their ranges.
+    Texture2D* unreadable = CreateObjectFromCode<Texture2D>();
+    unreadable->InitTexture(2, 2, 4, 0);
+    unreadable->SetIsReadable(false);
+    for (int32_t type = 0; type <= kShapeSpriteRenderer + 1; ++type)
+    {
+        ParticleSystem* shaped = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*shaped, "looping");
+        ShapeModule& shape = shaped->GetModules().shape;
+        shape.enabled = true;
+        shape.type = type;
+        shape.arc.mode = type % 5;
+        shape.arc.value = type % 3 == 0 ? 0.0f : 720.0f;
+        shape.arc.spread = type % 2 == 0 ? 0.25f : -1.0f;
+        shape.arc.speed.Reset(MinMaxCurveMode::Curve, -3.0f);
+        shape.radius.mode = (type + 1) % 5;
+        shape.radius.value = type % 4 == 0 ? -1.0f : 1e20f;
+        shape.radiusThickness = 2.0f;
+        shape.boxThickness = Vector3f(-1.0f, 0.5f, 3.0f);
+        shape.angle = 120.0f;
+        shape.length = -4.0f;
+        shape.donutRadius = -1.0f;
+        shape.scale = Vector3f(0.0f, -2.0f, 1e30f);
+        shape.rotation = Vector3f(1e9f, 90.0f, -45.0f);
+        shape.randomDirectionAmount = 2.0f;
+        shape.sphericalDirectionAmount = -1.0f;
+        shape.randomPositionAmount = 1e30f;
+        shape.alignToDirection = type % 2 != 0;
+        shape.placementMode = 9;
+        shape.meshMaterialIndex = -3;
+        shape.textureClipChannel = 7;
+        shape.textureClipThreshold = 0.5f;
+        shape.textureUVChannel = 12;
+        shape.textureBilinearFiltering = true;
+        shape.texture = PPtr<Texture2D>(unreadable);
+        shape.mesh = PPtr<Mesh>::FromInstanceID(shaped->GetInstanceID());
+        shape.sprite = PPtr<Sprite>::FromInstanceID(987654);
+        const ObjectFileWriter writer({{1, shaped}, {2, unreadable}});
+        ok = ok && WriteFile(folder + "/shape" + std::to_string(type), writer.Write());
+        DeleteObjectAndUnregister(shaped);
+    }
+    DeleteObjectAndUnregister(unreadable);
     // Sub-emitter lists: the first lists itself and the second, which lists the first back (a cycle); the
     // third lists an object of another file, a null entry and the first twice; the births emit over time.
     ParticleSystem* elsewhere = CreateObjectFromCode<ParticleSystem>();

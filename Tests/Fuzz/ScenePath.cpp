@@ -26,7 +26,9 @@
 // textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
 // and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
 // passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
-// records, written at start-up and added after the corpus folders given. More seeds can be given with
+// records, the 2D physics sample scene (bodies falling and sleeping over a static ground) and a scene of nested
+// rigid bodies with out-of-range types and modes beside a 2D material, written at start-up and added after the
+// corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
@@ -89,6 +91,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
@@ -393,6 +398,52 @@ bool WriteStreamingControllerSeed(const std::string& seeds)
         });
 }
 
+// Rigid bodies nested three deep under a kinematic root, of types, sleeping and interpolation modes and
+// constraint bits out of range, one on an inactive object, far from the origin, beside a 2D material.
+bool WriteRigidbody2DSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            GameObject* root = nullptr;
+            Transform* parent = nullptr;
+            const int types[] = {1, 7, 0, 3, 0};
+            for (size_t i = 0; i < std::size(types); ++i)
+            {
+                GameObject& go = CreateGameObject(("Body" + std::to_string(i)).c_str(), "Transform", nullptr);
+                Transform& transform = *go.QueryComponent<Transform>();
+                if (parent != nullptr && i < 4)
+                    transform.SetParent(parent);
+                transform.SetLocalPosition(Vector3f(float(i) * 1e5f, -float(i), 0.0f));
+                if (root == nullptr)
+                    root = &go;
+                parent = &transform;
+                objects.push_back(&go);
+                objects.push_back(&transform);
+                auto* body = static_cast<Rigidbody2D*>(AddComponent(go, TypeOf<Rigidbody2D>(), nullptr, nullptr));
+                body->SetBodyType(types[i]);
+                body->SetSleepMode(int(i) * 3);
+                body->SetInterpolation(int(i) + 1);
+                body->SetConstraints(i == 2 ? 255 : int(i));
+                body->SetMass(i == 3 ? 1e30f : -1.0f);
+                body->SetGravityScale(i == 1 ? -1e30f : 1.0f);
+                objects.push_back(body);
+                if (i == 4)
+                    go.SetActive(false);
+            }
+            PhysicsMaterial2D* material = CreateObjectFromCode<PhysicsMaterial2D>();
+            objects.push_back(material);
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* object : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), object);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/rigidbodies2d", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
 // for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
 // outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
@@ -428,8 +479,15 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                       streaming_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + streaming, seeds + "/streaming", fs::copy_options::overwrite_existing, failed);
+    // Bodies falling beside a sleeping one over a static ground, stepped by the 2D physics manager.
+    const std::string physics2D =
+        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                      physics2d_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + physics2D, seeds + "/physics2d", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
-    return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds);
+    return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
+           WriteRigidbody2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

@@ -10,8 +10,9 @@
 // sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has,
 // texture arrays of zero, negative and huge sizes and data sizes that do not match, and custom render textures
 // of zero and huge sizes with zone lists of every length, passes past the shader's and a period that is no number,
-// and audio settings of both stored versions with values out of every range. Audio settings read also build their
-// sound system, on the sound kit's test capture, and mix a block.
+// and audio settings of both stored versions with values out of every range, and 2D physics settings (the version
+// before auto-sync), materials and rigid bodies (legacy and current layouts) out of every range. Audio settings
+// read also build their sound system, on the sound kit's test capture, and mix a block.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
@@ -450,10 +453,92 @@ void WriteTextureDataSeeds(const std::string& folder)
     DestroyObjectHighLevel(array);
 }
 
+// The 2D physics settings of the version before the auto-sync field, every count and distance out of range;
+// materials with negative and huge values; bodies of the legacy layouts and of the current one with types,
+// modes and constraint bits no body has.
+struct StoredPhysics2DSettings
+{
+    int version = 3;
+    Vector2f gravity{0.0f, -1e30f};
+    int32_t velocityIterations = -4;
+    int32_t positionIterations = 0;
+    float penetration = 5.0f;
+    int32_t jobOption = -5;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(gravity, "m_Gravity");
+        transfer.Transfer(velocityIterations, "m_VelocityIterations");
+        transfer.Transfer(positionIterations, "m_PositionIterations");
+        transfer.Transfer(penetration, "m_MinPenetrationForPenalty");
+        PhysicsJobOptions2D jobs;
+        jobs.m_NewContactsPerJob = jobOption;
+        jobs.m_ClearBodyForcesPerJob = 2000000;
+        transfer.Transfer(jobs, "m_JobOptions");
+    }
+};
+
+struct StoredPhysicsMaterial2D
+{
+    float friction = -1.0f;
+    float bounciness = 250000.0f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(friction, "friction");
+        transfer.Transfer(bounciness, "bounciness");
+    }
+};
+
+struct StoredRigidbody2D
+{
+    int version = 4;
+    int32_t bodyType = 7;
+    float mass = -5.0f;
+    float linearDrag = -1.0f;
+    float gravityScale = 1e30f;
+    int32_t interpolate = 5;
+    int32_t sleepingMode = 9;
+    int32_t collisionDetection = 4;
+    int32_t constraints = 255;
+    bool fixedAngle = true;
+    bool kinematic = true;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(bodyType, "m_BodyType");
+        transfer.Transfer(mass, "m_Mass");
+        transfer.Transfer(linearDrag, "m_LinearDrag");
+        transfer.Transfer(gravityScale, "m_GravityScale");
+        transfer.Transfer(interpolate, "m_Interpolate");
+        transfer.Transfer(sleepingMode, "m_SleepingMode");
+        transfer.Transfer(collisionDetection, "m_CollisionDetection");
+        transfer.Transfer(constraints, "m_Constraints");
+        transfer.Transfer(fixedAngle, "m_FixedAngle");
+        transfer.Transfer(kinematic, "m_IsKinematic");
+    }
+};
+
+void WritePhysics2DSeeds(const std::string& folder)
+{
+    StoredPhysics2DSettings settings;
+    WriteSeed(folder, "physics2d-settings-v3.assets", StoredLayoutFile(settings, TypeOf<Physics2DSettings>()));
+    StoredPhysicsMaterial2D material;
+    WriteSeed(folder, "physics-material2d.assets", StoredLayoutFile(material, TypeOf<PhysicsMaterial2D>()));
+    for (int version : {1, 3, 4})
+    {
+        StoredRigidbody2D body;
+        body.version = version;
+        body.bodyType = version == 4 ? 7 : 3;
+        const std::string name = "rigidbody2d-v" + std::to_string(version) + ".assets";
+        WriteSeed(folder, name.c_str(), StoredLayoutFile(body, TypeOf<Rigidbody2D>()));
+    }
+}
+
 void WriteSeeds(const std::string& folder)
 {
     WriteLightingSeeds(folder);
     WriteTextureDataSeeds(folder);
+    WritePhysics2DSeeds(folder);
     for (int version = 1; version <= 5; ++version)
         for (bool grid : {false, true})
         {

@@ -1,91 +1,31 @@
 // Fuzzes what a web request does with a server's answer: a loopback server sends the fuzz bytes as its
-// whole answer and closes; the request's session carries it through libcurl and the session delegate to a
-// transport that keeps the body as a download handler would, until the task completes (or, for a redirect,
-// until its headers are done), and the session is then destroyed.
+// whole answer and closes; a request with a buffer download handler carries it through the URL session,
+// the platform transport, response evaluation (redirects included) and completion, while its async
+// operation is asked for progress; then the request is released.
 
-#include "Modules/ZorvaWebRequest/Public/TransportiPhone.h"
-#include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
+#include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandlerBuffer.h"
+#include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
+#include "Platform/iOS/URLSession.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <strings.h>
+#include <thread>
 
 namespace
 {
 std::mutex s_InputLock;
 std::string s_Input;
 
-class FuzzTransport : public TransportiPhone
-{
-public:
-    void OnResponseStatus(int32_t status) override
-    {
-        m_Status = status;
-        m_Location = false;
-    }
-    void OnResponseHeader(const char* name, const char* value) override
-    {
-        if (name == nullptr || value == nullptr)
-            __builtin_trap();
-        m_Location = m_Location || strcasecmp(name, "Location") == 0;
-    }
-    void OnResponseHeadersDone(uint32_t expectedLength) override
-    {
-        // The estimate never shrinks.
-        if (expectedLength < m_Estimate)
-            __builtin_trap();
-        m_Estimate = expectedLength;
-        const bool redirect = m_Status == 301 || m_Status == 302 || m_Status == 303 || m_Status == 307 || m_Status == 308;
-        if (redirect && m_Location)
-            Done();
-    }
-    void OnResponseData(const uint8_t* bytes, uint32_t length, uint32_t expectedLength) override
-    {
-        if (expectedLength < m_Estimate)
-            __builtin_trap();
-        m_Estimate = expectedLength;
-        m_Body.append(reinterpret_cast<const char*>(bytes), length);
-    }
-    const uint8_t* GetBodyChunk(uint32_t* count) override
-    {
-        *count = 0;
-        return nullptr;
-    }
-    void BodyChunkSent(uint32_t) override {}
-    void OnTaskError(int64_t) override {}
-    void OnTaskComplete() override { Done(); }
-    bool OnServerCertificate(const uint8_t*, uint32_t) override { return false; }
-
-    bool Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_Lock);
-        return m_Changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_Done; });
-    }
-
-private:
-    void Done()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Done = true;
-        m_Changed.notify_all();
-    }
-
-    int32_t m_Status = 0;
-    bool m_Location = false;
-    uint32_t m_Estimate = 0;
-    std::string m_Body;
-    std::mutex m_Lock;
-    std::condition_variable m_Changed;
-    bool m_Done = false;
-};
-
 LoopbackHttpServer& Server()
 {
     static LoopbackHttpServer* server = [] {
+        BringUpObjectModel();
+        CreateBackgroundJobQueue();
         // A silent answer ends by the idle time-out: keep it short.
         ios::URLSessionConfiguration::SetDefaultIdleTimeout(1.0);
         return new LoopbackHttpServer([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
@@ -108,12 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::lock_guard<std::mutex> lock(s_InputLock);
         s_Input.assign(reinterpret_cast<const char*>(data), size);
     }
-    FuzzTransport transport;
-    WebRequestSession* session = ZorvaCreateWebRequestSession(&transport, "GET", {{"Content-Length", "0"}},
-                                                              server.Url("/fuzz").c_str());
-    ZorvaStartWebRequestTask(session, 0, -1, false);
-    if (!transport.Wait())
-        __builtin_trap(); // a closed connection must end every task
-    ZorvaDestroyWebRequestSession(session);
+    ZorvaWebRequest* request = NewZorvaWebRequest();
+    request->SetUrl(core::string(server.Url("/fuzz").c_str()));
+    DownloadHandlerBuffer* buffer = NewDownloadHandlerBuffer();
+    request->SetDownloadHandler(buffer);
+    auto* operation = SharedObjectFactory<AsyncOperation>::Create<ZorvaWebRequestAsyncOperation>(kMemWebRequest, request);
+    if (request->Begin() != 0)
+        __builtin_trap();
+    // Redirects resolve on the main thread: run its jobs while waiting, as the player loop does.
+    for (int i = 0; i < 5000 && !operation->IsDone(); ++i)
+    {
+        const float progress = operation->GetProgress();
+        if (progress < 0.0f || progress > 1.0f)
+            __builtin_trap();
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!request->IsDone())
+        __builtin_trap(); // a closed connection must end every request
+    GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    operation->Release();
+    buffer->Release();
+    request->Release();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "Modules/UI/Canvas.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/UI/CanvasRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "ScriptAPI/Core/Renderer.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -33,7 +35,9 @@
 #include "game/ui/battle/DebugPanel.h"
 #include "game/ui/battle/QuestCards.h"
 #include "game/ui/battle/QuestsWindow.h"
+#include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
+#include "game/ui/battle/PauseWindow.h"
 #include "game/ui/battle/LoadingScreens.h"
 #include "game/ui/battle/OfferWindows.h"
 #include "game/ui/battle/RewardWindows.h"
@@ -446,6 +450,58 @@ bool AddConfirmWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizatio
 }
 // Window 3: the parts the HUD drives, all under its root; the goal prefab is an inactive child the HUD copies, as
 // it copies the profile's avatar character from the catalogue under its character's place.
+// The HUD's booster charge bar: the ring's frame under its radial fill, the marker at the fill's tip, the glow
+// the ring switches with the fill, and the button with its ready and reveal marks, hidden until the charge is
+// full.
+Game::BoosterChargeButton* NewBoosterCharge(Parts& parts, GameObject& root)
+{
+    using ZorvaEngine::UI::Button;
+    GameObject& barObject = parts.NewObject("BoosterCharge", &root, Centred(kBoosterChargeRing));
+    auto* bar = parts.AddScript<Game::BoosterChargeButton>(barObject, "Game.BoosterChargeButton");
+    auto* ring = bar != nullptr ? parts.AddScript<Game::BoosterChargeRing>(barObject, "Game.BoosterChargeRing") : nullptr;
+    Image* frame = ring != nullptr ? parts.NewPassiveImage("Frame", &barObject, Stretched(), Opaque(kBoosterChargeFrameColour))
+                                   : nullptr;
+    Image* fill = frame != nullptr ? parts.NewPassiveImage("Fill", &barObject, Stretched(8), Opaque(kBoosterChargeFillColour))
+                                   : nullptr;
+    if (fill == nullptr)
+        return nullptr;
+    fill->m_Type = Image::Type::Filled;
+    fill->m_FillMethod = Image::FillMethod::Radial360;
+    fill->m_FillAmount = 0.0f;
+    GameObject& marker = parts.NewObject("Marker", &barObject, Stretched());
+    Image* tip = parts.NewPassiveImage("Tip", &marker, {{0.5f, 1}, {0.5f, 1}, {0, -6}, {16, 16}}, Color(1, 1, 1, 1));
+    GameObject& glowObject = parts.NewObject("Glow", &barObject, Stretched());
+    auto* glow = tip != nullptr ? static_cast<Renderer*>(AddComponent(glowObject, TypeOf<SpriteRenderer>(), nullptr, nullptr))
+                                : nullptr;
+    // Hidden until the charge is full.
+    GameObject& buttonObject = parts.NewObject("Button", &barObject, Stretched());
+    Image* face = glow != nullptr ? parts.AddImage(buttonObject, Color(1, 1, 1, 0.01f)) : nullptr;
+    auto* button = face != nullptr ? parts.AddScript<Button>(buttonObject, "ZorvaEngine.UI.Button") : nullptr;
+    if (button == nullptr)
+        return nullptr;
+    button->m_TargetGraphic = face;
+    buttonObject.SetActive(false);
+    parts.Keep(glow);
+    GameObject* marks[4] = {};
+    const char* names[4] = {"ReadyA", "ReadyB", "RevealA", "RevealB"};
+    for (int i = 0; i < 4; ++i)
+    {
+        marks[i] = &parts.NewObject(names[i], &barObject, Stretched());
+        marks[i]->SetActive(false);
+    }
+    ring->fillImage = fill;
+    ring->marker = Wrapper<ZorvaEngine::Transform>(*marker.QueryComponent<Transform>());
+    ring->glow = Wrapper<ZorvaEngine::Renderer>(*glow);
+    bar->ring = ring;
+    bar->button = button;
+    bar->readyObjectA = Wrapper<ZorvaEngine::GameObject>(*marks[0]);
+    bar->readyObjectB = Wrapper<ZorvaEngine::GameObject>(*marks[1]);
+    bar->revealObjectA = Wrapper<ZorvaEngine::GameObject>(*marks[2]);
+    bar->revealObjectB = Wrapper<ZorvaEngine::GameObject>(*marks[3]);
+    bar->markerObject = Wrapper<ZorvaEngine::GameObject>(marker);
+    return bar;
+}
+
 bool AddBattleHud(Parts& parts, GameObject& canvas, Game::AvatarCatalogue* avatars)
 {
     if (avatars == nullptr)
@@ -526,6 +582,9 @@ bool AddBattleHud(Parts& parts, GameObject& canvas, Game::AvatarCatalogue* avata
     counterFlash.SetActive(false);
     flag.SetActive(false);
     GameObject& character = parts.NewObject("Character", &root, Centred(kHudCharacter));
+    Game::BoosterChargeButton* charge = NewBoosterCharge(parts, root);
+    if (charge == nullptr)
+        return false;
 
     hud->root = Wrapper<ZorvaEngine::GameObject>(root);
     hud->avatarCatalogue = avatars;
@@ -546,6 +605,7 @@ bool AddBattleHud(Parts& parts, GameObject& canvas, Game::AvatarCatalogue* avata
     hud->counterFlash = Wrapper<ZorvaEngine::GameObject>(counterFlash);
     hud->flagObject = Wrapper<ZorvaEngine::GameObject>(flag);
     hud->stateObject = Wrapper<ZorvaEngine::GameObject>(state);
+    hud->boosterCharge = charge;
     return true;
 }
 
@@ -624,6 +684,55 @@ Popup<Window> NewPopup(Parts& parts, GameObject& canvas, const char* name, const
     window->background = button;
     popup = {window, &root, &panel, button, heading};
     return popup;
+}
+
+ZorvaEngine::UI::Toggle* NewSwitch(Parts& parts, GameObject& parent, const char* name, const Box& at);
+
+// Window 13: the caption, the two switches, resume (the close request), restart with its cost, exit, the corner's
+// close button and the empty popup's button, which the window hides when it shows.
+bool AddPauseWindow(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    Popup<Game::PauseWindow> popup = NewPopup<Game::PauseWindow>(parts, canvas, "PauseWindow", "Game.PauseWindow",
+                                                                 kPausePanel, kPausePanelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    GameObject& panel = *popup.panel;
+    auto* sound = NewSwitch(parts, panel, "Sound", kSoundSwitch);
+    auto* music = sound != nullptr ? NewSwitch(parts, panel, "Music", kMusicSwitch) : nullptr;
+    Button* buttons[3] = {};
+    const char* names[3] = {"Resume", "Restart", "Exit"};
+    const char* labels[3] = {">", "<<", "X"};
+    const float (*colours[3])[3] = {&kPauseResumeColour, &kPauseRestartColour, &kPauseExitColour};
+    for (int i = 0; i < 3 && music != nullptr; ++i)
+        if ((buttons[i] = parts.NewButton(names[i], panel, Centred({0, kPauseButtonYs[i], 460, 110}),
+                                          Opaque(*colours[i]), Tarvik::String::New(labels[i]))) == nullptr)
+            return false;
+    const float corner = -kCloseSide;
+    Button* close = buttons[2] != nullptr
+                        ? parts.NewButton("Close", panel, {{1, 1}, {1, 1}, {corner, corner}, {kCloseSide, kCloseSide}},
+                                          Opaque(kCloseColour), Tarvik::String::New("X"))
+                        : nullptr;
+    Button* empty = close != nullptr ? parts.NewButton("Empty", panel, Centred({0, -420, 200, 60}), Opaque(kCloseColour),
+                                                       Tarvik::String::New(""))
+                                     : nullptr;
+    auto* cost = empty != nullptr ? NewPriceLabel<Game::EnergyPriceLabel>(parts, panel, "EnergyCost",
+                                                                          Centred(kPauseRestartCost),
+                                                                          "Game.EnergyPriceLabel")
+                                  : nullptr;
+    if (cost == nullptr)
+        return false;
+    Game::PauseWindow* pause = popup.window;
+    pause->levelCaption = popup.title;
+    pause->soundToggle = sound;
+    pause->musicToggle = music;
+    pause->actionButton1 = buttons[0];
+    pause->restartButton = buttons[1];
+    pause->actionButton2 = buttons[2];
+    pause->closeButton = close;
+    pause->actionButton4 = empty;
+    pause->energyCostLabel = cost;
+    return true;
 }
 
 // Window 6: both layouts carry a coin button with its price label; the video layout adds the video button and
@@ -706,7 +815,7 @@ template <class Window>
 bool AddRewardWindow(Parts& parts, GameObject& canvas, const char* name, const char* className, const Box& panelBox,
                      const float (&panelColour)[3], Window*& made, GameObject*& panel,
                      Game::EnergyPriceLabel*& energy, ZorvaEngine::UI::Button*& first,
-                     ZorvaEngine::UI::Button*& second)
+                     ZorvaEngine::UI::Button*& second, const char* secondLabel = "X")
 {
     Popup<Window> popup = NewPopup<Window>(parts, canvas, name, className, panelBox, panelColour, "");
     if (popup.window == nullptr)
@@ -722,7 +831,7 @@ bool AddRewardWindow(Parts& parts, GameObject& canvas, const char* name, const c
                               : nullptr;
     second = first != nullptr ? parts.NewButton("Second", *popup.panel,
                                                 Centred({kRetryX, y, kButtonWidth, kButtonHeight}),
-                                                Opaque(kCancelColour), Tarvik::String::New("X"))
+                                                Opaque(kCancelColour), Tarvik::String::New(secondLabel))
                               : nullptr;
     if (second == nullptr)
         return false;
@@ -743,8 +852,9 @@ bool AddRewardPopup(Parts& parts, GameObject& canvas)
     Game::EnergyPriceLabel* energy = nullptr;
     ZorvaEngine::UI::Button *claim = nullptr, *close = nullptr;
     GameObject* panel = nullptr;
+    // Shown for a lost level: its claim leads back to the map, its close plays the level again.
     if (!AddRewardWindow(parts, canvas, "RewardPopup", "Game.RewardPopup", kRewardPanel, kRewardPanelColour, popup,
-                         panel, energy, claim, close))
+                         panel, energy, claim, close, "<<"))
         return false;
     popup->energyLabel = energy;
     popup->claimButton = claim;
@@ -874,8 +984,10 @@ bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprit
     result->titleText = title;
     result->scoreText = score;
     result->coinsText = coins;
-    result->firstButton = next;
-    result->secondButton = retry;
+    // The next button (the second, hidden for a level without a number) leads back to the map; the retry
+    // button (the first) plays the level again.
+    result->firstButton = retry;
+    result->secondButton = next;
     result->energyCost = energy;
     result->bigNumberObject = Wrapper<ZorvaEngine::GameObject>(big);
     result->stars = stars;
@@ -973,10 +1085,11 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     GameObject& widgets = parts.NewObject("MapWidgets", &root, Stretched());
     auto* settings = parts.NewButton("Settings", root, Centred(kHomeSettings), Opaque(kHomeSettingsColour),
                                      Tarvik::String::New("*"));
-    auto* profileButton = settings != nullptr ? parts.NewButton("Profile", root, Centred(kHomeProfile),
-                                                                Opaque(kHomeSettingsColour), Tarvik::String::New("?"))
-                                              : nullptr;
-    auto* play = profileButton != nullptr ? parts.NewButton("Play", root, Centred(kHomePlay), Opaque(kHomePlayColour),
+    // The second action button opens the settings too.
+    auto* secondSettings = settings != nullptr ? parts.NewButton("SecondSettings", root, Centred(kHomeSecondSettings),
+                                                                 Opaque(kHomeSettingsColour), Tarvik::String::New("*"))
+                                               : nullptr;
+    auto* play = secondSettings != nullptr ? parts.NewButton("Play", root, Centred(kHomePlay), Opaque(kHomePlayColour),
                                                             Tarvik::String::New("Play"))
                                           : nullptr;
     Game::EnergyBarView* energy = play != nullptr ? NewEnergyBar(parts, root, white) : nullptr;
@@ -1026,7 +1139,7 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     home->root = Wrapper<ZorvaEngine::GameObject>(root);
     home->tab0HiddenObject = Wrapper<ZorvaEngine::GameObject>(widgets);
     home->actionButtonA = settings;
-    home->actionButtonB = profileButton;
+    home->actionButtonB = secondSettings;
     home->playButton = play;
     home->energyDisplay = energy;
     home->tab0 = tabs[0];
@@ -1694,8 +1807,14 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     GameObject& mentorObject = parts.NewObject("Mentor", &root, Stretched());
     auto* mentor =
         framePart != nullptr ? parts.AddScript<Game::PanelSwitcher>(mentorObject, "Game.PanelSwitcher") : nullptr;
-    GameObject& highlightObject = parts.NewObject("Highlight", &mentorObject, Centred(kTutorialMentorTargets[0]));
-    Image* highlight = mentor != nullptr ? parts.AddImage(highlightObject, Color(1, 1, 1, 0.25f)) : nullptr;
+    // The highlight draws only over the places the sample's messages point at: at the fourth place, where
+    // nothing of the sample UI stands, it is clipped away.
+    GameObject& pointedAt = parts.NewObject("PointedAt", &mentorObject, Centred(kTutorialPointedArea));
+    GameObject& highlightObject = parts.NewObject("Highlight", &pointedAt, Centred(kTutorialMentorTargets[0]));
+    Image* highlight = mentor != nullptr && parts.AddScript<ZorvaEngine::UI::RectMask2D>(
+                                                pointedAt, "ZorvaEngine.UI.RectMask2D") != nullptr
+                           ? parts.AddImage(highlightObject, Color(1, 1, 1, 0.25f))
+                           : nullptr;
     if (highlight != nullptr)
         highlight->m_RaycastTarget = false;
     GameObject& message = parts.NewObject("Message", &mentorObject, Stretched());
@@ -2306,7 +2425,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddMessageBox(parts, canvasObject) &&
            AddWindowShowClip(canvasObject, window_clip::kWindowName, objects, m_Assets, error) &&
            AddConfirmWindow(parts, canvasObject, *texts) && AddContinueOffer(parts, canvasObject) &&
-           AddRewardPopup(parts, canvasObject) &&
+           AddRewardPopup(parts, canvasObject) && AddPauseWindow(parts, canvasObject) &&
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&
            AddConsentWindow(parts, canvasObject, *texts) &&

@@ -2,7 +2,7 @@
 // The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and scaled from
 // a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the loading screen
 // (window 1), the download popup (window 21), the message box (window 11), the confirm window (window 31), the battle
-// HUD (window 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the
+// HUD (window 3) with its booster charge bar, the level start popup (window 4), the pause window (window 13), the continue offer (window 6), the reward popup (window 7), the
 // level complete window (window 8), the coin offer (window 24), the shop windows (9, 23, 25), the reward collect
 // window (29) and the tutorial overlay (window 26) as sibling window
 // objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's event
@@ -106,6 +106,11 @@ constexpr int32_t kGoalFontSize = 48;
 constexpr Box kPauseButton = {440, 860, 120, 120};
 constexpr float kPauseColour[3] = {0.55f, 0.60f, 0.70f};
 constexpr Box kHudBottomBar = {0, -880, 1080, 160};
+// The booster charge bar, under the top bar's right end: a ring (a radial fill over its frame) with the marker at
+// the fill's tip, and the button that shows once the charge is full.
+constexpr Box kBoosterChargeRing = {440, 700, 110, 110};
+constexpr float kBoosterChargeFrameColour[3] = {0.10f, 0.10f, 0.16f};
+constexpr float kBoosterChargeFillColour[3] = {0.95f, 0.45f, 0.85f};
 constexpr float kActionColour[3] = {0.35f, 0.45f, 0.75f};
 constexpr float kActionXs[3] = {-300, 0, 300};
 constexpr float kActionSide = 120.0f;
@@ -129,6 +134,16 @@ constexpr float kResultButtonY = -320.0f;
 constexpr float kNextX = 190.0f;
 constexpr float kRetryX = -190.0f;
 constexpr const char* kResultTitleKey = "level.complete.title";
+
+// The pause window (13): a panel over the dimmed board with the level's caption as its title, the sound and music switches, the
+// resume, restart (with its energy cost) and exit buttons, and the close button in the panel's corner.
+constexpr Box kPausePanel = {0, 0, 840, 1000};
+constexpr float kPausePanelColour[3] = {0.18f, 0.22f, 0.38f};
+constexpr float kPauseButtonYs[3] = {20, -140, -300};
+constexpr Box kPauseRestartCost = {0, -210, 300, 50};
+constexpr float kPauseResumeColour[3] = {0.25f, 0.65f, 0.35f};
+constexpr float kPauseRestartColour[3] = {0.95f, 0.60f, 0.15f};
+constexpr float kPauseExitColour[3] = {0.80f, 0.30f, 0.25f};
 
 // The popups over the board share a frame: a dimmed background that taps close, and a panel of the popup's own
 // colour holding its title at the top. Buttons are placed from the panel's centre.
@@ -167,7 +182,7 @@ constexpr const char* kUnaffordableStyle = "expensive";
 
 // The home screen (window 2), under the popups: the three tabs in a strip along the bottom edge, each showing
 // its selected or unselected look (tab 2 also a lock look), the play button above the middle tab, the energy
-// bar and the settings and profile buttons across the top, tab 2's badge, the gift marker and the featured
+// bar and the two settings buttons (the screen's two action buttons) across the top, tab 2's badge, the gift marker and the featured
 // character's card. The strip and the top row stay clear of the sample screen's controls under them.
 constexpr float kTabY = -930.0f;
 constexpr float kTabXs[3] = {-360, 0, 360};
@@ -181,7 +196,7 @@ constexpr Box kHomePlay = {310, -760, 300, 110};
 constexpr float kHomePlayColour[3] = {0.20f, 0.70f, 0.30f};
 constexpr Box kHomeSettings = {440, 860, 120, 120};
 constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};
-constexpr Box kHomeProfile = {300, 860, 120, 120};
+constexpr Box kHomeSecondSettings = {300, 860, 120, 120};
 constexpr Box kHomeEnergy = {0, 860, 440, 90};
 // The energy bar's countdown, from the bar's centre.
 constexpr Box kHomeEnergyTimer = {0, -70, 400, 50};
@@ -260,6 +275,8 @@ constexpr float kTutorialHandColour[3] = {1.00f, 0.85f, 0.65f};
 constexpr Box kTutorialFrame = {0, 0, 220, 220};
 constexpr Box kTutorialMentorTargets[4] = {{0, 500, 300, 300}, {-300, 300, 300, 300}, {300, 300, 300, 300},
                                            {0, -500, 300, 300}};
+// The highlight shows only within the first three places; nothing of the sample UI stands at the fourth.
+constexpr Box kTutorialPointedArea = {0, 400, 900, 500};
 constexpr Box kTutorialPanel = {0, 560, 900, 260};
 constexpr float kTutorialPanelColour[3] = {0.98f, 0.95f, 0.85f};
 constexpr Box kTutorialCaption = {0, 580, 820, 180};

@@ -3,6 +3,7 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
+#include "Modules/Animation/Animator.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
@@ -33,6 +35,7 @@
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 
 #include <string>
@@ -123,6 +126,28 @@ public:
         return image;
     }
 
+    // A text in the built-in font, centred in its box, that lets taps through.
+    ZorvaEngine::UI::Text* Label(const char* name, GameObject& parent, const Box& box, int32_t size, Color color)
+    {
+        GameObject& gameObject = Rect(name, &parent, box);
+        Component* renderer = m_Font != nullptr
+                                  ? AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr)
+                                  : nullptr;
+        if (renderer == nullptr)
+            return Fail("no font or no canvas renderer for the label " + std::string(name)), nullptr;
+        m_Parts.push_back(renderer);
+        auto* text = Add<ZorvaEngine::UI::Text>(gameObject, "ZorvaEngine.UI.Text");
+        if (text == nullptr)
+            return nullptr;
+        text->m_FontData->m_Font = m_Font;
+        text->m_FontData->m_FontSize = size;
+        text->m_FontData->m_Alignment = ZorvaEngine::TextAnchor::MiddleCenter;
+        text->m_Text = Tarvik::String::New("");
+        text->m_Color = color;
+        text->m_RaycastTarget = false;
+        return text;
+    }
+
     // An image that lets taps through.
     Image* Picture(const char* name, GameObject& parent, const Box& box, Color color)
     {
@@ -177,6 +202,9 @@ public:
         return true;
     }
 
+    // The labels' font: the built-in one.
+    ZorvaEngine::Font* m_Font = nullptr;
+
 private:
     const Scripts& m_Scripts;
     std::vector<GameSettingsAsset>& m_Assets;
@@ -218,6 +246,10 @@ bool MakeLevelButton(MapParts& parts, const char* path, ZorvaEngine::Sprite* ope
     view->currentSprite = current;
     view->currentHighlight = ObjectOf(highlight);
     view->stateObject = ObjectOf(lock);
+    // The level's number over the face; the button sets its text and colour.
+    view->label = parts.Label("Label", root, {0, 0, kButtonSide, kButtonSide}, kLabelSize, Color(1, 1, 1, 1));
+    if (view->label == nullptr)
+        return parts.List(path, root);
     for (int i = 0; i < 3; ++i)
     {
         GameObject& star = parts.Rect("Star", &root, {kStarXs[i], kStarY, kStarSide, kStarSide});
@@ -241,7 +273,11 @@ bool MakeMarker(MapParts& parts)
     GameObject& root = parts.Rect("PlayerMarker", nullptr, {0, 0, kMarkerSide, kMarkerSide});
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
     parts.Keep(canvas);
-    auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
+    // The hop sets its trigger on the marker's animator.
+    auto* animator = canvas != nullptr ? static_cast<Animator*>(AddComponent(root, TypeOf<Animator>(), nullptr, nullptr))
+                                       : nullptr;
+    parts.Keep(animator);
+    auto* view = animator != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
     // White over a sprite of its own colour: an avatar's picture put in its place draws untinted.
     ZorvaEngine::Sprite* face = view != nullptr ? parts.FlatSprite("Marker", kMarkerColour) : nullptr;
     Image* picture = face != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1))
@@ -254,6 +290,7 @@ bool MakeMarker(MapParts& parts)
     view->picture = picture;
     view->rect = Wrapper<ZorvaEngine::RectTransform>(*root.QueryComponent<Transform>());
     view->canvas = Wrapper<ZorvaEngine::Canvas>(*canvas);
+    view->animator = Wrapper<ZorvaEngine::Animator>(*animator);
     view->offset = ZorvaEngine::Vector2(0, kMarkerLift);
     return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
 }
@@ -332,6 +369,7 @@ bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& m
     system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
     ShapeModule& shape = system->GetModules().shape;
     shape.enabled = true;
+    shape.type = kShapeRectangle;
     shape.scale = Vector3f(600, 1300, 1);
     shape.texture = PPtr<Texture2D>(clip);
     map.pathParticles->Add(Wrapper<ZorvaEngine::ParticleSystem>(*system));
@@ -561,9 +599,11 @@ Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>&
     return nullptr;
 }
 
-bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+bool MakeMapPrefabs(const Scripts& scripts, Object* font, std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     MapParts parts(scripts, assets, error);
+    if (font != nullptr)
+        parts.m_Font = Wrapper<ZorvaEngine::Font>(*font);
     ZorvaEngine::Sprite* open = parts.FlatSprite("LevelOpen", kOpenColour);
     ZorvaEngine::Sprite* locked = parts.FlatSprite("LevelLocked", kLockedColour);
     ZorvaEngine::Sprite* current = parts.FlatSprite("LevelCurrent", kCurrentColour);

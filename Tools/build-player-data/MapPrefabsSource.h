@@ -19,6 +19,8 @@ class Shader;
 namespace game_map
 {
 constexpr float kButtonSide = 180.0f;
+// The level's number over the button's face.
+constexpr int32_t kLabelSize = 72;
 // Level n of chapter 0 stands at kLevelPositions[n - 1].
 constexpr float kLevelPositions[5][2] = {{-250, -600}, {200, -300}, {-200, 0}, {250, 300}, {0, 600}};
 constexpr float kOpenColour[3] = {0.30f, 0.70f, 0.95f};
@@ -94,7 +96,7 @@ bool MakeAvatarCatalogue(const std::vector<std::pair<int64_t, Object*>>& scripts
 // The catalogue among the resources' assets, or null.
 Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets);
 
-// Appends the prefabs and their sprites to the resources' assets; false with `error` when a script class is not
-// listed.
-bool MakeMapPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<GameSettingsAsset>& assets,
-                    std::string& error);
+// Appends the prefabs and their sprites to the resources' assets, the level buttons' labels in `font` (the
+// built-in font); false with `error` when a script class is not listed or there is no font.
+bool MakeMapPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
+                    std::vector<GameSettingsAsset>& assets, std::string& error);

@@ -7,6 +7,8 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
     ParticleSystemReadOnlyState& settings = system.GetReadOnlyState();
     InitialModule& main = system.GetModules().initial;
     EmissionModule& emission = system.GetModules().emission;
+    // These samples start their particles at the emitter's origin.
+    system.GetModules().shape.enabled = false;
     if (kind == "looping")
     {
         settings.lengthInSec = 5.0f;

@@ -5,7 +5,7 @@
 // "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
 // scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
 // (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", the log viewer's "Data/Raw/build_info.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
+// "Data/Raw/localization.txt", the log viewer's "Data/Raw/build_info.txt", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
@@ -13,6 +13,7 @@
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
+#include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
@@ -30,6 +31,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -315,6 +317,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject,
                         kCreateObjectDefault));
     audio->Reset();
+    // The 2D physics settings at their defaults, unawakened: awake, they would retune the builder's own world.
+    auto* physics2D = static_cast<Physics2DSettings*>(
+        Object::Produce(TypeOf<Physics2DSettings>(), TypeOf<Physics2DSettings>(), kInstanceIDNone, kMemBaseObject,
+                        kCreateObjectDefault));
+    physics2D->Reset();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -375,7 +382,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad},
         {ManagerContext::kStreamingManager + 1, streamingCameras},
-        {ManagerContext::kAudioManager + 1, audio}};
+        {ManagerContext::kAudioManager + 1, audio},
+        {ManagerContext::kPhysics2DSettings + 1, physics2D}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
@@ -1210,7 +1218,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The chapter maps and their buttons, marker and chest parts, and the avatars.
         if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                         battleSkeleton, settings, error) ||
-                   !MakeMapPrefabs(scripts, settings, error)))
+                   !MakeMapPrefabs(scripts, font.empty() ? nullptr : font.front().second, settings, error)))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -1251,6 +1259,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildSampleScene(equipment_sample_scene::kSceneName, &MakeEquipmentSampleScene, content, data, scripts,
                                     shaders);
+        ok = ok && BuildSampleScene(physics2d_sample_scene::kSceneName, &MakePhysics2DSampleScene, content, data,
+                                    scripts, shaders);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1318,6 +1328,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
+               SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
@@ -1326,10 +1337,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     ok = ok && CopyFileBytes(content + "/localization.txt", data + "/Raw/localization.txt");
     // The log viewer's build information, shown on its information page.
     ok = ok && CopyFileBytes(content + "/build_info.txt", data + "/Raw/build_info.txt");
-    // The sample unit skeleton: its data, its atlas and the atlas page, as the skeleton kit reads them.
-    mkdir((data + "/Raw/skeletons").c_str(), 0755);
-    for (const char* file : {"unit.json", "unit.atlas", "unit.png"})
-        ok = ok && CopyFileBytes(content + "/skeletons/" + file, data + "/Raw/skeletons/" + file);
     ok = ok && CopyFileBytes(content + "/Info.plist", outputFolder + "/Info.plist");
     ok = ok && CopyFileBytes(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
     return ok;

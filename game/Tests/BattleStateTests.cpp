@@ -13,6 +13,8 @@
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/MetaSignals.h"
+#include "game/views/UnitViews.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
@@ -117,6 +119,64 @@ TEST_F(BattleStateTest, WinsAreRecordedEverywhereAndOnlyTheFrontierReachesTheRec
         EXPECT_EQ(c.calls, RecorderCalls()) << "nothing is heard after exit";
         EXPECT_EQ(c.stars, m_Progress->GetStars(c.level));
     }
+}
+
+// The board announces a won level, or runs out of turns once the continue offer is declined (which shows the
+// failed window as a lost result); leaving the result fires the level-finished signal once with its score and
+// stars, whatever the player leaves it for, and a lost level also lets the out-of-turns step go on. A pause's
+// exit with no result shown finishes nothing.
+TEST_F(BattleStateTest, ALeftResultFinishesTheLevelOnceAndRecordsItOnce)
+{
+    std::vector<std::string> heard;
+    m_Bus->Subscribe<LevelFinishedSignal>(Tarvik::Action<LevelFinishedSignal*>::FromLambda(
+        [&](LevelFinishedSignal* s)
+        {
+            heard.push_back("finished " + std::to_string(s->FirstValue) + " " + std::to_string(s->SecondValue) +
+                            (s->Won ? " won" : " lost"));
+        }));
+    m_Bus->Subscribe<LevelResultSignal>(Tarvik::Action<LevelResultSignal*>::FromLambda(
+        [&](LevelResultSignal* s)
+        { heard.push_back("result " + std::to_string(s->LevelId) + (s->Won ? " won" : " lost")); }));
+    m_Bus->Subscribe<ScreenNoticeSignal>(
+        Tarvik::Action<>::FromLambda([&] { heard.push_back("screens done"); }));
+
+    // Level 5 is the frontier: won with 2 stars and 900 points, its coin reward of 40 paid with the record.
+    auto* entry = Tarvik::New<LevelEconomy>();
+    entry->CoinReward = 40;
+    m_State->Enter(Tarvik::New<LevelArgs>(0, 5, entry, nullptr));
+    const int32_t coins = m_Profile->get_Coins();
+    m_State->FinishShownResult();
+    EXPECT_TRUE(heard.empty()) << "nothing shown, nothing finished (a pause's exit)";
+    auto* won = Tarvik::New<LevelResultSignal>();
+    won->LevelId = 5;
+    won->Score = 900;
+    won->Stars = 2;
+    won->Won = true;
+    m_Bus->Fire(won);
+    heard.clear();
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ("", RaisedBy([&] { m_State->FinishShownResult(); }));
+    EXPECT_EQ((std::vector<std::string>{"finished 900 2 won"}), heard);
+    EXPECT_EQ(2, m_Progress->GetStars(5));
+    EXPECT_EQ(6, m_Progress->get_MaxUnlockedLevel()) << "the next level unlocked";
+    EXPECT_EQ(coins + 40, m_Profile->get_Coins()) << "paid once";
+    EXPECT_EQ((std::vector<std::string>{"OnFrontierWon"}), RecorderCalls());
+    m_State->Exit();
+
+    // Level 6, now the frontier, lost: no stars, the unlock stays, the screens let the board end.
+    heard.clear();
+    m_State->Enter(Tarvik::New<LevelArgs>(0, 6, entry, nullptr));
+    m_Bus->Fire(Tarvik::New<OutOfTurnsSignal>());
+    EXPECT_EQ((std::vector<std::string>{"result 6 lost"}), heard) << "the failed window's result";
+    heard.clear();
+    for (int k = 0; k < 2; ++k)
+        m_State->FinishShownResult();
+    EXPECT_EQ((std::vector<std::string>{"finished 0 0 lost", "screens done"}), heard);
+    EXPECT_EQ(0, m_Progress->GetStars(6));
+    EXPECT_EQ(6, m_Progress->get_MaxUnlockedLevel());
+    EXPECT_EQ(coins + 40, m_Profile->get_Coins());
+    EXPECT_EQ((std::vector<std::string>{"OnFrontierWon", "OnFrontierLost(0,0,0)"}), RecorderCalls());
+    m_State->Exit();
 }
 
 TEST_F(BattleStateTest, EachRetrySpendsAgainAndAShortRetryAsksThroughTheEnergyPopup)

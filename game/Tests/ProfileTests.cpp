@@ -6,6 +6,7 @@
 #include "game/board/config/Boosters.h"
 #include "game/board/config/GameInstallers.h"
 #include "game/boot/ServerTime.h"
+#include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameFiles.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
@@ -139,6 +140,44 @@ TEST_F(ProfileTest, OldFilesAreMigratedOnLoadAndWrittenBack)
     WriteData(m_ProfileFile, R"({"UserId":"u","AdvertisingId":"a","MaxChapter":3,"ClaimedChapterRewards":[0,3],)"
                              R"("SecondaryOfferWindow":{"Count":1}})");
     EXPECT_EQ((std::vector<int32_t>{0, 3}), Ints(Tarvik::New<PlayerProfile>()->get_Data()->ClaimedChapterRewards));
+}
+
+// A chapter with no map to show reads as chapter 0: one below 0 always, one the saved content manifest does not
+// list only when there is a manifest (without one, a chapter still to be downloaded is kept).
+TEST_F(ProfileTest, AChapterBelowZeroOrUnlistedIsReadAsChapterZero)
+{
+    struct Case
+    {
+        int32_t maxChapter, currentChapter;
+        bool manifest;
+        int32_t readMax, readCurrent;
+    };
+    for (const Case& c : {Case{-3, -3, false, 0, 0}, Case{4, -1, false, 4, 4}, Case{5, 5, true, 0, 0},
+                          Case{1, 7, true, 1, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.maxChapter) + (c.manifest ? " with a manifest" : ""));
+        ContentCache::Reset();
+        Tarvik::File::Delete(ContentPaths::get_ManifestPath());
+        if (c.manifest)
+        {
+            auto* manifest = Tarvik::New<ContentManifest>();
+            for (int32_t chapter : {0, 1})
+            {
+                auto* entry = Tarvik::New<ChapterEntry>();
+                entry->chapter = chapter;
+                manifest->chapters->Add(entry);
+            }
+            ASSERT_TRUE(ContentCache::SaveManifest(manifest));
+        }
+        WriteData(m_ProfileFile, R"({"UserId":"u","AdvertisingId":"a","MaxChapter":)" + std::to_string(c.maxChapter) +
+                                     R"(,"CurrentChapter":)" + std::to_string(c.currentChapter) +
+                                     R"(,"ClaimedChapterRewards":[0],"SecondaryOfferWindow":{"Count":1}})");
+        auto* profile = Tarvik::New<PlayerProfile>();
+        EXPECT_EQ(c.readMax, profile->get_MaxChapter());
+        // Every start begins in the highest chapter.
+        EXPECT_EQ(c.readCurrent, profile->get_CurrentChapter());
+    }
+    ContentCache::Reset();
 }
 
 TEST_F(ProfileTest, EveryChangeIsSavedBeforeItReturns)

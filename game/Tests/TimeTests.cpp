@@ -12,6 +12,9 @@
 #include "game/meta/timedquests/TimedQuest.h"
 #include "game/meta/timedquests/TimedQuestFactory.h"
 
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 
@@ -158,6 +161,12 @@ protected:
     void SetUp() override
     {
         GameFilesTest::SetUp();
+        // Web requests run their steps on the background queue and complete through its main-thread jobs.
+        if (GetBackgroundJobQueue() == nullptr)
+        {
+            CreateBackgroundJobQueue();
+            m_OwnsBackgroundQueue = true;
+        }
         TimeSource::Set(&m_Time);
         Tarvik::SetTaskClock(&m_TaskClock);
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
@@ -173,6 +182,8 @@ protected:
         FeatureFlags::ResetForTests();
         TimeSource::Set(nullptr);
         Tarvik::SetTaskClock(nullptr);
+        if (m_OwnsBackgroundQueue)
+            DestroyBackgroundJobQueue();
         GameFilesTest::TearDown();
     }
 
@@ -194,6 +205,11 @@ protected:
         for (int i = 0; i < 2000 && timetest::SyncResults().size() == before; ++i)
         {
             m_TaskClock.Advance(10);
+            // The player loop's web request poll and main-thread jobs, then the task queue.
+            if (PlayerLoopFunction poll =
+                    GetPlayerLoopCallbacks().systems[kPlayerLoop_EarlyUpdate_ZorvaWebRequestUpdate])
+                poll();
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
             ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -211,6 +227,7 @@ protected:
 
     FixedTimeSource m_Time;
     Tarvik::VirtualTaskClock m_TaskClock;
+    bool m_OwnsBackgroundQueue = false;
     std::vector<ServerTimeSettings*> m_Settings;
 };
 

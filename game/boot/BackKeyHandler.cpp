@@ -28,6 +28,10 @@ void BackKeyHandler::OnEnable()
     ResolveOnce(panels);
     ResolveOnce(popups);
     ResolveOnce(pauseMenu);
+    // The battle's pause controller over the window registry, made before the windows wake: it learns of the
+    // HUD and the pause window only as they register.
+    if (pauseMenu == nullptr && popups != nullptr)
+        pauseMenu = Tarvik::New<PauseController>(popups);
     if (m_MenuHandler == nullptr)
     {
         m_MenuHandler = Tarvik::Action<>::Create(this, &BackKeyHandler::OnMenuShown);
@@ -62,12 +66,14 @@ bool BackKeyHandler::AnyOpen()
 
 void BackKeyHandler::OpenPause()
 {
-    // The battle's pause controller over the window registry; made here when nothing else made one.
+    Tarvik::Ref<PopupService> windows(popups);
     if (pauseMenu == nullptr)
-        pauseMenu = Tarvik::New<PauseController>(Tarvik::Ref<PopupService>(popups).Get());
-    if (pauseMenu->pauseWindow == nullptr)
-        pauseMenu->pauseWindow = popups->Get<PauseWindow>(WindowIds::kPauseWindow);
-    pauseMenu->ShowPause();
+        pauseMenu = Tarvik::New<PauseController>(windows.Get());
+    // A battle without a pause window has nothing to open.
+    if (pauseMenu->pauseWindow == nullptr && windows->Contains(WindowIds::kPauseWindow))
+        pauseMenu->pauseWindow = Tarvik::As<PauseWindow>(windows->GetObject(WindowIds::kPauseWindow));
+    if (pauseMenu->pauseWindow != nullptr)
+        pauseMenu->ShowPause();
 }
 
 bool BackKeyHandler::PanelShown()

@@ -13,15 +13,19 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameClock.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/quests/QuestManager.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
+#include "game/ui/battle/LevelCompleteWindow.h"
+#include "game/ui/battle/RewardWindows.h"
 #include "game/ui/windows/IWindow.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardView.h"
+#include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardScreenPresenter.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -60,6 +64,13 @@ void BattleState::Enter(Tarvik::Object* payload)
     if (m_ResultHandler == nullptr)
         m_ResultHandler = Tarvik::Action<LevelFinishedSignal*>::Create(this, &BattleState::OnLevelResult);
     signalBus->Subscribe<LevelFinishedSignal>(m_ResultHandler);
+    if (m_ShownHandler == nullptr)
+    {
+        m_ShownHandler = Tarvik::Action<LevelResultSignal*>::Create(this, &BattleState::OnResultShown);
+        m_OutOfTurnsHandler = Tarvik::Action<OutOfTurnsSignal*>::Create(this, &BattleState::OnOutOfTurns);
+    }
+    signalBus->Subscribe<LevelResultSignal>(m_ShownHandler);
+    signalBus->Subscribe<OutOfTurnsSignal>(m_OutOfTurnsHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Attach();
 }
@@ -69,12 +80,17 @@ void BattleState::Run(StateTransition* action)
     transition = action;
     if (m_RetryHandler == nullptr)
     {
-        m_RetryHandler = Tarvik::Action<>::Create(this, &BattleState::TryRetry);
-        m_ExitHandler = Tarvik::Action<>::Create(this, &BattleState::ExitToMenu);
+        m_RetryHandler = Tarvik::Action<>::Create(this, &BattleState::OnRetryRequested);
+        m_PlayAgainHandler = Tarvik::Action<>::Create(this, &BattleState::OnPlayAgainRequested);
+        m_ExitHandler = Tarvik::Action<>::Create(this, &BattleState::OnExitRequested);
+        m_RaiseRetry = Tarvik::Action<>::Create(battleEvents, &BattleEvents::RaiseRetry);
+        m_RaisePlayAgain = Tarvik::Action<>::Create(battleEvents, &BattleEvents::RaisePlayAgain);
+        m_RaiseExit = Tarvik::Action<>::Create(battleEvents, &BattleEvents::RaiseExit);
     }
     Tarvik::AddHandler(battleEvents->RetryRequested, m_RetryHandler);
-    Tarvik::AddHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
+    Tarvik::AddHandler(battleEvents->PlayAgainRequested, m_PlayAgainHandler);
     Tarvik::AddHandler(battleEvents->ExitRequested, m_ExitHandler);
+    ConnectResultWindows(true);
     Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<BattleShownSignal>();
     if (QuestManager* quests = Quests())
         quests->AttachOverlay();
@@ -95,11 +111,14 @@ QuestManager* BattleState::Quests()
 void BattleState::Exit()
 {
     Tarvik::RemoveHandler(battleEvents->RetryRequested, m_RetryHandler);
-    Tarvik::RemoveHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
+    Tarvik::RemoveHandler(battleEvents->PlayAgainRequested, m_PlayAgainHandler);
     Tarvik::RemoveHandler(battleEvents->ExitRequested, m_ExitHandler);
+    ConnectResultWindows(false);
     for (int32_t id : {8, 6, 7, WindowIds::kBattleHud, 13})
         popups->Close(id);
     signalBus->Unsubscribe<LevelFinishedSignal>(m_ResultHandler);
+    signalBus->Unsubscribe<LevelResultSignal>(m_ShownHandler);
+    signalBus->Unsubscribe<OutOfTurnsSignal>(m_OutOfTurnsHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Detach();
     if (questManager != nullptr)
@@ -144,7 +163,12 @@ void BattleState::SetUpLevel()
     // The presenter shows the HUD with the level and connects the board to the battle's windows. The HUD is
     // the level's start screen: once shown it answers the board's introduction, and the board goes on to its
     // opening. A run without screens has no HUD and no answer.
+    resultShown = false;
     presenter = Tarvik::New<BoardScreenPresenter>(popups, signalBus, optionalFeature);
+    // A declined coin offer and a left result or pause go back to the map; the level rewards' play plays again.
+    presenter->OnScreenActionA = m_RaiseExit;
+    presenter->OnScreenActionB = m_RaiseExit;
+    presenter->OnScreenActionC = m_RaisePlayAgain;
     presenter->Start(level);
     if (popups->Contains(WindowIds::kBattleHud))
     {
@@ -164,11 +188,88 @@ void BattleState::OnLevelResult(LevelFinishedSignal* signal)
         if (frontier)
             resultRecorder->OnFrontierWon();
         levelProgress->CompleteLevel(args->level, signal->SecondValue, signal->FirstValue);
+        // The level's own coin reward, which the result window counts beside the collector's coins that the
+        // level end paid.
+        if (args->levelEntry != nullptr && args->levelEntry->CoinReward > 0)
+            Tarvik::Ref<PlayerProfile>(levelProgress->profile)->AddCoins(args->levelEntry->CoinReward);
     }
     else if (frontier)
     {
         resultRecorder->OnFrontierLost(args->chapter, 0, 0);
     }
+}
+
+void BattleState::ConnectResultWindows(bool on)
+{
+    // The result windows' other buttons: the presenter only lets the optional feature run on them, and they
+    // are the player's way to play the level again.
+    auto* complete = popups->Contains(LevelCompleteWindow::kId)
+                         ? Tarvik::As<LevelCompleteWindow>(popups->GetObject(LevelCompleteWindow::kId))
+                         : nullptr;
+    auto* failed = popups->Contains(RewardPopup::kId)
+                       ? Tarvik::As<RewardPopup>(popups->GetObject(RewardPopup::kId))
+                       : nullptr;
+    if (on)
+    {
+        if (complete != nullptr)
+            Tarvik::AddHandler(complete->firstAction, m_RaisePlayAgain);
+        if (failed != nullptr)
+            Tarvik::AddHandler(failed->Closed, m_RaiseRetry);
+        return;
+    }
+    if (complete != nullptr)
+        Tarvik::RemoveHandler(complete->firstAction, m_RaisePlayAgain);
+    if (failed != nullptr)
+        Tarvik::RemoveHandler(failed->Closed, m_RaiseRetry);
+}
+
+void BattleState::OnResultShown(LevelResultSignal* signal)
+{
+    Tarvik::Ref<LevelResultSignal> shown(signal);
+    resultShown = true;
+    shownScore = shown->Score;
+    shownStars = shown->Won ? shown->Stars : 0;
+    shownWon = shown->Won;
+}
+
+void BattleState::OnOutOfTurns(OutOfTurnsSignal*)
+{
+    // The continue offer was declined: the level is lost, and the failed window shows it as a result.
+    auto* lost = Tarvik::New<LevelResultSignal>();
+    lost->LevelId = get_LevelId();
+    lost->Score = level != nullptr && level->get_Runtime() != nullptr ? level->get_Runtime()->Score : 0;
+    lost->Won = false;
+    Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire(lost);
+}
+
+void BattleState::FinishShownResult()
+{
+    if (!resultShown)
+        return;
+    resultShown = false;
+    Zorva::Kits::SignalBus* bus = Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus);
+    bus->Fire(Tarvik::New<LevelFinishedSignal>(shownScore, shownStars, shownWon));
+    // The out-of-turns step waits for the screens to be done with a lost level.
+    if (!shownWon)
+        bus->Fire(Tarvik::New<ScreenNoticeSignal>());
+}
+
+void BattleState::OnRetryRequested()
+{
+    FinishShownResult();
+    TryRetry();
+}
+
+void BattleState::OnPlayAgainRequested()
+{
+    FinishShownResult();
+    TryRetry();
+}
+
+void BattleState::OnExitRequested()
+{
+    FinishShownResult();
+    ExitToMenu();
 }
 
 void BattleState::TryRetry()
@@ -281,4 +382,7 @@ TARVIK_REGISTER(BattleState, kGameImage, "Game", "BattleState")
     r.Method("TryRetry", &BattleState::TryRetry);
     r.Method("ExitToMenu", &BattleState::ExitToMenu);
     r.Method("OnLevelResult", &BattleState::OnLevelResult);
+    r.Method("OnResultShown", &BattleState::OnResultShown);
+    r.Method("OnOutOfTurns", &BattleState::OnOutOfTurns);
+    r.Method("FinishShownResult", &BattleState::FinishShownResult);
 }

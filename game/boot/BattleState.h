@@ -2,6 +2,12 @@
 // The battle state: sets the level the menu chose up on its board controller, records its result through
 // the level progress (the result recorder hears only results at the frontier), and lets the player retry,
 // spending the level's energy again each time, or go back to the menu.
+//
+// The battle's result flow ends here: the board announces a won level (LevelResultSignal) or runs out of
+// turns once the continue offer is declined (OutOfTurnsSignal, which shows the failed window as a lost
+// result); when the player leaves that result through a request of the battle screens, the state fires
+// LevelFinishedSignal once, so the level end's lock lets the board end and the result is recorded before the
+// battle scene goes.
 
 #include "game/boot/GameFlow.h"
 
@@ -28,7 +34,9 @@ class LevelData;
 class LevelEconomy;
 class LevelFinishedSignal;
 class LevelProgressStore;
+class LevelResultSignal;
 class OptionalFeature;
+class OutOfTurnsSignal;
 class PopupService;
 class QuestManager;
 class ResultRecorder;
@@ -103,6 +111,11 @@ public:
     void OnBattleSceneReloaded();
     void ExitToMenu();
     void OnMenuSceneLoaded();
+    // The board's two ends: a result to be left by the player.
+    void OnResultShown(LevelResultSignal* signal);
+    void OnOutOfTurns(OutOfTurnsSignal* signal);
+    // Fires LevelFinishedSignal for the result shown, once; nothing when no result is shown (a pause's exit).
+    void FinishShownResult();
 
     StateTransition* transition = nullptr;
     LevelArgs* levelArgs = nullptr;
@@ -123,13 +136,31 @@ public:
     // Resolved from the project's container when it has one.
     QuestManager* questManager = nullptr;
 
+    // The result shown and not yet left: its score and stars, and whether it was won.
+    bool resultShown = false;
+    int32_t shownScore = 0;
+    int32_t shownStars = 0;
+    bool shownWon = false;
+
 private:
     void DisposeBoard();
     QuestManager* Quests();
+    // The battle screens' requests: each leaves the result shown first.
+    void OnRetryRequested();
+    void OnPlayAgainRequested();
+    void OnExitRequested();
+    // The result windows' buttons that the board screen presenter leaves to the owner.
+    void ConnectResultWindows(bool on);
 
     Tarvik::Action<LevelFinishedSignal*>* m_ResultHandler = nullptr;
     Tarvik::Action<>* m_RetryHandler = nullptr;
     Tarvik::Action<>* m_ExitHandler = nullptr;
     Tarvik::Action<>* m_EnergyClosedHandler = nullptr;
+    Tarvik::Action<>* m_PlayAgainHandler = nullptr;
+    Tarvik::Action<>* m_RaiseExit = nullptr;
+    Tarvik::Action<>* m_RaiseRetry = nullptr;
+    Tarvik::Action<>* m_RaisePlayAgain = nullptr;
+    Tarvik::Action<LevelResultSignal*>* m_ShownHandler = nullptr;
+    Tarvik::Action<OutOfTurnsSignal*>* m_OutOfTurnsHandler = nullptr;
 };
 } // namespace Game

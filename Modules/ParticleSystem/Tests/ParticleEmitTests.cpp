@@ -236,7 +236,8 @@ TEST_F(ParticleEmitTest, InheritedPropertiesCarryTheParentsValues)
 
 // The rectangle spreads births over scale.x by scale.y around the emitter (local space here); a texture over it discards the
 // births on texels whose clip channel is below the threshold. Here the left half is clear and the right
-// half opaque in alpha, so a threshold of one half keeps only the right half's births.
+// half opaque in alpha, so a threshold of one half keeps only the right half's births, and a threshold of 1
+// (256 in texel steps) keeps none.
 TEST_F(ParticleEmitTest, TheShapesRectangleSpreadsBirthsAndItsTextureClipsThemBelowTheThreshold)
 {
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
@@ -252,13 +253,14 @@ TEST_F(ParticleEmitTest, TheShapesRectangleSpreadsBirthsAndItsTextureClipsThemBe
         bool leftKept, rightKept;
     };
     for (const Case& c : {Case{false, 0.5f, true, true}, Case{true, 0.0f, true, true}, Case{true, 0.5f, false, true},
-                          Case{true, 1.0f, false, true}})
+                          Case{true, 1.0f, false, false}})
     {
         ParticleSystem& system = Parent();
         system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
         system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
         ShapeModule& shape = system.GetModules().shape;
         shape.enabled = true;
+        shape.type = kShapeRectangle;
         shape.scale = Vector3f(4.0f, 2.0f, 1.0f);
         shape.texture = c.withTexture ? PPtr<Texture2D>(texture) : PPtr<Texture2D>();
         shape.textureClipThreshold = c.threshold;
@@ -274,7 +276,7 @@ TEST_F(ParticleEmitTest, TheShapesRectangleSpreadsBirthsAndItsTextureClipsThemBe
         }
         EXPECT_EQ(c.leftKept, left > 50) << c.threshold << " " << left;
         EXPECT_EQ(0u, c.leftKept ? 0u : left) << "no birth on a clipped texel";
-        EXPECT_GT(right, 50u) << c.threshold;
+        EXPECT_EQ(c.rightKept, right > 50u) << c.threshold << " " << right;
     }
 
     // Another texture is read afresh: all clear now, so everything is clipped.
@@ -285,6 +287,7 @@ TEST_F(ParticleEmitTest, TheShapesRectangleSpreadsBirthsAndItsTextureClipsThemBe
     clear->SetPixels32(0, &none, 1);
     ParticleSystem& system = Parent("Clear");
     system.GetModules().shape.enabled = true;
+    system.GetModules().shape.type = kShapeRectangle;
     system.GetModules().shape.texture = PPtr<Texture2D>(texture);
     system.GetModules().shape.textureClipThreshold = 0.5f;
     system.EmitCount(20);

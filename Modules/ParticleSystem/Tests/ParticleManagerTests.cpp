@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
@@ -427,6 +429,43 @@ TEST_F(ParticleManagerTest, TheFrameRefreshesCustomSpacesAndMarksRenderersOfChan
     EXPECT_FALSE(system.GetState().needsRendererBounds);
     EXPECT_TRUE(system.GetGameObject().QueryComponent<ParticleSystemRenderer>()->IsTransformDirty());
     ParticleSystem::EndUpdateAll();
+}
+
+TEST_F(ParticleManagerTest, AShapeOnARendererPlacesTheSystemByTheRenderersTransform)
+{
+    ParticleSystem& system = SystemWithParticles("OnRenderer", 1);
+    GameObject& holder = NewGameObject("Holder");
+    m_GameObjects.push_back(&holder);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(holder);
+    holder.GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    holder.GetTransformPtr()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    system.GetReadOnlyState().scalingMode = 1;
+    system.GetReadOnlyState().moveWithTransform = 2;
+    system.GetReadOnlyState().moveWithCustomTransform = nullptr;
+    ShapeModule& shape = system.GetModules().shape;
+    shape.type = kShapeMeshRenderer;
+    shape.meshRenderer = &renderer;
+    Transform* extra = nullptr;
+    // A disabled shape leaves the custom space in charge.
+    EXPECT_EQ(int(ParticleSystem::kExtraTransformCustomSpace), system.GetExtraTransform(&extra, true));
+    shape.enabled = true;
+    EXPECT_EQ(int(ParticleSystem::kExtraTransformShapeRenderer), system.GetExtraTransform(&extra, true));
+    EXPECT_EQ(holder.GetTransformPtr(), extra);
+    system.RefreshTransform(ParticleSystem::kExtraTransformShapeRenderer, *system.GetGameObject().GetTransformPtr(),
+                            extra);
+    EXPECT_EQ(5.0f, system.GetState().simulationMatrix.GetPosition().y);
+    // The renderer's whole scale goes to the simulation, whatever the scaling mode says.
+    EXPECT_EQ(2.0f, system.GetState().emitterScale.x);
+    EXPECT_EQ(1.0f, system.GetState().shapeScale.x);
+    for (int32_t type : {int32_t(kShapeSkinnedMeshRenderer), int32_t(kShapeSpriteRenderer)})
+    {
+        shape.type = type;
+        extra = holder.GetTransformPtr();
+        EXPECT_EQ(int(ParticleSystem::kExtraTransformShapeRenderer), system.GetExtraTransform(&extra, true)) << type;
+        EXPECT_EQ(nullptr, extra) << type;
+    }
+    shape.type = kShapeMesh;
+    EXPECT_EQ(int(ParticleSystem::kExtraTransformCustomSpace), system.GetExtraTransform(&extra, true));
 }
 
 // A particle system stored under the name its speed once had.

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -142,6 +143,19 @@ protected:
         material = ColoredMaterial(ColorRGBAf(1, 1, 1, 1));
         renderer.SetMaterial(material->GetInstanceID(), 0);
         return renderer;
+    }
+
+    // Particles of one size that stay where the enabled shape of that type starts them.
+    static ShapeModule& StillShapedParticles(ParticleSystem& system, int32_t type, float size)
+    {
+        InitialModule& main = system.GetModules().initial;
+        main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
+        main.startSize.Reset(MinMaxCurveMode::Scalar, size);
+        ShapeModule& shape = system.GetModules().shape;
+        shape.enabled = true;
+        shape.type = type;
+        return shape;
     }
 
     // Width in pixels of the coloured run through the row of a coordinate.
@@ -271,12 +285,7 @@ TEST_F(ParticlePixelTest, TheShapesClipTextureLeavesTheClippedHalfWithoutParticl
     Material* material = nullptr;
     ParticleSystemRenderer& renderer = RendererWith({}, material);
     ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
-    InitialModule& main = system.GetModules().initial;
-    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
-    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
-    main.startSize.Reset(MinMaxCurveMode::Scalar, 0.1f);
-    ShapeModule& shape = system.GetModules().shape;
-    shape.enabled = true;
+    ShapeModule& shape = StillShapedParticles(system, kShapeRectangle, 0.1f);
     shape.scale = Vector3f(1.6f, 1.6f, 1.0f);
     shape.texture = PPtr<Texture2D>(mask);
     for (float threshold : {0.0f, 0.5f})
@@ -297,6 +306,37 @@ TEST_F(ParticlePixelTest, TheShapesClipTextureLeavesTheClippedHalfWithoutParticl
         else
             EXPECT_GT(left, 400) << "nothing clipped";
     }
+}
+
+// A circle walked in even steps puts a burst of four at its compass points; the shape's scale of a quarter brings
+// its radius of 2 into the view.
+TEST_F(ParticlePixelTest, AnEvenlySpreadCircleDrawsABurstOfFourAtItsCompassPoints)
+{
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith({}, material);
+    ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+    ShapeModule& shape = StillShapedParticles(system, kShapeCircle, 0.2f);
+    shape.radius.value = 2.0f;
+    shape.radiusThickness = 0.0f;
+    shape.arc.value = 360.0f;
+    shape.arc.mode = kMultiModeEvenSpread;
+    shape.scale = Vector3f(0.25f, 0.25f, 0.25f);
+    system.EmitCount(4);
+    ASSERT_EQ(4u, system.GetParticles().GetCount());
+    Draw(renderer, *material);
+    const std::vector<Pixel> frame = CaptureAll();
+    int total = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int column = 0; column < 64; ++column)
+            total += Lit(frame, column, row) ? 1 : 0;
+    for (auto [x, y] : {std::pair{0.5f, 0.0f}, std::pair{0.0f, 0.5f}, std::pair{-0.5f, 0.0f}, std::pair{0.0f, -0.5f}})
+        EXPECT_TRUE(Lit(frame, PixelOf(x), PixelOf(y))) << x << ", " << y;
+    for (auto [x, y] : {std::pair{0.35f, 0.35f}, std::pair{-0.35f, 0.35f}, std::pair{-0.35f, -0.35f},
+                        std::pair{0.35f, -0.35f}, std::pair{0.0f, 0.0f}})
+        EXPECT_FALSE(Lit(frame, PixelOf(x), PixelOf(y))) << x << ", " << y;
+    // Four quads of about 6 pixels a side, and nothing else.
+    EXPECT_GE(total, 4 * 25);
+    EXPECT_LE(total, 4 * 64);
 }
 
 TEST_F(ParticlePixelTest, DistanceSortingDrawsTheNearerParticleInFront)
@@ -545,6 +585,40 @@ TEST_F(ParticlePixelTest, VelocityQuadsFaceTheirMotion)
         }
         EXPECT_NEAR(c.width, covered.width, 1) << c.name;
         EXPECT_NEAR(c.height, covered.height, 1) << c.name;
+    }
+}
+
+TEST_F(ParticlePixelTest, ParticlesAlignedToTheirDirectionDrawInTheSystemsAxes)
+{
+    // The system is turned a quarter about y: a quad in its own axes is edge-on to the camera, which looks along
+    // +z, while a View quad faces it whole.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = HalvesMaterial();
+    struct Case
+    {
+        bool shapeEnabled, align, edgeOn;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    const float half = 0.70710678f;
+    for (const Case& c : cases)
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
+        renderer.SetRenderAlignment(ParticleSystemRenderer::kAlignView);
+        ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+        system.GetReadOnlyState().moveWithTransform = 1;
+        m_GameObject->GetTransformPtr()->SetLocalRotation(Quaternionf(0.0f, half, 0.0f, half));
+        system.GetState().emitterRotation = Quaternionf(0.0f, half, 0.0f, half);
+        system.GetModules().shape.enabled = c.shapeEnabled;
+        system.GetModules().shape.alignToDirection = c.align;
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        const std::string name = std::string(c.shapeEnabled ? "shape" : "no shape") + (c.align ? ", aligned" : "");
+        if (c.edgeOn)
+        {
+            EXPECT_LE(covered.total, 64) << name;
+            continue;
+        }
+        EXPECT_NEAR(32, covered.width, 1) << name;
+        EXPECT_NEAR(32, covered.height, 1) << name;
     }
 }
 

@@ -68,7 +68,8 @@ inline std::vector<ParticleSystemParticle> Snapshot(const ParticleSystem& system
 class ParticleSimulationTest : public EngineTest
 {
 protected:
-    // A stopped system with no emission of its own unless a test turns it on. On an active game object it is
+    // A stopped system with no emission of its own and no shape (particles start at the emitter) unless a test
+    // turns them on. On an active game object it is
     // stopped and cleared after the addition played it; on an inactive one it never started.
     ParticleSystem& NewSystem(const char* name = "Particles", bool active = true)
     {
@@ -78,6 +79,7 @@ protected:
         if (active)
             system.Stop(ParticleSystem::kStopEmittingAndClear);
         system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        system.GetModules().shape.enabled = false;
         // No camera ever sees these systems: they would pause as soon as they play.
         system.GetReadOnlyState().cullingMode = ParticleSystem::kCullingAlwaysSimulate;
         return system;

@@ -13,11 +13,18 @@ ZORVA_IMPLEMENT_OBJECT(Collider2D, 53, kTypeIsAbstract)
 ZORVA_IMPLEMENT_OBJECT(BoxCollider2D, 61, kTypeNoFlags)
 ZORVA_IMPLEMENT_OBJECT(CircleCollider2D, 58, kTypeNoFlags)
 
+ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsMaterial2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Physics2DSettings)
+
 void RegisterPhysics2DClasses()
 {
+    RegisterClass_Rigidbody2D("Physics2D");
     RegisterClass_Collider2D("Physics2D");
     RegisterClass_CircleCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
+    RegisterClass_PhysicsMaterial2D("Physics2D");
+    RegisterClass_Physics2DSettings("Physics2D");
 }
 
 namespace

@@ -19,7 +19,7 @@ struct Candidate
 } // namespace
 
 int32_t GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int32_t layerMask,
-                           dynamic_array<RaycastHit2DRecord>& hits)
+                           dynamic_array<RaycastHit2D>& hits)
 {
     hits.clear();
     const float directionLength = Magnitude(direction);
@@ -63,7 +63,7 @@ int32_t GetRayIntersection(const Vector3f& origin, const Vector3f& direction, fl
         const Vector2f pierce(origin.x + unit.x * t, origin.y + unit.y * t);
         if (!candidate.collider->OverlapPoint(pierce))
             continue;
-        RaycastHit2DRecord hit{};
+        RaycastHit2D hit{};
         hit.centroid = pierce;
         hit.point = pierce;
         // Against the ray's way across the plane; none for a ray straight into it.

@@ -2,25 +2,11 @@
 // The 2D ray queries the engine answers against its colliders. A 3D ray (a camera's ray through the pointer)
 // meets the 2D colliders where it pierces the plane each one stands in.
 
-#include "Runtime/Math/Vector2.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
-
-class Collider2D;
-
-// The record a query writes for one hit; the script side reads it as it stands.
-struct RaycastHit2DRecord
-{
-    Vector2f centroid;
-    Vector2f point;
-    Vector2f normal;
-    float distance;
-    float fraction;
-    int32_t collider; // instance ID of the collider
-};
-static_assert(sizeof(RaycastHit2DRecord) == 36, "the script side reads 36-byte hits");
 
 namespace Query2D
 {
@@ -35,5 +21,5 @@ constexpr float kEndlessRayLength = 100000.0f;
 // to there and its fraction that length over the distance (the length itself for an endless ray). A ray that
 // does not change depth meets nothing. The hits replace the contents of `hits`; the count is returned.
 int32_t GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int32_t layerMask,
-                           dynamic_array<RaycastHit2DRecord>& hits);
+                           dynamic_array<RaycastHit2D>& hits);
 } // namespace Query2D

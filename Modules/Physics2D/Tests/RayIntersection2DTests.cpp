@@ -49,7 +49,7 @@ protected:
         const int32_t count = Query2D::GetRayIntersection(origin, direction, distance, mask, m_Hits);
         EXPECT_EQ(static_cast<size_t>(count), m_Hits.size());
         std::vector<std::string> names;
-        for (const RaycastHit2DRecord& hit : m_Hits)
+        for (const RaycastHit2D& hit : m_Hits)
         {
             Object* object = Object::IDToPointer(hit.collider);
             names.push_back(object != nullptr ? static_cast<Component*>(object)->GetGameObject().GetName() : "?");
@@ -58,7 +58,7 @@ protected:
     }
 
     std::vector<GameObject*> m_Objects;
-    dynamic_array<RaycastHit2DRecord> m_Hits{kMemTempAlloc};
+    dynamic_array<RaycastHit2D> m_Hits{kMemTempAlloc};
 };
 
 using Names = std::vector<std::string>;

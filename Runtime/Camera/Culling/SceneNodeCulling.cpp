@@ -93,12 +93,13 @@ void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t 
 {
     int32_t* indices = out.indices;
     int32_t size = out.size;
+    const CullingNodeTest test(parameters);
     for (size_t i = first; i < end; ++i)
     {
         const SceneNode& node = nodes[i];
         if (SkipShadowsOnly && node.flags >= 0xC0000000u)
             continue;
-        if (!CullingNodePasses(node, parameters))
+        if (!test.Passes(node))
             continue;
         if (!PassesLayerTest<Mode>(bounds[i], node.layer, parameters))
             continue;
@@ -123,7 +124,17 @@ void CullByPlanesDispatch(const AABB* bounds, const SceneNode* nodes, size_t fir
         {&CullRange<2, 0, SkipShadowsOnly>, &CullRange<2, 1, SkipShadowsOnly>, &CullRange<2, 2, SkipShadowsOnly>},
         {&CullRange<3, 0, SkipShadowsOnly>, &CullRange<3, 1, SkipShadowsOnly>, &CullRange<3, 2, SkipShadowsOnly>},
     };
-    const int mode = parameters.layerCull >= 0 && parameters.layerCull <= 2 ? parameters.layerCull : 0;
+    int mode = parameters.layerCull >= 0 && parameters.layerCull <= 2 ? parameters.layerCull : 0;
+    // Planar distances that all sit on the far plane repeat its test: the planes make it already.
+    if (mode == kLayerCullPlanar && parameters.cullingPlaneCount > kCullingPlaneFar)
+    {
+        const float far = parameters.cullingPlanes[kCullingPlaneFar].distance;
+        bool onFarPlane = true;
+        for (int i = 0; i < kLayerCount; ++i)
+            onFarPlane = onFarPlane && parameters.layerCullDistances[i] == far;
+        if (onFarPlane)
+            mode = kLayerCullNone;
+    }
     kVariants[groups.count - 1][mode](bounds, nodes, first, end, parameters, groups, out);
 }
 
@@ -138,21 +149,6 @@ template <class Keep> void Compact(IndexList& list, Keep keep)
     list.size = kept;
 }
 } // namespace
-
-bool CullingNodePasses(const SceneNode& node, const CullingParameters& parameters)
-{
-    if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
-        (node.flags & kSceneNodePendingRemoval) != 0)
-        return false;
-    const uint32_t group = node.GetLODGroupIndex();
-    if (group == 0)
-        return true;
-    // A group without a selection record is never visible.
-    if (node.lodDataIndex >= parameters.lodDataCount)
-        return false;
-    const LODDataArray& lod = parameters.lodData[node.lodDataIndex];
-    return group < lod.count && (lod.activeMasks[group] & node.lodMask) != 0;
-}
 
 void BuildCandidateList(const SceneNode* nodes, size_t first, size_t end, const CullingParameters& parameters,
                         IndexList& out)

@@ -12,8 +12,38 @@
 #include <cstddef>
 
 // The layer is in the culling mask, the node has a renderer and waits for no removal, and it has no LOD group
-// or its LOD mask shares a bit with its group's selection.
-bool CullingNodePasses(const SceneNode& node, const CullingParameters& parameters);
+// or its LOD mask shares a bit with its group's selection. Taken out of the parameters once: the slice loops
+// test every node, and their stores into the visible list could alias the parameters' integers.
+struct CullingNodeTest
+{
+    uint32_t cullingMask;
+    const LODDataArray* lodData;
+    int32_t lodDataCount;
+
+    explicit CullingNodeTest(const CullingParameters& parameters)
+        : cullingMask(parameters.cullingMask), lodData(parameters.lodData), lodDataCount(parameters.lodDataCount)
+    {
+    }
+    bool Passes(const SceneNode& node) const
+    {
+        if ((cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
+            (node.flags & kSceneNodePendingRemoval) != 0)
+            return false;
+        const uint32_t group = node.GetLODGroupIndex();
+        if (group == 0)
+            return true;
+        // A group without a selection record is never visible.
+        if (node.lodDataIndex >= lodDataCount)
+            return false;
+        const LODDataArray& lod = lodData[node.lodDataIndex];
+        return group < lod.count && (lod.activeMasks[group] & node.lodMask) != 0;
+    }
+};
+
+inline bool CullingNodePasses(const SceneNode& node, const CullingParameters& parameters)
+{
+    return CullingNodeTest(parameters).Passes(node);
+}
 // Appends the indices first..end-1 whose shadow-casting mode is not "shadows only" and that pass
 // CullingNodePasses.
 void BuildCandidateList(const SceneNode* nodes, size_t first, size_t end, const CullingParameters& parameters,

@@ -24,7 +24,6 @@ struct RecordingAnimation : IAnimation
         int32_t kind;
         IAnimationBinding* binding;
     };
-    void SetPlayableGraphsPaused(bool) override {}
     void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override
     {
         registrations.push_back({type, kind, binding});

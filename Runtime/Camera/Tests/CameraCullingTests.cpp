@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -18,6 +19,9 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -26,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -470,5 +475,81 @@ TEST_F(CameraCullingTest, CullingParametersAsATable)
     view.camera->Cull(results);
     EXPECT_FALSE(results.culled);
     EXPECT_EQ(0, view.probe->preCull);
+}
+
+// With workers the dynamic range is culled in slices; each slice sorts out the renderers that callbacks wait
+// for, and the lists come out in the order of the visible list whatever thread ran which slice.
+class CameraCullingJobsTest : public CameraCullingTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CameraCullingTest::SetUpTestSuite();
+        SetJobQueueProcessorCountOverride(4);
+        CreateJobSystem();
+        SetJobQueueProcessorCountOverride(0);
+    }
+    static void TearDownTestSuite()
+    {
+        StopJobSystemWorkers();
+        DestroyJobSystem();
+    }
+};
+
+TEST_F(CameraCullingJobsTest, SlicesCollectTheWatchedRenderersInVisibleOrder)
+{
+    Viewer view = MakeCamera("cam", 0);
+    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+    callbacks.willRender[kRendererMesh].Register(&OnMeshesWillRender);
+    // 900 tiles, a third of them out of view, every seventh one watched: four slices of the range.
+    std::vector<BaseRenderer*> inView, watched;
+    for (int i = 0; i < 900; ++i)
+    {
+        const bool visible = i % 3 != 0;
+        const bool watches = i % 7 == 0;
+        Tile tile = MakeTile(
+            "tile", Vector3f(visible ? float(i % 30) * 0.2f - 3.0f : 60.0f, float(i / 30) * 0.1f - 1.5f, 0), watches);
+        if (visible)
+            inView.push_back(tile.renderer);
+        if (visible && watches)
+            watched.push_back(tile.renderer);
+    }
+    GetRendererScene().ApplyPendingChanges();
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    ASSERT_GE(SceneCullingSliceCount(GetRendererScene().GetNodeCount()), 3);
+    {
+        CullResults results;
+        view.camera->Cull(results);
+        const IndexList& visible = results.cullingOutput.visible[kSceneRangeDynamic];
+        ASSERT_EQ(int32_t(inView.size()), visible.size);
+        const SceneNode* nodes = results.parameters.sceneRanges[kSceneRangeDynamic].nodes;
+        std::vector<BaseRenderer*> listed;
+        for (int32_t i = 0; i < visible.size; ++i)
+            listed.push_back(nodes[visible.indices[i]].renderer);
+        EXPECT_TRUE(std::is_permutation(listed.begin(), listed.end(), inView.begin()));
+        const dynamic_array<BaseRenderer*>& byType = results.visibleRenderersByType[kRendererMesh];
+        EXPECT_TRUE(std::equal(listed.begin(), listed.end(), byType.begin(), byType.end()));
+        std::vector<BaseRenderer*> listedWatched;
+        for (BaseRenderer* renderer : listed)
+            if (std::find(watched.begin(), watched.end(), renderer) != watched.end())
+                listedWatched.push_back(renderer);
+        const dynamic_array<BaseRenderer*>& willRender = results.willRenderObjectRenderers;
+        EXPECT_EQ(watched.size(), willRender.size());
+        EXPECT_TRUE(std::equal(listedWatched.begin(), listedWatched.end(), willRender.begin(), willRender.end()));
+
+        // The queue's fills run in jobs once the mesh is on the device; each node holds one reference on the
+        // mesh's data and buffers, counted by the jobs in batches.
+        m_Mesh->UploadBuffers();
+        const int dataReferences = m_Mesh->GetSharedMeshData().GetRefCount();
+        const int bufferReferences = m_Mesh->GetMeshBuffersRecord().GetRefCount();
+        const int32_t nodeCount = results.PrepareForRendering().renderNodeQueue.GetNodeCount();
+        EXPECT_EQ(int32_t(inView.size()), nodeCount);
+        EXPECT_EQ(dataReferences + nodeCount, m_Mesh->GetSharedMeshData().GetRefCount());
+        EXPECT_EQ(bufferReferences + nodeCount, m_Mesh->GetMeshBuffersRecord().GetRefCount());
+        results.preparedRenderData->renderNodeQueue.Clear(false);
+        EXPECT_EQ(dataReferences, m_Mesh->GetSharedMeshData().GetRefCount());
+        EXPECT_EQ(bufferReferences, m_Mesh->GetMeshBuffersRecord().GetRefCount());
+    }
+    callbacks.willRender[kRendererMesh].Unregister(&OnMeshesWillRender);
 }
 } // namespace

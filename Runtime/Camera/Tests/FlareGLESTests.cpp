@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/Tests/NullPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -449,17 +450,21 @@ struct SyncingPhysics : IPhysics, IRaycast
     PhysicsSyncLog& log;
 };
 
-struct SyncingPhysics2D : IPhysics2D
+struct SyncingPhysics2D : NullPhysics2D
 {
     explicit SyncingPhysics2D(PhysicsSyncLog& log) : log(log) {}
-    bool GetRayIntersection(const GameObject&, const Ray&, float, uint32_t, RaycastHitObjects&) override
+    bool GetRayIntersection(PhysicsSceneHandle2D, const Ray&, uint32_t, RaycastHit2D&, float) override
     {
         log.Ray(log.rays2D);
         return false;
     }
     bool GetAutoSyncTransforms() override { return log.autoSync[1]; }
     void SetAutoSyncTransforms(bool on) override { log.autoSync[1] = on; }
-    void SyncTransforms() override { ++log.syncs[1]; }
+    void AutoSyncTransforms() override
+    {
+        if (log.autoSync[1])
+            ++log.syncs[1];
+    }
     PhysicsSyncLog& log;
 };
 

@@ -267,6 +267,61 @@ TEST_F(ImageFiltersGLESTest, AnHDRCameraFillsItsLDRTargetTextureThroughTheFinalC
         EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
     }
 }
+TEST_F(ImageFiltersGLESTest, ACameraThatKeepsWhatIsUnderItStartsFromTheFinalTargetsPixels)
+{
+    LoadBlitShader();
+    // Blue everywhere, then red over the top half, each clearing; then a camera over the left half between a
+    // quarter and three quarters up that clears no colour and draws nothing. Each renders through an
+    // intermediate of its own, which the final copy puts in the camera's place: the pixels under the last
+    // camera must still be blue below the middle and red above, as beside it.
+    struct Case
+    {
+        bool hdr;
+        bool toTexture;
+        uint32_t clearFlags;
+    };
+    const Case cases[] = {{true, false, Camera::kDepthOnly},
+                          {true, true, Camera::kDontClear},
+                          // Not HDR: the intermediate has the back buffer's format and takes its pixels directly.
+                          {false, false, Camera::kDepthOnly}};
+    for (const Case& c : cases)
+    {
+        RenderTexture* target = nullptr;
+        if (c.toTexture)
+        {
+            target = &NewTarget(16, 8);
+            ASSERT_TRUE(target->Create());
+        }
+        Camera& blue = MakeCamera(ColorRGBAf(0, 0, 1, 1), Rectf(0, 0, 1, 1));
+        Camera& red = MakeCamera(ColorRGBAf(1, 0, 0, 1), Rectf(0, 0.5f, 1, 0.5f));
+        Camera& keeps = MakeCamera(ColorRGBAf(0, 1, 0, 1), Rectf(0, 0.25f, 0.5f, 0.5f));
+        keeps.SetClearFlags(c.clearFlags);
+        float depth = 0;
+        for (Camera* camera : {&blue, &red, &keeps})
+        {
+            camera->SetDepth(depth++);
+            camera->SetHDR(c.hdr);
+            camera->SetForceIntoRT(!c.hdr);
+            camera->SetTargetTexture(target);
+        }
+        if (c.toTexture)
+            GetRenderManager().RenderOffscreenCameras();
+        else
+            GetRenderManager().RenderCameras(0);
+        for (Camera* camera : {&blue, &red, &keeps})
+            camera->SetEnabled(false);
+        EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+
+        ASSERT_TRUE(RenderTexture::SetActive(target));
+        const int32_t width = c.toTexture ? 16 : 40, height = c.toTexture ? 8 : 30;
+        const int32_t below = height / 2 - 2, above = height / 2 + 1;
+        for (int32_t x : {1, width / 2 - 1, width - 2})
+        {
+            EXPECT_EQ(kBlue, Read(x, below)) << c.hdr << c.toTexture << " at " << x;
+            EXPECT_EQ(kRed, Read(x, above)) << c.hdr << c.toTexture << " at " << x;
+        }
+    }
+}
 } // namespace imagefilterstest
 
 namespace imageeffectstest

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -326,6 +327,40 @@ TEST_F(RenderNodeQueueTest, NodesHoldTheirMaterialsUntilTheQueueIsCleared)
     EXPECT_EQ(2, sheet->GetRefCount());
     renderer.BaseRenderer::SetCustomProperties(nullptr);
     sheet->Release();
+}
+
+TEST_F(RenderNodeQueueTest, AJobsReferencesCountOncePerObjectWhenFlushed)
+{
+    std::vector<ShaderPropertySheet*> sheets;
+    for (int i = 0; i < 5; ++i)
+        sheets.push_back(ShaderPropertySheet::Create(kMemShader));
+    {
+        SharedReferenceBatch batch;
+        for (int i = 0; i < 3; ++i)
+            batch.Add(sheets[0]);
+        batch.Add(sheets[1]);
+        batch.Add(static_cast<ShaderPropertySheet*>(nullptr));
+        EXPECT_EQ(1, sheets[0]->GetRefCount()) << "nothing counts before the flush";
+        batch.Flush();
+        EXPECT_EQ(4, sheets[0]->GetRefCount());
+        EXPECT_EQ(2, sheets[1]->GetRefCount());
+        batch.Flush();
+        EXPECT_EQ(4, sheets[0]->GetRefCount()) << "a flush adds each reference once";
+        // Four objects are held at once; a fifth adds the oldest's references to make room.
+        for (ShaderPropertySheet* sheet : sheets)
+            batch.Add(sheet);
+        EXPECT_EQ(5, sheets[0]->GetRefCount());
+        EXPECT_EQ(1, sheets[4]->GetRefCount()) << "the newest waits for the flush";
+    }
+    // The batch's end flushes what it holds.
+    const int expected[5] = {5, 3, 2, 2, 2};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(expected[i], sheets[size_t(i)]->GetRefCount()) << i;
+        while (sheets[size_t(i)]->GetRefCount() > 1)
+            sheets[size_t(i)]->Release();
+        sheets[size_t(i)]->Release();
+    }
 }
 
 TEST_F(RenderNodeQueueTest, LODFadeFromTheNodesGroupAndExtraSources)

@@ -2,6 +2,9 @@
 // the indirect specular colour and the upgrades of older stored data.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -385,5 +388,40 @@ TEST_F(RenderSettingsTest, TheActiveInstanceAppliesItselfWhenAwokenOrWhenItsScen
     EXPECT_EQ(other, GetRenderSettingsPtr());
     DestroyObjectHighLevel(other);
     EXPECT_EQ(nullptr, GetRenderSettingsPtr());
+}
+
+TEST_F(RenderSettingsTest, LightsTakeTheHaloAndFlareStrengthOfTheSettingsApplied)
+{
+    const bool ownHalos = GetHaloManagerPtr() == nullptr, ownFlares = GetFlareManagerPtr() == nullptr;
+    CreateHaloManager();
+    CreateFlareManager();
+    SetManagerInSlot(ManagerContext::kRenderSettings, m_Settings);
+    Flare* flare = CreateObjectFromCode<Flare>();
+    GameObject& go = NewGameObject("Light");
+    Light& light = AddComponent<Light>(go);
+    light.SetRange(2.0f);
+    light.SetDrawHalo(true);
+    light.SetFlare(flare->GetInstanceID());
+    ASSERT_NE(nullptr, GetHaloManager().FindEntry(light.GetHaloHandle()));
+    ASSERT_NE(-1, light.GetFlareHandle());
+    auto haloSize = [&] { return GetHaloManager().FindEntry(light.GetHaloHandle())->size; };
+    auto flareBrightness = [&] { return GetFlareManager().GetRecords()[size_t(light.GetFlareHandle())].brightness; };
+    EXPECT_FLOAT_EQ(1.0f, haloSize());
+    EXPECT_FLOAT_EQ(1.0f, flareBrightness());
+
+    m_Settings->SetHaloStrength(0.25f);
+    m_Settings->SetFlareStrength(0.75f);
+    EXPECT_FLOAT_EQ(1.0f, haloSize()) << "nothing changes before the settings are applied";
+    m_Settings->ApplyRenderSettings();
+    EXPECT_FLOAT_EQ(0.5f, haloSize());
+    EXPECT_FLOAT_EQ(0.75f, flareBrightness());
+
+    DestroyGameObject(go);
+    DestroyObjectHighLevel(flare);
+    SetManagerInSlot(ManagerContext::kRenderSettings, nullptr);
+    if (ownFlares)
+        DestroyFlareManager();
+    if (ownHalos)
+        DestroyHaloManager();
 }
 } // namespace

@@ -107,9 +107,11 @@ GameObject* RaycastTry2D(Camera& camera, const Ray& ray, float distance)
     if (physics == nullptr || camera.GetGameObjectPtr() == nullptr ||
         !PrepareRay(camera, ray, distance, normalised, mask))
         return nullptr;
-    RaycastHitObjects hit;
-    return physics->GetRayIntersection(camera.GetGameObject(), normalised, distance, mask, hit) ? HitObject(hit)
-                                                                                                : nullptr;
+    RaycastHit2D hit{};
+    return physics->GetRayIntersection(physics->GetPhysicsSceneHandle(camera.GetGameObject()), normalised, mask, hit,
+                                       distance)
+               ? physics->GetColliderBodyGameObject(hit)
+               : nullptr;
 }
 } // namespace CameraScripting
 

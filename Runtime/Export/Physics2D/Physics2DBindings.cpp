@@ -11,7 +11,7 @@ namespace
 {
 constexpr const char* kPhysics2DImage = "ZorvaEngine.Physics2DModule.dll";
 
-ScriptingArrayPtr HitArrayResult(const dynamic_array<RaycastHit2DRecord>& hits, ScriptingExceptionPtr& exception)
+ScriptingArrayPtr HitArrayResult(const dynamic_array<RaycastHit2D>& hits, ScriptingExceptionPtr& exception)
 {
     ScriptingClassPtr elementClass = ScriptingClassLookupRequired(kPhysics2DImage, "ZorvaEngine", "RaycastHit2D");
     if (elementClass == nullptr)
@@ -19,10 +19,10 @@ ScriptingArrayPtr HitArrayResult(const dynamic_array<RaycastHit2DRecord>& hits, 
         exception = CreateArgumentException("Cannot unmarshal. No scripting class type for element!");
         return nullptr;
     }
-    constexpr int kSize = static_cast<int>(sizeof(RaycastHit2DRecord));
+    constexpr int kSize = static_cast<int>(sizeof(RaycastHit2D));
     ScriptingArrayPtr array = ScriptingArrayNew(elementClass, kSize, static_cast<int64_t>(hits.size()));
     if (array != nullptr && !hits.empty())
-        std::memcpy(ScriptingArrayElementPtr(array, kSize, 0), hits.data(), hits.size() * sizeof(RaycastHit2DRecord));
+        std::memcpy(ScriptingArrayElementPtr(array, kSize, 0), hits.data(), hits.size() * sizeof(RaycastHit2D));
     return array;
 }
 } // namespace
@@ -35,7 +35,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_GetRayIntersectionAll_Internal_Injected(const
     return RunInternalCall(
         [&](ScriptingExceptionPtr& exception) -> ScriptingArrayPtr
         {
-            dynamic_array<RaycastHit2DRecord> hits(kMemTempAlloc);
+            dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
             // Only the default scene exists; any other handle names none and answers no hit.
             if (scene != nullptr && scene->handle == 0 && origin != nullptr && direction != nullptr)
                 Query2D::GetRayIntersection(*origin, *direction, distance, layerMask, hits);

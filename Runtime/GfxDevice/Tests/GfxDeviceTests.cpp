@@ -95,6 +95,19 @@ TEST(GfxDeviceOperationsTest, SlotOrderAndNames)
         EXPECT_TRUE(names.insert(GetGfxDeviceOperationName(slot)).second) << GetGfxDeviceOperationName(slot);
 }
 
+// The base device keeps no frame of its own: it answers the inside-frame query with true whatever the frame
+// statistics say.
+TEST_F(GfxDeviceTest, BaseDeviceIsAlwaysInsideItsFrame)
+{
+    EXPECT_FALSE(device.GetFrameStats().IsInsideFrame());
+    EXPECT_TRUE(device.IsInsideFrame()) << "before any frame";
+    device.BeginFrameStats();
+    EXPECT_TRUE(device.IsInsideFrame()) << "in a frame";
+    device.EndFrameStats();
+    EXPECT_FALSE(device.GetFrameStats().IsInsideFrame());
+    EXPECT_TRUE(device.IsInsideFrame()) << "after the frame";
+}
+
 TEST_F(GfxDeviceTest, InvertingTheProjectionWithTheCurrentValueChangesNothing)
 {
     GetGraphicsCaps().usesMinusOneToOneClipDepth = true;

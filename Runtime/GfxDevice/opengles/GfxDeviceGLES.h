@@ -79,7 +79,7 @@ public:
     bool BlitShellTexture(TextureID id, uint32_t texture, int32_t width, int32_t height, uint32_t framebuffer,
                           int32_t framebufferWidth, int32_t framebufferHeight);
     // The device is always inside a frame.
-    bool IsInsideFrame() const { return true; }
+    bool IsInsideFrame() const override { return true; }
 
     // Render state.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;

@@ -36,6 +36,19 @@ int32_t LooseUniformType(int32_t valueType)
     return valueType == kShaderParamUInt ? 2 : (valueType == kShaderParamInt || valueType == kShaderParamBool) ? 1 : 0;
 }
 
+// The sampler the kernel names for a texture's sampler slot, as a sampler key; -1 (no sampler object, the
+// texture's own sampling) when it names none.
+int32_t ComputeSamplerKey(const ComputeKernelBindings& bindings, int32_t texture)
+{
+    const int32_t slot = bindings.samplerBindPoints[texture];
+    if (slot < 0)
+        return -1;
+    for (int32_t i = 0; i < bindings.builtinSamplerCount && i < kMaxComputeSamplers; ++i)
+        if (bindings.builtinSamplers[i].bindPoint == slot)
+            return int32_t(std::min<uint32_t>(bindings.builtinSamplers[i].sampler, 0x7FFFFFFFu));
+    return -1;
+}
+
 ComputeShaderResource MakeResource(int32_t name, int32_t bindPoint, int32_t sampler, int32_t dimension)
 {
     ComputeShaderResource resource;
@@ -386,7 +399,7 @@ void GfxDeviceGLES::UpdateComputeResources(const void* resources)
         if (texture == nullptr || texture->texture == 0)
             continue;
         RequireBarrier(kBarrierTextureFetchKind, texture->imageWriteStamp);
-        m_State.SetTexture(b.textureBindPoints[i], texture->texture, texture->target, -1);
+        m_State.SetTexture(b.textureBindPoints[i], texture->texture, texture->target, ComputeSamplerKey(b, i));
     }
     // Storage buffers may be written by the kernel whatever list they came from: their stamp moves too.
     for (int32_t i = 0; i < b.bufferCount && i < kMaxComputeBuffers; ++i)

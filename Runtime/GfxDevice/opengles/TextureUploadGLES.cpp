@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -77,7 +78,13 @@ uint64_t UploadTextureGLES(DeviceStateGLES& state, GLESTexture& texture, uint32_
     texture.height = height;
     texture.depth = cube ? 6 : depth;
     if (IsCompressedFormat(format) && uploadFormat != format)
-        WarnDecompressingUnsupportedFormat(format);
+    {
+        if (CanDecompressNativeTextureFormat(desc.textureFormat))
+            WarnDecompressingUnsupportedFormat(format);
+        else
+            PrintConsole("WARNING: %s format is not supported and has no decompressor, texture levels skipped\n",
+                         GetFormatString(format).c_str());
+    }
 
     if (array || (api.GetFormatDesc(uploadFormat).flags & kFormatFlagImmutableStorage))
         mipCount =

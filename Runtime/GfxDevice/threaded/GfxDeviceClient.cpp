@@ -1606,6 +1606,11 @@ void GfxDeviceClient::InvokeDeviceCallbacks()
     FinishRecord(kGfxCmdInvokeDeviceCallbacks);
 }
 
+bool GfxDeviceClient::IsInsideFrame() const
+{
+    return m_RealDevice == nullptr || m_RealDevice->IsInsideFrame();
+}
+
 bool GfxDeviceClient::IsValidState()
 {
     if (m_RealDevice == nullptr)

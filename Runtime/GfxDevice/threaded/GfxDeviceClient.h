@@ -37,6 +37,8 @@ public:
 #define ZORVA_GFX_CLIENT_DECLARE(kind, ret, name, params, args) ret name params override;
     ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_GFX_CLIENT_DECLARE)
 #undef ZORVA_GFX_CLIENT_DECLARE
+    // The real device's answer.
+    bool IsInsideFrame() const override;
     // Display lists: between the two, recorded calls go into a list instead of reaching the render thread
     // (recordings do not nest). EndRecording runs the list once through its Call with the global property
     // sheet given as callArgument; a recording marked not replayable gives no list and answers false.

@@ -283,6 +283,7 @@ public:
     // One more reference; the caller releases it.
     SharedMeshData* AcquireSharedMeshData();
     const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
+    SharedMeshData& GetSharedMeshData() { return *m_SharedData; }
     MeshBuffers& GetMeshBuffersRecord() const { return *m_MeshBuffers; }
     const VertexData& GetVertexData() const { return m_SharedData->m_VertexData; }
     uint32_t GetVertexCount() const { return m_SharedData->GetVertexCount(); }

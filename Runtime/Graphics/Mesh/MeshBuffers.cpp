@@ -154,6 +154,15 @@ MeshDataRefs::MeshDataRefs(Mesh& mesh, Mesh* additionalMesh, GfxBuffer* stream0,
         additionalBuffers->AddRef();
 }
 
+MeshDataRefs::MeshDataRefs(Mesh& mesh, Mesh* additionalMesh, CallerAddsReferences)
+    : sharedData(&mesh.GetSharedMeshData()),
+      additionalSharedData(additionalMesh != nullptr ? &additionalMesh->GetSharedMeshData() : nullptr),
+      buffers(&mesh.GetMeshBuffersRecord()),
+      additionalBuffers(additionalMesh != nullptr ? &additionalMesh->GetMeshBuffersRecord() : nullptr),
+      stream0Replacement(nullptr), extraStream(nullptr)
+{
+}
+
 MeshDataRefs::~MeshDataRefs()
 {
     sharedData->Release();

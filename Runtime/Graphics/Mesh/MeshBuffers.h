@@ -68,6 +68,12 @@ class MeshDataRefs
 public:
     MeshDataRefs(Mesh& mesh, Mesh* additionalMesh = nullptr, GfxBuffer* stream0Replacement = nullptr,
                  GfxBuffer* extraStream = nullptr);
+    // The four counted references are the caller's to add (fill jobs add them in batches); released as usual.
+    enum CallerAddsReferences
+    {
+        kCallerAddsReferences
+    };
+    MeshDataRefs(Mesh& mesh, Mesh* additionalMesh, CallerAddsReferences);
     ~MeshDataRefs();
     MeshDataRefs(const MeshDataRefs&) = delete;
     MeshDataRefs& operator=(const MeshDataRefs&) = delete;

@@ -370,7 +370,7 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
         if (inJob)
         {
             if (HasPendingUpload(*mesh) || (additional != nullptr && HasPendingUpload(*additional)) ||
-                !AreMaterialsReady(renderer))
+                !AreMaterialsReady(renderer, &context.materials))
             {
                 context.AppendPendingRenderer();
                 continue;
@@ -396,15 +396,27 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             ClearRenderNodeProbeData(node);
             FlattenReflectionProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_RendererData.flags, node);
         }
-        const bool materials = inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node)
-                                     : FlattenSharedMaterialData(renderer, context.allocator, node);
+        const bool materials =
+            inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node, &context.materials)
+                  : FlattenSharedMaterialData(renderer, context.allocator, node);
         void* memory = materials ? context.allocator.Allocate(sizeof(MeshDataRefs)) : nullptr;
         if (memory == nullptr)
         {
             ReleaseRenderNodeReferences(node);
             continue;
         }
-        renderer.FinishMeshNode(node, new (memory) MeshDataRefs(*mesh, additional));
+        MeshDataRefs* refs = nullptr;
+        if (inJob)
+        {
+            refs = new (memory) MeshDataRefs(*mesh, additional, MeshDataRefs::kCallerAddsReferences);
+            context.references.Add(refs->sharedData);
+            context.references.Add(refs->buffers);
+            context.references.Add(refs->additionalSharedData);
+            context.references.Add(refs->additionalBuffers);
+        }
+        else
+            refs = new (memory) MeshDataRefs(*mesh, additional);
+        renderer.FinishMeshNode(node, refs);
         node.batchFlags = (renderer.m_DrawFlags == 0 ? kRenderNodeBatchable : 0u) |
                           (node.rendererData.staticBatchInfo.subMeshCount == 0 ? kRenderNodeInstancing : 0u);
         ++context.nodeIndex;

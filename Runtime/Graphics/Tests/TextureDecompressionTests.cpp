@@ -320,6 +320,11 @@ void PutPVRTCBlock(std::vector<uint8_t>& blocks, size_t index, uint32_t modulati
 // Opaque colours: red as the low colour, blue as the high one; the mode bit is bit 0.
 const uint32_t kRedLowBlueHigh = 0x801Fu << 16 | 0xFC00u;
 const uint32_t kGreenLowBlueHigh = 0x801Fu << 16 | 0x83E0u;
+// A translucent low colour (alpha 7 of 3 bits, no red or green) with 3 bits of blue, blue high.
+constexpr uint32_t TranslucentBlueLow(uint32_t blue3)
+{
+    return 0x801Fu << 16 | 0x7000u | blue3 << 1;
+}
 
 TEST(SoftwareDecompressionTest, FormatsNoDecoderReadsAreRefusedAndNothingIsWritten)
 {
@@ -330,6 +335,17 @@ TEST(SoftwareDecompressionTest, FormatsNoDecoderReadsAreRefusedAndNothingIsWritt
         EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, 4, blocks, 4, 4, out.data())) << format;
         EXPECT_EQ(std::vector<uint8_t>(16 * 4, 0xAB), out) << format;
     }
+}
+
+TEST(SoftwareDecompressionTest, TheDecodableFormatsAreThoseTheDecompressorTakes)
+{
+    // Blocks enough for a 4 x 4 image of any format (ASTC 12 x 12 reads one 16-byte block).
+    const std::vector<uint8_t> blocks(64, 0);
+    std::vector<uint8_t> out(16 * 4 * 4, 0);
+    for (uint32_t format = 0; format < 80; ++format)
+        EXPECT_EQ(DecompressNativeTextureFormat(format, 4, 4, 4, blocks.data(), 4, 4, out.data()),
+                  CanDecompressNativeTextureFormat(format))
+            << format;
 }
 
 TEST(SoftwareDecompressionTest, PVRTCModulatesBetweenItsColoursAndBlendsNeighbouringBlocks)
@@ -347,6 +363,12 @@ TEST(SoftwareDecompressionTest, PVRTCModulatesBetweenItsColoursAndBlendsNeighbou
         {"index 1: three eighths", 0x55555555u, kRedLowBlueHigh, {159, 0, 95, 255}},
         {"punch-through index 2: half, transparent", 0xAAAAAAAAu, kRedLowBlueHigh | 1u, {127, 0, 127, 0}},
         {"punch-through index 1: half, opaque", 0x55555555u, kRedLowBlueHigh | 1u, {127, 0, 127, 255}},
+        // Translucent blue b2 b1 b0 widens to b2 b1 b0 b2 b1; alpha 7 is 14 of 4 bits.
+        {"translucent blue 2", 0x00000000u, TranslucentBlueLow(2), {0, 0, 74, 238}},
+        {"translucent blue 3", 0x00000000u, TranslucentBlueLow(3), {0, 0, 107, 238}},
+        {"translucent blue 4", 0x00000000u, TranslucentBlueLow(4), {0, 0, 148, 238}},
+        {"translucent blue 5", 0x00000000u, TranslucentBlueLow(5), {0, 0, 181, 238}},
+        {"translucent blue 7", 0x00000000u, TranslucentBlueLow(7), {0, 0, 255, 238}},
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -38,15 +39,7 @@ template <int... N> void FillRecorders(PlayerLoopCallbacks& callbacks, std::inte
     ((callbacks.systems[N] = &Record<N>), ...);
 }
 
-// An injected clock. Fixed steps are 1/64 s and the clock moves in multiples of 1/64 s, so the step
-// arithmetic is exact: a step that moves the clock by k/64 s covers exactly k fixed steps, and a time
-// scale of 0 stops the frame time, so no fixed step is covered.
-const double kFixedStep = 1.0 / 64.0;
-double s_Now = 1000.0;
-double Now()
-{
-    return s_Now;
-}
+const double kFixedStep = InjectedClockTime::kFixedStep;
 struct AllocationCounters
 {
     size_t used = 0;
@@ -74,34 +67,23 @@ protected:
         FillRecorders(GetPlayerLoopCallbacks(), std::make_integer_sequence<int, kPlayerLoopSystemCount>());
         s_NestAtSystem = -1;
 
-        TimeManager::SetRealTimeSource(&Now);
-        m_Time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
-        m_Time->SetFixedDeltaTime(static_cast<float>(kFixedStep));
-        m_Time->ResetTime(true);
-        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
-        // The first two steps take the start-up time steps; from then on the clock decides.
-        m_Time->Update();
-        m_Time->Update();
-        while (m_Time->StepFixedTime())
-        {
-        }
+        m_Time = m_Clock.Install();
         s_RecordCount = 0;
     }
     void TearDown() override
     {
         CleanupPlayerLoop();
-        SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
-        DeleteObjectAndUnregister(m_Time);
-        TimeManager::SetRealTimeSource(nullptr);
+        m_Clock.Remove();
         std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
         EngineTest::TearDown();
     }
 
     // One step whose frame covers `fixedSteps` fixed steps.
+    // A time scale of 0 stops the frame time, so a step of 0 covers no fixed step.
     void Step(int fixedSteps)
     {
         m_Time->SetTimeScale(fixedSteps == 0 ? 0.0f : 1.0f);
-        s_Now += fixedSteps * kFixedStep;
+        InjectedClockTime::Advance(fixedSteps);
         PlayerLoop();
     }
 
@@ -121,6 +103,7 @@ protected:
     }
 
     PlayerLoopCallbacks m_Saved;
+    InjectedClockTime m_Clock;
     TimeManager* m_Time = nullptr;
 };
 
@@ -251,7 +234,7 @@ TEST_F(PlayerLoopTest, BeforeQuitCallbacksSwitchBackToTheDefaultLoopAtTheNextSte
 TEST_F(PlayerLoopTest, WithoutTimeManagerFixedUpdateDoesNotRun)
 {
     SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
-    s_Now += 3 * kFixedStep;
+    InjectedClockTime::Advance(3);
     PlayerLoop();
     for (int i = 0; i < s_RecordCount; ++i)
         EXPECT_NE(kPlayerLoopPhaseFixedUpdate, GetPlayerLoopSystemInfo(s_Records[i]).phase);

@@ -12,7 +12,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -63,10 +64,11 @@ struct AudioDouble : IAudio
 {
     void SetPause(bool paused) override { Note(std::string("audio:") + YesNo(paused)); }
 };
-struct AnimationDouble : IAnimation
+// A playable of a playing graph: the director hands the pause on to every such playable.
+struct PauseWitnessPlayable : Playable
 {
-    void SetPlayableGraphsPaused(bool paused) override { Note(std::string("playables:") + YesNo(paused)); }
-    void RegisterAnimationBinding(const RuntimeType*, int32_t, IAnimationBinding*) override {}
+    PauseWitnessPlayable() : Playable(kPlayableDataScript) {}
+    void OnPlayerPause(bool paused) override { Note(std::string("playables:") + YesNo(paused)); }
 };
 struct VRDouble : IVRDevice
 {
@@ -107,7 +109,10 @@ protected:
         m_Witness = &NewGameObject("Witness");
         AddComponent<FocusWitness>(*m_Witness);
         SetIAudio(&m_Audio);
-        SetIAnimation(&m_Animation);
+        m_Graph = GetDirectorManager().CreateGraph("PauseWitness");
+        m_Graph->CreatePlayable<PauseWitnessPlayable>();
+        m_Graph->Play();
+        GetDirectorManager().ProcessCommands();
         SetScreenManager(&m_Screen);
         GetModuleCallbackRecord().playerPaused.Register(&PauseCallback);
         TouchInputSteps input;
@@ -121,7 +126,8 @@ protected:
         SetTouchInputSteps(TouchInputSteps());
         SetIVRDevice(nullptr);
         SetIAudio(nullptr);
-        SetIAnimation(nullptr);
+        GetDirectorManager().DestroyGraph(m_Graph->GetHandle());
+        GetDirectorManager().ProcessCommands();
         SetScreenManager(nullptr);
         SetPlayerPauseState(kPlayerRunning);
         SetPlayerFocus(true, true);
@@ -140,7 +146,7 @@ protected:
     BuildSettings* m_Build = nullptr;
     GameObject* m_Witness = nullptr;
     AudioDouble m_Audio;
-    AnimationDouble m_Animation;
+    PlayableGraph* m_Graph = nullptr;
     VRDouble m_VR;
     TestScreenManager m_Screen;
 };

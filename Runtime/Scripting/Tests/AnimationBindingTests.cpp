@@ -11,7 +11,6 @@ namespace
 {
 struct RecordingAnimation : IAnimation
 {
-    void SetPlayableGraphsPaused(bool) override {}
     void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override
     {
         registeredType = type;

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/Tests/NullPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
@@ -65,7 +66,7 @@ using ZorvaEngine::SendMouseEvents;
 
 // The physics of both dimensions as one double: each camera's game object says what its rays hit, and every
 // query is written down.
-class PhysicsDouble final : public IRaycast, public IPhysics2D
+class PhysicsDouble final : public IRaycast, public NullPhysics2D
 {
 public:
     struct Query
@@ -84,9 +85,25 @@ public:
         queries.push_back({&camera, distance, mask});
         return Answer(hits3D, camera, hit);
     }
-    bool GetRayIntersection(const GameObject& camera, const Ray&, float, uint32_t, RaycastHitObjects& hit) override
+    // A 2D scene per asking camera, so the ray finds the camera's answer through the scene handle; the hit
+    // names its collider by instance ID, as the module's does.
+    PhysicsSceneHandle2D GetPhysicsSceneHandle(const GameObject& camera) override
     {
-        return Answer(hits2D, camera, hit);
+        m_Scenes.push_back(&camera);
+        return static_cast<PhysicsSceneHandle2D>(m_Scenes.size() - 1);
+    }
+    bool GetRayIntersection(PhysicsSceneHandle2D scene, const Ray&, uint32_t, RaycastHit2D& hit, float) override
+    {
+        RaycastHitObjects objects;
+        if (scene < 0 || size_t(scene) >= m_Scenes.size() || !Answer(hits2D, *m_Scenes[size_t(scene)], objects))
+            return false;
+        hit.collider = objects.collider->GetInstanceID();
+        return true;
+    }
+    GameObject* GetColliderBodyGameObject(const RaycastHit2D& hit) override
+    {
+        Component* collider = dynamic_cast<Component*>(Object::IDToPointer(hit.collider));
+        return collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
     }
 
 private:
@@ -99,6 +116,7 @@ private:
         hit.collider = found->second;
         return true;
     }
+    std::vector<const GameObject*> m_Scenes;
 };
 
 class SendMouseEventsTest : public ScriptComponentTest

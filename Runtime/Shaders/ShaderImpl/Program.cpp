@@ -53,6 +53,18 @@ GfxDevice* DeviceForPrograms()
 {
     return HasGfxDevice() ? &GetGfxDevice() : nullptr;
 }
+
+// The keywords the instanced draws switch on.
+bool HasInstancingKeyword(const ShaderKeywordSet& set)
+{
+    return set.IsEnabled(kKeywordInstancingOn) || set.IsEnabled(kKeywordProceduralInstancingOn);
+}
+
+// Program types that draw instanced on this device: every type but OpenGL ES 2's, while the device instances.
+bool IsInstancedProgramType(int32_t programType)
+{
+    return programType != kGpuProgramGLES && IsInstancingSupported();
+}
 } // namespace runtimeprogram
 } // namespace
 
@@ -278,7 +290,14 @@ SubProgram* Program::GetMatchingSubProgram(const ShaderKeywordSet& wanted, Shade
     const uint32_t hash = HashKeywordSet(wanted);
     {
         ReadWriteSpinLock::AutoReadLock lock(m_CacheLock);
-        if (SubProgram* cached = FindCached(wanted, hash))
+        // An instanced draw takes an instancing variant only: one cached before such a variant was added
+        // would draw every instance alike.
+        SubProgram* cached = FindCached(wanted, hash);
+        if (cached != nullptr && runtimeprogram::HasInstancingKeyword(wanted) &&
+            !runtimeprogram::HasInstancingKeyword(cached->GetKeywords()) &&
+            runtimeprogram::IsInstancedProgramType(cached->GetProgramType()))
+            cached = nullptr;
+        if (cached != nullptr)
         {
             chosen = cached->GetKeywords();
             status = kSubProgramMatchFound;

@@ -40,9 +40,9 @@ using namespace ZorvaEngine;
 using ZorvaEngine::Playables::PlayableAsset;
 using ZorvaEngine::Playables::PlayableBehaviour;
 using ZorvaEngine::Playables::PlayableBinding;
-using ZorvaEngine::Playables::PlayableGraph;
+using ScriptPlayableGraph = ZorvaEngine::Playables::PlayableGraph;
 using ZorvaEngine::Playables::PlayableHandle;
-using ZorvaEngine::Playables::PlayableOutput;
+using ScriptPlayableOutput = ZorvaEngine::Playables::PlayableOutput;
 using ZorvaEngine::Playables::PlayableOutputHandle;
 using ScriptPlayable = ZorvaEngine::Playables::Playable;
 using ScriptRectOffset = ZorvaEngine::RectOffset;
@@ -56,7 +56,7 @@ class CountingAsset : public PlayableAsset
     TARVIK_CLASS(CountingAsset, PlayableAsset)
 
 public:
-    ScriptPlayable MakePlayable(PlayableGraph graph, ZorvaEngine::GameObject* owner) override
+    ScriptPlayable MakePlayable(ScriptPlayableGraph graph, ZorvaEngine::GameObject* owner) override
     {
         ++made;
         seenGraph = graph;
@@ -65,7 +65,7 @@ public:
     }
 
     int32_t made = 0;
-    PlayableGraph seenGraph{};
+    ScriptPlayableGraph seenGraph{};
     ZorvaEngine::GameObject* seenOwner = nullptr;
     static PlayableHandle made_handle;
 };
@@ -386,7 +386,7 @@ TEST_F(PlayablesAndLayersTest, PlayableHandlesValidateCompareAndHash)
 
     EXPECT_TRUE(ScriptPlayable::get_Null().Equals(ScriptPlayable(PlayableHandle::get_Null())));
     EXPECT_FALSE(ScriptPlayable::get_Null().Equals(ScriptPlayable(live)));
-    EXPECT_TRUE(PlayableOutput(output).Equals(PlayableOutput(sameOutput)));
+    EXPECT_TRUE(ScriptPlayableOutput(output).Equals(ScriptPlayableOutput(sameOutput)));
     EXPECT_TRUE(
         Experimental::Playables::CameraPlayable{{live}}.Equals(Experimental::Playables::CameraPlayable{{live}}));
     EXPECT_FALSE(Experimental::Playables::TextureMixerPlayable{{live}}.Equals(
@@ -414,20 +414,20 @@ TEST_F(PlayablesAndLayersTest, BindingStaticsBehavioursAndOutputCreators)
     static std::string order;
     order.clear();
     auto* first = PlayableBinding::OutputCreator::Create<PlayableBinding::OutputCreator>(
-        +[](PlayableGraph, Tarvik::String* name)
+        +[](ScriptPlayableGraph, Tarvik::String* name)
         {
             order += "first:" + name->ToUtf8() + ";";
-            return PlayableOutput(PlayableOutputHandle{nullptr, 1});
+            return ScriptPlayableOutput(PlayableOutputHandle{nullptr, 1});
         });
     auto* second = PlayableBinding::OutputCreator::Create<PlayableBinding::OutputCreator>(
-        +[](PlayableGraph graph, Tarvik::String*)
+        +[](ScriptPlayableGraph graph, Tarvik::String*)
         {
             order += "second;";
-            return PlayableOutput(PlayableOutputHandle{graph.m_Handle, 2});
+            return ScriptPlayableOutput(PlayableOutputHandle{graph.m_Handle, 2});
         });
     auto* both = static_cast<PlayableBinding::OutputCreator*>(Tarvik::DelegateBase::Combine(first, second));
     int graphNode = 0;
-    PlayableOutput made = both->Invoke(PlayableGraph{&graphNode, 3}, Tarvik::String::New("Animation"));
+    ScriptPlayableOutput made = both->Invoke(ScriptPlayableGraph{&graphNode, 3}, Tarvik::String::New("Animation"));
     EXPECT_EQ("first:Animation;second;", order);
     EXPECT_EQ(&graphNode, made.GetHandle().m_Node);
     EXPECT_EQ(2, made.GetHandle().m_NodeVersion);
@@ -447,7 +447,7 @@ TEST_F(PlayablesAndLayersTest, TheEngineAsksPlayableAssetsForPlayablesAndDuratio
     auto createPlayable = [&](Tarvik::Object* asset, ZorvaEngine::GameObject* owner, ScriptingExceptionPtr* exception)
     {
         HPlayable result{nullptr, 0};
-        PlayableGraph graph{&node, 2};
+        ScriptPlayableGraph graph{&node, 2};
         ScriptingInvocation invocation(core.playableAsset_Internal_CreatePlayable);
         invocation.logException = false;
         invocation.AddObject(ToScriptingObject(asset));

@@ -78,6 +78,17 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
             lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
         EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
     }
+    // Each button shows its level's number: white while locked, in the playable label colour (which the canvas
+    // draws clamped to yellow) once it can be played.
+    const DigitReader digits;
+    ASSERT_TRUE(digits.Ready());
+    const CanvasShot labels(m_Folder.Path("map.png"));
+    for (int n = 0; n < 5; ++n)
+    {
+        const DigitReader::Reading number = digits.Read(labels, kLevelPositions[n][0], kLevelPositions[n][1], 100, 100,
+                                                        n < 4 ? Rgb{255, 255, 0} : Rgb{255, 255, 255}, states[n]);
+        EXPECT_EQ(std::to_string(n + 1), number.digits) << "button " << n + 1 << ":\n" << number.art;
+    }
     EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kAvatarColours[1])))
         << "the marker above button 4, with the saved avatar's picture";
     EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kAvatarColours[1])))

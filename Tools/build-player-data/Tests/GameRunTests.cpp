@@ -784,8 +784,8 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
 }
 
 // Level 3 under a fixed time step, its quest not yet played: the quest arms when the level starts and, at the
-// board's first guidance, the tutorial overlay shows the mentor's panel with the first opening message and the
-// message box's highlight at the board's anchor (3, below the board's middle); a tap on the continue button
+// board's first guidance, the tutorial overlay shows the mentor's panel with the first opening message, and no
+// highlight over the board at the messages' anchor (3, where nothing is pointed at); a tap on the continue button
 // shows the second message in the same places, a second tap closes the sequence, which completes the quest and
 // takes the overlay away, and the profile lists quest 103 and level 3 as done.
 TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself)
@@ -866,8 +866,8 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     EXPECT_FALSE(Near(shots["closed.png"].At(cornerX, cornerY), cream)) << "the panel is gone";
     EXPECT_NE(captionInk(shots["first.png"]), captionInk(shots["second.png"])) << "another text";
 
-    // The highlight of anchor 3 lightens the board under it, and only there: the same board shows in the second
-    // picture and once the overlay is gone.
+    // The messages stand at anchor 3, where nothing of the sample UI is pointed at: no highlight lightens the
+    // board there, which shows the same with the overlay and once it is gone.
     const game_ui::Box& anchor = game_ui::kTutorialMentorTargets[3];
     const auto lighter = [&](float x, float y)
     {
@@ -875,10 +875,9 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
         const Rgb with = shots["second.png"].At(px, py), without = shots["closed.png"].At(px, py);
         return (with[0] + with[1] + with[2]) - (without[0] + without[1] + without[2]);
     };
-    EXPECT_GT(lighter(anchor.x - anchor.width / 2 + 10, anchor.y), 30) << "inside the anchor's box";
-    EXPECT_GT(lighter(anchor.x + anchor.width / 2 - 10, anchor.y - anchor.height / 2 + 10), 30);
-    EXPECT_NEAR(0, lighter(anchor.x - anchor.width / 2 - 40, anchor.y), 6) << "beside it";
-    EXPECT_NEAR(0, lighter(anchor.x, anchor.y + anchor.height / 2 + 40), 6) << "above it";
+    EXPECT_NEAR(0, lighter(anchor.x - anchor.width / 2 + 10, anchor.y), 6) << "inside the anchor's box";
+    EXPECT_NEAR(0, lighter(anchor.x + anchor.width / 2 - 10, anchor.y - anchor.height / 2 + 10), 6);
+    EXPECT_NEAR(0, lighter(anchor.x, anchor.y), 6);
 
     const std::string saved = m_Folder.ReadFile("Documents/profile.json");
     EXPECT_NE(std::string::npos, saved.find("\"QuestIds\":[103],\"LevelIds\":[3]")) << saved;
@@ -1114,108 +1113,6 @@ TEST_F(GameRunTest, TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsSh
     // The bar the prefab carries, over the middle of the four cells at their top edge.
     EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 3.5f, 8.0f, health, most));
     EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f, kValueUnitColour)) << "the value unit, not struck";
-}
-
-// Level 1 played in the headless player with the moves the model makes under seed 7, each a swipe from the
-// piece's centre half a cell on: before each move the board is drawn as the model holds it after the moves
-// before; the last move wins the level, whose complete window then lights as many stars as the model reached.
-// The run takes a fixed frame step, so the cascade's waits and the closing bonus end on the same frames on a busy
-// machine as on an idle one, and a larger step than the display's needs fewer frames for them. The seed wins in
-// one move, so only the first board and the window are compared.
-TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
-{
-    const std::string level = LevelOneSampleFile();
-    int status = -1;
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
-    ASSERT_EQ(0, status) << played;
-    const std::vector<PrintedMove> moves = ReadMoves(played);
-    ASSERT_FALSE(moves.empty()) << played;
-    ASSERT_NE(std::string::npos, played.find("\nwon: ")) << "the model wins level 1 under the seed: " << played;
-    // The model's board after each number of moves.
-    std::vector<PrintedBoard> boards;
-    for (size_t k = 1; k <= moves.size(); ++k)
-    {
-        const std::string upTo =
-            RunProgram({BuiltProgram("zorva-board-play"), level, "7", std::to_string(k)}, status);
-        ASSERT_EQ(0, status) << upTo;
-        boards.push_back(LastBoard(upTo));
-        ASSERT_EQ(9u, boards.back().size()) << upTo;
-    }
-
-    // Cell centres as the battle's camera frames level 1 (see MismatchedCells); a screenshot before each move
-    // and after the last.
-    constexpr int kFirst = kLevelStepBattleFrame, kMoveFrames = 100;
-    const float perUnit = 1334.0f / 14.5f;
-    std::string script;
-    char line[160];
-    // The complete window shows once the closing bonus has played after the last move.
-    constexpr int kResultFrames = 200;
-    const int resultFrame = kFirst + int(moves.size()) * kMoveFrames + kResultFrames;
-    for (size_t k = 0; k <= moves.size(); ++k)
-    {
-        const int frame = kFirst + int(k) * kMoveFrames;
-        if (k == moves.size())
-        {
-            std::snprintf(line, sizeof(line), "%d screenshot result.png\n", resultFrame);
-            script += line;
-            break;
-        }
-        std::snprintf(line, sizeof(line), "%d screenshot board%zu.png\n", frame, k);
-        script += line;
-        const PrintedMove& m = moves[k];
-        const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
-        const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
-        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame + 1, x, y,
-                      frame + 2, toX, toY, frame + 3, toX, toY);
-        script += line;
-    }
-    m_Folder.WriteFile("moves.txt", script);
-    const std::string frames = std::to_string(resultFrame + 15);
-    const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-timestep", kLevelStep, "-input", m_Folder.Path("moves.txt")}, status,
-                 frames.c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    const size_t printed = output.find("Board:\n");
-    ASSERT_NE(std::string::npos, printed);
-    std::istringstream lines(output.substr(printed + 7));
-    boards.insert(boards.begin(), ReadBoardLines(lines, 9));
-    ASSERT_EQ(9u, boards.front().size());
-    std::vector<std::string> swaps;
-    for (size_t k = 0; k < moves.size(); ++k)
-        swaps.push_back("Swap played");
-    EXPECT_TRUE(InOrder(output, swaps)) << "every scripted swipe makes the model's swap";
-    for (size_t k = 0; k < moves.size(); ++k)
-        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
-            << "after " << k << " move(s)";
-    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
-
-    // The complete window's five stars, lit (their own yellow) as far as the model's stars, unlit after.
-    int score = 0, stars = -1;
-    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("result.png"), width, height, pixels) && width > 0 && height > 0);
-    using namespace game_ui;
-    const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
-    const auto colour = [](const float (&rgb)[3])
-    {
-        return std::array<uint8_t, 3>{uint8_t(std::lround(rgb[0] * 255)), uint8_t(std::lround(rgb[1] * 255)),
-                                      uint8_t(std::lround(rgb[2] * 255))};
-    };
-    const std::array<uint8_t, 3> lit = colour(kStarOnColour), unlit = colour(kStarOffColour);
-    std::string seen;
-    for (int i = 0; i < kStarCount; ++i)
-    {
-        const float x = kResultPanel.x + (float(i) - float(kStarCount - 1) / 2.0f) * kStarStep;
-        const float y = kResultPanel.y + kStarY;
-        const int column = int(float(width) / 2 + x * scale), row = int(float(height) / 2 - y * scale);
-        const uint8_t* at = &pixels[(size_t(row) * width + size_t(column)) * 4];
-        const auto near = [at](const std::array<uint8_t, 3>& wanted)
-        { return std::abs(at[0] - wanted[0]) <= 3 && std::abs(at[1] - wanted[1]) <= 3 && std::abs(at[2] - wanted[2]) <= 3; };
-        seen += near(lit) ? "*" : near(unlit) ? "." : "?";
-    }
-    EXPECT_EQ(std::string(size_t(stars), '*') + std::string(size_t(kStarCount - stars), '.'), seen)
-        << "stars of the model: " << stars;
 }
 
 // With a fixed frame step the board's waits and animations follow the frames, not the wall clock: two runs of

@@ -331,8 +331,8 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             Tarvik::List<Game::ComicPage*>* pages = Game::ChapterComicsData::Load(0)->get_Pages();
             std::string comic = std::to_string(pages->Count()) + " pages:";
             for (Game::ComicPage* page : *pages)
-                comic += " level " + std::to_string(page->get_Id()) + " with " +
-                         std::to_string(page->panels->Count()) + " panels";
+                comic += " level " + std::to_string(page->get_Id()) + " with " + std::to_string(page->panels->Count()) +
+                         " panels";
             std::fprintf(stderr, "comics: chapter 0 %s; chapter 1 %d pages\n", comic.c_str(),
                          Game::ChapterComicsData::Load(1)->get_Pages()->Count());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
@@ -391,15 +391,16 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The game's scene's nine game objects (the world's camera, the screen handover, the probe, the board's
             // atlas, the scene context, the splash, the bootstrap, the event system and the log viewer), each with its
             // transform; the game UI's (its canvas; the loading screen's six, the download popup's eight, the battle
-            // HUD's twenty-nine, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one, the four popups' eighty-six (with the level start popup's two portraits and two item
-            // slots), the home screen's thirty-six, the settings window's twenty, the consent window's seven, the
-            // tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and twenty-five and the
-            // reward window's twenty-three); the log viewer's; and the project context's object.
-            // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
-            // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
-            // three characters, loaded from the resources with the catalogue that the scene binds.
-            Check(CountLive(TypeOf<GameObject>()) == 713, 4, "game objects");
+            // HUD's forty (with its booster charge bar's eleven), the message box's twelve, the confirm window's eight,
+            // the level complete window's twenty-one, the five popups' hundred and nine (with the level start popup's
+            // two portraits and two item slots, and the pause window's twenty-three), the home screen's thirty-six, the
+            // settings window's twenty, the consent window's seven, the tutorial overlay's thirty and the comics,
+            // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the log
+            // viewer's; and the project context's object. Two more than the scene holds: the renderers' identity
+            // transform, and the game audio's host, made when the download popup, enabled with the scene, plays its
+            // open sound. And the avatar catalogue's three characters, loaded from the resources with the catalogue
+            // that the scene binds.
+            Check(CountLive(TypeOf<GameObject>()) == 748, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -409,33 +410,33 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the special
-            // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
-            // counters and sprite catalogue, the value table, the press highlight, the flash, the three canvas pops, popup 12, the
-            // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
-            // message receiver and rotator, the log viewer's self-test, the board-views showcase and the debug watch's three among them) and
-            // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
-            // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
-            // home screen, its tab and card, the settings window, the consent window, the two profile windows and the avatar option, the
-            // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the
-            // window, its shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page,
-            // panel, window and data asset; the three quest cards, the quests window and the debug panel), and the
-            // skin samples' nine (the equipment's asset, button, system and visuals, both mix-and-match skins, the
-            // skin combiner, the sprite and atlas-region attachers), and the skeleton samples and the kit's run-time
-            // assets.
+            // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four
+            // windows, cards, rows, counters and sprite catalogue, the value table, the press highlight, the flash, the
+            // three canvas pops, popup 12, the number and keyed views, the bar marker, the toggle's animator flag, the
+            // delayed enable, the log viewer with its GUI host, message receiver and rotator, the log viewer's
+            // self-test, the board-views showcase and the debug watch's three among them) and the UI and text packages
+            // (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh object, and both packages'
+            // dropdowns with their row components among them), and the menu's eleven (the home screen, its tab and
+            // card, the settings window, the consent window, the two profile windows and the avatar option, the back
+            // key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the window, its
+            // shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page, panel, window and
+            // data asset; the three quest cards, the quests window and the debug panel), and the skin samples' nine
+            // (the equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the
+            // sprite and atlas-region attachers), and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
                       GetMonoManager()->GetScripts().size() == 333,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
-            // handover, the probe, the atlas registrar, the event system and its input module; the game UI's canvas scaler and graphic raycaster, its
-            // three windows, twelve images, eight texts, five buttons, the message box's background button and its
-            // button row's layout group; the battle HUD's twenty-seven (the HUD, its goal view and goal row's
-            // layout, ten images, five buttons with their labels and four texts) and the level complete window's
-            // twenty-four (the window, nine images, five star toggles, two buttons with their labels, three texts,
-            // the cost's canvas text and label), with the text settings, font asset, sprite asset and style sheet
-            // the texts load; the log viewer and its message receiver; and the sixty-seven that the home screen,
-            // the settings window and the back key's handler add; the consent window's seven (the window, three
+            // handover, the probe, the atlas registrar, the event system and its input module; the game UI's canvas
+            // scaler and graphic raycaster, its three windows, twelve images, eight texts, five buttons, the message
+            // box's background button and its button row's layout group; the battle HUD's twenty-seven (the HUD, its
+            // goal view and goal row's layout, ten images, five buttons with their labels and four texts) and the level
+            // complete window's twenty-four (the window, nine images, five star toggles, two buttons with their labels,
+            // three texts, the cost's canvas text and label), with the text settings, font asset, sprite asset and
+            // style sheet the texts load; the log viewer and its message receiver; and the sixty-seven that the home
+            // screen, the settings window and the back key's handler add; the consent window's seven (the window, three
             // images, the canvas text, the accept button and its label); and the tutorial overlay's seventeen (the
             // window, its shade, hand, frame, panel switcher and caption, six images, the caption's canvas text, the
             // continue button with its label and the lift container's raycaster); and the booster panel's
@@ -446,10 +447,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // catalogue's three character graphics with their skeleton's data asset, loaded from the resources; and
             // the level start popup's nineteen (two portraits, each with two images, and the item slot list with two
             // slots of three images, a button, a canvas text and the slot view), with the value table it binds.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 758, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 794, 13,
                   "the game's components, the game UI's and the text settings and assets they load");
             // With the avatar catalogue's three characters.
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 701, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 736, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -839,7 +840,6 @@ ZorvaScene& LoadBuildScene(int mode)
     return scene;
 }
 
-
 TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoad)
 {
     BuildSampleData();
@@ -850,7 +850,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1419, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1489, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
                   "avatar characters of the resources");
             Check(second.GetRootCount() == 9, 4, "nine roots");
@@ -889,8 +889,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             GameObject* watch = FindRoot(developerScene, "DebugWatch");
             GameObject* selfTest = FindRoot(developerScene, "LogViewerSelfTest");
             Check(developerScene.GetRootCount() == 2 && watch != nullptr && selfTest != nullptr &&
-                      !watch->IsSelfActive() && !selfTest->IsSelfActive() &&
-                      watch->GetComponentCount() == 2 && selfTest->GetComponentCount() == 2,
+                      !watch->IsSelfActive() && !selfTest->IsSelfActive() && watch->GetComponentCount() == 2 &&
+                      selfTest->GetComponentCount() == 2,
                   22, "two inactive overlays, each a transform and its script");
             Check(scenes.UnloadSceneSync(developerScene, 0), 23, "the developer scene unloaded");
 
@@ -907,7 +907,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(keptID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 714, 15,
+            Check(CountLive(TypeOf<GameObject>()) == 749, 15,
                   "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
@@ -1278,7 +1278,8 @@ TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDe
             Check(spriteMaterial != kInstanceIDNone, 7, "graphics settings name a default sprite material");
             Material* sprites = PPtr<Material>::FromInstanceID(spriteMaterial);
             Check(sprites != nullptr, 8, "the default sprite material loads");
-            Check(sprites->GetShader() != nullptr && std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
+            Check(sprites->GetShader() != nullptr &&
+                      std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
                   9, "the default sprite material draws with the sprite shader");
             // The scriptable pipelines' contexts blit with the built-in copy that keeps depth.
             {
@@ -1739,7 +1740,8 @@ struct TypingPlan
     const char* second;
     const char* endLine;
 };
-const TypingPlan kSampleFieldTyping{"InputField", "Zor", "va", "Probe: the sample input field's edit ended with \"Zorva\""};
+const TypingPlan kSampleFieldTyping{"InputField", "Zor", "va",
+                                    "Probe: the sample input field's edit ended with \"Zorva\""};
 const TypingPlan kDigitsFieldTyping{"DigitsField", "12", "a3", "Probe: the digits field's edit ended with \"123\""};
 const TypingPlan* s_Typing = &kSampleFieldTyping;
 
@@ -2019,7 +2021,8 @@ TEST_F(PlayerRunTest, TheSampleLensFlaresOfTheFourLayoutsLoadFromTheResourcesAnd
             target->SetHeight(64);
             if (camera != nullptr)
                 camera->SetTargetTexture(target);
-            Check(camera != nullptr && GetFlareManager().GetFades(*camera) != nullptr, 3, "a camera with a flare layer");
+            Check(camera != nullptr && GetFlareManager().GetFades(*camera) != nullptr, 3,
+                  "a camera with a flare layer");
             std::vector<GameObject*> sources;
             for (int32_t layout = 0; layout < flare_samples::kLayoutCount; ++layout)
             {
@@ -2133,7 +2136,8 @@ private:
             Check(ActiveLightmapCount() == 0, 2, "the first scene bakes no lightmap");
             m_First = LoadLightmapSample();
             Check(ActiveLightmapCount() == 2, 3, "the sample's lightmaps appended to the first scene's settings");
-            Check(LightmapIndexOf(m_First, "LightmappedUpper") == 0 && LightmapIndexOf(m_First, "LightmappedLower") == 1,
+            Check(LightmapIndexOf(m_First, "LightmappedUpper") == 0 &&
+                      LightmapIndexOf(m_First, "LightmappedLower") == 1,
                   4, "nothing before them: the indices stay");
             RequestScreenshotCapture(s_LightmapScreenshot.c_str(), 1);
         }
@@ -2208,12 +2212,11 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.0333333333",
-                    "-scene", streaming_sample_scene::kSceneName, "-screenshot", m_Folder.Path("streaming.png"),
-                    "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-                    m_Folder.Path("Caches")},
-                   status);
+    const std::string output = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.0333333333", "-scene",
+         streaming_sample_scene::kSceneName, "-screenshot", m_Folder.Path("streaming.png"), "-documents",
+         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("async texture load")) << output;
     uint32_t width = 0;
@@ -2235,6 +2238,60 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
         EXPECT_EQ(level == kStreamedLevel, shows(width / 2, height / 2, kLevelColours[level])) << "level " << level;
         EXPECT_FALSE(shows(width / 2, height / 10, kLevelColours[level])) << "the background above the quad";
     }
+}
+
+#include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+
+// The 2D physics sample opened with "-scene" on fixed 0.02 s frames: the probe logs the falling body's y once per
+// fixed step, each drop 9.81 x 0.02² longer than the one before; the screenshot shows the red body below its
+// start near the last logged y, the sleeping green body still at its start and the static ground in place.
+TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "20", "-timestep", "0.02",
+                    "-scene", physics2d_sample_scene::kSceneName, "-screenshot", m_Folder.Path("physics2d.png"),
+                    "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
+                    m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using namespace physics2d_sample_scene;
+    std::vector<double> ys;
+    for (size_t at = output.find(kProbeLine); at != std::string::npos; at = output.find(kProbeLine, at + 1))
+        ys.push_back(std::strtod(output.c_str() + at + std::strlen(kProbeLine), nullptr));
+    ASSERT_GE(ys.size(), 10u) << output;
+    EXPECT_NEAR(kStartY, ys.front(), 1e-4);
+    for (size_t i = 2; i < ys.size(); ++i)
+        EXPECT_NEAR(9.81 * 0.02 * 0.02, (ys[i - 1] - ys[i]) - (ys[i - 2] - ys[i - 1]), 1e-4) << "step " << i;
+    // No error line (the device's extension list names "GL_KHR_no_error").
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("physics2d.png"), width, height, pixels) && width > 0 && height > 0);
+    const double unit = height / (2.0 * kCameraSize);
+    const auto column = [&](float x) { return uint32_t(width / 2.0 + x * unit); };
+    const auto row = [&](double y) { return uint32_t(height / 2.0 - y * unit); };
+    const auto shows = [&](uint32_t c, uint32_t r, const uint8_t(&colour)[3])
+    {
+        const uint8_t* p = &pixels[(size_t(r) * width + c) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(colour[i])) > 8)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(shows(column(kSleepingX), row(kStartY), kSleepingColour)) << "the sleeping body at its start";
+    EXPECT_TRUE(shows(column(0.0f), row(kGroundY), kGroundColour)) << "the ground";
+    EXPECT_FALSE(shows(column(kFallingX), row(kStartY), kFallingColour)) << "the falling body left its start";
+    // The picture may be a step behind or ahead of the last logged line; a step is at most 0.1 units here.
+    EXPECT_TRUE(shows(column(kFallingX), row(ys.back() - 0.1), kFallingColour)) << "the falling body near y "
+                                                                                  << ys.back();
 }
 
 #include "Runtime/Camera/GraphicsSettings.h"

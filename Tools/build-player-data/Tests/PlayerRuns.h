@@ -460,22 +460,35 @@ namespace PlayerRuns
 {
 // The source tree's content with the first scene's lines as `edit` leaves them (each shipped line without its
 // line break, changed in place; false leaves it out): every entry links to the tree's own but that scene's file.
-inline std::string ContentWithFirstScene(const TemporaryFolder& folder, const std::function<bool(std::string&)>& edit)
+// The source tree's content with a file of the test's own: every entry links to the tree's own but the folders
+// on the way to `relative` (made afresh) and that file, copied so that the test can change it.
+inline std::string ContentWithOwnFile(const TemporaryFolder& folder, const std::string& relative)
 {
     namespace fs = std::filesystem;
-    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
-    const fs::path copy = folder.Path("content");
-    fs::create_directories(copy / "player");
-    fs::create_directory_symlink(source / "game", copy / "game");
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / "player"))
-        if (entry.path().filename() != "level0.txt")
-            fs::create_symlink(entry.path(), copy / "player" / entry.path().filename());
-    std::ifstream shipped(source / "player" / "level0.txt");
-    std::ofstream scene(copy / "player" / "level0.txt");
+    fs::path from = fs::path(ZORVA_SOURCE_DIR) / "content", to = folder.Path("content");
+    const std::string copy = to.string();
+    for (const fs::path& part : fs::path(relative))
+    {
+        fs::create_directories(to);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from))
+            if (entry.path().filename() != part)
+                fs::create_symlink(entry.path(), to / entry.path().filename());
+        from /= part;
+        to /= part;
+    }
+    fs::copy_file(from, to);
+    return copy;
+}
+
+inline std::string ContentWithFirstScene(const TemporaryFolder& folder, const std::function<bool(std::string&)>& edit)
+{
+    const std::string copy = ContentWithOwnFile(folder, "player/level0.txt");
+    std::ifstream shipped(std::string(ZORVA_SOURCE_DIR) + "/content/player/level0.txt");
+    std::ofstream scene(copy + "/player/level0.txt");
     for (std::string line; std::getline(shipped, line);)
         if (edit(line))
             scene << line << "\n";
-    return copy.string();
+    return copy;
 }
 
 } // namespace PlayerRuns
@@ -891,20 +904,10 @@ namespace PlayerRuns
 // content settings, written afresh.
 inline std::string ContentServedFrom(const TemporaryFolder& folder, const std::string& baseUrl)
 {
-    namespace fs = std::filesystem;
-    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
-    const fs::path copy = folder.Path("content");
-    fs::create_directories(copy / "game" / "settings");
-    fs::create_directory_symlink(source / "player", copy / "player");
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game"))
-        if (entry.path().filename() != "settings")
-            fs::create_symlink(entry.path(), copy / "game" / entry.path().filename());
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game" / "settings"))
-        if (entry.path().filename() != "ContentSettings.json")
-            fs::create_symlink(entry.path(), copy / "game" / "settings" / entry.path().filename());
-    std::ofstream(copy / "game" / "settings" / "ContentSettings.json")
+    const std::string copy = ContentWithOwnFile(folder, "game/settings/ContentSettings.json");
+    std::ofstream(copy + "/game/settings/ContentSettings.json")
         << "{\"ServerBaseUrl\": \"" << baseUrl << "\", \"AppPackageFolder\": \"/content/\"}\n";
-    return copy.string();
+    return copy;
 }
 } // namespace PlayerRuns
 
@@ -1127,20 +1130,7 @@ namespace PlayerRuns
 // but the shared economy, copied so that the test can change it.
 inline std::string ContentWithOwnEconomy(const TemporaryFolder& folder)
 {
-    namespace fs = std::filesystem;
-    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
-    const fs::path copy = folder.Path("content");
-    fs::create_directories(copy / "game" / "settings");
-    fs::create_directory_symlink(source / "player", copy / "player");
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game"))
-        if (entry.path().filename() != "settings")
-            fs::create_symlink(entry.path(), copy / "game" / entry.path().filename());
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game" / "settings"))
-        if (entry.path().filename() == "GlobalEconomy.json")
-            fs::copy_file(entry.path(), copy / "game" / "settings" / entry.path().filename());
-        else
-            fs::create_symlink(entry.path(), copy / "game" / "settings" / entry.path().filename());
-    return copy.string();
+    return ContentWithOwnFile(folder, "game/settings/GlobalEconomy.json");
 }
 
 // The share of a screenshot's pixels in the loading screen's backdrop colour; -1 without a picture.

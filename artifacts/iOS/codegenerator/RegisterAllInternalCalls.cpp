@@ -59,6 +59,7 @@
 #include "Runtime/Export/UI/UIBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
 #include "Runtime/Export/Graphics/MeshBindings.h"
+#include "Modules/ZorvaWebRequest/Public/ZorvaWebRequestBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
@@ -364,6 +365,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_MonoBehaviour_get_useGUILayout();
     Register_ZorvaEngine_MonoBehaviour_set_useGUILayout();
     Register_ZorvaEngine_MonoBehaviour_GetScriptClassName();
+    // ZorvaEngine.Networking: CertificateHandler, DownloadHandler, DownloadHandlerBuffer, UploadHandler,
+    // UploadHandlerRaw, ZorvaWebRequest
+    RegisterZorvaWebRequestInternalCalls();
     // ZorvaEngine.NoAllocHelpers
     Register_ZorvaEngine_NoAllocHelpers_ExtractArrayFromList();
     // ZorvaEngine.Object

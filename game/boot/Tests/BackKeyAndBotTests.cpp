@@ -276,6 +276,16 @@ TEST_F(BootMenuTest, InBattleTheBackKeyOpensThePauseWindowWhichThenHandlesItAndW
     EXPECT_FALSE(Quit());
 }
 
+// A battle scene without a pause window: the back key and the pause signal open nothing and raise nothing.
+TEST_F(BootMenuTest, InBattleWithoutAPauseWindowTheBackKeyDoesNothing)
+{
+    BackKeyHandler* handler = NewHandler();
+    bus->Fire<BattleShownSignal>();
+    EXPECT_EQ("", RaisedBy([&] { handler->HandleBack(); }));
+    EXPECT_EQ("", RaisedBy([&] { bus->Fire<ApplicationFocusLost>(); }));
+    EXPECT_FALSE(Quit());
+}
+
 class AutoplayBotTest : public BootMenuTest
 {
 protected:

@@ -392,7 +392,7 @@ void ClientState::ReportLevelResult(int32_t score, int32_t coins, int32_t stars)
     Report(events::kLevelResult, Parameters()
                                      .Of(events::kLevelKey, counters->levelId)
                                      .Of(events::kScoreKey, score)
-                                     .Of(events::kCoinsKey, coins)
+                                     .Of(events::kLevelCoinsKey, coins)
                                      .Of(events::kStarsKey, stars)
                                      .Get());
 }

@@ -122,7 +122,8 @@ constexpr const char* kBlockedKey = "blocked";
 constexpr const char* kAdOfferedKey = "ad_offered";
 constexpr const char* kNoVideoKey = "no_video";
 constexpr const char* kVideoOfferedKey = "video_offered";
-constexpr const char* kCoinsKey = "coins";
+// A level's coin award; "coins" stays the common parameter of the profile's balance.
+constexpr const char* kLevelCoinsKey = "level_coins";
 constexpr const char* kStarsKey = "stars";
 
 // The fixed texts of some parameters.

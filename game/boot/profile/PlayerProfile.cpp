@@ -1,6 +1,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 
 #include "game/boot/ServerTime.h"
+#include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/LevelIds.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/meta/GameTime.h"
@@ -128,6 +129,17 @@ void PlayerProfile::FillMissing()
         Data->Totals = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     if (Data->SlotValues == nullptr)
         Data->SlotValues = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    // A chapter below 0 or one the content does not list has no map to show: the start would fall back
+    // chapter by chapter and never reach the menu.
+    // A profile read without a persistent data path (kept in memory) has no saved manifest to ask.
+    const bool listed = !ZorvaEngine::Application::get_persistentDataPath()->ToUtf8().empty() &&
+                        ContentCache::ManifestExists();
+    const auto known = [listed](int32_t chapter)
+    { return chapter >= 0 && (!listed || ContentCache::HasChapterEntry(chapter)); };
+    if (!known(Data->MaxChapter))
+        Data->MaxChapter = 0;
+    if (!known(Data->CurrentChapter))
+        Data->CurrentChapter = 0;
     if (Data->SeenComics == nullptr)
         Data->SeenComics = Tarvik::New<Tarvik::List<int32_t>>();
     if (Data->FeaturedRecords == nullptr)

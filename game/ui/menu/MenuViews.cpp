@@ -8,6 +8,9 @@
 #include "game/boot/MenuState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/ChapterMapController.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/windows/PopupService.h"
@@ -60,6 +63,20 @@ LockCounter* QuestPopupView::Show() { return ShownAtOnce("quest popup shown"); }
 
 LockCounter* UnlockPresenter::Present(int32_t level)
 {
+    if (mapController != nullptr && mapController->get_CurrentMapView() != nullptr)
+    {
+        Tarvik::Ref<LevelSelectionController> selection(mapController->levelSelection);
+        StarsChange* gain = nullptr;
+        if (selection->TryGetPendingStarsChange(gain))
+        {
+            mapController->AnimateStarsGain(gain);
+            // Played once: the next show of the map draws the level's stars as they stand.
+            selection->pendingChange = nullptr;
+        }
+        mapController->PlayPendingMarkerMove();
+        Tarvik::Ref<LevelProgressStore> progress(mapController->progressStore);
+        progress->SetShownLevel(progress->get_MaxUnlockedLevel());
+    }
     return ShownAtOnce("unlock of level " + std::to_string(level) + " presented");
 }
 
@@ -154,7 +171,11 @@ LockCounter* OptionalFeature::Show() { return ShownAtOnce("optional feature show
 using namespace Game;
 
 TARVIK_REGISTER(QuestPopupView, kGameImage, "Game", "QuestPopupView") { r.Constructor<>(); }
-TARVIK_REGISTER(UnlockPresenter, kGameImage, "Game", "UnlockPresenter") { r.Constructor<>(); }
+TARVIK_REGISTER(UnlockPresenter, kGameImage, "Game", "UnlockPresenter")
+{
+    r.Constructor<>();
+    Zorva::Kits::InjectField(r, "mapController", &UnlockPresenter::mapController);
+}
 TARVIK_REGISTER(LevelInfoPopup, kGameImage, "Game", "LevelInfoPopup") { r.Constructor<>(); }
 TARVIK_REGISTER(LevelPopup, kGameImage, "Game", "LevelPopup")
 {

@@ -17,6 +17,7 @@
 
 namespace Game
 {
+class ChapterMapController;
 class LevelData;
 class LevelEconomy;
 class LockCounter;
@@ -39,12 +40,17 @@ public:
     LockCounter* Show();
 };
 
+// Presents what the last level won on the chapter map: the map shows a pending stars gain from its old count and
+// the marker on the level before the unlocked one; the presentation plays both, and the unlock counts as shown.
+// Without a map (a run without screens) it only logs.
 class UnlockPresenter final : public Tarvik::Object
 {
     TARVIK_CLASS(UnlockPresenter, Tarvik::Object)
 
 public:
     LockCounter* Present(int32_t level);
+
+    ChapterMapController* mapController = nullptr;
 };
 
 class LevelInfoPopup final : public Tarvik::Object

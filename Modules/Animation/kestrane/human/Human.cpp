@@ -2,16 +2,14 @@
 
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/OffsetPtrTransfer.h"
+#include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 
 namespace kestrane
 {
 namespace
 {
-// Relative weights of the human bones in bone order; divided by their sum, 82.5, they add up to 1.
-const float kHumanBoneWeights[kHumanBoneCount] = {12.0f, 10.0f, 10.0f, 4.0f, 4.0f, 0.8f, 0.8f, 2.5f, 12.0f,
-                                                  12.0f, 1.0f,  4.0f,  0.5f, 0.5f, 2.0f, 2.0f, 1.5f, 1.5f,
-                                                  0.5f,  0.5f,  0.2f,  0.2f, 0.0f, 0.0f, 0.0f};
+// The raw masses add up to this; a new Human stores each divided by it, so they add up to 1.
 const float kHumanBoneWeightSum = 82.5f;
 // The bone that older data lacks: its entry is inserted, missing, when such data is read.
 const uint32_t kUpperChestBone = 9;
@@ -22,7 +20,7 @@ Human::Human()
     for (uint32_t i = 0; i < kHumanBoneCount; ++i)
     {
         m_HumanBoneIndex[i] = -1;
-        m_HumanBoneMass[i] = kHumanBoneWeights[i] / kHumanBoneWeightSum;
+        m_HumanBoneMass[i] = HumanBoneDefaultMass(i) / kHumanBoneWeightSum;
     }
 }
 
@@ -66,16 +64,6 @@ template <class TransferFunction> void Human::Transfer(TransferFunction& transfe
 
 KESTRANE_INSTANTIATE_TRANSFER(Hand)
 KESTRANE_INSTANTIATE_TRANSFER(Human)
-
-Hand* CreateHand(RuntimeBaseAllocator& allocator)
-{
-    return CreateRecord<Hand>(allocator, 4);
-}
-
-void DestroyHand(Hand* hand, RuntimeBaseAllocator& allocator)
-{
-    Release(allocator, hand);
-}
 
 Human* CreateHuman(Skeleton* skeleton, SkeletonPose* pose, RuntimeBaseAllocator& allocator)
 {

@@ -3,6 +3,7 @@
 // in the shared counter buffer.
 
 #include "Runtime/GfxDevice/opengles/Tests/GfxDevicePixelTestGLES.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Shaders/ComputeShader.h"
 
 #include <cmath>
@@ -43,6 +44,13 @@ constexpr const char* kCounterKernel = "#version 310 es\n"
                                        "layout(std430, binding = 0) buffer Data { highp uint items[]; };\n"
                                        "void main() { uint n = atomicCounterIncrement(Data_counter); items[n] = n + "
                                        "100u; }\n";
+
+// Samples its texture 0.4 across (between the centres of its two texels) into the buffer.
+constexpr const char* kSampleKernel = "#version 310 es\n"
+                                      "layout(local_size_x = 1) in;\n"
+                                      "uniform highp sampler2D _Source;\n"
+                                      "layout(std430, binding = 0) buffer Result { highp vec4 values[]; };\n"
+                                      "void main() { values[0] = textureLod(_Source, vec2(0.4, 0.5), 0.0); }\n";
 
 // Any interface beyond 2 to 5 asks for the highest OpenGL ES level.
 int32_t SelectHighestLevel()
@@ -234,6 +242,54 @@ TEST_F(ComputeGLESTest, LooseUniformsTakeTheExpectedCountOnly)
     m_Device->UpdateComputeResources(&bindings);
     m_Device->DispatchComputeProgram(program, 1, 1, 1);
     EXPECT_EQ(15.0f, Floats(output, 16)[15]) << "the earlier values stay";
+    EXPECT_TRUE(NoGLError());
+}
+
+TEST_F(ComputeGLESTest, ATextureIsSampledThroughTheSamplerTheKernelNames)
+{
+    // Red and blue texels, filtered bilinearly by their own settings.
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    const TextureID texture = Upload(2, 1, kFormatRGBA8_UNorm, texels);
+    m_Device->SetTextureParams(texture, 2, kTexFilterBilinear, kTexWrapClamp, kTexWrapClamp, kTexWrapClamp, 1, 0.0f);
+    ComputeShaderKernel kernel;
+    void* program = Program(kSampleKernel, kernel);
+    ASSERT_NE(nullptr, program);
+    ASSERT_EQ(1u, kernel.textures.size());
+    GfxBuffer* output = Buffer(921, 16);
+
+    ComputeKernelBindings bindings;
+    bindings.textureCount = 1;
+    bindings.textureIDs[0] = texture;
+    bindings.textureDimensions[0] = 2;
+    bindings.textureBindPoints[0] = kernel.textures[0].bindPoint;
+    bindings.samplerBindPoints[0] = kernel.textures[0].samplerBindPoint;
+    bindings.bufferCount = 1;
+    bindings.buffers[0] = 921;
+    bindings.bufferBindPoints[0] = kernel.inBuffers.empty() ? 0 : kernel.inBuffers[0].bindPoint;
+    // Point filtering, clamped on every axis: filter in bits 0-1, the wrap modes in 2-3, 4-5 and 6-7.
+    const uint32_t pointClamp = kTexFilterNearest | kTexWrapClamp << 2 | kTexWrapClamp << 4 | kTexWrapClamp << 6;
+    struct Case
+    {
+        int32_t samplers;
+        int32_t samplerBindPoint;
+        float red, blue;
+    };
+    // Through the named sampler: the first texel. Without one, or naming another slot: the texture's own
+    // filtering mixes 70 % of the first with 30 % of the second.
+    const Case cases[] = {{1, kernel.textures[0].samplerBindPoint, 1.0f, 0.0f},
+                          {0, kernel.textures[0].samplerBindPoint, 0.7f, 0.3f},
+                          {1, kernel.textures[0].samplerBindPoint + 1, 0.7f, 0.3f},
+                          {1, kernel.textures[0].samplerBindPoint, 1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        bindings.builtinSamplerCount = c.samplers;
+        bindings.builtinSamplers[0] = ComputeShaderBuiltinSampler{pointClamp, c.samplerBindPoint};
+        m_Device->UpdateComputeResources(&bindings);
+        m_Device->DispatchComputeProgram(program, 1, 1, 1);
+        const std::vector<float> read = Floats(output, 4);
+        EXPECT_NEAR(c.red, read[0], 0.02f) << c.samplers << " " << c.samplerBindPoint;
+        EXPECT_NEAR(c.blue, read[2], 0.02f) << c.samplers << " " << c.samplerBindPoint;
+    }
     EXPECT_TRUE(NoGLError());
 }
 

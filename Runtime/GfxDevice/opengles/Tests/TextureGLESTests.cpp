@@ -186,6 +186,40 @@ TEST_F(TextureGLESTest, FormatWithoutUploadFormatUploadsNothing)
     m_Api.DeleteTexture(tex.texture);
 }
 
+TEST_F(TextureGLESTest, AnUnsupportedBlockFormatIsDecompressedOrItsLevelsSkipped)
+{
+    struct Case
+    {
+        uint32_t format;
+        const char* message;
+        bool transferred;
+    };
+    const Case cases[] = {
+        {kFormatRGBA_PVRTC_4BPP_UNorm,
+         "WARNING: RGBA Compressed PVRTC 4BPP UNorm format is not supported, "
+         "decompressing texture\n",
+         true},
+        {kFormatRGBA_BC7_UNorm,
+         "WARNING: RGBA Compressed BC7 UNorm format is not supported and has no "
+         "decompressor, texture levels skipped\n",
+         false},
+    };
+    const std::vector<uint8_t> blocks(64, 0);
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().formatUsage[c.format] &= ~(1u << kUsageSample);
+        GLESTexture tex = NewTexture(GL_TEXTURE_2D);
+        LogCapture log;
+        GLCallCounter calls(m_Api);
+        const uint64_t uploaded = UploadTextureGLES(m_State, tex, c.format, blocks.data(), 0, 8, 8, 1, 1);
+        EXPECT_EQ(kFormatRGBA8_UNorm, tex.format) << c.format;
+        EXPECT_EQ(c.message, log.Console()) << c.format;
+        EXPECT_EQ(c.transferred ? 8u * 8u * 4u : 0u, uploaded) << c.format;
+        EXPECT_EQ(c.transferred ? 1 : 0, calls.Count("glTexSubImage2D") + calls.Count("glTexImage2D")) << c.format;
+        m_Api.DeleteTexture(tex.texture);
+    }
+}
+
 TEST_F(TextureGLESTest, SubImageConvertsIntoTheUploadFormat)
 {
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);

@@ -105,6 +105,8 @@ public:
         liveBuffers.insert(buffer);
         return buffer;
     }
+    // A back end that keeps frame state of its own answers with it.
+    bool IsInsideFrame() const override { return insideFrame; }
     // Back buffers of 64 x 48, so that callers can tell them from the surfaces they made.
     ClientTestDevice()
     {
@@ -404,6 +406,7 @@ public:
     std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
     std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
     const DeviceBlendState* lastBlendState = nullptr;
+    std::atomic<bool> insideFrame{true};
     const DeviceStencilState* lastStencilState = nullptr;
     std::map<GfxBuffer*, std::vector<uint8_t>> contents;
     std::vector<GfxBuffer*> drawStreams;
@@ -701,6 +704,28 @@ TEST_F(GfxDeviceClientTest, CreationReportsWhetherARenderThreadRuns)
         EXPECT_NE(std::string::npos, log.Console().find(expected));
         EXPECT_EQ(mode == 2, m_Client->IsThreaded());
         EXPECT_EQ(mode == 2, m_Client->GetWorker()->HasThread());
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// The inside-frame query is the real device's answer, also while a render thread drives it; the client's own
+// frame (between BeginFrame and EndFrame) does not change it.
+TEST_F(GfxDeviceClientTest, InsideFrameQueryPassesOnTheRealDevicesAnswer)
+{
+    for (int32_t mode : {1, 2})
+    {
+        Create(mode);
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        for (bool answer : {true, false})
+        {
+            real.insideFrame = answer;
+            EXPECT_EQ(answer, m_Client->IsInsideFrame()) << "mode " << mode;
+            m_Client->BeginFrame();
+            EXPECT_EQ(answer, m_Client->IsInsideFrame()) << "mode " << mode << ", in the client's frame";
+            m_Client->EndFrame();
+            Real();
+        }
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }

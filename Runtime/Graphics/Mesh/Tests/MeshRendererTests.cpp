@@ -137,6 +137,8 @@ protected:
         context.visibleIndices = &m_Visible;
         context.end = 1;
         MeshRenderer::PrepareJob(context);
+        // The job's references count once the job ends.
+        context.references.Flush();
     }
     RenderNodeQueue m_Queue{kMemRenderer};
     RenderNodeQueuePrepareBatch m_Batch;
@@ -159,10 +161,14 @@ TEST_F(MeshRendererJobFillTest, PendingUploadsGoToTheMainThread)
     EXPECT_EQ(1u, m_Context->pending.size());
     EXPECT_EQ(0, m_Context->nodeIndex);
 
-    // Uploaded, the job fills the node itself.
+    // Uploaded, the job fills the node itself; the node holds one reference on the mesh data and buffers.
     mesh->UploadBuffers();
     ASSERT_EQ(0, mesh->GetChangeFlags() & (Mesh::kVertexDataChanged | Mesh::kIndexDataChanged));
+    const int dataReferences = mesh->GetSharedMeshData().GetRefCount();
+    const int bufferReferences = mesh->GetMeshBuffersRecord().GetRefCount();
     RunJobFill(renderer);
+    EXPECT_EQ(dataReferences + 1, mesh->GetSharedMeshData().GetRefCount());
+    EXPECT_EQ(bufferReferences + 1, mesh->GetMeshBuffersRecord().GetRefCount());
     EXPECT_TRUE(m_Context->pending.empty());
     ASSERT_EQ(1, m_Context->nodeIndex);
     EXPECT_EQ(mesh->GetMeshID(), m_Node.geometryID);
@@ -177,6 +183,8 @@ TEST_F(MeshRendererJobFillTest, PendingUploadsGoToTheMainThread)
     refs->~MeshDataRefs();
     ReleaseRenderNodeReferences(m_Node);
     m_Context.reset();
+    EXPECT_EQ(dataReferences, mesh->GetSharedMeshData().GetRefCount());
+    EXPECT_EQ(bufferReferences, mesh->GetMeshBuffersRecord().GetRefCount());
     DestroyGameObject(go);
 }
 

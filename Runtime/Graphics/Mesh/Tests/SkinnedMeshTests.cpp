@@ -1275,7 +1275,6 @@ public:
         }
         return true;
     }
-    void SetPlayableGraphsPaused(bool) override {}
     void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override
     {
         registrations.push_back({type, kind, binding});

@@ -2,6 +2,8 @@
 // choice, render-state values, and shaders found by name through the script mapper.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -9,12 +11,11 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <cmath>
 
@@ -299,6 +300,47 @@ TEST_F(RuntimeShaderTest, VariantChoicePrefersMissingKeywordsOverUnwantedOnes)
     ShaderKeywordSet chosen;
     int32_t status = 0;
     EXPECT_EQ(none, program.GetMatchingSubProgram(wanted, chosen, status)->GetKeywords());
+}
+
+TEST_F(RuntimeShaderTest, AnInstancedDrawSkipsACachedVariantWithoutInstancing)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t savedCaps = caps.shaderCaps;
+    ShaderKeywordSet plain, instanced, wanted;
+    instanced.Enable(kKeywordInstancingOn);
+    wanted.Enable(kKeywordInstancingOn);
+    struct Case
+    {
+        int32_t programType;
+        bool instancing;
+        const ShaderKeywordSet* chosen;
+    };
+    // The instancing variant added after the plain one was cached for the instanced keywords: found when the
+    // program's type instances on this device; otherwise the cached answer stands.
+    const Case cases[] = {
+        {kGpuProgramGLES3, true, &instanced}, {kGpuProgramGLES3, false, &plain}, {kGpuProgramGLES, true, &plain}};
+    for (const Case& c : cases)
+    {
+        caps.shaderCaps =
+            c.instancing ? (savedCaps | kShaderRequireInstancing) : (savedCaps & ~kShaderRequireInstancing);
+        Program program(1, -1, 2);
+        program.AddSubProgram(ZORVA_NEW(SubProgram, kMemShader)("Inst", c.programType, plain, nullptr, 0));
+        ShaderKeywordSet chosen;
+        int32_t status = 0;
+        ASSERT_NE(nullptr, program.GetMatchingSubProgram(wanted, chosen, status));
+        EXPECT_EQ(plain, chosen);
+        program.AddSubProgram(ZORVA_NEW(SubProgram, kMemShader)("Inst", c.programType, instanced, nullptr, 0));
+        for (int repeat = 0; repeat < 2; ++repeat)
+        {
+            SubProgram* found = program.GetMatchingSubProgram(wanted, chosen, status);
+            ASSERT_NE(nullptr, found);
+            EXPECT_EQ(*c.chosen, found->GetKeywords()) << c.programType << " " << c.instancing << " " << repeat;
+        }
+        // A draw without instancing keeps what its own set cached.
+        ASSERT_NE(nullptr, program.GetMatchingSubProgram(plain, chosen, status));
+        EXPECT_EQ(plain, chosen);
+    }
+    caps.shaderCaps = savedCaps;
 }
 
 TEST_F(RuntimeShaderTest, StateValuesBoundToPropertiesAreTruncatedAndClamped)

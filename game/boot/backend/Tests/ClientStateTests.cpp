@@ -494,6 +494,20 @@ TEST_F(ReportedEventsTest, ALostLevelCarriesExactlyTheLevelSummary)
     EXPECT_EQ(nullptr, state->get_Data()->pendingLevelEvent);
 }
 
+// The level's coin award has a key of its own: the common "coins" stays the profile's balance.
+TEST_F(ReportedEventsTest, ALevelResultCarriesItsCoinAwardBesideTheProfilesBalance)
+{
+    ClientState* state = Initialized();
+    m_Profile->SetCoins(1234);
+    state->OnLevelStarted(1001, nullptr);
+    state->ReportLevelResult(900, 40, 2);
+    BackendEvent* result = Last();
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(events::kLevelResult, result->get_name()->ToUtf8());
+    EXPECT_EQ(R"({"level":1001,"score":900,"level_coins":40,"stars":2})", OwnJson(result));
+    EXPECT_EQ(1234, Tarvik::Unbox<int32_t>(Parameter(result, Game::RequestContext::kCoinsKey)));
+}
+
 TEST_F(ReportedEventsTest, QuestCountersCarryTheWholeSecondsSinceThePreviousOne)
 {
     ClientState* state = Initialized();

@@ -60,6 +60,9 @@
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -172,6 +175,17 @@ protected:
     void SetUp() override
     {
         ImageTest::SetUp();
+        // The client state saves under the persistent data path: a folder of the test's own.
+        if (GetVirtualFileSystem() == nullptr)
+        {
+            CreateVirtualFileSystem();
+            m_OwnsFileSystem = true;
+        }
+        m_Folder.MakeFolder("Documents");
+        m_Documents = m_Folder.Path("Documents");
+        HostFolders folders;
+        folders.documents = m_Documents.c_str();
+        SetHostFolders(folders);
         TweenKit::Init();
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         Tarvik::SetTaskClock(&m_Tasks);
@@ -212,6 +226,9 @@ protected:
         for (Tarvik::GCHandle handle : m_Held)
             Tarvik::FreeHandle(handle);
         m_Held.clear();
+        SetHostFolders(HostFolders());
+        if (m_OwnsFileSystem)
+            DestroyVirtualFileSystem();
         ImageTest::TearDown();
     }
     AvatarCatalogue* NewCatalogue()
@@ -449,6 +466,9 @@ protected:
     EnergyMeter* m_Energy = nullptr;
     std::vector<Tarvik::GCHandle> m_Held;
     Zorva::Kits::Skeletons::SkeletonDataAsset* m_Rig = nullptr;
+    TemporaryFolder m_Folder;
+    std::string m_Documents;
+    bool m_OwnsFileSystem = false;
 };
 
 // ---- the HUD ----

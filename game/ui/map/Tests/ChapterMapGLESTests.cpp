@@ -24,6 +24,7 @@
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/MapChestView.h"
 #include "game/ui/map/PlayerMarkerController.h"
+#include "game/ui/menu/MenuViews.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/RewardArgs.h"
@@ -1000,6 +1001,34 @@ TEST_F(ControllerTest, AFreshUnlockIsOneLevelBelowUntilTheRevealAndAPendingGainA
     EXPECT_EQ(1u, Sounds().size()) << "star 2 at once, star 3 after the pause";
     Run(0.6);
     EXPECT_EQ(2u, Sounds().size());
+}
+
+// Back on the map after a won level: the unlock's presentation plays the pending stars gain on its button and the
+// marker's pending hop, once; the gain is forgotten and the unlock counts as shown, so the next entry presents
+// nothing and a later show of the map draws the won stars as they stand.
+TEST_F(ControllerTest, TheUnlocksPresentationPlaysThePendingGainAndTheMarkersHopOnce)
+{
+    ChapterMapController* controller = Controller();
+    ZorvaEngine::GameObject* root = UIObject("Map", CanvasObject());
+    auto* map = root->AddComponent<ChapterMapView>();
+    LevelButton* button = NewButton(root, 1, 1);
+    map->levelButtons->Add(button);
+    controller->currentMapView = map;
+    Unlock(2);
+    m_Store->shownCache = 1;
+    m_Selection->pendingChange = Tarvik::New<StarsChange>(1, 0, 2);
+    int hops = 0;
+    controller->markerController->pendingMove = Tarvik::Action<>::FromLambda([&hops] { ++hops; });
+    auto* presenter = Tarvik::New<UnlockPresenter>();
+    presenter->mapController = controller;
+    for (int k = 0; k < 2; ++k)
+        presenter->Present(1);
+    EXPECT_EQ(2, button->get_Stars());
+    EXPECT_EQ(1, hops);
+    StarsChange* pending = nullptr;
+    EXPECT_FALSE(m_Selection->TryGetPendingStarsChange(pending));
+    EXPECT_EQ(2, m_Store->get_ShownLevel());
+    EXPECT_FALSE(controller->get_HasFreshUnlock());
 }
 
 // A chapter not on the device downloads behind window 21; answers 2 (the application is too old), 3 (the

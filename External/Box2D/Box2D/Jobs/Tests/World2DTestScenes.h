@@ -1,0 +1,101 @@
+#pragma once
+// Small scenes of the 2D world tests: boxes, grounds and a test owner with the rigid body's mass fields.
+
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2World.h"
+
+#include <box2d/b2_polygon_shape.h>
+
+namespace zorva2d
+{
+struct TestBodyOwner final : b2BodyOwner
+{
+    float mass = 1.0f;
+    bool autoMass = false;
+    bool hasInertia = false;
+    float inertia = 0.0f;
+    bool hasCentre = false;
+    b2Vec2 centre = b2Vec2(0.0f, 0.0f);
+    int massChanges = 0;
+
+    float GetMass() const override { return mass; }
+    void SetMassFromBody(float m) override { mass = m; }
+    bool UsesAutoMass() const override { return autoMass; }
+    bool HasExplicitInertia() const override { return hasInertia; }
+    float GetExplicitInertia() const override { return inertia; }
+    bool HasExplicitCenterOfMass() const override { return hasCentre; }
+    b2Vec2 GetExplicitCenterOfMass() const override { return centre; }
+    void OnMassDataChanged(b2Body*) override { ++massChanges; }
+};
+
+inline b2Body* AddBody(b2World& world, b2BodyType type, b2Vec2 position, bool awake = true,
+                       b2BodyOwner* owner = nullptr)
+{
+    b2BodyDef def;
+    def.type = type;
+    def.position = position;
+    def.awake = awake;
+    def.userData = owner;
+    return world.CreateBody(&def);
+}
+
+inline b2Fixture* AddShape(b2Body* body, const b2Shape& shape, float density = 1.0f, bool sensor = false)
+{
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = density;
+    def.isSensor = sensor;
+    def.friction = 0.6f;
+    return body->CreateFixture(&def);
+}
+
+inline b2Fixture* AddBox(b2Body* body, float halfWidth, float halfHeight, float density = 1.0f, bool sensor = false)
+{
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth, halfHeight);
+    return AddShape(body, box, density, sensor);
+}
+
+inline b2Body* AddBoxBody(b2World& world, b2BodyType type, b2Vec2 position, float halfSize, bool awake = true)
+{
+    b2Body* body = AddBody(world, type, position, awake);
+    AddBox(body, halfSize, halfSize);
+    return body;
+}
+
+// Counts listener calls; a contact callback can try a structural call.
+struct RecordingListener : b2ContactListener
+{
+    int begins = 0, ends = 0, preSolves = 0, postSolves = 0;
+    b2World* world = nullptr;
+    b2Body* createdInCallback = reinterpret_cast<b2Body*>(1);
+    void BeginContact(b2Contact*) override
+    {
+        ++begins;
+        if (world)
+        {
+            b2BodyDef def;
+            createdInCallback = world->CreateBody(&def);
+        }
+    }
+    void EndContact(b2Contact*) override { ++ends; }
+    void PreSolve(b2Contact*, const b2Manifold*) override { ++preSolves; }
+    void PostSolve(b2Contact*, const b2ContactImpulse*) override { ++postSolves; }
+};
+
+inline void ExpectDenseBodyArrays(const b2World& world)
+{
+    for (size_t i = 0; i < world.m_nonStaticBodies.size(); ++i)
+    {
+        EXPECT_EQ(world.m_nonStaticBodies[i]->GetArrayIndex(), int32(i));
+        EXPECT_NE(world.m_nonStaticBodies[i]->GetType(), b2_staticBody);
+    }
+    for (size_t i = 0; i < world.m_staticBodies.size(); ++i)
+    {
+        EXPECT_EQ(world.m_staticBodies[i]->GetArrayIndex(), int32(i));
+        EXPECT_EQ(world.m_staticBodies[i]->GetType(), b2_staticBody);
+    }
+    EXPECT_EQ(int32(world.m_nonStaticBodies.size() + world.m_staticBodies.size()), world.GetBodyCount());
+}
+} // namespace zorva2d

@@ -1,0 +1,230 @@
+#include "External/Box2D/Box2D/Jobs/b2Island.h"
+
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2Contact.h"
+#include "External/Box2D/Box2D/Jobs/b2ContactSolver.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
+
+#include <box2d/b2_stack_allocator.h>
+
+#include <cfloat>
+
+namespace zorva2d
+{
+namespace
+{
+// Position integration with the per-step translation and rotation limits.
+void IntegrateIslandPositions(b2Position* positions, b2Velocity* velocities, int32 count, float h)
+{
+    const WorldStepValues2D& tuning = GetWorldStepValues2D();
+    for (int32 i = 0; i < count; ++i)
+    {
+        b2Vec2 c = positions[i].c;
+        float a = positions[i].a;
+        b2Vec2 v = velocities[i].v;
+        float w = velocities[i].w;
+        const b2Vec2 translation = h * v;
+        if (b2Dot(translation, translation) > tuning.maxTranslationSquared)
+            v *= tuning.maxTranslation / translation.Length();
+        const float rotation = h * w;
+        if (rotation * rotation > tuning.maxRotationSquared)
+            w *= tuning.maxRotation / b2Abs(rotation);
+        c += h * v;
+        a += h * w;
+        positions[i].c = c;
+        positions[i].a = a;
+        velocities[i].v = v;
+        velocities[i].w = w;
+    }
+}
+void WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity& velocity)
+{
+    body->m_sweep.c = position.c;
+    body->m_sweep.a = position.a;
+    body->m_linearVelocity = velocity.v;
+    body->m_angularVelocity = velocity.w;
+    body->SynchronizeTransform();
+}
+} // namespace
+
+b2Island::b2Island(int32 bodyCapacity, int32 contactCapacity, b2StackAllocator* allocator,
+                   b2ContactListener* listener)
+    : m_allocator(allocator), m_listener(listener), m_bodyCapacity(bodyCapacity), m_contactCapacity(contactCapacity)
+{
+    m_bodies = static_cast<b2Body**>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Body*))));
+    m_contacts = static_cast<b2Contact**>(m_allocator->Allocate(contactCapacity * int32(sizeof(b2Contact*))));
+    m_velocities = static_cast<b2Velocity*>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Velocity))));
+    m_positions = static_cast<b2Position*>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Position))));
+}
+
+b2Island::~b2Island()
+{
+    m_allocator->Free(m_positions);
+    m_allocator->Free(m_velocities);
+    m_allocator->Free(m_contacts);
+    m_allocator->Free(m_bodies);
+}
+
+void b2Island::Add(b2Body* body)
+{
+    body->m_islandIndex = m_bodyCount;
+    m_bodies[m_bodyCount++] = body;
+}
+
+void b2Island::CacheIslandIndices()
+{
+    for (int32 i = 0; i < m_contactCount; ++i)
+    {
+        b2Contact* c = m_contacts[i];
+        c->m_islandIndexA = c->m_fixtureA->m_body->m_islandIndex;
+        c->m_islandIndexB = c->m_fixtureB->m_body->m_islandIndex;
+    }
+    for (int32 i = 0; i < m_bodyCount; ++i)
+        m_bodies[i]->m_islandIndex = -1;
+}
+
+bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
+{
+    const float h = step.dt;
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        b2Body* b = m_bodies[i];
+        const b2Vec2 c = b->m_sweep.c;
+        const float a = b->m_sweep.a;
+        b2Vec2 v = b->m_linearVelocity;
+        float w = b->m_angularVelocity;
+        b->m_sweep.c0 = b->m_sweep.c;
+        b->m_sweep.a0 = b->m_sweep.a;
+        if (b->m_type == b2_dynamicBody)
+        {
+            v += h * (b->m_gravityScale * gravity + b->m_invMass * b->m_force);
+            w += h * b->m_invI * b->m_torque;
+            v *= 1.0f / (1.0f + h * b->m_linearDamping);
+            w *= 1.0f / (1.0f + h * b->m_angularDamping);
+        }
+        m_positions[i].c = c;
+        m_positions[i].a = a;
+        m_velocities[i].v = v;
+        m_velocities[i].w = w;
+    }
+
+    b2ContactSolverDef def;
+    def.step = step;
+    def.contacts = m_contacts;
+    def.count = m_contactCount;
+    def.positions = m_positions;
+    def.velocities = m_velocities;
+    def.allocator = m_allocator;
+    b2ContactSolver solver(&def);
+    solver.InitializeVelocityConstraints();
+    solver.WarmStart();
+    for (int32 i = 0; i < step.velocityIterations; ++i)
+        solver.SolveVelocityConstraints();
+    solver.StoreImpulses();
+
+    IntegrateIslandPositions(m_positions, m_velocities, m_bodyCount, h);
+
+    bool positionSolved = false;
+    for (int32 i = 0; i < step.positionIterations; ++i)
+    {
+        if (solver.SolvePositionConstraints())
+        {
+            positionSolved = true;
+            break;
+        }
+    }
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
+        if (m_bodies[i]->m_type != b2_staticBody)
+            WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
+
+    Report(solver.m_velocityConstraints);
+
+    const WorldStepValues2D& tuning = GetWorldStepValues2D();
+    const float linTolSqr = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
+    const float angTolSqr = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
+    float minSleepTime = FLT_MAX;
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        b2Body* b = m_bodies[i];
+        if (b->m_type == b2_staticBody)
+            continue;
+        if ((b->m_flags & b2Body::e_autoSleepFlag) == 0 || b->m_angularVelocity * b->m_angularVelocity > angTolSqr ||
+            b2Dot(b->m_linearVelocity, b->m_linearVelocity) > linTolSqr)
+        {
+            b->m_sleepTime = 0.0f;
+            minSleepTime = 0.0f;
+        }
+        else
+        {
+            b->m_sleepTime += h;
+            minSleepTime = b2Min(minSleepTime, b->m_sleepTime);
+        }
+    }
+    if (minSleepTime >= tuning.timeToSleep && positionSolved)
+        for (int32 i = 0; i < m_bodyCount; ++i)
+            m_bodies[i]->PutToRest();
+    return positionSolved;
+}
+
+void b2Island::SolveTOI(const b2TimeStep& subStep, int32 toiIndexA, int32 toiIndexB)
+{
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        const b2Body* b = m_bodies[i];
+        m_positions[i].c = b->m_sweep.c;
+        m_positions[i].a = b->m_sweep.a;
+        m_velocities[i].v = b->m_linearVelocity;
+        m_velocities[i].w = b->m_angularVelocity;
+    }
+
+    b2ContactSolverDef def;
+    def.contacts = m_contacts;
+    def.count = m_contactCount;
+    def.allocator = m_allocator;
+    def.step = subStep;
+    def.positions = m_positions;
+    def.velocities = m_velocities;
+    b2ContactSolver solver(&def);
+
+    for (int32 i = 0; i < subStep.positionIterations; ++i)
+        if (solver.SolveTOIPositionConstraints(toiIndexA, toiIndexB))
+            break;
+
+    // The corrected poses are the sweeps' new start.
+    m_bodies[toiIndexA]->m_sweep.c0 = m_positions[toiIndexA].c;
+    m_bodies[toiIndexA]->m_sweep.a0 = m_positions[toiIndexA].a;
+    m_bodies[toiIndexB]->m_sweep.c0 = m_positions[toiIndexB].c;
+    m_bodies[toiIndexB]->m_sweep.a0 = m_positions[toiIndexB].a;
+
+    solver.InitializeVelocityConstraints();
+    for (int32 i = 0; i < subStep.velocityIterations; ++i)
+        solver.SolveVelocityConstraints();
+
+    const float h = subStep.dt;
+    IntegrateIslandPositions(m_positions, m_velocities, m_bodyCount, h);
+    for (int32 i = 0; i < m_bodyCount; ++i)
+        WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
+
+    Report(solver.m_velocityConstraints);
+}
+
+void b2Island::Report(const b2ContactVelocityConstraint* constraints)
+{
+    if (m_listener == nullptr)
+        return;
+    for (int32 i = 0; i < m_contactCount; ++i)
+    {
+        const b2ContactVelocityConstraint* vc = constraints + i;
+        b2ContactImpulse impulse;
+        impulse.count = vc->pointCount;
+        for (int32 j = 0; j < vc->pointCount; ++j)
+        {
+            impulse.normalImpulses[j] = vc->points[j].normalImpulse;
+            impulse.tangentImpulses[j] = vc->points[j].tangentImpulse;
+        }
+        m_listener->PostSolve(m_contacts[i], &impulse);
+    }
+}
+} // namespace zorva2d

@@ -1,0 +1,498 @@
+#include "External/Box2D/Box2D/Jobs/b2World.h"
+
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2Contact.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2Island.h"
+
+#include <box2d/b2_time_of_impact.h>
+
+#include <new>
+
+namespace zorva2d
+{
+b2World::b2World(const b2Vec2& gravity)
+    : m_flags(e_clearForces), m_bodyList(nullptr), m_bodyCount(0), m_nonStaticBodies(kMemPhysics2D),
+      m_staticBodies(kMemPhysics2D), m_gravity(gravity), m_inv_dt0(0.0f)
+{
+    m_contactManager.m_allocator = &m_blockAllocator;
+    m_nonStaticBodies.reserve(1024);
+    m_staticBodies.reserve(16);
+}
+
+b2World::~b2World()
+{
+    // Bodies are freed with the block allocator; only what lives outside it is released one by one.
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+    {
+        for (b2Fixture* f = b->m_fixtureList; f; f = f->m_next)
+        {
+            f->m_proxyCount = 0;
+            f->Destroy(&m_blockAllocator);
+        }
+    }
+}
+
+void b2World::AddToBodyArray(b2Body* body, bool staticArray)
+{
+    dynamic_array<b2Body*>& array = staticArray ? m_staticBodies : m_nonStaticBodies;
+    body->m_arrayIndex = int32(array.size());
+    array.push_back(body);
+}
+
+void b2World::RemoveFromBodyArray(b2Body* body, bool staticArray)
+{
+    dynamic_array<b2Body*>& array = staticArray ? m_staticBodies : m_nonStaticBodies;
+    b2Body* last = array.back();
+    array[body->m_arrayIndex] = last;
+    last->m_arrayIndex = body->m_arrayIndex;
+    array.pop_back();
+    body->m_arrayIndex = -1;
+}
+
+b2Body* b2World::CreateBody(const b2BodyDef* def)
+{
+    if (IsLocked())
+        return nullptr;
+    void* mem = m_blockAllocator.Allocate(sizeof(b2Body));
+    b2Body* b = new (mem) b2Body(def, this);
+    b->m_prev = nullptr;
+    b->m_next = m_bodyList;
+    if (m_bodyList)
+        m_bodyList->m_prev = b;
+    m_bodyList = b;
+    ++m_bodyCount;
+    AddToBodyArray(b, def->type == b2_staticBody);
+    return b;
+}
+
+void b2World::DestroyBody(b2Body* b)
+{
+    if (IsLocked())
+        return;
+    b2ContactEdge* ce = b->m_contactList;
+    while (ce)
+    {
+        b2ContactEdge* next = ce->next;
+        m_contactManager.Destroy(ce->contact);
+        ce = next;
+    }
+    b->m_contactList = nullptr;
+
+    b2Fixture* f = b->m_fixtureList;
+    while (f)
+    {
+        b2Fixture* next = f->m_next;
+        f->DestroyProxies(&m_contactManager.m_broadPhase);
+        f->Destroy(&m_blockAllocator);
+        f->~b2Fixture();
+        m_blockAllocator.Free(f, sizeof(b2Fixture));
+        b->m_fixtureList = next;
+        --b->m_fixtureCount;
+        f = next;
+    }
+    b->m_fixtureList = nullptr;
+    b->m_fixtureCount = 0;
+
+    if (b->m_prev)
+        b->m_prev->m_next = b->m_next;
+    if (b->m_next)
+        b->m_next->m_prev = b->m_prev;
+    if (b == m_bodyList)
+        m_bodyList = b->m_next;
+
+    RemoveFromBodyArray(b, b->m_type == b2_staticBody);
+    --m_bodyCount;
+    b->~b2Body();
+    m_blockAllocator.Free(b, sizeof(b2Body));
+}
+
+void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
+{
+    if (m_flags & e_newFixture)
+    {
+        m_contactManager.FindNewContacts();
+        m_flags &= ~e_newFixture;
+    }
+    m_flags |= e_locked;
+
+    b2TimeStep step;
+    step.dt = dt;
+    step.velocityIterations = velocityIterations;
+    step.positionIterations = positionIterations;
+    step.inv_dt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    step.dtRatio = m_inv_dt0 * dt;
+    step.warmStarting = true;
+
+    m_contactManager.Collide(m_contactManager.m_contacts);
+    m_contactManager.Collide(m_contactManager.m_continuousContacts);
+
+    if (step.dt > 0.0f)
+    {
+        Solve(step);
+        SolveTOI(step);
+        m_inv_dt0 = step.inv_dt;
+    }
+
+    if (m_flags & e_clearForces)
+    {
+        for (b2Body* body = m_bodyList; body; body = body->GetNext())
+        {
+            body->m_force.SetZero();
+            body->m_torque = 0.0f;
+        }
+    }
+
+    UpdateTriggerContacts();
+    m_flags &= ~e_locked;
+}
+
+void b2World::UpdateTriggerContacts()
+{
+    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->GetNext())
+    {
+        if (!c->IsEnabled())
+            continue;
+        const b2Fixture* fixtureA = c->GetFixtureA();
+        const b2Fixture* fixtureB = c->GetFixtureB();
+        if (!fixtureA->IsSensor() && !fixtureB->IsSensor())
+            continue;
+        if (!fixtureA->GetBody()->IsAwakeAndNonStatic() && !fixtureB->GetBody()->IsAwakeAndNonStatic())
+            continue;
+        c->Update(m_contactManager.m_contactListener);
+    }
+}
+
+void b2World::Solve(const b2TimeStep& step)
+{
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+        b->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
+    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+        c->m_flags &= ~b2Contact::e_islandFlag;
+
+    b2Island island(m_bodyCount, m_contactManager.GetContactCount(), &m_stackAllocator,
+                    m_contactManager.m_contactListener);
+
+    b2Body** stack = static_cast<b2Body**>(m_stackAllocator.Allocate(m_bodyCount * int32(sizeof(b2Body*))));
+    for (size_t seedIndex = 0; seedIndex < m_nonStaticBodies.size(); ++seedIndex)
+    {
+        b2Body* seed = m_nonStaticBodies[seedIndex];
+        if ((seed->m_flags & (b2Body::e_islandFlag | b2Body::e_awakeFlag | b2Body::e_activeFlag)) !=
+            (b2Body::e_awakeFlag | b2Body::e_activeFlag))
+            continue;
+
+        island.Clear();
+        int32 stackCount = 0;
+        stack[stackCount++] = seed;
+        seed->m_flags |= b2Body::e_islandFlag;
+
+        while (stackCount > 0)
+        {
+            b2Body* b = stack[--stackCount];
+            island.Add(b);
+            // Static bodies join the island but do not carry it further.
+            if (b->m_type == b2_staticBody)
+                continue;
+            b->m_flags |= b2Body::e_awakeFlag;
+
+            for (b2ContactEdge* ce = b->m_contactList; ce; ce = ce->next)
+            {
+                b2Contact* contact = ce->contact;
+                if (contact->m_flags & b2Contact::e_islandFlag)
+                    continue;
+                if (!contact->IsEnabled() || !contact->IsTouching())
+                    continue;
+                if (contact->m_fixtureA->m_isSensor || contact->m_fixtureB->m_isSensor)
+                    continue;
+                b2Body* other = ce->other;
+                // Kinematic and static pairs are never solved.
+                if (b->m_type != b2_dynamicBody && other->m_type != b2_dynamicBody)
+                    continue;
+                island.Add(contact);
+                contact->m_flags |= b2Contact::e_islandFlag;
+                if (other->m_flags & b2Body::e_islandFlag)
+                    continue;
+                stack[stackCount++] = other;
+                other->m_flags |= b2Body::e_islandFlag;
+            }
+        }
+
+        island.CacheIslandIndices();
+        island.Solve(step, m_gravity);
+
+        for (int32 i = 0; i < island.m_bodyCount; ++i)
+        {
+            b2Body* b = island.m_bodies[i];
+            if (b->m_type == b2_staticBody)
+                b->m_flags &= ~b2Body::e_islandFlag;
+        }
+    }
+    m_stackAllocator.Free(stack);
+
+    for (size_t i = 0; i < m_nonStaticBodies.size(); ++i)
+    {
+        b2Body* b = m_nonStaticBodies[i];
+        if (b->m_flags & b2Body::e_islandFlag)
+            b->SynchronizeFixtures();
+    }
+    m_contactManager.FindNewContacts();
+}
+
+void b2World::SolveTOI(const b2TimeStep& step)
+{
+    constexpr int32 kMaxSubSteps = 8;
+    constexpr int32 kMaxIslandBodies = 64;
+    constexpr int32 kMaxIslandContacts = 32;
+    constexpr float kLastImpact = 1.0f - 10.0f * b2_epsilon;
+
+    b2Island island(kMaxIslandBodies, kMaxIslandContacts, &m_stackAllocator, m_contactManager.m_contactListener);
+    dynamic_array<b2Contact*>& contacts = m_contactManager.m_continuousContacts;
+
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+    {
+        b->m_flags &= ~b2Body::e_islandFlag;
+        b->m_sweep.alpha0 = 0.0f;
+        b->m_islandIndex = -1;
+    }
+    for (size_t i = 0; i < contacts.size(); ++i)
+    {
+        b2Contact* c = contacts[i];
+        c->m_islandIndexA = -1;
+        c->m_islandIndexB = -1;
+        c->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+        c->m_toiCount = 0;
+        c->m_toi = 1.0f;
+    }
+
+    while (!contacts.empty())
+    {
+        b2Contact* minContact = nullptr;
+        float minAlpha = 1.0f;
+        for (size_t i = 0; i < contacts.size(); ++i)
+        {
+            b2Contact* c = contacts[i];
+            c->m_islandIndexA = -1;
+            c->m_islandIndexB = -1;
+            if (!c->IsEnabled() || c->m_toiCount > kMaxSubSteps)
+                continue;
+
+            float alpha = 1.0f;
+            if (c->m_flags & b2Contact::e_toiFlag)
+                alpha = c->m_toi;
+            else
+            {
+                b2Fixture* fA = c->GetFixtureA();
+                b2Fixture* fB = c->GetFixtureB();
+                if (fA->IsSensor() || fB->IsSensor())
+                    continue;
+                b2Body* bA = fA->GetBody();
+                b2Body* bB = fB->GetBody();
+                if (!bA->IsAwakeAndNonStatic() && !bB->IsAwakeAndNonStatic())
+                    continue;
+                if (!bA->IsBullet() && !bB->IsBullet())
+                    continue;
+
+                float alpha0 = bA->m_sweep.alpha0;
+                if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+                {
+                    alpha0 = bB->m_sweep.alpha0;
+                    bA->m_sweep.Advance(alpha0);
+                }
+                else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
+                {
+                    alpha0 = bA->m_sweep.alpha0;
+                    bB->m_sweep.Advance(alpha0);
+                }
+
+                b2TOIInput input;
+                b2SetDistanceProxy(&input.proxyA, fA->GetShape(), c->GetChildIndexA());
+                b2SetDistanceProxy(&input.proxyB, fB->GetShape(), c->GetChildIndexB());
+                input.proxyA.m_radius = c->m_radiusA;
+                input.proxyB.m_radius = c->m_radiusB;
+                input.sweepA = bA->m_sweep;
+                input.sweepB = bB->m_sweep;
+                input.tMax = 1.0f;
+                b2TOIOutput output;
+                b2TimeOfImpact(&output, &input);
+                const float beta = output.t;
+                if (output.state == b2TOIOutput::e_touching)
+                    alpha = b2Min(alpha0 + (1.0f - alpha0) * beta, 1.0f);
+                else
+                    alpha = 1.0f;
+                c->m_toi = alpha;
+                c->m_flags |= b2Contact::e_toiFlag;
+            }
+            // Strictly smaller: of equal times the first in the array wins.
+            if (alpha < minAlpha)
+            {
+                minContact = c;
+                minAlpha = alpha;
+            }
+        }
+
+        if (minContact == nullptr || minAlpha > kLastImpact)
+            break;
+
+        b2Fixture* fA = minContact->GetFixtureA();
+        b2Fixture* fB = minContact->GetFixtureB();
+        b2Body* bA = fA->GetBody();
+        b2Body* bB = fB->GetBody();
+        const b2Sweep backup1 = bA->m_sweep;
+        const b2Sweep backup2 = bB->m_sweep;
+        bA->Advance(minAlpha);
+        bB->Advance(minAlpha);
+
+        minContact->Update(m_contactManager.m_contactListener);
+        minContact->m_flags &= ~b2Contact::e_toiFlag;
+        ++minContact->m_toiCount;
+        if (!minContact->IsEnabled() || !minContact->IsTouching())
+        {
+            minContact->SetEnabled(false);
+            bA->m_sweep = backup1;
+            bB->m_sweep = backup2;
+            bA->SynchronizeTransform();
+            bB->SynchronizeTransform();
+            continue;
+        }
+
+        bA->SetAwake(true);
+        bB->SetAwake(true);
+
+        island.Clear();
+        island.Add(bA);
+        island.Add(bB);
+        island.Add(minContact);
+        bA->m_flags |= b2Body::e_islandFlag;
+        bB->m_flags |= b2Body::e_islandFlag;
+        minContact->m_flags |= b2Contact::e_islandFlag;
+
+        b2Body* bodies[2] = {bA, bB};
+        for (b2Body* body : bodies)
+        {
+            if (body->m_type != b2_dynamicBody)
+                continue;
+            for (b2ContactEdge* ce = body->m_contactList; ce; ce = ce->next)
+            {
+                if (island.m_bodyCount == island.m_bodyCapacity || island.m_contactCount == island.m_contactCapacity)
+                    break;
+                b2Contact* contact = ce->contact;
+                if (contact->m_flags & b2Contact::e_islandFlag)
+                    continue;
+                b2Body* other = ce->other;
+                if (other->m_type == b2_dynamicBody && !body->IsBullet() && !other->IsBullet())
+                    continue;
+                if (contact->m_fixtureA->m_isSensor || contact->m_fixtureB->m_isSensor)
+                    continue;
+
+                const b2Sweep backup = other->m_sweep;
+                if ((other->m_flags & b2Body::e_islandFlag) == 0)
+                    other->Advance(minAlpha);
+                contact->Update(m_contactManager.m_contactListener);
+                if (!contact->IsEnabled() || !contact->IsTouching())
+                {
+                    other->m_sweep = backup;
+                    other->SynchronizeTransform();
+                    continue;
+                }
+                contact->m_flags |= b2Contact::e_islandFlag;
+                island.Add(contact);
+                if (other->m_flags & b2Body::e_islandFlag)
+                    continue;
+                other->m_flags |= b2Body::e_islandFlag;
+                if (other->m_type != b2_staticBody)
+                    other->SetAwake(true);
+                island.Add(other);
+            }
+        }
+
+        b2TimeStep subStep;
+        subStep.dt = (1.0f - minAlpha) * step.dt;
+        subStep.inv_dt = 1.0f / subStep.dt;
+        subStep.dtRatio = 1.0f;
+        subStep.positionIterations = 20;
+        subStep.velocityIterations = step.velocityIterations;
+        subStep.warmStarting = false;
+
+        // The impact bodies are the island's first two.
+        island.CacheIslandIndices();
+        island.SolveTOI(subStep, 0, 1);
+
+        for (int32 i = 0; i < island.m_bodyCount; ++i)
+        {
+            b2Body* body = island.m_bodies[i];
+            body->m_flags &= ~b2Body::e_islandFlag;
+            if (body->m_type != b2_dynamicBody)
+                continue;
+            body->SynchronizeFixtures();
+            for (b2ContactEdge* ce = body->m_contactList; ce; ce = ce->next)
+                ce->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+        }
+        m_contactManager.FindNewContacts();
+    }
+}
+
+namespace
+{
+struct WorldQueryWrapper
+{
+    bool QueryCallback(int32 proxyId)
+    {
+        b2FixtureProxy* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        return callback->ReportFixture(proxy->fixture);
+    }
+    const b2BroadPhase* broadPhase;
+    b2QueryCallback* callback;
+};
+
+struct WorldQueryProxyWrapper
+{
+    bool QueryCallback(int32 proxyId)
+    {
+        return callback->ReportProxy(static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId)));
+    }
+    const b2BroadPhase* broadPhase;
+    b2QueryProxyCallback* callback;
+};
+
+struct WorldRayCastWrapper
+{
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId)
+    {
+        b2FixtureProxy* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        b2Fixture* fixture = proxy->fixture;
+        b2RayCastOutput output;
+        if (fixture->RayCast(&output, input, proxy->childIndex))
+        {
+            const float fraction = output.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            return callback->ReportFixture(fixture, point, output.normal, fraction);
+        }
+        return input.maxFraction;
+    }
+    const b2BroadPhase* broadPhase;
+    b2RayCastCallback* callback;
+};
+} // namespace
+
+void b2World::QueryAABB(b2QueryCallback* callback, const b2AABB& aabb) const
+{
+    WorldQueryWrapper wrapper{&m_contactManager.m_broadPhase, callback};
+    m_contactManager.m_broadPhase.Query(&wrapper, aabb);
+}
+
+void b2World::QueryProxyAABB(b2QueryProxyCallback* callback, const b2AABB& aabb) const
+{
+    WorldQueryProxyWrapper wrapper{&m_contactManager.m_broadPhase, callback};
+    m_contactManager.m_broadPhase.Query(&wrapper, aabb);
+}
+
+void b2World::RayCast(b2RayCastCallback* callback, const b2Vec2& point1, const b2Vec2& point2) const
+{
+    WorldRayCastWrapper wrapper{&m_contactManager.m_broadPhase, callback};
+    b2RayCastInput input;
+    input.maxFraction = 1.0f;
+    input.p1 = point1;
+    input.p2 = point2;
+    m_contactManager.m_broadPhase.RayCast(&wrapper, input);
+}
+} // namespace zorva2d

@@ -1,0 +1,534 @@
+#include "Modules/Physics2D/PhysicsManager2D.h"
+
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PhysicsQuery2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+PhysicsManager2D* s_Manager = nullptr;
+
+float Twist(Quaternionf q)
+{
+    if (q.w < 0.0f)
+        q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
+    return 2.0f * std::atan2(q.z, q.w);
+}
+
+Quaternionf AboutZ(float angle)
+{
+    return Quaternionf(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+}
+
+// The rotation with its turn about z replaced; any tilt stays.
+Quaternionf ReplaceZTwist(Quaternionf q, float angle)
+{
+    if (q.w < 0.0f)
+        q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
+    return AboutZ(angle - Twist(q)) * q;
+}
+
+void Physics2DFixedUpdate()
+{
+    if (s_Manager == nullptr)
+        return;
+    if (IsWorldPlayingThisFrame())
+        s_Manager->FixedUpdate();
+    else
+        s_Manager->SyncTransforms();
+}
+
+void RebuildEmptyWorldsAfterUnload(ZorvaScene*)
+{
+    if (s_Manager != nullptr)
+        s_Manager->RebuildEmptyWorlds();
+}
+
+Rigidbody2D* RigidbodyOf(const TransformAccess& access)
+{
+    Transform* t = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
+    if (t == nullptr || t->GetGameObjectPtr() == nullptr)
+        return nullptr;
+    return t->GetGameObjectPtr()->QueryComponent<Rigidbody2D>();
+}
+
+void Physics2DUpdate()
+{
+    if (s_Manager != nullptr && IsWorldPlayingThisFrame())
+        s_Manager->InterpolatePoses();
+}
+} // namespace
+
+PhysicsManager2D* GetPhysicsManager2DPtr()
+{
+    return s_Manager;
+}
+
+PhysicsManager2D::PhysicsManager2D() = default;
+
+PhysicsManager2D::~PhysicsManager2D()
+{
+    for (auto& entry : m_Scenes)
+        ZORVA_DELETE(entry.second, kMemPhysics2D);
+}
+
+void PhysicsManager2D::Initialize()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = ZORVA_NEW(PhysicsManager2D, kMemPhysics2D)();
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = &Physics2DFixedUpdate;
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = &Physics2DUpdate;
+    s_Manager->RegisterChangeSystems();
+    GetModuleCallbackRecord().sceneUnloaded.Register(&RebuildEmptyWorldsAfterUnload);
+    s_Manager->m_DefaultScene = s_Manager->CreatePhysicsScene();
+    SetIPhysics2D(s_Manager);
+}
+
+void PhysicsManager2D::Cleanup()
+{
+    if (s_Manager == nullptr)
+        return;
+    SetIPhysics2D(nullptr);
+    s_Manager->UnregisterChangeSystems();
+    GetModuleCallbackRecord().sceneUnloaded.Unregister(&RebuildEmptyWorldsAfterUnload);
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = nullptr;
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = nullptr;
+    ZORVA_DELETE(s_Manager, kMemPhysics2D);
+    s_Manager = nullptr;
+}
+
+void PhysicsManager2D::RegisterChangeSystems()
+{
+    using K = TransformChangeDispatch;
+    if (K* dispatch = K::Get())
+    {
+        m_RigidbodyTransformChangeSystemHandle_T =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemT", K::KindBit(K::kTranslation));
+        m_RigidbodyTransformChangeSystemHandle_R =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemR", K::KindBit(K::kRotation));
+        m_RigidbodyTransformChangeSystemHandle_S =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemS", K::KindBit(K::kScale));
+        m_RigidbodyTransformChangeSystemHandle_Anim =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemAnim", K::KindBit(K::kAnimation));
+        m_ColliderTransformChangeSystemHandle_TRS = dispatch->RegisterSystem(
+            "Collider2DTransformChangeSystemTRS",
+            K::KindBit(K::kTranslation) | K::KindBit(K::kRotation) | K::KindBit(K::kScale));
+    }
+    using H = TransformHierarchyChangeDispatch;
+    if (H* dispatch = H::Get())
+    {
+        m_RigidbodyTransformChangeParentHierarchy = dispatch->RegisterSystem(
+            "Rigidbody2DParentHierarchyChangeSystem", H::kInterestedInParentHierarchy, &OnRigidbodyHierarchyChanged);
+        m_ColliderTransformChangeParentHierarchy = dispatch->RegisterSystem(
+            "Collider2DParentHierarchyChangeSystem", H::kInterestedInParentHierarchy, &OnColliderHierarchyChanged);
+    }
+}
+
+void PhysicsManager2D::UnregisterChangeSystems()
+{
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+        for (TransformChangeSystemHandle* handle :
+             {&m_RigidbodyTransformChangeSystemHandle_T, &m_RigidbodyTransformChangeSystemHandle_R,
+              &m_RigidbodyTransformChangeSystemHandle_S, &m_RigidbodyTransformChangeSystemHandle_Anim,
+              &m_ColliderTransformChangeSystemHandle_TRS})
+            if (*handle >= 0)
+                dispatch->UnregisterSystem(*handle);
+    if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
+        for (TransformHierarchyChangeSystemHandle* handle :
+             {&m_RigidbodyTransformChangeParentHierarchy, &m_ColliderTransformChangeParentHierarchy})
+            if (*handle >= 0)
+                dispatch->UnregisterSystem(*handle);
+}
+
+void PhysicsManager2D::AddRigidbodyTransformInterest(Rigidbody2D& body)
+{
+    SetRigidbodyTransformInterest(body, true);
+}
+
+void PhysicsManager2D::RemoveRigidbodyTransformInterest(Rigidbody2D& body)
+{
+    SetRigidbodyTransformInterest(body, false);
+}
+
+void PhysicsManager2D::SetRigidbodyTransformInterest(Rigidbody2D& body, bool on)
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    const TransformAccess access = body.GetTransformRef().GetTransformAccess();
+    if (dispatch == nullptr || access.hierarchy == nullptr)
+        return;
+    for (TransformChangeSystemHandle handle :
+         {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+          m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
+        if (handle >= 0)
+            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, on);
+    if (m_RigidbodyTransformChangeParentHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
+                                                              m_RigidbodyTransformChangeParentHierarchy, on);
+}
+
+void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Rigidbody2D* body = RigidbodyOf(accesses[i]);
+        if (body == nullptr || body->GetPhysicsScene() == nullptr)
+            continue;
+        body->RecalculateParentBody();
+        body->GetPhysicsScene()->AddBodyToDepthList(*body);
+        body->GetPoses().previousValid = false;
+    }
+}
+
+// Colliders re-attach to their bodies once they build fixtures; until then a move changes nothing.
+void PhysicsManager2D::OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+
+void PhysicsManager2D::SyncTransforms()
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr || m_RigidbodyTransformChangeSystemHandle_T < 0)
+        return;
+    const uint64_t bitT = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_T;
+    const uint64_t bitR = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_R;
+    const uint64_t bitS = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S;
+    const uint64_t bitAnim = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    dispatch->GetChangedTransformsAndMasks(bitT | bitR | bitS | bitAnim, changed, masks);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        Rigidbody2D* rigidbody = RigidbodyOf(changed[i]);
+        zorva2d::b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
+        if (body == nullptr)
+            continue;
+        const uint64_t mask = masks[i];
+        const bool animated = (mask & bitAnim) != 0 && body->GetType() != zorva2d::b2_staticBody;
+        const bool translated = (mask & bitT) != 0;
+        const bool rotated = (mask & bitR) != 0;
+        if (!translated && !rotated)
+            continue;
+        InterpolationPoses2D& poses = rigidbody->GetPoses();
+        Transform& transform = rigidbody->GetTransformRef();
+        Vector3f position;
+        Quaternionf rotation;
+        transform.GetPositionAndRotation(position, rotation);
+        // An interpolating body's own blended write is no move; only a shift past it is.
+        bool moved = translated;
+        if (translated && poses.previousValid && rigidbody->GetInterpolation() == 1)
+            moved = std::fabs(position.x - poses.interpolated.position.x) > 1e-4f ||
+                    std::fabs(position.y - poses.interpolated.position.y) > 1e-4f;
+        poses.interpolated.position = position;
+        poses.interpolated.rotation = rotation;
+        const b2Vec2 target = translated ? b2Vec2(position.x, position.y) : body->GetPosition();
+        bool placed = false;
+        if (rotated)
+        {
+            body->SetTransform(target, Twist(rotation));
+            placed = true;
+        }
+        else if (moved)
+        {
+            body->SetTransform(target, body->GetAngle());
+            placed = true;
+        }
+        if (placed)
+            body->SetAwake(true);
+        if (!animated && placed)
+        {
+            poses.previousValid = false;
+            poses.current = poses.interpolated;
+            poses.previous = poses.interpolated;
+        }
+    }
+    // Collider placements follow their transforms once colliders build fixtures; the bits are still taken.
+    if (m_ColliderTransformChangeSystemHandle_TRS >= 0)
+    {
+        changed.resize_uninitialized(0);
+        dispatch->GetChangedTransforms(m_ColliderTransformChangeSystemHandle_TRS, changed);
+    }
+}
+
+void PhysicsManager2D::ClearTransformChanges()
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    uint64_t all = 0;
+    for (TransformChangeSystemHandle handle :
+         {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+          m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
+          m_ColliderTransformChangeSystemHandle_TRS})
+        if (handle >= 0)
+            all |= uint64_t(1) << handle;
+    if (all != 0)
+        dispatch->GetChangedTransformsAndMasks(all, changed, masks);
+}
+
+void PhysicsManager2D::RebuildEmptyWorlds()
+{
+    for (auto& entry : m_Scenes)
+        if (entry.second->IsEmpty())
+        {
+            entry.second->Destroy();
+            entry.second->Create();
+        }
+}
+
+PhysicsSceneHandle2D PhysicsManager2D::CreatePhysicsScene()
+{
+    const PhysicsSceneHandle2D handle = m_NextScene++;
+    PhysicsScene2D* scene = ZORVA_NEW(PhysicsScene2D, kMemPhysics2D)(kMemPhysics2D, handle);
+    scene->Create();
+    m_Scenes[handle] = scene;
+    return handle;
+}
+
+void PhysicsManager2D::DestroyPhysicsScene(PhysicsSceneHandle2D handle)
+{
+    auto it = m_Scenes.find(handle);
+    if (it == m_Scenes.end())
+        return;
+    ZORVA_DELETE(it->second, kMemPhysics2D);
+    m_Scenes.erase(it);
+}
+
+PhysicsScene2D* PhysicsManager2D::GetPhysicsScene(PhysicsSceneHandle2D handle) const
+{
+    auto it = m_Scenes.find(handle);
+    return it != m_Scenes.end() ? it->second : nullptr;
+}
+
+PhysicsSceneHandle2D PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& go)
+{
+    Transform* transform = const_cast<GameObject&>(go).QueryComponent<Transform>();
+    if (transform == nullptr)
+        return 0;
+    ZorvaScene* scene = transform->GetRoot()->GetRootScene();
+    if (scene == nullptr || scene->GetPhysicsScene2DHandle() == ZorvaScene::kNoPhysicsScene)
+        return 0;
+    return scene->GetPhysicsScene2DHandle();
+}
+
+bool PhysicsManager2D::GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask,
+                                          RaycastHit2D& hit, float distance)
+{
+    if (GetPhysicsScene(scene) == nullptr)
+        return false;
+    AutoSyncTransforms();
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    if (Query2D::GetRayIntersection(ray.origin, ray.direction, distance, static_cast<int32_t>(layerMask), hits) == 0)
+        return false;
+    hit = hits[0];
+    return true;
+}
+
+GameObject* PhysicsManager2D::GetColliderBodyGameObject(const RaycastHit2D& hit)
+{
+    Collider2D* collider = dynamic_cast<Collider2D*>(Object::IDToPointer(hit.collider));
+    if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
+        return nullptr;
+    // A collider moves with the body on its own game object or on the nearest ancestor.
+    for (Transform* t = collider->GetGameObject().QueryComponent<Transform>(); t != nullptr; t = t->GetParent())
+        if (Rigidbody2D* body = t->GetGameObject().QueryComponent<Rigidbody2D>())
+            return &body->GetGameObject();
+    return collider->GetGameObjectPtr();
+}
+
+Vector2f PhysicsManager2D::GetRigidbodyVelocity(const Rigidbody2D& body)
+{
+    return body.GetVelocity();
+}
+
+bool PhysicsManager2D::IsRigidbodyKinematic(const Rigidbody2D& body)
+{
+    return body.GetBodyType() == kRigidbodyKinematic;
+}
+
+void PhysicsManager2D::AutoSyncTransforms()
+{
+    if (GetAutoSyncTransforms())
+        SyncTransforms();
+}
+
+void PhysicsManager2D::SetAutoSyncTransforms(bool on)
+{
+    if (Physics2DSettings* settings = GetPhysics2DSettings())
+        settings->SetAutoSyncTransforms(on);
+}
+
+bool PhysicsManager2D::GetAutoSyncTransforms()
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    return settings != nullptr && settings->GetAutoSyncTransforms();
+}
+
+void PhysicsManager2D::SetGravity(const Vector2f& gravity)
+{
+    for (auto& entry : m_Scenes)
+    {
+        zorva2d::b2World* world = entry.second->GetWorld();
+        if (world == nullptr)
+            continue;
+        world->SetGravity(b2Vec2(gravity.x, gravity.y));
+        if (gravity.x == 0.0f && gravity.y == 0.0f)
+            continue;
+        for (zorva2d::b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+            if (body->GetType() == zorva2d::b2_dynamicBody && body->GetGravityScale() != 0.0f)
+                body->SetAwake(true);
+    }
+}
+
+void PhysicsManager2D::FixedUpdate()
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    if (settings != nullptr && !settings->GetAutoSimulation())
+        return;
+    if (PhysicsScene2D* scene = GetPhysicsScene(m_DefaultScene))
+        Simulate(*scene, GetTimeManager().GetFixedDeltaTime());
+}
+
+bool PhysicsManager2D::Simulate(PhysicsScene2D& scene, float step)
+{
+    if (scene.IsEmpty())
+        return true;
+    if (step < 0.0f)
+    {
+        WarningString("2D Physics Simulate(...) was called with a negative time.  This is not supported therefore "
+                      "the simulation was not run.");
+        return false;
+    }
+    if (scene.m_Simulating)
+    {
+        WarningString("2D Physics Simulate(...) was called from a physics callback.  This is not supported as it can "
+                      "cause many side effects therefore the simulation was not run.");
+        return false;
+    }
+    scene.m_Simulating = true;
+    SyncTransforms();
+    TimeManager* time = GetTimeManagerPtr();
+    scene.m_LastSimulationTime = time != nullptr ? time->GetFixedTime() : 0.0;
+    scene.m_LastStepDuration = step;
+
+    for (int depth = 0; depth < PhysicsScene2D::kDepthListCount; ++depth)
+        for (Rigidbody2D* body : scene.GetDepthList(depth))
+        {
+            InterpolationPoses2D& poses = body->GetPoses();
+            if (!body->GetSimulated())
+                continue;
+            poses.previousValid = body->GetInterpolation() != 0;
+            if (poses.previousValid)
+                poses.previous = poses.current;
+        }
+
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    scene.Step(settings != nullptr ? settings->GetVelocityIterations() : 8,
+               settings != nullptr ? settings->GetPositionIterations() : 3, step);
+    WriteBack(scene);
+    ClearTransformChanges();
+    scene.ApplyEffectors(step);
+    scene.CheckJointBreaks(step);
+    scene.m_Simulating = false;
+    return true;
+}
+
+void PhysicsManager2D::WriteBack(PhysicsScene2D& scene)
+{
+    const bool rebuild = scene.IsOrderingDirty();
+    if (rebuild)
+        scene.GetInterpolatedBodies().clear_dealloc();
+    for (int depth = 0; depth < PhysicsScene2D::kDepthListCount; ++depth)
+        for (Rigidbody2D* rigidbody : scene.GetDepthList(depth))
+        {
+            zorva2d::b2Body* body = rigidbody->GetBody();
+            if (rigidbody->GetSimulated() && body != nullptr &&
+                (rigidbody->GetParentBody() != nullptr || (depth > 0 && rigidbody->GetBodyType() == kRigidbodyStatic) ||
+                 body->IsAwake()))
+            {
+                Transform& transform = rigidbody->GetTransformRef();
+                Vector3f position;
+                Quaternionf rotation;
+                transform.GetPositionAndRotation(position, rotation);
+                Rigidbody2D* parent = rigidbody->GetParentBody();
+                if (rigidbody->GetBodyType() == kRigidbodyKinematic && parent != nullptr && !parent->IsSleeping())
+                {
+                    // Carried by the body above, whose write-back has just moved this transform.
+                    body->SetTransform(b2Vec2(position.x, position.y), Twist(rotation));
+                    body->SetAwake(true);
+                }
+                else
+                {
+                    if (!std::isfinite(body->GetPosition().x) || !std::isfinite(body->GetPosition().y) ||
+                        !std::isfinite(body->GetAngle()))
+                        rigidbody->ResetBodyPose();
+                    position = Vector3f(body->GetPosition().x, body->GetPosition().y, position.z);
+                    rotation = ReplaceZTwist(rotation, body->GetAngle());
+                    transform.SetPositionAndRotation(position, rotation);
+                }
+                InterpolationPoses2D& poses = rigidbody->GetPoses();
+                poses.current.position = position;
+                poses.current.rotation = rotation;
+                poses.interpolated = poses.current;
+            }
+            rigidbody->FinishMovePosition();
+            rigidbody->FinishMoveRotation();
+            if (rebuild && rigidbody->GetBodyType() != kRigidbodyStatic && rigidbody->GetInterpolation() != 0)
+                scene.GetInterpolatedBodies().push_back(rigidbody);
+        }
+    scene.SetOrderingDirty(false);
+}
+
+void PhysicsManager2D::InterpolatePoses()
+{
+    PhysicsScene2D* scene = GetPhysicsScene(m_DefaultScene);
+    if (scene == nullptr || scene->IsEmpty() || scene->m_LastStepDuration < 1.1920929e-7f ||
+        scene->GetInterpolatedBodies().empty())
+        return;
+    SyncTransforms();
+    TimeManager* time = GetTimeManagerPtr();
+    const double elapsed = (time != nullptr ? time->GetCurTime() : 0.0) - scene->m_LastSimulationTime;
+    const float fraction = std::clamp(static_cast<float>(elapsed / scene->m_LastStepDuration), 0.0f, 1.0f);
+    for (Rigidbody2D* rigidbody : scene->GetInterpolatedBodies())
+    {
+        InterpolationPoses2D& poses = rigidbody->GetPoses();
+        if (rigidbody->GetInterpolation() == 0 || !rigidbody->GetSimulated() || !poses.previousValid ||
+            rigidbody->IsSleeping())
+            continue;
+        RigidbodyPose2D& out = poses.interpolated;
+        if (rigidbody->GetInterpolation() == 1)
+        {
+            out.position.x = fraction * poses.current.position.x + (1.0f - fraction) * poses.previous.position.x;
+            out.position.y = fraction * poses.current.position.y + (1.0f - fraction) * poses.previous.position.y;
+            out.rotation = Slerp(poses.previous.rotation, poses.current.rotation, fraction);
+        }
+        else
+        {
+            // Extrapolation advances the rotation too, by the angular velocity over the elapsed time.
+            const Vector2f velocity = rigidbody->GetVelocity();
+            const float turn = rigidbody->GetBody() != nullptr ? rigidbody->GetBody()->GetAngularVelocity() : 0.0f;
+            out.position.x = poses.current.position.x + velocity.x * static_cast<float>(elapsed);
+            out.position.y = poses.current.position.y + velocity.y * static_cast<float>(elapsed);
+            out.rotation = AboutZ(turn * static_cast<float>(elapsed)) * poses.current.rotation;
+        }
+        out.position.z = poses.previous.position.z;
+        rigidbody->GetTransformRef().SetPositionAndRotation(out.position, out.rotation);
+    }
+    ClearTransformChanges();
+}

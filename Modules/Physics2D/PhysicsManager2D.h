@@ -1,0 +1,91 @@
+#pragma once
+// The 2D physics module's single object: it owns every 2D physics scene, steps the default one in the fixed
+// update, writes the bodies' poses back to their transforms parents first and blends the poses of
+// interpolating bodies in every frame.
+
+#include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+
+#include <map>
+
+class GameObject;
+
+class PhysicsManager2D final : public IPhysics2D
+{
+public:
+    PhysicsManager2D();
+    ~PhysicsManager2D() override;
+
+    // Installs the player-loop systems, creates the default scene (handle 0) and publishes the manager as
+    // the module's interface; Cleanup undoes all three.
+    static void Initialize();
+    static void Cleanup();
+
+    // The default scene with the fixed step, unless automatic simulation is off.
+    void FixedUpdate() override;
+    // Blends the poses of interpolating bodies of the default scene by the time since its last step.
+    void InterpolatePoses() override;
+    // Contacts reach scripts later; until then there is no collision object to hand out.
+    ScriptingObjectPtr GetScriptCollision2D(const Collision2DRecord&) override { return nullptr; }
+    bool GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask, RaycastHit2D& hit,
+                            float distance) override;
+    // Particles meet no 2D colliders yet.
+    void CollideParticles(PhysicsSceneHandle2D, ParticleCollision2DQuery&) override {}
+    void TestParticleTriggers(ParticleTriggerPack2D*, size_t, Collider2D* const*, size_t) override {}
+    GameObject* GetColliderBodyGameObject(const RaycastHit2D& hit) override;
+    void ApplyParticleForces(const ColliderForceRecord*, size_t) override {}
+    Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) override;
+    bool IsRigidbodyKinematic(const Rigidbody2D& body) override;
+    void AutoSyncTransforms() override;
+    void SetAutoSyncTransforms(bool on) override;
+    bool GetAutoSyncTransforms() override;
+
+    PhysicsSceneHandle2D CreatePhysicsScene() override;
+    void DestroyPhysicsScene(PhysicsSceneHandle2D handle) override;
+    bool IsDefaultPhysicsScene(PhysicsSceneHandle2D handle) override { return handle == m_DefaultScene; }
+    PhysicsSceneHandle2D GetDefaultPhysicsScene() override { return m_DefaultScene; }
+    PhysicsScene2D* GetPhysicsScene(PhysicsSceneHandle2D handle) const;
+    // The 2D scene of the game object's scene; the default one when it has none of its own.
+    PhysicsSceneHandle2D GetPhysicsSceneHandle(const GameObject& go) override;
+    PhysicsScene2D* GetPhysicsScene(const GameObject& go) { return GetPhysicsScene(GetPhysicsSceneHandle(go)); }
+    PhysicsManager2D* GetPhysicsManager2D() override { return this; }
+
+    // Steps the scene. Refuses a negative step and a step from inside the scene's own callbacks; an empty
+    // world succeeds at once.
+    bool Simulate(PhysicsScene2D& scene, float step);
+    // Applies the transforms moved since the last sync to their bodies; the change bits are cleared.
+    void SyncTransforms();
+    // Forgets the changes since the last sync, so the manager's own writes do not count as moves.
+    void ClearTransformChanges();
+    // After a scene's objects are unloaded: empty worlds are built again, which gives their memory back.
+    void RebuildEmptyWorlds();
+    void AddRigidbodyTransformInterest(Rigidbody2D& body);
+    void RemoveRigidbodyTransformInterest(Rigidbody2D& body);
+    void SetGravity(const Vector2f& gravity);
+
+private:
+    void WriteBack(PhysicsScene2D& scene);
+    void RegisterChangeSystems();
+    void SetRigidbodyTransformInterest(Rigidbody2D& body, bool on);
+    void UnregisterChangeSystems();
+    static void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+    static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_T = -1;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_R = -1;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_S = -1;
+    TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_Anim = -1;
+    TransformChangeSystemHandle m_ColliderTransformChangeSystemHandle_TRS = -1;
+    TransformHierarchyChangeSystemHandle m_RigidbodyTransformChangeParentHierarchy = -1;
+    TransformHierarchyChangeSystemHandle m_ColliderTransformChangeParentHierarchy = -1;
+
+    std::map<PhysicsSceneHandle2D, PhysicsScene2D*> m_Scenes;
+    PhysicsSceneHandle2D m_DefaultScene = -1;
+    PhysicsSceneHandle2D m_NextScene = 0;
+};
+
+// Null while the module is not started.
+PhysicsManager2D* GetPhysicsManager2DPtr();

@@ -1,0 +1,372 @@
+// The director manager in the player loop (only its own systems filled, on an injected clock), and the
+// messages graphs and playables log.
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/InjectedClockTime.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+namespace
+{
+// Notes its preparation steps, the deltas it was given and the play states reported to it.
+struct NotingPlayable : Playable
+{
+    NotingPlayable() : Playable(kPlayableDataScript) {}
+    void PrepareFrame(const PlayableTraverseData& data) override
+    {
+        ++prepared;
+        deltas.push_back(data.deltaTime);
+        if (onPrepare)
+            onPrepare();
+    }
+    void OnPlayStateChanged(int state) override { states.push_back(state); }
+    int prepared = 0;
+    std::vector<double> deltas;
+    std::vector<int> states;
+    std::function<void()> onPrepare;
+};
+
+// An output whose row-2 phase callback counts its calls.
+int s_PhaseCalls = 0;
+struct CountingOutput final : PlayableOutput
+{
+    explicit CountingOutput(PlayableGraph* g) : PlayableOutput("out", g, kPlayableDataScript) {}
+    void CollectPhaseCallbacks(std::vector<PhaseCallbackRequest>& list) override
+    {
+        list.push_back(PhaseCallbackRequest{&Count, 2});
+    }
+    void OnTopologyChanged() override {}
+    static void Count(const dynamic_array<PlayableOutput*>& outputs) { s_PhaseCalls += static_cast<int>(outputs.size()); }
+};
+
+const double kFixedStep = InjectedClockTime::kFixedStep;
+std::function<void()> s_OnScriptUpdate;
+void UpdateTime()
+{
+    GetTimeManager().Update();
+}
+void ScriptUpdate()
+{
+    if (s_OnScriptUpdate)
+        s_OnScriptUpdate();
+}
+
+class DirectorLoopTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        GetDirectorManager();
+        PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+        std::memcpy(&m_Saved, &callbacks, sizeof(m_Saved));
+        std::memset(&callbacks, 0, sizeof(PlayerLoopCallbacks));
+        for (int s = 0; s < kPlayerLoopSystemCount; ++s)
+            if (std::strstr(GetPlayerLoopSystemInfo(s).baseName, "Director") == GetPlayerLoopSystemInfo(s).baseName)
+                callbacks.systems[s] = m_Saved.systems[s];
+        callbacks.systems[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
+        callbacks.systems[kPlayerLoop_Update_ScriptRunBehaviourUpdate] = &ScriptUpdate;
+
+        m_Time = m_Clock.Install();
+        m_Graph = GetDirectorManager().CreateGraph("loop");
+        m_Graph->SetTimeUpdateMode(kTimeUpdateGameTime);
+        m_Root = m_Graph->CreatePlayable<NotingPlayable>();
+        m_Graph->CreateScriptOutput("out")->SetSourcePlayable(m_Root);
+        GetDirectorManager().ProcessCommands();
+    }
+    void TearDown() override
+    {
+        s_OnScriptUpdate = nullptr;
+        SetIsBatchmode(false);
+        GetDirectorManager().DestroyGraph(m_Graph->GetHandle());
+        GetDirectorManager().ProcessCommands();
+        CleanupPlayerLoop();
+        std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
+        m_Clock.Remove();
+        EngineTest::TearDown();
+    }
+    void Step(int fixedSteps)
+    {
+        InjectedClockTime::Advance(fixedSteps);
+        PlayerLoop();
+    }
+
+    PlayerLoopCallbacks m_Saved;
+    InjectedClockTime m_Clock;
+    TimeManager* m_Time = nullptr;
+    PlayableGraph* m_Graph = nullptr;
+    NotingPlayable* m_Root = nullptr;
+};
+
+TEST_F(DirectorLoopTest, GraphPlayedFromScriptUpdateIsEvaluatedInTheSameFrame)
+{
+    Step(1);
+    s_OnScriptUpdate = [this] { m_Graph->Play(); };
+    Step(1);
+    EXPECT_EQ(1, m_Root->prepared) << "started at the command point opening DirectorUpdate";
+    s_OnScriptUpdate = nullptr;
+    Step(1);
+    EXPECT_EQ(2, m_Root->prepared);
+}
+
+TEST_F(DirectorLoopTest, RowZeroGraphIsEvaluatedOncePerFixedStep)
+{
+    m_Graph->SetUpdatePhase(0);
+    m_Graph->Play();
+    for (int steps : {3, 0, 1})
+    {
+        const int before = m_Root->prepared;
+        Step(steps);
+        EXPECT_EQ(steps, m_Root->prepared - before) << steps << " fixed steps";
+    }
+}
+
+TEST_F(DirectorLoopTest, PlayThenStopInOneFrameApplyInThatOrder)
+{
+    s_OnScriptUpdate = [this]
+    {
+        m_Graph->Play();
+        m_Graph->Stop();
+    };
+    Step(1);
+    EXPECT_FALSE(m_Graph->IsPlaying());
+    EXPECT_EQ(0, m_Root->prepared) << "stopped before the row was evaluated";
+    // The start pass reported playing, the stop pass paused after it.
+    EXPECT_EQ((std::vector<int>{kPlayStatePlaying, kPlayStatePaused}), m_Root->states);
+    s_OnScriptUpdate = nullptr;
+    Step(1);
+    EXPECT_EQ(0, m_Root->prepared);
+}
+
+TEST_F(DirectorLoopTest, TimeResetGivesDynamicRowsDeltaZeroAndKeepsTheFixedDelta)
+{
+    PlayableGraph* fixed = GetDirectorManager().CreateGraph("fixed");
+    fixed->SetTimeUpdateMode(kTimeUpdateGameTime);
+    fixed->SetUpdatePhase(0);
+    NotingPlayable* fixedRoot = fixed->CreatePlayable<NotingPlayable>();
+    fixed->CreateScriptOutput("out")->SetSourcePlayable(fixedRoot);
+    fixed->Play();
+    m_Graph->Play();
+    Step(1);
+    Step(1);
+    ASSERT_FALSE(m_Root->deltas.empty());
+    EXPECT_NEAR(kFixedStep, m_Root->deltas.back(), 1e-6);
+
+    m_Time->ResetTime(false);
+    m_Root->deltas.clear();
+    fixedRoot->deltas.clear();
+    Step(1);
+    ASSERT_EQ(1u, m_Root->deltas.size());
+    EXPECT_EQ(0.0, m_Root->deltas[0]);
+    Step(1);
+    EXPECT_GT(m_Root->deltas.back(), 0.0) << "only the one frame";
+    ASSERT_FALSE(fixedRoot->deltas.empty());
+    for (double delta : fixedRoot->deltas)
+        EXPECT_NEAR(kFixedStep, delta, 1e-6);
+    GetDirectorManager().DestroyGraph(fixed->GetHandle());
+}
+
+// A back end that keeps frame state of its own and is not inside a frame.
+struct OutsideFrameDevice final : RecordingGfxDevice
+{
+    bool IsInsideFrame() const override { return false; }
+};
+
+int BeginFrameCalls(const RecordingGfxDevice& device)
+{
+    int calls = 0;
+    for (const RecordingGfxDevice::Call& call : device.GetCalls())
+        calls += call.operation == kGfxOpBeginFrame ? 1 : 0;
+    return calls;
+}
+
+// The player's own systems run with the director's, in the player loop's order: the device frame is begun
+// only in "PostLateUpdate/FinishFrameRendering", after "PostLateUpdate/DirectorRenderImage".
+TEST_F(DirectorLoopTest, RenderImageRowIsEvaluatedOnlyOnRenderingFrames)
+{
+    InitPlayerLoopCallbacks();
+    RecordingGfxDevice device;
+    OutsideFrameDevice outside;
+    GfxDevice* previous = GetUncheckedGfxDevice();
+    m_Graph->SetUpdatePhase(6);
+    m_Graph->Play();
+    struct Case
+    {
+        const char* name;
+        RecordingGfxDevice* device;
+        bool batchmode;
+        int rendering;
+        int evaluated;
+        int framesBegun;
+    };
+    const Case cases[] = {
+        {"a rendered frame", &device, false, 1, 1, 1},
+        {"a -batchmode frame", &device, true, 1, 0, 0},
+        {"a frame run without rendering", &device, false, 0, 0, 0},
+        {"a rendered frame on a device outside its frame", &outside, false, 1, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SetGfxDevice(c.device);
+        c.device->ClearCalls();
+        SetIsBatchmode(c.batchmode);
+        SetPlayerLoopRenderingEnabled(c.rendering);
+        int begunBeforeRow = -1;
+        m_Root->onPrepare = [&] { begunBeforeRow = BeginFrameCalls(*c.device); };
+        const int before = m_Root->prepared;
+        Step(1);
+        EXPECT_EQ(c.evaluated, m_Root->prepared - before) << c.name;
+        EXPECT_EQ(c.framesBegun, BeginFrameCalls(*c.device)) << c.name;
+        if (c.evaluated != 0)
+            EXPECT_EQ(0, begunBeforeRow) << c.name << ": the row runs before the frame is begun";
+    }
+    m_Root->onPrepare = nullptr;
+    SetPlayerLoopRenderingEnabled(1);
+    SetGfxDevice(previous);
+}
+
+TEST_F(DirectorLoopTest, JobSafeGraphMeetingAnUnsafePlayableMovesToTheMainThread)
+{
+    GlobalJobQueueScope jobs(2);
+    NotingPlayable* leaf = m_Graph->CreatePlayable<NotingPlayable>();
+    m_Graph->Connect(leaf, 0, m_Root, -1);
+    m_Graph->Play();
+    Step(1);
+    ASSERT_TRUE(m_Graph->m_Flags & kGraphJobSafe);
+    EXPECT_EQ(1, leaf->prepared);
+
+    // The playable turns unsafe without telling its graph.
+    leaf->m_Flags &= ~kPlayableThreadSafe;
+    Step(1);
+    EXPECT_EQ(1, leaf->prepared) << "skipped inside the job";
+    EXPECT_EQ(2, m_Root->prepared);
+    Step(1);
+    EXPECT_FALSE(m_Graph->m_Flags & kGraphJobSafe);
+    EXPECT_EQ(2, leaf->prepared) << "evaluated on the main thread from the next frame";
+}
+
+class PlayableGraphLogTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Graph = GetDirectorManager().CreateGraph("log");
+        m_Graph->SetTimeUpdateMode(kTimeUpdateGameTime);
+    }
+    void TearDown() override
+    {
+        GetDirectorManager().DestroyGraph(m_Graph->GetHandle());
+        GetDirectorManager().ProcessCommands();
+        EngineTest::TearDown();
+    }
+    PlayableGraph* m_Graph = nullptr;
+};
+
+TEST_F(PlayableGraphLogTest, PortMisuseIsLogged)
+{
+    Playable* a = m_Graph->CreatePlayable(kPlayableDataScript);
+    Playable* b = m_Graph->CreatePlayable(kPlayableDataScript);
+    ASSERT_TRUE(m_Graph->Connect(a, 0, b, -1));
+    LogCapture log;
+    EXPECT_FALSE(a->SetOutput(1, b));
+    EXPECT_FALSE(a->SetOutput(0, b));
+    b->DisconnectInput(-1);
+    EXPECT_EQ(1, log.Count("attempting to explicitly set an output connection to a non-existing port"));
+    EXPECT_EQ(1, log.Count("Cannot connect output 0, it is already connected, the tree topology will be invalid. "
+                           "Disconnect it first"));
+    EXPECT_EQ(1, log.Count("Attempt to disconnect invalid input (-1)"));
+    EXPECT_EQ(a, b->GetInput(0).source) << "nothing changed";
+}
+
+TEST_F(PlayableGraphLogTest, GraphWithoutOutputsWarnsEveryFrame)
+{
+    m_Graph->CreatePlayable(kPlayableDataScript);
+    m_Graph->Play();
+    GetDirectorManager().ProcessCommands();
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        GetDirectorManager().EvaluatePhase(2);
+    EXPECT_EQ(3, log.Count("PlayableGraph being evaluated with no outputs. Playables will not be updated"));
+    m_Graph->Stop();
+}
+
+TEST_F(PlayableGraphLogTest, RecursiveEvaluationIsRefused)
+{
+    NotingPlayable* p = m_Graph->CreatePlayable<NotingPlayable>();
+    m_Graph->CreateScriptOutput("out")->SetSourcePlayable(p);
+    p->onPrepare = [this] { m_Graph->Evaluate(0.1, 0, 0); };
+    LogCapture log;
+    m_Graph->Evaluate(0.1, 0, 0);
+    EXPECT_EQ(1, log.Count("A PlayableGraph is being directly or indirectly evaluated recursively."));
+    EXPECT_EQ(1, p->prepared);
+}
+
+TEST_F(PlayableGraphLogTest, CycleWarnsOnceAndStopsOutputCallbacksUntilRemoved)
+{
+    Playable* a = m_Graph->CreatePlayable(kPlayableDataScript);
+    Playable* b = m_Graph->CreatePlayable(kPlayableDataScript);
+    m_Graph->CreateOutput<CountingOutput>(m_Graph)->SetSourcePlayable(a);
+    m_Graph->Connect(b, 0, a, -1);
+    m_Graph->Play();
+    GetDirectorManager().EvaluatePhase(2);
+    s_PhaseCalls = 0;
+    LogCapture log;
+    m_Graph->Connect(a, 0, b, -1);
+    for (int i = 0; i < 3; ++i)
+        GetDirectorManager().EvaluatePhase(2);
+    EXPECT_EQ(1, log.Count("A cycle has been detected in an unnamed PlayableGraph; cycles are not supported."));
+    EXPECT_EQ(0, s_PhaseCalls);
+    b->DisconnectInput(0);
+    GetDirectorManager().EvaluatePhase(2);
+    GetDirectorManager().EvaluatePhase(2);
+    EXPECT_EQ(1, log.Count("A cycle has been detected"));
+    EXPECT_EQ(2, s_PhaseCalls);
+    m_Graph->Stop();
+}
+
+TEST_F(PlayableGraphLogTest, StopReportsPausedAndStopsOnlyStartedPlayables)
+{
+    NotingPlayable* root = m_Graph->CreatePlayable<NotingPlayable>();
+    NotingPlayable* paused = m_Graph->CreatePlayable<NotingPlayable>();
+    m_Graph->CreateScriptOutput("out")->SetSourcePlayable(root);
+    m_Graph->Connect(paused, 0, root, -1);
+    paused->Pause();
+    m_Graph->Play();
+    GetDirectorManager().EvaluatePhase(2);
+    // Joined after the start pass: reported playing, its start never handled.
+    NotingPlayable* late = m_Graph->CreatePlayable<NotingPlayable>();
+    m_Graph->Connect(late, 0, root, -1);
+    GetDirectorManager().EvaluatePhase(2);
+    root->states.clear();
+    paused->states.clear();
+    late->states.clear();
+    ASSERT_EQ(kPlayStatePlaying, late->GetPlayState());
+
+    m_Graph->Stop();
+    GetDirectorManager().ProcessCommands();
+    EXPECT_EQ(std::vector<int>{kPlayStatePaused}, root->states);
+    EXPECT_EQ(std::vector<int>{kPlayStatePaused}, late->states);
+    EXPECT_TRUE(paused->states.empty()) << "it never reported playing";
+    EXPECT_TRUE(root->m_Flags & kPlayableGraphStopHandled);
+    EXPECT_TRUE(paused->m_Flags & kPlayableGraphStopHandled);
+    EXPECT_FALSE(late->m_Flags & kPlayableGraphStopHandled);
+}
+} // namespace

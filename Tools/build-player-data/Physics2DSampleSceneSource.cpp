@@ -1,0 +1,87 @@
+#include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+
+#include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/ScriptComponentSource.h"
+
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
+
+namespace
+{
+// A game object at (x, y) scaled to `width` along x, drawn with the sprite, carrying a rigid body of the type;
+// null when a component cannot be added.
+Rigidbody2D* AddSpriteBody(const char* name, float x, float y, float width, Sprite& sprite, Material& material,
+                           int bodyType, std::vector<Object*>& objects)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetLocalPosition(Vector3f(x, y, 0.0f));
+    transform.SetLocalScale(Vector3f(width, 1.0f, 1.0f));
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(go, TypeOf<SpriteRenderer>(), nullptr, nullptr));
+    if (renderer == nullptr)
+        return nullptr;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material.GetInstanceID(), 0);
+    renderer->SetSprite(sprite.GetInstanceID());
+    objects.push_back(renderer);
+    auto* body = static_cast<Rigidbody2D*>(AddComponent(go, TypeOf<Rigidbody2D>(), nullptr, nullptr));
+    if (body == nullptr)
+        return nullptr;
+    body->SetBodyType(bodyType);
+    objects.push_back(body);
+    return body;
+}
+} // namespace
+
+bool MakePhysics2DSampleScene(const std::string&, Shader* spriteShader,
+                              const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
+                              std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = physics2d_sample_scene;
+    MonoScript* probeScript = FindScript(scripts, "Sample.Physics2DProbe");
+    if (probeScript == nullptr || spriteShader == nullptr)
+    {
+        error = "no probe script or sprite shader for the 2D physics sample";
+        return false;
+    }
+    if (!AddSampleCamera("Physics2D_Camera", scene::kCameraSize, scene::kBackground, objects, error))
+        return false;
+    Material* material = Material::CreateMaterial(spriteShader, 0);
+    material->SetName("Physics2DSprites");
+    made.push_back(material);
+    objects.push_back(material);
+    Sprite* falling = AddFlatSprite("physics2d-falling", scene::kFallingColour, scene::kSpriteSide,
+                                    scene::kPixelsPerUnit, objects, made);
+    Sprite* sleeping = AddFlatSprite("physics2d-sleeping", scene::kSleepingColour, scene::kSpriteSide,
+                                     scene::kPixelsPerUnit, objects, made);
+    Sprite* ground = AddFlatSprite("physics2d-ground", scene::kGroundColour, scene::kSpriteSide, scene::kPixelsPerUnit,
+                                   objects, made);
+    if (falling == nullptr || sleeping == nullptr || ground == nullptr)
+    {
+        error = "cannot make the 2D physics sample's sprites";
+        return false;
+    }
+    Rigidbody2D* groundBody = AddSpriteBody("Ground", 0.0f, scene::kGroundY, scene::kGroundWidth, *ground, *material,
+                                            kRigidbodyStatic, objects);
+    Rigidbody2D* fallingBody = AddSpriteBody("Falling", scene::kFallingX, scene::kStartY, 1.0f, *falling, *material,
+                                             kRigidbodyDynamic, objects);
+    Rigidbody2D* sleepingBody = AddSpriteBody("Sleeping", scene::kSleepingX, scene::kStartY, 1.0f, *sleeping, *material,
+                                              kRigidbodyDynamic, objects);
+    if (groundBody == nullptr || fallingBody == nullptr || sleepingBody == nullptr)
+    {
+        error = "cannot add the 2D physics sample's bodies";
+        return false;
+    }
+    // Sleeping mode 2: the body starts asleep, so gravity does not move it until something wakes it.
+    sleepingBody->SetSleepMode(2);
+    return AddScript<ZorvaEngine::MonoBehaviour>(fallingBody->GetGameObject(), *probeScript, objects, error) != nullptr;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The 2D physics sample's scene ("Assets/Scenes/Physics2D.zorva"): under an orthographic camera a red sprite body
+// falls under the 2D settings' gravity, left, beside a green one that starts asleep and stays where it is,
+// right, over a grey static ground body along the bottom. The falling body carries the probe script
+// (Sample.Physics2DProbe), which logs its y in each fixed step. The colliders build no contacts yet, so nothing
+// lands on the ground: the red body falls through it and out of the picture.
+//
+// Everything is written into the scene's own file. The numbers below place it; the player tests read them.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class SampleSkeleton;
+class Shader;
+
+namespace physics2d_sample_scene
+{
+constexpr const char* kSceneName = "Physics2D";
+constexpr float kCameraSize = 3.0f;
+constexpr float kBackground[3] = {0.1f, 0.1f, 0.2f};
+// The bodies' sprites: kSpriteSide texels at kPixelsPerUnit, half a unit square.
+constexpr int32_t kSpriteSide = 8;
+constexpr float kPixelsPerUnit = 16.0f;
+constexpr uint8_t kFallingColour[3] = {255, 64, 64};
+constexpr uint8_t kSleepingColour[3] = {64, 255, 64};
+constexpr uint8_t kGroundColour[3] = {160, 160, 160};
+// Where the bodies start; the ground is kGroundWidth sprites wide.
+constexpr float kFallingX = -1.0f;
+constexpr float kSleepingX = 1.0f;
+constexpr float kStartY = 2.0f;
+constexpr float kGroundY = -2.5f;
+constexpr float kGroundWidth = 8.0f;
+// The probe's line, followed by the body's y with six decimals.
+constexpr const char* kProbeLine = "Physics2DProbe: y ";
+} // namespace physics2d_sample_scene
+
+// The scene's objects (the camera's game object first); false with `error` when the probe script is missing.
+// The sprites and their textures are also appended to `made`, for the caller to destroy; `skeletons` is unused,
+// as the sample scenes' makers share one form.
+bool MakePhysics2DSampleScene(const std::string& content, Shader* spriteShader,
+                              const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
+                              std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);

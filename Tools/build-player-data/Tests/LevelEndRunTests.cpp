@@ -1,0 +1,340 @@
+// Game runs that play a level to its end: the result window's buttons lead back to the map or into the level
+// again, and what the level won is in the profile, the level progress and the next run's map.
+
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
+
+namespace
+{
+using namespace game_ui;
+using namespace PlayerRuns;
+
+// The shot shows the colour at the canvas point.
+bool Shows(const CanvasShot& shot, float x, float y, const float (&rgb)[3])
+{
+    return !shot.pixels.empty() && CanvasNear(shot.At(x, y), CanvasRgb(rgb));
+}
+
+// The shot shows the panel's colour inside its left edge.
+bool ShowsPanel(const std::string& png, const Box& panel, const float (&rgb)[3])
+{
+    return Shows(CanvasShot(png), panel.x - panel.width / 2 + 20, panel.y, rgb);
+}
+
+// A tap: down on one frame, up on the next.
+std::string Tap(int frame, float x, float y)
+{
+    const std::string at = CanvasTouch(x, y);
+    return std::to_string(frame) + " down " + at + "\n" + std::to_string(frame + 1) + " up " + at + "\n";
+}
+
+// The swipe of a model's move on level 1's board: from the piece's centre half a cell on.
+std::string Swipe(int frame, const PrintedMove& m)
+{
+    return SwipeLines(frame, m.column, m.row, m.dx, m.dy);
+}
+
+// A touch script's lines in frame order (the player reads them so).
+std::string Sorted(const std::string& script)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.emplace_back(std::atoi(line.c_str()), line);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& entry : lines)
+        out += entry.second + "\n";
+    return out;
+}
+
+// Two taps through the comic page that plays over the map: the first shows its panels at once, the second closes
+// it. The page takes a touch that moved a little and ended near its start for a tap.
+std::string ComicTaps(int frame)
+{
+    std::string lines;
+    for (int at : {frame, frame + 8})
+        lines += std::to_string(at) + " down 375 667\n" + std::to_string(at + 1) + " move 405 667\n" +
+                 std::to_string(at + 2) + " up 405 667\n";
+    return lines;
+}
+
+// The chapter map after level 1 was won with `stars` stars: its button open with that many of its stars lit, level
+// 2's button the current one.
+::testing::AssertionResult ShowsLevelOneWon(const CanvasShot& shot, int stars)
+{
+    namespace map = game_map;
+    const auto face = [&](int level)
+    { return shot.At(map::kLevelPositions[level - 1][0] - 40, map::kLevelPositions[level - 1][1] + 20); };
+    if (!Shows(shot, -480, 0, map::kBackgroundColour))
+        return ::testing::AssertionFailure() << "no map";
+    if (!CanvasNear(face(1), CanvasRgb(map::kOpenColour)) || !CanvasNear(face(2), CanvasRgb(map::kCurrentColour)))
+        return ::testing::AssertionFailure() << "level 1 not open or level 2 not current";
+    // Each star read beside its middle, where a star just gained keeps its sparkle.
+    int lit = 0;
+    for (float x : map::kStarXs)
+        lit += Shows(shot, map::kLevelPositions[0][0] + x + 12, map::kLevelPositions[0][1] + map::kStarY,
+                     map::kStarColour)
+                   ? 1
+                   : 0;
+    if (lit != stars)
+        return ::testing::AssertionFailure() << lit << " stars lit on level 1's button, not " << stars;
+    return ::testing::AssertionSuccess();
+}
+
+int IntAfter(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find("\"" + key + "\"");
+    if (at == std::string::npos)
+        return INT_MIN;
+    return std::atoi(text.c_str() + text.find_first_of("-0123456789", at + key.size() + 2));
+}
+
+// The stars lit in the level complete window.
+int ResultStars(const CanvasShot& shot)
+{
+    int lit = 0;
+    for (int i = 0; i < kStarCount; ++i)
+        lit += Shows(shot, kResultPanel.x + (float(i) - float(kStarCount - 1) / 2.0f) * kStarStep,
+                          kResultPanel.y + kStarY, kStarOnColour)
+                   ? 1
+                   : 0;
+    return lit;
+}
+} // namespace
+
+// A first start through the name window, the home screen's play button and the level popup's play: level 1
+// under seed 7 is won by the model's first move, the level complete window shows the model's stars, and its
+// next button leads back to the menu. The level progress holds level 1's stars, the profile level 2 unlocked and
+// the window's coins (the queued level result's award) paid on top of the balance it reported, and the next run
+// keeps them and shows them on the map.
+TEST_F(GameRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
+{
+    m_NamePlayer = false;
+    const std::string level = LevelOneSampleFile();
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << "the model wins level 1 under seed 7 in one move: " << played;
+    int score = 0, stars = -1;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
+
+    // At the level step: the name window stands from frame 16, the home screen from 24, the level popup from 32,
+    // the battle's board takes input from 70; the complete window shows once the closing bonus has played.
+    constexpr int kSwipe = 70, kResult = kSwipe + 300, kMap = kResult + 50;
+    const std::string script =
+        Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
+        Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) + Swipe(kSwipe, moves[0]) +
+        std::to_string(kResult) + " screenshot result.png\n" + Tap(kResult + 2, kResultPanel.x + kNextX,
+                                                                  kResultPanel.y + kResultButtonY) +
+        std::to_string(kMap) + " screenshot map.png\n";
+    m_Folder.WriteFile("won.txt", Sorted(script));
+    const std::string output = PlayGame({"-input", m_Folder.Path("won.txt"), "-timestep", kLevelStep, "-seed", "7"},
+                                        status, std::to_string(kMap + 5).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "GameFlow.StateChanged: Battle", "Swap played",
+                                 "GameFlow.StateChanged: Menu"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const CanvasShot result(m_Folder.Path("result.png"));
+    ASSERT_TRUE(Shows(result, kResultPanel.x - kResultPanel.width / 2 + 10, kResultPanel.y, kResultPanelColour))
+        << "the level complete window";
+    EXPECT_EQ(stars, ResultStars(result)) << "the model's stars";
+    // Back in the menu, level 2's comic page plays: it is reached.
+    const CanvasShot map(m_Folder.Path("map.png"));
+    EXPECT_FALSE(Shows(map, kResultPanel.x - kResultPanel.width / 2 + 10, kResultPanel.y, kResultPanelColour))
+        << "the complete window is gone";
+
+    // Level 1's record, and the profile's unlock and coins.
+    const std::string progress = m_Folder.ReadFile("Documents/progressData.json");
+    const size_t first = progress.find("\"Level\": 1,") != std::string::npos ? progress.find("\"Level\": 1,")
+                                                                               : progress.find("\"Level\":1,");
+    ASSERT_NE(std::string::npos, first) << progress;
+    EXPECT_EQ(stars, IntAfter(progress.substr(first), "Stars")) << progress;
+    const std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    EXPECT_EQ(2, IntAfter(profile, "LastLevelUnlocked")) << profile;
+    // The window reported its result with the coins it showed and the balance before they were paid.
+    const std::string queue = m_Folder.ReadFile("Documents/state/backend.json");
+    const size_t reported = queue.find("\"level_result\"");
+    ASSERT_NE(std::string::npos, reported) << queue;
+    const size_t awardAt = queue.find("\"level_coins\"", reported);
+    ASSERT_NE(std::string::npos, awardAt) << queue;
+    // The common parameters come first: the balance is the last "coins" before the award.
+    const int award = IntAfter(queue.substr(awardAt), "level_coins");
+    const int balance = IntAfter(queue.substr(queue.rfind("\"coins\"", awardAt)), "coins");
+    EXPECT_GE(award, 40) << "level 1's coin reward at least: " << queue;
+    EXPECT_EQ(balance + award, IntAfter(profile, "Coins")) << queue;
+
+    // The next run holds the win: level 2's comic page plays over the map, and tapped away shows the map with
+    // level 1's stars and level 2 current.
+    m_Folder.WriteFile("again.txt", ComicTaps(22) + "36 screenshot again.png\n");
+    const std::string again =
+        RunGame({"-input", m_Folder.Path("again.txt"), "-timestep", kLevelStep}, status, "38", false);
+    ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
+    EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
+    EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
+    EXPECT_EQ(stars, IntAfter(m_Folder.ReadFile("Documents/progressData.json").substr(first), "Stars"));
+}
+
+// Level 1 with one move, lost by the model's move under seed 1. In the battle the back key opens the pause window
+// and closes it again; then the move, the continue offer declined, the failed window: its retry plays level 1
+// again on the same board (the battle scene loaded anew, the lesson's message tapped away), lost again, and the
+// failed window's claim leads back to the menu. The level keeps no stars and the unlock stays. From the menu the
+// level once more: the HUD's pause button opens the pause window, whose exit leads back to the menu.
+TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpensByKeyOrButtonAndExits)
+{
+    m_Content = ContentWithOwnFile(m_Folder, "game/chapters/0/levels/level000001_1.json");
+    const std::string levelFile = m_Content + "/game/chapters/0/levels/level000001_1.json";
+    std::string level = m_Folder.ReadFile("content/game/chapters/0/levels/level000001_1.json");
+    const size_t turns = level.find("\"Turns\": ");
+    ASSERT_NE(std::string::npos, turns) << level;
+    level.replace(turns, level.find(',', turns) - turns, "\"Turns\": 1");
+    m_Folder.WriteFile("content/game/chapters/0/levels/level000001_1.json", level);
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), levelFile, "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << played;
+    ASSERT_NE(std::string::npos, played.find("\nlost: ")) << "the model's one move loses: " << played;
+
+    // The home screen's play button, the level popup's play, the battle's board from frame 70; the continue offer
+    // stands 39 frames after a losing move, the failed window 3 after the offer is declined.
+    const auto shot = [](int frame, const char* name) { return std::to_string(frame) + " screenshot " + name + "\n"; };
+    const auto key = [](int frame) { return std::to_string(frame) + " key 27 down\n" + std::to_string(frame + 1) + " key 27 up\n"; };
+    const Box& offer = kOfferPanel;
+    const float declineY = kOfferPanel.y + kOfferDeclineButton.y;
+    constexpr int kSecond = 170, kAgain = 260, kPause = 330, kEnd = 350;
+    const std::string script =
+        Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) + key(70) + shot(74, "escape.png") +
+        key(75) + shot(82, "resumed.png") + Swipe(83, moves[0]) + shot(122, "offer.png") +
+        Tap(123, offer.x, declineY) + shot(127, "failed.png") + Tap(128, kRewardPanel.x + kRetryX, kResultButtonY) +
+        shot(kSecond - 5, "again.png") + Tap(kSecond - 4, kTutorialContinue.x, kTutorialContinue.y) +
+        Swipe(kSecond, moves[0]) + Tap(kSecond + 40, offer.x, declineY) + shot(kSecond + 44, "failed2.png") +
+        Tap(kSecond + 45, kRewardPanel.x + kNextX, kResultButtonY) + shot(kAgain - 10, "menu.png") +
+        Tap(kAgain, kHomePlay.x, kHomePlay.y) + Tap(kAgain + 10, kNextX, kResultButtonY) +
+        Tap(kPause, kPauseButton.x, kPauseButton.y) + shot(kPause + 6, "pause.png") +
+        Tap(kPause + 7, kPausePanel.x, kPausePanel.y + kPauseButtonYs[2]) + shot(kEnd - 2, "left.png");
+    m_Folder.WriteFile("lost.txt", Sorted(script));
+    BuildSampleData();
+    NamePlayer("Documents");
+    const int unlocked = IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked");
+    const std::string output = RunGame({"-input", m_Folder.Path("lost.txt"), "-timestep", kLevelStep, "-seed", "1"},
+                                       status, std::to_string(kEnd).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+    const size_t battle = output.find("GameFlow.StateChanged: Battle");
+    const size_t menu = output.find("GameFlow.StateChanged: Menu", battle);
+    ASSERT_NE(std::string::npos, menu) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    // Both losses are played in the one battle; the retry shows the level's board anew, as it first stood.
+    const std::string first = output.substr(0, battle), inBattle = output.substr(battle, menu - battle);
+    EXPECT_TRUE(InOrder(inBattle, {"Swap played", "Board:\n", "Swap played"})) << inBattle.substr(0, 20000);
+    const size_t board = first.rfind("Board:\n"), again = inBattle.find("Board:\n");
+    ASSERT_NE(std::string::npos, board);
+    ASSERT_NE(std::string::npos, again);
+    std::istringstream before(first.substr(board + 7)), retried(inBattle.substr(again + 7));
+    EXPECT_EQ(ReadBoardLines(before, 9), ReadBoardLines(retried, 9));
+    EXPECT_TRUE(InOrder(output.substr(menu), {"GameFlow.StateChanged: Battle", "GameFlow.StateChanged: Menu"}))
+        << output.substr(menu, 20000);
+
+    const auto panel = [&](const char* png, const Box& box, const float (&rgb)[3])
+    { return ShowsPanel(m_Folder.Path(png), box, rgb); };
+    EXPECT_TRUE(panel("escape.png", kPausePanel, kPausePanelColour)) << "the back key opens the pause window";
+    EXPECT_FALSE(panel("resumed.png", kPausePanel, kPausePanelColour)) << "and closes it";
+    EXPECT_TRUE(panel("offer.png", kOfferPanel, kOfferPanelColour)) << "out of moves: the continue offer";
+    for (const char* failed : {"failed.png", "failed2.png"})
+        EXPECT_TRUE(panel(failed, kRewardPanel, kRewardPanelColour)) << failed << ": the failed window";
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("again.png")), kHudTopBar.x + 180, kHudTopBar.y + 80, kHudBarColour))
+        << "the battle's HUD again";
+    EXPECT_FALSE(panel("again.png", kRewardPanel, kRewardPanelColour));
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("menu.png")), -480, 0, game_map::kBackgroundColour)) << "the map";
+    EXPECT_TRUE(panel("pause.png", kPausePanel, kPausePanelColour)) << "the pause button opens the pause window";
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("left.png")), -480, 0, game_map::kBackgroundColour))
+        << "its exit leads back to the map";
+
+    // No stars for level 1, the unlock as it was.
+    const std::string progress = m_Folder.ReadFile("Documents/progressData.json");
+    const size_t record = progress.find("\"Level\": 1,");
+    if (record != std::string::npos)
+    {
+        EXPECT_EQ(0, IntAfter(progress.substr(record), "Stars")) << progress;
+    }
+    EXPECT_EQ(unlocked, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
+}
+
+// Level 1 under seed 1 played through to its win by the model's seven moves, each a swipe from the piece's centre
+// half a cell on: before the first the battle's board shows the pieces the model set up, and after each of the
+// next six, settled, the pieces the model holds after that move; the seventh wins, the level complete window
+// shows the model's stars, its next button leads to the map (level 2's comic page tapped away), which shows level
+// 1's stars and level 2 current; the level progress holds the model's stars and score, the profile level 2
+// unlocked. The run takes a fixed frame step, so the cascades' waits and the closing bonus end on the same frames
+// on a busy machine as on an idle one.
+TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
+{
+    const std::string level = LevelOneSampleFile();
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(7u, moves.size()) << played;
+    int score = 0, stars = -1;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
+    // The board after each move but the last, as the tool prints it when it stops there.
+    std::vector<PrintedBoard> boards;
+    for (int turns = 1; turns < 7; ++turns)
+    {
+        const std::string trace = RunProgram({BuiltProgram("zorva-board-play"), level, "1", std::to_string(turns)}, status);
+        ASSERT_EQ(0, status) << trace;
+        boards.push_back(LastBoard(trace));
+        ASSERT_EQ(9u, boards.back().size()) << trace;
+    }
+
+    // A move's matches, falls and the unit's turn take up to 62 frames at the level step; each board is read just
+    // before the next move. The complete window stands 120 frames after the winning move, the comic page over the
+    // map 6 after its next button.
+    constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 30;
+    std::string script = Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
+                         std::to_string(kFirst - 1) + " screenshot board0.png\n";
+    for (int k = 0; k < 7; ++k)
+    {
+        script += Swipe(kFirst + k * kGap, moves[size_t(k)]);
+        if (k < 6)
+            script += std::to_string(kFirst + k * kGap + kGap - 4) + " screenshot board" + std::to_string(k + 1) + ".png\n";
+    }
+    script += std::to_string(kResult) + " screenshot result.png\n" +
+              Tap(kResult + 2, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + ComicTaps(kResult + 14) +
+              std::to_string(kMap) + " screenshot map.png\n";
+    m_Folder.WriteFile("seven.txt", Sorted(script));
+    const std::string output = PlayGame({"-input", m_Folder.Path("seven.txt"), "-timestep", kLevelStep, "-seed", "1"},
+                                        status, std::to_string(kMap + 2).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    std::vector<std::string> order = {"GameFlow.StateChanged: Battle"};
+    order.insert(order.end(), 7, "Swap played");
+    order.push_back("GameFlow.StateChanged: Menu");
+    EXPECT_TRUE(InOrder(output, order)) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    boards.insert(boards.begin(), ReadBoardLines(lines, 9));
+    for (size_t k = 0; k < boards.size(); ++k)
+        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
+            << "after " << k << " move(s)";
+    const CanvasShot result(m_Folder.Path("result.png"));
+    ASSERT_TRUE(Shows(result, kResultPanel.x - kResultPanel.width / 2 + 10, kResultPanel.y, kResultPanelColour))
+        << "the level complete window";
+    EXPECT_EQ(stars, ResultStars(result)) << "the model's stars";
+    EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("map.png")), stars));
+
+    const std::string progress = m_Folder.ReadFile("Documents/progressData.json");
+    const size_t first = progress.find("\"Level\": 1,");
+    ASSERT_NE(std::string::npos, first) << progress;
+    EXPECT_EQ(stars, IntAfter(progress.substr(first), "Stars")) << progress;
+    EXPECT_EQ(score, IntAfter(progress.substr(first), "Best")) << progress;
+    EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
+}
