@@ -20,7 +20,7 @@
 
 namespace
 {
-class ShapeSourceTest : public ParticleSimulationTest, public particletest::ShapeBench
+class ShapeSourceTest : public particletest::ParticleSimulationTest, public particletest::ShapeBench
 {
 protected:
     void TearDown() override
@@ -29,7 +29,7 @@ protected:
         shape.UnlinkMeshUser();
         for (Mesh* mesh : meshes)
             DeleteObjectAndUnregister(mesh);
-        ParticleSimulationTest::TearDown();
+        particletest::ParticleSimulationTest::TearDown();
     }
     Mesh* NewMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices, int32_t topology)
     {
