@@ -224,7 +224,9 @@ protected:
         auto* source = go->AddComponent<ZorvaEngine::AudioSource>();
         ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
         Keep(clip);
-        clip->SetLength(60);
+        SampleClip::Settings settings;
+        settings.length = 60;
+        clip->SetSettings(settings);
         source->set_clip(ScriptOf<ZorvaEngine::AudioClip>(*clip));
         return source;
     }
