@@ -82,6 +82,7 @@
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
+#include "Tools/build-player-data/AudioClipsSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
@@ -1187,7 +1188,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        if (ok && !MakeAudioDatabaseAssets(contentFolder + "/game/audio", scripts, settings, error))
+        AudioResourceFile audioResources;
+        if (ok && !MakeAudioDatabaseAssets(contentFolder + "/game/audio", scripts, audioResources, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -1225,6 +1227,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         }
         // Sample lens flares of the four texture layouts, last so that the other assets keep their numbers.
         if (ok && !MakeFlareSamples(settings, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        // The sample clips, after them for the same reason; their banks share the file of the database's clips.
+        if (ok && (!MakeSampleClipAssets(audioResources, settings, error) ||
+                   !WriteAudioResourceFile(audioResources, data, error)))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

@@ -4,7 +4,7 @@
 #include "FMOD/FMODSoundBank.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
-#include "Modules/Audio/Tests/AudioManagerFixture.h"
+#include "Modules/Audio/Tests/ClipPlaybackFixture.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -39,26 +39,9 @@ void WriteResource(const std::string& path, const std::vector<uint8_t>& bank)
 }
 } // namespace
 
-class SoundManagerTest : public AudioManagerTest
+class SoundManagerTest : public ClipPlaybackTest
 {
 protected:
-    void SetUp() override
-    {
-        AudioManagerTest::SetUp();
-        CreateVirtualFileSystem();
-        CreateAsyncReadManager();
-        Load();
-    }
-    void TearDown() override
-    {
-        for (AudioClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
-        m_Clips.clear();
-        AudioManagerTest::TearDown();
-        DestroyAsyncReadManager();
-        DestroyVirtualFileSystem();
-    }
-
     std::string Resource(const std::vector<uint8_t>& bank, const std::string& name = "clip.resource")
     {
         const std::string path = m_Folder.Path(name);
@@ -86,30 +69,7 @@ protected:
         return clip;
     }
 
-    void Audible(const SoundChannel& channel)
-    {
-        channel->m_SpatialLevel = 0.0f;
-        channel->m_Paused = false;
-        channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume());
-        channel->Update3DPanLevel();
-        channel->UpdatePauseState();
-    }
-
-    // Runs frames until the manager's loading list is empty (bounded).
-    void UpdateUntilLoaded()
-    {
-        for (int frame = 0; frame < 2000 && GetSoundManager()->CountLoading() != 0; ++frame)
-        {
-            m_Manager->Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
     SoundManager& Sounds() { return *GetSoundManager(); }
-
-    TemporaryFolder m_Folder;
-    std::vector<AudioClip*> m_Clips;
-    LogCapture m_Log;
 };
 
 TEST_F(SoundManagerTest, TheModeFollowsTheClipsSettings)

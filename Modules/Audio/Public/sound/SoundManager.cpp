@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 #include <atomic>
 #include <cstring>
@@ -647,7 +648,11 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subsou
         }
     }
     SoundHandle::Instance* instance = nullptr;
-    if (OpenSound(resource.m_Source.c_str(), mode, clip, resource.m_Size, resource.m_Offset, instance) != FMOD_OK)
+    // A resource names its file relative to the data folder, as the player data stores it.
+    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
+    const core::string path =
+        fileSystem != nullptr ? fileSystem->ToAbsolutePath(resource.m_Source.c_str()) : resource.m_Source;
+    if (OpenSound(path.c_str(), mode, clip, resource.m_Size, resource.m_Offset, instance) != FMOD_OK)
         return SoundHandle();
     return IntegrateFMODSound(instance, resource, flags, subsoundIndex, SoundHandle::kLoadStateLoadingContainer);
 }
