@@ -1,8 +1,10 @@
-// Fuzzes a clip's sound data the way the sound kit takes it: the bytes (a sound bank, WAV, Ogg Vorbis or MPEG)
-// are opened as a sound bank first and, when refused as no bank, opened again with the kit probing the data, in
-// the load mode the first byte chooses (decoded at open, compressed in memory, streamed from a file, or opened
-// without blocking); its first subsound (or the sound) plays on the test capture for ten blocks, then the sound
-// is released. An empty corpus is seeded with a bank of each codec, a WAV, an Ogg Vorbis and an MP3 file.
+// Fuzzes a clip's sound data the way a player takes it: the bytes (a sound bank, WAV, Ogg Vorbis or MPEG) are
+// written into a resource file behind other data, an audio clip names their byte range, and the clip is played
+// through the sound manager on the kit's test capture: opened in the load type the first option byte chooses
+// (decoded at load, compressed in memory, streamed, or read in the background), with the subsound, compression
+// format, length and loop the option bytes choose; ten blocks are mixed, then the channel is stopped, the clip's
+// data unloaded and the clip destroyed. An empty corpus is seeded with a bank of each codec, a WAV, an Ogg Vorbis
+// and an MP3 file.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,25 +13,44 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "FMOD/FMODHost.h"
 #include "FMOD/FMODKit.h"
 #include "FMOD/FMODSoundBank.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/Tests/StoredAudioSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/StoredLayout.h"
 
 #include <sndfile.h>
 
 namespace
 {
-FMOD::System* s_System = nullptr;
-std::string s_StreamPath;
+AudioManager* s_Manager = nullptr;
+std::string s_ResourcePath;
+// Other data before the clip's range, as a resource file holds several clips.
+const size_t kPadding = 16;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
 
 void WriteSeed(const std::string& folder, const char* name, uint8_t mode, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out.put(char(mode));
+    out.put(char(0));
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
@@ -84,15 +105,14 @@ void Seed(const std::string& folder)
     }
 }
 
-FMOD_RESULT Open(const uint8_t* data, size_t size, FMOD_MODE mode, bool fromFile, int type, FMOD::Sound** sound)
+// Frames until a background read has ended (bounded: a read that never ends is a finding of its own).
+void UpdateUntilLoaded()
 {
-    FMOD_CREATESOUNDEXINFO info = {};
-    info.cbsize = sizeof(info);
-    info.length = unsigned(size);
-    info.suggestedsoundtype = type;
-    if (fromFile)
-        return s_System->createSound(s_StreamPath.c_str(), mode, &info, sound);
-    return s_System->createSound(reinterpret_cast<const char*>(data), mode | FMOD_OPENMEMORY_POINT, &info, sound);
+    for (int frame = 0; frame < 20000 && GetSoundManager()->CountLoading() != 0; ++frame)
+    {
+        s_Manager->Update();
+        std::this_thread::yield();
+    }
 }
 } // namespace
 
@@ -101,57 +121,82 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const std::string folder = fuzzcorpus::Folder(*argc, *argv);
     if (!folder.empty() && fuzzcorpus::IsEmptyFolder(folder))
         Seed(folder);
-    FMOD::System_Create(&s_System);
-    s_System->setOutput(FMOD_OUTPUTTYPE_CAPTURE);
-    s_System->init(32, 0, nullptr);
-    s_StreamPath = "/tmp/fuzz_AudioClipData." + std::to_string(getpid()) + ".resource";
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
+    CreateVirtualFileSystem();
+    CreateAsyncReadManager();
+    s_Manager = static_cast<AudioManager*>(
+        Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject,
+                        kCreateObjectDefault));
+    s_Manager->Reset();
+    StoredAudioSettings stored;
+    ReadFromStoredLayout(stored, *s_Manager, "AudioManager");
+    s_Manager->CheckConsistency();
+    SetManagerInSlot(ManagerContext::kAudioManager, s_Manager);
+    s_Manager->AwakeFromLoad(kDidLoadFromDisk);
+    if (GetSoundManager() == nullptr)
+        std::abort();
+    s_ResourcePath = fuzzsandbox::Make("zorva-fuzz-audioclip") + "/clip.resource";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > (1u << 20))
+    if (size < 3 || size > (1u << 20))
         return 0;
     const uint8_t choice = data[0];
-    ++data;
-    --size;
-    static const FMOD_MODE kModes[] = {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE, FMOD_CREATESTREAM,
-                                       FMOD_CREATESAMPLE | FMOD_NONBLOCKING};
-    const FMOD_MODE mode = kModes[choice & 3] | ((choice & 4) != 0 ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF) | FMOD_3D;
-    const bool fromFile = (mode & (FMOD_CREATESTREAM | FMOD_NONBLOCKING)) != 0;
-    if (fromFile)
+    const uint8_t more = data[1];
+    data += 2;
+    size -= 2;
     {
-        std::ofstream out(s_StreamPath, std::ios::binary | std::ios::trunc);
+        std::ofstream out(s_ResourcePath, std::ios::binary | std::ios::trunc);
+        const std::vector<char> padding(kPadding, 'x');
+        out.write(padding.data(), std::streamsize(padding.size()));
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    FMOD::Sound* sound = nullptr;
-    FMOD_RESULT result = Open(data, size, mode, fromFile, FMOD_SOUND_TYPE_FSB, &sound);
-    if (result == FMOD_ERR_FORMAT)
-        result = Open(data, size, mode, fromFile, FMOD_SOUND_TYPE_UNKNOWN, &sound);
-    if (result == FMOD_OK)
+    // A range that runs past the file now and then, as damaged data would name it.
+    const uint64_t extra = (more & 0x80) != 0 ? 1 + (more & 0x0F) : 0;
+    static const float kLengths[] = {0.25f, 1.0f, 2.0f, 0.0f};
+    static const int kCompressions[] = {0, 1, 7, 4};
+
+    AudioClip* clip = CreateObjectFromCode<AudioClip>();
+    SampleClip::Settings settings;
+    settings.loadType = (choice & 3) == 3 ? 1 : choice & 3;
+    settings.loadInBackground = (choice & 3) == 3;
+    settings.channels = 1 + ((choice >> 2) & 7);
+    settings.frequency = (more & 0x40) != 0 ? 22050 : 48000;
+    settings.bitsPerSample = 16;
+    settings.length = kLengths[(more >> 4) & 3];
+    settings.subsoundIndex = (choice >> 5) & 3;
+    settings.preloadAudioData = (more & 0x20) == 0;
+    settings.compressionFormat = kCompressions[more & 3];
+    settings.resource.m_Source = s_ResourcePath.c_str();
+    settings.resource.m_Offset = kPadding;
+    settings.resource.m_Size = size + extra;
+    clip->SetSettings(settings);
+    clip->LoadAudioData();
+    SoundChannel channel = clip->CreateChannel(true);
+    UpdateUntilLoaded();
+    if (channel.IsValid())
     {
-        int state = FMOD_OPENSTATE_LOADING;
-        while (state == FMOD_OPENSTATE_LOADING)
-        {
-            sound->getOpenState(&state, nullptr, nullptr, nullptr);
-            if (state == FMOD_OPENSTATE_LOADING)
-                std::this_thread::yield();
-        }
-        FMOD::Sound* played = sound;
-        int subsounds = 0;
-        if (sound->getNumSubSounds(&subsounds) == FMOD_OK && subsounds > 0)
-            sound->getSubSound(int(choice >> 4) % subsounds, &played);
-        FMOD::Channel* channel = nullptr;
-        if (s_System->playSound(FMOD_CHANNEL_FREE, played, false, &channel) == FMOD_OK)
-        {
-            channel->setPosition(unsigned(choice) * 7u, FMOD_TIMEUNIT_PCM);
-            FMOD::Host::ClearCaptured(s_System);
-            FMOD::Host::StepCapture(s_System, 10);
-        }
-        s_System->update();
-        sound->release();
+        channel->SetLoop((choice & 0x80) != 0);
+        channel->m_SpatialLevel = 0.0f;
+        channel->m_Paused = false;
+        channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
+        channel->Update3DPanLevel();
+        channel->UpdatePauseState();
+        if ((more & 0x04) != 0)
+            channel->SetPositionPCM(uint32_t(more) * 97u);
+        FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
+        FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
+        s_Manager->Update();
+        if (channel.IsValid())
+            channel->Stop();
     }
-    if (fromFile)
-        std::remove(s_StreamPath.c_str());
+    clip->UnloadAudioData();
+    DestroyObjectHighLevel(clip);
+    s_Manager->Update();
+    std::remove(s_ResourcePath.c_str());
     return 0;
 }

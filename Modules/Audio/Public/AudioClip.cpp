@@ -2,14 +2,22 @@
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "artifacts/iOS/codegenerator/AudioScriptingClasses.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -37,6 +45,11 @@ struct AudioClip::LegacyData
     uint32_t lengthFrames = 0;
     bool stream = false;
     int legacyState = 3;
+    // The script side of a clip fed by script: its domain, its object and the two methods the callbacks call.
+    ScriptingDomainPtr domain = nullptr;
+    ScriptingGCHandle scriptObject;
+    ScriptingMethodPtr readMethod = nullptr;
+    ScriptingMethodPtr positionMethod = nullptr;
 };
 
 // ---- SampleClip ----
@@ -203,7 +216,10 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(lab
 AudioClip::~AudioClip()
 {
     if (m_Legacy != nullptr)
+    {
+        m_Legacy->scriptObject.Release();
         ZORVA_DELETE(m_Legacy, kMemAudio);
+    }
     m_Legacy = nullptr;
 }
 
@@ -230,7 +246,18 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
         ReloadSound();
 }
 
-void AudioClip::OnBeforeDomainUnload() {}
+void AudioClip::OnBeforeDomainUnload()
+{
+    if (!AudioUsable() || m_Legacy == nullptr)
+        return;
+    m_Legacy->domain = nullptr;
+    // Its script methods go with the domain.
+    if (m_Legacy->callbackFed)
+    {
+        ReleaseSound();
+        DestroyObjectHighLevel(this);
+    }
+}
 
 AudioClip::LegacyData& AudioClip::EnsureLegacyData()
 {
@@ -241,7 +268,27 @@ AudioClip::LegacyData& AudioClip::EnsureLegacyData()
 
 SoundHandle AudioClip::CreateSound()
 {
-    SampleClip::CreateSound();
+    if (m_Legacy == nullptr || !m_Legacy->callbackFed)
+    {
+        SampleClip::CreateSound();
+        return m_Sound;
+    }
+    if (!AudioUsable())
+        return m_Sound;
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = unsigned(m_Channels) * m_Legacy->lengthFrames * 4u;
+    exinfo.numchannels = m_Channels;
+    exinfo.defaultfrequency = m_Frequency;
+    exinfo.format = m_Legacy->sampleFormat;
+    exinfo.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
+    exinfo.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
+    const FMOD_MODE mode = m_Legacy->stream ? 0x4D2u : 0x552u;
+    // The callbacks run in the domain the sound opens in (a sample's reads run during the open).
+    m_Legacy->domain = GetScriptingDomain();
+    ZORVA_FMOD_REPORT(GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this),
+                      "GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this)");
     return m_Sound;
 }
 
@@ -252,6 +299,104 @@ void AudioClip::ReleaseSound()
     m_Sound.Release();
     if (!m_Resource.m_Source.empty())
         GetSoundManager()->UnloadClip(this);
+    if (m_Legacy != nullptr)
+        m_Legacy->domain = nullptr;
+}
+
+bool AudioClip::InitScriptFed(uint32_t lengthFrames, int channels, int frequency, bool stream)
+{
+    LegacyData& legacy = EnsureLegacyData();
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_Length = frequency > 0 ? float(double(lengthFrames) / double(frequency)) : 0.0f;
+    m_LegacyFed = true;
+    legacy.callbackFed = true;
+    legacy.lengthFrames = lengthFrames;
+    legacy.stream = stream;
+    legacy.sampleFormat = FMOD_SOUND_FORMAT_PCMFLOAT;
+    legacy.scriptObject.AcquireStrong(GetOrCreateScriptingWrapper(this));
+    const AudioScriptingClasses& classes = AudioScriptingClasses::Get();
+    legacy.readMethod = classes.audioClip_InvokePCMReaderCallback_Internal;
+    legacy.positionMethod = classes.audioClip_InvokePCMSetPositionCallback_Internal;
+    return ReloadSound();
+}
+
+namespace
+{
+// The clip of a sound the sound layer opened, when it is alive and fed by script; null after reporting otherwise.
+AudioClip* ScriptFedClipOf(FMOD::Sound* sound, const char* function)
+{
+    void* record = nullptr;
+    if (sound == nullptr || sound->getUserData(&record) != FMOD_OK)
+        return nullptr;
+    SoundHandle::Instance* instance =
+        SoundUserDataGeneric::OwnerOf<SoundHandle::Instance>(record, SoundHandle::Instance::kTypeName);
+    AudioClip* clip = instance != nullptr ? dynamic_cast<AudioClip*>(instance->GetClip()) : nullptr;
+    if (clip != nullptr && clip->GetLegacyData() == nullptr)
+    {
+        ErrorStringMsg("Trying to call %s on non-legacy AudioClip!", function);
+        return nullptr;
+    }
+    return clip;
+}
+} // namespace
+
+FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int length)
+{
+    AudioClip* clip = ScriptFedClipOf(
+        sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+    if (clip == nullptr || clip->GetLegacyData() == nullptr)
+        return FMOD_ERR_FILE_EOF;
+    LegacyData& legacy = *clip->GetLegacyData();
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
+    ScriptingObjectPtr target = legacy.scriptObject.Resolve();
+    if (buffers == nullptr || target == nullptr || legacy.domain == nullptr)
+        return FMOD_OK;
+    if (!ScriptingIsThreadAttached())
+        ScriptingThreadAttach(legacy.domain);
+    // The array holds 4,096 floats: a longer read is served in several script calls.
+    uint8_t* out = static_cast<uint8_t*>(data);
+    for (unsigned int done = 0; done < length;)
+    {
+        const size_t floats = std::min<size_t>((length - done) / sizeof(float), AudioScriptBuffers::kClipReadFloats);
+        if (floats == 0)
+            break;
+        Mutex::AutoLock lock(buffers->ClipReadMutex());
+        ScriptingArrayPtr array = buffers->TakeClipReadArray(floats);
+        if (array == nullptr)
+            break;
+        ScriptingInvocation invocation(target, legacy.readMethod);
+        invocation.AddArray(array);
+        invocation.objectInstanceIDContextForException = clip->GetInstanceID();
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        if (exception != nullptr)
+            break;
+        std::memcpy(out + done, ScriptingArrayElementPtr(array, sizeof(float), 0), floats * sizeof(float));
+        done += unsigned(floats * sizeof(float));
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, unsigned int position, unsigned int)
+{
+    AudioClip* clip = ScriptFedClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, "
+                                             "int, unsigned int, FMOD_TIMEUNIT)");
+    if (clip == nullptr || clip->GetLegacyData() == nullptr)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    LegacyData& legacy = *clip->GetLegacyData();
+    ScriptingObjectPtr target = legacy.scriptObject.Resolve();
+    if (target == nullptr || legacy.domain == nullptr)
+        return FMOD_OK;
+    if (!ScriptingIsThreadAttached())
+        ScriptingThreadAttach(legacy.domain);
+    ScriptingInvocation invocation(target, legacy.positionMethod);
+    invocation.AddInt(int32_t(position));
+    invocation.objectInstanceIDContextForException = clip->GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return FMOD_OK;
 }
 
 bool AudioClip::ReloadSound()

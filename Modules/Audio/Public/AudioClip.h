@@ -117,6 +117,15 @@ public:
     bool GetQueuedAudioData(void** destination, unsigned int length);
     // Appends PCM bytes to the queue a movie-fed sound reads.
     void QueueAudioData(const void* data, unsigned int length);
+    // Feeds the clip from its script object's reader and position methods, as a clip a script makes with reader
+    // callbacks is fed: `lengthFrames` frames of "m_Channels" channels at "m_Frequency", read as a stream or
+    // whole when the sound opens. False when no sound could be opened.
+    bool InitScriptFed(uint32_t lengthFrames, int channels, int frequency, bool stream);
+
+    // The kit's callbacks of sounds fed by script, on the thread that opens or mixes the sound.
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int length);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD::Sound* sound, int subsound, unsigned int position,
+                                                    unsigned int unit);
 
     // The type the URL's extension names, without regard to case: 0 when none.
     static int SoundTypeFromURL(const char* url);

@@ -3,6 +3,7 @@
 #include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioReport.h"
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -539,6 +540,20 @@ void AudioManager::ReRouteReverb()
     }
 }
 
+AudioScriptBuffers* AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers != nullptr || IsAudioDisabled() || m_FMODSystem == nullptr)
+        return m_ScriptBuffers;
+    unsigned int blockLength = 0;
+    int blocks = 0;
+    int rate = 0, format = 0, outputs = 0, inputs = 0;
+    m_FMODSystem->getDSPBufferSize(&blockLength, &blocks);
+    m_FMODSystem->getSoftwareFormat(&rate, &format, &outputs, &inputs, nullptr, nullptr);
+    m_ScriptBuffers =
+        ZORVA_NEW(AudioScriptBuffers, kMemAudio)(size_t(blockLength) * size_t(std::max(std::max(outputs, inputs), 1)));
+    return m_ScriptBuffers;
+}
+
 void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
@@ -549,6 +564,10 @@ void AudioManager::CloseFMOD()
     if (m_SoundManager != nullptr)
         ZORVA_DELETE(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;
+    // Sized for this system's blocks and channels.
+    if (m_ScriptBuffers != nullptr)
+        ZORVA_DELETE(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
     if (m_RecorderOutput != nullptr)
         m_FMODSystem->releaseOutputInstance(m_RecorderOutput);
     m_RecorderOutput = nullptr;

@@ -13,6 +13,7 @@
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <unistd.h>
@@ -867,7 +868,9 @@ void SoundManager::OnBeforeDomainUnloadStatic()
     for (const IntrusiveListNode<SoundHandle::Instance>* node = manager->m_Loaded.front();
          node != nullptr && node != manager->m_Loaded.end(); node = node->GetNext())
         if (SampleClip* clip = node->GetData()->m_Clip.Get())
-            clips.push_back(clip);
+            if (std::find(clips.begin(), clips.end(), clip) == clips.end())
+                clips.push_back(clip);
+    // Once each: a clip may destroy itself here.
     for (SampleClip* clip : clips)
         clip->OnBeforeDomainUnload();
 }
