@@ -69,6 +69,16 @@ double BlockSum(const float* block)
     return sum;
 }
 
+// A mono block added into the stereo block with its two gains.
+void AddMono(float* block, const float* in, float left, float right)
+{
+    for (unsigned f = 0; f < kFrames; ++f)
+    {
+        block[2 * f] += in[f] * left;
+        block[2 * f + 1] += in[f] * right;
+    }
+}
+
 void PlainLoopMix(benchmark::State& state)
 {
     const std::vector<Voice>& voices = Voices();
@@ -80,12 +90,7 @@ void PlainLoopMix(benchmark::State& state)
         {
             const float left = voice.volume * LeftGain(voice.pan) * kListenerVolume;
             const float right = voice.volume * RightGain(voice.pan) * kListenerVolume;
-            const float* in = Opaque(voice.samples.data());
-            for (unsigned f = 0; f < kFrames; ++f)
-            {
-                block[2 * f] += in[f] * left;
-                block[2 * f + 1] += in[f] * right;
-            }
+            AddMono(block.data(), Opaque(voice.samples.data()), left, right);
         }
         Keep(block.data());
         benchmark::ClobberMemory();
@@ -270,12 +275,7 @@ void PlainLoopClipVoices(benchmark::State& state)
                 voice.Read(voiceBlock.data(), kFrames);
             const float left = ClipVolume(i) * LeftGain(ClipPan(i));
             const float right = ClipVolume(i) * RightGain(ClipPan(i));
-            const float* in = Opaque(voiceBlock.data());
-            for (unsigned f = 0; f < kFrames; ++f)
-            {
-                block[2 * f] += in[f] * left;
-                block[2 * f + 1] += in[f] * right;
-            }
+            AddMono(block.data(), Opaque(voiceBlock.data()), left, right);
         }
         Keep(block.data());
         benchmark::ClobberMemory();
