@@ -15,8 +15,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
 #include "Tests/Support/TestScreenManager.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "iOS/EAGLContext.h"
 
 #include <memory>

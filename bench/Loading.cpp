@@ -19,12 +19,9 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Tests/Support/SerializedFileWriter.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 #include "bench/BenchmarkMain.h"
-
-// The file writer of the tests builds the bench data too.
-#include "Tests/Support/SerializedFileWriter.cpp"
 
 class BenchRecord : public Object
 {

@@ -18,8 +18,8 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "bench/BenchmarkMain.h"
 #include "iOS/EAGLContext.h"
 

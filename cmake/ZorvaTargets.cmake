@@ -7,12 +7,12 @@
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only);
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
-# Data builders (and the fuzz targets that run them) write player data with the writers the tests use; the
-# built-in meshes are made by the same code for the player data and for the tests that load them.
-set(ZORVA_DATA_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
-  ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp
-  ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/ComputeShaderAssetWriter.cpp
-  ${PROJECT_SOURCE_DIR}/Tests/Support/BuiltinMeshesSource.cpp)
+# The code the tools ship that other programs use as well: the data writers and the built-in meshes
+# (Tools/DataWriters), which write the player data and the tests' fixtures, and the board-play tool's headless
+# board driver, which the game's tests run. Built once into zorva_tool_code; a program takes only what it calls.
+file(GLOB ZORVA_TOOL_CODE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/DataWriters/*.cpp)
+list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/BoardDriver.cpp
+  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
@@ -121,7 +121,8 @@ function(zorva_finish_layers)
     # shell only through the tables the shell fills at start-up. A direct call into the shell fails this link.
     if(TARGET zorva_engine AND TARGET zorva_tarvik AND TARGET zorva_ios)
       add_library(zorva_engine_alone SHARED)
-      target_link_libraries(zorva_engine_alone PRIVATE zorva_engine zorva_tarvik zorva_ios)
+      target_link_libraries(zorva_engine_alone PRIVATE zorva_engine zorva_tarvik zorva_ios
+        $<TARGET_NAME_IF_EXISTS:zorva_physx>)
       target_link_options(zorva_engine_alone PRIVATE LINKER:--no-undefined)
     endif()
   endif()
@@ -139,7 +140,15 @@ function(zorva_link_layers target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
+# The layers are linked whole into each program that links this; linking them here as well would define every
+# engine symbol twice.
+function(zorva_add_tool_code)
+  add_library(zorva_tool_code STATIC ${ZORVA_TOOL_CODE_SOURCES})
+  target_include_directories(zorva_tool_code PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
+endfunction()
+
 function(zorva_add_tools)
+  zorva_add_tool_code()
   file(GLOB tool_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/Tools/*)
   foreach(dir IN LISTS tool_dirs)
     if(NOT IS_DIRECTORY ${dir})
@@ -147,14 +156,14 @@ function(zorva_add_tools)
     endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "/Tests/")
+    list(REMOVE_ITEM srcs ${ZORVA_TOOL_CODE_SOURCES})
     if(srcs)
       get_filename_component(name ${dir} NAME)
-      add_executable(zorva-${name} ${srcs} ${ZORVA_DATA_WRITER_SOURCES})
+      add_executable(zorva-${name} ${srcs})
+      target_link_libraries(zorva-${name} PRIVATE zorva_tool_code)
       zorva_link_layers(zorva-${name})
-      # The board-play tool runs the tests' board driver.
+      # The board-play tool reads the game's economy from the content folder.
       if(name STREQUAL "board-play")
-        target_sources(zorva-${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/BoardDriver.cpp
-          ${PROJECT_SOURCE_DIR}/Tests/Support/TurnFlowResponders.cpp)
         target_compile_definitions(zorva-${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
       endif()
     endif()
@@ -212,7 +221,7 @@ function(zorva_add_tests)
     # The layers are linked whole into each test program; linking them here as well would define every
     # engine symbol twice.
     target_include_directories(zorva_test_support PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
-    target_link_libraries(zorva_test_support PUBLIC GTest::gtest GTest::gmock)
+    target_link_libraries(zorva_test_support PUBLIC zorva_tool_code GTest::gtest GTest::gmock)
     # The loopback server's HTTPS and the fixture certificate.
     if(TARGET PkgConfig::OPENSSL)
       target_link_libraries(zorva_test_support PUBLIC PkgConfig::OPENSSL)
@@ -261,6 +270,7 @@ function(zorva_add_tests)
     if(area MATCHES "^Tools/")
       file(GLOB tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${area}/*.cpp)
       list(FILTER tool_srcs EXCLUDE REGEX "/main\\.cpp$")
+      list(REMOVE_ITEM tool_srcs ${ZORVA_TOOL_CODE_SOURCES})
       list(APPEND srcs ${tool_srcs})
     endif()
     zorva_batch_sources(batched ${name} ${srcs})
@@ -475,10 +485,11 @@ function(zorva_add_benchmarks)
     get_filename_component(name ${f} NAME_WE)
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
     if(uses_builder)
-      add_executable(bench_${name} ${f} ${builder_srcs} ${ZORVA_DATA_WRITER_SOURCES})
+      add_executable(bench_${name} ${f} ${builder_srcs})
     else()
       add_executable(bench_${name} ${f})
     endif()
+    target_link_libraries(bench_${name} PRIVATE zorva_tool_code)
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
       OUTPUT_NAME ${name})
     zorva_link_layers(bench_${name})
@@ -510,10 +521,11 @@ function(zorva_add_fuzzers)
     get_filename_component(name ${f} NAME_WE)
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
     if(uses_builder)
-      add_executable(fuzz_${name} ${f} ${builder_srcs} ${ZORVA_DATA_WRITER_SOURCES})
+      add_executable(fuzz_${name} ${f} ${builder_srcs})
     else()
       add_executable(fuzz_${name} ${f})
     endif()
+    target_link_libraries(fuzz_${name} PRIVATE zorva_tool_code)
     # Seeds may come from the content folder.
     target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Targets that seed themselves with built light-probe assets compile the tests' builder in.

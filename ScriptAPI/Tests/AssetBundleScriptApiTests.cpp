@@ -10,7 +10,7 @@
 #include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "Tests/Support/AssetBundleWriter.h"
+#include "Tools/DataWriters/AssetBundleWriter.h"
 
 #include "Tarvik/TypeOf.h"
 

@@ -36,9 +36,9 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ObjectFileWriter.h"
-#include "Tests/Support/SerializedFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 

@@ -26,8 +26,8 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
 #include "Tests/Support/UnitQuadGLES.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include <algorithm>

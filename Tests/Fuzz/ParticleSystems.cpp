@@ -70,7 +70,7 @@
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 
 namespace

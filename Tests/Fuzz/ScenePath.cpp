@@ -95,7 +95,7 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"

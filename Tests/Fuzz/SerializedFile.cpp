@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "FMOD/FMODHost.h"
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -48,10 +49,10 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/ProjectorStoredLayout.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -66,11 +67,10 @@
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Fuzz/SpriteSceneSeeds.h"
-#include "FMOD/FMODHost.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
-#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include <cstring>

@@ -10,6 +10,7 @@
 // empty corpus folder the target seeds it with collections over the built-in shaders: variants of every pass
 // type with and without keywords, unknown keywords, pass types outside the range and a repeated shader.
 
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -18,13 +19,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 

@@ -3,7 +3,7 @@
 // first move, one line per turn (the swap, the states entered, the groups' cells and a hash of the board), the
 // board where play stopped and the outcome. The tool and the tests that replay its recorded traces share it.
 
-#include "Tests/Support/BoardDriver.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include <cstdint>
 #include <string>

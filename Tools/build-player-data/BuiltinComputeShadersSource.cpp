@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Tests/Support/ComputeShaderAssetWriter.h"
+#include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 bool MakeBuiltinComputeShaders(const std::string& shaderFolder, std::vector<std::pair<int64_t, Object*>>& out,
                                std::string& error)

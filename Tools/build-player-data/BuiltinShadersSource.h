@@ -3,7 +3,7 @@
 // their resource names and file IDs in "shaders.txt") and written into "Data/zorva default resources" with
 // their compiled GLSL for the OpenGL ES platforms, beside the other built-in objects.
 
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -29,7 +29,7 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
-#include "Tests/Support/BoardDriver.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"

@@ -30,7 +30,7 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
-#include "Tests/Support/BoardDriver.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include "Tarvik/Registration.h"
 

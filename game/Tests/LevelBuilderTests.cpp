@@ -24,7 +24,7 @@
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
-#include "Tests/Support/BoardDriver.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include <algorithm>
 #include <map>

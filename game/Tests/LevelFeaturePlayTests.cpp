@@ -13,8 +13,8 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "Tests/Support/BoardDriver.h"
-#include "Tests/Support/TurnFlowResponders.h"
+#include "Tools/board-play/BoardDriver.h"
+#include "Tools/board-play/TurnFlowResponders.h"
 
 #include "Tarvik/TypeOf.h"
 

@@ -14,7 +14,7 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "Tests/Support/BoardDriver.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/TypeOf.h"

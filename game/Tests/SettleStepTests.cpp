@@ -31,7 +31,7 @@
 #include "game/views/steps/SpawnerStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "Tests/Support/BoardDriver.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include <string>
 #include <vector>

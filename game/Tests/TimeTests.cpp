@@ -183,7 +183,16 @@ protected:
         TimeSource::Set(nullptr);
         Tarvik::SetTaskClock(nullptr);
         if (m_OwnsBackgroundQueue)
+        {
+            // A request reads as done before its worker hands the completion to the main thread: take that
+            // hand-over too, so the operation it holds is released before the queue goes.
+            for (int i = 0; i < 50; ++i)
+            {
+                GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             DestroyBackgroundJobQueue();
+        }
         GameFilesTest::TearDown();
     }
 

@@ -30,7 +30,7 @@
 #include "game/views/steps/ViewRequestStep.h"
 
 #include "Platform/Kits/Tests/KitsTestFixture.h"
-#include "Tests/Support/TurnFlowResponders.h"
+#include "Tools/board-play/TurnFlowResponders.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"

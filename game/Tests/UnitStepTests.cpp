@@ -28,8 +28,8 @@
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "Tests/Support/BoardDriver.h"
-#include "Tests/Support/TurnFlowResponders.h"
+#include "Tools/board-play/BoardDriver.h"
+#include "Tools/board-play/TurnFlowResponders.h"
 
 #include "Tarvik/TypeOf.h"
 

@@ -15,9 +15,9 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestData.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
-#include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/AssetBundleWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 // The oldest stored layout of a bundle: names straight to objects, and a main object.
 class LegacyBundleV1 : public NamedObject

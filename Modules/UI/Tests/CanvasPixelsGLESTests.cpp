@@ -8,8 +8,8 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
-#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Interfaces/IVRDevice.h"
@@ -19,7 +19,7 @@
 #include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/GLESTestDevice.h"
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 namespace canvaspixels
 {

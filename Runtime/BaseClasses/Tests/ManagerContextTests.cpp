@@ -17,7 +17,7 @@
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 namespace
 {

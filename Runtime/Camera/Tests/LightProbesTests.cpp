@@ -11,8 +11,8 @@
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/ColorSpaceScope.h"
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 namespace
 {

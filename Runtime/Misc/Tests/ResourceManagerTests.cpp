@@ -10,18 +10,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/LogCapture.h"
-#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 // Assets that record the order in which they were loaded from disk.
 std::vector<InstanceID>& LoadJournal()

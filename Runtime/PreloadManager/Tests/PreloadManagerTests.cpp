@@ -18,8 +18,8 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/RecordingGfxDevice.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 namespace
 {

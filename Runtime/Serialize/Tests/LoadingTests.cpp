@@ -12,9 +12,9 @@
 #include "Runtime/Utilities/dynamic_ringbuffer.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 

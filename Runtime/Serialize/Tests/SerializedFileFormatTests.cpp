@@ -1,5 +1,5 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 
 #if ZORVA_ASAN
 #include <sanitizer/lsan_interface.h>

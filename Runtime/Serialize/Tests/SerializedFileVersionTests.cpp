@@ -6,13 +6,13 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 
 namespace
 {

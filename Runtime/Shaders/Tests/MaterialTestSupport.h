@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 
 #include "Tools/board-play/BoardPlayTrace.h"
 
-#include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/board-play/BoardDriver.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -104,61 +106,61 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Renderer.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoopbackContentServer.h"
-#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/PNGFile.h"
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tools/build-player-data/AnimationClipSource.h"
+#include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
+#include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
-#include "game/boot/profile/NameGenerator.h"
 #include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
-#include "Tools/build-player-data/AnimationSampleSceneSource.h"
-#include "Tools/build-player-data/AnimationClipSource.h"
-#include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "game/board/config/Economy.h"
-#include "game/boot/profile/UnitColors.h"
-#include "game/ui/menu/ComicPage.h"
-#include "game/ui/menu/ComicsService.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/ui/SmallWidgets.h"
-#include "game/board/model/UnitStatsTable.h"
-#include "game/util/logviewer/LogViewerImages.h"
-#include "game/util/samples/Equipment.h"
-#include "game/util/samples/MixAndMatchSkin.h"
-#include "game/util/samples/SlotAttachers.h"
-#include "ScriptAPI/Core/Renderer.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"
 #include "game/boot/content/ContentUrls.h"
+#include "game/boot/profile/NameGenerator.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
 #include "game/ui/battle/BattleHud.h"
+#include "game/ui/battle/LoadingScreens.h"
+#include "game/ui/battle/TutorialOverlayWindow.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/LevelButton.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/map/LevelSelectionController.h"
-#include "game/ui/battle/LoadingScreens.h"
-#include "packages/ui/Slider.h"
-#include "game/ui/battle/TutorialOverlayWindow.h"
+#include "game/ui/menu/ComicPage.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/windows/MessageBoxWindow.h"
-#include "ScriptAPI/Animation/Animator.h"
+#include "game/util/logviewer/LogViewerImages.h"
+#include "game/util/samples/Equipment.h"
+#include "game/util/samples/MixAndMatchSkin.h"
+#include "game/util/samples/SlotAttachers.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/ui/Slider.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/Domain.h"
@@ -278,23 +280,86 @@ class PlayerRunTest : public ::testing::Test
 protected:
     void SetUp() override { m_Preferences = m_Folder.Path("prefs/player.prefs"); }
 
-    // Writes the sample data into <folder>/Bundle in a child of its own.
+    // Writes the sample data into <folder>/Bundle.
     // Runs that look at the first scene from their first step build the sample without its splash screen, which
     // would hold the scene back for half a second of real time.
+    // The sample of the source tree's content is written once for all the runs of this program's build: into a
+    // folder beside the program, under a lock that the processes running side by side share, and again when
+    // the program (the builder's code) or a content file changed. Each test takes a copy, which it may change.
     void BuildSampleData(bool splashScreen = false)
+    {
+        if (!m_Content.empty())
+        {
+            WriteSampleData(m_Content, Bundle(), splashScreen);
+            return;
+        }
+        namespace fs = std::filesystem;
+        const std::string content = std::string(ZORVA_SOURCE_DIR) + "/content";
+        const std::string shared = BuiltProgram(splashScreen ? "player-run-data/splash" : "player-run-data/plain");
+        fs::create_directories(shared);
+        // Closing the file, however the block is left, lets the next process in.
+        struct Lock
+        {
+            int fd;
+            ~Lock()
+            {
+                if (fd >= 0)
+                    close(fd);
+            }
+        } lock{open((shared + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+        ASSERT_GE(lock.fd, 0) << shared << ".lock: " << std::strerror(errno);
+        ASSERT_EQ(0, flock(lock.fd, LOCK_EX)) << std::strerror(errno);
+        const std::string sources = SampleDataSources(content);
+        std::string stamp;
+        if (std::ifstream in{shared + "/sources"})
+            stamp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (stamp != sources)
+        {
+            fs::remove_all(shared + "/Bundle");
+            fs::remove(shared + "/sources");
+            WriteSampleData(content, shared + "/Bundle", splashScreen);
+            if (!HasFailure())
+                std::ofstream(shared + "/sources") << sources;
+        }
+        if (fs::exists(shared + "/sources"))
+            fs::copy(shared + "/Bundle", Bundle(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    // Writes the player data of the content into the folder in a child of its own.
+    static void WriteSampleData(const std::string& content, const std::string& bundle, bool splashScreen)
     {
         EXPECT_EXIT(
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok =
-                    WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content" : m_Content,
-                                    Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                const bool ok = WritePlayerData(content, bundle, splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+
+    // What the shared sample is built from: this program, which holds the builder, and every content file, by
+    // path, size and time of change.
+    static std::string SampleDataSources(const std::string& content)
+    {
+        namespace fs = std::filesystem;
+        const auto line = [](const fs::path& path)
+        {
+            return path.string() + " " + std::to_string(fs::file_size(path)) + " " +
+                   std::to_string(fs::last_write_time(path).time_since_epoch().count()) + "\n";
+        };
+        std::vector<std::string> lines;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(content, fs::directory_options::follow_directory_symlink))
+            if (entry.is_regular_file())
+                lines.push_back(line(entry.path()));
+        std::sort(lines.begin(), lines.end());
+        std::string sources = line(fs::read_symlink("/proc/self/exe"));
+        for (const std::string& entry : lines)
+            sources += entry;
+        return sources;
     }
 
     // The host's start: folders, preferences file, the runtime, the engine and the first scene.

@@ -1,3 +1,4 @@
+#include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArrayBlend.h"
 #include "Modules/Animation/kestrane/clip/Clip.h"
 #include "Modules/Animation/kestrane/clip/ClipBuilder.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 

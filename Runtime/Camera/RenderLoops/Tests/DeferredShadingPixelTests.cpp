@@ -17,9 +17,9 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Tests/Support/BuiltinMeshesSource.h"
-#include "Tests/Support/ObjectFileWriter.h"
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/BuiltinMeshesSource.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/ComputeShaderAssetWriter.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 #include <cmath>
 

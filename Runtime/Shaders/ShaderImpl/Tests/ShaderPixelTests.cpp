@@ -7,7 +7,7 @@
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <string>
 #include <vector>

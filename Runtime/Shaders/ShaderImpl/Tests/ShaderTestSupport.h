@@ -8,8 +8,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
-#include "Tests/Support/ShaderAssetWriter.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "game/views/pieces/Tests/PieceViewFixture.h"
 
-#include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/board-play/BoardDriver.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"

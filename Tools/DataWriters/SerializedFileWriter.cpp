@@ -1,4 +1,4 @@
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 
 #include "Runtime/Serialize/SerializedFileFormat.h"
 

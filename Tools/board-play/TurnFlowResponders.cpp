@@ -1,9 +1,9 @@
-#include "Tests/Support/TurnFlowResponders.h"
+#include "Tools/board-play/TurnFlowResponders.h"
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/MetaSignals.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"

@@ -14,7 +14,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
 
 // While alive, the write passes store references through the map (instance ID -> local identifier).
 class ScopedLocalIdentifierWrites

@@ -1,4 +1,4 @@
-#include "Tests/Support/ComputeShaderAssetWriter.h"
+#include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

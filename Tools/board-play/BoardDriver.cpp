@@ -1,5 +1,5 @@
-#include "Tests/Support/BoardDriver.h"
-#include "Tests/Support/TurnFlowResponders.h"
+#include "Tools/board-play/BoardDriver.h"
+#include "Tools/board-play/TurnFlowResponders.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"

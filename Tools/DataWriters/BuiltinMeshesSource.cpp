@@ -1,4 +1,4 @@
-#include "Tests/Support/BuiltinMeshesSource.h"
+#include "Tools/DataWriters/BuiltinMeshesSource.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

@@ -1,8 +1,8 @@
-#include "Tests/Support/AssetBundleWriter.h"
+#include "Tools/DataWriters/AssetBundleWriter.h"
 
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 std::vector<uint8_t> WriteSerializedObjects(const std::vector<std::pair<int64_t, ::Object*>>& objects,
                                             bool withTypeTrees)

@@ -1,4 +1,4 @@
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"

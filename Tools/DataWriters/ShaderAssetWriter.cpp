@@ -1,11 +1,11 @@
-#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tools/DataWriters/ShaderAssetWriter.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Compression/Compression.h"
-#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,228 @@
+#pragma once
+// The kit's objects over Bullet: private to the kit's own files (they see Bullet's include folder).
+
+#include "PhysX/PxPhysics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <new>
+#include <utility>
+
+namespace physx
+{
+namespace kit
+{
+PxAllocatorCallback& Allocator();
+void ReportError(PxErrorCode::Enum code, const char* file, int line, const char* message);
+
+template <class T, class... Args> T* New(Args&&... args)
+{
+    void* memory = Allocator().allocate(sizeof(T), "kit", __FILE__, __LINE__);
+    return memory ? new (memory) T(std::forward<Args>(args)...) : nullptr;
+}
+
+template <class T> void Delete(T* object)
+{
+    if (!object)
+        return;
+    object->~T();
+    Allocator().deallocate(object);
+}
+
+inline btVector3 ToBt(const PxVec3& v) { return btVector3(v.x, v.y, v.z); }
+inline PxVec3 FromBt(const btVector3& v) { return PxVec3(v.x(), v.y(), v.z()); }
+inline btTransform ToBt(const PxTransform& t) { return btTransform(btQuaternion(t.q.x, t.q.y, t.q.z, t.q.w), ToBt(t.p)); }
+inline PxTransform FromBt(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return PxTransform(FromBt(t.getOrigin()), PxQuat(q.x(), q.y(), q.z(), q.w()));
+}
+
+class Scene;
+class ActorCore;
+
+class Material final : public PxMaterial
+{
+public:
+    Material(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution)
+        : m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction), m_Restitution(restitution)
+    {
+    }
+    void release() override;
+    void setStaticFriction(PxReal value) override { m_StaticFriction = value; }
+    PxReal getStaticFriction() const override { return m_StaticFriction; }
+    void setDynamicFriction(PxReal value) override { m_DynamicFriction = value; }
+    PxReal getDynamicFriction() const override { return m_DynamicFriction; }
+    void setRestitution(PxReal value) override { m_Restitution = value; }
+    PxReal getRestitution() const override { return m_Restitution; }
+    void setFrictionCombineMode(PxCombineMode::Enum mode) override { m_FrictionMode = mode; }
+    PxCombineMode::Enum getFrictionCombineMode() const override { return m_FrictionMode; }
+    void setRestitutionCombineMode(PxCombineMode::Enum mode) override { m_RestitutionMode = mode; }
+    PxCombineMode::Enum getRestitutionCombineMode() const override { return m_RestitutionMode; }
+
+private:
+    PxReal m_StaticFriction, m_DynamicFriction, m_Restitution;
+    PxCombineMode::Enum m_FrictionMode = PxCombineMode::eAVERAGE;
+    PxCombineMode::Enum m_RestitutionMode = PxCombineMode::eAVERAGE;
+};
+
+// An exclusive shape: its Bullet shape is a child of its actor's compound, or the shape of a collision object
+// of its own while it is a trigger (Bullet's no-response flag is a whole object's).
+class Shape final : public PxShape
+{
+public:
+    Shape(ActorCore& actor, PxU32 serial) : m_Actor(actor), m_Serial(serial) {}
+    ~Shape() override;
+
+    PxGeometryType::Enum getGeometryType() const override { return m_Type; }
+    bool setGeometry(const PxGeometry& geometry) override;
+    bool getBoxGeometry(PxBoxGeometry& geometry) const override;
+    bool getSphereGeometry(PxSphereGeometry& geometry) const override;
+    bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const override;
+    void setLocalPose(const PxTransform& pose) override;
+    PxTransform getLocalPose() const override { return m_LocalPose; }
+    void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }
+    PxFilterData getSimulationFilterData() const override { return m_SimulationFilter; }
+    void setQueryFilterData(const PxFilterData& data) override { m_QueryFilter = data; }
+    PxFilterData getQueryFilterData() const override { return m_QueryFilter; }
+    void setFlags(PxShapeFlags flags) override;
+    void setFlag(PxShapeFlag::Enum flag, bool value) override;
+    PxShapeFlags getFlags() const override { return m_Flags; }
+    void setContactOffset(PxReal offset) override { m_ContactOffset = offset; }
+    PxReal getContactOffset() const override { return m_ContactOffset; }
+    void setRestOffset(PxReal offset) override { m_RestOffset = offset; }
+    PxReal getRestOffset() const override { return m_RestOffset; }
+    void setMaterials(PxMaterial* const* materials, PxU16 count) override;
+    PxU16 getMaterials(PxMaterial** buffer, PxU32 size) const override;
+    PxRigidActor* getActor() const override;
+
+    bool MakeGeometry(const PxGeometry& geometry);
+    bool IsTrigger() const { return m_Flags.isSet(PxShapeFlag::eTRIGGER_SHAPE); }
+    bool Simulates() const { return m_Flags.isSet(PxShapeFlag::eSIMULATION_SHAPE) || IsTrigger(); }
+    bool Queried() const { return m_Flags.isSet(PxShapeFlag::eSCENE_QUERY_SHAPE); }
+    ActorCore& Actor() const { return m_Actor; }
+    PxU32 Serial() const { return m_Serial; }
+    btCollisionShape* Bullet() const { return m_Bullet; }
+    btCollisionObject* TriggerObject() const { return m_TriggerObject; }
+    const Material* KitMaterial() const { return m_Material; }
+    void SetTriggerObject(btCollisionObject* object) { m_TriggerObject = object; }
+
+    bool attached = true;
+
+private:
+    ActorCore& m_Actor;
+    PxU32 m_Serial;
+    btCollisionShape* m_Bullet = nullptr;
+    btCollisionObject* m_TriggerObject = nullptr;
+    PxGeometryType::Enum m_Type = PxGeometryType::eINVALID;
+    PxVec3 m_Size; // half extents; (radius, half height, 0); (radius, 0, 0)
+    PxTransform m_LocalPose;
+    PxFilterData m_SimulationFilter, m_QueryFilter;
+    PxShapeFlags m_Flags;
+    PxReal m_ContactOffset = 0.02f;
+    PxReal m_RestOffset = 0;
+    Material* m_Material = nullptr;
+};
+
+// What static and dynamic actors share: one Bullet body over a compound of the solid shapes.
+class ActorCore
+{
+public:
+    ActorCore(PxRigidActor& owner, const PxTransform& pose, bool dynamic);
+    ~ActorCore();
+
+    PxRigidActor& owner;
+    Scene* scene = nullptr;
+    btCompoundShape compound;
+    btRigidBody* body = nullptr;
+    btAlignedObjectArray<Shape*> shapes; // every exclusive shape, attached or not, in creation order
+    bool dynamic;
+    bool kinematic = false;
+    bool ccd = false;
+    bool hasTarget = false;
+    PxTransform target;
+    PxReal mass = 1.0f;
+    PxVec3 inertia = PxVec3(1, 1, 1);
+    PxU32 positionIterations = 4, velocityIterations = 1;
+
+    PxShape* CreateShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags);
+    // Rebuilds the compound from the attached solid shapes, taking the body out of its world meanwhile so
+    // that no collision algorithm keeps a child that is gone.
+    void RebuildCompound();
+    void UpdateMassProps();
+    void SyncTriggers();
+    void SetPose(const PxTransform& pose);
+    void AddToWorld();
+    void RemoveFromWorld();
+    void ReleaseShape(Shape* shape);
+};
+
+template <class Base> class RigidActor : public Base
+{
+public:
+    RigidActor(const PxTransform& pose, bool dynamic) : core(*this, pose, dynamic) {}
+    void release() override;
+    PxScene* getScene() const override;
+    PxTransform getGlobalPose() const override { return FromBt(core.body->getWorldTransform()); }
+    void setGlobalPose(const PxTransform& pose, bool autowake) override
+    {
+        core.SetPose(pose);
+        if (autowake && core.dynamic)
+            core.body->activate(true);
+    }
+    PxShape* createShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags) override
+    {
+        return core.CreateShape(geometry, material, flags);
+    }
+    void attachShape(PxShape& shape) override;
+    void detachShape(PxShape& shape, bool wakeOnLostTouch) override;
+    PxU32 getNbShapes() const override;
+    PxU32 getShapes(PxShape** buffer, PxU32 size, PxU32 start) const override;
+
+    ActorCore core;
+};
+
+class RigidStatic final : public RigidActor<PxRigidStatic>
+{
+public:
+    explicit RigidStatic(const PxTransform& pose) : RigidActor(pose, false) {}
+    PxActorType::Enum getType() const override { return PxActorType::eRIGID_STATIC; }
+};
+
+class RigidDynamic final : public RigidActor<PxRigidDynamic>
+{
+public:
+    explicit RigidDynamic(const PxTransform& pose) : RigidActor(pose, true) {}
+    PxActorType::Enum getType() const override { return PxActorType::eRIGID_DYNAMIC; }
+    void setLinearVelocity(const PxVec3& velocity, bool autowake) override;
+    PxVec3 getLinearVelocity() const override { return FromBt(core.body->getLinearVelocity()); }
+    void setAngularVelocity(const PxVec3& velocity, bool autowake) override;
+    PxVec3 getAngularVelocity() const override { return FromBt(core.body->getAngularVelocity()); }
+    void setMass(PxReal mass) override;
+    PxReal getMass() const override { return core.mass; }
+    void setMassSpaceInertiaTensor(const PxVec3& inertia) override;
+    PxVec3 getMassSpaceInertiaTensor() const override { return core.inertia; }
+    void setLinearDamping(PxReal damping) override;
+    void setAngularDamping(PxReal damping) override;
+    void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
+    PxRigidBodyFlags getRigidBodyFlags() const override;
+    void setKinematicTarget(const PxTransform& target) override;
+    void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations) override;
+    void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const override;
+    void wakeUp() override { core.body->activate(true); }
+    void putToSleep() override;
+    bool isSleeping() const override { return !core.body->isActive(); }
+};
+
+inline ActorCore* CoreOf(const btCollisionObject* object)
+{
+    return static_cast<ActorCore*>(object->getUserPointer());
+}
+
+inline Shape* ShapeOf(const btCollisionShape* shape)
+{
+    return static_cast<Shape*>(shape->getUserPointer());
+}
+
+} // namespace kit
+} // namespace physx

@@ -1,0 +1,590 @@
+// The physics object, materials, exclusive shapes and rigid actors over Bullet bodies and compounds.
+
+#include "PhysX/PxScene.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace physx
+{
+namespace kit
+{
+namespace
+{
+class Physics;
+Physics* g_Physics = nullptr;
+
+class Physics final : public PxPhysics
+{
+public:
+    Physics(PxFoundation& foundation, const PxTolerancesScale& scale) : m_Foundation(foundation), m_Scale(scale) {}
+    ~Physics() override
+    {
+        for (int i = m_Materials.size() - 1; i >= 0; --i)
+            Delete(m_Materials[i]);
+    }
+    void release() override
+    {
+        g_Physics = nullptr;
+        Delete(this);
+    }
+    PxFoundation& getFoundation() override { return m_Foundation; }
+    const PxTolerancesScale& getTolerancesScale() const override { return m_Scale; }
+    PxScene* createScene(const PxSceneDesc& desc) override
+    {
+        if (!desc.isValid())
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                        "PxPhysics::createScene: desc.isValid() is false!");
+            return nullptr;
+        }
+        return New<Scene>(desc);
+    }
+    PxRigidStatic* createRigidStatic(const PxTransform& pose) override { return New<RigidStatic>(pose); }
+    PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override { return New<RigidDynamic>(pose); }
+    PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) override
+    {
+        // Material indices are 16-bit.
+        if (m_Materials.size() >= 0xFFFF)
+        {
+            ReportError(PxErrorCode::eOUT_OF_MEMORY, __FILE__, __LINE__,
+                        "PxPhysics::createMaterial: the limit of 65535 materials is reached.");
+            return nullptr;
+        }
+        Material* material = New<Material>(staticFriction, dynamicFriction, restitution);
+        if (material)
+            m_Materials.push_back(material);
+        return material;
+    }
+    PxU32 getNbMaterials() const override { return PxU32(m_Materials.size()); }
+    PxU32 getMaterials(PxMaterial** buffer, PxU32 size, PxU32 start) const override
+    {
+        PxU32 written = 0;
+        for (PxU32 i = start; i < PxU32(m_Materials.size()) && written < size; ++i)
+            buffer[written++] = m_Materials[int(i)];
+        return written;
+    }
+    void Forget(Material* material) { m_Materials.remove(material); }
+
+private:
+    PxFoundation& m_Foundation;
+    PxTolerancesScale m_Scale;
+    btAlignedObjectArray<Material*> m_Materials;
+};
+} // namespace
+
+PxAllocatorCallback& Allocator()
+{
+    return PxGetFoundation()->getAllocatorCallback();
+}
+
+void ReportError(PxErrorCode::Enum code, const char* file, int line, const char* message)
+{
+    if (PxFoundation* foundation = PxGetFoundation())
+        foundation->error(code, file, line, "%s", message);
+}
+
+void Material::release()
+{
+    if (g_Physics)
+        g_Physics->Forget(this);
+    Delete(this);
+}
+
+// ---- shapes
+
+Shape::~Shape()
+{
+    if (m_Bullet)
+        Delete(m_Bullet);
+}
+
+bool Shape::MakeGeometry(const PxGeometry& geometry)
+{
+    btCollisionShape* made = nullptr;
+    PxVec3 size;
+    switch (geometry.getType())
+    {
+    case PxGeometryType::eBOX: {
+        const PxBoxGeometry& box = static_cast<const PxBoxGeometry&>(geometry);
+        if (!box.isValid())
+            return false;
+        size = box.halfExtents;
+        made = New<btBoxShape>(ToBt(size));
+        break;
+    }
+    case PxGeometryType::eSPHERE: {
+        const PxSphereGeometry& sphere = static_cast<const PxSphereGeometry&>(geometry);
+        if (!sphere.isValid())
+            return false;
+        size = PxVec3(sphere.radius, 0, 0);
+        made = New<btSphereShape>(sphere.radius);
+        break;
+    }
+    case PxGeometryType::eCAPSULE: {
+        const PxCapsuleGeometry& capsule = static_cast<const PxCapsuleGeometry&>(geometry);
+        if (!capsule.isValid())
+            return false;
+        size = PxVec3(capsule.radius, capsule.halfHeight, 0);
+        made = New<btCapsuleShapeX>(capsule.radius, 2.0f * capsule.halfHeight);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!made)
+        return false;
+    made->setUserPointer(this);
+    btCollisionShape* old = m_Bullet;
+    m_Bullet = made;
+    m_Type = geometry.getType();
+    m_Size = size;
+    if (old)
+    {
+        if (m_TriggerObject)
+            m_TriggerObject->setCollisionShape(made);
+        m_Actor.RebuildCompound();
+        Delete(old);
+    }
+    return true;
+}
+
+bool Shape::setGeometry(const PxGeometry& geometry)
+{
+    if (!MakeGeometry(geometry))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxShape::setGeometry: invalid geometry.");
+        return false;
+    }
+    return true;
+}
+
+bool Shape::getBoxGeometry(PxBoxGeometry& geometry) const
+{
+    if (m_Type != PxGeometryType::eBOX)
+        return false;
+    geometry = PxBoxGeometry(m_Size);
+    return true;
+}
+
+bool Shape::getSphereGeometry(PxSphereGeometry& geometry) const
+{
+    if (m_Type != PxGeometryType::eSPHERE)
+        return false;
+    geometry = PxSphereGeometry(m_Size.x);
+    return true;
+}
+
+bool Shape::getCapsuleGeometry(PxCapsuleGeometry& geometry) const
+{
+    if (m_Type != PxGeometryType::eCAPSULE)
+        return false;
+    geometry = PxCapsuleGeometry(m_Size.x, m_Size.y);
+    return true;
+}
+
+void Shape::setLocalPose(const PxTransform& pose)
+{
+    m_LocalPose = pose;
+    m_Actor.RebuildCompound();
+}
+
+void Shape::setFlags(PxShapeFlags flags)
+{
+    if (flags.isSet(PxShapeFlag::eTRIGGER_SHAPE) && flags.isSet(PxShapeFlag::eSIMULATION_SHAPE))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxShape::setFlags: a trigger shape cannot also be a simulation shape.");
+        return;
+    }
+    m_Flags = flags;
+    m_Actor.RebuildCompound();
+}
+
+void Shape::setFlag(PxShapeFlag::Enum flag, bool value)
+{
+    PxShapeFlags flags = m_Flags;
+    if (value)
+        flags |= flag;
+    else
+        flags.clear(flag);
+    setFlags(flags);
+}
+
+void Shape::setMaterials(PxMaterial* const* materials, PxU16 count)
+{
+    if (count > 0 && materials[0])
+        m_Material = static_cast<Material*>(materials[0]);
+}
+
+PxU16 Shape::getMaterials(PxMaterial** buffer, PxU32 size) const
+{
+    if (size == 0 || !m_Material)
+        return 0;
+    buffer[0] = m_Material;
+    return 1;
+}
+
+PxRigidActor* Shape::getActor() const
+{
+    return attached ? &m_Actor.owner : nullptr;
+}
+
+// ---- actors
+
+namespace
+{
+PxU32 g_ShapeSerial = 0;
+}
+
+ActorCore::ActorCore(PxRigidActor& actor, const PxTransform& pose, bool isDynamic)
+    : owner(actor), compound(true, 0), dynamic(isDynamic)
+{
+    btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr, &compound,
+                                                  dynamic ? ToBt(inertia) : btVector3(0, 0, 0));
+    info.m_startWorldTransform = ToBt(pose);
+    body = New<btRigidBody>(info);
+    body->setUserPointer(this);
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+                            (dynamic ? 0 : btCollisionObject::CF_STATIC_OBJECT));
+}
+
+ActorCore::~ActorCore()
+{
+    for (int i = 0; i < shapes.size(); ++i)
+        Delete(shapes[i]);
+    Delete(body);
+}
+
+PxShape* ActorCore::CreateShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags)
+{
+    Shape* shape = New<Shape>(*this, ++g_ShapeSerial);
+    if (!shape)
+        return nullptr;
+    if (!shape->MakeGeometry(geometry))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxRigidActor::createShape: invalid geometry.");
+        Delete(shape);
+        return nullptr;
+    }
+    PxMaterial* materials[1] = {const_cast<PxMaterial*>(&material)};
+    shape->setMaterials(materials, 1);
+    shapes.push_back(shape);
+    shape->setFlags(flags);
+    return shape;
+}
+
+void ActorCore::RemoveFromWorld()
+{
+    if (!scene)
+        return;
+    btDiscreteDynamicsWorld& world = scene->World();
+    for (int i = 0; i < shapes.size(); ++i)
+        if (btCollisionObject* trigger = shapes[i]->TriggerObject())
+        {
+            world.removeCollisionObject(trigger);
+            shapes[i]->SetTriggerObject(nullptr);
+            Delete(trigger);
+        }
+    world.removeRigidBody(body);
+}
+
+void ActorCore::AddToWorld()
+{
+    if (!scene)
+        return;
+    btDiscreteDynamicsWorld& world = scene->World();
+    world.addRigidBody(body);
+    if (kinematic)
+        body->setActivationState(DISABLE_DEACTIVATION);
+    for (int i = 0; i < shapes.size(); ++i)
+    {
+        Shape* shape = shapes[i];
+        if (!shape->attached || !shape->IsTrigger())
+            continue;
+        btCollisionObject* trigger = New<btCollisionObject>();
+        trigger->setCollisionShape(shape->Bullet());
+        trigger->setUserPointer(this);
+        trigger->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                   btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+                                   (dynamic && !kinematic ? 0 : btCollisionObject::CF_STATIC_OBJECT));
+        trigger->setActivationState(DISABLE_DEACTIVATION);
+        trigger->setWorldTransform(body->getWorldTransform() * ToBt(shape->getLocalPose()));
+        shape->SetTriggerObject(trigger);
+        world.addCollisionObject(trigger);
+    }
+}
+
+void ActorCore::RebuildCompound()
+{
+    const bool inWorld = scene != nullptr;
+    if (inWorld)
+        RemoveFromWorld();
+    while (compound.getNumChildShapes() > 0)
+        compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    for (int i = 0; i < shapes.size(); ++i)
+        if (shapes[i]->attached && !shapes[i]->IsTrigger())
+            compound.addChildShape(ToBt(shapes[i]->getLocalPose()), shapes[i]->Bullet());
+    compound.recalculateLocalAabb();
+    if (inWorld)
+        AddToWorld();
+}
+
+void ActorCore::UpdateMassProps()
+{
+    if (!dynamic)
+        return;
+    const bool inWorld = scene != nullptr;
+    if (inWorld)
+        scene->World().removeRigidBody(body);
+    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (kinematic)
+    {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body->setMassProps(0, btVector3(0, 0, 0));
+    }
+    else
+    {
+        body->setMassProps(mass, ToBt(inertia));
+    }
+    body->setCollisionFlags(flags);
+    body->updateInertiaTensor();
+    if (inWorld)
+    {
+        scene->World().addRigidBody(body);
+        body->setActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    }
+}
+
+void ActorCore::SyncTriggers()
+{
+    for (int i = 0; i < shapes.size(); ++i)
+        if (btCollisionObject* trigger = shapes[i]->TriggerObject())
+        {
+            trigger->setWorldTransform(body->getWorldTransform() * ToBt(shapes[i]->getLocalPose()));
+            if (scene)
+                scene->World().updateSingleAabb(trigger);
+        }
+}
+
+void ActorCore::SetPose(const PxTransform& pose)
+{
+    const btTransform t = ToBt(pose);
+    body->setWorldTransform(t);
+    body->setInterpolationWorldTransform(t);
+    if (scene)
+        scene->World().updateSingleAabb(body);
+    SyncTriggers();
+}
+
+void ActorCore::ReleaseShape(Shape* shape)
+{
+    if (scene)
+        scene->OnShapeGone(*shape, true);
+    shapes.remove(shape);
+    Delete(shape);
+}
+
+template <class Base> void RigidActor<Base>::release()
+{
+    if (core.scene)
+        core.scene->removeActor(*this, true);
+    Delete(this);
+}
+
+template <class Base> PxScene* RigidActor<Base>::getScene() const
+{
+    return core.scene;
+}
+
+template <class Base> void RigidActor<Base>::attachShape(PxShape& shape)
+{
+    Shape& own = static_cast<Shape&>(shape);
+    if (&own.Actor() != &core || own.attached)
+    {
+        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                    "PxRigidActor::attachShape: the shape is exclusive to another actor or attached already.");
+        return;
+    }
+    own.attached = true;
+    core.RebuildCompound();
+}
+
+template <class Base> void RigidActor<Base>::detachShape(PxShape& shape, bool wakeOnLostTouch)
+{
+    (void)wakeOnLostTouch;
+    Shape& own = static_cast<Shape&>(shape);
+    if (&own.Actor() != &core || !own.attached)
+        return;
+    if (core.scene)
+        core.scene->OnShapeGone(own, false);
+    own.attached = false;
+    core.RebuildCompound();
+}
+
+template <class Base> PxU32 RigidActor<Base>::getNbShapes() const
+{
+    PxU32 count = 0;
+    for (int i = 0; i < core.shapes.size(); ++i)
+        count += core.shapes[i]->attached ? 1 : 0;
+    return count;
+}
+
+template <class Base> PxU32 RigidActor<Base>::getShapes(PxShape** buffer, PxU32 size, PxU32 start) const
+{
+    PxU32 index = 0, written = 0;
+    for (int i = 0; i < core.shapes.size() && written < size; ++i)
+    {
+        if (!core.shapes[i]->attached)
+            continue;
+        if (index++ >= start)
+            buffer[written++] = core.shapes[i];
+    }
+    return written;
+}
+
+template class RigidActor<PxRigidStatic>;
+template class RigidActor<PxRigidDynamic>;
+
+void RigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
+{
+    core.body->setLinearVelocity(ToBt(velocity));
+    if (autowake)
+        core.body->activate(true);
+}
+
+void RigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
+{
+    core.body->setAngularVelocity(ToBt(velocity));
+    if (autowake)
+        core.body->activate(true);
+}
+
+void RigidDynamic::setMass(PxReal mass)
+{
+    core.mass = mass;
+    core.UpdateMassProps();
+}
+
+void RigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
+{
+    core.inertia = inertia;
+    core.UpdateMassProps();
+}
+
+void RigidDynamic::setLinearDamping(PxReal damping)
+{
+    core.body->setDamping(damping, core.body->getAngularDamping());
+}
+
+void RigidDynamic::setAngularDamping(PxReal damping)
+{
+    core.body->setDamping(core.body->getLinearDamping(), damping);
+}
+
+void RigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
+{
+    if (flag == PxRigidBodyFlag::eKINEMATIC)
+    {
+        core.kinematic = value;
+        core.hasTarget = false;
+        core.UpdateMassProps();
+    }
+    else if (flag == PxRigidBodyFlag::eENABLE_CCD)
+    {
+        core.ccd = value;
+    }
+}
+
+PxRigidBodyFlags RigidDynamic::getRigidBodyFlags() const
+{
+    PxRigidBodyFlags flags;
+    if (core.kinematic)
+        flags |= PxRigidBodyFlag::eKINEMATIC;
+    if (core.ccd)
+        flags |= PxRigidBodyFlag::eENABLE_CCD;
+    return flags;
+}
+
+void RigidDynamic::setKinematicTarget(const PxTransform& target)
+{
+    if (!core.kinematic)
+    {
+        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                    "PxRigidDynamic::setKinematicTarget: the body must be kinematic.");
+        return;
+    }
+    core.target = target;
+    core.hasTarget = true;
+}
+
+void RigidDynamic::setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations)
+{
+    core.positionIterations = std::clamp<PxU32>(positionIterations, 1, 255);
+    core.velocityIterations = std::clamp<PxU32>(velocityIterations, 1, 255);
+}
+
+void RigidDynamic::getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const
+{
+    positionIterations = core.positionIterations;
+    velocityIterations = core.velocityIterations;
+}
+
+void RigidDynamic::putToSleep()
+{
+    core.body->setLinearVelocity(btVector3(0, 0, 0));
+    core.body->setAngularVelocity(btVector3(0, 0, 0));
+    core.body->setActivationState(ISLAND_SLEEPING);
+}
+
+} // namespace kit
+
+bool PxBoxGeometry::isValid() const
+{
+    return std::isfinite(halfExtents.x) && std::isfinite(halfExtents.y) && std::isfinite(halfExtents.z) &&
+           halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0;
+}
+
+bool PxSphereGeometry::isValid() const
+{
+    return std::isfinite(radius) && radius > 0;
+}
+
+bool PxCapsuleGeometry::isValid() const
+{
+    return std::isfinite(radius) && std::isfinite(halfHeight) && radius > 0 && halfHeight >= 0;
+}
+
+PxU32 PxContactPair::extractContacts(PxContactPairPoint* buffer, PxU32 size) const
+{
+    const PxU32 count = std::min(size, contactCount);
+    for (PxU32 i = 0; i < count; ++i)
+        buffer[i] = points[i];
+    return count;
+}
+
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData,
+                                              PxFilterObjectAttributes attributes1, PxFilterData,
+                                              PxPairFlags& pairFlags, const void*, PxU32)
+{
+    if (PxFilterObjectIsTrigger(attributes0) || PxFilterObjectIsTrigger(attributes1))
+        pairFlags = PxPairFlags(PxPairFlag::eTRIGGER_DEFAULT);
+    else
+        pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT);
+    return PxFilterFlags();
+}
+
+PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale)
+{
+    if (version != PX_PHYSICS_VERSION || kit::g_Physics)
+    {
+        foundation.error(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                         "PxCreatePhysics: wrong version or a physics object exists already.");
+        return nullptr;
+    }
+    kit::g_Physics = kit::New<kit::Physics>(foundation, scale);
+    return kit::g_Physics;
+}
+
+} // namespace physx

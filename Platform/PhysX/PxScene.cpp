@@ -1,0 +1,762 @@
+// The kit scene: a Bullet world (dynamic-tree broad phase, sequential-impulse solver) stepped as one kit task,
+// the filter shader called from Bullet's pair callbacks, per-point materials, touch events made by comparing
+// each step's touching shape pairs with the last step's, and scene queries that walk the broad phase's trees.
+
+#include "PhysX/PxScene.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <mutex>
+#include <thread>
+
+namespace physx
+{
+namespace kit
+{
+namespace
+{
+// Debian's Bullet is built without BT_THREADSAFE: its process-wide callbacks and per-thread stacks allow one
+// stepping world at a time.
+std::mutex g_StepMutex;
+
+PxFilterObjectAttributes AttributesOf(const Shape& shape)
+{
+    const ActorCore& actor = shape.Actor();
+    PxFilterObjectAttributes a = actor.dynamic ? PxFilterObjectType::eRIGID_DYNAMIC : PxFilterObjectType::eRIGID_STATIC;
+    if (actor.kinematic)
+        a |= PxFilterObjectFlag::eKINEMATIC;
+    if (shape.IsTrigger())
+        a |= PxFilterObjectFlag::eTRIGGER;
+    return a;
+}
+
+bool ChildPairCallback(const btCollisionShape* a, const btCollisionShape* b)
+{
+    const Shape* sa = ShapeOf(a);
+    const Shape* sb = ShapeOf(b);
+    if (!sa || !sb || !sa->Actor().scene)
+        return true;
+    PxPairFlags flags;
+    return sa->Actor().scene->FilterPair(*sa, *sb, flags);
+}
+
+PxReal Combine(PxReal a, PxReal b, PxCombineMode::Enum mode)
+{
+    switch (mode)
+    {
+    case PxCombineMode::eMIN:
+        return std::min(a, b);
+    case PxCombineMode::eMULTIPLY:
+        return a * b;
+    case PxCombineMode::eMAX:
+        return std::max(a, b);
+    default:
+        return 0.5f * (a + b);
+    }
+}
+
+// Below this tangential speed a new point sticks with the static friction.
+constexpr btScalar kStaticFrictionSpeed = 0.01f;
+
+bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                  const btCollisionObjectWrapper* wrap1, int, int)
+{
+    const Shape* s0 = ShapeOf(wrap0->getCollisionShape());
+    const Shape* s1 = ShapeOf(wrap1->getCollisionShape());
+    if (!s0 || !s1 || !s0->KitMaterial() || !s1->KitMaterial())
+        return false;
+    const Material& m0 = *s0->KitMaterial();
+    const Material& m1 = *s1->KitMaterial();
+    // The mode of the higher value wins: average, minimum, multiply, maximum.
+    const PxCombineMode::Enum frictionMode = std::max(m0.getFrictionCombineMode(), m1.getFrictionCombineMode());
+    const PxCombineMode::Enum restitutionMode =
+        std::max(m0.getRestitutionCombineMode(), m1.getRestitutionCombineMode());
+
+    btVector3 relative(0, 0, 0);
+    if (const btRigidBody* b0 = btRigidBody::upcast(wrap0->getCollisionObject()))
+        relative += b0->getVelocityInLocalPoint(point.getPositionWorldOnA() - b0->getCenterOfMassPosition());
+    if (const btRigidBody* b1 = btRigidBody::upcast(wrap1->getCollisionObject()))
+        relative -= b1->getVelocityInLocalPoint(point.getPositionWorldOnB() - b1->getCenterOfMassPosition());
+    const btVector3 tangential = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+    const bool sticking = tangential.length() < kStaticFrictionSpeed;
+
+    point.m_combinedFriction = sticking ? Combine(m0.getStaticFriction(), m1.getStaticFriction(), frictionMode)
+                                        : Combine(m0.getDynamicFriction(), m1.getDynamicFriction(), frictionMode);
+    point.m_combinedRestitution = Combine(m0.getRestitution(), m1.getRestitution(), restitutionMode);
+    return true;
+}
+
+// Actor pairs: the same actor never pairs with itself (its trigger objects), static and kinematic pairs only
+// with the scene's flags.
+struct PairFilter final : btOverlapFilterCallback
+{
+    explicit PairFilter(const Scene& scene) : m_Scene(scene) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const ActorCore* a = CoreOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const ActorCore* b = CoreOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        return a && b && m_Scene.ActorsMayPair(*a, *b);
+    }
+    const Scene& m_Scene;
+};
+
+void InstallCallbacks()
+{
+    gCompoundChildShapePairCallback = ChildPairCallback;
+    gCompoundCompoundChildShapePairCallback = ChildPairCallback;
+    gContactAddedCallback = ContactAdded;
+}
+
+PxU64 PairKey(const Shape* a, const Shape* b)
+{
+    return (PxU64(a->Serial()) << 32) | b->Serial();
+}
+
+// The shape a manifold's point names on one side: a trigger object's own shape, or the compound's child.
+Shape* PointShape(const btCollisionObject* object, int index)
+{
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->isCompound())
+    {
+        const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+        if (index < 0 || index >= compound->getNumChildShapes())
+            return nullptr;
+        return ShapeOf(compound->getChildShape(index));
+    }
+    return ShapeOf(shape);
+}
+
+int CompareRecords(const PairRecord& a, const PairRecord& b)
+{
+    return a.key < b.key;
+}
+} // namespace
+
+void StepTask::run()
+{
+    m_Scene.RunStep();
+}
+
+void StepTask::release()
+{
+    PxLightCpuTask::release();
+    m_Scene.MarkStepDone();
+}
+
+Scene::Scene(const PxSceneDesc& desc)
+    : m_Callback(desc.simulationEventCallback), m_Shader(desc.filterShader), m_ShaderData(desc.filterShaderData),
+      m_ShaderDataSize(desc.filterShaderDataSize), m_Flags(desc.flags), m_FrictionType(desc.frictionType),
+      m_TaskManager(desc.cpuDispatcher), m_StepTask(*this)
+{
+    InstallCallbacks();
+    m_Configuration = New<btDefaultCollisionConfiguration>();
+    m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
+    m_Broadphase = New<btDbvtBroadphase>();
+    m_Solver = New<btSequentialImpulseConstraintSolver>();
+    m_World = New<btDiscreteDynamicsWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_PairFilter = New<PairFilter>(*this);
+    m_World->getPairCache()->setOverlapFilterCallback(m_PairFilter);
+    m_World->setGravity(ToBt(desc.gravity));
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = desc.bounceThresholdVelocity;
+    m_World->getSolverInfo().m_numIterations = int(std::max<PxU32>(1, desc.solverIterationCount));
+    setFrictionType(desc.frictionType);
+}
+
+Scene::~Scene()
+{
+    Delete(m_World);
+    Delete(m_PairFilter);
+    Delete(m_Solver);
+    Delete(m_Broadphase);
+    Delete(m_Dispatcher);
+    Delete(m_Configuration);
+}
+
+void Scene::release()
+{
+    if (m_Stepping)
+        fetchResults(true, nullptr);
+    // Actors outlive their scene: they are only taken out of it.
+    while (m_Dynamics.size() > 0)
+        removeActor(m_Dynamics[m_Dynamics.size() - 1]->owner, false);
+    while (m_Statics.size() > 0)
+        removeActor(m_Statics[m_Statics.size() - 1]->owner, false);
+    Delete(this);
+}
+
+static ActorCore& CoreOfActor(PxActor& actor)
+{
+    if (actor.getType() == PxActorType::eRIGID_DYNAMIC)
+        return static_cast<RigidDynamic&>(actor).core;
+    return static_cast<RigidStatic&>(actor).core;
+}
+
+void Scene::addActor(PxActor& actor)
+{
+    ActorCore& core = CoreOfActor(actor);
+    if (core.scene)
+    {
+        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                    "PxScene::addActor: the actor is in a scene already.");
+        return;
+    }
+    core.scene = this;
+    core.AddToWorld();
+    if (core.dynamic && m_Flags.isSet(PxSceneFlag::eENABLE_CCD) && core.ccd)
+    {
+        btVector3 center;
+        btScalar radius;
+        core.compound.getBoundingSphere(center, radius);
+        core.body->setCcdMotionThreshold(radius * 0.5f);
+        core.body->setCcdSweptSphereRadius(radius * 0.5f);
+    }
+    (core.dynamic ? m_Dynamics : m_Statics).push_back(&core);
+}
+
+void Scene::removeActor(PxActor& actor, bool wakeOnLostTouch)
+{
+    (void)wakeOnLostTouch;
+    ActorCore& core = CoreOfActor(actor);
+    if (core.scene != this)
+        return;
+    for (int i = 0; i < core.shapes.size(); ++i)
+        OnShapeGone(*core.shapes[i], true);
+    core.RemoveFromWorld();
+    core.scene = nullptr;
+    (core.dynamic ? m_Dynamics : m_Statics).remove(&core);
+}
+
+PxU32 Scene::getNbActors(PxActorTypeFlags types) const
+{
+    PxU32 count = 0;
+    if (types.isSet(PxActorTypeFlag::eRIGID_DYNAMIC))
+        count += PxU32(m_Dynamics.size());
+    if (types.isSet(PxActorTypeFlag::eRIGID_STATIC))
+        count += PxU32(m_Statics.size());
+    return count;
+}
+
+PxU32 Scene::getActors(PxActorTypeFlags types, PxActor** buffer, PxU32 size, PxU32 start) const
+{
+    PxU32 index = 0, written = 0;
+    auto take = [&](const btAlignedObjectArray<ActorCore*>& list) {
+        for (int i = 0; i < list.size() && written < size; ++i)
+            if (index++ >= start)
+                buffer[written++] = &list[i]->owner;
+    };
+    if (types.isSet(PxActorTypeFlag::eRIGID_DYNAMIC))
+        take(m_Dynamics);
+    if (types.isSet(PxActorTypeFlag::eRIGID_STATIC))
+        take(m_Statics);
+    return written;
+}
+
+void Scene::setFrictionType(PxFrictionType::Enum type)
+{
+    m_FrictionType = type;
+    int& mode = m_World->getSolverInfo().m_solverMode;
+    if (type == PxFrictionType::eTWO_DIRECTIONAL)
+        mode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    else
+        mode &= ~SOLVER_USE_2_FRICTION_DIRECTIONS;
+}
+
+void Scene::setSolverIterationCount(PxU32 count)
+{
+    m_World->getSolverInfo().m_numIterations = int(std::clamp<PxU32>(count, 1, 255));
+}
+
+PxU32 Scene::addBroadPhaseRegion(const PxBroadPhaseRegion& region, bool populateRegion)
+{
+    (void)populateRegion;
+    m_Regions.push_back(region);
+    return PxU32(m_Regions.size() - 1);
+}
+
+bool Scene::ActorsMayPair(const ActorCore& a, const ActorCore& b) const
+{
+    if (&a == &b)
+        return false;
+    const bool aMoving = a.dynamic && !a.kinematic;
+    const bool bMoving = b.dynamic && !b.kinematic;
+    if (aMoving || bMoving)
+        return true;
+    if (!a.dynamic && !b.dynamic)
+        return false;
+    if (a.kinematic && b.kinematic)
+        return m_Flags.isSet(PxSceneFlag::eENABLE_KINEMATIC_PAIRS);
+    return m_Flags.isSet(PxSceneFlag::eENABLE_KINEMATIC_STATIC_PAIRS);
+}
+
+bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const
+{
+    if (!a.Simulates() || !b.Simulates() || (a.IsTrigger() && b.IsTrigger()))
+        return false;
+    pairFlags = PxPairFlags();
+    const PxFilterFlags flags = m_Shader(AttributesOf(a), a.getSimulationFilterData(), AttributesOf(b),
+                                         b.getSimulationFilterData(), pairFlags, m_ShaderData, m_ShaderDataSize);
+    return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
+}
+
+void Scene::OnShapeGone(Shape& shape, bool released)
+{
+    for (int i = m_Touching.size() - 1; i >= 0; --i)
+    {
+        PairRecord& record = m_Touching[i];
+        const int side = record.shapes[0] == &shape ? 0 : record.shapes[1] == &shape ? 1 : -1;
+        if (side < 0)
+            continue;
+        if (released)
+            record.removedFlags |= PxU16(side == 0 ? 1 : 2);
+        m_Gone.push_back(record);
+        m_Touching.removeAtIndex(i);
+    }
+    // A released shape's pointer may be named in a lost report, never followed.
+    if (released)
+        for (int i = 0; i < m_Gone.size(); ++i)
+            for (int s = 0; s < 2; ++s)
+                if (m_Gone[i].shapes[s] == &shape)
+                    m_Gone[i].removedFlags |= PxU16(s == 0 ? 1 : 2);
+}
+
+bool Scene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
+{
+    if (m_Stepping)
+    {
+        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                    "PxScene::simulate: the last step has not been fetched.");
+        return false;
+    }
+    if (!(elapsedTime > 0))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxScene::simulate: the elapsed time must be positive.");
+        return false;
+    }
+    m_Stepping = true;
+    m_StepLength = elapsedTime;
+    m_StepDone.store(false, std::memory_order_relaxed);
+    m_StepTask.setContinuation(m_TaskManager, completionTask);
+    m_StepTask.removeReference();
+    return true;
+}
+
+void Scene::RunStep()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_StepMutex);
+        InstallCallbacks();
+        for (int i = 0; i < m_Dynamics.size(); ++i)
+        {
+            ActorCore& actor = *m_Dynamics[i];
+            if (actor.kinematic && actor.hasTarget)
+            {
+                actor.body->setWorldTransform(ToBt(actor.target));
+                actor.hasTarget = false;
+            }
+        }
+        m_World->stepSimulation(m_StepLength, 0);
+        for (int i = 0; i < m_Dynamics.size(); ++i)
+            m_Dynamics[i]->SyncTriggers();
+        BuildEvents();
+    }
+}
+
+void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b, const btPersistentManifold& manifold)
+{
+    // One order per pair whichever body Bullet put first.
+    const bool flip = a->Serial() > b->Serial();
+    if (flip)
+        std::swap(a, b);
+    const PxU64 key = PairKey(a, b);
+    PairRecord* record = nullptr;
+    for (int i = pairs.size() - 1; i >= 0 && !record; --i)
+        if (pairs[i].key == key)
+            record = &pairs[i];
+    if (!record)
+    {
+        PairRecord fresh;
+        fresh.key = key;
+        fresh.shapes[0] = a;
+        fresh.shapes[1] = b;
+        fresh.actors[0] = &a->Actor().owner;
+        fresh.actors[1] = &b->Actor().owner;
+        fresh.trigger = a->IsTrigger() || b->IsTrigger();
+        fresh.triggerSide = a->IsTrigger() ? 0 : 1;
+        FilterPair(*a, *b, fresh.pairFlags);
+        fresh.firstPoint = m_Points.size();
+        pairs.push_back(fresh);
+        record = &pairs[pairs.size() - 1];
+    }
+    // A pair's points stay together; a second manifold of one shape pair after another pair's adds none.
+    if (record->trigger || record->firstPoint + record->pointCount != m_Points.size())
+        return;
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& p = manifold.getContactPoint(i);
+        PxContactPairPoint out;
+        // Bullet's normal points from body 1 to body 0.
+        out.position = FromBt(p.getPositionWorldOnB());
+        out.separation = p.getDistance();
+        out.normal = FromBt(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+        out.impulse = out.normal * p.getAppliedImpulse();
+        m_Points.push_back(out);
+        ++record->pointCount;
+    }
+}
+
+void Scene::BuildEvents()
+{
+    m_ContactEvents.resize(0);
+    m_ContactHeaders.resize(0);
+    m_TriggerEvents.resize(0);
+    m_Points.resize(0);
+
+    btAlignedObjectArray<PairRecord> current;
+    const int manifolds = m_Dispatcher->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        const int count = manifold->getNumContacts();
+        if (count == 0)
+            continue;
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
+        // A compound pair's manifold holds one child pair; the first point names it.
+        const btManifoldPoint& first = manifold->getContactPoint(0);
+        Shape* s0 = PointShape(o0, first.m_index0);
+        Shape* s1 = PointShape(o1, first.m_index1);
+        if (!s0 || !s1)
+            continue;
+        AddPair(current, s0, s1, *manifold);
+    }
+    // Points were written in manifold order; a pair's points were appended as its manifolds came, so keep the
+    // records sorted by key for the comparison with the last step.
+    current.quickSort(CompareRecords);
+
+    auto report = [&](const PairRecord& record, PxPairFlag::Enum event) {
+        if (!record.pairFlags.isSet(event))
+            return;
+        if (record.trigger)
+        {
+            if (event == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+                return;
+            PxTriggerPair pair;
+            const int trigger = record.triggerSide;
+            pair.triggerShape = record.shapes[trigger];
+            pair.triggerActor = record.actors[trigger];
+            pair.otherShape = record.shapes[1 - trigger];
+            pair.otherActor = record.actors[1 - trigger];
+            pair.status = event;
+            if (record.removedFlags & (trigger == 0 ? 1 : 2))
+                pair.flags |= PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER;
+            if (record.removedFlags & (trigger == 0 ? 2 : 1))
+                pair.flags |= PxTriggerPairFlag::eREMOVED_SHAPE_OTHER;
+            m_TriggerEvents.push_back(pair);
+            return;
+        }
+        PxContactPair pair;
+        pair.shapes[0] = record.shapes[0];
+        pair.shapes[1] = record.shapes[1];
+        pair.events = PxPairFlags(event);
+        pair.flags = PxContactPairFlags(record.removedFlags, 0);
+        if (event != PxPairFlag::eNOTIFY_TOUCH_LOST && record.pairFlags.isSet(PxPairFlag::eNOTIFY_CONTACT_POINTS))
+        {
+            pair.contactCount = PxU32(record.pointCount);
+            // The pointer is fixed once every point is in.
+            pair.points = reinterpret_cast<const PxContactPairPoint*>(uintptr_t(record.firstPoint));
+        }
+        PxContactPairHeader header;
+        header.actors[0] = record.actors[0];
+        header.actors[1] = record.actors[1];
+        m_ContactEvents.push_back(pair);
+        m_ContactHeaders.push_back(header);
+    };
+
+    // Removed shapes' pairs were lost before the step.
+    for (int i = 0; i < m_Gone.size(); ++i)
+        report(m_Gone[i], PxPairFlag::eNOTIFY_TOUCH_LOST);
+    m_Gone.resize(0);
+
+    int a = 0, b = 0;
+    while (a < m_Touching.size() || b < current.size())
+    {
+        if (b >= current.size() || (a < m_Touching.size() && m_Touching[a].key < current[b].key))
+            report(m_Touching[a++], PxPairFlag::eNOTIFY_TOUCH_LOST);
+        else if (a >= m_Touching.size() || current[b].key < m_Touching[a].key)
+            report(current[b++], PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        else
+        {
+            // The pair keeps the flags the shader gave when it was found.
+            current[b].pairFlags = m_Touching[a].pairFlags;
+            report(current[b], PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+            ++a;
+            ++b;
+        }
+    }
+    m_Touching = current;
+    for (int i = 0; i < m_ContactEvents.size(); ++i)
+        if (m_ContactEvents[i].contactCount > 0)
+            m_ContactEvents[i].points = &m_Points[int(reinterpret_cast<uintptr_t>(m_ContactEvents[i].points))];
+        else
+            m_ContactEvents[i].points = nullptr;
+}
+
+bool Scene::checkResults(bool block)
+{
+    if (!m_Stepping)
+        return true;
+    while (block && !m_StepDone.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    return m_StepDone.load(std::memory_order_acquire);
+}
+
+bool Scene::fetchResults(bool block, PxU32* errorState)
+{
+    if (errorState)
+        *errorState = 0;
+    if (!m_Stepping || !checkResults(block))
+        return false;
+    m_Stepping = false;
+    DeliverEvents();
+    return true;
+}
+
+void Scene::DeliverEvents()
+{
+    if (!m_Callback)
+        return;
+    for (int i = 0; i < m_ContactEvents.size(); ++i)
+        m_Callback->onContact(m_ContactHeaders[i], &m_ContactEvents[i], 1);
+    if (m_TriggerEvents.size() > 0)
+        m_Callback->onTrigger(&m_TriggerEvents[0], PxU32(m_TriggerEvents.size()));
+}
+
+// ---- queries
+
+namespace
+{
+struct Candidate
+{
+    PxLocationHit hit;
+    PxQueryHitType::Enum type;
+    PxU32 serial;
+};
+
+bool PassesFilterData(const PxFilterData& query, const PxFilterData& shape)
+{
+    if (query.word0 == 0 && query.word1 == 0 && query.word2 == 0 && query.word3 == 0)
+        return true;
+    return ((query.word0 & shape.word0) | (query.word1 & shape.word1) | (query.word2 & shape.word2) |
+            (query.word3 & shape.word3)) != 0;
+}
+
+// Each shape of each object the tree walk finds, tested alone: the walk and the tests keep no state outside
+// the query, so queries may run on any number of threads at once.
+template <class Test> struct ShapeVisitor final : btDbvt::ICollide
+{
+    ShapeVisitor(const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall, Test& test)
+        : m_FilterData(filterData), m_FilterCall(filterCall), m_Test(test)
+    {
+    }
+    void Process(const btDbvtNode* leaf) override
+    {
+        const btBroadphaseProxy* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const ActorCore* actor = CoreOf(object);
+        if (!actor)
+            return;
+        const bool wantStatic = m_FilterData.flags.isSet(PxQueryFlag::eSTATIC);
+        const bool wantDynamic = m_FilterData.flags.isSet(PxQueryFlag::eDYNAMIC);
+        if (!(actor->dynamic ? wantDynamic : wantStatic))
+            return;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->isCompound())
+        {
+            const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                Visit(object, compound->getChildShape(i),
+                      object->getWorldTransform() * compound->getChildTransform(i));
+        }
+        else
+        {
+            Visit(object, shape, object->getWorldTransform());
+        }
+    }
+    void Visit(const btCollisionObject* object, const btCollisionShape* child, const btTransform& pose)
+    {
+        Shape* shape = ShapeOf(child);
+        if (!shape || !shape->Queried() || !PassesFilterData(m_FilterData.data, shape->getQueryFilterData()))
+            return;
+        PxRigidActor* actor = &shape->Actor().owner;
+        PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
+        if (m_FilterCall && m_FilterData.flags.isSet(PxQueryFlag::ePREFILTER))
+        {
+            PxHitFlags flags(PxHitFlag::eDEFAULT);
+            type = m_FilterCall->preFilter(m_FilterData.data, shape, actor, flags);
+            if (type == PxQueryHitType::eNONE)
+                return;
+        }
+        Candidate candidate;
+        if (!m_Test(object, child, pose, candidate.hit))
+            return;
+        candidate.hit.shape = shape;
+        candidate.hit.actor = actor;
+        candidate.hit.flags = PxHitFlags(PxHitFlag::eDEFAULT);
+        if (m_FilterCall && m_FilterData.flags.isSet(PxQueryFlag::ePOSTFILTER))
+        {
+            type = m_FilterCall->postFilter(m_FilterData.data, candidate.hit);
+            if (type == PxQueryHitType::eNONE)
+                return;
+        }
+        if (m_FilterData.flags.isSet(PxQueryFlag::eNO_BLOCK))
+            type = PxQueryHitType::eTOUCH;
+        candidate.type = type;
+        candidate.serial = shape->Serial();
+        candidates.push_back(candidate);
+    }
+
+    const PxQueryFilterData& m_FilterData;
+    PxQueryFilterCallback* m_FilterCall;
+    Test& m_Test;
+    btAlignedObjectArray<Candidate> candidates;
+};
+
+// Bullet's closest ray or convex result as a kit hit along a query of the given length.
+template <class Result> bool TakeHit(const Result& result, PxReal distance, PxLocationHit& hit)
+{
+    if (!result.hasHit())
+        return false;
+    hit.distance = result.m_closestHitFraction * distance;
+    hit.position = FromBt(result.m_hitPointWorld);
+    hit.normal = FromBt(result.m_hitNormalWorld.normalized());
+    return true;
+}
+
+int CompareCandidates(const Candidate& a, const Candidate& b)
+{
+    if (a.hit.distance != b.hit.distance)
+        return a.hit.distance < b.hit.distance;
+    return a.serial < b.serial;
+}
+
+// The nearest block, and the touches no farther than it, in distance order.
+template <class HitType>
+bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>& hitCall, bool anyHit)
+{
+    candidates.quickSort(CompareCandidates);
+    hitCall.hasBlock = false;
+    hitCall.nbTouches = 0;
+    PxReal limit = FLT_MAX;
+    for (int i = 0; i < candidates.size(); ++i)
+        if (candidates[i].type == PxQueryHitType::eBLOCK)
+        {
+            static_cast<PxLocationHit&>(hitCall.block) = candidates[i].hit;
+            hitCall.hasBlock = true;
+            limit = candidates[i].hit.distance;
+            break;
+        }
+    if (anyHit && hitCall.hasBlock)
+        return true;
+    for (int i = 0; i < candidates.size(); ++i)
+    {
+        if (candidates[i].type != PxQueryHitType::eTOUCH || candidates[i].hit.distance > limit)
+            continue;
+        if (hitCall.nbTouches == hitCall.maxNbTouches)
+        {
+            if (hitCall.maxNbTouches == 0 || !hitCall.processTouches(hitCall.touches, hitCall.nbTouches))
+                break;
+            hitCall.nbTouches = 0;
+        }
+        static_cast<PxLocationHit&>(hitCall.touches[hitCall.nbTouches++]) = candidates[i].hit;
+    }
+    return hitCall.hasBlock;
+}
+} // namespace
+
+bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
+                    PxHitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unitDir * distance);
+    btTransform fromPose(btQuaternion::getIdentity(), from);
+    btTransform toPose(btQuaternion::getIdentity(), to);
+    auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
+                    PxLocationHit& hit) {
+        btCollisionWorld::ClosestRayResultCallback result(from, to);
+        btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
+        return TakeHit(result, distance, hit);
+    };
+    ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
+    for (int set = 0; set < 2; ++set)
+        btDbvt::rayTest(m_Broadphase->m_sets[set].m_root, from, to, visitor);
+    return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
+}
+
+bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
+                  PxSweepCallback& hitCall, PxHitFlags, const PxQueryFilterData& filterData,
+                  PxQueryFilterCallback* filterCall, const void*, PxReal inflation) const
+{
+    btBoxShape box(btVector3(1, 1, 1));
+    btSphereShape sphere(1);
+    btCapsuleShapeX capsule(1, 1);
+    const btConvexShape* cast = nullptr;
+    switch (geometry.getType())
+    {
+    case PxGeometryType::eBOX: {
+        const PxBoxGeometry& g = static_cast<const PxBoxGeometry&>(geometry);
+        if (!g.isValid())
+            return false;
+        box = btBoxShape(ToBt(g.halfExtents) + btVector3(inflation, inflation, inflation));
+        cast = &box;
+        break;
+    }
+    case PxGeometryType::eSPHERE: {
+        const PxSphereGeometry& g = static_cast<const PxSphereGeometry&>(geometry);
+        if (!g.isValid())
+            return false;
+        sphere = btSphereShape(g.radius + inflation);
+        cast = &sphere;
+        break;
+    }
+    case PxGeometryType::eCAPSULE: {
+        const PxCapsuleGeometry& g = static_cast<const PxCapsuleGeometry&>(geometry);
+        if (!g.isValid())
+            return false;
+        capsule = btCapsuleShapeX(g.radius + inflation, 2.0f * g.halfHeight);
+        cast = &capsule;
+        break;
+    }
+    default:
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxScene::sweep: only boxes, spheres and capsules are swept.");
+        return false;
+    }
+    const btTransform fromPose = ToBt(pose);
+    btTransform toPose = fromPose;
+    toPose.setOrigin(fromPose.getOrigin() + ToBt(unitDir * distance));
+    auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& shapePose,
+                    PxLocationHit& hit) {
+        btCollisionWorld::ClosestConvexResultCallback result(fromPose.getOrigin(), toPose.getOrigin());
+        btCollisionWorld::objectQuerySingle(cast, fromPose, toPose, const_cast<btCollisionObject*>(object), shape,
+                                            shapePose, result, 0);
+        return TakeHit(result, distance, hit);
+    };
+    ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
+    btVector3 minA, maxA, minB, maxB;
+    cast->getAabb(fromPose, minA, maxA);
+    cast->getAabb(toPose, minB, maxB);
+    minA.setMin(minB);
+    maxA.setMax(maxB);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(minA, maxA);
+    for (int set = 0; set < 2; ++set)
+        m_Broadphase->m_sets[set].collideTV(m_Broadphase->m_sets[set].m_root, volume, visitor);
+    return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
+}
+
+} // namespace kit
+} // namespace physx

@@ -1,0 +1,374 @@
+#include "Modules/Physics/PhysXGlue.h"
+#include "PhysX/PxPhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace physx;
+
+namespace
+{
+// Word 3 set to 1 on either shape suppresses the pair; solid pairs report touches with their points.
+PxFilterFlags TestShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1, PxFilterData d1,
+                         PxPairFlags& pairFlags, const void*, PxU32)
+{
+    if (d0.word3 == 1 || d1.word3 == 1)
+        return PxFilterFlag::eSUPPRESS;
+    if (PxFilterObjectIsTrigger(a0) || PxFilterObjectIsTrigger(a1))
+    {
+        pairFlags = PxPairFlags(PxPairFlag::eTRIGGER_DEFAULT);
+        return PxFilterFlags();
+    }
+    pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT) | PxPairFlag::eNOTIFY_TOUCH_FOUND |
+                PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST | PxPairFlag::eNOTIFY_CONTACT_POINTS;
+    return PxFilterFlags();
+}
+
+struct Events final : PxSimulationEventCallback
+{
+    struct Contact
+    {
+        PxShape* shapes[2];
+        PxPairFlags events;
+        PxU32 points;
+        PxContactPairPoint first;
+    };
+    void onConstraintBreak(PxConstraintInfo*, PxU32) override {}
+    void onContact(const PxContactPairHeader&, const PxContactPair* pairs, PxU32 count) override
+    {
+        for (PxU32 i = 0; i < count; ++i)
+        {
+            Contact c{{pairs[i].shapes[0], pairs[i].shapes[1]}, pairs[i].events, pairs[i].contactCount, {}};
+            pairs[i].extractContacts(&c.first, 1);
+            contacts.push_back(c);
+        }
+    }
+    void onTrigger(PxTriggerPair* pairs, PxU32 count) override { triggers.insert(triggers.end(), pairs, pairs + count); }
+    int Count(PxPairFlag::Enum event) const
+    {
+        int n = 0;
+        for (const Contact& c : contacts)
+            n += c.events.isSet(event) ? 1 : 0;
+        return n;
+    }
+    void Clear()
+    {
+        contacts.clear();
+        triggers.clear();
+    }
+    std::vector<Contact> contacts;
+    std::vector<PxTriggerPair> triggers;
+};
+
+// One kit with a scene stepped inline (no dispatcher) at 0.02 s.
+class KitScene
+{
+public:
+    KitScene()
+    {
+        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+        physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
+        material = physics->createMaterial(0.6f, 0.6f, 0);
+        scene = NewScene();
+    }
+    ~KitScene()
+    {
+        for (PxRigidActor* actor : actors)
+            actor->release();
+        for (PxScene* s : scenes)
+            s->release();
+        physics->release();
+        foundation->release();
+    }
+    PxScene* NewScene()
+    {
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = PxVec3(0, -9.81f, 0);
+        desc.filterShader = TestShader;
+        desc.simulationEventCallback = &events;
+        PxScene* s = physics->createScene(desc);
+        scenes.push_back(s);
+        return s;
+    }
+    PxRigidStatic* Ground(PxScene* s)
+    {
+        PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+        ground->createShape(PxBoxGeometry(10, 1, 10), *material);
+        s->addActor(*ground);
+        actors.push_back(ground);
+        return ground;
+    }
+    PxRigidDynamic* Box(PxScene* s, const PxVec3& position, PxShapeFlags flags = PxShapeFlags(PxShapeFlag::eSIMULATION_SHAPE) |
+                                                                                 PxShapeFlag::eSCENE_QUERY_SHAPE)
+    {
+        PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(position));
+        box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *material, flags);
+        s->addActor(*box);
+        actors.push_back(box);
+        return box;
+    }
+    void Step(PxScene* s, int steps = 1)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            ASSERT_TRUE(s->simulate(0.02f));
+            ASSERT_TRUE(s->fetchResults(true));
+        }
+    }
+
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    PxFoundation* foundation;
+    PxPhysics* physics;
+    PxMaterial* material;
+    PxScene* scene;
+    Events events;
+    std::vector<PxScene*> scenes;
+    std::vector<PxRigidActor*> actors;
+};
+
+PxShape* FirstShape(PxRigidActor* actor)
+{
+    PxShape* shape = nullptr;
+    actor->getShapes(&shape, 1);
+    return shape;
+}
+
+TEST(KitSceneTest, BoxFallsTouchesAndRestsThenLosesTouchWhenMoved)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxRigidDynamic* box = kit.Box(kit.scene, PxVec3(0, 2, 0));
+    EXPECT_EQ(1u, kit.scene->getNbActors(PxActorTypeFlag::eRIGID_DYNAMIC));
+    EXPECT_EQ(2u, kit.scene->getNbActors(PxActorTypeFlags(PxActorTypeFlag::eRIGID_DYNAMIC) | PxActorTypeFlag::eRIGID_STATIC));
+
+    int step = 0;
+    for (; step < 100 && kit.events.contacts.empty(); ++step)
+        kit.Step(kit.scene);
+    ASSERT_EQ(1u, kit.events.contacts.size()) << "no touch after " << step << " steps";
+    EXPECT_TRUE(kit.events.contacts[0].events.isSet(PxPairFlag::eNOTIFY_TOUCH_FOUND));
+    EXPECT_GT(kit.events.contacts[0].points, 0u);
+    EXPECT_GT(step, 20);
+    for (int i = 0; i < 150; ++i)
+    {
+        kit.events.Clear();
+        kit.Step(kit.scene);
+        ASSERT_EQ(1u, kit.events.contacts.size());
+        ASSERT_TRUE(kit.events.contacts[0].events.isSet(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
+    }
+    const PxContactPairPoint& point = kit.events.contacts[0].first;
+    EXPECT_NEAR(1.0f, std::abs(point.normal.y), 1e-3f);
+    EXPECT_NEAR(0.5f, box->getGlobalPose().p.y, 0.05f);
+    EXPECT_NEAR(0.0f, box->getLinearVelocity().magnitude(), 1e-2f);
+
+    kit.events.Clear();
+    box->setGlobalPose(PxTransform(PxVec3(0, 20, 0)));
+    kit.Step(kit.scene);
+    ASSERT_EQ(1u, kit.events.contacts.size());
+    EXPECT_TRUE(kit.events.contacts[0].events.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST));
+}
+
+TEST(KitSceneTest, TriggerReportsFoundAndLostAndPushesNothing)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxRigidDynamic* resting = kit.Box(kit.scene, PxVec3(0, 0.5f, 0));
+    kit.Step(kit.scene, 60);
+    const PxTransform before = resting->getGlobalPose();
+    PxRigidDynamic* trigger = kit.Box(kit.scene, PxVec3(0, 3, 0), PxShapeFlags(PxShapeFlag::eTRIGGER_SHAPE));
+    kit.events.Clear();
+    kit.Step(kit.scene, 80);
+    int found = 0, lost = 0;
+    for (const PxTriggerPair& pair : kit.events.triggers)
+    {
+        EXPECT_EQ(FirstShape(trigger), pair.triggerShape);
+        found += pair.status == PxPairFlag::eNOTIFY_TOUCH_FOUND ? 1 : 0;
+        lost += pair.status == PxPairFlag::eNOTIFY_TOUCH_LOST ? 1 : 0;
+    }
+    // The resting box and the ground, each found and lost while the trigger falls through.
+    EXPECT_EQ(2, found);
+    EXPECT_EQ(2, lost);
+    EXPECT_LT(trigger->getGlobalPose().p.y, -1.0f);
+    const PxTransform after = resting->getGlobalPose();
+    EXPECT_NEAR(before.p.x, after.p.x, 1e-4f);
+    EXPECT_NEAR(before.p.y, after.p.y, 1e-3f);
+    EXPECT_NEAR(before.p.z, after.p.z, 1e-4f);
+}
+
+TEST(KitSceneTest, SuppressedPairsNeverCollideAlsoForOneChildOfACompound)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxRigidDynamic* ghost = kit.Box(kit.scene, PxVec3(3, 1, 0));
+    FirstShape(ghost)->setSimulationFilterData(PxFilterData(0, 0, 0, 1));
+
+    // Two children: the lower one suppressed, so the body rests on the upper one.
+    PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform(PxVec3(-3, 3, 0)));
+    PxShape* lower = body->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *kit.material);
+    lower->setLocalPose(PxTransform(PxVec3(0, -2, 0)));
+    lower->setSimulationFilterData(PxFilterData(0, 0, 0, 1));
+    PxShape* upper = body->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *kit.material);
+    body->setMassSpaceInertiaTensor(PxVec3(100, 100, 100));
+    kit.scene->addActor(*body);
+    kit.actors.push_back(body);
+    EXPECT_EQ(2u, body->getNbShapes());
+
+    kit.Step(kit.scene, 150);
+    EXPECT_LT(ghost->getGlobalPose().p.y, -5.0f);
+    EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.05f);
+    for (const Events::Contact& c : kit.events.contacts)
+    {
+        EXPECT_NE(lower, c.shapes[0]);
+        EXPECT_NE(lower, c.shapes[1]);
+        EXPECT_NE(FirstShape(ghost), c.shapes[0]);
+        EXPECT_NE(FirstShape(ghost), c.shapes[1]);
+    }
+    EXPECT_GT(kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND), 0);
+    (void)upper;
+}
+
+TEST(KitSceneTest, RaycastDownHitsTheTopFaceOfTheStaticBox)
+{
+    KitScene kit;
+    PxRigidStatic* ground = kit.Ground(kit.scene);
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(kit.scene->raycast(PxVec3(1, 5, 2), PxVec3(0, -1, 0), 100, hit));
+    ASSERT_TRUE(hit.hasBlock);
+    EXPECT_EQ(ground, hit.block.actor);
+    EXPECT_EQ(FirstShape(ground), hit.block.shape);
+    EXPECT_NEAR(0.0f, hit.block.position.y, 1e-3f);
+    EXPECT_NEAR(5.0f, hit.block.distance, 1e-3f);
+    EXPECT_NEAR(1.0f, hit.block.normal.y, 1e-4f);
+
+    // Too short, outside, and filtered out by the query words.
+    PxRaycastBuffer miss;
+    EXPECT_FALSE(kit.scene->raycast(PxVec3(1, 5, 2), PxVec3(0, -1, 0), 4.9f, miss));
+    EXPECT_FALSE(kit.scene->raycast(PxVec3(11, 5, 2), PxVec3(0, -1, 0), 100, miss));
+    FirstShape(ground)->setQueryFilterData(PxFilterData(2, 0, 0, 0));
+    EXPECT_FALSE(kit.scene->raycast(PxVec3(1, 5, 2), PxVec3(0, -1, 0), 100, miss, PxHitFlags(PxHitFlag::eDEFAULT),
+                                    PxQueryFilterData(PxFilterData(1, 0, 0, 0), PxQueryFlag::eSTATIC)));
+    EXPECT_TRUE(kit.scene->raycast(PxVec3(1, 5, 2), PxVec3(0, -1, 0), 100, miss, PxHitFlags(PxHitFlag::eDEFAULT),
+                                   PxQueryFilterData(PxFilterData(3, 0, 0, 0), PxQueryFlag::eSTATIC)));
+    EXPECT_FALSE(kit.scene->raycast(PxVec3(1, 5, 2), PxVec3(0, -1, 0), 100, miss, PxHitFlags(PxHitFlag::eDEFAULT),
+                                    PxQueryFilterData(PxFilterData(), PxQueryFlag::eDYNAMIC)));
+}
+
+TEST(KitSceneTest, PreFilterTouchesAreReportedNearerThanTheBlock)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxRigidDynamic* box = kit.Box(kit.scene, PxVec3(0, 3, 0));
+    struct TouchDynamics final : PxQueryFilterCallback
+    {
+        PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape*, const PxRigidActor* actor,
+                                       PxHitFlags&) override
+        {
+            return actor->getType() == PxActorType::eRIGID_DYNAMIC ? PxQueryHitType::eTOUCH : PxQueryHitType::eBLOCK;
+        }
+        PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit&) override
+        {
+            return PxQueryHitType::eBLOCK;
+        }
+    } filter;
+    PxRaycastHit touches[4];
+    PxRaycastBuffer hits(touches, 4);
+    EXPECT_TRUE(kit.scene->raycast(PxVec3(0, 10, 0), PxVec3(0, -1, 0), 100, hits, PxHitFlags(PxHitFlag::eDEFAULT),
+                                   PxQueryFilterData(PxFilterData(), PxQueryFlags(PxQueryFlag::eSTATIC) |
+                                                                         PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER),
+                                   &filter));
+    ASSERT_EQ(1u, hits.nbTouches);
+    EXPECT_EQ(box, touches[0].actor);
+    EXPECT_NEAR(6.5f, touches[0].distance, 1e-3f);
+    EXPECT_NEAR(10.0f, hits.block.distance, 1e-3f);
+}
+
+TEST(KitSceneTest, SphereSweepStopsOnTheGround)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxSweepBuffer hit;
+    ASSERT_TRUE(kit.scene->sweep(PxSphereGeometry(0.5f), PxTransform(PxVec3(0, 5, 0)), PxVec3(0, -1, 0), 10, hit));
+    EXPECT_NEAR(4.5f, hit.block.distance, 1e-2f);
+    EXPECT_NEAR(1.0f, hit.block.normal.y, 1e-3f);
+    PxSweepBuffer miss;
+    EXPECT_FALSE(kit.scene->sweep(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(0, 5, 0)), PxVec3(0, 1, 0), 10,
+                                  miss));
+}
+
+TEST(KitSceneTest, EightThreadsCastingAtOnceGetTheHitsOfOneThread)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    for (int i = 0; i < 20; ++i)
+        kit.Box(kit.scene, PxVec3(float(i % 5) * 1.5f - 3, 0.5f + float(i / 5) * 1.01f, 0));
+    kit.Step(kit.scene, 10);
+    auto cast = [&](std::vector<float>& out) {
+        out.resize(1000);
+        for (int r = 0; r < 1000; ++r)
+        {
+            PxRaycastBuffer hit;
+            const float x = float(r % 40) * 0.2f - 4.0f, z = float(r / 40) * 0.04f - 0.5f;
+            out[r] = kit.scene->raycast(PxVec3(x, 10, z), PxVec3(0, -1, 0), 20, hit) ? hit.block.distance : -1.0f;
+        }
+    };
+    std::vector<float> expected;
+    cast(expected);
+    int hitsOnBoxes = 0;
+    for (float d : expected)
+        hitsOnBoxes += d > 0 && d < 9.9f ? 1 : 0;
+    EXPECT_GT(hitsOnBoxes, 100);
+    std::vector<std::vector<float>> results(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] { cast(results[t]); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(expected, results[t]) << "thread " << t;
+}
+
+TEST(KitSceneTest, SameSceneSteppedTwiceGivesBitIdenticalPoses)
+{
+    KitScene kit;
+    auto run = [&](std::vector<PxTransform>& poses) {
+        PxScene* scene = kit.NewScene();
+        kit.Ground(scene);
+        std::vector<PxRigidDynamic*> boxes;
+        for (int i = 0; i < 12; ++i)
+        {
+            boxes.push_back(kit.Box(scene, PxVec3(float(i % 3) * 0.7f, 1 + float(i) * 1.1f, float(i % 2) * 0.3f)));
+            boxes.back()->setAngularVelocity(PxVec3(0.1f * float(i), 0, 0.2f));
+        }
+        kit.Step(scene, 120);
+        for (PxRigidDynamic* box : boxes)
+            poses.push_back(box->getGlobalPose());
+    };
+    std::vector<PxTransform> first, second;
+    run(first);
+    run(second);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(PxTransform)));
+    EXPECT_LT(first.back().p.y, 12.0f);
+}
+
+TEST(KitSceneTest, ReleasedShapeIsReportedLostWithItsRemovedFlag)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    PxRigidDynamic* box = kit.Box(kit.scene, PxVec3(0, 0.5f, 0));
+    kit.Step(kit.scene, 5);
+    kit.events.Clear();
+    PxShape* shape = FirstShape(box);
+    box->release();
+    kit.actors.erase(std::find(kit.actors.begin(), kit.actors.end(), box));
+    kit.Step(kit.scene);
+    ASSERT_EQ(1u, kit.events.contacts.size());
+    EXPECT_TRUE(kit.events.contacts[0].events.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST));
+    EXPECT_TRUE(kit.events.contacts[0].shapes[0] == shape || kit.events.contacts[0].shapes[1] == shape);
+}
+} // namespace

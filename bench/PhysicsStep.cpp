@@ -1,0 +1,147 @@
+// One 3D physics step of 1,000 dynamic boxes settling on a static ground, in one run: through the kit layer
+// (the step as a kit task on the engine's job dispatcher, the completion task's wait, touch events made and
+// delivered) against Bullet's own btDiscreteDynamicsWorld::stepSimulation of the same boxes, ground and solver
+// iterations without the layer. Both start from the same stack, settled 50 steps first, and print the touching
+// pairs of their last step. Counts process CPU time: the kit step runs on a job worker.
+
+#include "Modules/Physics/CompletionTask.h"
+#include "Modules/Physics/PhysXGlue.h"
+#include "PhysX/PxPhysics.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "bench/BenchmarkMain.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kBoxes = 1000;
+constexpr float kStep = 0.02f;
+constexpr int kSettle = 50;
+constexpr int kIterations = 10;
+
+// Ten layers of 10 x 10 boxes, a little apart.
+physx::PxVec3 BoxPosition(int i)
+{
+    return physx::PxVec3(float(i % 10) * 1.1f - 5.0f, 0.5f + float(i / 100) * 1.05f, float((i / 10) % 10) * 1.1f - 5.0f);
+}
+
+struct Counter final : physx::PxSimulationEventCallback
+{
+    void onConstraintBreak(physx::PxConstraintInfo*, physx::PxU32) override {}
+    void onContact(const physx::PxContactPairHeader&, const physx::PxContactPair* pairs, physx::PxU32 count) override
+    {
+        for (physx::PxU32 i = 0; i < count; ++i)
+            touching += pairs[i].events.isSet(physx::PxPairFlag::eNOTIFY_TOUCH_LOST) ? 0 : 1;
+    }
+    void onTrigger(physx::PxTriggerPair*, physx::PxU32) override {}
+    int touching = 0;
+};
+
+physx::PxFilterFlags Shader(physx::PxFilterObjectAttributes, physx::PxFilterData, physx::PxFilterObjectAttributes,
+                            physx::PxFilterData, physx::PxPairFlags& pairFlags, const void*, physx::PxU32)
+{
+    pairFlags = physx::PxPairFlags(physx::PxPairFlag::eCONTACT_DEFAULT) | physx::PxPairFlag::eNOTIFY_TOUCH_FOUND |
+                physx::PxPairFlag::eNOTIFY_TOUCH_PERSISTS | physx::PxPairFlag::eNOTIFY_TOUCH_LOST |
+                physx::PxPairFlag::eNOTIFY_CONTACT_POINTS;
+    return physx::PxFilterFlags();
+}
+
+void KitStep(benchmark::State& state)
+{
+    JobQueue::CreateGlobal("Bench", "Worker", 2);
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    PhysxJobDispatcher dispatcher;
+    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_PHYSICS_VERSION, allocator, errors);
+    physx::PxPhysics* physics = PxCreatePhysics(physx::PX_PHYSICS_VERSION, *foundation, physx::PxTolerancesScale());
+    physx::PxMaterial* material = physics->createMaterial(0.5f, 0.5f, 0);
+    Counter counter;
+    physx::PxSceneDesc desc(physics->getTolerancesScale());
+    desc.gravity = physx::PxVec3(0, -9.81f, 0);
+    desc.filterShader = Shader;
+    desc.cpuDispatcher = &dispatcher;
+    desc.simulationEventCallback = &counter;
+    desc.solverIterationCount = kIterations;
+    physx::PxScene* scene = physics->createScene(desc);
+    physx::PxRigidStatic* ground = physics->createRigidStatic(physx::PxTransform(physx::PxVec3(0, -1, 0)));
+    ground->createShape(physx::PxBoxGeometry(50, 1, 50), *material);
+    scene->addActor(*ground);
+    std::vector<physx::PxRigidDynamic*> boxes;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        boxes.push_back(physics->createRigidDynamic(physx::PxTransform(BoxPosition(i))));
+        boxes.back()->createShape(physx::PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+        scene->addActor(*boxes.back());
+    }
+    CompletionTask task;
+    auto step = [&] {
+        counter.touching = 0;
+        task.Prepare(*scene);
+        scene->simulate(kStep, &task);
+        task.removeReference();
+        task.Wait();
+        scene->fetchResults(true);
+    };
+    for (int i = 0; i < kSettle; ++i)
+        step();
+    for (auto _ : state)
+        step();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["contacts"] = double(counter.touching);
+    for (physx::PxRigidDynamic* box : boxes)
+        box->release();
+    ground->release();
+    scene->release();
+    material->release();
+    physics->release();
+    foundation->release();
+    JobQueue::DestroyGlobal();
+}
+
+void BulletStep(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_numIterations = kIterations;
+    btBoxShape groundShape(btVector3(50, 1, 50));
+    btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+    btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -1, 0)));
+    ground.setFriction(0.5f);
+    world.addRigidBody(&ground);
+    std::vector<std::unique_ptr<btRigidBody>> boxes;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, btVector3(1, 1, 1));
+        const physx::PxVec3 p = BoxPosition(i);
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+        info.m_friction = 0.5f;
+        boxes.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(boxes.back().get());
+    }
+    for (int i = 0; i < kSettle; ++i)
+        world.stepSimulation(kStep, 0);
+    for (auto _ : state)
+        world.stepSimulation(kStep, 0);
+    int touching = 0;
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+        touching += dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0 ? 1 : 0;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["contacts"] = double(touching);
+    for (auto& box : boxes)
+        world.removeRigidBody(box.get());
+    world.removeRigidBody(&ground);
+}
+} // namespace
+
+BENCHMARK(BulletStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"});
