@@ -285,8 +285,10 @@ SoundHandle AudioClip::CreateSound()
     exinfo.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
     exinfo.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
     const FMOD_MODE mode = m_Legacy->stream ? 0x4D2u : 0x552u;
-    // The callbacks run in the domain the sound opens in (a sample's reads run during the open).
+    // The callbacks run in the domain the sound opens in (a sample's reads run during the open), and find the
+    // script arrays made here rather than on the kit's threads.
     m_Legacy->domain = GetScriptingDomain();
+    GetAudioManager().GetScriptBuffers();
     ZORVA_FMOD_REPORT(GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this),
                       "GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this)");
     return m_Sound;
@@ -348,13 +350,15 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
     if (clip == nullptr || clip->GetLegacyData() == nullptr)
         return FMOD_ERR_FILE_EOF;
     LegacyData& legacy = *clip->GetLegacyData();
-    AudioManager* manager = GetAudioManagerPtr();
-    AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
     ScriptingObjectPtr target = legacy.scriptObject.Resolve();
-    if (buffers == nullptr || target == nullptr || legacy.domain == nullptr)
+    if (target == nullptr || legacy.domain == nullptr)
         return FMOD_OK;
     if (!ScriptingIsThreadAttached())
         ScriptingThreadAttach(legacy.domain);
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
+    if (buffers == nullptr)
+        return FMOD_OK;
     // The array holds 4,096 floats: a longer read is served in several script calls.
     uint8_t* out = static_cast<uint8_t*>(data);
     for (unsigned int done = 0; done < length;)
