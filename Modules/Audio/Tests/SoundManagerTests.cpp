@@ -411,3 +411,28 @@ TEST_F(SoundManagerTest, QueuedDataAndDownloadTypes)
     EXPECT_EQ(FMOD_SOUND_TYPE_XM, AudioClip::SoundTypeFromURL("x.Xm"));
     EXPECT_EQ(FMOD_SOUND_TYPE_UNKNOWN, AudioClip::SoundTypeFromURL("http://host/track"));
 }
+
+// The read thread can finish before the main thread lists the sound it opened: a failure it published then stays,
+// and the sound is disposed at the next update instead of being waited for.
+TEST_F(SoundManagerTest, ABackgroundReadThatFailsBeforeItsSoundIsListedStaysFailed)
+{
+    // An empty range reads at once, and the kit refuses to open an empty block on the read thread.
+    const std::string path = Resource(ToneBank(FMOD::kSoundBankCodecPCM));
+    AudioClip* clip = MakeClip(path, 0, 1, true);
+    SoundHandle::Instance* instance = nullptr;
+    ASSERT_EQ(FMOD_OK, Sounds().OpenSound(path.c_str(), clip->GetFMODMode(), clip, 0, kPadding, instance));
+    ASSERT_NE(nullptr, instance);
+    for (int wait = 0; wait < 5000 && instance->GetLoadState() != SoundHandle::kLoadStateFailed; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(SoundHandle::kLoadStateFailed, instance->GetLoadState());
+    SoundHandle handle =
+        Sounds().IntegrateFMODSound(instance, clip->GetResource(), 0, 0, SoundHandle::kLoadStateLoadingContainer);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(SoundHandle::kLoadStateFailed, handle->GetLoadState());
+    m_Manager->Update();
+    EXPECT_EQ(0u, Sounds().CountLoading());
+    EXPECT_FALSE(handle.IsValid()) << "disposed";
+    // Unloading the clip no longer waits for a sound that cannot finish.
+    clip->UnloadAudioData();
+    EXPECT_EQ(0u, Sounds().CountDisposal());
+}

@@ -712,7 +712,12 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
         state = SoundHandle::kLoadStateLoaded;
     }
     instance->m_Flags = flags;
-    instance->m_LoadState = state;
+    // A background read may already have failed on its thread: that outcome stands, or the sound would wait for
+    // ever.
+    int32_t current = instance->m_LoadState.load();
+    while (current != SoundHandle::kLoadStateFailed && !instance->m_LoadState.compare_exchange_weak(current, state))
+    {
+    }
     instance->m_Resource = resource;
     if (FMOD::Sound* sound = instance->m_Sound.load())
         ZORVA_FMOD_REPORT(sound->setUserData(&instance->m_UserData), "m_Sound->setUserData(&m_UserData)");
