@@ -215,8 +215,8 @@ const std::vector<float>& DecodedClip()
         std::vector<float> decoded;
         void* data = nullptr;
         unsigned int bytes = 0;
-        if (clip != nullptr && clip->lock(0, unsigned(kClipFrames * sizeof(float)), &data, nullptr, &bytes, nullptr) ==
-                                   FMOD_OK)
+        if (clip != nullptr &&
+            clip->lock(0, unsigned(kClipFrames * sizeof(float)), &data, nullptr, &bytes, nullptr) == FMOD_OK)
             decoded.assign(static_cast<const float*>(data), static_cast<const float*>(data) + bytes / sizeof(float));
         system->release();
         return decoded;

@@ -6,9 +6,9 @@
 // data unloaded and the clip destroyed. An empty corpus is seeded with a bank of each codec, a WAV, an Ogg Vorbis
 // and an MP3 file.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -126,9 +126,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
     CreateVirtualFileSystem();
     CreateAsyncReadManager();
-    s_Manager = static_cast<AudioManager*>(
-        Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject,
-                        kCreateObjectDefault));
+    s_Manager = static_cast<AudioManager*>(Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(),
+                                                           kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     s_Manager->Reset();
     StoredAudioSettings stored;
     ReadFromStoredLayout(stored, *s_Manager, "AudioManager");

@@ -3,12 +3,12 @@
 #include "game/meta/services/GameAudioManager.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Tools/build-player-data/AudioClipsSource.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Audio/AudioSource.h"
+#include "Tools/build-player-data/AudioClipsSource.h"
 
 #include <cmath>
 #include <fstream>

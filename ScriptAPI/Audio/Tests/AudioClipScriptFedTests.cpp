@@ -143,7 +143,8 @@ TEST_F(ScriptFedClipTest, ADomainUnloadDestroysClipsFedByScriptAndTheirCallbacks
     std::vector<uint8_t> bank;
     ASSERT_TRUE(FMOD::WriteSoundBank({piece}, bank));
     const std::string path = m_Folder.Path("clip.resource");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
     AudioClip* banked = CreateObjectFromCode<AudioClip>();
     m_Clips.push_back(banked);
     SampleClip::Settings settings;
