@@ -3,11 +3,20 @@
 // delivered) against Bullet's own btDiscreteDynamicsWorld::stepSimulation of the same boxes, ground and solver
 // iterations without the layer. Both start from the same stack, settled 50 steps first, and print the touching
 // pairs of their last step. Counts process CPU time: the kit step runs on a job worker.
+//
+// Beside them, the physics manager's step of the empty default scene: the transform sync, the statistics query
+// that finds nothing to step and the flush of the pending messages. It brings the engine's object model up,
+// which starts the physics module with its own kit foundation, so it runs after the two kit rows.
 
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysXGlue.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsStatics.h"
 #include "PhysX/PxPhysics.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -55,7 +64,7 @@ void KitStep(benchmark::State& state)
     NovodexAllocator allocator;
     ErrorStream errors;
     PhysxJobDispatcher dispatcher;
-    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_PHYSICS_VERSION, allocator, errors);
+    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_FOUNDATION_VERSION, allocator, errors);
     physx::PxPhysics* physics = PxCreatePhysics(physx::PX_PHYSICS_VERSION, *foundation, physx::PxTolerancesScale());
     physx::PxMaterial* material = physics->createMaterial(0.5f, 0.5f, 0);
     Counter counter;
@@ -74,6 +83,8 @@ void KitStep(benchmark::State& state)
     {
         boxes.push_back(physics->createRigidDynamic(physx::PxTransform(BoxPosition(i))));
         boxes.back()->createShape(physx::PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+        // The world's one count is the largest its bodies ask for: the same as Bullet's row.
+        boxes.back()->setSolverIterationCounts(kIterations);
         scene->addActor(*boxes.back());
     }
     CompletionTask task;
@@ -139,9 +150,32 @@ void BulletStep(benchmark::State& state)
         world.removeRigidBody(box.get());
     world.removeRigidBody(&ground);
 }
+void EmptySceneSimulate(benchmark::State& state)
+{
+    static const bool broughtUp = (BringUpObjectModel(), true);
+    (void)broughtUp;
+    PhysicsManager* manager = CreateObjectFromCode<PhysicsManager>();
+    SetManagerInSlot(ManagerContext::kPhysicsManager, manager);
+    const PhysicsSceneHandle handle = manager->GetDefaultPhysicsSceneHandle();
+    PhysicsScene* scene = PhysicsManager::GetPhysicsScene(handle);
+    if (scene == nullptr || !scene->IsEmpty())
+        state.SkipWithError("no empty default physics scene");
+    for (auto _ : state)
+        manager->Simulate(handle, kStep);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["actors"] = double(scene != nullptr && scene->GetKitScene() != nullptr
+                                          ? scene->GetKitScene()->getNbActors(physx::PxActorTypeFlags(
+                                                physx::PxActorTypeFlag::eRIGID_STATIC) |
+                                                                               physx::PxActorTypeFlag::eRIGID_DYNAMIC)
+                                          : -1);
+    state.counters["stepped"] = double(scene != nullptr && scene->m_LastStepLength > 0.0f);
+    SetManagerInSlot(ManagerContext::kPhysicsManager, nullptr);
+    DestroyObjectHighLevel(manager);
+}
 } // namespace
 
 BENCHMARK(BulletStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"});

@@ -533,6 +533,11 @@ function(zorva_add_fuzzers)
     if(uses_probe_builder)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp)
     endif()
+    # Targets that seed themselves with built navigation tiles.
+    file(STRINGS ${f} uses_tile_builder REGEX "Tests/Support/NavMeshTileBuilder" LIMIT_COUNT 1)
+    if(uses_tile_builder)
+      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/NavMeshTileBuilder.cpp)
+    endif()
     zorva_link_layers(fuzz_${name})
     # Targets that pack their seed archives themselves use zlib's checksum.
     file(STRINGS ${f} uses_zlib REGEX "#include <zlib.h>" LIMIT_COUNT 1)

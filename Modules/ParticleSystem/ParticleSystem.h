@@ -225,6 +225,10 @@ public:
     void EmitParticleRecord(const ParticleSystemParticle& record);
     // The particles [first, first + count) as records; returns how many were read.
     size_t GetParticles(ParticleSystemParticle* records, size_t count, size_t first);
+    // A particle record's size and colour as the enabled size and colour modules shape them now; without a 3D
+    // start size, y and z follow x.
+    Vector3f GetParticleCurrentSize3D(const ParticleSystemParticle& particle) const;
+    uint32_t GetParticleCurrentColor(const ParticleSystemParticle& particle) const;
     // Sub-emitter emission from inside a parent's update.
     static void TriggerDeathSubEmitters(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t index);
     static void TriggerSubEmitter(ParticleSystemEmissionState& emission, ParticleSystemUpdateJobData& job,

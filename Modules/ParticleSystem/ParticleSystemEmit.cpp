@@ -285,21 +285,43 @@ void ParticleSystem::ApplyInheritedProperties(uint32_t properties, const SubEmit
 
 namespace
 {
-// The parent particle's colour as drawn: tinted by its system's colour over lifetime and colour by speed.
-uint32_t ParticleCurrentColor(const ParticleSystemModuleSet& modules, const ParticleBuffer& buffer, size_t index)
+uint32_t RecordCurrentColor(const ParticleSystemModuleSet& modules, const ParticleSystemParticle& particle)
 {
-    uint32_t color = buffer.color[index];
-    if (!modules.color.enabled && !modules.colorBySpeed.enabled)
-        return color;
-    ParticleSystemParticle particle;
-    buffer.ReadScriptParticles(&particle, 1, index);
+    uint32_t color = particle.startColor;
     if (modules.color.enabled)
         modules.color.ApplyToParticle(particle, color);
     if (modules.colorBySpeed.enabled)
         modules.colorBySpeed.ApplyToParticle(particle, color);
     return color;
 }
+
+// The parent particle's colour as drawn: tinted by its system's colour over lifetime and colour by speed.
+uint32_t ParticleCurrentColor(const ParticleSystemModuleSet& modules, const ParticleBuffer& buffer, size_t index)
+{
+    if (!modules.color.enabled && !modules.colorBySpeed.enabled)
+        return buffer.color[index];
+    ParticleSystemParticle particle;
+    buffer.ReadScriptParticles(&particle, 1, index);
+    return RecordCurrentColor(modules, particle);
+}
 } // namespace
+
+Vector3f ParticleSystem::GetParticleCurrentSize3D(const ParticleSystemParticle& particle) const
+{
+    Vector3f size = particle.startSize;
+    if (m_Modules->size.enabled)
+        m_Modules->size.UpdateParticle(particle, size);
+    if (m_Modules->sizeBySpeed.enabled)
+        m_Modules->sizeBySpeed.UpdateParticle(particle, size);
+    if (!m_Modules->initial.size3D)
+        size.y = size.z = size.x;
+    return size;
+}
+
+uint32_t ParticleSystem::GetParticleCurrentColor(const ParticleSystemParticle& particle) const
+{
+    return RecordCurrentColor(*m_Modules, particle);
+}
 
 void ParticleSystem::TriggerSubEmitter(ParticleSystemEmissionState& emission, ParticleSystemUpdateJobData& job,
                                        ParticleBuffer& buffer, int kind, size_t entryIndex, size_t index, float t0,

@@ -685,3 +685,8 @@ void ParticleSystemRenderer::PrepareJob(RenderNodeQueuePrepareContext& context)
 {
     PrepareNodes(context, true);
 }
+
+Mesh* ParticleSystemRenderer::GetMesh(int index) const
+{
+    return m_Meshes[index];
+}

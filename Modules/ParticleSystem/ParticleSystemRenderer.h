@@ -127,6 +127,17 @@ public:
     void SetMesh(int index, InstanceID mesh) { m_Meshes[index].SetInstanceID(mesh); }
     InstanceID GetMeshReference(int index) const { return m_Meshes[index].GetInstanceID(); }
     Mesh* GetAcceptedMesh(int index) const { return m_AcceptedMeshes[index]; }
+    // The mesh slots up to the last one that holds a reference, and the mesh of one (null when it names none
+    // or one that is gone).
+    int GetMeshCount() const
+    {
+        int count = 0;
+        for (int i = 0; i < 4; ++i)
+            if (m_Meshes[i].GetInstanceID() != kInstanceIDNone)
+                count = i + 1;
+        return count;
+    }
+    Mesh* GetMesh(int index) const;
     // Triangle-list indices of an accepted mesh whose sub-mesh is a strip; empty otherwise.
     const dynamic_array<uint32_t>& GetStripIndices(int index) const { return m_StripIndices[index]; }
     // Resolves the mesh references again: accepted meshes, their strip indices, users and bounds.

@@ -50,6 +50,12 @@ void RunKitTask(void* userData)
 
 void PhysxJobDispatcher::submitTask(physx::PxBaseTask& task)
 {
+    // Programs without job workers (tools, some tests) run the kit's tasks where they are submitted.
+    if (!JobQueueExists())
+    {
+        RunKitTask(&task);
+        return;
+    }
     GetJobQueue()->ScheduleJob(RunKitTask, &task, JobFence(), kJobQueueKickToWorkers);
 }
 

@@ -92,9 +92,9 @@ void Foundation::release()
 
 PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator, PxErrorCallback& errorCallback)
 {
-    if (version != PX_PHYSICS_VERSION)
+    if (version != PX_FOUNDATION_VERSION)
     {
-        errorCallback.reportError(PxErrorCode::eINVALID_PARAMETER, "Wrong version: the kit's version is 3.4.2.",
+        errorCallback.reportError(PxErrorCode::eINVALID_PARAMETER, "Wrong version: the foundation's version is 1.0.",
                                   __FILE__, __LINE__);
         return nullptr;
     }

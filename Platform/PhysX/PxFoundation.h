@@ -16,6 +16,7 @@ typedef int32_t PxI32;
 typedef uint64_t PxU64;
 
 static constexpr PxU32 PX_PHYSICS_VERSION = 0x03040200;
+static constexpr PxU32 PX_FOUNDATION_VERSION = 0x01000000;
 
 struct PxVec3
 {
@@ -70,6 +71,7 @@ struct PxBounds3
 struct PxTolerancesScale
 {
     PxReal length = 1.0f;
+    PxReal mass = 1000.0f;
     PxReal speed = 10.0f;
 };
 

@@ -64,9 +64,12 @@ public:
             buffer[written++] = m_Materials[int(i)];
         return written;
     }
+    bool usesUnifiedHeightFields() const override { return m_UnifiedHeightFields; }
+    void setUnifiedHeightFields(bool unified) override { m_UnifiedHeightFields = unified; }
     void Forget(Material* material) { m_Materials.remove(material); }
 
 private:
+    bool m_UnifiedHeightFields = true;
     PxFoundation& m_Foundation;
     PxTolerancesScale m_Scale;
     btAlignedObjectArray<Material*> m_Materials;
@@ -573,6 +576,31 @@ PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attribute
     else
         pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT);
     return PxFilterFlags();
+}
+
+PxU32 PxBroadPhaseExt::createRegionsFromWorldBounds(PxBounds3* regions, const PxBounds3& globalBounds,
+                                                    PxU32 nbSubdiv, PxU32 upAxis)
+{
+    if (nbSubdiv == 0 || upAxis > 2)
+        return 0;
+    const PxU32 axis0 = upAxis == 0 ? 1 : 0;
+    const PxU32 axis1 = upAxis == 2 ? 1 : 2;
+    auto component = [](PxVec3& v, PxU32 axis) -> PxReal& { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+    PxVec3 low = globalBounds.minimum, high = globalBounds.maximum;
+    const PxReal step0 = (component(high, axis0) - component(low, axis0)) / PxReal(nbSubdiv);
+    const PxReal step1 = (component(high, axis1) - component(low, axis1)) / PxReal(nbSubdiv);
+    PxU32 written = 0;
+    for (PxU32 j = 0; j < nbSubdiv; ++j)
+        for (PxU32 i = 0; i < nbSubdiv; ++i)
+        {
+            PxBounds3& region = regions[written++];
+            region = globalBounds;
+            component(region.minimum, axis0) = component(low, axis0) + step0 * PxReal(i);
+            component(region.maximum, axis0) = component(low, axis0) + step0 * PxReal(i + 1);
+            component(region.minimum, axis1) = component(low, axis1) + step1 * PxReal(j);
+            component(region.maximum, axis1) = component(low, axis1) + step1 * PxReal(j + 1);
+        }
+    return written;
 }
 
 PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale)

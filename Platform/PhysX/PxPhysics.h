@@ -529,7 +529,10 @@ struct PxSceneFlag
 {
     enum Enum
     {
+        eENABLE_ADAPTIVE_FORCE = 1,
         eENABLE_CCD = 2,
+        eENABLE_PCM = 4,
+        eENABLE_ENHANCED_DETERMINISM = 8,
         eENABLE_KINEMATIC_STATIC_PAIRS = 32,
         eENABLE_KINEMATIC_PAIRS = 64
     };
@@ -552,6 +555,54 @@ struct PxBroadPhaseRegion
     void* userData = nullptr;
 };
 
+// Bullet's dynamic tree serves both kinds; the multi-box kind keeps its regions as handles.
+struct PxBroadPhaseType
+{
+    enum Enum
+    {
+        eSAP,
+        eMBP
+    };
+};
+
+struct PxBroadPhaseExt
+{
+    // Splits the bounds into nbSubdiv x nbSubdiv regions across the two axes other than upAxis; answers the
+    // count written (nbSubdiv squared), 0 for no subdivisions or an up axis outside 0 to 2.
+    static PxU32 createRegionsFromWorldBounds(PxBounds3* regions, const PxBounds3& globalBounds, PxU32 nbSubdiv,
+                                              PxU32 upAxis = 1);
+};
+
+struct PxSimulationStatistics
+{
+    PxU32 nbActiveConstraints = 0;
+    PxU32 nbActiveDynamicBodies = 0;
+    PxU32 nbActiveKinematicBodies = 0;
+    PxU32 nbStaticBodies = 0;
+    // Kinematic bodies included.
+    PxU32 nbDynamicBodies = 0;
+};
+
+// What a scene sends a visual debugger; this build has none to send to, so only the flags are kept.
+struct PxPvdSceneFlag
+{
+    enum Enum
+    {
+        eTRANSMIT_CONTACTS = 1,
+        eTRANSMIT_SCENEQUERIES = 2,
+        eTRANSMIT_CONSTRAINTS = 4
+    };
+};
+typedef PxFlags<PxPvdSceneFlag::Enum, PxU8> PxPvdSceneFlags;
+
+class PxPvdSceneClient
+{
+public:
+    virtual ~PxPvdSceneClient() {}
+    virtual void setScenePvdFlag(PxPvdSceneFlag::Enum flag, bool value) = 0;
+    virtual PxPvdSceneFlags getScenePvdFlags() const = 0;
+};
+
 class PxSceneDesc
 {
 public:
@@ -566,9 +617,11 @@ public:
     PxCpuDispatcher* cpuDispatcher = nullptr;
     PxSceneFlags flags;
     PxFrictionType::Enum frictionType = PxFrictionType::ePATCH;
+    PxBroadPhaseType::Enum broadPhaseType = PxBroadPhaseType::eSAP;
     // Relative normal speeds below it do not bounce.
     PxReal bounceThresholdVelocity;
-    // Iterations of the sequential-impulse solver (one count for the whole scene).
+    // Iterations of the sequential-impulse solver while the scene has no dynamic body; with bodies Bullet's one
+    // count for the world is the largest of their position counts.
     PxU32 solverIterationCount = 10;
     void* userData = nullptr;
 };
@@ -596,6 +649,9 @@ public:
     // Regions are kept as handles; the dynamic-tree broad phase needs none.
     virtual PxU32 addBroadPhaseRegion(const PxBroadPhaseRegion& region, bool populateRegion = false) = 0;
     virtual PxU32 getNbBroadPhaseRegions() const = 0;
+    virtual PxBroadPhaseType::Enum getBroadPhaseType() const = 0;
+    virtual void getSimulationStatistics(PxSimulationStatistics& stats) const = 0;
+    virtual PxPvdSceneClient* getScenePvdClient() = 0;
     virtual PxTaskManager* getTaskManager() const = 0;
 
     // Starts a step of elapsedTime seconds as a kit task; the completion task is released when it is done.
@@ -632,7 +688,13 @@ public:
     virtual PxU32 getNbMaterials() const = 0;
     // In creation order.
     virtual PxU32 getMaterials(PxMaterial** buffer, PxU32 size, PxU32 start = 0) const = 0;
+    // Which height-field collision the scenes use; set by the two register functions below.
+    virtual bool usesUnifiedHeightFields() const = 0;
+    virtual void setUnifiedHeightFields(bool unified) = 0;
 };
+
+inline void PxRegisterHeightFields(PxPhysics& physics) { physics.setUnifiedHeightFields(false); }
+inline void PxRegisterUnifiedHeightFields(PxPhysics& physics) { physics.setUnifiedHeightFields(true); }
 
 PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale);
 

@@ -150,6 +150,7 @@ void StepTask::release()
 Scene::Scene(const PxSceneDesc& desc)
     : m_Callback(desc.simulationEventCallback), m_Shader(desc.filterShader), m_ShaderData(desc.filterShaderData),
       m_ShaderDataSize(desc.filterShaderDataSize), m_Flags(desc.flags), m_FrictionType(desc.frictionType),
+      m_BroadPhaseType(desc.broadPhaseType), m_SolverIterations(std::clamp<PxU32>(desc.solverIterationCount, 1, 255)),
       m_TaskManager(desc.cpuDispatcher), m_StepTask(*this)
 {
     InstallCallbacks();
@@ -162,7 +163,7 @@ Scene::Scene(const PxSceneDesc& desc)
     m_World->getPairCache()->setOverlapFilterCallback(m_PairFilter);
     m_World->setGravity(ToBt(desc.gravity));
     m_World->getSolverInfo().m_restitutionVelocityThreshold = desc.bounceThresholdVelocity;
-    m_World->getSolverInfo().m_numIterations = int(std::max<PxU32>(1, desc.solverIterationCount));
+    m_World->getSolverInfo().m_numIterations = int(m_SolverIterations);
     setFrictionType(desc.frictionType);
 }
 
@@ -267,7 +268,21 @@ void Scene::setFrictionType(PxFrictionType::Enum type)
 
 void Scene::setSolverIterationCount(PxU32 count)
 {
-    m_World->getSolverInfo().m_numIterations = int(std::clamp<PxU32>(count, 1, 255));
+    m_SolverIterations = std::clamp<PxU32>(count, 1, 255);
+    m_World->getSolverInfo().m_numIterations = int(m_SolverIterations);
+}
+
+void Scene::getSimulationStatistics(PxSimulationStatistics& stats) const
+{
+    stats = PxSimulationStatistics();
+    stats.nbStaticBodies = PxU32(m_Statics.size());
+    stats.nbDynamicBodies = PxU32(m_Dynamics.size());
+    for (int i = 0; i < m_Dynamics.size(); ++i)
+    {
+        const ActorCore& actor = *m_Dynamics[i];
+        if (actor.body->isActive())
+            ++(actor.kinematic ? stats.nbActiveKinematicBodies : stats.nbActiveDynamicBodies);
+    }
 }
 
 PxU32 Scene::addBroadPhaseRegion(const PxBroadPhaseRegion& region, bool populateRegion)
@@ -350,6 +365,11 @@ void Scene::RunStep()
     {
         std::lock_guard<std::mutex> lock(g_StepMutex);
         InstallCallbacks();
+        // Bullet has one iteration count per world: the largest the bodies ask for.
+        PxU32 iterations = m_Dynamics.size() > 0 ? 1 : m_SolverIterations;
+        for (int i = 0; i < m_Dynamics.size(); ++i)
+            iterations = std::max(iterations, std::min<PxU32>(m_Dynamics[i]->positionIterations, 255));
+        m_World->getSolverInfo().m_numIterations = int(iterations);
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
             ActorCore& actor = *m_Dynamics[i];

@@ -39,6 +39,22 @@ struct PairRecord
     PxU16 removedFlags = 0;
 };
 
+class PvdSceneClient final : public PxPvdSceneClient
+{
+public:
+    void setScenePvdFlag(PxPvdSceneFlag::Enum flag, bool value) override
+    {
+        if (value)
+            m_Flags |= flag;
+        else
+            m_Flags.clear(flag);
+    }
+    PxPvdSceneFlags getScenePvdFlags() const override { return m_Flags; }
+
+private:
+    PxPvdSceneFlags m_Flags;
+};
+
 class Scene final : public PxScene
 {
 public:
@@ -68,6 +84,9 @@ public:
     PxSceneFlags getFlags() const override { return m_Flags; }
     PxU32 addBroadPhaseRegion(const PxBroadPhaseRegion& region, bool populateRegion) override;
     PxU32 getNbBroadPhaseRegions() const override { return PxU32(m_Regions.size()); }
+    PxBroadPhaseType::Enum getBroadPhaseType() const override { return m_BroadPhaseType; }
+    void getSimulationStatistics(PxSimulationStatistics& stats) const override;
+    PxPvdSceneClient* getScenePvdClient() override { return &m_PvdClient; }
     PxTaskManager* getTaskManager() const override { return const_cast<PxTaskManager*>(&m_TaskManager); }
     bool simulate(PxReal elapsedTime, PxBaseTask* completionTask, void* scratchMemBlock, PxU32 scratchMemBlockSize,
                   bool controlSimulation) override;
@@ -107,6 +126,9 @@ private:
     PxU32 m_ShaderDataSize;
     PxSceneFlags m_Flags;
     PxFrictionType::Enum m_FrictionType;
+    PxBroadPhaseType::Enum m_BroadPhaseType;
+    PxU32 m_SolverIterations;
+    PvdSceneClient m_PvdClient;
     PxTaskManager m_TaskManager;
     StepTask m_StepTask;
     PxReal m_StepLength = 0;

@@ -6,17 +6,6 @@
 namespace Tarvik
 {
 
-Encoding* Encoding::UTF8()
-{
-    static Encoding* const utf8 = New<Encoding>(); // static data: seen by the collector
-    return utf8;
-}
-
-String* Encoding::WebName()
-{
-    return String::New("utf-8");
-}
-
 void TextWriter::Write(String* value)
 {
     if (value == nullptr)
@@ -64,11 +53,6 @@ void Console::WriteLine(String* value)
 
 } // namespace Tarvik
 
-TARVIK_REGISTER(Tarvik::Encoding, "mscorlib.dll", "System.Text", "Encoding")
-{
-    r.Method("get_UTF8", &Tarvik::Encoding::UTF8);
-    r.Method("get_WebName", &Tarvik::Encoding::WebName);
-}
 TARVIK_REGISTER(Tarvik::TextWriter, "mscorlib.dll", "System.IO", "TextWriter")
 {
     r.Method("Write", static_cast<void (Tarvik::TextWriter::*)(char16_t)>(&Tarvik::TextWriter::Write));

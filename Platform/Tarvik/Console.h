@@ -1,23 +1,15 @@
-// System.IO.TextWriter, System.Text.Encoding (UTF-8 only) and System.Console's output: what script code
+// System.IO.TextWriter and System.Console's output: what script code
 // writes to the console goes to the writer installed with Console.SetOut, nowhere before one is.
 #pragma once
 
 #include "Tarvik/Array.h"
+#include "Tarvik/Encoding.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
 namespace Tarvik
 {
 
-class Encoding final : public Object
-{
-    TARVIK_CLASS(Encoding, Object)
-
-public:
-    Encoding() = default;
-    static Encoding* UTF8();
-    String* WebName();
-};
 
 class TextWriter : public Object
 {

@@ -309,4 +309,57 @@ int64_t ParseInt64(const NumberFormat& culture, std::u16string_view text)
     return ParseOrThrow<int64_t>(&TryParseInt64, culture, text, "Int64");
 }
 
+char16_t ToUpperInvariant(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 32);
+    if (c < 0xB5)
+        return c;
+    if (c == 0xB5)
+        return 0x39C; // micro sign: capital mu
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<char16_t>(c - 32);
+    if (c == 0xFF)
+        return 0x178;
+    // Latin Extended-A: capital, small in pairs (0x130 to 0x138 and 0x149 to 0x179 shifted by one).
+    if (c >= 0x100 && c <= 0x12F && (c & 1))
+        return static_cast<char16_t>(c - 1);
+    if (c == 0x131)
+        return u'I';
+    if (((c >= 0x133 && c <= 0x137) || (c >= 0x14B && c <= 0x177)) && (c & 1))
+        return static_cast<char16_t>(c - 1);
+    if (((c >= 0x13A && c <= 0x148) || (c >= 0x17A && c <= 0x17E)) && !(c & 1))
+        return static_cast<char16_t>(c - 1);
+    if (c == 0x17F)
+        return u'S';
+    // Greek and Cyrillic.
+    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2)
+        return static_cast<char16_t>(c - 32);
+    if (c == 0x3C2)
+        return 0x3A3;
+    if (c == 0x3AC)
+        return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF)
+        return static_cast<char16_t>(c - 37);
+    if (c >= 0x3CC && c <= 0x3CE)
+        return c == 0x3CC ? 0x38C : static_cast<char16_t>(c - 63);
+    if (c >= 0x430 && c <= 0x44F)
+        return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<char16_t>(c - 80);
+    return c;
+}
+
+String* ToUpperCurrentCulture(String* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    String* upper = String::Allocate(text->Length());
+    const char16_t* from = text->Chars();
+    char16_t* to = upper->Chars();
+    for (int32_t i = 0; i < text->Length(); ++i)
+        to[i] = ToUpperInvariant(from[i]);
+    return upper;
+}
+
 } // namespace Tarvik

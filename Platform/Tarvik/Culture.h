@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Tarvik/Format.h"
+#include "Tarvik/String.h"
 
 #include <cstdint>
 #include <string_view>
@@ -38,5 +39,11 @@ NumberParseStatus TryParseInt64(const NumberFormat& culture, std::u16string_view
 float ParseSingle(const NumberFormat& culture, std::u16string_view text);
 int64_t ParseInt64(const NumberFormat& culture, std::u16string_view text);
 [[noreturn]] void ThrowParseFailure(NumberParseStatus status, const char* typeName);
+
+// String.ToUpper() by the current culture's rules. The cultures here differ in their number formats only, so
+// every one cases as the invariant culture: the simple upper-case mappings of the Latin, Greek and Cyrillic
+// letters; other characters are kept. Null gives null.
+String* ToUpperCurrentCulture(String* text);
+char16_t ToUpperInvariant(char16_t unit);
 
 } // namespace Tarvik

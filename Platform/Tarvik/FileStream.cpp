@@ -12,21 +12,6 @@
 
 namespace Tarvik
 {
-namespace
-{
-void CheckRange(Array<uint8_t>* buffer, int32_t offset, int32_t count)
-{
-    if (buffer == nullptr)
-        Throw<ArgumentNullException>("buffer");
-    if (offset < 0)
-        Throw<ArgumentOutOfRangeException>("offset");
-    if (count < 0)
-        Throw<ArgumentOutOfRangeException>("count");
-    if (static_cast<int64_t>(offset) + count > buffer->Length())
-        Throw<ArgumentException>("Offset and length were out of bounds for the array.");
-}
-} // namespace
-
 FileStream::FileStream(String* path, FileMode mode)
 {
     Open(path, mode, mode == FileMode::Append ? FileAccess::Write : FileAccess::ReadWrite, FileShare::Read,
@@ -162,7 +147,7 @@ int64_t FileStream::get_Position()
 int32_t FileStream::Read(Array<uint8_t>* buffer, int32_t offset, int32_t count)
 {
     int fd = CheckOpen();
-    CheckRange(buffer, offset, count);
+    CheckStreamBuffer(buffer, offset, count);
     if (m_access == FileAccess::Write)
         Throw<NotSupportedException>("Stream does not support reading.");
     Flush();
@@ -204,7 +189,7 @@ void FileStream::WriteOut(const uint8_t* bytes, std::size_t count)
 void FileStream::Write(Array<uint8_t>* buffer, int32_t offset, int32_t count)
 {
     CheckOpen();
-    CheckRange(buffer, offset, count);
+    CheckStreamBuffer(buffer, offset, count);
     if (m_access == FileAccess::Read)
         Throw<NotSupportedException>("Stream does not support writing.");
     const uint8_t* bytes = buffer->Items() + offset;

@@ -6,6 +6,18 @@
 
 namespace Tarvik
 {
+void CheckStreamBuffer(Array<uint8_t>* buffer, int32_t offset, int32_t count)
+{
+    if (buffer == nullptr)
+        Throw<ArgumentNullException>("buffer");
+    if (offset < 0)
+        Throw<ArgumentOutOfRangeException>("offset");
+    if (count < 0)
+        Throw<ArgumentOutOfRangeException>("count");
+    if (static_cast<int64_t>(offset) + count > buffer->Length())
+        Throw<ArgumentException>("Offset and length were out of bounds for the array.");
+}
+
 void Stream::Write(Array<uint8_t>*, int32_t, int32_t)
 {
     Throw<NotSupportedException>("Stream does not support writing.");

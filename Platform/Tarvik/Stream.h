@@ -22,6 +22,10 @@ enum class SeekOrigin : int32_t
     End = 2,
 };
 
+// A stream's buffer arguments: ArgumentNullException, ArgumentOutOfRangeException for a negative offset or count,
+// ArgumentException for a range past the array's end.
+void CheckStreamBuffer(Array<uint8_t>* buffer, int32_t offset, int32_t count);
+
 class Stream : public Object
 {
     TARVIK_CLASS(Stream, Object)

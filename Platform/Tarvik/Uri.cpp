@@ -181,16 +181,113 @@ std::string Uri::FromFilePath(std::string_view path)
     return out;
 }
 
-Uri::Uri(String* absolute)
+bool Uri::IsAbsoluteText(std::string_view text)
 {
-    if (absolute == nullptr)
+    return IsAbsolute(text);
+}
+
+Uri::Uri(String* absolute) : Uri(absolute, UriKind::Absolute) {}
+
+Uri::Uri(String* given, UriKind kind)
+{
+    if (given == nullptr)
         Throw<ArgumentNullException>("uriString");
-    std::string text = absolute->ToUtf8();
-    if (!IsAbsolute(text))
+    std::string text = given->ToUtf8();
+    const bool absolute = IsAbsolute(text);
+    if (kind == UriKind::Absolute && !absolute)
         ThrowBadUri(text);
+    if (kind == UriKind::Relative && absolute)
+        Throw<FormatException>(("Invalid URI: '" + text + "' is no relative address.").c_str());
+    if (!absolute)
+    {
+        m_text = given;
+        m_absolute = false;
+        return;
+    }
     const Parts parts = Split(text);
     m_text = String::New(Join(parts.scheme, parts.hasAuthority, parts.authority, RemoveDotSegments(parts.path),
                               parts.hasQuery, parts.query, parts.hasFragment, parts.fragment));
+    if (!String::Equals(m_text, given))
+        m_original = given;
+}
+
+Uri::Uri(Uri* baseUri, Uri* relative)
+{
+    if (relative == nullptr)
+        Throw<ArgumentNullException>("relativeUri");
+    if (relative->m_absolute)
+    {
+        m_text = relative->m_text;
+        m_original = relative->m_original;
+        return;
+    }
+    m_text = New<Uri>(baseUri, relative->m_text)->m_text;
+}
+
+void Uri::CheckAbsolute() const
+{
+    if (!m_absolute)
+        Throw<InvalidOperationException>("This operation is not supported for a relative URI.");
+}
+
+String* Uri::get_AbsoluteUri() const
+{
+    CheckAbsolute();
+    return m_text;
+}
+
+bool Uri::get_IsLoopback() const
+{
+    CheckAbsolute();
+    const std::string text = m_text->ToUtf8();
+    const Parts parts = Split(text);
+    std::string host(parts.authority.substr(parts.authority.rfind('@') + 1));
+    if (!host.empty() && host[0] == '[')
+        host = host.substr(0, host.find(']') + 1);
+    else
+        host = host.substr(0, host.find(':'));
+    for (char& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host.empty())
+        return get_IsFile();
+    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
+String* Uri::get_Scheme() const
+{
+    CheckAbsolute();
+    const std::string text = m_text->ToUtf8();
+    std::string scheme(Split(text).scheme);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return String::New(scheme);
+}
+
+String* Uri::get_AbsolutePath() const
+{
+    CheckAbsolute();
+    const std::string text = m_text->ToUtf8();
+    const Parts parts = Split(text);
+    return String::New(parts.hasAuthority && parts.path.empty() ? std::string_view("/") : parts.path);
+}
+
+String* Uri::get_PathAndQuery() const
+{
+    CheckAbsolute();
+    const std::string text = m_text->ToUtf8();
+    const Parts parts = Split(text);
+    std::string out(parts.hasAuthority && parts.path.empty() ? std::string_view("/") : parts.path);
+    if (parts.hasQuery)
+        out += "?" + std::string(parts.query);
+    return String::New(out);
+}
+
+String* Uri::get_Fragment() const
+{
+    CheckAbsolute();
+    const std::string text = m_text->ToUtf8();
+    const Parts parts = Split(text);
+    return String::New(parts.hasFragment ? "#" + std::string(parts.fragment) : std::string());
 }
 
 Uri::Uri(Uri* baseUri, String* relative)
@@ -203,6 +300,7 @@ Uri::Uri(Uri* baseUri, String* relative)
     for (char c : relativeText)
         if (static_cast<unsigned char>(c) < 0x20)
             ThrowBadUri(relativeText);
+    baseUri->CheckAbsolute();
     const std::string base = baseUri->m_text->ToUtf8();
     const std::string resolved = Resolve(base, relativeText);
     if (resolved.empty())
@@ -212,6 +310,7 @@ Uri::Uri(Uri* baseUri, String* relative)
 
 bool Uri::get_IsFile() const
 {
+    CheckAbsolute();
     return m_text != nullptr && m_text->ToUtf8().rfind("file:", 0) == 0;
 }
 
@@ -238,9 +337,18 @@ String* Uri::get_LocalPath() const
 }
 } // namespace Tarvik
 
+TARVIK_REGISTER_ENUM(Tarvik::UriKind, "System.dll", "System", "UriKind");
+
 TARVIK_REGISTER(Tarvik::Uri, "System.dll", "System", "Uri")
 {
     r.Method("get_AbsoluteUri", &Tarvik::Uri::get_AbsoluteUri);
+    r.Method("get_OriginalString", &Tarvik::Uri::get_OriginalString);
+    r.Method("get_IsAbsoluteUri", &Tarvik::Uri::get_IsAbsoluteUri);
+    r.Method("get_IsLoopback", &Tarvik::Uri::get_IsLoopback);
+    r.Method("get_Scheme", &Tarvik::Uri::get_Scheme);
+    r.Method("get_AbsolutePath", &Tarvik::Uri::get_AbsolutePath);
+    r.Method("get_PathAndQuery", &Tarvik::Uri::get_PathAndQuery);
+    r.Method("get_Fragment", &Tarvik::Uri::get_Fragment);
     r.Method("get_IsFile", &Tarvik::Uri::get_IsFile);
     r.Method("get_LocalPath", &Tarvik::Uri::get_LocalPath);
 }

@@ -1,5 +1,7 @@
 #include "Platform/iOS/URLSessionTrust.h"
 
+#include "Platform/iOS/Security.h"
+
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -12,24 +14,6 @@ namespace ios
 {
 namespace
 {
-bool IsRecoverable(int error)
-{
-    switch (error)
-    {
-        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-        case X509_V_ERR_CERT_UNTRUSTED:
-        case X509_V_ERR_CERT_HAS_EXPIRED:
-        case X509_V_ERR_CERT_NOT_YET_VALID:
-        case X509_V_ERR_HOSTNAME_MISMATCH:
-        case X509_V_ERR_IP_ADDRESS_MISMATCH: return true;
-        default: return false;
-    }
-}
-
 int URLErrorForCertificate(int error)
 {
     switch (error)
@@ -57,9 +41,7 @@ int VerifyServer(X509_STORE_CTX* store, void* argument)
     const int error = X509_STORE_CTX_get_error(store);
 
     ServerTrust trust;
-    trust.result = verified ? ServerTrust::kUnspecified
-                 : IsRecoverable(error) ? ServerTrust::kRecoverableTrustFailure
-                                        : ServerTrust::kFatalTrustFailure;
+    trust.result = static_cast<ServerTrust::Result>(TrustResultOfVerification(verified, error));
     if (X509* leaf = X509_STORE_CTX_get0_cert(store))
     {
         const int length = i2d_X509(leaf, nullptr);

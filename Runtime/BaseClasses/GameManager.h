@@ -23,6 +23,17 @@ public:
 
     // Managers have no name of their own: the class name.
     const char* GetName() const override { return GetClassName(); }
+
+    // Physics scene handles of the manager in the 3D physics slot, which scene loading reaches through the
+    // slot; every other manager has no scenes (-1 is no scene).
+    virtual int32_t CreatePhysicsScene() { return -1; }
+    virtual void DestroyPhysicsScene(int32_t handle) { (void)handle; }
+    virtual bool IsDefaultPhysicsScene(int32_t handle) const
+    {
+        (void)handle;
+        return false;
+    }
+    virtual int32_t GetDefaultPhysicsSceneHandle() const { return -1; }
 };
 
 class LevelGameManager : public GameManager

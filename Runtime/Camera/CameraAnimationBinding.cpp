@@ -152,32 +152,32 @@ using namespace camera_binding;
 GenericPropertyBinding* CreateCameraAnimationBinding()
 {
     GenericPropertyBinding* binding = ZORVA_NEW(GenericPropertyBinding, kMemAnimation)();
-    binding->AddProperty("field of view", kAnimationValueFloat, &GetFieldOfView, &SetFieldOfView);
-    binding->AddProperty("m_FocalLength", kAnimationValueFloat, &GetFocalLength, &SetFocalLength);
+    binding->AddProperty("field of view", TypeOf<float>(), &GetFieldOfView, &SetFieldOfView);
+    binding->AddProperty("m_FocalLength", TypeOf<float>(), &GetFocalLength, &SetFocalLength);
     return binding;
 }
 
 GenericPropertyBinding* CreateLightAnimationBinding()
 {
     GenericPropertyBinding* binding = ZORVA_NEW(GenericPropertyBinding, kMemAnimation)();
-    binding->AddProperty("m_Color.r", kAnimationValueFloat, &GetColorChannel<0>, &SetColorChannel<0>);
-    binding->AddProperty("m_Color.g", kAnimationValueFloat, &GetColorChannel<1>, &SetColorChannel<1>);
-    binding->AddProperty("m_Color.b", kAnimationValueFloat, &GetColorChannel<2>, &SetColorChannel<2>);
-    binding->AddProperty("m_Color.a", kAnimationValueFloat, &GetColorChannel<3>, &SetColorChannel<3>);
-    binding->AddProperty("m_CookieSize", kAnimationValueFloat, &GetCookieSize, &SetCookieSize);
-    binding->AddProperty("m_DrawHalo", kAnimationValueBool, &GetDrawHalo, &SetDrawHalo);
-    binding->AddProperty("m_Intensity", kAnimationValueFloat, &GetIntensity, &SetIntensity);
-    binding->AddProperty("m_Range", kAnimationValueFloat, &GetRange, &SetRange);
-    binding->AddProperty("m_Shadows.m_Strength", kAnimationValueFloat, &GetShadowField<&ShadowSettings::m_Strength>,
+    binding->AddProperty("m_Color.r", TypeOf<float>(), &GetColorChannel<0>, &SetColorChannel<0>);
+    binding->AddProperty("m_Color.g", TypeOf<float>(), &GetColorChannel<1>, &SetColorChannel<1>);
+    binding->AddProperty("m_Color.b", TypeOf<float>(), &GetColorChannel<2>, &SetColorChannel<2>);
+    binding->AddProperty("m_Color.a", TypeOf<float>(), &GetColorChannel<3>, &SetColorChannel<3>);
+    binding->AddProperty("m_CookieSize", TypeOf<float>(), &GetCookieSize, &SetCookieSize);
+    binding->AddProperty("m_DrawHalo", TypeOf<bool>(), &GetDrawHalo, &SetDrawHalo);
+    binding->AddProperty("m_Intensity", TypeOf<float>(), &GetIntensity, &SetIntensity);
+    binding->AddProperty("m_Range", TypeOf<float>(), &GetRange, &SetRange);
+    binding->AddProperty("m_Shadows.m_Strength", TypeOf<float>(), &GetShadowField<&ShadowSettings::m_Strength>,
                          &SetShadowField<&ShadowSettings::m_Strength>);
-    binding->AddProperty("m_Shadows.m_Bias", kAnimationValueFloat, &GetShadowField<&ShadowSettings::m_Bias>,
+    binding->AddProperty("m_Shadows.m_Bias", TypeOf<float>(), &GetShadowField<&ShadowSettings::m_Bias>,
                          &SetShadowField<&ShadowSettings::m_Bias>);
-    binding->AddProperty("m_Shadows.m_NormalBias", kAnimationValueFloat, &GetShadowField<&ShadowSettings::m_NormalBias>,
+    binding->AddProperty("m_Shadows.m_NormalBias", TypeOf<float>(), &GetShadowField<&ShadowSettings::m_NormalBias>,
                          &SetShadowField<&ShadowSettings::m_NormalBias>);
-    binding->AddProperty("m_Shadows.m_NearPlane", kAnimationValueFloat, &GetShadowField<&ShadowSettings::m_NearPlane>,
+    binding->AddProperty("m_Shadows.m_NearPlane", TypeOf<float>(), &GetShadowField<&ShadowSettings::m_NearPlane>,
                          &SetShadowField<&ShadowSettings::m_NearPlane>);
-    binding->AddProperty("m_SpotAngle", kAnimationValueFloat, &GetSpotAngle, &SetSpotAngle);
-    binding->AddProperty("m_ColorTemperature", kAnimationValueFloat, &GetLightField<&SharedLightData::colorTemperature>,
+    binding->AddProperty("m_SpotAngle", TypeOf<float>(), &GetSpotAngle, &SetSpotAngle);
+    binding->AddProperty("m_ColorTemperature", TypeOf<float>(), &GetLightField<&SharedLightData::colorTemperature>,
                          &SetLightField<&SharedLightData::colorTemperature>);
     return binding;
 }

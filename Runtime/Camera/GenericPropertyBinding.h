@@ -1,8 +1,9 @@
 #pragma once
-// The animation binding of a class whose animated properties go through accessors: up to N named float
-// properties, each with a getter and a setter on the target. Names are matched by their CRC-32, in
-// registration order.
+// The animation binding of a class whose animated properties go through accessors: up to N named
+// properties, each with a value type (float, bool or int), a getter and a setter on the target. Names are
+// matched by their CRC-32, in registration order; a bound curve keeps the property's index.
 
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -17,8 +18,7 @@ public:
     typedef void (*Setter)(Object& target, float value);
 
     // The tables hold N properties; no class registers more.
-    void AddProperty(const char* name, AnimationBindingValueType type, Getter getter, Setter setter,
-                     bool discrete = false)
+    void AddProperty(const char* name, const RuntimeType* type, Getter getter, Setter setter, bool discrete = false)
     {
         if (m_Count >= N)
             return;
@@ -34,15 +34,17 @@ public:
 
     float GetFloatValue(const BoundCurve& bound) const override
     {
-        if (bound.targetObject == nullptr || bound.boundIndex < 0 || uint32_t(bound.boundIndex) >= m_Count)
+        const uint32_t index = GetBoundCurveIndex(bound);
+        if (bound.targetObject == nullptr || index >= m_Count)
             return 0.0f;
-        return m_Getters[bound.boundIndex](*bound.targetObject);
+        return m_Getters[index](*bound.targetObject);
     }
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
-        if (bound.targetObject == nullptr || bound.boundIndex < 0 || uint32_t(bound.boundIndex) >= m_Count)
+        const uint32_t index = GetBoundCurveIndex(bound);
+        if (bound.targetObject == nullptr || index >= m_Count)
             return;
-        m_Setters[bound.boundIndex](*bound.targetObject, value);
+        m_Setters[index](*bound.targetObject, value);
     }
     void SetPPtrValue(const BoundCurve&, InstanceID) const override {}
     InstanceID GetPPtrValue(const BoundCurve&) const override { return kInstanceIDNone; }
@@ -52,15 +54,15 @@ public:
         if (index < 0 || pptrCurve)
             return false;
         output.attribute = m_Hashes[index];
-        output.isDiscreteCurve = m_Discrete[index];
+        output.isIntCurve = m_Discrete[index];
         return true;
     }
-    AnimationBindingValueType BindValue(Object&, const GenericBinding& binding, int32_t& outBoundIndex) const override
+    const RuntimeType* BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const override
     {
         const int32_t index = Find(binding.attribute);
         if (index < 0 || binding.isPPtrCurve != 0)
-            return kAnimationValueNone;
-        outBoundIndex = index;
+            return nullptr;
+        SetBoundCurveIndex(bound, uint32_t(index));
         return m_Types[index];
     }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
@@ -78,7 +80,7 @@ private:
     uint32_t m_Hashes[N] = {};
     Getter m_Getters[N] = {};
     Setter m_Setters[N] = {};
-    AnimationBindingValueType m_Types[N] = {};
+    const RuntimeType* m_Types[N] = {};
     uint8_t m_Discrete[N] = {};
     uint32_t m_Count = 0;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/GenericPropertyBinding.h"
 #include "Runtime/Graphics/LineRenderer.h"
@@ -42,10 +43,9 @@ public:
         output.attribute = 0;
         return true;
     }
-    AnimationBindingValueType BindValue(Object& target, const GenericBinding&, int32_t& outBoundIndex) const override
+    const RuntimeType* BindValue(Object& target, const GenericBinding&, BoundCurve&) const override
     {
-        outBoundIndex = -1;
-        return dynamic_cast<SpriteRenderer*>(&target) != nullptr ? kAnimationValuePPtr : kAnimationValueNone;
+        return dynamic_cast<SpriteRenderer*>(&target) != nullptr ? TypeOf<Sprite>() : nullptr;
     }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
@@ -74,10 +74,9 @@ public:
         output.attribute = 0;
         return true;
     }
-    AnimationBindingValueType BindValue(Object& target, const GenericBinding&, int32_t& outBoundIndex) const override
+    const RuntimeType* BindValue(Object& target, const GenericBinding&, BoundCurve&) const override
     {
-        outBoundIndex = -1;
-        return dynamic_cast<R*>(&target) != nullptr ? kAnimationValueFloat : kAnimationValueNone;
+        return dynamic_cast<R*>(&target) != nullptr ? TypeOf<float>() : nullptr;
     }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
@@ -97,15 +96,17 @@ public:
     void SetPPtrValue(const BoundCurve& bound, InstanceID value) const override
     {
         Renderer* renderer = AsRenderer(bound.targetObject);
-        if (renderer != nullptr && bound.boundIndex >= 0 && bound.boundIndex < renderer->GetMaterialCount())
-            renderer->SetMaterial(value, bound.boundIndex);
+        const uint32_t index = GetBoundCurveIndex(bound);
+        if (renderer != nullptr && index < uint32_t(renderer->GetMaterialCount()))
+            renderer->SetMaterial(value, int32_t(index));
     }
     InstanceID GetPPtrValue(const BoundCurve& bound) const override
     {
         const Renderer* renderer = AsRenderer(bound.targetObject);
-        if (renderer == nullptr || bound.boundIndex < 0 || bound.boundIndex >= renderer->GetMaterialCount())
+        const uint32_t index = GetBoundCurveIndex(bound);
+        if (renderer == nullptr || index >= uint32_t(renderer->GetMaterialCount()))
             return kInstanceIDNone;
-        return renderer->GetMaterial(bound.boundIndex);
+        return renderer->GetMaterial(int32_t(index));
     }
     bool GenerateBinding(const core::string& attribute, bool pptrCurve, GenericBinding& output) const override
     {
@@ -119,10 +120,10 @@ public:
         output.attribute = uint32_t(index);
         return true;
     }
-    AnimationBindingValueType BindValue(Object&, const GenericBinding& binding, int32_t& outBoundIndex) const override
+    const RuntimeType* BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const override
     {
-        outBoundIndex = int32_t(binding.attribute);
-        return kAnimationValuePPtr;
+        SetBoundCurveIndex(bound, binding.attribute);
+        return TypeOf<Material>();
     }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
@@ -137,7 +138,7 @@ public:
         const Renderer* renderer = AsRenderer(bound.targetObject);
         if (renderer == nullptr)
             return 0.0f;
-        const uint32_t attribute = uint32_t(bound.boundIndex);
+        const uint32_t attribute = GetBoundCurveIndex(bound);
         const int32_t property = int32_t(attribute & kMaterialPropertyNameMask);
         const uint32_t component = MaterialPropertyComponent(attribute);
         const bool plain = MaterialPropertyKind(attribute) == kMaterialPropertyFloat;
@@ -168,7 +169,7 @@ public:
         Renderer* renderer = AsRenderer(bound.targetObject);
         if (renderer == nullptr)
             return;
-        const uint32_t attribute = uint32_t(bound.boundIndex);
+        const uint32_t attribute = GetBoundCurveIndex(bound);
         const int32_t property = int32_t(attribute & kMaterialPropertyNameMask);
         ShaderPropertySheet* sheet = renderer->GetWritableCustomProperties();
         if (sheet == nullptr)
@@ -226,14 +227,14 @@ public:
         output.attribute = hash | component << 28 | kind << 30;
         return true;
     }
-    AnimationBindingValueType BindValue(Object&, const GenericBinding& binding, int32_t& outBoundIndex) const override
+    const RuntimeType* BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const override
     {
         const auto found = m_PropertyIDs.find(binding.attribute & kMaterialPropertyNameMask);
         if (found == m_PropertyIDs.end())
-            return kAnimationValueNone;
-        outBoundIndex = int32_t((binding.attribute & ~kMaterialPropertyNameMask) |
-                                (uint32_t(found->second) & kMaterialPropertyNameMask));
-        return kAnimationValueFloat;
+            return nullptr;
+        SetBoundCurveIndex(bound, (binding.attribute & ~kMaterialPropertyNameMask) |
+                                      (uint32_t(found->second) & kMaterialPropertyNameMask));
+        return TypeOf<float>();
     }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
@@ -290,8 +291,8 @@ IAnimationBinding* CreateRendererMaterialPropertyAnimationBinding()
 IAnimationBinding* CreateRendererFieldsAnimationBinding()
 {
     GenericPropertyBinding* binding = ZORVA_NEW(GenericPropertyBinding, kMemAnimation)();
-    binding->AddProperty("m_ReceiveShadows", kAnimationValueBool, &GetReceiveShadows, &SetReceiveShadows);
-    binding->AddProperty("m_SortingOrder", kAnimationValueInt, &GetSortingOrder, &SetSortingOrder, true);
+    binding->AddProperty("m_ReceiveShadows", TypeOf<bool>(), &GetReceiveShadows, &SetReceiveShadows);
+    binding->AddProperty("m_SortingOrder", TypeOf<int>(), &GetSortingOrder, &SetSortingOrder, true);
     return binding;
 }
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+class AnimatedPropertyEvaluator;
 class IAnimationBinding;
 class Object;
+struct ScriptingObject;
 struct AnimatorSkinningJobData;
 struct RuntimeType;
 
@@ -32,6 +34,12 @@ public:
         (void)animator;
         return m_PoseFence;
     }
+
+    // An evaluator of the clip's curves on fields of the object and its script object; null for anything but
+    // a clip.
+    virtual AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object, ScriptingObject* scriptObject) = 0;
+    // Frees the evaluator, when there is one, and stores null.
+    virtual void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) = 0;
 
 private:
     JobFence m_PoseFence;

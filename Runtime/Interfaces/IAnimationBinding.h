@@ -7,41 +7,52 @@
 
 #include <cstdint>
 
-// A curve resolved to the object it drives.
+class IAnimationBinding;
+struct RuntimeType;
+
+// A curve resolved to the value it drives. Plain fields keep their address in targetPtr; a custom binding
+// keeps whatever names the property for it (an index or a hash in the low 32 bits).
 struct BoundCurve
 {
-    Object* targetObject = nullptr;
     void* targetPtr = nullptr;
-    uint32_t customBindingKind = 0;
-    // What the binding resolved inside the target (a blend-shape channel, say); -1 for nothing.
-    int32_t boundIndex = -1;
+    // How the value is stored: 0 unbound, 5 float, 6 one-byte bool, 7 active state, 9 script object
+    // reference, 10 int, 11 script enumeration, 20 and up the custom binding's index.
+    uint32_t bindType = 0;
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
 };
 
-// A curve's description before it is resolved: path and attribute hashes, the animated class, its flags.
+// The 32 bits a custom binding keeps in targetPtr.
+inline uint32_t GetBoundCurveIndex(const BoundCurve& bound)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(bound.targetPtr));
+}
+inline void SetBoundCurveIndex(BoundCurve& bound, uint32_t index)
+{
+    bound.targetPtr = reinterpret_cast<void*>(uintptr_t(index));
+}
+
+// A curve's description before it is resolved: path and attribute hashes, the script, the animated class,
+// its flags. Clips store this record.
 struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
+    // Instance ID of the script for script fields, 0 otherwise.
+    int32_t script = 0;
     int32_t typeID = 0;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
-    // Stepped, not interpolated (integer properties).
-    uint8_t isDiscreteCurve = 0;
+    // Run-time only: the curve drives an integer-valued target, so it steps instead of blending.
+    uint8_t isIntCurve = 0;
+    uint8_t padding = 0;
 };
-
-enum AnimationBindingValueType : int32_t
-{
-    // The curve binds to nothing of the target.
-    kAnimationValueNone = -1,
-    kAnimationValueFloat = 0,
-    kAnimationValueBool = 1,
-    kAnimationValueInt = 2,
-    kAnimationValuePPtr = 3,
-};
+static_assert(sizeof(GenericBinding) == 20, "clips store bindings as 20-byte records");
 
 class IAnimationBinding
 {
 public:
+    // Modules own and free their bindings (through this base); the cache only borrows them.
     virtual ~IAnimationBinding() = default;
     virtual float GetFloatValue(const BoundCurve& bound) const = 0;
     virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
@@ -50,9 +61,10 @@ public:
     // Whether the attribute names a property of this binding; fills the binding when it does.
     virtual bool GenerateBinding(const core::string& attribute, bool pptrCurve,
                                  GenericBinding& outputBinding) const = 0;
-    // Resolves the binding on a target: its value type (none when it does not bind) and what it bound to.
-    virtual AnimationBindingValueType BindValue(Object& target, const GenericBinding& binding,
-                                                int32_t& outBoundIndex) const = 0;
+    // Resolves the binding on a target: fills targetPtr with what names the property and answers its value
+    // type (TypeOf float, bool or int, or the referenced class for object references), null when it does not
+    // bind.
+    virtual const RuntimeType* BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
     virtual core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const = 0;
     virtual core::string CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const = 0;
 };

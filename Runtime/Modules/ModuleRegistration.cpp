@@ -94,6 +94,7 @@ void RegisterUmbraClasses();
 void RegisterUmbraModule();
 // The "Animation" module (Modules/Animation).
 void RegisterAnimationClasses();
+void RegisterAnimationModule();
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
 // The "AssetBundle" module (Modules/AssetBundle).
@@ -106,8 +107,14 @@ void CleanupJSONSerializeModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "Grid" module (Modules/Grid).
+void RegisterGridClasses();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "AI" module (Modules/AI): navigation data and settings.
+void RegisterAIClasses();
+// The "Physics" module (Modules/Physics): the 3D physics manager.
+void RegisterPhysicsClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
 void RegisterPhysics2DClasses();
 // The "SpriteMask" module (Modules/SpriteMask).
@@ -119,6 +126,8 @@ void RegisterStreamingClasses();
 void RegisterStreamingModule();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
+// The "Tilemap" module (Modules/Tilemap).
+void RegisterTilemapClasses();
 void InitializeTextRenderingModule();
 void CleanupTextRenderingModule();
 // The "UI" module (Modules/UI).
@@ -137,6 +146,12 @@ void CleanupInputModule();
 // The "ZorvaWebRequest" module (Modules/ZorvaWebRequest): no engine classes.
 void InitializeZorvaWebRequestModule();
 void CleanupZorvaWebRequestModule();
+// The "TLS" module (Modules/TLS): no engine classes.
+void InitializeTLSModule();
+void CleanupTLSModule();
+// The "ZNET" module (Modules/ZNET): no engine classes.
+void InitializeZNETModule();
+void CleanupZNETModule();
 
 namespace
 {
@@ -245,14 +260,14 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"ParticleSystem", &RegisterParticleSystemClasses},
     {"Animation", &RegisterAnimationClasses},
     {"UI", &RegisterUIClasses},
-    {"AI", nullptr},
+    {"AI", &RegisterAIClasses},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", &RegisterAudioClasses},
     {"Cloth", nullptr},
     {"Director", nullptr},
-    {"Grid", nullptr},
+    {"Grid", &RegisterGridClasses},
     {"Localization", &RegisterLocalizationClasses},
-    {"Physics", nullptr},
+    {"Physics", &RegisterPhysicsClasses},
     {"Physics2D", &RegisterPhysics2DClasses},
     {"SpriteMask", &RegisterSpriteMaskClasses},
     {"SpriteShape", &RegisterSpriteShapeClasses},
@@ -261,7 +276,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
     {"TextRendering", &RegisterTextRenderingClasses},
-    {"Tilemap", nullptr},
+    {"Tilemap", &RegisterTilemapClasses},
     {"Umbra", &RegisterUmbraClasses},
     {"ZorvaConnect", nullptr},
     {"VFX", nullptr},
@@ -334,6 +349,8 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
     {&kNoRequirements, &NoModuleHook, &InitializeZorvaWebRequestModule, &CleanupZorvaWebRequestModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeTLSModule, &CleanupTLSModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeZNETModule, &CleanupZNETModule},
 };
 } // namespace
 
@@ -349,6 +366,7 @@ void RegisterModules()
     }
     // Modules that add their own record.
     RegisterParticlesModule();
+    RegisterAnimationModule();
     RegisterStreamingModule();
     RegisterUmbraModule();
 }

@@ -29,11 +29,7 @@ public:
     {
         return !pptrCurve && std::strcmp(attribute.c_str(), "m_Enabled") == 0;
     }
-    AnimationBindingValueType BindValue(Object&, const GenericBinding&, int32_t& outBoundIndex) const override
-    {
-        outBoundIndex = -1;
-        return kAnimationValueBool;
-    }
+    const RuntimeType* BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return TypeOf<bool>(); }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -27,6 +28,12 @@ namespace
 RuntimeSceneManager* s_SceneManager = nullptr;
 UnloadUnusedAssetsFunction s_UnloadUnusedAssets = nullptr;
 SceneScriptCallbacks s_ScriptCallbacks;
+
+// The 3D physics module's manager; null while the module is not in the program or its manager not loaded.
+GlobalGameManager* PhysicsManagerSlot()
+{
+    return static_cast<GlobalGameManager*>(GetManagerPtrFromContext(ManagerContext::kPhysicsManager));
+}
 
 void CreateSceneManagerCallback(void*)
 {
@@ -310,12 +317,15 @@ ZorvaScene* RuntimeSceneManager::LoadSceneSync(const core::string& name, int32_t
     return GetSceneByHandle(handle);
 }
 
-// Bit 0: a 2D physics scene of its own (the 3D one comes with its module).
+// Bit 0: a 2D physics scene of its own; bit 1: a 3D one.
 void RuntimeSceneManager::CreateLocalPhysicsScenes(ZorvaScene& scene, int32_t physicsMode)
 {
     if ((physicsMode & 1) != 0)
         if (IPhysics2D* physics2D = GetIPhysics2D())
             scene.SetPhysicsSceneHandles(scene.GetPhysicsSceneHandle(), physics2D->CreatePhysicsScene());
+    if ((physicsMode & 2) != 0)
+        if (GlobalGameManager* physics = PhysicsManagerSlot())
+            scene.SetPhysicsSceneHandles(physics->CreatePhysicsScene(), scene.GetPhysicsScene2DHandle());
 }
 
 LoadSceneOperation* RuntimeSceneManager::StartSceneLoad(const SceneLoadSource& source, int32_t internalMode,
@@ -573,6 +583,12 @@ void RuntimeSceneManager::UnloadSceneInternal(ZorvaScene& scene, int32_t options
         if (IPhysics2D* physics2D = GetIPhysics2D())
             physics2D->DestroyPhysicsScene(handle2D);
         scene.SetPhysicsSceneHandles(scene.GetPhysicsSceneHandle(), ZorvaScene::kNoPhysicsScene);
+    }
+    if (const int32_t handle3D = scene.GetPhysicsSceneHandle(); handle3D != ZorvaScene::kNoPhysicsScene)
+    {
+        if (GlobalGameManager* physics = PhysicsManagerSlot())
+            physics->DestroyPhysicsScene(handle3D);
+        scene.SetPhysicsSceneHandles(ZorvaScene::kNoPhysicsScene, scene.GetPhysicsScene2DHandle());
     }
     scene.DestroyLevelManagers();
     scene.SetLoadingState(ZorvaScene::kNotLoaded);

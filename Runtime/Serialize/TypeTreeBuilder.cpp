@@ -106,10 +106,13 @@ void TypeTreeBuilder::TransferTypeless(uint32_t&, const char* name, TransferMeta
     Align();
 }
 
-void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags)
+void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags, const void* scriptData,
+                      size_t scriptDataSize)
 {
     TypeTreeBuilder builder(tree, flags);
     builder.SetObjectRange(&object, (size_t)object.GetType()->size);
+    if (scriptData != nullptr)
+        builder.SetScriptDataRange(scriptData, scriptDataSize);
     builder.BeginTransfer("Base", object.GetClassName(), nullptr, kNoTransferFlags);
     object.TransferTypeTree(builder);
     builder.EndTransfer();

@@ -90,5 +90,7 @@ private:
     int32_t m_NodeCounter;
 };
 
-// The tree of an object: the root member "Base" typed with the class name, then its transfer function.
-void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags);
+// The tree of an object: the root member "Base" typed with the class name, then its transfer function. With
+// script data given, the offsets of the script instance's fields are recorded too (marked with bit 31).
+void GenerateTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags, const void* scriptData = nullptr,
+                      size_t scriptDataSize = 0);

@@ -101,6 +101,13 @@ AnimationClip* AnimationState::get_clip()
 }
 } // namespace ZorvaEngine
 
+TARVIK_REGISTER(ZorvaEngine::SharedBetweenAnimatorsAttribute, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine",
+                "SharedBetweenAnimatorsAttribute")
+{
+    r.Attribute<Tarvik::AttributeUsageAttribute>(
+        +[]() -> Tarvik::Object* { return Tarvik::New<Tarvik::AttributeUsageAttribute>(Tarvik::AttributeTargets::Class); });
+}
+
 TARVIK_REGISTER(ZorvaEngine::AnimationClip, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationClip")
 {
     r.Method("get_length", &ZorvaEngine::AnimationClip::get_length);

@@ -1,12 +1,13 @@
 #pragma once
-// ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState and ZorvaEngine.AnimationClip of the
-// animation module ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers yet: an animator
+// ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState, ZorvaEngine.AnimationClip and
+// ZorvaEngine.SharedBetweenAnimatorsAttribute of the animation module ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers yet: an animator
 // keeps the bool and trigger parameters written to it. The legacy player has a state per clip, by the clip's
 // name, and plays its default clip.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
 
+#include "Tarvik/CommonClasses.h"
 #include "Tarvik/String.h"
 
 #include <cstdint>
@@ -14,6 +15,12 @@
 namespace ZorvaEngine
 {
 constexpr const char* kAnimationModuleImage = "ZorvaEngine.AnimationModule.dll";
+
+// Marks a state-machine behaviour class whose one instance all animators share.
+class SharedBetweenAnimatorsAttribute final : public Tarvik::Attribute
+{
+    TARVIK_CLASS(SharedBetweenAnimatorsAttribute, Tarvik::Attribute)
+};
 
 class AnimationClip final : public Object
 {

@@ -11,6 +11,7 @@
 #include "ScriptAPI/Director/PlayableDirector.h"
 #include "ScriptAPI/Grid/GridLayout.h"
 #include "ScriptAPI/Input/NativeInputSystem.h"
+#include "ScriptAPI/Tilemap/Tilemap.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -50,6 +51,7 @@ void ModuleScriptTest::SetUp()
         {ZorvaEngine::kDirectorModuleImage, 2},
         {ZorvaEngine::kGridModuleImage, 2},
         {ZorvaEngineInternal::Input::kInputModuleImage, 2},
+        {ZorvaEngine::Tilemaps::kTilemapModuleImage, 2},
         {kTestImage, 0},
     };
     dynamic_array<core::string> names(kMemTempAlloc);

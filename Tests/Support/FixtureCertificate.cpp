@@ -32,9 +32,10 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const char* value)
 
 // Issuer and issuerKey null: self-signed.
 FixtureCertificate Build(const char* commonName, long validFrom, long validUntil, X509* issuer, EVP_PKEY* issuerKey,
-                         bool authority, const char* names, const char* extendedKeyUsage)
+                         bool authority, const char* names, const char* extendedKeyUsage, int rsaBits = 0,
+                         bool sha1Signature = false)
 {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+    EVP_PKEY* key = rsaBits > 0 ? EVP_RSA_gen(static_cast<unsigned int>(rsaBits)) : EVP_EC_gen("P-256");
     X509* certificate = X509_new();
     if (key == nullptr || certificate == nullptr)
         throw std::runtime_error("fixture certificate: no key");
@@ -61,7 +62,7 @@ FixtureCertificate Build(const char* commonName, long validFrom, long validUntil
     if (extendedKeyUsage != nullptr)
         AddExtension(certificate, signer, NID_ext_key_usage, extendedKeyUsage);
     AddExtension(certificate, signer, NID_subject_alt_name, names);
-    X509_sign(certificate, issuerKey != nullptr ? issuerKey : key, EVP_sha256());
+    X509_sign(certificate, issuerKey != nullptr ? issuerKey : key, sha1Signature ? EVP_sha1() : EVP_sha256());
 
     FixtureCertificate fixture;
     BIO* pem = BIO_new(BIO_s_mem());
@@ -88,6 +89,17 @@ FixtureCertificate FixtureCertificate::Make(long validFrom, long validUntil)
 
 FixtureCertificate FixtureCertificate::Issue(const char* names, const char* extendedKeyUsage) const
 {
+    return IssueWith(names, extendedKeyUsage, 0, false);
+}
+
+FixtureCertificate FixtureCertificate::IssueWith(const char* names, int rsaBits, bool sha1Signature) const
+{
+    return IssueWith(names, nullptr, rsaBits, sha1Signature);
+}
+
+FixtureCertificate FixtureCertificate::IssueWith(const char* names, const char* extendedKeyUsage, int rsaBits,
+                                                 bool sha1Signature) const
+{
     BIO* certificateBio = BIO_new_mem_buf(certificatePEM.data(), static_cast<int>(certificatePEM.size()));
     BIO* keyBio = BIO_new_mem_buf(keyPEM.data(), static_cast<int>(keyPEM.size()));
     X509* issuer = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
@@ -97,7 +109,8 @@ FixtureCertificate FixtureCertificate::Issue(const char* names, const char* exte
     if (issuer == nullptr || issuerKey == nullptr)
         throw std::runtime_error("fixture certificate: the authority does not load");
     FixtureCertificate issued =
-        Build("Zorva fixture server", -3600, 24 * 3600, issuer, issuerKey, false, names, extendedKeyUsage);
+        Build("Zorva fixture server", -3600, 24 * 3600, issuer, issuerKey, false, names, extendedKeyUsage, rsaBits,
+              sha1Signature);
     X509_free(issuer);
     EVP_PKEY_free(issuerKey);
     return issued;

@@ -15,6 +15,14 @@ struct FixtureCertificate
     // A certificate of this authority for the given alternative names ("DNS:other.example,IP:10.0.0.1"); with
     // an extended key usage ("clientAuth"), it is good for that use only.
     FixtureCertificate Issue(const char* names, const char* extendedKeyUsage = nullptr) const;
+    // The same with an RSA key of rsaBits in place of P-256 (0 keeps P-256), and with sha1Signature signed by the
+    // authority over SHA-1 in place of SHA-256.
+    FixtureCertificate IssueWith(const char* names, int rsaBits, bool sha1Signature) const;
+
+private:
+    FixtureCertificate IssueWith(const char* names, const char* extendedKeyUsage, int rsaBits, bool sha1Signature) const;
+
+public:
 
     std::string certificatePEM;
     std::string keyPEM;

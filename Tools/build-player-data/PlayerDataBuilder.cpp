@@ -14,6 +14,8 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+#include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+#include "Tools/build-player-data/TilemapSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
@@ -31,6 +33,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -323,6 +326,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         Object::Produce(TypeOf<Physics2DSettings>(), TypeOf<Physics2DSettings>(), kInstanceIDNone, kMemBaseObject,
                         kCreateObjectDefault));
     physics2D->Reset();
+    // The 3D physics settings at their defaults, unawakened, as the 2D ones.
+    auto* physics3D = static_cast<PhysicsManager*>(
+        Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), kInstanceIDNone, kMemBaseObject,
+                        kCreateObjectDefault));
+    physics3D->Reset();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -384,7 +392,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad},
         {ManagerContext::kStreamingManager + 1, streamingCameras},
         {ManagerContext::kAudioManager + 1, audio},
-        {ManagerContext::kPhysics2DSettings + 1, physics2D}};
+        {ManagerContext::kPhysics2DSettings + 1, physics2D},
+        {ManagerContext::kPhysicsManager + 1, physics3D}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
@@ -881,6 +890,7 @@ const LinedScene kLinedScenes[] = {
     {nullptr, "level0.txt", SceneAdditions::kGame},
     {showcase_scene::kSceneName, showcase_scene::kSourceFile, SceneAdditions::kShowcase},
     {"IMGUI", "imgui.txt", SceneAdditions::kNone},
+    {"Web", "web.txt", SceneAdditions::kNone},
 };
 
 size_t SceneIndex(const std::string& content, const char* name);
@@ -1270,6 +1280,10 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildSampleScene(physics2d_sample_scene::kSceneName, &MakePhysics2DSampleScene, content, data,
                                     scripts, shaders);
+        ok = ok && BuildSampleScene(physics_sample_scene::kSceneName, &MakePhysicsSampleScene, content, data, scripts,
+                                    shaders);
+        ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
+                                    shaders);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1338,6 +1352,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
+               SceneIndex(content, physics_sample_scene::kSceneName) == i ||
+               SceneIndex(content, tilemap_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

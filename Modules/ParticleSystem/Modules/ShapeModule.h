@@ -127,6 +127,15 @@ public:
     void PrepareSource();
     void BuildSamplingTables();
     void BuildSubMeshColors();
+    // A new texture (or none): the copy of the old one's pixels goes, and the next preparation copies again.
+    void SetTexture(const PPtr<Texture2D>& value)
+    {
+        texture = value;
+        m_TextureResolved = false;
+        m_ResolvedTexture = kInstanceIDNone;
+        m_TexturePixels.clear();
+        m_TextureWidth = m_TextureHeight = 0;
+    }
     // The mesh went away: the next preparation resolves again.
     void ForgetMesh() { m_ResolvedMesh = nullptr; }
     void UnlinkMeshUser() { m_MeshUser.RemoveFromList(); }

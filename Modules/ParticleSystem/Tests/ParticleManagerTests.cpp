@@ -38,23 +38,6 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleStopListener, 916001, kTypeNoFlags
                                       &ParticleStopListener::InitializeClass, nullptr, nullptr)
 ZORVA_REGISTER_TEST_CLASS(ParticleStopListener)
 
-void particletest::EnsureParticleJobSystem()
-{
-    if (GetJobQueue() != nullptr)
-        return;
-    SetJobQueueProcessorCountOverride(4);
-    CreateJobSystem();
-    SetJobQueueProcessorCountOverride(0);
-}
-
-void particletest::DestroyParticleJobSystem()
-{
-    if (GetJobQueue() == nullptr)
-        return;
-    StopJobSystemWorkers();
-    DestroyJobSystem();
-}
-
 namespace
 {
 const char* const kChildrenError = "Sub-emitters must be children of the system that spawns them";

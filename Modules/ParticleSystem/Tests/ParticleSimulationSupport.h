@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -99,9 +100,22 @@ protected:
 namespace particletest
 {
 // Starts the job system with three workers unless it runs, and stops it again before the process ends, where
-// its workers would still read settings that the exit tears down (ParticleManagerTests.cpp).
-void EnsureParticleJobSystem();
-void DestroyParticleJobSystem();
+// its workers would still read settings that the exit tears down.
+inline void EnsureParticleJobSystem()
+{
+    if (GetJobQueue() != nullptr)
+        return;
+    SetJobQueueProcessorCountOverride(4);
+    CreateJobSystem();
+    SetJobQueueProcessorCountOverride(0);
+}
+inline void DestroyParticleJobSystem()
+{
+    if (GetJobQueue() == nullptr)
+        return;
+    StopJobSystemWorkers();
+    DestroyJobSystem();
+}
 
 // The frame clock of ParticleFrameTest.
 inline double& FrameClock()

@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         JobQueue::CreateGlobal("PhysicsTest", "Worker", 4);
-        m_Foundation = PxCreateFoundation(physx::PX_PHYSICS_VERSION, m_Allocator, m_Errors);
+        m_Foundation = PxCreateFoundation(physx::PX_FOUNDATION_VERSION, m_Allocator, m_Errors);
         ASSERT_NE(nullptr, m_Foundation);
         m_Physics = PxCreatePhysics(physx::PX_PHYSICS_VERSION, *m_Foundation, physx::PxTolerancesScale());
         physx::PxSceneDesc desc(m_Physics->getTolerancesScale());
@@ -186,7 +186,7 @@ TEST_F(DispatcherTest, KitAllocationsOfBulletGoThroughTheAllocator)
     m_Foundation = nullptr;
 
     Counting counting;
-    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_PHYSICS_VERSION, counting, m_Errors);
+    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_FOUNDATION_VERSION, counting, m_Errors);
     physx::PxPhysics* physics = PxCreatePhysics(physx::PX_PHYSICS_VERSION, *foundation, physx::PxTolerancesScale());
     const int beforeScene = counting.live;
     physx::PxSceneDesc desc(physics->getTolerancesScale());

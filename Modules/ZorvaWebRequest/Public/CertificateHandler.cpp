@@ -1,5 +1,6 @@
 #include "Modules/ZorvaWebRequest/Public/CertificateHandler.h"
 
+#include "Modules/TLS/Public/TLS.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 void CertificateHandler::Release()
@@ -10,10 +11,14 @@ void CertificateHandler::Release()
 
 bool OnServerCertificate(CertificateHandler* handler, const uint8_t* der, uint32_t length)
 {
-    // The DER bytes become a certificate list only through the TLS layer; until it exists nothing can be
-    // checked, and an unchecked server is never accepted.
-    (void)handler;
-    (void)der;
-    (void)length;
-    return false;
+    // An unchecked server is never accepted: no handler, or bytes that are no certificate, refuse it.
+    if (handler == nullptr)
+        return false;
+    TlsErrorState state = TlsErrorStateCreate();
+    TlsX509List* list = TlsX509ListParseDer(der, length, &state);
+    if (list == nullptr)
+        return false;
+    const bool accepted = handler->ValidateCertificate(list) != 0;
+    TlsX509ListFree(list);
+    return accepted;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Decides whether a server's certificate is accepted. Reference-counted. Nothing in the engine makes one
-// yet; the platform transport asks one only when a request has it.
+// Decides whether a server's certificate is accepted. Reference-counted; the platform transport asks one
+// only when a request has it.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +24,6 @@ private:
     std::atomic<int32_t> m_RefCount{1};
 };
 
-// The platform transport's server-trust hook: without a handler, or without the TLS layer's certificate
-// parsing to hand it the DER bytes, the server is refused.
+// The platform transport's server-trust hook: the DER bytes become a TLS certificate list for the handler;
+// without a handler, or with bytes that do not parse, the server is refused.
 bool OnServerCertificate(CertificateHandler* handler, const uint8_t* der, uint32_t length);

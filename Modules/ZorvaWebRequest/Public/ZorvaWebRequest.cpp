@@ -203,6 +203,13 @@ int32_t ZorvaWebRequest::SetDownloadHandler(DownloadHandler* handler)
     return ReplaceHandler(m_DownloadHandler, handler);
 }
 
+int32_t ZorvaWebRequest::SetCertificateHandler(CertificateHandler* handler)
+{
+    if (!IsModifiable())
+        return kWebErrorCannotModifyRequest;
+    return ReplaceHandler(m_CertificateHandler, handler);
+}
+
 uint64_t ZorvaWebRequest::GetResponseCode() const
 {
     Mutex::AutoLock lock(m_UrlLock);

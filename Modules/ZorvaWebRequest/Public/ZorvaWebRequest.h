@@ -74,6 +74,7 @@ public:
     int32_t SetRequestHeader(const char* name, const char* value, bool replace = true);
     int32_t SetUploadHandler(UploadHandler* handler);
     int32_t SetDownloadHandler(DownloadHandler* handler);
+    int32_t SetCertificateHandler(CertificateHandler* handler);
     int32_t SetRedirectLimit(int32_t limit);
 
     // 0 once started; 35 when not new; a code stored before (an abort) ends the request at once.

@@ -1,16 +1,20 @@
 // The engine's web request: codes and texts, header rules, response records and redirect counting, the
 // handlers, local and loopback transfers, and the lifecycle rules (begin, abort, module clean-up).
 
+#include "Modules/TLS/Public/TLS.h"
+#include "Modules/ZorvaWebRequest/Public/CertificateHandler.h"
 #include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandlerBuffer.h"
 #include "Modules/ZorvaWebRequest/Public/HeaderHelper.h"
 #include "Modules/ZorvaWebRequest/Public/TransportiPhone.h"
 #include "Modules/ZorvaWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequestManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/FixtureCertificate.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -20,6 +24,7 @@
 #include <strings.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -414,6 +419,71 @@ TEST_F(WebRequestTest, LoopbackAnswersHeadersAndBodies)
     EXPECT_EQ("application/octet-stream", seen[4].Header("Content-Type"));
     EXPECT_EQ("chunked", seen[5].Header("Transfer-Encoding"));
     EXPECT_FALSE(seen[5].HasHeader("Content-Length"));
+}
+
+// Answers as told and keeps what it was shown: the number of certificates in the list and the first one's DER.
+class RecordingCertificateHandler : public CertificateHandler
+{
+public:
+    explicit RecordingCertificateHandler(int32_t answer) : m_Answer(answer) {}
+    int32_t ValidateCertificate(void* certificateList) override
+    {
+        TlsErrorState state = TlsErrorStateCreate();
+        const TlsRef list = TlsX509ListGetRef(static_cast<TlsX509List*>(certificateList), &state);
+        certificates = 0;
+        while (TlsX509ListGetX509(list, certificates, &state) != kTlsInvalidRef)
+            ++certificates;
+        state = TlsErrorStateCreate();
+        const TlsRef first = TlsX509ListGetX509(list, 0, &state);
+        leafDER.resize(TlsX509ExportDer(first, nullptr, 0, &state));
+        TlsX509ExportDer(first, leafDER.data(), leafDER.size(), &state);
+        ++asked;
+        return m_Answer;
+    }
+
+    size_t certificates = 0;
+    int asked = 0;
+    std::vector<uint8_t> leafDER;
+
+private:
+    int32_t m_Answer;
+};
+
+TEST_F(WebRequestTest, TheCertificateHandlerDecidesOnTheServersLeaf)
+{
+    // Self-signed for the server's address and trusted by nobody: only the handler can let it through.
+    const FixtureCertificate certificate = FixtureCertificate::Make();
+    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.Send(LoopbackHttpServer::Response(200, "secret")); },
+                              certificate);
+    for (int32_t answer : {0, 1})
+    {
+        SCOPED_TRACE(answer);
+        DownloadHandlerBuffer* buffer = nullptr;
+        ZorvaWebRequest& request = Get(server.Url("/"), buffer);
+        RecordingCertificateHandler* handler = ZORVA_NEW(RecordingCertificateHandler, kMemWebRequest)(answer);
+        ASSERT_EQ(0, request.SetCertificateHandler(handler));
+        ASSERT_EQ(0, request.Begin());
+        ASSERT_TRUE(WaitDone(request));
+        EXPECT_EQ(1, handler->asked);
+        EXPECT_EQ(1u, handler->certificates);
+        EXPECT_EQ(certificate.certificateDER, handler->leafDER);
+        if (answer == 0)
+        {
+            EXPECT_EQ(kWebRequestNetworkError, request.GetState());
+            EXPECT_EQ("", Body(*buffer));
+        }
+        else
+        {
+            EXPECT_EQ(kWebRequestDone, request.GetState()) << request.GetErrorCode();
+            EXPECT_EQ(200u, request.GetResponseCode());
+            EXPECT_EQ("secret", Body(*buffer));
+        }
+        handler->Release();
+        buffer->Release();
+        request.Release();
+    }
+    EXPECT_EQ(1u, server.GetRequests().size()) << "a refused server never sees the request";
 }
 
 TEST_F(WebRequestTest, ACallerContentTypeOfAnyCaseSuppressesTheDefault)

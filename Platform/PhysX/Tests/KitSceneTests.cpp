@@ -71,7 +71,7 @@ class KitScene
 public:
     KitScene()
     {
-        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+        foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
         physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
         material = physics->createMaterial(0.6f, 0.6f, 0);
         scene = NewScene();
@@ -372,3 +372,28 @@ TEST(KitSceneTest, ReleasedShapeIsReportedLostWithItsRemovedFlag)
     EXPECT_TRUE(kit.events.contacts[0].shapes[0] == shape || kit.events.contacts[0].shapes[1] == shape);
 }
 } // namespace
+
+// Bullet has one solver count per world: a stack whose bodies ask for 1 and 40 iterations settles exactly as one
+// whose bodies all ask for 40, and not as one whose bodies all ask for 1.
+TEST(KitSceneTest, TheWorldSolvesWithTheLargestCountItsBodiesAskFor)
+{
+    KitScene kit;
+    auto run = [&](PxU32 first, PxU32 others) {
+        PxScene* scene = kit.NewScene();
+        kit.Ground(scene);
+        std::vector<PxRigidDynamic*> boxes;
+        for (int i = 0; i < 6; ++i)
+        {
+            boxes.push_back(kit.Box(scene, PxVec3(float(i % 2) * 0.3f, 0.5f + float(i) * 1.01f, 0)));
+            boxes.back()->setSolverIterationCounts(i == 0 ? first : others);
+        }
+        kit.Step(scene, 60);
+        std::vector<PxTransform> poses;
+        for (PxRigidDynamic* box : boxes)
+            poses.push_back(box->getGlobalPose());
+        return poses;
+    };
+    const std::vector<PxTransform> mixed = run(1, 40), many = run(40, 40), few = run(1, 1);
+    EXPECT_EQ(0, std::memcmp(mixed.data(), many.data(), mixed.size() * sizeof(PxTransform)));
+    EXPECT_NE(0, std::memcmp(mixed.data(), few.data(), mixed.size() * sizeof(PxTransform)));
+}

@@ -28,6 +28,8 @@ struct RecordingAnimation : IAnimation
     {
         registrations.push_back({type, kind, binding});
     }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
     std::vector<Registration> registrations;
 };
 
@@ -53,17 +55,22 @@ protected:
         m_GameObjects.push_back(&go);
         return AddComponent<T>(go);
     }
-    // The curve bound to the attribute on the target; boundIndex -1 when it does not bind.
+    // The curve bound to the attribute on the target as a custom binding; bindType 0 when it does not bind.
     static BoundCurve Bind(const IAnimationBinding& binding, Object& target, const char* attribute, bool pptr = false)
     {
         BoundCurve bound;
         bound.targetObject = &target;
+        bound.customBinding = const_cast<IAnimationBinding*>(&binding);
         GenericBinding generic;
         generic.isPPtrCurve = pptr ? 1 : 0;
-        if (binding.GenerateBinding(attribute, pptr, generic))
-            if (binding.BindValue(target, generic, bound.boundIndex) == kAnimationValueNone)
-                bound.boundIndex = -1;
+        if (binding.GenerateBinding(attribute, pptr, generic) && binding.BindValue(target, generic, bound) != nullptr)
+            bound.bindType = 25;
         return bound;
+    }
+    // The bound property's index, -1 when unbound.
+    static int32_t IndexOf(const BoundCurve& bound)
+    {
+        return bound.bindType != 0 ? int32_t(GetBoundCurveIndex(bound)) : -1;
     }
 
     std::vector<GenericPropertyBinding*> m_Bindings;
@@ -72,7 +79,11 @@ protected:
 
 TEST_F(CameraAnimationBindingTest, BindingsRegisterOnlyWithAnAnimationModule)
 {
-    ASSERT_EQ(nullptr, GetIAnimation());
+    // The bindings that start-up registered with the engine's module leave it first, and come back after.
+    IAnimation* previous = GetIAnimation();
+    UnregisterCameraAnimationBinding();
+    UnregisterLightAnimationBinding();
+    SetIAnimation(nullptr);
     RegisterCameraAnimationBinding();
     RegisterLightAnimationBinding();
     RecordingAnimation animation;
@@ -92,7 +103,9 @@ TEST_F(CameraAnimationBindingTest, BindingsRegisterOnlyWithAnAnimationModule)
     UnregisterLightAnimationBinding();
     ASSERT_EQ(4u, animation.registrations.size());
     EXPECT_EQ(nullptr, animation.registrations[3].binding);
-    SetIAnimation(nullptr);
+    SetIAnimation(previous);
+    RegisterCameraAnimationBinding();
+    RegisterLightAnimationBinding();
 }
 
 struct NameCase
@@ -123,14 +136,14 @@ TEST_F(CameraAnimationBindingTest, LightPropertiesBindByExactNameInRegistrationO
     for (const NameCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.index, Bind(binding, light, c.name, c.pptr).boundIndex);
+        EXPECT_EQ(c.index, IndexOf(Bind(binding, light, c.name, c.pptr)));
     }
     GenericBinding generic;
     ASSERT_TRUE(binding.GenerateBinding("m_DrawHalo", false, generic));
-    int32_t index = 0;
-    EXPECT_EQ(kAnimationValueBool, binding.BindValue(light, generic, index));
+    BoundCurve bound;
+    EXPECT_EQ(TypeOf<bool>(), binding.BindValue(light, generic, bound));
     generic.isPPtrCurve = 1;
-    EXPECT_EQ(kAnimationValueNone, binding.BindValue(light, generic, index));
+    EXPECT_EQ(nullptr, binding.BindValue(light, generic, bound));
 }
 
 struct WriteCase
@@ -161,7 +174,7 @@ TEST_F(CameraAnimationBindingTest, LightCurvesWriteThroughTheLightsSetters)
     {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
         const BoundCurve bound = Bind(binding, light, c.name);
-        ASSERT_GE(bound.boundIndex, 0);
+        ASSERT_NE(0u, bound.bindType);
         binding.SetFloatValue(bound, c.value);
         EXPECT_FLOAT_EQ(c.readBack, binding.GetFloatValue(bound));
     }
@@ -183,8 +196,8 @@ TEST_F(CameraAnimationBindingTest, APhysicalCamerasFieldOfViewFollowsItsFocalLen
     Camera& camera = Make<Camera>("Camera");
     const BoundCurve fov = Bind(binding, camera, "field of view");
     const BoundCurve focal = Bind(binding, camera, "m_FocalLength");
-    ASSERT_EQ(0, fov.boundIndex);
-    ASSERT_EQ(1, focal.boundIndex);
+    ASSERT_EQ(0, IndexOf(fov));
+    ASSERT_EQ(1, IndexOf(focal));
 
     // Any other mode: the field of view reads and writes, the focal length only stores.
     binding.SetFloatValue(fov, 40.0f);

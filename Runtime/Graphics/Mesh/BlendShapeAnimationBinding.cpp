@@ -30,13 +30,12 @@ public:
     float GetFloatValue(const BoundCurve& bound) const override
     {
         const SkinnedMeshRenderer* renderer = RendererOf(bound);
-        return renderer != nullptr && bound.boundIndex >= 0 ? renderer->GetBlendShapeWeight(uint32_t(bound.boundIndex))
-                                                            : 0.0f;
+        return renderer != nullptr ? renderer->GetBlendShapeWeight(GetBoundCurveIndex(bound)) : 0.0f;
     }
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
         if (SkinnedMeshRenderer* renderer = RendererOf(bound))
-            renderer->SetBlendShapeWeight(uint32_t(bound.boundIndex), value);
+            renderer->SetBlendShapeWeight(GetBoundCurveIndex(bound), value);
     }
     void SetPPtrValue(const BoundCurve&, InstanceID) const override {}
     InstanceID GetPPtrValue(const BoundCurve&) const override { return 0; }
@@ -49,23 +48,21 @@ public:
         outputBinding.attribute = Crc32Compute(name, std::strlen(name));
         return true;
     }
-    AnimationBindingValueType BindValue(Object& target, const GenericBinding& binding,
-                                        int32_t& outBoundIndex) const override
+    const RuntimeType* BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override
     {
-        outBoundIndex = -1;
         if (!target.Is<SkinnedMeshRenderer>())
-            return kAnimationValueNone;
+            return nullptr;
         Mesh* mesh = static_cast<SkinnedMeshRenderer&>(target).GetMesh();
         if (mesh == nullptr)
-            return kAnimationValueNone;
+            return nullptr;
         const dynamic_array<MeshBlendShapeChannel>& channels = mesh->GetBlendShapeData().channels;
         for (size_t i = 0; i < channels.size(); ++i)
             if (channels[i].nameHash == binding.attribute)
             {
-                outBoundIndex = int32_t(i);
-                return kAnimationValueFloat;
+                SetBoundCurveIndex(bound, uint32_t(i));
+                return TypeOf<float>();
             }
-        return kAnimationValueNone;
+        return nullptr;
     }
     core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const override
     {
@@ -88,7 +85,7 @@ public:
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const override
     {
         char path[64];
-        std::snprintf(path, sizeof(path), "%s%d]", kPathPrefix, int(bound.boundIndex));
+        std::snprintf(path, sizeof(path), "%s%u]", kPathPrefix, unsigned(GetBoundCurveIndex(bound)));
         return core::string(path);
     }
 };

@@ -3,6 +3,7 @@
 // renderer's materials by index, its materials' shader properties through its property overrides, and its
 // receive-shadows flag and sorting order.
 
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Graphics/LineRenderer.h"
@@ -29,20 +30,26 @@ protected:
     };
     typedef std::unique_ptr<IAnimationBinding, BindingDeleter> BindingPtr;
 
-    // Generates and binds; the bound index, or -1 (with the generated attribute in `attribute`) on failure.
+    // Generates and binds as a custom binding; bindType 0 when it does not bind (the generated attribute
+    // goes to `attribute` either way).
     static BoundCurve Bind(const IAnimationBinding& binding, Object& target, const char* name, bool pptr,
                            uint32_t* attribute = nullptr)
     {
         BoundCurve bound;
         bound.targetObject = &target;
+        bound.customBinding = const_cast<IAnimationBinding*>(&binding);
         GenericBinding generic;
         generic.isPPtrCurve = pptr ? 1 : 0;
-        if (binding.GenerateBinding(name, pptr, generic) &&
-            binding.BindValue(target, generic, bound.boundIndex) == kAnimationValueNone)
-            bound.boundIndex = -1;
+        if (binding.GenerateBinding(name, pptr, generic) && binding.BindValue(target, generic, bound) != nullptr)
+            bound.bindType = 21;
         if (attribute != nullptr)
             *attribute = generic.attribute;
         return bound;
+    }
+    // The bound index, -1 when unbound.
+    static int32_t IndexOf(const BoundCurve& bound)
+    {
+        return bound.bindType != 0 ? int32_t(GetBoundCurveIndex(bound)) : -1;
     }
 };
 
@@ -54,17 +61,17 @@ TEST_F(RendererAnimationBindingTest, OnlyTheirOwnAttributesBind)
     SpriteRenderer& spriteRenderer = AddComponent<SpriteRenderer>(go);
     GameObject& other = NewGameObject("Line");
     LineRenderer& lineRenderer = AddComponent<LineRenderer>(other);
-    int32_t index = 0;
+    BoundCurve bound;
     GenericBinding binding;
     EXPECT_TRUE(sprite->GenerateBinding("m_Sprite", true, binding));
     EXPECT_FALSE(sprite->GenerateBinding("m_Sprite", false, binding)) << "a float curve";
     EXPECT_FALSE(sprite->GenerateBinding("m_Color", true, binding));
-    EXPECT_EQ(kAnimationValuePPtr, sprite->BindValue(spriteRenderer, binding, index));
-    EXPECT_EQ(kAnimationValueNone, sprite->BindValue(lineRenderer, binding, index)) << "not a sprite renderer";
+    EXPECT_EQ(TypeOf<Sprite>(), sprite->BindValue(spriteRenderer, binding, bound));
+    EXPECT_EQ(nullptr, sprite->BindValue(lineRenderer, binding, bound)) << "not a sprite renderer";
     EXPECT_TRUE(line->GenerateBinding("m_Parameters.widthMultiplier", false, binding));
     EXPECT_FALSE(line->GenerateBinding("m_Parameters.widthMultiplier", true, binding));
-    EXPECT_EQ(kAnimationValueFloat, line->BindValue(lineRenderer, binding, index));
-    EXPECT_EQ(kAnimationValueNone, line->BindValue(spriteRenderer, binding, index));
+    EXPECT_EQ(TypeOf<float>(), line->BindValue(lineRenderer, binding, bound));
+    EXPECT_EQ(nullptr, line->BindValue(spriteRenderer, binding, bound));
     ZORVA_DELETE(sprite, kMemAnimation);
     ZORVA_DELETE(line, kMemAnimation);
     DestroyGameObject(go);
@@ -121,7 +128,7 @@ TEST_F(RendererAnimationBindingTest, MaterialCurvesSwapMaterialsByIndexWithinThe
     for (const IndexCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.index, Bind(*binding, renderer, c.name, c.pptr).boundIndex);
+        EXPECT_EQ(c.index, IndexOf(Bind(*binding, renderer, c.name, c.pptr)));
     }
     // Index 3 of a two-material renderer: writes are ignored and reads give 0.
     const BoundCurve third = Bind(*binding, renderer, "m_Materials.Array.data[3]", true);
@@ -167,19 +174,19 @@ TEST_F(RendererAnimationBindingTest, MaterialPropertyAttributesCarryKindAndCompo
         SCOPED_TRACE(c.name);
         uint32_t attribute = 0;
         const BoundCurve bound = Bind(*binding, renderer, c.name, false, &attribute);
-        ASSERT_EQ(c.binds, bound.boundIndex != -1);
+        ASSERT_EQ(c.binds, bound.bindType != 0);
         if (!c.binds)
             continue;
         EXPECT_EQ(c.kind, MaterialPropertyKind(attribute));
         EXPECT_EQ(c.component, MaterialPropertyComponent(attribute));
         // Bound, the name bits become the shader property ID.
-        const uint32_t bits = uint32_t(bound.boundIndex);
+        const uint32_t bits = GetBoundCurveIndex(bound);
         const char* name = c.name + 9;
         const std::string property(name, std::strcspn(name, "."));
         EXPECT_EQ(uint32_t(GetPropertyID(property.c_str())), bits & kMaterialPropertyNameMask);
         EXPECT_EQ(attribute & ~kMaterialPropertyNameMask, bits & ~kMaterialPropertyNameMask);
     }
-    EXPECT_EQ(-1, Bind(*binding, renderer, "material._Color.a", true).boundIndex) << "object-reference curve";
+    EXPECT_EQ(-1, IndexOf(Bind(*binding, renderer, "material._Color.a", true))) << "object-reference curve";
     DestroyGameObject(go);
 }
 
@@ -239,7 +246,7 @@ TEST_F(RendererAnimationBindingTest, RendererFieldCurvesSetTheShadowFlagAndRound
     {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
         const BoundCurve bound = Bind(*binding, renderer, c.name, false);
-        ASSERT_GE(bound.boundIndex, 0);
+        ASSERT_NE(0u, bound.bindType);
         binding->SetFloatValue(bound, c.value);
         EXPECT_FLOAT_EQ(c.readBack, binding->GetFloatValue(bound));
     }
@@ -248,12 +255,12 @@ TEST_F(RendererAnimationBindingTest, RendererFieldCurvesSetTheShadowFlagAndRound
     // The sorting order steps; the shadow flag interpolates.
     GenericBinding generic;
     ASSERT_TRUE(binding->GenerateBinding("m_SortingOrder", false, generic));
-    EXPECT_EQ(1, generic.isDiscreteCurve);
-    int32_t index = 0;
-    EXPECT_EQ(kAnimationValueInt, binding->BindValue(renderer, generic, index));
+    EXPECT_EQ(1, generic.isIntCurve);
+    BoundCurve bound;
+    EXPECT_EQ(TypeOf<int>(), binding->BindValue(renderer, generic, bound));
     ASSERT_TRUE(binding->GenerateBinding("m_ReceiveShadows", false, generic));
-    EXPECT_EQ(0, generic.isDiscreteCurve);
-    EXPECT_EQ(kAnimationValueBool, binding->BindValue(renderer, generic, index));
+    EXPECT_EQ(0, generic.isIntCurve);
+    EXPECT_EQ(TypeOf<bool>(), binding->BindValue(renderer, generic, bound));
     DestroyGameObject(go);
 }
 } // namespace

@@ -59,7 +59,7 @@ const std::vector<ModuleClasses>& ModuleOrder()
          "Physics",
          {"PhysicMaterial", "Rigidbody", "Collider", "CharacterController", "MeshCollider", "CapsuleCollider",
           "BoxCollider", "SphereCollider", "ConstantForce", "Joint", "HingeJoint", "SpringJoint", "FixedJoint",
-          "CharacterJoint", "ConfigurableJoint"}},
+          "CharacterJoint", "ConfigurableJoint", "PhysicsManager"}},
         {25, "Physics2D", {"Rigidbody2D",       "Collider2D",
                            "CircleCollider2D",  "CapsuleCollider2D",
                            "EdgeCollider2D",    "BoxCollider2D",

@@ -17,6 +17,8 @@ struct RecordingAnimation : IAnimation
         registeredKind = kind;
         registered = binding;
     }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
     const RuntimeType* registeredType = nullptr;
     int32_t registeredKind = -1;
     IAnimationBinding* registered = nullptr;
@@ -25,10 +27,17 @@ struct RecordingAnimation : IAnimation
 class AnimationBindingTest : public ScriptComponentTest
 {
 protected:
+    // The binding that start-up registered with the engine's module leaves it first, and comes back after.
+    void SetUp() override
+    {
+        ScriptComponentTest::SetUp();
+        UnregisterMonoBehaviourAnimationBinding();
+    }
     void TearDown() override
     {
         UnregisterMonoBehaviourAnimationBinding();
         SetIAnimation(m_Previous);
+        RegisterMonoBehaviourAnimationBinding();
         ScriptComponentTest::TearDown();
     }
     IAnimation* m_Previous = GetIAnimation();
@@ -74,9 +83,9 @@ TEST_F(AnimationBindingTest, AnimatesTheEnabledFlagOfAScriptComponent)
     EXPECT_TRUE(binding->GenerateBinding(core::string("m_Enabled"), false, generic));
     EXPECT_FALSE(binding->GenerateBinding(core::string("m_Enabled"), true, generic));
     EXPECT_FALSE(binding->GenerateBinding(core::string("speed"), false, generic));
-    int32_t bound = 0;
-    EXPECT_EQ(kAnimationValueBool, binding->BindValue(*behaviour, generic, bound));
-    EXPECT_EQ(-1, bound);
+    BoundCurve bound;
+    EXPECT_EQ(TypeOf<bool>(), binding->BindValue(*behaviour, generic, bound));
+    EXPECT_EQ(nullptr, bound.targetPtr);
 
     UnregisterMonoBehaviourAnimationBinding();
     EXPECT_EQ(nullptr, GetMonoBehaviourAnimationBinding());

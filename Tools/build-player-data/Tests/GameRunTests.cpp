@@ -126,6 +126,20 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
 
 // The sample's laid-out row spans the bottom of the fixed area (0, 0, 400, 60): the flexible spacer between its
 // two buttons puts the first at x 0 and makes the second end at x 400, where the background starts again.
+TEST_F(GameRunTest, TheWebSampleReadsTheSameFileThroughWWWAndTheWebRequest)
+{
+    const std::string file = std::to_string(
+        std::filesystem::file_size(std::string(ZORVA_SOURCE_DIR) + "/content/player/build_info.txt"));
+    int status = -1;
+    const std::string output = PlayGame({"-scene", "Web"}, status, "30");
+    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(0, status) << tail;
+    EXPECT_NE(std::string::npos,
+              output.find("Web sample: " + file + " bytes through WWW, " + file + " through ZorvaWebRequest\n"))
+        << tail;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << tail;
+}
+
 TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
 {
     m_Folder.WriteFile("row.txt", "3 screenshot row.png\n");

@@ -134,7 +134,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 15 roots, 1 scene\\(s\\) of 15 in the build\n"
+        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 15 roots, 1 scene\\(s\\) of 18 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -166,7 +166,9 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "(.|\n)*Probe: GUI layer hit at the screen centre: nothing\n"
         "(.|\n)*Probe: sprite renderer with WhiteSquare at \\(-1\\.500, -2\\.000, -1\\.000\\), colour "
         "RGBA\\(1\\.000, 0\\.000, 0\\.000, 1\\.000\\)\n"
-        "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n");
+        "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n"
+        // At least the burst of 20 is alive in the frame it was emitted.
+        "(.|\n)*Probe: emitted 20 particles from Sparkles, which holds ([2-9][0-9]|[1-9][0-9][0-9]+) live particles\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
@@ -422,10 +424,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page, panel, window and
             // data asset; the three quest cards, the quests window and the debug panel), and the skin samples' nine
             // (the equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the
-            // sprite and atlas-region attachers), and the skeleton samples and the kit's run-time assets.
+            // sprite and atlas-region attachers), the 2D physics sample's probe, the tilemap sample's tile and probe,
+            // and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 334,
+                      GetMonoManager()->GetScripts().size() == 338,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
@@ -859,7 +862,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 15, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 18, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -2292,6 +2295,40 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
     // The picture may be a step behind or ahead of the last logged line; a step is at most 0.1 units here.
     EXPECT_TRUE(shows(column(kFallingX), row(ys.back() - 0.1), kFallingColour)) << "the falling body near y "
                                                                                   << ys.back();
+}
+
+#include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+
+// The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts
+// one fixed update of 0.02 s for each fixed step the game time holds. The 30 frames span 2.9 s (the first frame
+// is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates.
+TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.1", "-scene",
+         physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
+         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using namespace physics_sample_scene;
+    int count = 0;
+    for (size_t at = output.find(kProbeLine); at != std::string::npos; at = output.find(kProbeLine, at + 1))
+    {
+        const char* number = output.c_str() + at + std::strlen(kProbeLine);
+        char* end = nullptr;
+        EXPECT_EQ(++count, std::strtol(number, &end, 10));
+        ASSERT_EQ(0, std::strncmp(end, kProbeStep, std::strlen(kProbeStep)));
+        EXPECT_NEAR(0.02, std::strtod(end + std::strlen(kProbeStep), nullptr), 1e-6) << count;
+    }
+    EXPECT_EQ(146, count);
+    EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
 }
 
 #include "Runtime/Camera/GraphicsSettings.h"

@@ -54,6 +54,7 @@
 #include "Runtime/Export/Scripting/MonoBehaviourBindings.h"
 #include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
+#include "Runtime/Export/Tilemap/TilemapBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/UI/UIBindings.h"
@@ -386,18 +387,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
-    // ZorvaEngine.ParticleSystem
-    Register_ZorvaEngine_ParticleSystem_Play();
-    Register_ZorvaEngine_ParticleSystem_Stop();
-    Register_ZorvaEngine_ParticleSystem_Clear();
-    Register_ZorvaEngine_ParticleSystem_get_loop();
-    Register_ZorvaEngine_ParticleSystem_set_loop();
-    Register_ZorvaEngine_ParticleSystem_get_shapeEnabled();
-    Register_ZorvaEngine_ParticleSystem_set_shapeEnabled();
-    Register_ZorvaEngine_ParticleSystem_get_shapeTexture();
-    Register_ZorvaEngine_ParticleSystem_set_shapeTexture();
-    Register_ZorvaEngine_ParticleSystem_get_shapeTextureClipThreshold();
-    Register_ZorvaEngine_ParticleSystem_set_shapeTextureClipThreshold();
+    // ZorvaEngine.ParticleSystem, its module views and ZorvaEngine.ParticleSystemRenderer
+    RegisterParticleSystemInternalCalls();
     // ZorvaEngine.Physics2D
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     // ZorvaEngine.Playables.PlayableHandle
@@ -626,6 +617,8 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Texture3D
     Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     Register_ZorvaEngine_Texture3D_get_isReadable();
+    // ZorvaEngine.Tilemaps.Tilemap
+    Register_ZorvaEngine_Tilemaps_Tilemap_RefreshTile_Injected();
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();

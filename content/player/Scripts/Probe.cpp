@@ -30,6 +30,7 @@
 #include "ScriptAPI/CrashReporting/CrashReportHandler.h"
 #include "ScriptAPI/TextRendering/Font.h"
 #include "ScriptAPI/TextRendering/TextGenerator.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/text/controls/RGX_ControlFactory.h"
 #include "ScriptAPI/Core/Scene.h"
@@ -142,6 +143,7 @@ public:
             {"ui", &Probe::ProbeInputField},
             {"ui", &Probe::ProbeDropdown},
             {"ui", &Probe::ProbeDigitsField},
+            {"particles", &Probe::ProbeParticles},
         };
         for (const auto& step : kSteps)
             if (Runs(step.area))
@@ -529,6 +531,20 @@ private:
                                                         ->get_options()
                                                         ->Count()) +
             " options on the sample screen");
+    }
+
+    // Particles: a burst from the looping system, then every live particle read back.
+    void ProbeParticles()
+    {
+        using namespace ZorvaEngine;
+        GameObject* sparkles = GameObject::Find(Tarvik::String::New("Sparkles"));
+        ParticleSystem* system = Object::op_Implicit(sparkles) ? sparkles->GetComponent<ParticleSystem>() : nullptr;
+        if (!Object::op_Implicit(system))
+            return;
+        system->Emit(20);
+        auto* particles = Tarvik::Array<ParticleSystem::Particle>::New(system->get_main().get_maxParticles());
+        Say("emitted 20 particles from " + Name(sparkles) + ", which holds " +
+            std::to_string(system->GetParticles(particles)) + " live particles");
     }
 
     // Text input of the text package: an end-edit listener on the sample screen's integer field.

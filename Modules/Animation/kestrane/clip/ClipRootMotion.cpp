@@ -3,6 +3,7 @@
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace kestrane
 {

@@ -1,5 +1,6 @@
 #include "Modules/Animation/kestrane/human/MuscleCurves.h"
 
+#include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Runtime/Utilities/CRC32.h"
 

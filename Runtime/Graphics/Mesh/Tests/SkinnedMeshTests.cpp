@@ -686,19 +686,18 @@ TEST_F(SkinnedMeshTest, TheBlendShapeBindingFindsChannelsByNameHash)
     EXPECT_FALSE(binding.GenerateBinding(core::string("m_Smile"), false, generic));
     ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape.Smile"), false, generic));
     EXPECT_EQ(Crc32Compute("Smile", 5), generic.attribute);
-    int32_t index = -1;
-    EXPECT_EQ(kAnimationValueFloat, binding.BindValue(renderer, generic, index));
-    EXPECT_EQ(1, index) << "the first of two equal names";
-    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape."), false, generic));
-    EXPECT_EQ(Crc32Compute("", 0), generic.attribute);
-    EXPECT_EQ(kAnimationValueNone, binding.BindValue(renderer, generic, index));
-
     BoundCurve curve;
     curve.targetObject = &renderer;
-    curve.boundIndex = 1;
+    EXPECT_EQ(TypeOf<float>(), binding.BindValue(renderer, generic, curve));
+    EXPECT_EQ(1u, GetBoundCurveIndex(curve)) << "the first of two equal names";
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape."), false, generic));
+    EXPECT_EQ(Crc32Compute("", 0), generic.attribute);
+    EXPECT_EQ(nullptr, binding.BindValue(renderer, generic, curve));
+    EXPECT_EQ(1u, GetBoundCurveIndex(curve)) << "a failed bind leaves the curve";
+
     binding.SetFloatValue(curve, 40.0f);
     EXPECT_FLOAT_EQ(40.0f, binding.GetFloatValue(curve));
-    curve.boundIndex = 7;
+    SetBoundCurveIndex(curve, 7);
     EXPECT_EQ("m_BlendShapeWeights.Array.data[7]",
               std::string(binding.CurveAttributeToSerializedPropertyPath(curve).c_str()));
     binding.SetFloatValue(curve, 1.0f);
@@ -1279,6 +1278,8 @@ public:
     {
         registrations.push_back({type, kind, binding});
     }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
     JobFence& GetAnimatorJobFence(Object&) override { return poseFence; }
 
     static void SkinJob(AnimatorSkinningJobData* data)
@@ -1312,15 +1313,18 @@ protected:
     void SetUp() override
     {
         SkinnedMeshTest::SetUp();
+        m_Previous = GetIAnimation();
         SetIAnimation(&m_Animation);
         SetCalculateAnimatorSkinMatrices(&SkeletonAnimation::SkinJob);
     }
     void TearDown() override
     {
         SetCalculateAnimatorSkinMatrices(nullptr);
-        SetIAnimation(nullptr);
+        SetIAnimation(m_Previous);
         SkinnedMeshTest::TearDown();
     }
+    // The engine's animation module, when one is in.
+    IAnimation* m_Previous = nullptr;
     static uint32_t Hash(const char* name) { return Crc32Compute(name, std::strlen(name)); }
     // The strip without bone transforms, its two bones named Hip and Knee.
     Mesh* NewNamedStrip()
@@ -1420,6 +1424,10 @@ TEST_F(AnimatorSkinningTest, AnAnimatorAboveFindsTheRootByItsNameHashOrByThePath
 
 TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderKindTwenty)
 {
+    // The binding that start-up registered with the engine's module leaves it first, and comes back after.
+    SetIAnimation(m_Previous);
+    UnregisterBlendShapeAnimationBinding();
+    SetIAnimation(&m_Animation);
     RegisterBlendShapeAnimationBinding();
     ASSERT_EQ(1u, m_Animation.registrations.size());
     EXPECT_EQ(TypeOf<SkinnedMeshRenderer>(), m_Animation.registrations[0].type);
@@ -1428,6 +1436,8 @@ TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderK
     UnregisterBlendShapeAnimationBinding();
     ASSERT_EQ(2u, m_Animation.registrations.size());
     EXPECT_EQ(nullptr, m_Animation.registrations[1].binding);
+    SetIAnimation(m_Previous);
+    RegisterBlendShapeAnimationBinding();
 }
 
 // ---- Cloth

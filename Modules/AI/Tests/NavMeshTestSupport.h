@@ -1,0 +1,99 @@
+#pragma once
+// Shared by the navigation tests: the test floor loaded into a mesh, links of a polygon listed, and
+// in-place edits of a tile blob's header and polygons.
+
+#include "Modules/AI/NavMesh/NavMesh.h"
+#include "Tests/Support/NavMeshTileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace navmeshtest
+{
+// The floor's four tiles in one surface at the origin.
+struct LoadedFloor
+{
+    explicit LoadedFloor(bool bvTree = true, const Vector3f& position = Vector3f(0, 0, 0),
+                         const Quaternionf& rotation = Quaternionf::identity())
+        : floor(BuildTestFloor(bvTree))
+    {
+        surface = mesh.CreateSurface(4, floor.settings, position, rotation);
+        for (size_t i = 0; i < floor.tiles.size(); ++i)
+            EXPECT_EQ(kNavStatusSuccess,
+                      mesh.AddTile(floor.tiles[i].data(), int32_t(floor.tiles[i].size()), 0, surface, &tiles[i]));
+    }
+    // The polygon under a point of the floor (at most 0.1 away).
+    NavMeshPolyRef PolyAt(float x, float z) const
+    {
+        return mesh.FindNearestPoly(-1, Vector3f(x, 0, z), Vector3f(0.1f, 1, 0.1f));
+    }
+
+    TestFloor floor;
+    NavMesh mesh;
+    int32_t surface = 0;
+    NavMeshPolyRef tiles[4] = {};
+};
+
+inline std::vector<NavMeshLink> LinksOf(const NavMesh& mesh, NavMeshPolyRef ref)
+{
+    std::vector<NavMeshLink> links;
+    for (const NavMeshLink* link = mesh.GetFirstLink(ref); link != nullptr;
+         link = link->next == -1 ? nullptr : &mesh.GetLink(link->next))
+        links.push_back(*link);
+    return links;
+}
+
+inline bool HasLinkTo(const NavMesh& mesh, NavMeshPolyRef from, NavMeshPolyRef to)
+{
+    for (const NavMeshLink& link : LinksOf(mesh, from))
+        if (link.ref == to)
+            return true;
+    return false;
+}
+
+inline NavMeshTileHeader ReadHeader(const NavMeshTileBlob& blob)
+{
+    NavMeshTileHeader header;
+    std::memcpy(&header, blob.data(), sizeof(header));
+    return header;
+}
+
+inline void WriteHeader(NavMeshTileBlob& blob, const NavMeshTileHeader& header)
+{
+    std::memcpy(blob.data(), &header, sizeof(header));
+}
+
+inline size_t PolyOffset(const NavMeshTileHeader& h, int poly)
+{
+    return sizeof(NavMeshTileHeader) + size_t(h.vertCount) * 12 + size_t(poly) * 32;
+}
+inline size_t DetailMeshOffset(const NavMeshTileHeader& h, int poly)
+{
+    return PolyOffset(h, h.polyCount) + size_t(poly) * 12;
+}
+inline size_t DetailTriOffset(const NavMeshTileHeader& h, int tri)
+{
+    return DetailMeshOffset(h, h.detailMeshCount) + size_t(h.detailVertCount) * 12 + size_t(tri) * 8;
+}
+inline size_t BVNodeOffset(const NavMeshTileHeader& h, int node)
+{
+    return DetailTriOffset(h, h.detailTriCount) + size_t(node) * 16;
+}
+
+// Collects what a polygon query hands over.
+class CollectPolygons final : public NavMeshProcessCallback
+{
+public:
+    void ProcessPolygons(const NavMeshTile*, const NavMeshPolyRef* refs, const NavMeshPoly**, int count) override
+    {
+        ++batches;
+        maxBatch = std::max(maxBatch, count);
+        refs_.insert(refs_.end(), refs, refs + count);
+    }
+    std::vector<NavMeshPolyRef> refs_;
+    int batches = 0;
+    int maxBatch = 0;
+};
+} // namespace navmeshtest

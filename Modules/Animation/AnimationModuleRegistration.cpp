@@ -1,0 +1,103 @@
+// The "Animation" module's entries in the engine's tables: its classes in the class-registration order, and
+// its module record, whose initialisation publishes IAnimation and marks the script classes that the
+// state-machine behaviours need.
+
+#include "Modules/Animation/AnimationModuleRegistration.h"
+
+#include "Modules/Animation/KestraneAnimation.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/human/MuscleCurves.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
+#include <cstring>
+
+ZORVA_DECLARE_CLASS_REGISTRATION(AnimationClip)
+ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
+ZORVA_DECLARE_CLASS_REGISTRATION(Motion)
+ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeAnimatorController)
+ZORVA_DECLARE_CLASS_REGISTRATION(Animation)
+
+namespace
+{
+bool s_Initialized = false;
+KestraneAnimation* s_Animation = nullptr;
+const ComponentRequirementTable kAnimationModuleRequirements = {nullptr, 0};
+
+bool IsEngineClass(ScriptingClassPtr klass, const char* name)
+{
+    const char* nameSpace = ScriptingClassGetNamespace(klass);
+    return nameSpace != nullptr && std::strcmp(nameSpace, "ZorvaEngine") == 0 &&
+           std::strcmp(ScriptingClassGetName(klass), name) == 0;
+}
+
+void MarkAnimationScriptClass(MonoScriptCache* cache)
+{
+    if (cache == nullptr || cache->klass == nullptr)
+        return;
+    for (ScriptingClassPtr c = ScriptingClassGetParent(cache->klass); c != nullptr; c = ScriptingClassGetParent(c))
+        if (IsEngineClass(c, "StateMachineBehaviour"))
+        {
+            cache->isStateMachineBehaviour = true;
+            break;
+        }
+    ScriptingClassPtr shared =
+        ScriptingClassLookupNested("ZorvaEngine.AnimationModule.dll", "ZorvaEngine", "SharedBetweenAnimatorsAttribute");
+    cache->isSharedBetweenAnimators = shared != nullptr && ScriptingClassHasAttribute(cache->klass, shared);
+}
+
+void AnimationModuleHook() {}
+} // namespace
+
+
+void InitializeAnimationModule()
+{
+    if (s_Initialized)
+        return;
+    s_Initialized = true;
+    // The Animator's skin-matrix job is installed here once Animators pose skeletons.
+    s_Animation = ZORVA_NEW_ALIGNED(KestraneAnimation, kMemAnimation, 16)();
+    SetIAnimation(s_Animation);
+    kestrane::InitializeMuscleCurveTable();
+    GetModuleCallbackRecord().scriptCacheCreated.Register(&MarkAnimationScriptClass);
+}
+
+void ShutdownAnimationModule()
+{
+    if (!s_Initialized)
+        return;
+    s_Initialized = false;
+    GetModuleCallbackRecord().scriptCacheCreated.Unregister(&MarkAnimationScriptClass);
+    SetCalculateAnimatorSkinMatrices(nullptr);
+    SetIAnimation(nullptr);
+    ZORVA_DELETE(s_Animation, kMemAnimation);
+    s_Animation = nullptr;
+    kestrane::ReleaseMuscleCurveTable();
+}
+
+void RegisterAnimationClasses()
+{
+    RegisterClass_AnimationClip("Animation");
+    RegisterClass_Animator("Animation");
+    RegisterClass_Motion("Animation");
+    RegisterClass_RuntimeAnimatorController("Animation");
+    RegisterClass_Animation("Animation");
+    // The avatar block's older field names, for the tolerant reader.
+    kestrane::RegisterAvatarConstantNameConversions();
+}
+
+void RegisterAnimationModule()
+{
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    events.requirementTables.push_back(&kAnimationModuleRequirements);
+    events.moduleHook.Register(&AnimationModuleHook, nullptr, nullptr);
+    events.moduleInitialize.Register(&InitializeAnimationModule, nullptr, nullptr);
+    events.moduleCleanup.Register(&ShutdownAnimationModule, nullptr, nullptr);
+}

@@ -1,0 +1,238 @@
+// Fuzzes navigation data the way the player takes it: a serialized file of the input's bytes (of either byte
+// order) is opened, its navigation data assets are read through their stored trees (tile blobs of the other
+// order converted) and awoken, each becomes a surface of one run-time mesh with every tile added and its
+// generated links made connections, the mesh is box-queried, nearest-polygon-queried and point-queried where
+// the input says, then the connections and tiles are removed and the assets destroyed.
+//
+// Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
+// to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
+// test floor in both byte orders, with and without BV trees.
+
+#include "Modules/AI/Public/NavMeshData.h"
+#include "Modules/AI/NavMesh/NavMesh.h"
+#include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tools/DataWriters/SerializedFileWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace navfuzz
+{
+constexpr size_t kMaxAssets = 4;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+void WriteSeed(const std::string& path, const std::vector<uint8_t>& file)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.put('\x06');
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    for (const bool bvTree : {true, false})
+    {
+        NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+        navmeshtest::FillTestFloorData(*data, bvTree);
+        data->SetPlacement(Vector3f(1, 0, 2),
+                           bvTree ? Quaternionf::identity() : Quaternionf(0, 0.38268343f, 0, 0.9238795f));
+        const ObjectFileWriter writer({{1, data}});
+        WriteSeed(folder + (bvTree ? "/floor-bv" : "/floor-rotated"), writer.Write());
+        DeleteObjectAndUnregister(data);
+    }
+    NavMeshData* layout = CreateObjectFromCode<NavMeshData>();
+    navmeshtest::TestFloor floor = navmeshtest::BuildTestFloor(true, true);
+    layout->SetNavMeshBuildSettings(floor.settings);
+    TypeTree tree;
+    GenerateTypeTree(*layout, tree, 0);
+    SerializedFileWriter file;
+    file.bigEndian = true;
+    SerializedFileWriter::Type type;
+    type.classID = TypeOf<NavMeshData>()->GetPersistentTypeID();
+    type.tree = &tree;
+    file.types.push_back(type);
+    SerializedFileWriter::Object object;
+    object.localIdentifier = 1;
+    object.bytes = navmeshtest::OtherOrderAssetBytes(*layout, floor.tiles);
+    file.objects.push_back(object);
+    WriteSeed(folder + "/floor-other-order", file.Write());
+    DeleteObjectAndUnregister(layout);
+}
+
+float Finite(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// A frame's worth of queries over the loaded mesh.
+void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData& data)
+{
+    NavMeshQuery query(&mesh);
+    QueryFilter filter;
+    filter.SetTypeID(agentType);
+    float sink = 0;
+    const Vector3f extents(size, size, size);
+    std::vector<Vector3f> points;
+    for (const NavMeshTileData& tile : data.GetNavMeshTiles())
+    {
+        if (tile.m_MeshData.size() < sizeof(NavMeshTileHeader) || points.size() >= 16)
+            continue;
+        NavMeshTileHeader h;
+        std::memcpy(&h, tile.m_MeshData.data(), sizeof(h));
+        points.push_back(Vector3f(Finite((h.bmin[0] + h.bmax[0]) * 0.5f), Finite((h.bmin[1] + h.bmax[1]) * 0.5f),
+                                  Finite((h.bmin[2] + h.bmax[2]) * 0.5f)) +
+                         data.GetPosition());
+        points.push_back(Vector3f(Finite(h.bmin[0]), Finite(h.bmin[1]), Finite(h.bmin[2])) + data.GetPosition());
+    }
+    for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
+        if (points.size() < 24)
+            points.push_back(link.m_End);
+    for (const Vector3f& p : points)
+    {
+        Vector3f nearest(0, 0, 0);
+        const NavMeshPolyRef found = mesh.FindNearestPoly(agentType, p, extents, &nearest);
+        sink += Finite(nearest.y);
+        NavMeshPolyRef filtered = 0;
+        query.FindNearestPoly(p, extents, &filter, &filtered, &nearest);
+        for (NavMeshPolyRef ref : {found, filtered})
+        {
+            if (ref == 0)
+                continue;
+            Vector3f out;
+            float height = 0;
+            query.NearestPointOnPolygon(ref, p, &out);
+            query.NearestPointOnPolygonFlat(ref, p, &out);
+            query.SamplePolygonHeight(ref, p, &height);
+            query.ProjectOntoPolygon(&out, ref, p);
+            query.GetSurfaceUp(ref, &out);
+            Vector3f verts[6];
+            NavMeshPolyRef neighbours[12];
+            sink += float(mesh.GetPolyGeometry(ref, verts, neighbours, 2));
+            sink += Finite(out.x) + Finite(height);
+        }
+        NavMeshPolyRef refs[16];
+        float ranges[32];
+        int count = 0;
+        mesh.FindPolygonsOverlappingSegment(agentType, p, p + Vector3f(size, 0, size), size, refs, ranges, &count, 16);
+        sink += float(count);
+    }
+    volatile float keep = sink;
+    (void)keep;
+}
+} // namespace navfuzz
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    using namespace navfuzz;
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+        WriteSeeds(corpus);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace navfuzz;
+    if (size < 1)
+        return 0;
+    const uint8_t options = data[0];
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    std::vector<NavMeshData*> assets;
+    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", 0) == SerializedFile::kOpenSucceeded)
+    {
+        dynamic_array<int64_t> objects(kMemTempAlloc);
+        file->CollectCreatableObjects(objects);
+        for (size_t i = 0; i < objects.size() && assets.size() < kMaxAssets; ++i)
+        {
+            const RuntimeType* type = file->GetObjectType(objects[i]);
+            if (type != TypeOf<NavMeshData>())
+                continue;
+            Object* object = Object::Produce(type, type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+            if (object == nullptr)
+                continue;
+            TypeTree* tree = nullptr;
+            bool tolerant = false;
+            file->ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+            object->AwakeFromLoad(kDidLoadFromDisk);
+            assets.push_back(static_cast<NavMeshData*>(object));
+        }
+    }
+    file->Release();
+
+    // Loaded as the navigation manager loads scene data: a surface per asset, its tiles, its links.
+    NavMesh mesh;
+    std::vector<std::pair<int32_t, NavMeshPolyRef>> tiles;
+    std::vector<NavMeshPolyRef> connections;
+    std::vector<int32_t> surfaces;
+    for (NavMeshData* asset : assets)
+    {
+        NavMeshBuildSettings settings = asset->GetNavMeshBuildSettings();
+        settings.agentTypeID = asset->GetAgentTypeID();
+        const int32_t surface = mesh.CreateSurface(int32_t(asset->GetNavMeshTiles().size()), settings,
+                                                   asset->GetPosition(), asset->GetRotation());
+        surfaces.push_back(surface);
+        for (const NavMeshTileData& tile : asset->GetNavMeshTiles())
+        {
+            if (tile.m_MeshData.empty())
+                continue;
+            NavMeshPolyRef ref = 0;
+            if (!NavStatusFailed(
+                    mesh.AddTile(tile.m_MeshData.data(), int32_t(tile.m_MeshData.size()), 0, surface, &ref)))
+                tiles.emplace_back(surface, ref);
+        }
+        for (const AutoOffMeshLinkData& link : asset->GetOffMeshLinks())
+        {
+            OffMeshConnectionParams params = {};
+            params.start = link.m_Start;
+            params.end = link.m_End;
+            params.up = Vector3f(0, 1, 0);
+            params.costModifier = -1;
+            params.linkDirection = link.m_LinkDirection;
+            params.flags = 1u << (link.m_Area & 31);
+            params.area = link.m_Area;
+            params.linkType = link.m_LinkType;
+            params.agentTypeID = asset->GetAgentTypeID();
+            if (connections.size() < 256)
+                if (NavMeshPolyRef ref = mesh.AddOffMeshConnection(params, settings.agentRadius, settings.agentClimb))
+                    connections.push_back(ref);
+        }
+    }
+    if (!assets.empty())
+    {
+        const int32_t agentType = (options & 1) != 0 ? assets[0]->GetAgentTypeID() : -1;
+        const float boxSize = 0.25f * float(1 + ((options >> 1) & 7));
+        for (NavMeshData* asset : assets)
+            Query(mesh, agentType, boxSize, *asset);
+    }
+    for (NavMeshPolyRef ref : connections)
+        mesh.RemoveOffMeshConnection(ref);
+    for (const auto& [surface, ref] : tiles)
+        if (NavStatusFailed(mesh.RemoveTile(ref, surface)))
+            __builtin_trap();
+    for (int32_t surface : surfaces)
+        mesh.RemoveSurface(surface);
+    for (NavMeshData* asset : assets)
+        DeleteObjectAndUnregister(asset);
+    return 0;
+}
