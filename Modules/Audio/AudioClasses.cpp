@@ -9,8 +9,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
 
 void RegisterAudioClasses()
 {
-    RegisterClass_SampleClip("Audio");
     RegisterClass_AudioClip("Audio");
     RegisterClass_AudioSource("Audio");
     RegisterClass_AudioManager("Audio");
+    RegisterClass_SampleClip("Audio");
 }
