@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
+ZORVA_DECLARE_CLASS_REGISTRATION(SampleClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
@@ -11,4 +12,5 @@ void RegisterAudioClasses()
     RegisterClass_AudioClip("Audio");
     RegisterClass_AudioSource("Audio");
     RegisterClass_AudioManager("Audio");
+    RegisterClass_SampleClip("Audio");
 }

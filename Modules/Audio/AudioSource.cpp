@@ -1,6 +1,6 @@
 #include "Modules/Audio/AudioSource.h"
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"

@@ -210,6 +210,8 @@ void SystemImpl::StopVoice(int slot, bool callbackToo)
         voice.callback(HandleOf(slot), FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
     if (voice.played != nullptr)
         voice.played->playedBy = -1;
+    if (voice.played != nullptr && voice.played->kind == UnitKind::SoundSource)
+        EndSoundPlay(voice.played);
     DeleteUnit(voice.head);
     DeleteUnit(voice.source);
     if (voice.converter != nullptr)
@@ -301,10 +303,14 @@ bool SystemImpl::VoiceSounds(const Voice& voice) const
 
 void SystemImpl::RunSource(UnitImpl* dsp, Voice& voice, unsigned int frames, float* out)
 {
-    (void)voice;
     const int channels = UnitChannels(dsp);
     const size_t count = size_t(frames) * size_t(channels);
     std::memset(out, 0, count * sizeof(float));
+    if (dsp->kind == UnitKind::SoundSource)
+    {
+        ReadSound(dsp, voice, frames, out);
+        return;
+    }
     if (!dsp->active || dsp->bypass || dsp->description.read == nullptr)
         return;
     // A played unit is a generator: what it reads is silence.
@@ -599,6 +605,29 @@ FMOD_RESULT Channel::getSystemObject(System** system)
                      [&](SystemImpl& owner, Voice&, int)
                      {
                          *system = &owner;
+                         return FMOD_OK;
+                     });
+}
+
+FMOD_RESULT Channel::setPosition(unsigned int position, unsigned int postype)
+{
+    return WithVoice(this, [&](SystemImpl&, Voice& voice, int) { return detail::SetPlayPosition(voice, position, postype); });
+}
+
+FMOD_RESULT Channel::getPosition(unsigned int* position, unsigned int postype)
+{
+    return WithVoice(this, [&](SystemImpl&, Voice& voice, int) { return detail::GetPlayPosition(voice, position, postype); });
+}
+
+FMOD_RESULT Channel::getCurrentSound(Sound** sound)
+{
+    if (sound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *sound = nullptr;
+    return WithVoice(this,
+                     [&](SystemImpl&, Voice& voice, int)
+                     {
+                         *sound = detail::SoundOfVoice(voice);
                          return FMOD_OK;
                      });
 }

@@ -109,6 +109,8 @@ private:
 class SystemImpl;
 struct UnitImpl;
 struct GroupImpl;
+struct SoundImpl;
+struct SoundPlay;
 
 enum class UnitKind
 {
@@ -120,6 +122,7 @@ enum class UnitKind
     ChannelSource, // a voice's bottom: its source at the mix rate, with its delays
     Output,        // the top of the network
     Reverb,        // the global reverb unit
+    SoundSource,   // a played sound's reader (SoundPlay in its plug-in data)
 };
 
 struct ConnectionImpl : DSPConnection
@@ -308,6 +311,11 @@ public:
     bool GroupPaused(const GroupImpl* group) const;
     float GroupPitch(const GroupImpl* group) const;
 
+    // Sounds.
+    void ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out);
+    void EndSoundPlay(UnitImpl* unit);
+    KitVector<SoundImpl*> sounds;
+
     // Mixing.
     const float* Pull(UnitImpl* unit);
     void MixInputs(UnitImpl* unit);
@@ -391,6 +399,13 @@ public:
     size_t ringFill = 0;
     std::vector<float> captured;
 };
+
+// A played sound's position and sound, for the channel's calls (under the lock).
+FMOD_RESULT SetPlayPosition(Voice& voice, unsigned int position, unsigned int postype);
+FMOD_RESULT GetPlayPosition(Voice& voice, unsigned int* position, unsigned int postype);
+Sound* SoundOfVoice(Voice& voice);
+// Frees the sounds still open when the system is released.
+void ReleaseSounds(SystemImpl& system);
 
 // The system of a handle made by this kit.
 inline SystemImpl* Impl(System* system)

@@ -121,11 +121,50 @@ enum : FMOD_MODE
     FMOD_2D = 0x8,
     FMOD_3D = 0x10,
     FMOD_SOFTWARE = 0x40,
+    FMOD_HARDWARE = 0x20,
+    // Sounds: decoded while playing, read from the file as needed (one channel at a time).
+    FMOD_CREATESTREAM = 0x80,
+    // Sounds: decoded whole into memory at open.
+    FMOD_CREATESAMPLE = 0x100,
+    // Sounds: the encoded data kept in memory and decoded while playing.
+    FMOD_CREATECOMPRESSEDSAMPLE = 0x200,
+    // Sounds: the data comes from the open information's read callbacks.
+    FMOD_OPENUSER = 0x400,
+    FMOD_ACCURATETIME = 0x4000,
+    // Sounds: opened on a thread of the kit; progress through Sound::getOpenState.
+    FMOD_NONBLOCKING = 0x10000,
     FMOD_3D_HEADRELATIVE = 0x40000,
     FMOD_3D_WORLDRELATIVE = 0x80000,
     FMOD_3D_LOGROLLOFF = 0x100000,
     FMOD_3D_LINEARROLLOFF = 0x200000,
     FMOD_3D_CUSTOMROLLOFF = 0x4000000,
+    // Sounds: the name is a memory block of the open information's length, read in place for the sound's life.
+    FMOD_OPENMEMORY_POINT = 0x10000000,
+};
+
+// Sound types. The kit decodes its sound bank (8), Ogg Vorbis (14), WAV (20) and MPEG layers II and III (13);
+// the tracker types (10, 12, 17, 21) answer FMOD_ERR_FORMAT.
+enum : int
+{
+    FMOD_SOUND_TYPE_UNKNOWN = 0,
+    FMOD_SOUND_TYPE_FSB = 8,
+    FMOD_SOUND_TYPE_IT = 10,
+    FMOD_SOUND_TYPE_MOD = 12,
+    FMOD_SOUND_TYPE_MPEG = 13,
+    FMOD_SOUND_TYPE_OGGVORBIS = 14,
+    FMOD_SOUND_TYPE_RAW = 16,
+    FMOD_SOUND_TYPE_S3M = 17,
+    FMOD_SOUND_TYPE_USER = 19,
+    FMOD_SOUND_TYPE_WAV = 20,
+    FMOD_SOUND_TYPE_XM = 21,
+};
+
+// A sound's open state.
+enum : int
+{
+    FMOD_OPENSTATE_READY = 0,
+    FMOD_OPENSTATE_LOADING = 1,
+    FMOD_OPENSTATE_ERROR = 2,
 };
 
 // Delays on the DSP clock (output sample frames mixed since init).
@@ -218,16 +257,49 @@ struct FMOD_AUDIOSESSION
     uint8_t mixWithOthers;
 };
 
-typedef void* (*FMOD_MEMORY_ALLOCCALLBACK)(unsigned int size, unsigned int type, const char* sourcestr);
-typedef void* (*FMOD_MEMORY_REALLOCCALLBACK)(void* ptr, unsigned int size, unsigned int type, const char* sourcestr);
-typedef void (*FMOD_MEMORY_FREECALLBACK)(void* ptr, unsigned int type, const char* sourcestr);
-
+namespace FMOD
+{
+class Sound;
+}
 typedef FMOD_RESULT (*FMOD_FILE_OPENCALLBACK)(const char* name, int unicode, unsigned int* filesize, void** handle,
                                               void** userdata);
 typedef FMOD_RESULT (*FMOD_FILE_CLOSECALLBACK)(void* handle, void* userdata);
 typedef FMOD_RESULT (*FMOD_FILE_READCALLBACK)(void* handle, void* buffer, unsigned int sizebytes,
                                               unsigned int* bytesread, void* userdata);
 typedef FMOD_RESULT (*FMOD_FILE_SEEKCALLBACK)(void* handle, unsigned int pos, void* userdata);
+
+// What createSound takes beside the name and mode. `cbsize` must be the structure's size (216); `length` and
+// `fileoffset` bound the data inside the file or block (0: all of it); the format fields describe user sounds;
+// the file callbacks, when set, read this sound's file in place of the system's hooks; `userdata` is the new
+// sound's user data.
+struct FMOD_CREATESOUNDEXINFO
+{
+    int cbsize;
+    unsigned int length;
+    unsigned int fileoffset;
+    int numchannels;
+    int defaultfrequency;
+    int format;
+    unsigned int decodebuffersize;
+    int initialsubsound;
+    int numsubsounds;
+    int suggestedsoundtype;
+    FMOD_RESULT (*pcmreadcallback)(FMOD::Sound* sound, void* data, unsigned int datalen);
+    FMOD_RESULT (*pcmsetposcallback)(FMOD::Sound* sound, int subsound, unsigned int position, unsigned int postype);
+    void* userdata;
+    FMOD_FILE_OPENCALLBACK useropen;
+    FMOD_FILE_CLOSECALLBACK userclose;
+    FMOD_FILE_READCALLBACK userread;
+    FMOD_FILE_SEEKCALLBACK userseek;
+    void* fileuserdata;
+    unsigned char reserved[216 - 4 * 10 - 8 * 8];
+};
+static_assert(sizeof(FMOD_CREATESOUNDEXINFO) == 216, "the open information is 216 bytes");
+
+typedef void* (*FMOD_MEMORY_ALLOCCALLBACK)(unsigned int size, unsigned int type, const char* sourcestr);
+typedef void* (*FMOD_MEMORY_REALLOCCALLBACK)(void* ptr, unsigned int size, unsigned int type, const char* sourcestr);
+typedef void (*FMOD_MEMORY_FREECALLBACK)(void* ptr, unsigned int type, const char* sourcestr);
+
 typedef FMOD_RESULT (*FMOD_FILE_ASYNCREADCALLBACK)(void* info, void* userdata);
 typedef FMOD_RESULT (*FMOD_FILE_ASYNCCANCELCALLBACK)(void* handle, void* userdata);
 
@@ -383,6 +455,13 @@ public:
     FMOD_RESULT createDSP(DSP_DESCRIPTION* description, DSP** dsp);
     FMOD_RESULT createDSPByType(int type, DSP** dsp);
     FMOD_RESULT playDSP(int channelid, DSP* dsp, bool paused, Channel** channel);
+    // Opens a sound from a path (through the file hooks), a memory block (FMOD_OPENMEMORY_POINT) or user
+    // callbacks (FMOD_OPENUSER); with FMOD_NONBLOCKING it answers at once and opens on a thread of the kit.
+    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                             Sound** sound);
+    // Plays a ready sound on a voice at the sound's rate; a stream plays on one channel at a time.
+    FMOD_RESULT playSound(int channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT getChannelsPlaying(int* channels);
     FMOD_RESULT getDSPHead(DSP** dsp);
     FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo);
@@ -487,6 +566,38 @@ protected:
     ~DSPConnection() = default;
 };
 
+// A sound: a container (the kit's sound bank) with subsounds, or one piece of sound.
+class Sound
+{
+public:
+    // Stops its channels; a container releases its subsounds; waits for a non-blocking open to end.
+    FMOD_RESULT release();
+    FMOD_RESULT getSystemObject(System** system);
+    FMOD_RESULT getOpenState(int* openstate, unsigned int* percentbuffered, bool* starving, bool* diskbusy);
+    FMOD_RESULT getNumSubSounds(int* numsubsounds);
+    FMOD_RESULT getSubSound(int index, Sound** subsound);
+    FMOD_RESULT getFormat(int* type, int* format, int* channels, int* bits);
+    FMOD_RESULT getDefaults(float* frequency, int* priority);
+    FMOD_RESULT getLength(unsigned int* length, unsigned int lengthtype);
+    // The decoded data of a sample (32-bit float frames): a pointer into it for the range asked.
+    FMOD_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                     unsigned int* len2);
+    FMOD_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
+    // In PCM frames, the end included.
+    FMOD_RESULT setLoopPoints(unsigned int loopstart, unsigned int loopstarttype, unsigned int loopend,
+                              unsigned int loopendtype);
+    FMOD_RESULT getLoopPoints(unsigned int* loopstart, unsigned int loopstarttype, unsigned int* loopend,
+                              unsigned int loopendtype);
+    FMOD_RESULT setMode(FMOD_MODE mode);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+protected:
+    Sound() = default;
+    ~Sound() = default;
+};
+
 // A voice handle (see the top of this file); carries no data of its own.
 class Channel
 {
@@ -521,6 +632,10 @@ public:
     FMOD_RESULT get3DPanLevel(float* level);
     FMOD_RESULT setMode(FMOD_MODE mode);
     FMOD_RESULT getMode(FMOD_MODE* mode);
+    // A played sound's position; FMOD_ERR_NOTREADY while a stream cannot take it yet.
+    FMOD_RESULT setPosition(unsigned int position, unsigned int postype);
+    FMOD_RESULT getPosition(unsigned int* position, unsigned int postype);
+    FMOD_RESULT getCurrentSound(Sound** sound);
     FMOD_RESULT setChannelGroup(ChannelGroup* channelgroup);
     FMOD_RESULT getChannelGroup(ChannelGroup** channelgroup);
     FMOD_RESULT setCallback(CHANNEL_CALLBACK callback);

@@ -260,7 +260,7 @@ float SystemImpl::GroupPitch(const GroupImpl* group) const
 
 int SystemImpl::UnitChannels(const UnitImpl* unit) const
 {
-    if (unit->kind == UnitKind::Custom && unit->description.channels > 0)
+    if ((unit->kind == UnitKind::Custom || unit->kind == UnitKind::SoundSource) && unit->description.channels > 0)
         return std::min(unit->description.channels, kMaxChannelsPerUnit);
     return m_MixChannels;
 }

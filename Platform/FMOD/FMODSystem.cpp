@@ -307,6 +307,7 @@ FMOD_RESULT System::release()
     {
         Locked guard(self->lock);
         close();
+        detail::ReleaseSounds(*self);
         while (!self->groups.empty())
             self->FreeGroup(self->groups.back());
         while (!self->units.empty())

@@ -25,7 +25,7 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Tests/StoredAudioSettings.h"
@@ -620,7 +620,9 @@ void WriteSeeds(const std::string& folder)
     // whose default clip has curves of every kind and an event, beside a compressed clip of rotations.
     AudioClip* clip = CreateObjectFromCode<AudioClip>();
     clip->SetName("click");
-    clip->SetLength(0.25f);
+    SampleClip::Settings settings;
+    settings.length = 0.25f;
+    clip->SetSettings(settings);
     AnimationClip* show = CreateObjectFromCode<AnimationClip>();
     show->SetName("show");
     show->SetLegacy(true);

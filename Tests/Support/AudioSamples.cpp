@@ -142,6 +142,34 @@ double Peak(const std::vector<float>& samples)
     return peak;
 }
 
+std::vector<float> SineFrames(double frequency, int rate, size_t frames, int channels, float level)
+{
+    std::vector<float> out(frames * size_t(channels));
+    for (size_t f = 0; f < frames; ++f)
+    {
+        const float value = float(level * std::sin(2.0 * 3.14159265358979323846 * frequency * double(f) / rate));
+        for (int c = 0; c < channels; ++c)
+            out[f * size_t(channels) + size_t(c)] = value;
+    }
+    return out;
+}
+
+bool WriteSoundFile(const std::string& path, const std::vector<float>& frames, int channels, int rate, int format)
+{
+    SF_INFO info = {};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    if (!sf_format_check(&info))
+        return false;
+    SNDFILE* handle = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (handle == nullptr)
+        return false;
+    const sf_count_t count = sf_count_t(frames.size() / size_t(channels));
+    const bool written = sf_writef_float(handle, frames.data(), count) == count;
+    return sf_close(handle) == 0 && written;
+}
+
 WavFile ReadWavFile(const std::string& path)
 {
     WavFile file;

@@ -42,6 +42,12 @@ double DominantFrequency(const std::vector<float>& samples, int rate);
 double Rms(const std::vector<float>& samples);
 double Peak(const std::vector<float>& samples);
 
+// Interleaved frames of a sine of `frequency` Hz at `level`, the same in every channel.
+std::vector<float> SineFrames(double frequency, int rate, size_t frames, int channels, float level = 0.5f);
+// Writes interleaved float frames with libsndfile in `format` (its major and sub-format codes); false when
+// libsndfile cannot write that format.
+bool WriteSoundFile(const std::string& path, const std::vector<float>& frames, int channels, int rate, int format);
+
 // A WAV file as written; `error` says why it could not be read (then nothing else is set).
 struct WavFile
 {

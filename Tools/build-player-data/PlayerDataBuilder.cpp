@@ -84,6 +84,7 @@
 #include "Tools/DataWriters/BuiltinMeshesSource.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/AudioClipsSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
@@ -1197,7 +1198,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        if (ok && !MakeAudioDatabaseAssets(contentFolder + "/game/audio", scripts, settings, error))
+        AudioResourceFile audioResources;
+        if (ok && !MakeAudioDatabaseAssets(contentFolder + "/game/audio", scripts, audioResources, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -1235,6 +1237,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         }
         // Sample lens flares of the four texture layouts, last so that the other assets keep their numbers.
         if (ok && !MakeFlareSamples(settings, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        // The sample clips, after them for the same reason; their banks share the file of the database's clips.
+        if (ok && (!MakeSampleClipAssets(audioResources, settings, error) ||
+                   !WriteAudioResourceFile(audioResources, data, error)))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

@@ -3,6 +3,7 @@
 #include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioReport.h"
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -539,12 +540,34 @@ void AudioManager::ReRouteReverb()
     }
 }
 
+AudioScriptBuffers* AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers != nullptr || IsAudioDisabled() || m_FMODSystem == nullptr)
+        return m_ScriptBuffers;
+    unsigned int blockLength = 0;
+    int blocks = 0;
+    int rate = 0, format = 0, outputs = 0, inputs = 0;
+    m_FMODSystem->getDSPBufferSize(&blockLength, &blocks);
+    m_FMODSystem->getSoftwareFormat(&rate, &format, &outputs, &inputs, nullptr, nullptr);
+    m_ScriptBuffers =
+        ZORVA_NEW(AudioScriptBuffers, kMemAudio)(size_t(blockLength) * size_t(std::max(std::max(outputs, inputs), 1)));
+    return m_ScriptBuffers;
+}
+
 void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
+    // The sounds and their channels go while the groups they play in are still there.
+    if (m_SoundManager != nullptr)
+        ZORVA_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
+    // Sized for this system's blocks and channels.
+    if (m_ScriptBuffers != nullptr)
+        ZORVA_DELETE(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
     if (m_RecorderOutput != nullptr)
         m_FMODSystem->releaseOutputInstance(m_RecorderOutput);
     m_RecorderOutput = nullptr;
@@ -560,9 +583,6 @@ void AudioManager::CloseFMOD()
         ZORVA_FMOD_REPORT(m_MasterDSP->release(), "m_MasterDSP->release()");
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
-    if (m_SoundManager != nullptr)
-        ZORVA_DELETE(m_SoundManager, kMemAudio);
-    m_SoundManager = nullptr;
     ZORVA_FMOD_REPORT(m_FMODSystem->close(), "m_FMODSystem->close()");
 }
 
@@ -618,6 +638,8 @@ void AudioManager::Update()
     StoreClockWord(clock.flags,
                    (ReadClockWord(clock.flags) & ~uint32_t(kAudioClockPaused)) | uint32_t(kAudioClockUpdated) | paused);
     ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
 }
 
 void AudioManager::MainThreadCleanup()

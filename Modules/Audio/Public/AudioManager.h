@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+class AudioScriptBuffers;
 class SoundManager;
 struct DSPGraph;
 
@@ -89,6 +90,8 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVol; }
     FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // Made on first use for the sound system running; null while audio is disabled or no system runs.
+    AudioScriptBuffers* GetScriptBuffers();
 
     bool IsAudioDisabled() const { return m_DisableAudio; }
     bool IsUsingEmulatedOutput() const { return m_UsingEmulatedOutput; }
@@ -139,6 +142,7 @@ private:
     int32_t m_LastError;
     int32_t m_FMODDefaultDSPBufferLength;
     SoundManager* m_SoundManager;
+    AudioScriptBuffers* m_ScriptBuffers = nullptr;
     FMOD::DSP* m_MasterDSP;
     dynamic_array<AudioEffectInternal*> m_EffectDefinitions;
     bool m_UsingEmulatedOutput;

@@ -1,6 +1,6 @@
 #include "Runtime/Export/Audio/AudioBindings.h"
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"

@@ -2,7 +2,7 @@
 // a source that plays for its clip's length on the replaceable game clock, a new clip that stops it, and
 // a destroyed source that raises.
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -55,7 +55,9 @@ protected:
     {
         AudioClip* clip = CreateObjectFromCode<AudioClip>();
         clip->SetName(name);
-        clip->SetLength(seconds);
+        SampleClip::Settings settings;
+        settings.length = seconds;
+        clip->SetSettings(settings);
         m_Clips.push_back(clip);
         return Script<ZorvaEngine::AudioClip>(*clip);
     }

@@ -85,3 +85,15 @@ TEST_F(AudioOutputRunTest, AWindowOpensSDLsAudioDeviceAndAHeadlessRunNeverStarts
     }
     EXPECT_FALSE(m_Folder.Exists("headless.raw"));
 }
+
+// The menu plays the game's music and window sounds: their clips open from the byte ranges of the player data's
+// audio resource file, which they name relative to the data folder.
+TEST_F(AudioOutputRunTest, TheGamesClipsOpenTheirBanksFromThePlayerDatasAudioResourceFile)
+{
+    int status = -1;
+    const std::string output = PlayGame({}, status, "60");
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the menu plays its music";
+    for (const char* failure : {"Cannot create FMOD::Sound", "FSB data for", "Failed getting load state"})
+        EXPECT_EQ(std::string::npos, output.find(failure)) << failure << "\n" << output;
+}

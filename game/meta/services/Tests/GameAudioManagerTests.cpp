@@ -5,7 +5,7 @@
 #include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -76,7 +76,9 @@ protected:
     {
         AudioClip* clip = CreateObjectFromCode<AudioClip>();
         clip->SetName(name);
-        clip->SetLength(seconds);
+        SampleClip::Settings settings;
+        settings.length = seconds;
+        clip->SetSettings(settings);
         m_Clips.push_back(clip);
         return Tarvik::As<ZorvaEngine::AudioClip>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(clip)));
     }

@@ -12,7 +12,7 @@
 #include "Platform/Kits/Skeleton/ReferenceAssets.h"
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -224,7 +224,9 @@ protected:
         auto* source = go->AddComponent<ZorvaEngine::AudioSource>();
         ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
         Keep(clip);
-        clip->SetLength(60);
+        SampleClip::Settings settings;
+        settings.length = 60;
+        clip->SetSettings(settings);
         source->set_clip(ScriptOf<ZorvaEngine::AudioClip>(*clip));
         return source;
     }

@@ -1,0 +1,1230 @@
+// Sounds: opening (a path through the file hooks, a memory block read in place, user callbacks), the codecs
+// (the kit's sound bank with PCM or Vorbis subsounds, Ogg Vorbis through libvorbisfile, WAV and MPEG through
+// libsndfile's virtual I/O), samples decoded at open, compressed samples and streams decoded while playing,
+// non-blocking opens, and the reader a playing voice pulls its frames from.
+//
+// The sound bank: a 16-byte header ("ZSB1", version 1, subsound count, reserved 0), then one 48-byte entry per
+// subsound (codec 0 PCM or 1 Vorbis, sample format 1 to 5, channels, rate, frames (64-bit), data offset from the
+// bank's start (64-bit), data size (64-bit), 8 reserved bytes), then the data; little-endian. A Vorbis subsound
+// is a complete Ogg Vorbis stream; a PCM one holds exactly frames x channels samples.
+
+#include "FMOD/FMODInternal.h"
+#include "FMOD/FMODSoundBank.h"
+
+#include <sndfile.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace FMOD
+{
+namespace detail
+{
+namespace
+{
+typedef std::lock_guard<KitLock> Locked;
+
+// A byte range to decode from: a block in memory or part of a file.
+class ByteReader
+{
+public:
+    virtual ~ByteReader() = default;
+    virtual size_t Read(void* destination, size_t bytes) = 0;
+    virtual bool Seek(uint64_t position) = 0;
+    uint64_t Tell() const { return m_Position; }
+    uint64_t Size() const { return m_Size; }
+
+protected:
+    uint64_t m_Position = 0;
+    uint64_t m_Size = 0;
+};
+
+class MemoryReader : public ByteReader
+{
+public:
+    MemoryReader(const uint8_t* data, uint64_t size) : m_Data(data) { m_Size = size; }
+    size_t Read(void* destination, size_t bytes) override
+    {
+        const size_t count = size_t(std::min<uint64_t>(bytes, m_Size - m_Position));
+        std::memcpy(destination, m_Data + m_Position, count);
+        m_Position += count;
+        return count;
+    }
+    bool Seek(uint64_t position) override
+    {
+        if (position > m_Size)
+            return false;
+        m_Position = position;
+        return true;
+    }
+
+private:
+    const uint8_t* m_Data;
+};
+
+// A file's range through the host's file callbacks, or the C library's.
+struct FileHooks
+{
+    FMOD_FILE_OPENCALLBACK open = nullptr;
+    FMOD_FILE_CLOSECALLBACK close = nullptr;
+    FMOD_FILE_READCALLBACK read = nullptr;
+    FMOD_FILE_SEEKCALLBACK seek = nullptr;
+    void* userdata = nullptr;
+    bool Complete() const { return open != nullptr && close != nullptr && read != nullptr && seek != nullptr; }
+};
+
+class FileReader : public ByteReader
+{
+public:
+    ~FileReader() override
+    {
+        if (m_Handle != nullptr)
+            m_Hooks.close(m_Handle, m_HookUser);
+        if (m_File != nullptr)
+            std::fclose(m_File);
+    }
+    // Opens the range [offset, offset + length) of the file (length 0: to its end).
+    FMOD_RESULT Open(const FileHooks& hooks, const char* path, uint64_t offset, uint64_t length)
+    {
+        uint64_t fileSize = 0;
+        if (hooks.Complete())
+        {
+            m_Hooks = hooks;
+            m_HookUser = hooks.userdata;
+            unsigned int size = 0;
+            const FMOD_RESULT result = hooks.open(path, 0, &size, &m_Handle, &m_HookUser);
+            if (result != FMOD_OK)
+            {
+                m_Handle = nullptr;
+                return result;
+            }
+            fileSize = size;
+        }
+        else
+        {
+            m_File = std::fopen(path, "rb");
+            if (m_File == nullptr)
+                return FMOD_ERR_FILE_NOTFOUND;
+            if (std::fseek(m_File, 0, SEEK_END) != 0)
+                return FMOD_ERR_FILE_BAD;
+            const long end = std::ftell(m_File);
+            if (end < 0)
+                return FMOD_ERR_FILE_BAD;
+            fileSize = uint64_t(end);
+        }
+        if (offset > fileSize || (length != 0 && length > fileSize - offset))
+            return FMOD_ERR_FILE_BAD;
+        m_Offset = offset;
+        m_Size = length != 0 ? length : fileSize - offset;
+        return Seek(0) ? FMOD_OK : FMOD_ERR_FILE_COULDNOTSEEK;
+    }
+    size_t Read(void* destination, size_t bytes) override
+    {
+        const size_t wanted = size_t(std::min<uint64_t>(bytes, m_Size - m_Position));
+        size_t got = 0;
+        if (m_Handle != nullptr)
+        {
+            unsigned int read = 0;
+            const FMOD_RESULT result = m_Hooks.read(m_Handle, destination, unsigned(wanted), &read, m_HookUser);
+            if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+                return 0;
+            got = std::min<size_t>(read, wanted);
+        }
+        else if (m_File != nullptr)
+            got = std::fread(destination, 1, wanted, m_File);
+        m_Position += got;
+        return got;
+    }
+    bool Seek(uint64_t position) override
+    {
+        if (position > m_Size || m_Offset + position > 0xFFFFFFFFull)
+            return false;
+        bool done = false;
+        if (m_Handle != nullptr)
+            done = m_Hooks.seek(m_Handle, unsigned(m_Offset + position), m_HookUser) == FMOD_OK;
+        else if (m_File != nullptr)
+            done = std::fseek(m_File, long(m_Offset + position), SEEK_SET) == 0;
+        if (done)
+            m_Position = position;
+        return done;
+    }
+
+private:
+    FileHooks m_Hooks;
+    void* m_HookUser = nullptr;
+    void* m_Handle = nullptr;
+    std::FILE* m_File = nullptr;
+    uint64_t m_Offset = 0;
+};
+
+// Frames of float samples out of some encoded data.
+class Decoder
+{
+public:
+    virtual ~Decoder() = default;
+    // Up to `frames` interleaved frames; fewer only at the end (or on a fault).
+    virtual long Read(float* out, long frames) = 0;
+    virtual bool Seek(uint64_t frame) = 0;
+    int channels = 0;
+    int rate = 0;
+    int format = FMOD_SOUND_FORMAT_PCM16;
+    uint64_t frames = 0;
+};
+
+int BytesOfFormat(int format)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8:
+        return 1;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return 2;
+    case FMOD_SOUND_FORMAT_PCM24:
+        return 3;
+    case FMOD_SOUND_FORMAT_PCM32:
+    case FMOD_SOUND_FORMAT_PCMFLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// One sample of `format` at `p` (little-endian; 8-bit unsigned, the rest signed) as a float.
+float SampleToFloat(const uint8_t* p, int format)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8:
+        return (float(p[0]) - 128.0f) / 128.0f;
+    case FMOD_SOUND_FORMAT_PCM16:
+        return float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
+    case FMOD_SOUND_FORMAT_PCM24:
+    {
+        int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24);
+        return float(v >> 8) / 8388608.0f;
+    }
+    case FMOD_SOUND_FORMAT_PCM32:
+    {
+        const int32_t v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        return float(double(v) / 2147483648.0);
+    }
+    case FMOD_SOUND_FORMAT_PCMFLOAT:
+    {
+        float v;
+        std::memcpy(&v, p, 4);
+        return std::isfinite(v) ? v : 0.0f;
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+class PcmDecoder : public Decoder
+{
+public:
+    PcmDecoder(std::unique_ptr<ByteReader> reader, int sampleFormat, int channelCount, int sampleRate,
+               uint64_t frameCount)
+        : m_Reader(std::move(reader))
+    {
+        format = sampleFormat;
+        channels = channelCount;
+        rate = sampleRate;
+        frames = frameCount;
+        m_Frame = size_t(BytesOfFormat(format)) * size_t(channels);
+    }
+    long Read(float* out, long count) override
+    {
+        long done = 0;
+        uint8_t bytes[4096];
+        const long perChunk = long(sizeof(bytes) / m_Frame);
+        while (done < count)
+        {
+            const long want = std::min(perChunk, count - done);
+            const size_t got = m_Reader->Read(bytes, size_t(want) * m_Frame) / m_Frame;
+            for (size_t i = 0; i < got * size_t(channels); ++i)
+                out[size_t(done) * size_t(channels) + i] = SampleToFloat(bytes + i * size_t(BytesOfFormat(format)), format);
+            done += long(got);
+            if (long(got) < want)
+                break;
+        }
+        return done;
+    }
+    bool Seek(uint64_t frame) override { return frame <= frames && m_Reader->Seek(frame * m_Frame); }
+
+private:
+    std::unique_ptr<ByteReader> m_Reader;
+    size_t m_Frame = 1;
+};
+
+size_t VorbisRead(void* ptr, size_t size, size_t count, void* source)
+{
+    if (size == 0)
+        return 0;
+    return static_cast<ByteReader*>(source)->Read(ptr, size * count) / size;
+}
+int VorbisSeek(void* source, ogg_int64_t offset, int whence)
+{
+    ByteReader* reader = static_cast<ByteReader*>(source);
+    int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
+    const int64_t target = base + offset;
+    return target >= 0 && reader->Seek(uint64_t(target)) ? 0 : -1;
+}
+long VorbisTell(void* source)
+{
+    return long(static_cast<ByteReader*>(source)->Tell());
+}
+
+class VorbisDecoder : public Decoder
+{
+public:
+    ~VorbisDecoder() override
+    {
+        if (m_Open)
+            ov_clear(&m_File);
+    }
+    FMOD_RESULT Open(std::unique_ptr<ByteReader> reader)
+    {
+        m_Reader = std::move(reader);
+        const ov_callbacks callbacks = {&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
+        if (ov_open_callbacks(m_Reader.get(), &m_File, nullptr, 0, callbacks) != 0)
+            return FMOD_ERR_FORMAT;
+        m_Open = true;
+        const vorbis_info* info = ov_info(&m_File, -1);
+        const ogg_int64_t total = ov_pcm_total(&m_File, -1);
+        if (info == nullptr || info->channels < 1 || info->channels > kMaxChannelsPerUnit || info->rate < 1 ||
+            info->rate > 384000 || total < 0)
+            return FMOD_ERR_FORMAT;
+        // One logical stream only: a chained file would change its format on the way.
+        if (ov_streams(&m_File) != 1)
+            return FMOD_ERR_FORMAT;
+        channels = info->channels;
+        rate = int(info->rate);
+        frames = uint64_t(total);
+        return FMOD_OK;
+    }
+    long Read(float* out, long count) override
+    {
+        long done = 0;
+        while (done < count)
+        {
+            float** planes = nullptr;
+            int section = 0;
+            const long got = ov_read_float(&m_File, &planes, int(std::min<long>(count - done, 4096)), &section);
+            if (got <= 0)
+                break;
+            for (long f = 0; f < got; ++f)
+                for (int c = 0; c < channels; ++c)
+                    out[size_t(done + f) * size_t(channels) + size_t(c)] = planes[c][f];
+            done += got;
+        }
+        return done;
+    }
+    bool Seek(uint64_t frame) override { return frame <= frames && ov_pcm_seek(&m_File, ogg_int64_t(frame)) == 0; }
+
+private:
+    std::unique_ptr<ByteReader> m_Reader;
+    OggVorbis_File m_File = {};
+    bool m_Open = false;
+};
+
+sf_count_t SfLength(void* source)
+{
+    return sf_count_t(static_cast<ByteReader*>(source)->Size());
+}
+sf_count_t SfSeek(sf_count_t offset, int whence, void* source)
+{
+    ByteReader* reader = static_cast<ByteReader*>(source);
+    const int64_t base = whence == SEEK_CUR ? int64_t(reader->Tell()) : whence == SEEK_END ? int64_t(reader->Size()) : 0;
+    const int64_t target = base + offset;
+    if (target < 0 || !reader->Seek(uint64_t(target)))
+        return -1;
+    return sf_count_t(reader->Tell());
+}
+sf_count_t SfRead(void* ptr, sf_count_t count, void* source)
+{
+    return count > 0 ? sf_count_t(static_cast<ByteReader*>(source)->Read(ptr, size_t(count))) : 0;
+}
+sf_count_t SfWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+sf_count_t SfTell(void* source)
+{
+    return sf_count_t(static_cast<ByteReader*>(source)->Tell());
+}
+
+// WAV and MPEG through libsndfile (which decodes MPEG with libmpg123).
+class SndfileDecoder : public Decoder
+{
+public:
+    ~SndfileDecoder() override
+    {
+        if (m_File != nullptr)
+            sf_close(m_File);
+    }
+    FMOD_RESULT Open(std::unique_ptr<ByteReader> reader, int* type)
+    {
+        m_Reader = std::move(reader);
+        SF_VIRTUAL_IO io = {&SfLength, &SfSeek, &SfRead, &SfWrite, &SfTell};
+        SF_INFO info = {};
+        m_File = sf_open_virtual(&io, SFM_READ, &info, m_Reader.get());
+        if (m_File == nullptr)
+            return FMOD_ERR_FORMAT;
+        const int major = info.format & SF_FORMAT_TYPEMASK;
+        const int minor = info.format & SF_FORMAT_SUBMASK;
+        if (major == SF_FORMAT_MPEG)
+            *type = FMOD_SOUND_TYPE_MPEG;
+        else if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64)
+            *type = FMOD_SOUND_TYPE_WAV;
+        else
+            return FMOD_ERR_FORMAT;
+        if (info.channels < 1 || info.channels > kMaxChannelsPerUnit || info.samplerate < 1 ||
+            info.samplerate > 384000 || info.frames < 0)
+            return FMOD_ERR_FORMAT;
+        channels = info.channels;
+        rate = info.samplerate;
+        frames = uint64_t(info.frames);
+        format = minor == SF_FORMAT_PCM_U8 || minor == SF_FORMAT_PCM_S8 ? FMOD_SOUND_FORMAT_PCM8
+                 : minor == SF_FORMAT_PCM_24                             ? FMOD_SOUND_FORMAT_PCM24
+                 : minor == SF_FORMAT_PCM_32                             ? FMOD_SOUND_FORMAT_PCM32
+                 : minor == SF_FORMAT_FLOAT || minor == SF_FORMAT_DOUBLE ? FMOD_SOUND_FORMAT_PCMFLOAT
+                                                                         : FMOD_SOUND_FORMAT_PCM16;
+        return FMOD_OK;
+    }
+    long Read(float* out, long count) override { return long(sf_readf_float(m_File, out, count)); }
+    bool Seek(uint64_t frame) override { return frame <= frames && sf_seek(m_File, sf_count_t(frame), SEEK_SET) >= 0; }
+
+private:
+    std::unique_ptr<ByteReader> m_Reader;
+    SNDFILE* m_File = nullptr;
+};
+} // namespace
+
+// Where a sound's encoded data is and how to make a decoder of it.
+struct SoundData
+{
+    int codec = -1; // a sound bank codec, or -1 for a whole file probed by type
+    int type = FMOD_SOUND_TYPE_UNKNOWN;
+    // In memory (the container's block) or in a file.
+    const uint8_t* memory = nullptr;
+    KitString path;
+    FileHooks hooks;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    // PCM bank entries.
+    int format = 0;
+    int channels = 0;
+    int rate = 0;
+    uint64_t frames = 0;
+};
+
+struct SoundImpl : Sound
+{
+    SystemImpl* system = nullptr;
+    FMOD_MODE mode = 0;
+    int type = FMOD_SOUND_TYPE_UNKNOWN;
+    int format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    int channels = 0;
+    int rate = 0;
+    uint64_t frames = 0;
+    uint64_t loopStart = 0;
+    uint64_t loopEnd = 0;
+    void* userData = nullptr;
+    std::atomic<int> openState{FMOD_OPENSTATE_READY};
+    std::thread opener;
+    SoundImpl* parent = nullptr;
+    KitVector<SoundImpl*> subsounds;
+    // The container's bytes: owned (read from a file) or the caller's block (FMOD_OPENMEMORY_POINT).
+    uint8_t* ownedBytes = nullptr;
+    const uint8_t* bytes = nullptr;
+    uint64_t byteCount = 0;
+    SoundData data;
+    // A sample's decoded frames.
+    std::vector<float, KitAllocator<float, FMOD_MEMORY_SAMPLEDATA>> pcm;
+    // User sounds.
+    FMOD_RESULT (*pcmRead)(Sound*, void*, unsigned int) = nullptr;
+    FMOD_RESULT (*pcmSetPosition)(Sound*, int, unsigned int, unsigned int) = nullptr;
+    // Voices reading this sound.
+    int plays = 0;
+    UnitImpl* streamUnit = nullptr;
+};
+
+struct SoundPlay
+{
+    SoundImpl* sound = nullptr;
+    std::unique_ptr<Decoder> decoder;
+    uint64_t position = 0;
+    SampleBuffer scratch;
+};
+
+namespace
+{
+FMOD_RESULT MakeDecoder(const SoundData& data, std::unique_ptr<Decoder>& decoder, int* type)
+{
+    std::unique_ptr<ByteReader> reader;
+    if (data.memory != nullptr)
+        reader.reset(new MemoryReader(data.memory + data.offset, data.size));
+    else
+    {
+        std::unique_ptr<FileReader> file(new FileReader());
+        const FMOD_RESULT opened = file->Open(data.hooks, data.path.c_str(), data.offset, data.size);
+        if (opened != FMOD_OK)
+            return opened;
+        reader = std::move(file);
+    }
+    if (data.codec == kSoundBankCodecPCM)
+    {
+        decoder.reset(new PcmDecoder(std::move(reader), data.format, data.channels, data.rate, data.frames));
+        *type = FMOD_SOUND_TYPE_FSB;
+        return FMOD_OK;
+    }
+    uint8_t magic[4] = {};
+    const size_t got = reader->Read(magic, 4);
+    if (!reader->Seek(0))
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    if (data.codec == kSoundBankCodecVorbis || (got == 4 && std::memcmp(magic, "OggS", 4) == 0))
+    {
+        std::unique_ptr<VorbisDecoder> vorbis(new VorbisDecoder());
+        const FMOD_RESULT result = vorbis->Open(std::move(reader));
+        if (result != FMOD_OK)
+            return result;
+        *type = data.codec == kSoundBankCodecVorbis ? FMOD_SOUND_TYPE_FSB : FMOD_SOUND_TYPE_OGGVORBIS;
+        decoder = std::move(vorbis);
+        return FMOD_OK;
+    }
+    std::unique_ptr<SndfileDecoder> file(new SndfileDecoder());
+    const FMOD_RESULT result = file->Open(std::move(reader), type);
+    if (result != FMOD_OK)
+        return result;
+    decoder = std::move(file);
+    return FMOD_OK;
+}
+
+// Reads a sound's facts from a decoder, and its frames when it is a sample.
+FMOD_RESULT OpenPiece(SoundImpl& sound)
+{
+    if ((sound.mode & FMOD_OPENUSER) != 0)
+    {
+        if ((sound.mode & FMOD_CREATESTREAM) != 0)
+            return FMOD_OK;
+        // A user sample takes its whole length through the read callback now.
+        const int bytes = BytesOfFormat(sound.format);
+        const size_t frameBytes = size_t(bytes) * size_t(sound.channels);
+        std::vector<uint8_t> chunk(4096 * frameBytes);
+        sound.pcm.assign(size_t(sound.frames) * size_t(sound.channels), 0.0f);
+        for (uint64_t at = 0; at < sound.frames;)
+        {
+            const uint64_t count = std::min<uint64_t>(4096, sound.frames - at);
+            std::memset(chunk.data(), 0, chunk.size());
+            if (sound.pcmRead != nullptr)
+                sound.pcmRead(&sound, chunk.data(), unsigned(count * frameBytes));
+            for (size_t i = 0; i < size_t(count) * size_t(sound.channels); ++i)
+                sound.pcm[size_t(at) * size_t(sound.channels) + i] = SampleToFloat(chunk.data() + i * size_t(bytes), sound.format);
+            at += count;
+        }
+        sound.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        return FMOD_OK;
+    }
+    std::unique_ptr<Decoder> decoder;
+    int type = FMOD_SOUND_TYPE_UNKNOWN;
+    const FMOD_RESULT result = MakeDecoder(sound.data, decoder, &type);
+    if (result != FMOD_OK)
+        return result;
+    sound.type = sound.parent != nullptr ? sound.parent->type : type;
+    sound.channels = decoder->channels;
+    sound.rate = decoder->rate;
+    sound.frames = decoder->frames;
+    sound.format = decoder->format;
+    sound.loopStart = 0;
+    sound.loopEnd = sound.frames > 0 ? sound.frames - 1 : 0;
+    if ((sound.mode & (FMOD_CREATESTREAM | FMOD_CREATECOMPRESSEDSAMPLE)) != 0)
+        return FMOD_OK;
+    // A sample: decoded whole now, kept as float.
+    const size_t total = size_t(sound.frames) * size_t(sound.channels);
+    if (sound.frames > (uint64_t(1) << 31) / uint64_t(sound.channels))
+        return FMOD_ERR_MEMORY;
+    sound.pcm.assign(total, 0.0f);
+    const long got = decoder->Read(sound.pcm.data(), long(sound.frames));
+    if (got < 0)
+        return FMOD_ERR_FILE_BAD;
+    sound.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    return FMOD_OK;
+}
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t ReadU64(const uint8_t* p)
+{
+    return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32;
+}
+
+// The bank's table, every entry checked against the bank's size.
+FMOD_RESULT ReadBankTable(SoundImpl& container, ByteReader& reader)
+{
+    uint8_t header[kSoundBankHeaderSize];
+    if (reader.Read(header, sizeof(header)) != sizeof(header) || std::memcmp(header, kSoundBankMagic, 4) != 0)
+        return FMOD_ERR_FORMAT;
+    if (ReadU32(header + 4) != kSoundBankVersion)
+        return FMOD_ERR_FORMAT;
+    const uint32_t count = ReadU32(header + 8);
+    const uint64_t size = reader.Size();
+    if (count == 0 || count > kSoundBankMaxSubsounds ||
+        uint64_t(count) * kSoundBankEntrySize > size - kSoundBankHeaderSize)
+        return FMOD_ERR_FORMAT;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint8_t entry[kSoundBankEntrySize];
+        if (reader.Read(entry, sizeof(entry)) != sizeof(entry))
+            return FMOD_ERR_FILE_BAD;
+        SoundData data = container.data;
+        data.codec = int(ReadU32(entry));
+        data.format = int(ReadU32(entry + 4));
+        data.channels = int(ReadU32(entry + 8));
+        data.rate = int(ReadU32(entry + 12));
+        data.frames = ReadU64(entry + 16);
+        const uint64_t offset = ReadU64(entry + 24);
+        data.size = ReadU64(entry + 32);
+        if (offset > size || data.size > size - offset || data.size == 0)
+            return FMOD_ERR_FORMAT;
+        data.offset = container.data.offset + offset;
+        if (data.codec == kSoundBankCodecPCM)
+        {
+            const int bytes = BytesOfFormat(data.format);
+            if (bytes == 0 || data.channels < 1 || data.channels > kMaxChannelsPerUnit || data.rate < 1 ||
+                data.rate > 384000 || data.frames == 0 || data.frames > data.size ||
+                data.frames * uint64_t(bytes) * uint64_t(data.channels) != data.size)
+                return FMOD_ERR_FORMAT;
+        }
+        else if (data.codec != kSoundBankCodecVorbis)
+            return FMOD_ERR_FORMAT;
+        SoundImpl* sub = KitNew<SoundImpl>();
+        if (sub == nullptr)
+            return FMOD_ERR_MEMORY;
+        sub->system = container.system;
+        sub->mode = container.mode;
+        sub->parent = &container;
+        sub->type = FMOD_SOUND_TYPE_FSB;
+        sub->data = data;
+        container.subsounds.push_back(sub);
+    }
+    for (SoundImpl* sub : container.subsounds)
+    {
+        const FMOD_RESULT result = OpenPiece(*sub);
+        if (result != FMOD_OK)
+            return result;
+    }
+    return FMOD_OK;
+}
+
+// The open itself: the container or the piece; on the caller's thread or the kit's opener.
+FMOD_RESULT OpenSound(SoundImpl& sound, int suggestedType)
+{
+    if ((sound.mode & FMOD_OPENUSER) != 0)
+        return OpenPiece(sound);
+    if (suggestedType == FMOD_SOUND_TYPE_IT || suggestedType == FMOD_SOUND_TYPE_MOD ||
+        suggestedType == FMOD_SOUND_TYPE_S3M || suggestedType == FMOD_SOUND_TYPE_XM)
+        return FMOD_ERR_FORMAT;
+    // Samples and compressed samples read a file's range into memory once; streams read as they play.
+    if (sound.data.memory == nullptr && (sound.mode & FMOD_CREATESTREAM) == 0)
+    {
+        FileReader file;
+        const FMOD_RESULT opened = file.Open(sound.data.hooks, sound.data.path.c_str(), sound.data.offset, sound.data.size);
+        if (opened != FMOD_OK)
+            return opened;
+        if (file.Size() > 0x7FFFFFFFull)
+            return FMOD_ERR_MEMORY;
+        sound.ownedBytes = static_cast<uint8_t*>(KitAlloc(size_t(file.Size()) + 1, FMOD_MEMORY_SAMPLEDATA));
+        if (sound.ownedBytes == nullptr)
+            return FMOD_ERR_MEMORY;
+        if (file.Read(sound.ownedBytes, size_t(file.Size())) != file.Size())
+            return FMOD_ERR_FILE_BAD;
+        sound.bytes = sound.ownedBytes;
+        sound.byteCount = file.Size();
+        sound.data.memory = sound.bytes;
+        sound.data.offset = 0;
+        sound.data.size = sound.byteCount;
+    }
+    std::unique_ptr<ByteReader> reader;
+    if (sound.data.memory != nullptr)
+        reader.reset(new MemoryReader(sound.data.memory + sound.data.offset, sound.data.size));
+    else
+    {
+        std::unique_ptr<FileReader> file(new FileReader());
+        const FMOD_RESULT opened = file->Open(sound.data.hooks, sound.data.path.c_str(), sound.data.offset, sound.data.size);
+        if (opened != FMOD_OK)
+            return opened;
+        sound.data.size = file->Size();
+        reader = std::move(file);
+    }
+    uint8_t magic[4] = {};
+    const bool isBank = reader->Read(magic, 4) == 4 && std::memcmp(magic, kSoundBankMagic, 4) == 0;
+    if (suggestedType == FMOD_SOUND_TYPE_FSB && !isBank)
+        return FMOD_ERR_FORMAT;
+    if (isBank)
+    {
+        if (!reader->Seek(0))
+            return FMOD_ERR_FILE_COULDNOTSEEK;
+        sound.type = FMOD_SOUND_TYPE_FSB;
+        return ReadBankTable(sound, *reader);
+    }
+    return OpenPiece(sound);
+}
+
+void FreeSound(SoundImpl* sound)
+{
+    if (sound->opener.joinable())
+        sound->opener.join();
+    for (SoundImpl* sub : sound->subsounds)
+        FreeSound(sub);
+    KitFree(sound->ownedBytes);
+    KitDelete(sound);
+}
+
+// Stops the voices reading `sound` or its subsounds (under the lock).
+void StopPlays(SystemImpl& system, SoundImpl* sound)
+{
+    for (size_t slot = 0; slot < system.voices.size(); ++slot)
+    {
+        Voice& voice = system.voices[slot];
+        if (!voice.used || voice.played == nullptr || voice.played->kind != UnitKind::SoundSource)
+            continue;
+        SoundImpl* played = static_cast<SoundPlay*>(voice.played->state.plugindata)->sound;
+        if (played == sound || played->parent == sound)
+            system.StopVoice(int(slot), true);
+    }
+}
+
+SoundImpl* Own(Sound* sound)
+{
+    return static_cast<SoundImpl*>(sound);
+}
+} // namespace
+
+void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out)
+{
+    SoundPlay& play = *static_cast<SoundPlay*>(unit->state.plugindata);
+    SoundImpl& sound = *play.sound;
+    const int channels = sound.channels;
+    const bool loops = (voice.mode & FMOD_LOOP_NORMAL) != 0 && sound.frames > 0;
+    const uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd, sound.frames > 0 ? sound.frames - 1 : 0);
+    const uint64_t loopStart = std::min(sound.loopStart, loopEnd);
+    unsigned int done = 0;
+    while (done < frames)
+    {
+        const uint64_t end = loops ? loopEnd + 1 : sound.frames;
+        if (play.position >= end && (sound.frames > 0 || (sound.mode & FMOD_OPENUSER) == 0))
+        {
+            if (!loops)
+            {
+                voice.ended = true;
+                return;
+            }
+            play.position = loopStart;
+            if (play.decoder != nullptr)
+                play.decoder->Seek(loopStart);
+            else if (sound.pcmSetPosition != nullptr)
+                sound.pcmSetPosition(&sound, 0, unsigned(loopStart), FMOD_TIMEUNIT_PCM);
+        }
+        const unsigned int want = unsigned(std::min<uint64_t>(frames - done, end - play.position));
+        float* target = out + size_t(done) * size_t(channels);
+        unsigned int got = want;
+        if (!sound.pcm.empty())
+            std::memcpy(target, sound.pcm.data() + size_t(play.position) * size_t(channels),
+                        size_t(want) * size_t(channels) * sizeof(float));
+        else if (play.decoder != nullptr)
+        {
+            const long read = play.decoder->Read(target, long(want));
+            got = read > 0 ? unsigned(read) : 0;
+        }
+        else if (sound.pcmRead != nullptr)
+        {
+            const int bytes = BytesOfFormat(sound.format);
+            play.scratch.assign(size_t(want) * size_t(channels) * size_t(bytes) / sizeof(float) + 1, 0.0f);
+            uint8_t* raw = reinterpret_cast<uint8_t*>(play.scratch.data());
+            sound.pcmRead(&sound, raw, unsigned(size_t(want) * size_t(channels) * size_t(bytes)));
+            for (size_t i = 0; i < size_t(want) * size_t(channels); ++i)
+                target[i] = SampleToFloat(raw + i * size_t(bytes), sound.format);
+        }
+        else
+            got = 0;
+        play.position += got;
+        done += got;
+        if (got < want)
+        {
+            // The data ended before its stated length: that is the end.
+            if (!loops || got == 0)
+            {
+                if (!loops)
+                    voice.ended = true;
+                return;
+            }
+        }
+    }
+}
+
+void SystemImpl::EndSoundPlay(UnitImpl* unit)
+{
+    SoundPlay* play = static_cast<SoundPlay*>(unit->state.plugindata);
+    if (play != nullptr)
+    {
+        --play->sound->plays;
+        if (play->sound->streamUnit == unit)
+            play->sound->streamUnit = nullptr;
+        KitDelete(play);
+    }
+    unit->state.plugindata = nullptr;
+    DeleteUnit(unit);
+}
+} // namespace detail
+
+using detail::KitNew;
+using detail::Own;
+using detail::SoundImpl;
+using detail::SystemImpl;
+using detail::UnitImpl;
+using detail::UnitKind;
+typedef std::lock_guard<detail::KitLock> Locked;
+
+FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                                Sound** sound)
+{
+    if (sound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *sound = nullptr;
+    if (exinfo != nullptr && exinfo->cbsize != int(sizeof(FMOD_CREATESOUNDEXINFO)))
+        return FMOD_ERR_INVALID_PARAM;
+    const bool user = (mode & FMOD_OPENUSER) != 0;
+    const bool memory = (mode & FMOD_OPENMEMORY_POINT) != 0;
+    if ((!user && name_or_data == nullptr) || (memory && (exinfo == nullptr || exinfo->length == 0)))
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* self = detail::Impl(this);
+    SoundImpl* created = KitNew<SoundImpl>();
+    if (created == nullptr)
+        return FMOD_ERR_MEMORY;
+    created->system = self;
+    created->mode = mode;
+    if ((mode & (FMOD_CREATESTREAM | FMOD_CREATECOMPRESSEDSAMPLE)) == 0)
+        created->mode |= FMOD_CREATESAMPLE;
+    if (exinfo != nullptr)
+        created->userData = exinfo->userdata;
+    int suggested = exinfo != nullptr ? exinfo->suggestedsoundtype : 0;
+    if (user)
+    {
+        if (exinfo == nullptr || exinfo->numchannels < 1 || exinfo->numchannels > detail::kMaxChannelsPerUnit ||
+            exinfo->defaultfrequency < 1 || detail::BytesOfFormat(exinfo->format) == 0)
+        {
+            detail::KitDelete(created);
+            return FMOD_ERR_INVALID_PARAM;
+        }
+        created->type = FMOD_SOUND_TYPE_USER;
+        created->channels = exinfo->numchannels;
+        created->rate = exinfo->defaultfrequency;
+        created->format = exinfo->format;
+        created->frames = exinfo->length / unsigned(detail::BytesOfFormat(exinfo->format) * exinfo->numchannels);
+        created->loopEnd = created->frames > 0 ? created->frames - 1 : 0;
+        created->pcmRead = exinfo->pcmreadcallback;
+        created->pcmSetPosition = exinfo->pcmsetposcallback;
+    }
+    else if (memory)
+    {
+        created->bytes = reinterpret_cast<const uint8_t*>(name_or_data);
+        created->byteCount = exinfo->length;
+        created->data.memory = created->bytes;
+        created->data.offset = 0;
+        created->data.size = exinfo->length;
+    }
+    else
+    {
+        created->data.path = name_or_data;
+        created->data.offset = exinfo != nullptr ? exinfo->fileoffset : 0;
+        created->data.size = exinfo != nullptr ? exinfo->length : 0;
+        detail::FileHooks hooks;
+        if (exinfo != nullptr && exinfo->useropen != nullptr)
+            hooks = {exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek, exinfo->fileuserdata};
+        else
+        {
+            Locked guard(self->lock);
+            hooks = {self->fileOpen, self->fileClose, self->fileRead, self->fileSeek, nullptr};
+        }
+        created->data.hooks = hooks;
+    }
+    {
+        Locked guard(self->lock);
+        self->sounds.push_back(created);
+    }
+    if ((mode & FMOD_NONBLOCKING) != 0)
+    {
+        created->openState = FMOD_OPENSTATE_LOADING;
+        created->opener = std::thread(
+            [created, suggested]()
+            {
+                const FMOD_RESULT result = detail::OpenSound(*created, suggested);
+                created->openState = result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR;
+            });
+        *sound = created;
+        return FMOD_OK;
+    }
+    const FMOD_RESULT result = detail::OpenSound(*created, suggested);
+    if (result != FMOD_OK)
+    {
+        created->release();
+        return result;
+    }
+    *sound = created;
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                                 Sound** sound)
+{
+    return createSound(name_or_data, (mode & ~(FMOD_CREATESAMPLE | FMOD_CREATECOMPRESSEDSAMPLE)) | FMOD_CREATESTREAM,
+                       exinfo, sound);
+}
+
+FMOD_RESULT System::playSound(int channelid, Sound* sound, bool paused, Channel** channel)
+{
+    if (sound == nullptr || channel == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    SoundImpl* played = Own(sound);
+    SystemImpl* self = detail::Impl(this);
+    Locked guard(self->lock);
+    if (!self->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    if (played->openState.load() == FMOD_OPENSTATE_LOADING ||
+        (played->parent != nullptr && played->parent->openState.load() == FMOD_OPENSTATE_LOADING))
+        return FMOD_ERR_NOTREADY;
+    if (played->openState.load() == FMOD_OPENSTATE_ERROR || !played->subsounds.empty() || played->channels < 1)
+        return FMOD_ERR_FORMAT;
+    std::unique_ptr<detail::Decoder> decoder;
+    if (played->pcm.empty() && (played->mode & FMOD_OPENUSER) == 0)
+    {
+        int type = 0;
+        const FMOD_RESULT made = detail::MakeDecoder(played->data, decoder, &type);
+        if (made != FMOD_OK)
+            return made;
+    }
+    // A stream has one reader: playing it again takes it from the channel that had it.
+    if ((played->mode & FMOD_CREATESTREAM) != 0 && played->streamUnit != nullptr)
+        self->StopVoice(played->streamUnit->playedBy, true);
+    UnitImpl* unit = self->NewUnit(UnitKind::SoundSource, "Sound");
+    detail::SoundPlay* play = KitNew<detail::SoundPlay>();
+    if (unit == nullptr || play == nullptr)
+    {
+        self->DeleteUnit(unit);
+        detail::KitDelete(play);
+        return FMOD_ERR_MEMORY;
+    }
+    play->sound = played;
+    play->decoder = std::move(decoder);
+    if (played->pcmSetPosition != nullptr && (played->mode & FMOD_CREATESTREAM) != 0)
+        played->pcmSetPosition(played, 0, 0, FMOD_TIMEUNIT_PCM);
+    unit->description.channels = played->channels;
+    unit->state.plugindata = play;
+    // The source unit is the kit's own: playDSP refuses internal units, so it is placed here directly.
+    unit->kind = UnitKind::Custom;
+    const FMOD_RESULT result = playDSP(channelid, unit, paused, channel);
+    unit->kind = UnitKind::SoundSource;
+    if (result != FMOD_OK)
+    {
+        self->EndSoundPlay(unit);
+        ++played->plays;
+        return result;
+    }
+    ++played->plays;
+    if ((played->mode & FMOD_CREATESTREAM) != 0)
+        played->streamUnit = unit;
+    detail::Voice* voice = self->VoiceOf(*channel);
+    voice->frequency = float(played->rate);
+    voice->mode = (voice->mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI | FMOD_2D | FMOD_3D)) |
+                  (played->mode & (FMOD_LOOP_NORMAL | FMOD_3D) ? played->mode & (FMOD_LOOP_NORMAL | FMOD_3D) : 0);
+    if ((voice->mode & FMOD_LOOP_NORMAL) == 0)
+        voice->mode |= FMOD_LOOP_OFF;
+    if ((voice->mode & FMOD_3D) == 0)
+        voice->mode |= FMOD_2D;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::release()
+{
+    SoundImpl* self = Own(this);
+    if (self->parent != nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (self->opener.joinable())
+        self->opener.join();
+    SystemImpl* system = self->system;
+    {
+        Locked guard(system->lock);
+        detail::StopPlays(*system, self);
+        for (size_t i = 0; i < system->sounds.size(); ++i)
+            if (system->sounds[i] == self)
+            {
+                system->sounds.erase(system->sounds.begin() + long(i));
+                break;
+            }
+    }
+    detail::FreeSound(self);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getSystemObject(System** system)
+{
+    if (system == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *system = Own(this)->system;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getOpenState(int* openstate, unsigned int* percentbuffered, bool* starving, bool* diskbusy)
+{
+    SoundImpl* self = Own(this);
+    const int state = self->parent != nullptr ? self->parent->openState.load() : self->openState.load();
+    if (openstate != nullptr)
+        *openstate = state;
+    if (percentbuffered != nullptr)
+        *percentbuffered = state == FMOD_OPENSTATE_READY ? 100 : 0;
+    if (starving != nullptr)
+        *starving = false;
+    if (diskbusy != nullptr)
+        *diskbusy = state == FMOD_OPENSTATE_LOADING;
+    return FMOD_OK;
+}
+
+#define KIT_SOUND_READY(self)                                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const int state_ = (self)->parent != nullptr ? (self)->parent->openState.load() : (self)->openState.load();   \
+        if (state_ == FMOD_OPENSTATE_LOADING)                                                                          \
+            return FMOD_ERR_NOTREADY;                                                                                  \
+        if (state_ == FMOD_OPENSTATE_ERROR)                                                                            \
+            return FMOD_ERR_FORMAT;                                                                                    \
+    } while (false)
+
+FMOD_RESULT Sound::getNumSubSounds(int* numsubsounds)
+{
+    if (numsubsounds == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    *numsubsounds = int(self->subsounds.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getSubSound(int index, Sound** subsound)
+{
+    if (subsound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *subsound = nullptr;
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    if (index < 0 || size_t(index) >= self->subsounds.size())
+        return FMOD_ERR_INVALID_PARAM;
+    *subsound = self->subsounds[size_t(index)];
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getFormat(int* type, int* format, int* channels, int* bits)
+{
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    if (type != nullptr)
+        *type = self->type;
+    if (format != nullptr)
+        *format = self->format;
+    if (channels != nullptr)
+        *channels = self->channels;
+    if (bits != nullptr)
+        *bits = detail::BytesOfFormat(self->format) * 8;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getDefaults(float* frequency, int* priority)
+{
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    if (frequency != nullptr)
+        *frequency = float(self->rate);
+    if (priority != nullptr)
+        *priority = 128;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getLength(unsigned int* length, unsigned int lengthtype)
+{
+    if (length == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    switch (lengthtype)
+    {
+    case FMOD_TIMEUNIT_PCM:
+        *length = unsigned(std::min<uint64_t>(self->frames, 0xFFFFFFFFu));
+        return FMOD_OK;
+    case FMOD_TIMEUNIT_MS:
+        *length = self->rate > 0 ? unsigned(self->frames * 1000 / uint64_t(self->rate)) : 0;
+        return FMOD_OK;
+    case FMOD_TIMEUNIT_PCMBYTES:
+        *length = unsigned(std::min<uint64_t>(self->frames * uint64_t(self->channels) *
+                                                  uint64_t(detail::BytesOfFormat(self->format)),
+                                              0xFFFFFFFFu));
+        return FMOD_OK;
+    default:
+        return FMOD_ERR_INVALID_PARAM;
+    }
+}
+
+FMOD_RESULT Sound::lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                        unsigned int* len2)
+{
+    if (ptr1 == nullptr || len1 == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    if (self->pcm.empty())
+        return FMOD_ERR_UNSUPPORTED;
+    const uint64_t bytes = uint64_t(self->pcm.size()) * sizeof(float);
+    if (offset > bytes)
+        return FMOD_ERR_INVALID_PARAM;
+    *ptr1 = reinterpret_cast<uint8_t*>(self->pcm.data()) + offset;
+    *len1 = unsigned(std::min<uint64_t>(length, bytes - offset));
+    if (ptr2 != nullptr)
+        *ptr2 = nullptr;
+    if (len2 != nullptr)
+        *len2 = 0;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::unlock(void*, void*, unsigned int, unsigned int)
+{
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::setLoopPoints(unsigned int loopstart, unsigned int loopstarttype, unsigned int loopend,
+                                 unsigned int loopendtype)
+{
+    if (loopstarttype != FMOD_TIMEUNIT_PCM || loopendtype != FMOD_TIMEUNIT_PCM || loopstart > loopend)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    Locked guard(self->system->lock);
+    self->loopStart = loopstart;
+    self->loopEnd = loopend;
+    for (SoundImpl* sub : self->subsounds)
+    {
+        sub->loopStart = loopstart;
+        sub->loopEnd = loopend;
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getLoopPoints(unsigned int* loopstart, unsigned int loopstarttype, unsigned int* loopend,
+                                 unsigned int loopendtype)
+{
+    if (loopstarttype != FMOD_TIMEUNIT_PCM || loopendtype != FMOD_TIMEUNIT_PCM)
+        return FMOD_ERR_INVALID_PARAM;
+    SoundImpl* self = Own(this);
+    KIT_SOUND_READY(self);
+    if (loopstart != nullptr)
+        *loopstart = unsigned(self->loopStart);
+    if (loopend != nullptr)
+        *loopend = unsigned(self->loopEnd);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::setMode(FMOD_MODE mode)
+{
+    SoundImpl* self = Own(this);
+    const FMOD_MODE playing = FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI | FMOD_2D | FMOD_3D;
+    self->mode = (self->mode & ~playing) | (mode & playing);
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getMode(FMOD_MODE* mode)
+{
+    if (mode == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *mode = Own(this)->mode;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::setUserData(void* userdata)
+{
+    Own(this)->userData = userdata;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Sound::getUserData(void** userdata)
+{
+    if (userdata == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *userdata = Own(this)->userData;
+    return FMOD_OK;
+}
+
+namespace detail
+{
+// The play a channel reads, under the lock; null for a played DSP.
+SoundPlay* PlayOfVoice(Voice& voice)
+{
+    if (voice.played == nullptr || voice.played->kind != UnitKind::SoundSource)
+        return nullptr;
+    return static_cast<SoundPlay*>(voice.played->state.plugindata);
+}
+
+FMOD_RESULT SetPlayPosition(Voice& voice, unsigned int position, unsigned int postype)
+{
+    SoundPlay* play = PlayOfVoice(voice);
+    if (play == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    uint64_t frame = position;
+    if (postype == FMOD_TIMEUNIT_MS)
+        frame = uint64_t(position) * uint64_t(play->sound->rate) / 1000;
+    else if (postype != FMOD_TIMEUNIT_PCM)
+        return FMOD_ERR_INVALID_PARAM;
+    if (frame > play->sound->frames && (play->sound->mode & FMOD_OPENUSER) == 0)
+        return FMOD_ERR_INVALID_PARAM;
+    if (play->decoder != nullptr && !play->decoder->Seek(frame))
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    if (play->sound->pcmSetPosition != nullptr && (play->sound->mode & FMOD_CREATESTREAM) != 0)
+        play->sound->pcmSetPosition(play->sound, 0, unsigned(frame), FMOD_TIMEUNIT_PCM);
+    play->position = frame;
+    return FMOD_OK;
+}
+
+FMOD_RESULT GetPlayPosition(Voice& voice, unsigned int* position, unsigned int postype)
+{
+    SoundPlay* play = PlayOfVoice(voice);
+    if (play == nullptr || position == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (postype == FMOD_TIMEUNIT_MS)
+        *position = play->sound->rate > 0 ? unsigned(play->position * 1000 / uint64_t(play->sound->rate)) : 0;
+    else if (postype == FMOD_TIMEUNIT_PCM)
+        *position = unsigned(play->position);
+    else
+        return FMOD_ERR_INVALID_PARAM;
+    return FMOD_OK;
+}
+
+Sound* SoundOfVoice(Voice& voice)
+{
+    SoundPlay* play = PlayOfVoice(voice);
+    return play != nullptr ? play->sound : nullptr;
+}
+
+void ReleaseSounds(SystemImpl& system)
+{
+    while (!system.sounds.empty())
+    {
+        SoundImpl* sound = system.sounds.back();
+        system.sounds.pop_back();
+        FreeSound(sound);
+    }
+}
+} // namespace detail
+} // namespace FMOD

@@ -1,0 +1,388 @@
+// The kit's sounds, heard on its test capture: sound banks with PCM and Vorbis subsounds, Ogg Vorbis, WAV and
+// MPEG files, each load mode, rates, loops and loop points, user sounds, non-blocking opens and refused data.
+
+#include "FMOD/FMODSoundBank.h"
+#include "Platform/FMOD/Tests/KitTestSupport.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using kittest::KitTest;
+
+constexpr int kRate = 48000;
+
+std::vector<uint8_t> ToneBank(int codec, double frequency = 440.0, int rate = kRate, double seconds = 1.0,
+                              int channels = 1)
+{
+    FMOD::SoundBankPiece piece;
+    piece.channels = channels;
+    piece.rate = rate;
+    piece.codec = codec;
+    piece.frames = SineFrames(frequency, rate, size_t(seconds * rate), channels);
+    std::vector<uint8_t> bank;
+    EXPECT_TRUE(FMOD::WriteSoundBank({piece}, bank));
+    return bank;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+FMOD_CREATESOUNDEXINFO Info(unsigned int length = 0, unsigned int offset = 0, int type = FMOD_SOUND_TYPE_UNKNOWN)
+{
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = length;
+    info.fileoffset = offset;
+    info.suggestedsoundtype = type;
+    return info;
+}
+
+class KitSoundTest : public KitTest
+{
+protected:
+    // The first subsound of a bank, or the sound itself.
+    FMOD::Sound* Playable(FMOD::Sound* sound)
+    {
+        int count = 0;
+        EXPECT_EQ(FMOD_OK, sound->getNumSubSounds(&count));
+        FMOD::Sound* sub = sound;
+        if (count > 0)
+        {
+            EXPECT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
+        }
+        return sub;
+    }
+    // Plays `sound` unpaused and answers the measured frequency and RMS of the left channel of `blocks` blocks
+    // after the first (which the resampler and decoder may start in).
+    void Measure(FMOD::Sound* sound, double* frequency, double* rms, int blocks = 20)
+    {
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, Playable(sound), false, &channel));
+        Step(1);
+        const AudioSamples heard = Step(blocks);
+        const std::vector<float> left = heard.Channel(0);
+        *frequency = DominantFrequency(left, heard.rate);
+        *rms = Rms(left);
+        channel->stop();
+    }
+    TemporaryFolder m_Folder;
+};
+
+TEST_F(KitSoundTest, ABanksToneReadsItsFrequencyAndLevelInEveryLoadModeAndCodec)
+{
+    Init();
+    struct Case
+    {
+        int codec;
+        FMOD_MODE mode;
+        bool fromMemory;
+    };
+    const Case cases[] = {
+        {FMOD::kSoundBankCodecPCM, FMOD_CREATESAMPLE, false},
+        {FMOD::kSoundBankCodecPCM, FMOD_CREATECOMPRESSEDSAMPLE, true},
+        {FMOD::kSoundBankCodecPCM, FMOD_CREATESTREAM, false},
+        {FMOD::kSoundBankCodecVorbis, FMOD_CREATESAMPLE, false},
+        {FMOD::kSoundBankCodecVorbis, FMOD_CREATECOMPRESSEDSAMPLE, true},
+        {FMOD::kSoundBankCodecVorbis, FMOD_CREATESTREAM, false},
+    };
+    double reference = 0.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "codec " << c.codec << " mode " << c.mode);
+        const std::vector<uint8_t> bank = ToneBank(c.codec);
+        // The bank sits inside a larger file, as clips' data does in a resource file.
+        std::vector<uint8_t> file(100, 0xEE);
+        file.insert(file.end(), bank.begin(), bank.end());
+        file.insert(file.end(), 50, 0xEE);
+        const std::string path = m_Folder.Path("tone.resource");
+        WriteBytes(path, file);
+        FMOD::Sound* sound = nullptr;
+        FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()), 100, FMOD_SOUND_TYPE_FSB);
+        if (c.fromMemory)
+        {
+            info.fileoffset = 0;
+            ASSERT_EQ(FMOD_OK, m_System->createSound(reinterpret_cast<const char*>(file.data() + 100),
+                                                     c.mode | FMOD_OPENMEMORY_POINT, &info, &sound));
+        }
+        else
+            ASSERT_EQ(FMOD_OK, m_System->createSound(path.c_str(), c.mode, &info, &sound));
+        int type = 0;
+        Playable(sound)->getFormat(&type, nullptr, nullptr, nullptr);
+        EXPECT_EQ(FMOD_SOUND_TYPE_FSB, type);
+        unsigned int length = 0;
+        Playable(sound)->getLength(&length, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(unsigned(kRate), length);
+        double frequency = 0.0, rms = 0.0;
+        Measure(sound, &frequency, &rms);
+        EXPECT_NEAR(440.0, frequency, 1.0);
+        if (reference == 0.0)
+            reference = rms;
+        EXPECT_NEAR(reference, rms, reference * 0.05);
+        EXPECT_GT(rms, 0.2);
+        sound->release();
+    }
+}
+
+TEST_F(KitSoundTest, WavOggAndMpegFilesOpenByProbingTheirData)
+{
+    Init();
+    const std::vector<float> tone = SineFrames(440.0, 44100, 44100, 2);
+    struct Case
+    {
+        const char* name;
+        int format;
+        int type;
+    };
+    const Case cases[] = {
+        {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, FMOD_SOUND_TYPE_WAV},
+        {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, FMOD_SOUND_TYPE_OGGVORBIS},
+        {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, FMOD_SOUND_TYPE_MPEG},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_Folder.Path(c.name);
+        ASSERT_TRUE(WriteSoundFile(path, tone, 2, 44100, c.format));
+        FMOD_CREATESOUNDEXINFO info = Info();
+        FMOD::Sound* sound = nullptr;
+        // A bank is asked for first and refused, as a clip's open does before it lets the kit probe.
+        info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+        EXPECT_EQ(FMOD_ERR_FORMAT, m_System->createSound(path.c_str(), FMOD_CREATESAMPLE, &info, &sound));
+        info.suggestedsoundtype = 0;
+        ASSERT_EQ(FMOD_OK, m_System->createSound(path.c_str(), FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound));
+        int type = 0, channels = 0;
+        sound->getFormat(&type, nullptr, &channels, nullptr);
+        EXPECT_EQ(c.type, type);
+        EXPECT_EQ(2, channels);
+        double frequency = 0.0, rms = 0.0;
+        Measure(sound, &frequency, &rms);
+        EXPECT_NEAR(440.0, frequency, 1.0);
+        EXPECT_GT(rms, 0.2);
+        sound->release();
+    }
+}
+
+TEST_F(KitSoundTest, AClipAtHalfTheMixRateKeepsItsPitch)
+{
+    Init();
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecPCM, 440.0, 22050);
+    FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()));
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->createSound(reinterpret_cast<const char*>(bank.data()),
+                                             FMOD_CREATESAMPLE | FMOD_OPENMEMORY_POINT, &info, &sound));
+    float defaultRate = 0.0f;
+    Playable(sound)->getDefaults(&defaultRate, nullptr);
+    EXPECT_EQ(22050.0f, defaultRate);
+    double frequency = 0.0, rms = 0.0;
+    Measure(sound, &frequency, &rms);
+    EXPECT_NEAR(440.0, frequency, 1.0);
+    sound->release();
+}
+
+TEST_F(KitSoundTest, ALoopingShortClipNeverDropsAndANonLoopingOneEndsWithItsCallback)
+{
+    Init();
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecPCM, 440.0, kRate, 0.1);
+    FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()));
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->createSound(reinterpret_cast<const char*>(bank.data()),
+                                             FMOD_CREATESAMPLE | FMOD_OPENMEMORY_POINT | FMOD_LOOP_NORMAL, &info,
+                                             &sound));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, Playable(sound), false, &channel));
+    const AudioSamples heard = Step(47); // about one second
+    const std::vector<float> left = heard.Channel(0);
+    const double steady = Rms(left);
+    for (size_t block = 0; block < 47; ++block)
+        EXPECT_GT(Rms(heard.Channel(0, block * 1024, 1024)), steady * 0.9) << "block " << block;
+    channel->stop();
+
+    // Without the loop it ends after 0.1 s; the end callback comes from the system's update.
+    static int s_Ends = 0;
+    s_Ends = 0;
+    Playable(sound)->setMode(FMOD_LOOP_OFF);
+    ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, Playable(sound), false, &channel));
+    channel->setCallback([](FMOD::Channel*, int type, void*, void*) -> FMOD_RESULT {
+        s_Ends += type == FMOD_CHANNEL_CALLBACKTYPE_END ? 1 : 0;
+        return FMOD_OK;
+    });
+    Step(10);
+    EXPECT_EQ(0, s_Ends);
+    m_System->update();
+    EXPECT_EQ(1, s_Ends);
+    bool playing = true;
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->isPlaying(&playing));
+    sound->release();
+}
+
+TEST_F(KitSoundTest, AVorbisSubsoundLoopsOnTheSampleItsLoopPointsName)
+{
+    Init();
+    FMOD::SoundBankPiece piece;
+    piece.rate = kRate;
+    piece.codec = FMOD::kSoundBankCodecVorbis;
+    piece.vorbisQuality = 1.0f;
+    // 440 Hz until 4800, then 880 Hz; the loop replays [4800, 9599], so only 880 Hz is heard after it.
+    piece.frames = SineFrames(440.0, kRate, 4800, 1);
+    const std::vector<float> high = SineFrames(880.0, kRate, 14400, 1);
+    piece.frames.insert(piece.frames.end(), high.begin(), high.end());
+    std::vector<uint8_t> bank;
+    ASSERT_TRUE(FMOD::WriteSoundBank({piece}, bank));
+    FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()));
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->createSound(reinterpret_cast<const char*>(bank.data()),
+                                             FMOD_CREATECOMPRESSEDSAMPLE | FMOD_OPENMEMORY_POINT | FMOD_LOOP_NORMAL,
+                                             &info, &sound));
+    FMOD::Sound* sub = Playable(sound);
+    ASSERT_EQ(FMOD_OK, sub->setLoopPoints(4800, FMOD_TIMEUNIT_PCM, 9599, FMOD_TIMEUNIT_PCM));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, sub, false, &channel));
+    const AudioSamples heard = Step(40);
+    // After the first 9600 frames only the looped part plays: 880 Hz, with the same phase at every turn.
+    const std::vector<float> looped = heard.Channel(0, 9600, 4800 * 6);
+    EXPECT_NEAR(880.0, DominantFrequency(looped, kRate), 1.0);
+    const std::vector<float> first = heard.Channel(0, 9600, 200);
+    const std::vector<float> second = heard.Channel(0, 14400, 200);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR(first[i], second[i], 0.02f) << i;
+    unsigned int position = 0;
+    channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_GE(position, 4800u);
+    EXPECT_LE(position, 9600u);
+    sound->release();
+}
+
+TEST_F(KitSoundTest, ANonBlockingOpenIsLoadingUntilItsThreadEndsAndPlaysThen)
+{
+    Init();
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecVorbis);
+    const std::string path = m_Folder.Path("tone.bank");
+    WriteBytes(path, bank);
+    FMOD_CREATESOUNDEXINFO info = Info(0, 0, FMOD_SOUND_TYPE_FSB);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_NONBLOCKING, &info, &sound));
+    int state = FMOD_OPENSTATE_LOADING;
+    for (int i = 0; i < 2000 && state == FMOD_OPENSTATE_LOADING; ++i)
+    {
+        sound->getOpenState(&state, nullptr, nullptr, nullptr);
+        if (state == FMOD_OPENSTATE_LOADING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(FMOD_OPENSTATE_READY, state);
+    double frequency = 0.0, rms = 0.0;
+    Measure(sound, &frequency, &rms);
+    EXPECT_NEAR(440.0, frequency, 1.0);
+    sound->release();
+
+    // A file that is no sound at all ends in the error state.
+    WriteBytes(path, std::vector<uint8_t>(64, 0x11));
+    ASSERT_EQ(FMOD_OK, m_System->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_NONBLOCKING, &info, &sound));
+    state = FMOD_OPENSTATE_LOADING;
+    for (int i = 0; i < 2000 && state == FMOD_OPENSTATE_LOADING; ++i)
+    {
+        sound->getOpenState(&state, nullptr, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(FMOD_OPENSTATE_ERROR, state);
+    FMOD::Channel* channel = nullptr;
+    EXPECT_NE(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    sound->release();
+}
+
+TEST_F(KitSoundTest, BanksWhoseSizesOrOffsetsLeaveTheDataAreRefused)
+{
+    Init();
+    const std::vector<uint8_t> good = ToneBank(FMOD::kSoundBankCodecPCM, 440.0, kRate, 0.05);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"no subsounds", 8, 0},
+        {"more subsounds than the table holds", 8, 1000},
+        {"data offset beyond the bank", 16 + 24, 0x7FFFFFFF},
+        {"data size beyond the bank", 16 + 32, 0x7FFFFFFF},
+        {"frames that do not fill the data", 16 + 16, 7},
+        {"no channels", 16 + 8, 0},
+        {"an unknown sample format", 16 + 4, 9},
+        {"an unknown codec", 16, 5},
+        {"another version", 4, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bank = good;
+        std::memcpy(bank.data() + c.at, &c.value, 4);
+        FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()), 0, FMOD_SOUND_TYPE_FSB);
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(FMOD_ERR_FORMAT, m_System->createSound(reinterpret_cast<const char*>(bank.data()),
+                                                         FMOD_CREATESAMPLE | FMOD_OPENMEMORY_POINT, &info, &sound));
+        EXPECT_EQ(nullptr, sound);
+    }
+    // A bank cut short, and tracker types, which the kit does not decode.
+    FMOD_CREATESOUNDEXINFO info = Info(unsigned(good.size() - 10), 0, FMOD_SOUND_TYPE_FSB);
+    FMOD::Sound* sound = nullptr;
+    EXPECT_EQ(FMOD_ERR_FORMAT, m_System->createSound(reinterpret_cast<const char*>(good.data()),
+                                                     FMOD_CREATESAMPLE | FMOD_OPENMEMORY_POINT, &info, &sound));
+    for (int tracker : {FMOD_SOUND_TYPE_IT, FMOD_SOUND_TYPE_MOD, FMOD_SOUND_TYPE_S3M, FMOD_SOUND_TYPE_XM})
+    {
+        info = Info(unsigned(good.size()), 0, tracker);
+        EXPECT_EQ(FMOD_ERR_FORMAT, m_System->createSound(reinterpret_cast<const char*>(good.data()),
+                                                         FMOD_CREATESAMPLE | FMOD_OPENMEMORY_POINT, &info, &sound));
+    }
+}
+
+struct UserTone
+{
+    double phase = 0.0;
+    int reads = 0;
+};
+UserTone s_UserTone;
+
+FMOD_RESULT UserRead(FMOD::Sound*, void* data, unsigned int length)
+{
+    ++s_UserTone.reads;
+    float* out = static_cast<float*>(data);
+    for (unsigned int i = 0; i < length / 4; ++i)
+    {
+        out[i] = float(0.5 * std::sin(s_UserTone.phase));
+        s_UserTone.phase += 2.0 * 3.14159265358979323846 * 440.0 / 24000.0;
+    }
+    return FMOD_OK;
+}
+
+TEST_F(KitSoundTest, AUserStreamIsReadThroughItsCallbackAtItsOwnRate)
+{
+    Init();
+    s_UserTone = UserTone();
+    FMOD_CREATESOUNDEXINFO info = Info(24000 * 4 * 2);
+    info.numchannels = 1;
+    info.defaultfrequency = 24000;
+    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    info.pcmreadcallback = &UserRead;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_LOOP_NORMAL, &info,
+                                             &sound));
+    double frequency = 0.0, rms = 0.0;
+    Measure(sound, &frequency, &rms);
+    EXPECT_NEAR(440.0, frequency, 1.0);
+    EXPECT_GT(s_UserTone.reads, 5);
+    sound->release();
+}
+} // namespace
