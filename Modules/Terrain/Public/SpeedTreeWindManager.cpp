@@ -82,6 +82,20 @@ void SetVectorComponent(ShaderPropertySheet& sheet, int32_t name, int component,
     sheet.SetVector(name, vector);
 }
 
+// Every wind property of the kind, added in order where missing.
+void SetWindValuesToZero(ShaderPropertySheet& sheet, bool billboard)
+{
+    const WindPropertyNames& names = Names();
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    sheet.SetFloat(names.enabled.index, 0.0f);
+    if (billboard)
+        for (int vector : kBillboardVectors)
+            sheet.SetVector(names.vectors[vector].index, zero);
+    else
+        for (const FastPropertyName& name : names.vectors)
+            sheet.SetVector(name.index, zero);
+}
+
 void WindUpdate()
 {
     if (s_Manager == nullptr)
@@ -266,19 +280,9 @@ void SpeedTreeWindManager::Update(float time)
 
 void SpeedTreeWindManager::PrepareWindSheet(ShaderPropertySheet& sheet, bool billboard)
 {
-    const WindPropertyNames& names = Names();
-    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     sheet.Clear(true);
     sheet.ReserveProperties(billboard ? kBillboardProperties : kMeshProperties);
-    sheet.SetFloat(names.enabled.index, 0.0f);
-    if (billboard)
-    {
-        for (int vector : kBillboardVectors)
-            sheet.SetVector(names.vectors[vector].index, zero);
-        return;
-    }
-    for (const FastPropertyName& name : names.vectors)
-        sheet.SetVector(name.index, zero);
+    SetWindValuesToZero(sheet, billboard);
 }
 
 void SpeedTreeWindManager::FillWindSheet(ShaderPropertySheet& sheet, bool billboard, const SpeedTreeWind* wind,
@@ -290,14 +294,7 @@ void SpeedTreeWindManager::FillWindSheet(ShaderPropertySheet& sheet, bool billbo
         // An empty sheet stays as it is: no rewrite, no rehash.
         if (sheet.GetHash() == (billboard ? m_EmptyBillboardHash : m_EmptyMeshHash))
             return;
-        const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        sheet.SetFloat(names.enabled.index, 0.0f);
-        if (billboard)
-            for (int vector : kBillboardVectors)
-                sheet.SetVector(names.vectors[vector].index, zero);
-        else
-            for (const FastPropertyName& name : names.vectors)
-                sheet.SetVector(name.index, zero);
+        SetWindValuesToZero(sheet, billboard);
         sheet.ComputeHash();
         return;
     }
