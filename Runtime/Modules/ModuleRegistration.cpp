@@ -121,6 +121,12 @@ void RegisterPhysics2DClasses();
 void RegisterSpriteMaskClasses();
 // The "SpriteShape" module (Modules/SpriteShape).
 void RegisterSpriteShapeClasses();
+// The "Terrain" module (Modules/Terrain): the tree wind asset and its wind manager.
+void RegisterTerrainClasses();
+void RegisterTerrainModule();
+// The "Wind" module (Modules/Wind): wind zones and the wind manager.
+void RegisterWindClasses();
+void RegisterWindModule();
 // The "Streaming" module (Runtime/Streaming).
 void RegisterStreamingClasses();
 void RegisterStreamingModule();
@@ -273,7 +279,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"SpriteShape", &RegisterSpriteShapeClasses},
     {"Streaming", &RegisterStreamingClasses},
     {"Substance", &RegisterSubstanceClasses},
-    {"Terrain", nullptr},
+    {"Terrain", &RegisterTerrainClasses},
     {"TerrainPhysics", nullptr},
     {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", &RegisterTilemapClasses},
@@ -282,7 +288,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"VFX", nullptr},
     {"Vehicles", nullptr},
     {"Video", nullptr},
-    {"Wind", nullptr},
+    {"Wind", &RegisterWindClasses},
     {kCoreModule, &RegisterCoreModuleClasses},
 };
 
@@ -369,6 +375,8 @@ void RegisterModules()
     RegisterAnimationModule();
     RegisterStreamingModule();
     RegisterUmbraModule();
+    RegisterWindModule();
+    RegisterTerrainModule();
 }
 
 void RegisterAllClasses()

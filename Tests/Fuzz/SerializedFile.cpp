@@ -12,7 +12,8 @@
 // of zero and huge sizes with zone lists of every length, passes past the shader's and a period that is no number,
 // and audio settings of both stored versions with values out of every range, and 2D physics settings (the version
 // before auto-sync), materials and rigid bodies (legacy and current layouts) out of every range. Audio settings
-// read also build their sound system, on the sound kit's test capture, and mix a block.
+// read also build their sound system, on the sound kit's test capture, and mix a block. Wind zones and tree wind
+// assets (values that are not numbers, stored groups missing) are listed and registered and run for ten frames.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Fuzz/SpriteSceneSeeds.h"
+#include "Tests/Fuzz/WindSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/StoredLayout.h"
@@ -713,6 +715,14 @@ void WriteSeeds(const std::string& folder)
         DestroyObjectHighLevel(go);
     for (size_t i = 0; i < flareCount; ++i)
         DestroyObjectHighLevel(effects[i].second);
+
+    // Wind zones and tree wind assets with fields that are not numbers; a tree wind missing groups.
+    const std::vector<std::pair<int64_t, Object*>> wind = fuzzwind::MakeWindObjects();
+    WriteSeed(folder, "wind-zones-and-tree-winds.assets", ObjectFileWriter(wind).Write());
+    for (const auto& entry : wind)
+        DestroyObjectHighLevel(entry.second);
+    fuzzwind::StoredPartialWindAsset partialWind;
+    WriteSeed(folder, "tree-wind-missing-groups.assets", StoredLayoutFile(partialWind, TypeOf<SpeedTreeWindAsset>()));
 }
 } // namespace
 
@@ -738,6 +748,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dynamic_array<int64_t> objects(kMemTempAlloc);
         file->CollectCreatableObjects(objects);
         InstanceID nextID = 2;
+        // Wind is taken through its frames once the whole file is read.
+        std::vector<WindZone*> windZones;
+        std::vector<SpeedTreeWindAsset*> treeWinds;
         for (size_t i = 0; i < objects.size() && i < 64; ++i)
         {
             const RuntimeType* type = file->GetObjectType(objects[i]);
@@ -754,8 +767,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (audio->GetFMODSystem() != nullptr)
                     FMOD::Host::StepCapture(audio->GetFMODSystem(), 1);
             }
-            Discard(object);
+            if (WindZone* zone = object_cast<WindZone>(object))
+                windZones.push_back(zone);
+            else if (SpeedTreeWindAsset* treeWind = object_cast<SpeedTreeWindAsset>(object))
+                treeWinds.push_back(treeWind);
+            else
+                Discard(object);
         }
+        fuzzwind::RunWindFrames(windZones, treeWinds);
+        for (WindZone* zone : windZones)
+            Discard(zone);
+        for (SpeedTreeWindAsset* treeWind : treeWinds)
+            Discard(treeWind);
     }
     file->Release();
     return 0;

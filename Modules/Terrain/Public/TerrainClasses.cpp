@@ -1,0 +1,31 @@
+// The "Terrain" module's entries in the engine's tables: its classes in the class-registration order, and
+// its module record, whose start-up makes the tree wind manager and whose clean-up frees it.
+
+#include "Modules/Terrain/Public/SpeedTreeWindManager.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+ZORVA_DECLARE_CLASS_REGISTRATION(SpeedTreeWindAsset)
+
+namespace
+{
+const ComponentRequirementTable kTerrainModuleRequirements = {nullptr, 0};
+
+void TerrainModuleHook() {}
+} // namespace
+
+void RegisterTerrainClasses()
+{
+    // The terrain and tree components come before it and the terrain data after it.
+    RegisterClass_SpeedTreeWindAsset("Terrain");
+}
+
+void RegisterTerrainModule()
+{
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    events.requirementTables.push_back(&kTerrainModuleRequirements);
+    events.moduleHook.Register(&TerrainModuleHook, nullptr, nullptr);
+    events.moduleInitialize.Register(&CreateSpeedTreeWindManager, nullptr, nullptr);
+    events.moduleCleanup.Register(&DestroySpeedTreeWindManager, nullptr, nullptr);
+}
