@@ -167,7 +167,8 @@ bool WriteSoundBank(const std::vector<SoundBankPiece>& pieces, std::vector<uint8
             return false;
     }
     out.clear();
-    out.insert(out.end(), kSoundBankMagic, kSoundBankMagic + 4);
+    for (int k = 0; k < 4; ++k)
+        out.push_back(uint8_t(kSoundBankMagic[k]));
     PutU32(out, kSoundBankVersion);
     PutU32(out, uint32_t(pieces.size()));
     PutU32(out, 0);

@@ -101,11 +101,6 @@ bool QualifyingBody(Rigidbody2D* body, Rigidbody2D* excluded)
     return body != nullptr && body != excluded && IsActiveInHierarchy(*body) && body->GetBody() != nullptr;
 }
 
-Collider2D* ColliderOf(zorva2d::b2Fixture* fixture)
-{
-    return static_cast<Collider2D*>(fixture->GetUserData());
-}
-
 void WakeUnlessStatic(zorva2d::b2Body* body)
 {
     if (body->GetType() != zorva2d::b2_staticBody)
@@ -358,6 +353,7 @@ bool Collider2D::CreateShapes(Rigidbody2D* excluded)
 // until then a destruction has no pairs to hand on.
 void Collider2D::DestroyShapes(int mode, bool sendMessages)
 {
+    (void)mode;
     (void)sendMessages;
     if (!m_Fixtures.empty())
     {
