@@ -108,6 +108,8 @@ void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "ZorvaConnect" module (Modules/ZorvaConnect): the cloud-service settings.
+void RegisterZorvaConnectClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager.
 void RegisterPhysicsClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
@@ -265,7 +267,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", nullptr},
     {"Umbra", &RegisterUmbraClasses},
-    {"ZorvaConnect", nullptr},
+    {"ZorvaConnect", &RegisterZorvaConnectClasses},
     {"VFX", nullptr},
     {"Vehicles", nullptr},
     {"Video", nullptr},
