@@ -188,6 +188,9 @@ bool ReadWholeFile(const core::string& path, core::string& text)
 core::string ReadStoredAnalyticsUserId()
 {
     const core::string dataFolder = GetPersistentDataFolder();
+    // Without a data folder the paths would start at the file system's root.
+    if (dataFolder.empty())
+        return core::string(kMemString);
     const PlayerSettings* player = GetPlayerSettingsPtr();
     const core::string projectId = player != nullptr ? player->cloudProjectId : core::string();
     core::string text(kMemString);

@@ -1,9 +1,11 @@
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/StoredLayout.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -206,33 +208,34 @@ TEST_F(ZorvaConnectSettingsTest, AnalyticsAddressesByModeAndRun)
     EXPECT_FALSE(ReadAnalyticsAddresses(addresses, mode));
 }
 
-class StoredUserIdTest : public EngineTest
+class StoredUserIdTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LoadingEngineTest::SetUp();
         HostFolders folders;
         m_Documents = m_Folder.Path("Documents");
         folders.documents = m_Documents.c_str();
         SetHostFolders(folders);
-        m_SavedProjectId = GetPlayerSettings().cloudProjectId;
-        GetPlayerSettings().cloudProjectId = "proj";
+        m_Player = CreateObjectFromCode<PlayerSettings>();
+        m_Player->cloudProjectId = "proj";
+        SetManagerInSlot(ManagerContext::kPlayerSettings, m_Player);
     }
     void TearDown() override
     {
-        GetPlayerSettings().cloudProjectId = m_SavedProjectId;
+        SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
+        DestroyObjectHighLevel(m_Player);
         SetHostFolders(HostFolders());
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
     void Write(const char* folder, const std::string& text)
     {
         std::filesystem::create_directories(m_Folder.Path(std::string("Documents/Zorva/proj/") + folder));
         m_Folder.WriteFile(std::string("Documents/Zorva/proj/") + folder + "/values", text);
     }
-    TemporaryFolder m_Folder;
     std::string m_Documents;
-    core::string m_SavedProjectId;
+    PlayerSettings* m_Player = nullptr;
 };
 
 TEST_F(StoredUserIdTest, ReadsTheKeyTextOfTheFirstFileFound)
