@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const core::string text(reinterpret_cast<const char*>(data), size);
 
     Parties parties;
-    parties.store = new RemoteConfigStore();
+    parties.store = RemoteConfigStore::Create();
     parties.store->GetSectionCallbacks("connect").Register(&OnConnect, &parties);
     parties.store->GetSectionCallbacks("analytics").Register(&OnAnalytics, &parties);
     parties.store->GetSectionCallbacks("performance").Register(&OnPerformance, &parties);

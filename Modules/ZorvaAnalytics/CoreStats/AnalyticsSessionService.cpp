@@ -1,6 +1,7 @@
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
@@ -228,7 +229,7 @@ void CreateAnalyticsSessionService()
 {
     if (s_Service != nullptr)
         return;
-    s_Service = new AnalyticsSessionService();
+    s_Service = ZORVA_NEW(AnalyticsSessionService, kMemDefault)();
     s_Service->StartListening();
 }
 
@@ -237,7 +238,7 @@ void DestroyAnalyticsSessionService()
     if (s_Service == nullptr)
         return;
     s_Service->StopListening();
-    delete s_Service;
+    ZORVA_DELETE(s_Service, kMemDefault);
     s_Service = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigStore.h"
 
 #include "Modules/JSONSerialize/Public/JSONRead.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/SpookyHash.h"
 
 #include <cstring>
@@ -66,10 +67,18 @@ void Convert(const JSONValue& node, ConfigValue& value, int depth)
 }
 } // namespace
 
+RemoteConfigStore* RemoteConfigStore::Create()
+{
+    return ZORVA_NEW(RemoteConfigStore, kMemDefault)();
+}
+
 void RemoteConfigStore::Release()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+    {
+        this->~RemoteConfigStore();
+        DeleteWithLabel(this, kMemDefault);
+    }
 }
 
 RemoteConfigStore::SectionCallbacks& RemoteConfigStore::GetSectionCallbacks(const core::string& name)

@@ -55,7 +55,8 @@ public:
     // (status received, changed, status).
     typedef CallbackArray<bool, bool, int32_t> UpdatedCallbacks;
 
-    RemoteConfigStore() = default;
+    // A new store holding one reference, under the default label.
+    static RemoteConfigStore* Create();
     RemoteConfigStore(const RemoteConfigStore&) = delete;
     RemoteConfigStore& operator=(const RemoteConfigStore&) = delete;
 
@@ -80,6 +81,7 @@ public:
     bool GetLastStatusReceived() const { return m_LastStatusReceived; }
 
 private:
+    RemoteConfigStore() = default;
     ~RemoteConfigStore() = default;
     void Rebuild(const core::string& text, bool statusReceived);
 

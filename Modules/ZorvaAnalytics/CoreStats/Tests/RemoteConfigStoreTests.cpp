@@ -40,7 +40,7 @@ class RemoteConfigStoreTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Store = new RemoteConfigStore();
+        m_Store = RemoteConfigStore::Create();
         m_Store->GetSectionCallbacks("connect").Register(&Recorder::OnSection, &m_Recorder);
         m_Store->GetSectionCallbacks("analytics").Register(&Recorder::OnSection, &m_Recorder);
         m_Store->GetUpdatedCallbacks().Register(&Recorder::OnUpdated, &m_Recorder);
@@ -132,7 +132,7 @@ TEST_F(RemoteConfigStoreTest, ValueKinds)
 
 TEST(RemoteConfigStore, DeepDocumentsStopConvertingAtTheDepthLimit)
 {
-    RemoteConfigStore* store = new RemoteConfigStore();
+    RemoteConfigStore* store = RemoteConfigStore::Create();
     store->AddRef();
     const int depth = 100000;
     const std::string document = "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
