@@ -2,6 +2,7 @@
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/GUID.h"
 
 namespace
@@ -17,6 +18,12 @@ void AnalyticsCommonHeader::SetApplication(const core::string& cloudProjectId, c
 {
     localprojectid = GUIDToString(productGUID);
     appid = cloudProjectId.empty() ? core::string("local.", kMemString) + localprojectid : cloudProjectId;
+}
+
+void AnalyticsCommonHeader::SetBuild(const BuildSettings* build)
+{
+    debug_device = build != nullptr && build->isDebugBuild;
+    build_guid = build != nullptr ? GUIDToString(build->buildGUID) : core::string(kMemString);
 }
 
 void AnalyticsCommonHeader::Write(JSONWrite& writer)

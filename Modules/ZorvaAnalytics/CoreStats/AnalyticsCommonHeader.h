@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 
+class BuildSettings;
 class JSONWrite;
 struct GUID;
 
@@ -36,6 +37,9 @@ struct AnalyticsCommonHeader
     // "appid" and "localprojectid" from the project: the cloud project id, or "local." and the product
     // GUID's 32 characters when the project has none.
     void SetApplication(const core::string& cloudProjectId, const GUID& productGUID);
+
+    // "debug_device" and "build_guid" from the build settings; both unset without them.
+    void SetBuild(const BuildSettings* build);
 
     void Write(JSONWrite& writer);
     core::string ToText();

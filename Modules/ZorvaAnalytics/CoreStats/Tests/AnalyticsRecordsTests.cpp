@@ -4,8 +4,11 @@
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsConfig.h"
 #include "Modules/ZorvaAnalytics/CoreStats/PersistentValues.h"
 #include "Modules/ZorvaAnalytics/CoreStats/Tests/AnalyticsTestPreferences.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +143,29 @@ TEST(AnalyticsCommonHeader, OptionalMembersOnlyWhenSet)
     header.WriteWrapped(writer, "common", wrapped, 42);
     EXPECT_EQ(0u, std::string(wrapped.c_str()).find("{\"common\":{\"appid\":\"cloud\""));
     EXPECT_NE(std::string::npos, std::string(wrapped.c_str()).find(",\"t_since_start\":42}}"));
+}
+
+class AnalyticsHeaderBuildTest : public EngineTest
+{
+};
+
+TEST_F(AnalyticsHeaderBuildTest, DebugDeviceOnlyInDebugBuilds)
+{
+    BuildSettings* build = CreateObjectFromCode<BuildSettings>();
+    build->buildGUID.data[0] = 9;
+    AnalyticsCommonHeader header;
+    for (bool debug : {true, false})
+    {
+        SCOPED_TRACE(debug);
+        build->isDebugBuild = debug;
+        header.SetBuild(build);
+        const std::string text = header.ToText().c_str();
+        EXPECT_EQ(debug, text.find("\"debug_device\":true") != std::string::npos);
+        EXPECT_NE(std::string::npos, text.find("\"build_guid\":\"" + std::string(GUIDToString(build->buildGUID).c_str())));
+    }
+    DestroyObjectHighLevel(build);
+    header.SetBuild(nullptr);
+    EXPECT_EQ(std::string::npos, std::string(header.ToText().c_str()).find("build_guid"));
 }
 
 TEST(AnalyticsConfigDocuments, DefaultsAndTheNonZeroLists)
