@@ -6,9 +6,9 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
-#include "Runtime/VirtualFileSystem/FileAccessor.h"
 
 #include <string_view>
 
@@ -163,28 +163,6 @@ bool ReadAnalyticsAddresses(AnalyticsAddresses& addresses, int32_t& testInitMode
     return true;
 }
 
-namespace
-{
-bool ReadWholeFile(const core::string& path, core::string& text)
-{
-    FileAccessor file;
-    if (!file.Open(path.c_str(), kFileOpenRead))
-        return false;
-    const uint64_t length = file.Size();
-    if (length == 0)
-    {
-        file.Close();
-        return true;
-    }
-    text.resize((size_t)length);
-    uint64_t read = 0;
-    file.Read(length, &text[0], read);
-    text.resize((size_t)read);
-    file.Close();
-    return true;
-}
-} // namespace
-
 core::string ReadStoredAnalyticsUserId()
 {
     const core::string dataFolder = GetPersistentDataFolder();
@@ -195,10 +173,10 @@ core::string ReadStoredAnalyticsUserId()
     const core::string projectId = player != nullptr ? player->cloudProjectId : core::string();
     core::string text(kMemString);
     const core::string folderA = Format("%s/Zorva/%s/Analytics", dataFolder.c_str(), projectId.c_str());
-    if (!ReadWholeFile(AppendPathName(folderA, "values"), text))
+    if (!ReadTextFile(AppendPathName(folderA, "values"), text))
     {
         const core::string folderB = Format("%s/Zorva/%s/Cloud/Analytics", dataFolder.c_str(), projectId.c_str());
-        if (!ReadWholeFile(AppendPathName(folderB, "values"), text))
+        if (!ReadTextFile(AppendPathName(folderB, "values"), text))
             return core::string(kMemString);
     }
     // Plain text search, as the file was written: no JSON parse, no blanks skipped, no escapes.
