@@ -86,6 +86,8 @@ namespace UI
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 }
 
+// The "ZorvaConnect" module (Modules/ZorvaConnect): the cloud-service settings.
+void RegisterZorvaConnectClasses();
 // The "ParticleSystem" module (Modules/ParticleSystem).
 void RegisterParticleSystemClasses();
 void RegisterParticlesModule();
@@ -108,8 +110,6 @@ void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
-// The "ZorvaConnect" module (Modules/ZorvaConnect): the cloud-service settings.
-void RegisterZorvaConnectClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager.
 void RegisterPhysicsClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
