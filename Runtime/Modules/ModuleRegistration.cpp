@@ -86,6 +86,8 @@ namespace UI
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 }
 
+// The "ZorvaConnect" module (Modules/ZorvaConnect): the cloud-service settings.
+void RegisterZorvaConnectClasses();
 // The "ParticleSystem" module (Modules/ParticleSystem).
 void RegisterParticleSystemClasses();
 void RegisterParticlesModule();
@@ -284,7 +286,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", &RegisterTilemapClasses},
     {"Umbra", &RegisterUmbraClasses},
-    {"ZorvaConnect", nullptr},
+    {"ZorvaConnect", &RegisterZorvaConnectClasses},
     {"VFX", nullptr},
     {"Vehicles", nullptr},
     {"Video", nullptr},

@@ -35,6 +35,7 @@
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -331,6 +332,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), kInstanceIDNone, kMemBaseObject,
                         kCreateObjectDefault));
     physics3D->Reset();
+    // The cloud services off, with no addresses.
+    auto* connect = static_cast<ZorvaConnectSettings*>(
+        Object::Produce(TypeOf<ZorvaConnectSettings>(), TypeOf<ZorvaConnectSettings>(), kInstanceIDNone,
+                        kMemBaseObject, kCreateObjectDefault));
+    connect->Reset();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -393,7 +399,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kStreamingManager + 1, streamingCameras},
         {ManagerContext::kAudioManager + 1, audio},
         {ManagerContext::kPhysics2DSettings + 1, physics2D},
-        {ManagerContext::kPhysicsManager + 1, physics3D}};
+        {ManagerContext::kPhysicsManager + 1, physics3D},
+        {ManagerContext::kZorvaConnectSettings + 1, connect}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},

@@ -56,9 +56,10 @@ struct GlobalCallbacks
     CallbackArray<> scriptingBackendEvent;                              // 29
     CallbackArray<> hooks30;                                            // 30
     CallbackArray<> unused31;                                           // 31
-    CallbackArray<> hooks32;                                            // 32
+    CallbackArray<> cacheClearing;                                      // 32: modules empty their caches
     CallbackArray<> audioConfigurationChanged;                          // 33
-    CallbackArray<int, int, int, int, int> analyticsSessionState;       // 34
+    // 34: analytics session changes (state, session id, elapsed milliseconds, session count, reason).
+    CallbackArray<int, uint64_t, uint64_t, uint64_t, int> analyticsSessionState;
     CallbackArray<bool> playerPaused;                                   // 35: pausing and resuming the player
     CallbackArray<> hooks36;                                            // 36
     CallbackArray<> lowMemory;                                          // 37: the low-memory warning

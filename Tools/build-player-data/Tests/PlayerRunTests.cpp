@@ -1,6 +1,7 @@
 // Player runs of the engine's sample scenes: start-up, shut-down, scenes, data, input and drawing.
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -466,6 +467,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(GetInputManagerPtr() != nullptr && GetInputManager().GetAxes().size() == 18, 11, "input axes");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            // The cloud services are off and have no addresses.
+            const ZorvaConnectSettings* connect = GetZorvaConnectSettings();
+            Check(connect != nullptr && !connect->m_Enabled && connect->m_ConfigUrl.empty() &&
+                      connect->m_EventUrl.empty() && !GetZorvaAnalyticsSettings().m_Enabled &&
+                      !GetCrashReportingSettings().m_Enabled,
+                  19, "the cloud-service settings");
             // The tutorial overlay's hand finds both of its layers by name in the project's layer table.
             Check(GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kOverlayLayer) == 10 &&
                       GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kMapLayer) == 11,
