@@ -11,6 +11,16 @@
 namespace
 {
 int GridSizeForLevels(int levels) { return 16 * (1 << levels) + 1; }
+
+// Sample-space coordinate of a normalised one. Far outside the grid (or not a number) it is held one step
+// past the edge, which reads the edge sample, so the conversion to an index stays defined.
+float SampleCoordinate(int size, float t)
+{
+    const float f = (size - 1) * t;
+    if (!(f >= -1.0f))
+        return -1.0f;
+    return std::min(f, float(size));
+}
 } // namespace
 
 Heightmap::Heightmap(TerrainData* owner)
@@ -261,7 +271,7 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
     if (m_Width <= 0 || m_Height <= 0)
         return 0.0f;
-    const float fx = (m_Width - 1) * u, fz = (m_Height - 1) * v;
+    const float fx = SampleCoordinate(m_Width, u), fz = SampleCoordinate(m_Height, v);
     const int tx = static_cast<int>(fx), tz = static_cast<int>(fz);
     const int x = std::clamp(tx, 0, m_Width - 1), z = std::clamp(tz, 0, m_Height - 1);
     const float ax = fx - tx, az = fz - tz;
@@ -288,7 +298,7 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
     if (m_Width <= 0 || m_Height <= 0)
         return Vector3f(0.0f, 1.0f, 0.0f);
-    const float fx = (m_Width - 1) * u, fz = (m_Height - 1) * v;
+    const float fx = SampleCoordinate(m_Width, u), fz = SampleCoordinate(m_Height, v);
     const int x = static_cast<int>(fx), z = static_cast<int>(fz);
     const float ax = fx - x, az = fz - z;
     const Vector3f n = ComputeSampleNormal(x, z) * ((1 - ax) * (1 - az)) +

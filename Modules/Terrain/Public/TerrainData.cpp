@@ -150,8 +150,9 @@ void TreeDatabase::ValidateTrees()
     for (size_t i = 0; i < m_TreeInstances.size(); ++i)
     {
         TreeInstance& tree = m_TreeInstances[i];
+        // A position that is not a number goes to 0: it would later index the heightmap.
         for (float* p : {&tree.position.x, &tree.position.y, &tree.position.z})
-            *p = std::clamp(*p, 0.0f, 1.0f); // NaN stays NaN: the clamp is only for the drawing range
+            *p = *p >= 0.0f ? std::min(*p, 1.0f) : 0.0f;
         if (tree.index < 0 || tree.index >= prototypes)
         {
             invalid.push_back(tree.index);
