@@ -30,11 +30,6 @@ Heightmap::Heightmap(TerrainData* owner)
 
 Heightmap::~Heightmap() = default;
 
-void Heightmap::PostLoad()
-{
-    // The physics height field and the GPU copy are caches of the samples; no module makes them yet.
-}
-
 int Heightmap::PatchOffset(int level) const
 {
     int offset = 0;

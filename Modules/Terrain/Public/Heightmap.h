@@ -40,7 +40,6 @@ public:
     Heightmap(const Heightmap&) = delete;
     Heightmap& operator=(const Heightmap&) = delete;
 
-    void PostLoad();
     void CheckConsistency();
     // Samples stored column by column (older data) into rows; width and height keep their places.
     void TransposeHeights();
@@ -76,9 +75,6 @@ public:
     Vector3f GetInterpolatedNormal(float u, float v) const;
     float GetHeightRespectingNeighbors(int x, int z, const TerrainTile* tile) const;
     Vector3f GetNormalRespectingNeighbors(int x, int z, const TerrainTile* tile) const;
-
-    // The physics module's height field. There is none while no physics module makes height fields.
-    void* GetPhysicsHeightField() const { return nullptr; }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "Heightmap"; }

@@ -53,12 +53,6 @@ TerrainData* TerrainData::CreateFromCode()
     return data;
 }
 
-void TerrainData::PostRead()
-{
-    Super::PostRead();
-    // The detail prototypes are refreshed by the detail renderer's set-up; nothing is cached yet.
-}
-
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -69,8 +63,6 @@ void TerrainData::CheckConsistency()
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_Heightmap.PostLoad();
-    NotifyUsers(kTerrainChangedFlushEverythingImmediately);
     // Terrains enabled before this data was loaded register now.
     for (TerrainDataUser* terrain : GetActiveTerrainList())
         if (terrain->GetTerrainDataInstanceID() == GetInstanceID())

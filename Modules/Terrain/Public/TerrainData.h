@@ -38,7 +38,6 @@ public:
     // Made from code: a one-level 33 x 33 heightmap, then the after-load step.
     static TerrainData* CreateFromCode();
 
-    void PostRead() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void PrepareDestroy() override;
