@@ -23,6 +23,18 @@ float SampleCoordinate(int size, float t)
 }
 } // namespace
 
+// The normal at a sample from the Sobel slopes of its eight neighbours' local heights.
+template <class Height> Vector3f Heightmap::SobelNormal(int x, int z, Height H) const
+{
+    const float sx = ((H(x + 1, z - 1) + 2 * H(x + 1, z) + H(x + 1, z + 1)) -
+                      (H(x - 1, z - 1) + 2 * H(x - 1, z) + H(x - 1, z + 1))) /
+                     m_Scale.x;
+    const float sz = ((H(x - 1, z + 1) + 2 * H(x, z + 1) + H(x + 1, z + 1)) -
+                      (H(x - 1, z - 1) + 2 * H(x, z - 1) + H(x + 1, z - 1))) /
+                     m_Scale.z;
+    return Normalize(Vector3f(-sx, 8.0f, -sz));
+}
+
 Heightmap::Heightmap(TerrainData* owner)
     : m_Owner(owner), m_Heights(kMemTerrain), m_PrecomputedError(kMemTerrain), m_MinMaxPatchHeights(kMemTerrain)
 {
@@ -279,14 +291,7 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
 
 Vector3f Heightmap::ComputeSampleNormal(int x, int z) const
 {
-    auto H = [this](int sx, int sz) { return GetHeight(sx, sz); };
-    const float sx = ((H(x + 1, z - 1) + 2 * H(x + 1, z) + H(x + 1, z + 1)) -
-                      (H(x - 1, z - 1) + 2 * H(x - 1, z) + H(x - 1, z + 1))) /
-                     m_Scale.x;
-    const float sz = ((H(x - 1, z + 1) + 2 * H(x, z + 1) + H(x + 1, z + 1)) -
-                      (H(x - 1, z - 1) + 2 * H(x, z - 1) + H(x + 1, z - 1))) /
-                     m_Scale.z;
-    return Normalize(Vector3f(-sx, 8.0f, -sz));
+    return SobelNormal(x, z, [this](int sx, int sz) { return GetHeight(sx, sz); });
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
@@ -342,12 +347,5 @@ float Heightmap::GetHeightRespectingNeighbors(int x, int z, const TerrainTile* t
 
 Vector3f Heightmap::GetNormalRespectingNeighbors(int x, int z, const TerrainTile* tile) const
 {
-    auto H = [this, tile](int sx, int sz) { return GetHeightRespectingNeighbors(sx, sz, tile); };
-    const float sx = ((H(x + 1, z - 1) + 2 * H(x + 1, z) + H(x + 1, z + 1)) -
-                      (H(x - 1, z - 1) + 2 * H(x - 1, z) + H(x - 1, z + 1))) /
-                     m_Scale.x;
-    const float sz = ((H(x - 1, z + 1) + 2 * H(x, z + 1) + H(x + 1, z + 1)) -
-                      (H(x - 1, z - 1) + 2 * H(x, z - 1) + H(x + 1, z - 1))) /
-                     m_Scale.z;
-    return Normalize(Vector3f(-sx, 8.0f, -sz));
+    return SobelNormal(x, z, [this, tile](int sx, int sz) { return GetHeightRespectingNeighbors(sx, sz, tile); });
 }

@@ -81,6 +81,7 @@ public:
 
 private:
     Vector3f ComputeSampleNormal(int x, int z) const;
+    template <class Height> Vector3f SobelNormal(int x, int z, Height height) const;
     int PatchOffset(int level) const;
     void ResetToLevels(int levels);
 
