@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -260,6 +261,37 @@ AABB Heightmap::GetPatchBounds(int x, int z, int level) const
     Vector3f extent = (high - low) * 0.5f;
     extent.y = std::max(extent.y, 0.0001f);
     return AABB((low + high) * 0.5f, extent);
+}
+
+void Heightmap::FillPatchVertices(int x, int z, int level, Vector3f* positions, size_t positionStride,
+                                  Vector3f* normals, size_t normalStride, Vector2f* uvs, size_t uvStride,
+                                  const TerrainTile* tile) const
+{
+    const int step = 1 << level;
+    auto advance = [](auto*& p, size_t stride) {
+        if (p)
+            p = reinterpret_cast<std::remove_reference_t<decltype(p)>>(reinterpret_cast<char*>(p) + stride);
+    };
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j <= 16; ++j)
+        {
+            const int column = 16 * x + j, row = 16 * z + i;
+            const int sx = step * column, sz = step * row;
+            if (positions)
+                *positions = Vector3f(m_Scale.x * column * step, GetHeight(sx, sz), m_Scale.z * row * step);
+            if (normals)
+                *normals = GetNormalRespectingNeighbors(sx, sz, tile);
+            if (uvs)
+                *uvs = Vector2f(float(column * step) / (m_Width - 1), float(row * step) / (m_Height - 1));
+            advance(positions, positionStride);
+            advance(normals, normalStride);
+            advance(uvs, uvStride);
+        }
+}
+
+void Heightmap::FillPatchPositions(Vector3f* positions, size_t stride, int x, int z, int level) const
+{
+    FillPatchVertices(x, z, level, positions, stride, nullptr, 0, nullptr, 0, nullptr);
 }
 
 Vector3f Heightmap::GetSize() const

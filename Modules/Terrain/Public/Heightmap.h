@@ -4,10 +4,12 @@
 // level by level from the finest (level 0, 16 sample steps wide) to the single top patch.
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class TerrainData;
@@ -56,6 +58,12 @@ public:
     int GetPatchIndex(int x, int z, int level) const;
     float GetPatchError(int x, int z, int level) const;
     AABB GetPatchBounds(int x, int z, int level) const;
+
+    // The 17 x 17 vertices of a patch, row by row; each output (null: not wanted) advances by its byte stride.
+    // Normals continue into the tile's neighbours.
+    void FillPatchVertices(int x, int z, int level, Vector3f* positions, size_t positionStride, Vector3f* normals,
+                           size_t normalStride, Vector2f* uvs, size_t uvStride, const TerrainTile* tile) const;
+    void FillPatchPositions(Vector3f* positions, size_t stride, int x, int z, int level) const;
 
     Vector3f GetScale() const { return m_Scale; }
     void SetScale(const Vector3f& scale) { m_Scale = scale; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -173,5 +174,47 @@ TEST(Heightmap, InterpolatedNormalsFollowTheSlope)
     EXPECT_NEAR(expected.x, n.x, 1e-5f);
     EXPECT_NEAR(expected.y, n.y, 1e-5f);
     EXPECT_NEAR(0.0f, n.z, 1e-6f);
+}
+} // namespace
+
+namespace
+{
+TEST(Heightmap, PatchVerticesStepThroughTheirLevelsSamples)
+{
+    Heightmap heightmap(nullptr);
+    heightmap.SetResolution(65);
+    heightmap.SetScale(Vector3f(2.0f, 32766.0f, 0.5f)); // local height = raw sample
+    for (int z = 0; z < 65; ++z)
+        for (int x = 0; x < 65; ++x)
+            heightmap.SetRawHeight(x, z, int16_t(x + 100 * z));
+
+    // Interleaved vertices: position, normal and uv in one record, so each output strides over the others.
+    struct Vertex
+    {
+        Vector3f position, normal;
+        Vector2f uv;
+    };
+    std::vector<Vertex> vertices(17 * 17);
+    heightmap.FillPatchVertices(1, 0, 1, &vertices[0].position, sizeof(Vertex), &vertices[0].normal, sizeof(Vertex),
+                                &vertices[0].uv, sizeof(Vertex), nullptr);
+    // Row 3, column 5 of level-1 patch (1, 0): sample (2 * (16 + 5), 2 * 3) = (42, 6).
+    const Vertex& v = vertices[3 * 17 + 5];
+    EXPECT_FLOAT_EQ(2.0f * 42, v.position.x);
+    EXPECT_FLOAT_EQ(42 + 600, v.position.y);
+    EXPECT_FLOAT_EQ(0.5f * 6, v.position.z);
+    EXPECT_FLOAT_EQ(42 / 64.0f, v.uv.x);
+    EXPECT_FLOAT_EQ(6 / 64.0f, v.uv.y);
+    // The slope: 1 per sample along x over a step of 2, 100 per row over 0.5.
+    const Vector3f expected = Normalize(Vector3f(-8.0f / 2.0f, 8.0f, -800.0f / 0.5f));
+    EXPECT_NEAR(expected.x, v.normal.x, 1e-5f);
+    EXPECT_NEAR(expected.z, v.normal.z, 1e-5f);
+    // The last vertex is the patch's far corner.
+    EXPECT_FLOAT_EQ(2.0f * 64, vertices.back().position.x);
+    EXPECT_FLOAT_EQ(64 + 3200, vertices.back().position.y);
+
+    std::vector<Vector3f> positions(17 * 17);
+    heightmap.FillPatchPositions(positions.data(), sizeof(Vector3f), 1, 0, 1);
+    for (size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(vertices[i].position, positions[i]) << i;
 }
 } // namespace
