@@ -9,7 +9,6 @@
 
 class GameObject;
 class Shader;
-class TerrainData;
 class Texture2D;
 class TreeDatabase;
 
@@ -48,7 +47,7 @@ struct DetailPrototype
 class DetailDatabase
 {
 public:
-    DetailDatabase(TerrainData* owner, TreeDatabase* trees);
+    explicit DetailDatabase(TreeDatabase* trees);
 
     dynamic_array<DetailPatch>& GetPatches() { return m_Patches; }
     dynamic_array<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
@@ -59,7 +58,6 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    TerrainData* m_Owner;
     TreeDatabase* m_TreeDatabase;
     dynamic_array<DetailPatch> m_Patches;
     dynamic_array<DetailPrototype> m_DetailPrototypes;

@@ -7,7 +7,6 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class TerrainData;
 class TerrainLayer;
 class Texture2D;
 
@@ -27,7 +26,7 @@ struct SplatPrototype
 class SplatDatabase
 {
 public:
-    explicit SplatDatabase(TerrainData* owner);
+    SplatDatabase();
 
     dynamic_array<PPtr<TerrainLayer>>& GetTerrainLayers() { return m_TerrainLayers; }
     dynamic_array<PPtr<Texture2D>>& GetAlphaTextures() { return m_AlphaTextures; }
@@ -41,7 +40,6 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    TerrainData* m_Owner;
     dynamic_array<PPtr<TerrainLayer>> m_TerrainLayers;
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
     dynamic_array<SplatPrototype> m_StoredSplats;

@@ -33,7 +33,7 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TerrainData)
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase),
+    : NamedObject(label, mode), m_TreeDatabase(this), m_DetailDatabase(&m_TreeDatabase),
       m_Heightmap(this), m_Users(kMemTerrain)
 {
 }
@@ -124,8 +124,8 @@ void TerrainData::SendHeightmapChangedCallback(const RectInt& region, bool flag)
 
 // The databases
 
-SplatDatabase::SplatDatabase(TerrainData* owner)
-    : m_Owner(owner), m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
+SplatDatabase::SplatDatabase()
+    : m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
 {
 }
 
@@ -169,8 +169,8 @@ void TreeDatabase::RecalculateTreePositions()
     ValidateTrees();
 }
 
-DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees)
-    : m_Owner(owner), m_TreeDatabase(trees), m_Patches(kMemTerrain), m_DetailPrototypes(kMemTerrain),
+DetailDatabase::DetailDatabase(TreeDatabase* trees)
+    : m_TreeDatabase(trees), m_Patches(kMemTerrain), m_DetailPrototypes(kMemTerrain),
       m_RandomRotations(kMemTerrain), m_PreloadTextureAtlasData(kMemTerrain)
 {
 }
