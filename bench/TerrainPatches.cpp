@@ -1,4 +1,4 @@
-// Recomputing every patch of a 1025 x 1025 heightmap (6 levels, 1365 patches) against a plain loop that
+// Recomputing every patch of a 1025 x 1025 heightmap (6 levels, 5461 patches) against a plain loop that
 // takes the same bilinear errors and the same minima and maxima: the plain loop interpolates each sample
 // from its cell's four corners and scans every patch's own samples on every level, where the heightmap keeps
 // one row of cell coefficients and builds coarse ranges from the four finer ones. Both walk rolling hills of
