@@ -538,6 +538,11 @@ function(zorva_add_fuzzers)
     if(uses_tile_builder)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/NavMeshTileBuilder.cpp)
     endif()
+    # Targets that seed themselves with the sample terrain's hill.
+    file(STRINGS ${f} uses_terrain_data REGEX "Tests/Support/TerrainTestData" LIMIT_COUNT 1)
+    if(uses_terrain_data)
+      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/TerrainTestData.cpp)
+    endif()
     zorva_link_layers(fuzz_${name})
     # Targets that pack their seed archives themselves use zlib's checksum.
     file(STRINGS ${f} uses_zlib REGEX "#include <zlib.h>" LIMIT_COUNT 1)

@@ -123,7 +123,7 @@ void RegisterPhysics2DClasses();
 void RegisterSpriteMaskClasses();
 // The "SpriteShape" module (Modules/SpriteShape).
 void RegisterSpriteShapeClasses();
-// The "Terrain" module (Modules/Terrain): the tree wind asset and its wind manager.
+// The "Terrain" module (Modules/Terrain): the tree wind asset and its wind manager, terrain data and layers.
 void RegisterTerrainClasses();
 void RegisterTerrainModule();
 // The "Wind" module (Modules/Wind): wind zones and the wind manager.

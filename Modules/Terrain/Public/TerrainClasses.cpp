@@ -7,6 +7,8 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
 ZORVA_DECLARE_CLASS_REGISTRATION(SpeedTreeWindAsset)
+ZORVA_DECLARE_CLASS_REGISTRATION(TerrainData)
+ZORVA_DECLARE_CLASS_REGISTRATION(TerrainLayer)
 
 namespace
 {
@@ -17,8 +19,10 @@ void TerrainModuleHook() {}
 
 void RegisterTerrainClasses()
 {
-    // The terrain and tree components come before it and the terrain data after it.
+    // The terrain and tree components come before the tree wind asset.
     RegisterClass_SpeedTreeWindAsset("Terrain");
+    RegisterClass_TerrainData("Terrain");
+    RegisterClass_TerrainLayer("Terrain");
 }
 
 void RegisterTerrainModule()

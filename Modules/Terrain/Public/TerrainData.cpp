@@ -1,0 +1,176 @@
+#include "Modules/Terrain/Public/TerrainData.h"
+
+#include "Modules/Terrain/Public/TerrainDataTransfer.h"
+#include "Modules/Terrain/Public/TerrainDataUser.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
+
+#include <algorithm>
+
+ZORVA_IMPLEMENT_OBJECT(TerrainData, 156, kTypeNoFlags)
+
+MessageIdentifier kTerrainChanged("OnTerrainChanged", MessageIdentifier::kSendToScripts, TypeOf<int>(),
+                                  "TerrainChangedFlags");
+
+dynamic_array<TerrainDataUser*>& GetActiveTerrainList()
+{
+    static dynamic_array<TerrainDataUser*> s_ActiveTerrains(kMemTerrain);
+    return s_ActiveTerrains;
+}
+
+template <class TransferFunction> void TerrainData::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", MetaHideInEditor);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", MetaHideInEditor);
+    transfer.Transfer(m_Heightmap, "m_Heightmap", MetaHideInEditor);
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TerrainData)
+
+TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_TreeDatabase(this), m_DetailDatabase(&m_TreeDatabase),
+      m_Heightmap(this), m_Users(kMemTerrain)
+{
+}
+
+TerrainData::~TerrainData() = default;
+
+TerrainData* TerrainData::CreateFromCode()
+{
+    TerrainData* data = static_cast<TerrainData*>(
+        Object::Produce(TypeOf<TerrainData>(), TypeOf<TerrainData>(), kInstanceIDNone, kMemBaseObject,
+                        kCreateObjectDefault));
+    if (!data)
+        return nullptr;
+    data->Reset();
+    data->m_Heightmap.SetResolution(0);
+    data->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return data;
+}
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Heightmap.CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
+}
+
+void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // Terrains enabled before this data was loaded register now.
+    for (TerrainDataUser* terrain : GetActiveTerrainList())
+        if (terrain->GetTerrainDataInstanceID() == GetInstanceID())
+            AddUser(terrain);
+    NotifyUsers(kTerrainChangedFlushEverythingImmediately);
+}
+
+void TerrainData::PrepareDestroy()
+{
+    NotifyUsers(kTerrainChangedWillBeDestroyed);
+    Super::PrepareDestroy();
+}
+
+void TerrainData::NotifyUsers(uint32_t flags)
+{
+    if (flags & kTerrainChangedHeightmap)
+    {
+        m_TreeDatabase.RecalculateTreePositions();
+        flags |= kTerrainChangedTreeInstances;
+    }
+    for (size_t i = 0; i < m_Users.size(); ++i)
+    {
+        TerrainDataUser* user = m_Users[i];
+        user->HandleTerrainChanged(flags);
+        if (GameObject* go = user->GetTerrainGameObject())
+        {
+            MessageData data;
+            data.SetData(static_cast<int>(flags), TypeOf<int>());
+            go->SendMessage(kTerrainChanged, data);
+        }
+    }
+}
+
+bool TerrainData::AddUser(TerrainDataUser* user)
+{
+    auto at = std::lower_bound(m_Users.begin(), m_Users.end(), user);
+    if (at != m_Users.end() && *at == user)
+        return false;
+    m_Users.insert(at, user);
+    return true;
+}
+
+bool TerrainData::RemoveUser(TerrainDataUser* user)
+{
+    auto at = std::lower_bound(m_Users.begin(), m_Users.end(), user);
+    if (at == m_Users.end() || *at != user)
+        return false;
+    m_Users.erase(at);
+    return true;
+}
+
+void TerrainData::SendHeightmapChangedCallback(const RectInt& region, bool flag)
+{
+    ScriptingObjectPtr script = GetScriptingHandle().Resolve();
+    if (!script)
+        return;
+    Invoke_TerrainCallbacks_InvokeHeightmapChangedCallback(script, region, flag);
+}
+
+// The databases
+
+SplatDatabase::SplatDatabase()
+    : m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
+{
+}
+
+TreeDatabase::TreeDatabase(TerrainData* owner)
+    : m_Owner(owner), m_TreePrototypes(kMemTerrain), m_TreeInstances(kMemTerrain)
+{
+}
+
+void TreeDatabase::ValidateTrees()
+{
+    dynamic_array<int32_t> invalid(kMemTempAlloc);
+    const int32_t prototypes = static_cast<int32_t>(m_TreePrototypes.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_TreeInstances.size(); ++i)
+    {
+        TreeInstance& tree = m_TreeInstances[i];
+        // A position that is not a number goes to 0: it would later index the heightmap.
+        for (float* p : {&tree.position.x, &tree.position.y, &tree.position.z})
+            *p = *p >= 0.0f ? std::min(*p, 1.0f) : 0.0f;
+        if (tree.index < 0 || tree.index >= prototypes)
+        {
+            invalid.push_back(tree.index);
+            continue;
+        }
+        m_TreeInstances[kept++] = tree;
+    }
+    m_TreeInstances.resize_uninitialized(kept);
+    std::sort(invalid.begin(), invalid.end());
+    invalid.erase(std::unique(invalid.begin(), invalid.end()), invalid.end());
+    for (int32_t index : invalid)
+        ErrorStringObject(Format("Tree removed: invalid prototype %d", index).c_str(),
+                          m_Owner ? m_Owner->GetInstanceID() : 0);
+}
+
+void TreeDatabase::RecalculateTreePositions()
+{
+    const Heightmap& heightmap = m_Owner->GetHeightmap();
+    const float height = heightmap.GetSize().y;
+    for (TreeInstance& tree : m_TreeInstances)
+        tree.position.y = heightmap.GetInterpolatedHeight(tree.position.x, tree.position.z) / height;
+    ValidateTrees();
+}
+
+DetailDatabase::DetailDatabase(TreeDatabase* trees)
+    : m_TreeDatabase(trees), m_Patches(kMemTerrain), m_DetailPrototypes(kMemTerrain),
+      m_RandomRotations(kMemTerrain), m_PreloadTextureAtlasData(kMemTerrain)
+{
+}

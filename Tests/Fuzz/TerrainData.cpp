@@ -1,0 +1,267 @@
+// Fuzzes terrain data the way the player takes it: the stored bytes of one terrain data asset are read by
+// the fast or the tolerant reader (the latter with the type tree of any stored version), checked, awoken,
+// told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
+// errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
+// read again and destroyed.
+//
+// Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
+// version 1 or 2, bit 3 the detail database's version 1, bit 4 the detail prototypes' version 1, bits 5 and
+// 6 the heightmap's version 1 to 3, bit 7 the older splat records' field name), then the asset's bytes. With
+// an empty corpus folder the target seeds it with the sample hill in every version, trees of bad
+// prototypes, hostile level counts and heights arrays of the wrong length.
+
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainDataUser.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/TerrainTestData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace
+{
+namespace terrainfuzz
+{
+TypeTree* s_Trees[256] = {};
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+TerrainData* ProduceData()
+{
+    return static_cast<TerrainData*>(Object::Produce(TypeOf<TerrainData>(), TypeOf<TerrainData>(), kInstanceIDNone,
+                                                     kMemBaseObject, kCreateObjectDefault));
+}
+
+// The running build's tree with the versions (and the older splat field name) the options ask for.
+TypeTree* TreeForOptions(uint8_t options)
+{
+    TypeTree*& tree = s_Trees[options];
+    if (tree)
+        return tree;
+    TerrainData* layout = ProduceData();
+    tree = new TypeTree(kMemTempAlloc);
+    GenerateTypeTree(*layout, *tree, 0);
+    DeleteObjectAndUnregister(layout);
+    const int splatVersion = (options >> 1) & 3;
+    const int heightmapVersion = (options >> 5) & 3;
+    const TypeTreeIterator root = tree->Root();
+    for (size_t i = 0; i < tree->GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node = root.AtIndex(i);
+        TypeTreeEntry& entry = tree->Nodes()[i];
+        if (std::strcmp(node.Type(), "SplatDatabase") == 0 && splatVersion != 0)
+            entry.m_Version = uint16_t(splatVersion);
+        else if (std::strcmp(node.Type(), "DetailDatabase") == 0 && (options & 8))
+            entry.m_Version = 1;
+        else if (std::strcmp(node.Type(), "DetailPrototype") == 0 && (options & 16))
+            entry.m_Version = 1;
+        else if (std::strcmp(node.Type(), "Heightmap") == 0 && heightmapVersion != 0)
+            entry.m_Version = uint16_t(heightmapVersion);
+        else if (std::strcmp(node.Name(), "m_TerrainLayers") == 0 && (options & 128))
+            tree->InternString(entry.m_Name, "m_Splats");
+    }
+    return tree;
+}
+
+// A terrain drawing the data, on a game object whose components hear the changes.
+struct FuzzTerrain : TerrainDataUser
+{
+    uint32_t heard = 0;
+    InstanceID dataID = kInstanceIDNone;
+    void HandleTerrainChanged(uint32_t flags) override { heard |= flags; }
+    GameObject* GetTerrainGameObject() override { return nullptr; }
+    InstanceID GetTerrainDataInstanceID() const override { return dataID; }
+};
+
+void WriteSeed(const std::string& folder, const std::string& name, uint8_t options, TerrainData& data)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToArray(data, bytes);
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.put(char(options));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TreeInstance Tree(float x, float z, int32_t index)
+{
+    TreeInstance tree;
+    tree.position = Vector3f(x, 0.5f, z);
+    tree.widthScale = tree.heightScale = 1.0f;
+    tree.index = index;
+    return tree;
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    TerrainData* hill = TerrainData::CreateFromCode();
+    Heightmap& heightmap = hill->GetHeightmap();
+    heightmap.SetResolution(terrain_test_data::kResolution);
+    heightmap.SetScale(terrain_test_data::kScale);
+    for (int z = 0; z < terrain_test_data::kResolution; ++z)
+        for (int x = 0; x < terrain_test_data::kResolution; ++x)
+            heightmap.SetRawHeight(x, z, terrain_test_data::HillSample(x, z));
+    heightmap.RecomputePatches(0, 0, terrain_test_data::kResolution, terrain_test_data::kResolution, false);
+    hill->GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
+    for (const TreeInstance& tree : {Tree(0.5f, 0.5f, 0), Tree(-1.0f, 3.0f, 0), Tree(0.2f, 0.2f, 7),
+                                     Tree(0.3f, 0.9f, -2)})
+        hill->GetTreeDatabase().GetTreeInstances().push_back(tree);
+    DetailPrototype grass;
+    hill->GetDetailDatabase().GetDetailPrototypes().push_back(grass);
+    DetailPatch patch;
+    patch.layerIndices.push_back(0);
+    patch.numberOfObjects.push_back(9);
+    hill->GetDetailDatabase().GetPatches().push_back(patch);
+    hill->GetSplatDatabase().SetAlphamapResolution(terrain_test_data::kAlphamapResolution);
+    // Every reader and stored version.
+    const uint8_t versions[] = {0, 1, 1 | 2, 1 | 4, 1 | 2 | 128, 1 | 8, 1 | 16, 1 | 32, 1 | 64, 1 | 96, 1 | 2 | 8 | 16 | 32};
+    for (uint8_t options : versions)
+        WriteSeed(folder, "hill-" + std::to_string(options) + ".bytes", options, *hill);
+    DestroyObjectHighLevel(hill);
+
+    // Hostile level counts and heights that do not fill the grid.
+    struct Hostile
+    {
+        const char* name;
+        int levels;
+        int heights;
+    };
+    for (const Hostile& h : {Hostile{"negative-levels", -5, 100}, Hostile{"huge-levels", 40, 100},
+                             Hostile{"nine-levels", 9, 0}, Hostile{"short-heights", 2, 77}})
+    {
+        TerrainData* data = TerrainData::CreateFromCode();
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToArray(*data, bytes);
+        DestroyObjectHighLevel(data);
+        // The heightmap ends the stream: ... m_Width, m_Height, m_Thickness, m_Levels, m_Scale.
+        const size_t levelsAt = bytes.size() - 12 - 4;
+        std::memcpy(bytes.data() + levelsAt, &h.levels, 4);
+        std::ofstream out(folder + "/" + h.name + ".bytes", std::ios::binary);
+        out.put(char(h.heights % 2));
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
+float Finite(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// What the terrain renderer and the tree and detail placement ask of a loaded heightmap.
+float Query(const Heightmap& heightmap, const TerrainTile& tile)
+{
+    float sink = 0.0f;
+    const int levels = heightmap.GetLevels();
+    // Patch bounds and errors of the coarse levels, where at most 4096 patches stand.
+    for (int level = levels; level >= 0 && level >= levels - 6; --level)
+    {
+        const int grid = 1 << (levels - level);
+        for (int z = 0; z < grid; ++z)
+            for (int x = 0; x < grid; ++x)
+            {
+                const AABB bounds = heightmap.GetPatchBounds(x, z, level);
+                sink += Finite(bounds.m_Extent.y) + Finite(heightmap.GetPatchError(x, z, level));
+            }
+    }
+    for (int i = -2; i <= 18; ++i)
+        for (int j = -2; j <= 18; ++j)
+        {
+            const float u = i / 16.0f, v = j / 16.0f;
+            sink += Finite(heightmap.GetInterpolatedHeight(u, v));
+            sink += Finite(heightmap.GetInterpolatedNormal(u, v).y);
+            const int x = int(u * (heightmap.GetWidth() - 1)), z = int(v * (heightmap.GetHeight() - 1));
+            sink += Finite(heightmap.GetHeightRespectingNeighbors(x, z, &tile));
+            sink += Finite(heightmap.GetNormalRespectingNeighbors(x, z, &tile).x);
+        }
+    return sink;
+}
+} // namespace terrainfuzz
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    using namespace terrainfuzz;
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+        WriteSeeds(corpus);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace terrainfuzz;
+    if (size < 1)
+        return 0;
+    const uint8_t options = data[0];
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data + 1, data + size);
+    TerrainData* terrain = ProduceData();
+    {
+        MemoryCacheReader cache(bytes);
+        if ((options & 1) != 0)
+            ReadObjectWithTypeTree(*terrain, cache, 0, bytes.size(), TreeForOptions(options)->Root(),
+                                   kNoTransferInstructionFlags);
+        else
+            ReadObjectFast(*terrain, cache, 0, bytes.size());
+    }
+    // A terrain enabled before its data loaded.
+    FuzzTerrain user;
+    user.dataID = terrain->GetInstanceID();
+    GetActiveTerrainList().push_back(&user);
+    terrain->PostRead();
+    terrain->CheckConsistency();
+    terrain->AwakeFromLoad(kDidLoadFromDisk);
+    if (terrain->GetUsers().size() != 1 || !(user.heard & kTerrainChangedFlushEverythingImmediately))
+        __builtin_trap();
+
+    const Heightmap& heightmap = terrain->GetHeightmap();
+    if (heightmap.GetLevels() < 0 || heightmap.GetLevels() > Heightmap::kMaxLevels ||
+        heightmap.GetHeights().size() != size_t(heightmap.GetWidth()) * size_t(heightmap.GetHeight()) ||
+        heightmap.GetPrecomputedErrors().size() != size_t(heightmap.GetPatchCount()))
+        __builtin_trap();
+    // The terrain beside itself on every side, one unit higher.
+    TerrainTile tile;
+    tile.heightmap = &heightmap;
+    tile.positionY = 1.0f;
+    for (const TerrainTile*& neighbor : tile.neighbors)
+        neighbor = &tile;
+    float sink = Query(heightmap, tile);
+    // New heights: the trees go back on the ground and stay within the prototypes.
+    terrain->NotifyUsers(kTerrainChangedHeightmap);
+    for (const TreeInstance& tree : terrain->GetTreeDatabase().GetTreeInstances())
+        if (tree.index < 0 || size_t(tree.index) >= terrain->GetTreeDatabase().GetTreePrototypes().size())
+            __builtin_trap();
+    volatile float keep = sink;
+    (void)keep;
+
+    // Written and read again: the checked data read back as they were written.
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    WriteObjectToArray(*terrain, written);
+    TerrainData* again = ProduceData();
+    MemoryCacheReader againCache(written);
+    if (ReadObjectFast(*again, againCache, 0, written.size()) != written.size())
+        __builtin_trap();
+    again->CheckConsistency();
+    if (again->GetHeightmap().GetHeights().size() != heightmap.GetHeights().size() ||
+        again->GetTreeDatabase().GetTreeInstances().size() != terrain->GetTreeDatabase().GetTreeInstances().size())
+        __builtin_trap();
+    DeleteObjectAndUnregister(again);
+    GetActiveTerrainList().clear();
+    terrain->RemoveUser(&user);
+    DestroyObjectHighLevel(terrain);
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "Tests/Support/TerrainTestData.h"
+
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <cmath>
+#include <vector>
+
+namespace terrain_test_data
+{
+namespace
+{
+constexpr int kRGBA32 = 4;
+
+Texture2D* FlatTexture(int size, const std::vector<ColorRGBA32>& pixels, const char* name)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName(name);
+    texture->InitTexture(size, size, kRGBA32, 0);
+    texture->SetPixels32(0, pixels.data(), static_cast<int64_t>(pixels.size()));
+    texture->Apply(false, false);
+    return texture;
+}
+} // namespace
+
+float HillHeight(float u, float v)
+{
+    const float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+    const float s = 0.5f * (1.0f + std::cos(3.14159265f * std::fmin(1.0f, 2.0f * r)));
+    return 0.1f + 0.3f * s;
+}
+
+int16_t HillSample(int x, int z)
+{
+    const float u = x / float(kResolution - 1), v = z / float(kResolution - 1);
+    return static_cast<int16_t>(std::lround(HillHeight(u, v) * 32766.0f));
+}
+
+SampleTerrain MakeSampleTerrain()
+{
+    SampleTerrain terrain;
+    terrain.data = TerrainData::CreateFromCode();
+    terrain.data->SetName("Sample Terrain");
+    Heightmap& heightmap = terrain.data->GetHeightmap();
+    heightmap.SetResolution(kResolution);
+    heightmap.SetScale(kScale);
+    for (int z = 0; z < kResolution; ++z)
+        for (int x = 0; x < kResolution; ++x)
+            heightmap.SetRawHeight(x, z, HillSample(x, z));
+    heightmap.RecomputePatches(0, 0, kResolution, kResolution, false);
+
+    const char* const names[2] = {"Grass", "Rock"};
+    for (int i = 0; i < 2; ++i)
+    {
+        terrain.layerTextures[i] = FlatTexture(4, std::vector<ColorRGBA32>(16, kLayerColors[i]), names[i]);
+        terrain.layers[i] = CreateObjectFromCode<TerrainLayer>();
+        terrain.layers[i]->SetName(names[i]);
+        terrain.layers[i]->m_DiffuseTexture = terrain.layerTextures[i];
+        terrain.data->GetSplatDatabase().GetTerrainLayers().push_back(terrain.layers[i]);
+    }
+
+    std::vector<ColorRGBA32> weights(kAlphamapResolution * kAlphamapResolution);
+    for (int z = 0; z < kAlphamapResolution; ++z)
+        for (int x = 0; x < kAlphamapResolution; ++x)
+        {
+            const float u = x / float(kAlphamapResolution - 1), v = z / float(kAlphamapResolution - 1);
+            const bool top = HillHeight(u, v) > kTopHeight;
+            weights[z * kAlphamapResolution + x] = top ? ColorRGBA32(0, 255, 0, 0) : ColorRGBA32(255, 0, 0, 0);
+        }
+    terrain.alphamap = FlatTexture(kAlphamapResolution, weights, "SplatAlpha 0");
+    terrain.data->GetSplatDatabase().GetAlphaTextures().push_back(terrain.alphamap);
+    terrain.data->GetSplatDatabase().SetAlphamapResolution(kAlphamapResolution);
+    return terrain;
+}
+
+void DestroySampleTerrain(SampleTerrain& terrain)
+{
+    Object* objects[] = {terrain.data, terrain.layers[0], terrain.layers[1], terrain.layerTextures[0],
+                         terrain.layerTextures[1], terrain.alphamap};
+    for (Object* object : objects)
+        if (object)
+            DestroyObjectHighLevel(object);
+    terrain = SampleTerrain();
+}
+} // namespace terrain_test_data
