@@ -24,6 +24,13 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
 ZORVA_DECLARE_CLASS_REGISTRATION(Motion)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeAnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animation)
+ZORVA_DECLARE_CLASS_REGISTRATION(IConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(PositionConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(RotationConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(ScaleConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(ParentConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(AimConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(LookAtConstraint)
 
 namespace
 {
@@ -89,6 +96,13 @@ void RegisterAnimationClasses()
     RegisterClass_Motion("Animation");
     RegisterClass_RuntimeAnimatorController("Animation");
     RegisterClass_Animation("Animation");
+    RegisterClass_IConstraint("Animation");
+    RegisterClass_PositionConstraint("Animation");
+    RegisterClass_RotationConstraint("Animation");
+    RegisterClass_ScaleConstraint("Animation");
+    RegisterClass_ParentConstraint("Animation");
+    RegisterClass_AimConstraint("Animation");
+    RegisterClass_LookAtConstraint("Animation");
     // The avatar block's older field names, for the tolerant reader.
     kestrane::RegisterAvatarConstantNameConversions();
 }
