@@ -91,18 +91,18 @@ void ShutdownAnimationModule()
 
 void RegisterAnimationClasses()
 {
+    RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
-    RegisterClass_Motion("Animation");
-    RegisterClass_RuntimeAnimatorController("Animation");
-    RegisterClass_Animation("Animation");
-    RegisterClass_IConstraint("Animation");
     RegisterClass_PositionConstraint("Animation");
     RegisterClass_RotationConstraint("Animation");
     RegisterClass_ScaleConstraint("Animation");
-    RegisterClass_ParentConstraint("Animation");
-    RegisterClass_AimConstraint("Animation");
     RegisterClass_LookAtConstraint("Animation");
+    RegisterClass_Motion("Animation");
+    RegisterClass_ParentConstraint("Animation");
+    RegisterClass_RuntimeAnimatorController("Animation");
+    RegisterClass_Animation("Animation");
+    RegisterClass_IConstraint("Animation");
     // The avatar block's older field names, for the tolerant reader.
     kestrane::RegisterAvatarConstantNameConversions();
 }
