@@ -24,6 +24,13 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
 ZORVA_DECLARE_CLASS_REGISTRATION(Motion)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeAnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animation)
+ZORVA_DECLARE_CLASS_REGISTRATION(IConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(PositionConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(RotationConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(ScaleConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(ParentConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(AimConstraint)
+ZORVA_DECLARE_CLASS_REGISTRATION(LookAtConstraint)
 
 namespace
 {
@@ -84,11 +91,18 @@ void ShutdownAnimationModule()
 
 void RegisterAnimationClasses()
 {
+    RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
+    RegisterClass_PositionConstraint("Animation");
+    RegisterClass_RotationConstraint("Animation");
+    RegisterClass_ScaleConstraint("Animation");
+    RegisterClass_LookAtConstraint("Animation");
     RegisterClass_Motion("Animation");
+    RegisterClass_ParentConstraint("Animation");
     RegisterClass_RuntimeAnimatorController("Animation");
     RegisterClass_Animation("Animation");
+    RegisterClass_IConstraint("Animation");
     // The avatar block's older field names, for the tolerant reader.
     kestrane::RegisterAvatarConstantNameConversions();
 }

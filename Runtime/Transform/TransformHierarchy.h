@@ -91,6 +91,14 @@ int CalculateTransformRangesByBlock(TransformHierarchy* const* blocks, uint32_t 
 // Structural primitives on blocks; indices are element indices.
 namespace transformhierarchy
 {
+// World values of an element from the block alone, walking parent indices up; a parent whose scale
+// mirrors axes flips the child rotation's matching components.
+Vector3f WorldPosition(const TransformHierarchy& h, uint32_t index);
+Quaternionf WorldRotation(const TransformHierarchy& h, uint32_t index);
+// A world point or rotation in the space of the element (root down to it).
+Vector3f InversePoint(const TransformHierarchy& h, uint32_t index, Vector3f p);
+Quaternionf InverseRotation(const TransformHierarchy& h, uint32_t index, Quaternionf q);
+
 // Last element of the subtree at index (its last depth-first descendant, or itself).
 int32_t GetLastDescendant(const TransformHierarchy& h, int32_t index);
 

@@ -131,6 +131,10 @@ private:
     uint32_t m_Capacity;
 };
 
+} // namespace
+
+namespace transformhierarchy
+{
 Vector3f WorldPosition(const TransformHierarchy& h, uint32_t index)
 {
     Vector3f p = h.localTRS[index].t;
@@ -179,7 +183,7 @@ Quaternionf InverseRotation(const TransformHierarchy& h, uint32_t index, Quatern
     }
     return q;
 }
-} // namespace
+} // namespace transformhierarchy
 
 // Reads ------------------------------------------------------------------------------------------------------
 
@@ -204,13 +208,13 @@ Vector3f Transform::GetLocalScale()
 Vector3f Transform::GetPosition()
 {
     const TransformAccess a = GetTransformAccess();
-    return WorldPosition(*a.hierarchy, a.index);
+    return transformhierarchy::WorldPosition(*a.hierarchy, a.index);
 }
 
 Quaternionf Transform::GetRotation()
 {
     const TransformAccess a = GetTransformAccess();
-    return WorldRotation(*a.hierarchy, a.index);
+    return transformhierarchy::WorldRotation(*a.hierarchy, a.index);
 }
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation)
@@ -307,7 +311,7 @@ Matrix3x3f Transform::GetWorldScaleMatrix()
     for (int32_t i = h.parentIndices[a.index]; i >= 0; i = h.parentIndices[i])
         product = RSMatrix(h.localTRS[i]) * product;
     Matrix3x3f inverseRotation;
-    QuaternionToMatrix3x3(WorldRotation(h, a.index), inverseRotation);
+    QuaternionToMatrix3x3(transformhierarchy::WorldRotation(h, a.index), inverseRotation);
     inverseRotation.Transpose();
     return inverseRotation * product;
 }
@@ -354,7 +358,7 @@ Vector3f Transform::TransformDirection(const Vector3f& direction)
 Vector3f Transform::InverseTransformPoint(const Vector3f& point)
 {
     const TransformAccess a = GetTransformAccess();
-    return InversePoint(*a.hierarchy, a.index, point);
+    return transformhierarchy::InversePoint(*a.hierarchy, a.index, point);
 }
 
 Vector3f Transform::InverseTransformDirection(const Vector3f& direction)
@@ -389,14 +393,14 @@ Vector3f Transform::WorldToParentPosition(const Vector3f& position)
 {
     const TransformHierarchy& h = *m_Hierarchy;
     const int32_t parent = h.parentIndices[m_Index];
-    return parent < 0 ? position : InversePoint(h, static_cast<uint32_t>(parent), position);
+    return parent < 0 ? position : transformhierarchy::InversePoint(h, static_cast<uint32_t>(parent), position);
 }
 
 Quaternionf Transform::WorldToParentRotation(const Quaternionf& rotation)
 {
     const TransformHierarchy& h = *m_Hierarchy;
     const int32_t parent = h.parentIndices[m_Index];
-    return parent < 0 ? rotation : InverseRotation(h, static_cast<uint32_t>(parent), rotation);
+    return parent < 0 ? rotation : transformhierarchy::InverseRotation(h, static_cast<uint32_t>(parent), rotation);
 }
 
 namespace

@@ -1,0 +1,569 @@
+#include "Modules/Animation/Constraints/ConstraintJob.h"
+
+#include "Modules/Animation/Constraints/AimConstraint.h"
+#include "Modules/Animation/Constraints/LookAtConstraint.h"
+#include "Modules/Animation/Constraints/ParentConstraint.h"
+#include "Modules/Animation/Constraints/PositionConstraint.h"
+#include "Modules/Animation/Constraints/RotationConstraint.h"
+#include "Modules/Animation/Constraints/ScaleConstraint.h"
+#include "Modules/Animation/kestrane/math/FastTrig.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Simd/QuaternionToEulerSimd.h"
+#include "Runtime/Math/Simd/SimdMath.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+ConstraintJobRecord::ConstraintJobRecord()
+    : kind(kConstraintJobPosition), translationAtRest(0, 0, 0), rotationAtRest(0, 0, 0), scaleAtRest(1, 1, 1),
+      translationOffset(0, 0, 0), rotationOffset(0, 0, 0), scaleOffset(1, 1, 1), weight(0.0f), translationAxes(0),
+      rotationAxes(0), scaleAxes(0), aimVector(0, 0, 1), upVector(0, 1, 0), worldUpVector(0, 1, 0),
+      worldUpObject(TransformAccess::Null()), upReference(kUpFixedWorldY), sources(kMemDynamicArray),
+      sourceWeights(kMemDynamicArray), sourceTranslationOffsets(kMemDynamicArray),
+      sourceRotationOffsets(kMemDynamicArray), target(TransformAccess::Null())
+{
+}
+
+// Set-up -----------------------------------------------------------------------------------------------------
+
+namespace constraintjob
+{
+const Vector3f kZero(0.0f, 0.0f, 0.0f);
+
+// Maps NaN to 0.
+float Clamp01(float value)
+{
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+
+TransformAccess AccessOf(Transform* transform)
+{
+    return transform != nullptr ? transform->GetTransformAccess() : TransformAccess::Null();
+}
+
+// The target, the sources that resolve with their weights, and per kept source the offsets at its index in
+// the component's list (zero where the lists are shorter, as a stored file may leave them).
+ConstraintJobRecord BeginRecord(IConstraint& constraint, ConstraintJobKind kind,
+                                const dynamic_array<Vector3f>* translationOffsets = nullptr,
+                                const dynamic_array<Vector3f>* rotationOffsets = nullptr)
+{
+    ConstraintJobRecord record;
+    record.kind = kind;
+    record.weight = Clamp01(constraint.GetWeight());
+    GameObject* gameObject = constraint.GetGameObjectPtr();
+    record.target = gameObject != nullptr ? AccessOf(gameObject->GetTransformPtr()) : TransformAccess::Null();
+    const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        Transform* source = sources[i].sourceTransform;
+        if (source == nullptr)
+            continue;
+        record.sources.push_back(source->GetTransformAccess());
+        record.sourceWeights.push_back(sources[i].weight);
+        const bool hasTranslation = translationOffsets != nullptr && i < translationOffsets->size();
+        const bool hasRotation = rotationOffsets != nullptr && i < rotationOffsets->size();
+        record.sourceTranslationOffsets.push_back(hasTranslation ? (*translationOffsets)[i] : kZero);
+        record.sourceRotationOffsets.push_back(hasRotation ? (*rotationOffsets)[i] : kZero);
+    }
+    return record;
+}
+} // namespace constraintjob
+
+ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint)
+{
+    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobPosition);
+    record.translationAtRest = constraint.GetTranslationAtRest();
+    record.translationOffset = constraint.GetTranslationOffset();
+    record.translationAxes = constraint.GetTranslationAxes();
+    return record;
+}
+
+ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint)
+{
+    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobRotation);
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.rotationOffset = constraint.GetRotationOffset();
+    record.rotationAxes = constraint.GetRotationAxes();
+    return record;
+}
+
+ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint)
+{
+    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobScale);
+    record.scaleAtRest = constraint.GetScaleAtRest();
+    record.scaleOffset = constraint.GetScaleOffset();
+    record.scaleAxes = constraint.GetScalingAxes();
+    return record;
+}
+
+ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint)
+{
+    ConstraintJobRecord record = constraintjob::BeginRecord(
+        constraint, kConstraintJobParent, &constraint.GetTranslationOffsets(), &constraint.GetRotationOffsets());
+    record.translationAtRest = constraint.GetTranslationAtRest();
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.translationAxes = constraint.GetTranslationAxes();
+    record.rotationAxes = constraint.GetRotationAxes();
+    return record;
+}
+
+ConstraintJobRecord SetupAimConstraintJob(AimConstraint& constraint)
+{
+    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobAim);
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.rotationOffset = constraint.GetRotationOffset();
+    record.rotationAxes = constraint.GetRotationAxes();
+    record.aimVector = constraint.GetAimVector();
+    record.upVector = constraint.GetUpVector();
+    record.worldUpVector = constraint.GetWorldUpVector();
+    record.worldUpObject = constraintjob::AccessOf(constraint.GetWorldUpObject());
+    record.upReference = constraint.GetUpType();
+    return record;
+}
+
+ConstraintJobRecord SetupLookAtConstraintJob(LookAtConstraint& constraint)
+{
+    ConstraintJobRecord record = constraintjob::BeginRecord(constraint, kConstraintJobAim);
+    // A look-at blends by its weight as stored.
+    record.weight = constraint.GetWeight();
+    record.rotationAtRest = constraint.GetRotationAtRest();
+    record.rotationOffset = constraint.GetRotationOffset();
+    record.rotationAxes = 7;
+    record.aimVector = Vector3f(0.0f, 0.0f, 1.0f);
+    record.upVector = constraint.GetRolledUpVector();
+    record.worldUpObject = constraintjob::AccessOf(constraint.GetWorldUpObject());
+    record.upReference = constraint.GetUseUpObject() ? kUpTowardUpObject : kUpFixedWorldY;
+    return record;
+}
+
+// Fast base-2 functions --------------------------------------------------------------------------------------
+
+float ConstraintFastLog2(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7fffffffu;
+    const int32_t exponent = int32_t(bits >> 23);
+    const uint32_t mantissaBits = (bits & 0x7fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy(&m, &mantissaBits, sizeof m);
+    m -= 1.0f;
+    return float(exponent - 127) + 1.4379071f * m + m * m * (0.19438113f * m - 0.6322882f);
+}
+
+float ConstraintFastPow2(float y)
+{
+    if (std::isnan(y))
+        return y;
+    y = std::max(y, -127.0f);
+    float whole = std::floor(y);
+    const float f = y - whole;
+    const float p = 1.0f + 0.6822701f * f + 0.31772992f * f * f;
+    // An exponent field of 255 is infinity; anything larger would spill into the sign.
+    whole = std::min(whole, 128.0f);
+    const uint32_t bits = uint32_t(int32_t(whole) + 127) << 23;
+    float power;
+    std::memcpy(&power, &bits, sizeof power);
+    return p * power;
+}
+
+// Evaluation -------------------------------------------------------------------------------------------------
+
+namespace constraintjob
+{
+using transformhierarchy::InversePoint;
+using transformhierarchy::InverseRotation;
+using transformhierarchy::WorldPosition;
+using transformhierarchy::WorldRotation;
+
+const float kDegreesToRadians = 0.017453292f;
+
+Quaternionf NormalizeSafe(const Quaternionf& q)
+{
+    const float n = Dot(q, q);
+    return n > 1e-30f ? q * (1.0f / std::sqrt(n)) : Quaternionf::identity();
+}
+
+Vector3f NormalizeSafe(const Vector3f& v)
+{
+    const float n = SqrMagnitude(v);
+    return n > 1e-30f ? v * (1.0f / std::sqrt(n)) : kZero;
+}
+
+// The rotation applying z first, then x, then y, from the polynomial sine and cosine of the half angles.
+Quaternionf EulerRadiansToQuaternion(const Vector3f& radians)
+{
+    const __m128 half = _mm_mul_ps(_mm_set_ps(0.0f, radians.z, radians.y, radians.x), _mm_set1_ps(0.5f));
+    float s[4], c[4];
+    _mm_storeu_ps(s, kestrane::math::FastSin(half));
+    _mm_storeu_ps(c, kestrane::math::FastCos(half));
+    const float sx = s[0], sy = s[1], sz = s[2], cx = c[0], cy = c[1], cz = c[2];
+    return Quaternionf(cz * sx * cy + sy * cx * sz, -sx * sz * cy + sy * cx * cz, cx * sz * cy - sy * cz * sx,
+                       cx * cz * cy + sy * sx * sz);
+}
+
+Quaternionf EulerDegreesToQuaternion(const Vector3f& degrees)
+{
+    return EulerRadiansToQuaternion(degrees * kDegreesToRadians);
+}
+
+Vector3f QuaternionToEulerRadians(const Quaternionf& q)
+{
+    const Vector4f e = QuaternionToEulerSimd(q, kOrderZXY);
+    return Vector3f(e.x, e.y, e.z);
+}
+
+// Shortest path from a toward b.
+Quaternionf BlendTowards(const Quaternionf& a, Quaternionf b, float t)
+{
+    if (Dot(a, b) < 0.0f)
+        b = -b;
+    const Quaternionf r = a + (b - a) * t;
+    return r * RsqrtRefined(Dot(r, r));
+}
+
+Quaternionf RotationBetweenVectors(const Vector3f& fromIn, const Vector3f& toIn)
+{
+    // A zero vector gives NaN here, which the caller's last normalisation turns into the identity.
+    const Vector3f from = fromIn * RsqrtRefined(SqrMagnitude(fromIn));
+    const Vector3f to = toIn * RsqrtRefined(SqrMagnitude(toIn));
+    const float d = Dot(from, to);
+    if (d >= 1.0f)
+        return Quaternionf::identity();
+    if (d <= -0.999999f)
+    {
+        Vector3f axis = Cross(Vector3f(1.0f, 0.0f, 0.0f), from);
+        if (SqrMagnitude(axis) <= 1e-6f)
+            axis = Cross(Vector3f(0.0f, 1.0f, 0.0f), from);
+        const float n = SqrMagnitude(axis);
+        if (!(n > 1e-30f))
+            return Quaternionf::identity();
+        axis = axis * (1.0f / std::sqrt(n));
+        return Quaternionf(axis.x, axis.y, axis.z, 0.0f);
+    }
+    const Vector3f c = Cross(from, to);
+    return NormalizeSafe(Quaternionf(c.x, c.y, c.z, d + std::sqrt(SqrMagnitude(from) * SqrMagnitude(to))));
+}
+
+Vector3f SelectAxes(const Vector3f& driven, const Vector3f& current, int32_t mask)
+{
+    return Vector3f((mask & 1) ? driven.x : current.x, (mask & 2) ? driven.y : current.y,
+                    (mask & 4) ? driven.z : current.z);
+}
+
+// Selection on Euler angles, also with every axis driven.
+Quaternionf SelectAxes(const Quaternionf& driven, const Quaternionf& current, int32_t mask)
+{
+    return EulerRadiansToQuaternion(
+        SelectAxes(QuaternionToEulerRadians(driven), QuaternionToEulerRadians(current), mask));
+}
+
+float SignOf(float x)
+{
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+}
+
+Matrix3x3f RotationMatrix(const Quaternionf& q)
+{
+    Matrix3x3f m;
+    QuaternionToMatrix3x3(q, m);
+    return m;
+}
+
+// The world rotation taken out of the product of every level's rotation and scale leaves the lossy scale on
+// the diagonal.
+Vector3f LossyScale(const TransformHierarchy& h, uint32_t index)
+{
+    Matrix3x3f m = RotationMatrix(h.localTRS[index].q);
+    m.Scale(h.localTRS[index].s);
+    for (int32_t a = h.parentIndices[index]; a >= 0; a = h.parentIndices[a])
+    {
+        Matrix3x3f level = RotationMatrix(h.localTRS[a].q);
+        level.Scale(h.localTRS[a].s);
+        m = level * m;
+    }
+    const Matrix3x3f d = RotationMatrix(Conjugate(WorldRotation(h, index))) * m;
+    return Vector3f(d.Get(0, 0), d.Get(1, 1), d.Get(2, 2));
+}
+
+Quaternionf MatrixToQuaternionFourBranch(const Matrix3x3f& m)
+{
+    const float m00 = m.Get(0, 0), m01 = m.Get(0, 1), m02 = m.Get(0, 2);
+    const float m10 = m.Get(1, 0), m11 = m.Get(1, 1), m12 = m.Get(1, 2);
+    const float m20 = m.Get(2, 0), m21 = m.Get(2, 1), m22 = m.Get(2, 2);
+    Quaternionf q;
+    if (m00 >= 0.0f)
+        q = m11 + m22 >= 0.0f ? Quaternionf(m21 - m12, m02 - m20, m10 - m01, 1.0f + m00 + m11 + m22)
+                              : Quaternionf(1.0f + m00 - m11 - m22, m10 + m01, m20 + m02, m21 - m12);
+    else
+        q = m11 - m22 < 0.0f ? Quaternionf(m20 + m02, m21 + m12, 1.0f - m00 - m11 + m22, m10 - m01)
+                             : Quaternionf(m10 + m01, 1.0f - m00 + m11 - m22, m21 + m12, m02 - m20);
+    return NormalizeSafe(q);
+}
+
+// Incremental blend of the rotations whose normalised weight reaches 1e-6: the first counts fully, each
+// later one pulls by its weight.
+template <class RotationOf>
+Quaternionf BlendSourceRotations(const dynamic_array<float>& weights, size_t count, RotationOf rotationOf)
+{
+    Quaternionf q = Quaternionf::identity();
+    bool first = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!(weights[i] >= 1e-6f))
+            continue;
+        q = BlendTowards(q, rotationOf(i), first ? 1.0f : weights[i]);
+        first = false;
+    }
+    return NormalizeSafe(q);
+}
+
+// Divides by every ancestor's local scale, root first; an axis whose ancestor scale is about 0 becomes 0.
+Vector3f ScaleIntoParentSpace(const TransformHierarchy& h, int32_t parent, Vector3f s)
+{
+    int32_t depth = 0;
+    for (int32_t a = parent; a >= 0; a = h.parentIndices[a])
+        ++depth;
+    // Chains are short; walking up again per level keeps the job free of allocations.
+    for (int32_t level = depth; level-- > 0;)
+    {
+        int32_t a = parent;
+        for (int32_t k = 0; k < level; ++k)
+            a = h.parentIndices[a];
+        const Vector3f& ancestor = h.localTRS[a].s;
+        for (int c = 0; c < 3; ++c)
+            s[c] = std::fabs(ancestor[c]) < 1e-9f ? 0.0f : s[c] / ancestor[c];
+    }
+    return s;
+}
+
+struct RecordContext
+{
+    const ConstraintJobRecord& record;
+    const TransformHierarchy& h;
+    uint32_t index;
+    int32_t parent;
+    const TransformTRS& current;
+    const dynamic_array<float>& weights;
+    size_t count;
+    float rawSum;
+};
+
+Vector3f WeightedSourcePosition(const RecordContext& c)
+{
+    Vector3f p = kZero;
+    for (size_t i = 0; i < c.count; ++i)
+        p += WorldPosition(*c.record.sources[i].hierarchy, c.record.sources[i].index) * c.weights[i];
+    return p;
+}
+
+Vector3f PositionIntoParent(const RecordContext& c, const Vector3f& p)
+{
+    return c.parent >= 0 ? InversePoint(c.h, uint32_t(c.parent), p) : p;
+}
+
+Quaternionf RotationIntoParent(const RecordContext& c, const Quaternionf& q)
+{
+    return c.parent >= 0 ? InverseRotation(c.h, uint32_t(c.parent), q) : q;
+}
+
+// The weight blend from the at-rest position, then the axis selection.
+Vector3f FinishPosition(const RecordContext& c, const Vector3f& p)
+{
+    const Vector3f rest = c.record.translationAtRest;
+    return SelectAxes(rest + (p - rest) * c.record.weight, c.current.t, c.record.translationAxes);
+}
+
+Quaternionf FinishRotation(const RecordContext& c, const Quaternionf& q)
+{
+    const Quaternionf blended = BlendTowards(EulerDegreesToQuaternion(c.record.rotationAtRest), q, c.record.weight);
+    return SelectAxes(blended, c.current.q, c.record.rotationAxes);
+}
+
+Vector3f EvaluatePosition(const RecordContext& c)
+{
+    const Vector3f p = PositionIntoParent(c, WeightedSourcePosition(c));
+    return FinishPosition(c, p + c.record.translationOffset);
+}
+
+Quaternionf EvaluateRotation(const RecordContext& c)
+{
+    const ConstraintJobRecord& r = c.record;
+    Quaternionf q = BlendSourceRotations(
+        c.weights, c.count, [&](size_t i) { return WorldRotation(*r.sources[i].hierarchy, r.sources[i].index); });
+    q = RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset);
+    return FinishRotation(c, q);
+}
+
+Vector3f EvaluateScale(const RecordContext& c)
+{
+    const ConstraintJobRecord& r = c.record;
+    Vector3f s(1.0f, 1.0f, 1.0f);
+    for (size_t i = 0; i < c.count; ++i)
+    {
+        const Vector3f lossy = LossyScale(*r.sources[i].hierarchy, r.sources[i].index);
+        // Raw weight over the raw sum: a single source counts fully whatever its weight.
+        const float exponent = r.sourceWeights[i] / c.rawSum;
+        for (int a = 0; a < 3; ++a)
+            s[a] *= SignOf(lossy[a]) * ConstraintFastPow2(exponent * ConstraintFastLog2(lossy[a]));
+    }
+    if (c.parent >= 0)
+        s = ScaleIntoParentSpace(c.h, c.parent, s);
+    const float n = float(c.count);
+    for (int a = 0; a < 3; ++a)
+    {
+        s[a] *= ConstraintFastPow2(n / c.rawSum * ConstraintFastLog2(r.scaleOffset[a]));
+        if ((c.count & 1) != 0)
+            s[a] *= SignOf(r.scaleOffset[a]);
+        if (!std::isfinite(s[a]))
+            s[a] = 1.0f;
+    }
+    const Vector3f rest = r.scaleAtRest;
+    return SelectAxes(rest + (s - rest) * r.weight, c.current.s, r.scaleAxes);
+}
+
+void EvaluateParent(const RecordContext& c, Vector3f& outPosition, Quaternionf& outRotation)
+{
+    const ConstraintJobRecord& r = c.record;
+    dynamic_array<Matrix3x3f> matrices(c.count, kMemTempJobAlloc);
+    dynamic_array<Quaternionf> rotations(c.count, kMemTempJobAlloc);
+    Vector3f p = kZero;
+    for (size_t i = 0; i < c.count; ++i)
+    {
+        const TransformHierarchy& h = *r.sources[i].hierarchy;
+        const uint32_t index = r.sources[i].index;
+        matrices[i] = RotationMatrix(WorldRotation(h, index));
+        const Quaternionf offset = NormalizeSafe(EulerDegreesToQuaternion(r.sourceRotationOffsets[i]));
+        const Vector3f pose = WorldPosition(h, index) + matrices[i].MultiplyVector3(r.sourceTranslationOffsets[i]);
+        rotations[i] = MatrixToQuaternionFourBranch(matrices[i]) * offset;
+        p += pose * c.weights[i];
+    }
+    const Quaternionf q = BlendSourceRotations(c.weights, c.count, [&](size_t i) { return rotations[i]; });
+    outPosition = FinishPosition(c, PositionIntoParent(c, p));
+    outRotation = FinishRotation(c, RotationIntoParent(c, q));
+}
+
+Vector3f WorldUp(const RecordContext& c, const Vector3f& targetPosition)
+{
+    const ConstraintJobRecord& r = c.record;
+    const TransformAccess& up = r.worldUpObject;
+    switch (r.upReference)
+    {
+    case kUpTowardUpObject:
+        return (up.hierarchy != nullptr ? WorldPosition(*up.hierarchy, up.index) : kZero) - targetPosition;
+    case kUpObjectRotated:
+        return up.hierarchy != nullptr ? RotateVectorByQuat(WorldRotation(*up.hierarchy, up.index), r.worldUpVector)
+                                       : r.worldUpVector;
+    case kUpFixedVector:
+        return r.worldUpVector;
+    case kUpNone:
+        return kZero;
+    default:
+        return Vector3f(0.0f, 1.0f, 0.0f);
+    }
+}
+
+Quaternionf EvaluateAim(const RecordContext& c)
+{
+    const ConstraintJobRecord& r = c.record;
+    const Vector3f origin = WorldPosition(c.h, c.index);
+    const Vector3f d = NormalizeSafe(WeightedSourcePosition(c) - origin);
+    const Vector3f a = NormalizeSafe(r.aimVector);
+    const Vector3f u = NormalizeSafe(r.upVector);
+    const Vector3f worldUp = NormalizeSafe(WorldUp(c, origin));
+
+    const Quaternionf q1 = RotationBetweenVectors(a, d);
+    Vector3f turnedUp = RotateVectorByQuat(q1, u);
+    turnedUp = turnedUp * RsqrtRefined(SqrMagnitude(turnedUp));
+    // Both up directions with their parts along the aim direction removed.
+    const Vector3f upPlane = NormalizeSafe(Cross(NormalizeSafe(Cross(worldUp, d)), d));
+    const Vector3f turnedPlane = NormalizeSafe(Cross(NormalizeSafe(Cross(turnedUp, d)), d));
+    Quaternionf q2 = Quaternionf::identity();
+    if (SqrMagnitude(upPlane) > 1e-12f)
+        q2 = RotationBetweenVectors(turnedPlane, upPlane);
+    if (std::fabs(q2.w) <= 1e-6f)
+    {
+        // A half turn about the aim direction.
+        q2.x = d.x;
+        q2.y = d.y;
+        q2.z = d.z;
+    }
+    Quaternionf q = NormalizeSafe(q2 * q1);
+    q = NormalizeSafe(RotationIntoParent(c, q) * EulerDegreesToQuaternion(r.rotationOffset));
+    return FinishRotation(c, q);
+}
+
+// The value of the kind with no effective source, whatever the weight and the axes.
+int32_t EvaluateAtRest(const ConstraintJobRecord& r, ConstraintJobResult& out)
+{
+    switch (r.kind)
+    {
+    case kConstraintJobPosition:
+        out.position = r.translationAtRest;
+        return kConstraintWrotePosition;
+    case kConstraintJobRotation:
+    case kConstraintJobAim:
+        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest);
+        return kConstraintWroteRotation;
+    case kConstraintJobScale:
+        out.scale = r.scaleAtRest;
+        return kConstraintWroteScale;
+    case kConstraintJobParent:
+        out.position = r.translationAtRest;
+        out.rotation = EulerDegreesToQuaternion(r.rotationAtRest);
+        return kConstraintWrotePosition | kConstraintWroteRotation;
+    }
+    return 0;
+}
+
+int32_t EvaluateRecord(const ConstraintJobRecord& r, ConstraintJobResult& out)
+{
+    if (r.target.hierarchy == nullptr)
+        return 0;
+    const size_t count = std::min(r.sources.size(), r.sourceWeights.size());
+    float sum = 0.0f;
+    for (size_t i = 0; i < r.sourceWeights.size(); ++i)
+        sum += r.sourceWeights[i];
+    if (count == 0 || sum == 0.0f)
+        return EvaluateAtRest(r, out);
+
+    dynamic_array<float> weights(count, 0.0f, kMemTempJobAlloc);
+    if (!std::isnan(sum))
+        for (size_t i = 0; i < count; ++i)
+            weights[i] = r.sourceWeights[i] / sum;
+
+    const TransformHierarchy& h = *r.target.hierarchy;
+    const RecordContext c{
+        r, h, r.target.index, h.parentIndices[r.target.index], h.localTRS[r.target.index], weights, count, sum};
+    switch (r.kind)
+    {
+    case kConstraintJobPosition:
+        out.position = EvaluatePosition(c);
+        return kConstraintWrotePosition;
+    case kConstraintJobRotation:
+        out.rotation = EvaluateRotation(c);
+        return kConstraintWroteRotation;
+    case kConstraintJobScale:
+        out.scale = EvaluateScale(c);
+        return kConstraintWroteScale;
+    case kConstraintJobParent:
+        EvaluateParent(c, out.position, out.rotation);
+        return kConstraintWrotePosition | kConstraintWroteRotation;
+    case kConstraintJobAim:
+        out.rotation = EvaluateAim(c);
+        return kConstraintWroteRotation;
+    }
+    return 0;
+}
+} // namespace constraintjob
+
+void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex)
+{
+    const JobRange& range = data->ranges[rangeIndex];
+    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+        data->writtenComponents[i] = constraintjob::EvaluateRecord(data->records[i], data->results[i]);
+}

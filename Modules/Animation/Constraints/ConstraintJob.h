@@ -1,0 +1,111 @@
+#pragma once
+// The evaluation of constraints off the main thread. On the main thread a set-up function per kind copies
+// everything a constraint's evaluation needs into a record (the sources that resolve, their weights and
+// offsets, the axis masks); the job then turns each record into a local position, rotation or scale of the
+// target, reading the transform blocks as they stand and writing nothing but its results.
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class AimConstraint;
+class LookAtConstraint;
+class ParentConstraint;
+class PositionConstraint;
+class RotationConstraint;
+class ScaleConstraint;
+struct JobRange;
+
+enum ConstraintJobKind : int32_t
+{
+    kConstraintJobPosition = 1,
+    kConstraintJobRotation = 2,
+    kConstraintJobScale = 3,
+    kConstraintJobParent = 4,
+    // Aim and look-at constraints.
+    kConstraintJobAim = 6,
+};
+
+// How an aim finds the world up; any other value counts as kUpFixedWorldY.
+enum ConstraintUpReference : int32_t
+{
+    kUpFixedWorldY = 0,
+    // Toward the up object's world position (the world origin without an up object).
+    kUpTowardUpObject = 1,
+    // The world-up vector turned by the up object's world rotation (unturned without one).
+    kUpObjectRotated = 2,
+    kUpFixedVector = 3,
+    // No correction about the aim axis.
+    kUpNone = 4,
+};
+
+// Bits of the written-components word.
+enum : int32_t
+{
+    kConstraintWrotePosition = 1,
+    kConstraintWroteRotation = 2,
+    kConstraintWroteScale = 4,
+};
+
+struct ConstraintJobRecord
+{
+    ConstraintJobRecord();
+
+    ConstraintJobKind kind;
+    Vector3f translationAtRest;
+    // Euler angles in degrees, as are the rotation offsets.
+    Vector3f rotationAtRest;
+    Vector3f scaleAtRest;
+    Vector3f translationOffset;
+    Vector3f rotationOffset;
+    Vector3f scaleOffset;
+    float weight;
+    // Driven axes: 1 = x, 2 = y, 4 = z; an undriven axis keeps the target's current local value.
+    int32_t translationAxes;
+    int32_t rotationAxes;
+    int32_t scaleAxes;
+    Vector3f aimVector;
+    Vector3f upVector;
+    Vector3f worldUpVector;
+    TransformAccess worldUpObject;
+    int32_t upReference;
+    // One entry per source that resolved, in the component's order.
+    dynamic_array<TransformAccess> sources;
+    dynamic_array<float> sourceWeights;
+    dynamic_array<Vector3f> sourceTranslationOffsets;
+    dynamic_array<Vector3f> sourceRotationOffsets;
+    TransformAccess target;
+};
+
+struct ConstraintJobResult
+{
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation = Quaternionf::identity();
+    Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
+};
+
+// What one batch's job reads and writes: per range, the records [start, start + count).
+struct ConstraintJobData
+{
+    const JobRange* ranges;
+    const ConstraintJobRecord* records;
+    ConstraintJobResult* results;
+    int32_t* writtenComponents;
+};
+
+ConstraintJobRecord SetupPositionConstraintJob(PositionConstraint& constraint);
+ConstraintJobRecord SetupRotationConstraintJob(RotationConstraint& constraint);
+ConstraintJobRecord SetupScaleConstraintJob(ScaleConstraint& constraint);
+ConstraintJobRecord SetupParentConstraintJob(ParentConstraint& constraint);
+ConstraintJobRecord SetupAimConstraintJob(AimConstraint& constraint);
+ConstraintJobRecord SetupLookAtConstraintJob(LookAtConstraint& constraint);
+
+// Evaluates the records of one range in index order.
+void EvaluateConstraintsJob(ConstraintJobData* data, unsigned rangeIndex);
+
+// The fast base-2 logarithm of |x| and power of two used by the scale evaluation.
+float ConstraintFastLog2(float x);
+float ConstraintFastPow2(float y);

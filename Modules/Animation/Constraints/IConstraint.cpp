@@ -1,0 +1,95 @@
+#include "Modules/Animation/Constraints/IConstraint.h"
+
+#include "Modules/Animation/Constraints/ConstraintManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Math/Simd/QuaternionToEulerSimd.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Transform/Transform.h"
+
+ZORVA_IMPLEMENT_OBJECT(IConstraint, 285090594, kTypeIsAbstract)
+
+template <class TransferFunction> void IConstraint::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+ZORVA_INSTANTIATE_TRANSFER(IConstraint)
+
+IConstraint::IConstraint(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_ManagerNode(this), m_Sources(kMemDynamicArray), m_Weight(1.0f),
+      m_IsContraintActive(false), m_TransientFlag(false)
+{
+}
+
+IConstraint::~IConstraint() = default;
+
+void IConstraint::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((mode & kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 || m_GameObject == nullptr)
+        return;
+    if (Transform* target = m_GameObject->GetTransformPtr())
+        CaptureAtRest(*target);
+}
+
+void IConstraint::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_Weight < 0.0f)
+        m_Weight = 0.0f;
+    else if (m_Weight > 1.0f)
+        m_Weight = 1.0f;
+}
+
+void IConstraint::ResetShared()
+{
+    m_Weight = 1.0f;
+    m_IsContraintActive = false;
+    m_TransientFlag = false;
+}
+
+void IConstraint::SetSources(const dynamic_array<ConstraintSource>& sources)
+{
+    if (&sources != &m_Sources)
+        m_Sources = sources;
+}
+
+int32_t IConstraint::AddSource(const ConstraintSource& source)
+{
+    m_Sources.push_back(source);
+    return int32_t(m_Sources.size() - 1);
+}
+
+void IConstraint::RemoveSource(int32_t index)
+{
+    if (IsValidSourceIndex(index))
+        m_Sources.erase(m_Sources.begin() + index);
+}
+
+ConstraintSource IConstraint::GetSource(int32_t index) const
+{
+    return IsValidSourceIndex(index) ? m_Sources[size_t(index)] : ConstraintSource();
+}
+
+void IConstraint::SetSource(int32_t index, const ConstraintSource& source)
+{
+    if (IsValidSourceIndex(index))
+        m_Sources[size_t(index)] = source;
+}
+
+void IConstraint::AddToManager()
+{
+    if (BaseBehaviourManager* manager = GetConstraintManagerPtr())
+        manager->LinkIntoOrderList(m_ManagerNode, -1);
+}
+
+void IConstraint::RemoveFromManager()
+{
+    m_ManagerNode.RemoveFromList();
+}
+
+Vector3f IConstraint::EulerDegrees(const Quaternionf& rotation)
+{
+    const Vector4f e = QuaternionToEulerSimd(rotation, kOrderZXY);
+    return Vector3f(e.x, e.y, e.z) * 57.29578f;
+}
