@@ -227,6 +227,7 @@ TEST_F(AnimationClipTest, TheFastAndTheTolerantPassesReadBackWhatWasWritten)
         (std::vector<std::string>{"m_Name", "m_Legacy", "m_Compressed", "m_UseHighQualityCurve", "m_RotationCurves",
                                   "m_CompressedRotationCurves", "m_EulerCurves", "m_PositionCurves", "m_ScaleCurves",
                                   "m_FloatCurves", "m_PPtrCurves", "m_SampleRate", "m_WrapMode", "m_Bounds",
+                                  "m_MuscleClipSize", "m_MuscleClip", "m_ClipBindingConstant",
                                   "m_HasGenericRootTransform", "m_HasMotionFloatCurves", "m_Events"}),
         fields);
     EXPECT_STREQ("Type*", TypeTreeFindByPath(tree.Root(), "m_FloatCurves.Array.data.classID").Type());
