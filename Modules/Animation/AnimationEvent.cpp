@@ -9,6 +9,7 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cstring>
 
@@ -114,7 +115,7 @@ bool AddEventArgument(ScriptingInvocation& call, ScriptingMethodPtr method, cons
         call.AddObject(MakeScriptEvent(klass, event));
         return true;
     }
-    ScriptingClassPtr objectClass = GetScriptingClassForNativeType(TypeOf<Object>());
+    ScriptingClassPtr objectClass = CoreScriptingClasses::IsBuilt() ? CoreScriptingClasses::Get().object : nullptr;
     if (objectClass == nullptr || !ScriptingClassDerivesFrom(klass, objectClass))
         return false;
     Object* target = Object::IDToPointer(event.objectReferenceParameter.GetInstanceID());
