@@ -1,15 +1,18 @@
 // Animation events delivered to scripts: the argument each parameter kind receives, the refused signatures
 // and object classes, every behaviour of the object in component order, inactive objects, and the events a
-// clip fires over a frame.
+// clip fires over a frame; and the clip a script makes.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationEvent.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Animation/AnimationBindings.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -121,7 +124,8 @@ protected:
     {
         EngineTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "Animation Event Tests Domain", std::initializer_list<const char*>{kTestImage});
+            "Animation Event Tests Domain",
+            std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage, kTestImage});
         m_Object = &CreateGameObjectWithHideFlags("Walker", true, 0, "Transform", nullptr);
         Journal().clear();
     }
@@ -256,6 +260,21 @@ TEST_F(AnimationEventTest, AClipFiresTheEventsItsFramePassedOver)
     firing.time = 1.0f;
     clip->FireAnimationEvents(firing, Target());
     EXPECT_EQ("int 1;int 2;", Journal());
+    DestroyObjectHighLevel(clip);
+}
+
+TEST_F(AnimationEventTest, AScriptsNewClipIsAResetClipAfterItsLoadStep)
+{
+    ScriptingClassPtr klass = ScriptingClassLookup(ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationClip");
+    ASSERT_NE(nullptr, klass);
+    ScriptingObjectPtr script = ScriptingObjectNew(klass);
+    AnimationClip_CUSTOM_Internal_CreateAnimationClip(script);
+    AnimationClip* clip = object_cast<AnimationClip>(Object::IDToPointer(GetInstanceIDFromScriptingWrapper(script)));
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(std::make_pair(0.0f, 1.0f), clip->GetRange());
+    EXPECT_EQ(0.0f, clip->GetLength());
+    EXPECT_EQ(60.0f, clip->GetSampleRate());
+    EXPECT_EQ(0, clip->GetWrapMode());
     DestroyObjectHighLevel(clip);
 }
 } // namespace
