@@ -269,22 +269,29 @@ void CollectPassedEvents(const dynamic_array<AnimationEvent>& events, float leng
     const bool forward = p < c;
     if (forward && std::signbit(firing.speed))
         return;
-    // Whole passes over the clip; a pass count beyond this is time far outside any clip.
-    constexpr double kMaxPasses = 4096.0;
     double passes = 1.0;
     if (c >= length && length != 0.0f && looping)
         passes = std::floor((double)c / length) + 1.0;
     if (!(passes >= 1.0))
         return;
-    const int32_t n = (int32_t)std::min(passes, kMaxPasses);
-    for (int32_t i = 0; i < n; ++i)
+    // Passes that lie wholly before the previous time (forward) or after the current one (backward) fire
+    // nothing and are not walked; a frame that spans more loops than this fires its first ones only.
+    constexpr double kMaxWalkedPasses = 4096.0;
+    const float latest = events.back().time;
+    double first = 0.0;
+    if (forward && length != 0.0f && std::isfinite(latest))
+        first = std::max(0.0, std::floor(((double)p - latest) / length));
+    first = std::min(first, passes - 1.0);
+    const double last = std::min(passes, first + kMaxWalkedPasses);
+    for (double pass = first; pass < last; pass += 1.0)
     {
-        const float offset = length * (float)i;
+        const float offset = length * (float)pass;
         if (forward)
         {
+            const bool lastOfSeveral = pass == passes - 1.0 && passes > 1.0;
             for (uint32_t e = 0; e < events.size(); ++e)
             {
-                if (i == n - 1 && n > 1 && events[e].time == 0.0f && !firing.fireLoopStartEvents)
+                if (lastOfSeveral && events[e].time == 0.0f && !firing.fireLoopStartEvents)
                     continue;
                 const float t = offset + events[e].time;
                 if (t > c)
@@ -295,6 +302,9 @@ void CollectPassedEvents(const dynamic_array<AnimationEvent>& events, float leng
         }
         else
         {
+            // Every later pass lies below the current time too.
+            if (latest - offset < c)
+                break;
             for (uint32_t e = (uint32_t)events.size(); e-- > 0;)
             {
                 const float t = events[e].time - offset;

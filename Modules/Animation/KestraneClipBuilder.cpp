@@ -27,7 +27,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // bound (a rate of 1e30, keys a year apart baked frame by frame, a dense curve over an event far away).
 constexpr float kMaxSampleRate = 10000.0f;
 constexpr double kMaxBakedKeys = 1 << 20;
-constexpr uint64_t kMaxDenseSamples = 1 << 24;
+constexpr uint64_t kMaxDenseSamples = 1 << 22;
 
 template <class T> struct CurveTraits;
 template <> struct CurveTraits<float>

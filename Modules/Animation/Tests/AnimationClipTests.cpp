@@ -486,11 +486,22 @@ TEST_F(AnimationClipTest, AFrameFiresTheEventsItsTimePassedOverOncePerLoop)
         EXPECT_EQ(c.fired, times);
     }
 
-    // A time far past the clip walks a bounded number of passes.
+    // Long after the start of a looping clip a frame fires the events of its own loops.
+    AnimationEventFiring late;
+    late.previousTime = 100000.25f;
+    late.time = 100001.25f;
+    late.fireLoopStartEvents = true;
+    dynamic_array<PassedAnimationEvent> passed(kMemTempAlloc);
+    CollectPassedEvents(events, 1.0f, true, late, passed);
+    ASSERT_EQ(2u, passed.size());
+    EXPECT_EQ(100000.5f, passed[0].time);
+    EXPECT_EQ(100001.0f, passed[1].time);
+
+    // A frame over a hostile span walks a bounded number of passes.
     AnimationEventFiring far;
     far.previousTime = 0.0f;
     far.time = 1e30f;
-    dynamic_array<PassedAnimationEvent> passed(kMemTempAlloc);
+    passed.clear();
     CollectPassedEvents(events, 1.0f, true, far, passed);
     EXPECT_LE(passed.size(), 2u * 4096u);
 }
