@@ -110,6 +110,7 @@ TEST_F(AnimationClipTest, ANewClipHasItsDefaultsAndTheRangeOfAClipWithoutKeys)
 {
     {
         AnimationClip* clip = NewClip();
+        EXPECT_TRUE(clip->Is<Motion>());
         EXPECT_EQ(0.0f, clip->GetLength());
         EXPECT_FALSE(clip->IsLooping());
         EXPECT_FALSE(clip->IsHumanMotion());
