@@ -14,7 +14,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializationCaching/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -74,7 +73,7 @@ TARVIK_REGISTER(clipassetfuzz::Receiver, clipassetfuzz::kImage, "Fuzz", "Receive
 
 namespace
 {
-namespace clipassetfuzz
+namespace clipassetrun
 {
 TypeTree* s_Trees[2] = {};
 GameObject* s_Target = nullptr;
@@ -159,12 +158,13 @@ void FireEvents(AnimationClip& clip, std::pair<float, float> range)
     firing.speed = -1.0f;
     clip.FireAnimationEvents(firing, target);
 }
-} // namespace clipassetfuzz
+} // namespace clipassetrun
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    using namespace clipassetfuzz;
+    using namespace clipassetrun;
+    using clipassetfuzz::kImage;
     BringUpScriptFields("Animation Clip Fuzz Domain", kImage, true);
     SetConsoleLogCallback(&Quiet);
 
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace clipassetfuzz;
+    using namespace clipassetrun;
     if (size < 1)
         return 0;
     const uint8_t options = data[0];
