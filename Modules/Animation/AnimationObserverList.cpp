@@ -45,3 +45,12 @@ void AnimationObserverList::NotifyAndDetachAll(int32_t reason)
         if (call.callback != nullptr)
             call.callback(call.userData, reason);
 }
+
+void AnimationObserverList::NotifyAll(int32_t reason)
+{
+    dynamic_array<AnimationObserverLink*> links(m_Links);
+    for (AnimationObserverLink* link : links)
+        // Still ours: a callback may have detached (or freed) the links after it.
+        if (std::find(m_Links.begin(), m_Links.end(), link) != m_Links.end() && link->m_Callback != nullptr)
+            link->m_Callback(link->m_UserData, reason);
+}

@@ -42,6 +42,8 @@ public:
     // Detaches every link, then calls each with the reason. The callbacks run from a copy, so one may free
     // its own or any other link.
     void NotifyAndDetachAll(int32_t reason);
+    // Calls every link with the reason and keeps them; a link detached by an earlier call is not called.
+    void NotifyAll(int32_t reason);
     size_t GetLinkCount() const { return m_Links.size(); }
 
 private:

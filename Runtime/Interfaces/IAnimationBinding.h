@@ -40,7 +40,7 @@ struct GenericBinding
     uint32_t attribute = 0;
     // Instance ID of the script for script fields, 0 otherwise.
     int32_t script = 0;
-    int32_t typeID = 0;
+    int32_t typeID = -1;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
     // Run-time only: the curve drives an integer-valued target, so it steps instead of blending.

@@ -4,6 +4,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstring>
@@ -44,4 +45,35 @@ bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<O
     animation->SetClip(clip);
     animation->AddClip(clip);
     return true;
+}
+
+std::vector<AnimationClip*> MakeSampleClips()
+{
+    using namespace sample_clips;
+    AnimationClip* slide = CreateObjectFromCode<AnimationClip>();
+    slide->SetName(kSlideName);
+    AnimationCurveVec3 position;
+    position.AddKey(KeyframeVec3(0.0f, Vector3f(-2.0f, 0.0f, 0.0f)));
+    position.AddKey(KeyframeVec3(1.0f, Vector3f(2.0f, 0.0f, 0.0f)));
+    slide->AddPositionCurve(position, "");
+    AnimationCurve speed;
+    speed.AddKey(Keyframe(0.0f, 0.0f));
+    speed.AddKey(Keyframe(1.0f, 90.0f));
+    slide->AddFloatCurve(speed, "", TypeOf<MonoBehaviour>(), kSlideScriptField);
+    slide->EnsureMuscleClip();
+
+    AnimationClip* bounce = CreateObjectFromCode<AnimationClip>();
+    bounce->SetName(kBounceName);
+    bounce->SetLegacy(true);
+    bounce->SetWrapMode(kWrapLoop);
+    AnimationCurveVec3 height;
+    height.AddKey(KeyframeVec3(0.0f, Vector3f(0.0f, 0.0f, 0.0f)));
+    height.AddKey(KeyframeVec3(0.5f, Vector3f(0.0f, 1.0f, 0.0f)));
+    height.AddKey(KeyframeVec3(1.0f, Vector3f(0.0f, 0.0f, 0.0f)));
+    bounce->AddPositionCurve(height, "");
+    AnimationEvent landing;
+    landing.time = 0.5f;
+    landing.functionName = kBounceEvent;
+    bounce->AddEvent(landing);
+    return {slide, bounce};
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The show clip of a sample window: a legacy animation clip that grows the window's root from nine tenths to
 // its full size over kShowLength seconds, as the default clip of an Animation component on the window object,
-// so that the window's animation length is the clip's length.
+// so that the window's animation length is the clip's length. And the sample bundle's two clips: "Slide" moves
+// the animated object from x = -2 to 2 over a second and drives the sample spinner script's speed, with its
+// data block built; "Bounce" is a legacy position loop with an event at half a second.
 
 #include <string>
 #include <vector>
 
+class AnimationClip;
 class GameObject;
 class Object;
 
@@ -18,8 +21,20 @@ constexpr float kShowLength = 0.25f;
 constexpr float kStartScale = 0.9f;
 } // namespace window_clip
 
+namespace sample_clips
+{
+constexpr const char* kSlideName = "Slide";
+constexpr const char* kBounceName = "Bounce";
+// The float field of the sample spinner script that Slide drives.
+constexpr const char* kSlideScriptField = "speed";
+constexpr const char* kBounceEvent = "OnBounce";
+} // namespace sample_clips
+
 // Adds the component to the canvas's child named `windowName` and appends it and the clip to the scene's
 // `objects`; the clip is also appended to `made`, for the caller to destroy once the scene is written. False
 // with `error` when the canvas has no such child.
 bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<Object*>& objects,
                        std::vector<Object*>& made, std::string& error);
+
+// Slide and Bounce, made from code; the caller destroys them.
+std::vector<AnimationClip*> MakeSampleClips();

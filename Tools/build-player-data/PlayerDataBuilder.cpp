@@ -27,6 +27,7 @@
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
+#include "Modules/Animation/AnimationClip.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -84,6 +85,7 @@
 #include "Tools/DataWriters/AssetBundleWriter.h"
 #include "Tools/DataWriters/BuiltinMeshesSource.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tools/build-player-data/AnimationClipSource.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/AudioClipsSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
@@ -974,6 +976,17 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bundle->m_Container.emplace(key.c_str(), info);
     }
+    const std::vector<AnimationClip*> clips = MakeSampleClips();
+    for (AnimationClip* clip : clips)
+    {
+        AssetInfo info;
+        info.asset = PPtr<Object>(clip);
+        objects.emplace_back(static_cast<int64_t>(objects.size() + 1), clip);
+        std::string key = "assets/animations/" + std::string(clip->GetName()) + ".anim";
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bundle->m_Container.emplace(key.c_str(), info);
+    }
     AssetInfo manifestInfo;
     manifestInfo.asset = PPtr<Object>(manifest);
     bundle->m_Container.emplace("assetbundlemanifest", manifestInfo);
@@ -985,6 +998,8 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
                                   kCompressionKindLz4, crc);
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
+    for (AnimationClip* clip : clips)
+        DestroyObjectHighLevel(clip);
     DeleteObjectAndUnregister(manifest);
     DeleteObjectAndUnregister(bundle);
     return ok;

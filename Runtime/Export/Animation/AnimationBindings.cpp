@@ -123,6 +123,22 @@ float AnimationClip_CUSTOM_get_length(ScriptingObjectPtr self)
                                                         { return clip.GetRangeEnd(); });
 }
 
+void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptingObjectPtr self_)
+{
+    RunInternalCall(
+        [&](ScriptingExceptionPtr&)
+        {
+            ScriptingReferenceSlot self(self_);
+            AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(
+                TypeOf<AnimationClip>(), TypeOf<AnimationClip>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            if (clip == nullptr)
+                return;
+            clip->Reset();
+            AttachScriptingWrapper(self.Get(), clip);
+            clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        });
+}
+
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, StringToHash)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetBoolID)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetBoolID)
@@ -137,3 +153,4 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, PlayDefaultAnimation)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, GetState)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationState, get_clip)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationClip, get_length)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationClip, Internal_CreateAnimationClip)

@@ -2,7 +2,7 @@
 // Native ends of the internal calls of ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState
 // and ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are written and read by
 // hash, the legacy player gets and sets its default clip, plays it, stops and answers its states by name, a
-// state its clip and a clip its length. A missing or destroyed component, state or clip raises
+// state its clip, a clip its length, and a script's new clip its engine object. A missing or destroyed component, state or clip raises
 // System.NullReferenceException.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -23,6 +23,9 @@ typedef bool Animation_PlayDefaultAnimation_Function(ScriptingObjectPtr self, in
 typedef ScriptingObjectPtr Animation_GetState_Function(ScriptingObjectPtr self, ScriptingStringPtr name);
 typedef ScriptingObjectPtr AnimationState_get_clip_Function(ScriptingObjectPtr self);
 typedef float AnimationClip_get_length_Function(ScriptingObjectPtr self);
+// Makes a reset clip after its load step for the new script object, as the object's wrapper.
+typedef void AnimationClip_Internal_CreateAnimationClip_Function(ScriptingObjectPtr self);
+AnimationClip_Internal_CreateAnimationClip_Function AnimationClip_CUSTOM_Internal_CreateAnimationClip;
 
 void Register_ZorvaEngine_Animator_StringToHash();
 void Register_ZorvaEngine_Animator_SetBoolID();
@@ -38,3 +41,4 @@ void Register_ZorvaEngine_Animation_PlayDefaultAnimation();
 void Register_ZorvaEngine_Animation_GetState();
 void Register_ZorvaEngine_AnimationState_get_clip();
 void Register_ZorvaEngine_AnimationClip_get_length();
+void Register_ZorvaEngine_AnimationClip_Internal_CreateAnimationClip();
