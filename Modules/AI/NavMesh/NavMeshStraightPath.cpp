@@ -22,11 +22,14 @@ struct TileFrame
 };
 } // namespace
 
-int AppendCrossingPoints(const NavMeshQuery& query, int fromIndex, int toIndex, const NavMeshPolyRef* path, int count,
-                         const Vector3f& corner, Vector3f* points, uint8_t* pointFlags, NavMeshPolyRef* pointRefs,
-                         int maxPoints)
+namespace
 {
-    for (int j = fromIndex; j < toIndex - 1; ++j)
+// The crossings of off-mesh connection ends on the portals from path[fromIndex] up to path[endIndex].
+int AppendCrossings(const NavMeshQuery& query, int fromIndex, int endIndex, const NavMeshPolyRef* path, int count,
+                    const Vector3f& corner, Vector3f* points, uint8_t* pointFlags, NavMeshPolyRef* pointRefs,
+                    int maxPoints)
+{
+    for (int j = fromIndex; j < endIndex; ++j)
     {
         if (IsOffMeshConnectionRef(path[j]) == IsOffMeshConnectionRef(path[j + 1]))
             continue;
@@ -58,10 +61,29 @@ int AppendCrossingPoints(const NavMeshQuery& query, int fromIndex, int toIndex, 
         if (count >= maxPoints)
             return count;
     }
-    points[count] = corner;
-    pointRefs[count] = path[toIndex];
-    pointFlags[count] = IsOffMeshConnectionRef(path[toIndex]) ? kCornerOffMeshConnection : 0;
+    return count;
+}
+
+int AppendPoint(int count, const Vector3f& point, NavMeshPolyRef ref, Vector3f* points, uint8_t* pointFlags,
+                NavMeshPolyRef* pointRefs)
+{
+    points[count] = point;
+    pointRefs[count] = ref;
+    pointFlags[count] = IsOffMeshConnectionRef(ref) ? kCornerOffMeshConnection : 0;
     return count + 1;
+}
+} // namespace
+
+int AppendCrossingPoints(const NavMeshQuery& query, int fromIndex, int toIndex, const NavMeshPolyRef* path, int count,
+                         const Vector3f& corner, Vector3f* points, uint8_t* pointFlags, NavMeshPolyRef* pointRefs,
+                         int maxPoints)
+{
+    // A corner lies on the portal into path[toIndex]; that portal's crossing is the corner itself.
+    count = AppendCrossings(query, fromIndex, toIndex - 1, path, count, corner, points, pointFlags, pointRefs,
+                            maxPoints);
+    if (count >= maxPoints)
+        return count;
+    return AppendPoint(count, corner, path[toIndex], points, pointFlags, pointRefs);
 }
 
 NavStatus NavMeshQuery::StraightenPath(const Vector3f& startPos, const Vector3f& endPos, const NavMeshPolyRef* path,
@@ -150,8 +172,12 @@ NavStatus NavMeshQuery::StraightenPath(const Vector3f& startPos, const Vector3f&
 
     if (count >= 1 && points[count - 1] == endPos)
         --count;
-    count = AppendCrossingPoints(*this, apexIndex, pathSize - 1, path, count, endPos, points, pointFlags, pointRefs,
-                                 maxPoints);
+    // The end lies inside the last polygon, not on a portal: every portal after the apex is crossed, the
+    // last one included, so a connection just before the end gets its exit point.
+    count = AppendCrossings(*this, apexIndex, pathSize - 1, path, count, endPos, points, pointFlags, pointRefs,
+                            maxPoints);
+    if (count < maxPoints)
+        count = AppendPoint(count, endPos, path[pathSize - 1], points, pointFlags, pointRefs);
     if (count >= maxPoints)
     {
         *pointCount = count;

@@ -4,9 +4,11 @@
 
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -41,11 +43,14 @@ bool LinkCoversCrossing(const NavMeshLink& link, const Vector3f& a, const Vector
     return v >= lo && v <= hi;
 }
 
+// Turned as TileToWorld turns points, so directions and points agree for every stored rotation.
 Vector3f RotateByTile(const NavMeshTile& tile, const Vector3f& v)
 {
     if (!tile.hasTransform)
         return v;
-    return RotateVectorByQuat(tile.rotation, v);
+    Matrix4x4f m;
+    m.SetTR(tile.position, tile.rotation);
+    return m.MultiplyVector3(v);
 }
 } // namespace
 
