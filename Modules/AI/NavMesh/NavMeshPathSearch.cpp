@@ -302,25 +302,32 @@ void NavMeshQuery::ReverseChain(SearchNode* last, SearchNodePool& pool, SearchNo
     *count = n;
 }
 
-NavStatus NavMeshQuery::FinishPathSearch(int* pathCount)
+bool NavMeshQuery::FinishesWithoutChain(int* pathCount, NavStatus* result)
 {
-    *pathCount = 0;
+    *result = kNavStatusFailure;
     if (NavStatusFailed(m_Sliced.status))
     {
         ClearSlicedState();
-        return kNavStatusFailure;
+        return true;
     }
     // Nothing was begun, or the path was taken already.
     if (m_Sliced.status == 0)
-        return kNavStatusFailure;
-    const NavStatus details = m_Sliced.status & kNavStatusDetailMask;
+        return true;
     if (m_Sliced.startRef == m_Sliced.endRef)
     {
         *pathCount = 1;
-        return kNavStatusSuccess | details;
+        *result = kNavStatusSuccess | (m_Sliced.status & kNavStatusDetailMask);
+        return true;
     }
-    if (m_Sliced.lastBestNode == nullptr)
-        return kNavStatusFailure;
+    return m_Sliced.lastBestNode == nullptr;
+}
+
+NavStatus NavMeshQuery::FinishPathSearch(int* pathCount)
+{
+    *pathCount = 0;
+    NavStatus result;
+    if (FinishesWithoutChain(pathCount, &result))
+        return result;
     if (m_Sliced.lastBestNode->id != m_Sliced.endRef)
         m_Sliced.status |= kNavStatusIncomplete;
     ReverseChain(m_Sliced.lastBestNode, m_NodePool, &m_Sliced.pathHead, pathCount);
@@ -332,22 +339,10 @@ NavStatus NavMeshQuery::FinishPathSearchAlong(int* pathCount, const NavMeshPolyR
     *pathCount = 0;
     if (existingCount <= 0 || existingPath == nullptr)
         return kNavStatusFailure;
-    if (NavStatusFailed(m_Sliced.status))
-    {
-        ClearSlicedState();
-        return kNavStatusFailure;
-    }
-    // Nothing was begun, or the path was taken already.
-    if (m_Sliced.status == 0)
-        return kNavStatusFailure;
+    NavStatus result;
+    if (FinishesWithoutChain(pathCount, &result))
+        return result;
     const NavStatus details = m_Sliced.status & kNavStatusDetailMask;
-    if (m_Sliced.startRef == m_Sliced.endRef)
-    {
-        *pathCount = 1;
-        return kNavStatusSuccess | details;
-    }
-    if (m_Sliced.lastBestNode == nullptr)
-        return kNavStatusFailure;
     SearchNode* node = nullptr;
     for (int i = existingCount - 1; i >= 0 && node == nullptr; --i)
         node = m_NodePool.Find(existingPath[i]);

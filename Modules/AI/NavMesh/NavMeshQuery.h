@@ -119,6 +119,8 @@ private:
     NavStatus NearestPointOnPolygon(NavMeshPolyRef ref, const Vector3f& pos, Vector3f* result, bool detail) const;
     void ExpandLink(SearchNode* current, NavMeshPolyRef parentRef, NavMeshPolyRef neighbourRef);
     void ClearSlicedState() { m_Sliced = SlicedState(); }
+    // The finishes' common part: true with the result when there is no chain to reverse.
+    bool FinishesWithoutChain(int* pathCount, NavStatus* result);
     void ReverseChain(SearchNode* last, SearchNodePool& pool, SearchNode** head, int* count) const;
 
     struct SlicedState

@@ -394,15 +394,7 @@ TEST(NavMeshPathSearchTest, AnExhaustedPoolIsReportedInEveryLaterSuccess)
 TEST(NavMeshPathSearchTest, AnOffMeshConnectionIsCrossedByItsEndsAndChargedItsCost)
 {
     LoadedFloor f;
-    OffMeshConnectionParams params = {};
-    params.start = Vector3f(8, 0, 8);
-    params.end = Vector3f(12, 0, 8);
-    params.up = Vector3f(0, 1, 0);
-    params.costModifier = -1;
-    params.linkDirection = 0; // one way
-    params.flags = 1u << 2;
-    params.area = 2;
-    const NavMeshPolyRef connection = f.mesh.AddOffMeshConnection(params, 0.5f, 0.5f);
+    const NavMeshPolyRef connection = f.AddConnectionAcrossTheWall(0); // one way
     ASSERT_NE(0u, connection);
     const NavMeshPolyRef start = f.PolyAt(5, 8);
     const NavMeshPolyRef end = f.PolyAt(15, 8);

@@ -59,15 +59,7 @@ TEST(NavMeshQueryAllocationTest, NoQueryAllocates)
     GTEST_SKIP() << "allocations are counted in the sanitizer build";
 #endif
     LoadedFloor f;
-    OffMeshConnectionParams params = {};
-    params.start = Vector3f(8, 0, 8);
-    params.end = Vector3f(12, 0, 8);
-    params.up = Vector3f(0, 1, 0);
-    params.costModifier = 10;
-    params.linkDirection = 1;
-    params.flags = 1u << 2;
-    params.area = 2;
-    ASSERT_NE(0u, f.mesh.AddOffMeshConnection(params, 0.5f, 0.5f));
+    ASSERT_NE(0u, f.AddConnectionAcrossTheWall(1, 10.0f));
     NavMeshQuery query(&f.mesh, 512);
     QueryFilter filter;
     const NavMeshPolyRef start = f.PolyAt(5, 8), end = f.PolyAt(15, 8);

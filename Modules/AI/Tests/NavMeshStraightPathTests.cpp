@@ -147,15 +147,7 @@ TEST(NavMeshStraightPathTest, ThePathAroundTheFloorsWallBendsAtTheWallsCorners)
 TEST(NavMeshStraightPathTest, AnOffMeshConnectionGivesItsEntryAndExitPoints)
 {
     LoadedFloor f;
-    OffMeshConnectionParams params = {};
-    params.start = Vector3f(8, 0, 8);
-    params.end = Vector3f(12, 0, 8);
-    params.up = Vector3f(0, 1, 0);
-    params.costModifier = -1;
-    params.linkDirection = 1;
-    params.flags = 1u << 2;
-    params.area = 2;
-    const NavMeshPolyRef connection = f.mesh.AddOffMeshConnection(params, 0.5f, 0.5f);
+    const NavMeshPolyRef connection = f.AddConnectionAcrossTheWall(1);
     ASSERT_NE(0u, connection);
     NavMeshQuery query(&f.mesh);
     const NavMeshPolyRef start = f.PolyAt(5, 7), end = f.PolyAt(15, 9);

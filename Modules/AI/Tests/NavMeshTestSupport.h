@@ -24,6 +24,19 @@ struct LoadedFloor
             EXPECT_EQ(kNavStatusSuccess,
                       mesh.AddTile(floor.tiles[i].data(), int32_t(floor.tiles[i].size()), 0, surface, &tiles[i]));
     }
+    // A zero-width connection of area 2 over the wall, (8, 0, 8) to (12, 0, 8); direction 1 both ways, 0 one way.
+    NavMeshPolyRef AddConnectionAcrossTheWall(uint8_t direction, float costModifier = -1.0f)
+    {
+        OffMeshConnectionParams params = {};
+        params.start = Vector3f(8, 0, 8);
+        params.end = Vector3f(12, 0, 8);
+        params.up = Vector3f(0, 1, 0);
+        params.costModifier = costModifier;
+        params.linkDirection = direction;
+        params.flags = 1u << 2;
+        params.area = 2;
+        return mesh.AddOffMeshConnection(params, 0.5f, 0.5f);
+    }
     // The polygon under a point of the floor (at most 0.1 away).
     NavMeshPolyRef PolyAt(float x, float z) const
     {
