@@ -29,6 +29,8 @@ int AppendCrossings(const NavMeshQuery& query, int fromIndex, int endIndex, cons
                     const Vector3f& corner, Vector3f* points, uint8_t* pointFlags, NavMeshPolyRef* pointRefs,
                     int maxPoints)
 {
+    if (count >= maxPoints)
+        return count;
     for (int j = fromIndex; j < endIndex; ++j)
     {
         if (IsOffMeshConnectionRef(path[j]) == IsOffMeshConnectionRef(path[j + 1]))
