@@ -45,9 +45,11 @@ struct Floor
                     for (int z = tz * 50; z < tz * 50 + 50; ++z)
                         if (!InWall(x, z))
                         {
+                            // Corners computed one way only, so neighbours share them exactly.
                             const float ax = float(x) * kCell, az = float(z) * kCell;
-                            builder.AddPolygon({Vector3f(ax, 0, az), Vector3f(ax, 0, az + kCell),
-                                                Vector3f(ax + kCell, 0, az + kCell), Vector3f(ax + kCell, 0, az)});
+                            const float bx = float(x + 1) * kCell, bz = float(z + 1) * kCell;
+                            builder.AddPolygon(
+                                {Vector3f(ax, 0, az), Vector3f(ax, 0, bz), Vector3f(bx, 0, bz), Vector3f(bx, 0, az)});
                         }
                 blobs.push_back(builder.Build());
             }
