@@ -374,6 +374,18 @@ TEST(NavMeshPathSearchTest, StaleReferencesFailAtBeginAndAVanishedTileFailsTheNe
     EXPECT_EQ(kNavStatusFailure, query.ContinuePathSearch(10, &iterations));
     EXPECT_EQ(0, iterations);
     EXPECT_EQ(kNavStatusFailure, query.FinishPathSearch(&count));
+
+    // An open polygon's tile removed: the next node taken is stale. Toward (15, 12) the polygon above the
+    // start (tile 0, 1) is the best after the start.
+    ASSERT_EQ(kNavStatusSuccess, f.mesh.AddTile(f.floor.tiles[2].data(), int32_t(f.floor.tiles[2].size()), 0,
+                                                f.surface, &f.tiles[2]));
+    const NavMeshPolyRef upperGoal = f.PolyAt(15, 12);
+    ASSERT_EQ(kNavStatusInProgress, query.BeginPathSearch(start, upperGoal, a, Vector3f(15, 0, 12), &filter));
+    ASSERT_EQ(kNavStatusInProgress, query.ContinuePathSearch(1));
+    ASSERT_NE(nullptr, query.GetNodePool().Find(f.PolyAt(5, 12)));
+    ASSERT_EQ(kNavStatusSuccess, f.mesh.RemoveTile(f.tiles[1], f.surface));
+    EXPECT_EQ(kNavStatusFailure, query.ContinuePathSearch(10, &iterations));
+    EXPECT_EQ(1, iterations);
 }
 
 TEST(NavMeshPathSearchTest, AnExhaustedPoolIsReportedInEveryLaterSuccess)
