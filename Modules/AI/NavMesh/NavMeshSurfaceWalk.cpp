@@ -14,6 +14,7 @@ namespace
 {
 constexpr int kSlideQueueSize = 48;
 constexpr int kNeighboursPerEdge = 4;
+constexpr int kSpotCapacity = 16;
 
 // Whether a border link covers the point where the segment crosses edge a b (sides 0 and 4 run along z,
 // 2 and 6 along x).
@@ -77,6 +78,10 @@ NavStatus NavMeshQuery::CastAlongSurface(NavMeshPolyRef startRef, const Vector3f
     float reached = 0.0f;
     float costSum = 0.0f;
     Vector3f verts[kNavMeshMaxVertsPerPoly];
+    // The polygons left since the walk last got further along the segment.
+    NavMeshPolyRef spot[kSpotCapacity];
+    int spotCount = 0;
+    float spotT = -1.0f;
 
     for (;;)
     {
@@ -124,6 +129,23 @@ NavStatus NavMeshQuery::CastAlongSurface(NavMeshPolyRef startRef, const Vector3f
         }
         if (taken != nullptr && taken->ref != 0 && filter->PassFilter(m_NavMesh->GetPolyFlags(taken->ref)))
         {
+            // A polygon is never entered twice at one point of the segment: outlines that are not convex or
+            // turn the wrong way could otherwise hand the walk back and forth for ever.
+            if (reached > spotT)
+            {
+                spotT = reached;
+                spotCount = 0;
+            }
+            bool again = spotCount == kSpotCapacity;
+            for (int k = 0; k < spotCount && !again; ++k)
+                again = spot[k] == taken->ref;
+            if (again)
+            {
+                lastRef = cur;
+                blockingRef = taken->ref;
+                break;
+            }
+            spot[spotCount++] = cur;
             lastRef = cur;
             cur = taken->ref;
             continue;
