@@ -4,7 +4,6 @@
 
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
-#include "Runtime/Math/Matrix4x4.h"
 
 #include <cfloat>
 #include <cmath>
@@ -42,16 +41,6 @@ bool LinkCoversCrossing(const NavMeshLink& link, const Vector3f& a, const Vector
     if (lo > hi)
         std::swap(lo, hi);
     return v >= lo && v <= hi;
-}
-
-// Turned as TileToWorld turns points, so directions and points agree for every stored rotation.
-Vector3f RotateByTile(const NavMeshTile& tile, const Vector3f& v)
-{
-    if (!tile.hasTransform)
-        return v;
-    Matrix4x4f m;
-    m.SetTR(tile.position, tile.rotation);
-    return m.MultiplyVector3(v);
 }
 } // namespace
 
@@ -167,7 +156,7 @@ NavStatus NavMeshQuery::CastAlongSurface(NavMeshPolyRef startRef, const Vector3f
     hit->pathCost = costSum * Magnitude(endPos - startPos);
     hit->lastRef = lastRef;
     hit->blockingRef = blockingRef;
-    hit->normal = RotateByTile(*startTile, normal);
+    hit->normal = TileToWorldDirection(*startTile, normal);
     if (pathCount != nullptr)
         *pathCount = n;
     return status;
