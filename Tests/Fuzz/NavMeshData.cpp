@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -85,9 +86,10 @@ float Finite(float v)
 // A frame's worth of queries over the loaded mesh.
 void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData& data)
 {
-    NavMeshQuery query(&mesh);
+    NavMeshQuery query(&mesh, 64);
     QueryFilter filter;
     filter.SetTypeID(agentType);
+    std::vector<std::pair<NavMeshPolyRef, Vector3f>> found;
     float sink = 0;
     const Vector3f extents(size, size, size);
     std::vector<Vector3f> points;
@@ -108,14 +110,15 @@ void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData
     for (const Vector3f& p : points)
     {
         Vector3f nearest(0, 0, 0);
-        const NavMeshPolyRef found = mesh.FindNearestPoly(agentType, p, extents, &nearest);
+        const NavMeshPolyRef foundRef = mesh.FindNearestPoly(agentType, p, extents, &nearest);
         sink += Finite(nearest.y);
         NavMeshPolyRef filtered = 0;
         query.FindNearestPoly(p, extents, &filter, &filtered, &nearest);
-        for (NavMeshPolyRef ref : {found, filtered})
+        for (NavMeshPolyRef ref : {foundRef, filtered})
         {
             if (ref == 0)
                 continue;
+            found.emplace_back(ref, p);
             Vector3f out;
             float height = 0;
             query.NearestPointOnPolygon(ref, p, &out);
@@ -133,6 +136,35 @@ void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData
         int count = 0;
         mesh.FindPolygonsOverlappingSegment(agentType, p, p + Vector3f(size, 0, size), size, refs, ranges, &count, 16);
         sink += float(count);
+    }
+    // Searches, casts, slides, corners and walls between the polygons found.
+    for (size_t i = 0; i + 1 < found.size() && i < 8; ++i)
+    {
+        const auto& [from, a] = found[i];
+        const auto& [to, b] = found[i + 1];
+        NavMeshPolyRef path[32];
+        int count = 0;
+        if (!NavStatusFailed(query.BeginPathSearch(from, to, a, b, &filter)))
+        {
+            query.ContinuePathSearch(256);
+            query.FinishPathSearch(&count);
+            if (NavStatusFailed(query.TakePath(path, &count, 32)))
+                count = 0;
+        }
+        Vector3f points[8];
+        uint8_t flags[8];
+        NavMeshPolyRef pointRefs[8];
+        int pointCount = 0;
+        if (count > 0)
+            query.StraightenPath(a, b, path, count, points, flags, pointRefs, &pointCount, 8);
+        SurfaceRayHit hit;
+        query.CastAlongSurface(from, a, b, &filter, &hit, path, &count, 32);
+        Vector3f slid;
+        query.SlideAlongSurface(from, a, b, &filter, &slid, path, &count, 32);
+        query.CollectLocalPolygons(from, a, size, &filter, path, pointRefs, &count, 8);
+        Vector3f segments[32];
+        query.GetPolygonWalls(from, &filter, segments, path, &count, 16);
+        sink += Finite(hit.t) + Finite(slid.x) + float(pointCount + count);
     }
     volatile float keep = sink;
     (void)keep;

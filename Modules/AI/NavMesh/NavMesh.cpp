@@ -231,6 +231,15 @@ Vector3f TileToWorld(const NavMeshTile& tile, const Vector3f& p)
     return m.MultiplyPoint3(p);
 }
 
+Vector3f TileToWorldDirection(const NavMeshTile& tile, const Vector3f& d)
+{
+    if (!tile.hasTransform)
+        return d;
+    Matrix4x4f m;
+    m.SetTR(tile.position, tile.rotation);
+    return m.MultiplyVector3(d);
+}
+
 Vector3f WorldToTile(const NavMeshTile& tile, const Vector3f& p)
 {
     if (!tile.hasTransform)

@@ -140,6 +140,8 @@ private:
 // World <-> tile frame of a tile placed with a transform.
 Vector3f TileToWorld(const NavMeshTile& tile, const Vector3f& p);
 Vector3f WorldToTile(const NavMeshTile& tile, const Vector3f& p);
+// A direction of the tile's frame in world space, turned as TileToWorld turns points.
+Vector3f TileToWorldDirection(const NavMeshTile& tile, const Vector3f& d);
 // Vertex k of a detail triangle's corner index.
 const Vector3f& DetailTriangleVertex(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyDetail& detail,
                                      uint16_t index);

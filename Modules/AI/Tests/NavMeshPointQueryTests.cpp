@@ -16,25 +16,6 @@ namespace
 {
 using namespace navmeshtest;
 
-std::vector<Vector3f> Square(float x0, float z0, float x1, float z1, float y)
-{
-    return {Vector3f(x0, y, z0), Vector3f(x0, y, z1), Vector3f(x1, y, z1), Vector3f(x1, y, z0)};
-}
-
-// One tile of hand-placed polygons in its own mesh.
-struct PolygonMesh
-{
-    explicit PolygonMesh(NavMeshTileBuilder& builder)
-    {
-        blob = builder.Build();
-        EXPECT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &tile));
-    }
-    NavMeshPolyRef Poly(int index) const { return tile | NavMeshPolyRef(index); }
-    NavMeshTileBlob blob;
-    NavMesh mesh;
-    NavMeshPolyRef tile = 0;
-};
-
 TEST(NavMeshPointQueryTest, APointOnAnEdgeIsOutsideByCrossingsButInsideByDistanceAndRanksVertically)
 {
     NavMeshTileBuilder builder(0, 0, Vector3f(0, -1, 0), Vector3f(10, 2, 10));

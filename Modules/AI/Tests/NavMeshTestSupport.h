@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the navigation tests: the test floor loaded into a mesh, links of a polygon listed, and
-// in-place edits of a tile blob's header and polygons.
+// Shared by the navigation tests: the test floor loaded into a mesh, hand-placed polygons in a mesh of their
+// own, links of a polygon listed, and in-place edits of a tile blob's header and polygons.
 
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Tests/Support/NavMeshTileBuilder.h"
@@ -24,6 +24,19 @@ struct LoadedFloor
             EXPECT_EQ(kNavStatusSuccess,
                       mesh.AddTile(floor.tiles[i].data(), int32_t(floor.tiles[i].size()), 0, surface, &tiles[i]));
     }
+    // A zero-width connection of area 2 over the wall, (8, 0, 8) to (12, 0, 8); direction 1 both ways, 0 one way.
+    NavMeshPolyRef AddConnectionAcrossTheWall(uint8_t direction, float costModifier = -1.0f)
+    {
+        OffMeshConnectionParams params = {};
+        params.start = Vector3f(8, 0, 8);
+        params.end = Vector3f(12, 0, 8);
+        params.up = Vector3f(0, 1, 0);
+        params.costModifier = costModifier;
+        params.linkDirection = direction;
+        params.flags = 1u << 2;
+        params.area = 2;
+        return mesh.AddOffMeshConnection(params, 0.5f, 0.5f);
+    }
     // The polygon under a point of the floor (at most 0.1 away).
     NavMeshPolyRef PolyAt(float x, float z) const
     {
@@ -34,6 +47,51 @@ struct LoadedFloor
     NavMesh mesh;
     int32_t surface = 0;
     NavMeshPolyRef tiles[4] = {};
+};
+
+// The outline x0..x1 by z0..z1 at height y, in the mesh's orientation.
+inline std::vector<Vector3f> Square(float x0, float z0, float x1, float z1, float y = 0.0f)
+{
+    return {Vector3f(x0, y, z0), Vector3f(x0, y, z1), Vector3f(x1, y, z1), Vector3f(x1, y, z0)};
+}
+
+// One tile of hand-placed polygons in its own mesh.
+struct PolygonMesh
+{
+    explicit PolygonMesh(NavMeshTileBuilder& builder)
+    {
+        blob = builder.Build();
+        EXPECT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &tile));
+    }
+    NavMeshPolyRef Poly(int index) const { return tile | NavMeshPolyRef(index); }
+    NavMeshTileBlob blob;
+    NavMesh mesh;
+    NavMeshPolyRef tile = 0;
+};
+
+// Hand-placed tiles of the floor's grid (10 units a tile) in one surface at the origin.
+struct TiledMesh
+{
+    explicit TiledMesh(const std::vector<NavMeshTileBuilder*>& builders)
+    {
+        NavMeshBuildSettings settings;
+        settings.tileSize = 60;
+        surface = mesh.CreateSurface(int32_t(builders.size()), settings, Vector3f(0, 0, 0), Quaternionf::identity());
+        blobs.reserve(builders.size());
+        for (NavMeshTileBuilder* builder : builders)
+        {
+            blobs.push_back(builder->Build());
+            NavMeshPolyRef ref = 0;
+            EXPECT_EQ(kNavStatusSuccess,
+                      mesh.AddTile(blobs.back().data(), int32_t(blobs.back().size()), 0, surface, &ref));
+            tiles.push_back(ref);
+        }
+    }
+    NavMeshPolyRef Poly(int tile, int index) const { return tiles[size_t(tile)] | NavMeshPolyRef(index); }
+    std::vector<NavMeshTileBlob> blobs;
+    NavMesh mesh;
+    int32_t surface = 0;
+    std::vector<NavMeshPolyRef> tiles;
 };
 
 inline std::vector<NavMeshLink> LinksOf(const NavMesh& mesh, NavMeshPolyRef ref)
