@@ -64,15 +64,16 @@ class PhysicsTest : public EngineTest
 protected:
     void TearDown() override
     {
+        // Colliders leave the bodies' actors before the actors go.
         for (auto& body : m_Bodies)
             SetBodyTransformInterest(*body, false);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyGameObject(**it);
+        m_Objects.clear();
         m_Bodies.clear();
         for (physx::PxRigidStatic* actor : m_Statics)
             actor->release();
         m_Statics.clear();
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyGameObject(**it);
-        m_Objects.clear();
         if (m_Manager != nullptr)
         {
             SetManagerInSlot(ManagerContext::kPhysicsManager, nullptr);
