@@ -428,4 +428,26 @@ TEST_F(PhysicsTest, RefusedActorsAndShapesLeaveTheColliderWithoutAShape)
         EXPECT_EQ(before, DefaultScene().GetKitScene()->getNbActors(PxActorTypeFlags(PxActorTypeFlag::eRIGID_STATIC)));
     }
 }
+TEST_F(PhysicsTest, ATriggerLetsABodyThroughAndASolidColliderHoldsItAgain)
+{
+    PhysicsManager& manager = Manager();
+    BoxCollider& floor = AddComponent<BoxCollider>(MakeObject("floor"));
+    floor.SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    GameObject& falling = MakeObject("falling");
+    TransformOf(falling).SetPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    KitBody& body = Body(falling, DefaultScene());
+    auto steps = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            manager.Simulate(DefaultScene().GetHandle(), 0.02f);
+        return body.GetKitActor()->getGlobalPose().p.y;
+    };
+    // Resting on the floor's top at 0.5.
+    EXPECT_NEAR(1.0f, steps(100), 0.05f);
+    floor.SetIsTrigger(true);
+    EXPECT_LT(steps(60), -1.0f);
+    floor.SetIsTrigger(false);
+    body.GetKitActor()->setGlobalPose(PxTransform(PxVec3(0.0f, 2.0f, 0.0f)));
+    body.GetKitActor()->setLinearVelocity(PxVec3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(1.0f, steps(100), 0.05f);
+}
 } // namespace collidertest
