@@ -152,9 +152,7 @@ void BoxCollider::ApplyPose(bool refreshMass)
 
 Matrix4x4f BoxCollider::GetShapeWorldMatrix(Transform& transform) const
 {
-    Matrix4x4f matrix;
-    matrix.SetTR(transform.TransformPoint(m_Center), transform.GetRotation());
-    return matrix;
+    return CentredWorldMatrix(transform, m_Center, Quaternionf::identity());
 }
 
 void BoxCollider::UpdateStaticActorPose()

@@ -146,9 +146,7 @@ void CapsuleCollider::ApplyPose(bool refreshMass)
 
 Matrix4x4f CapsuleCollider::GetShapeWorldMatrix(Transform& transform) const
 {
-    Matrix4x4f matrix;
-    matrix.SetTR(transform.TransformPoint(m_Center), transform.GetRotation() * GetDirectionRotation());
-    return matrix;
+    return CentredWorldMatrix(transform, m_Center, GetDirectionRotation());
 }
 
 void CapsuleCollider::UpdateStaticActorPose()

@@ -663,6 +663,13 @@ bool Collider::GetRendererLocalBounds(AABB& bounds) const
     return e.x > 0.0f || e.y > 0.0f || e.z > 0.0f;
 }
 
+Matrix4x4f Collider::CentredWorldMatrix(Transform& transform, const Vector3f& centre, const Quaternionf& turn)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(transform.TransformPoint(centre), transform.GetRotation() * turn);
+    return matrix;
+}
+
 AABB Collider::BoundsAroundCentre(Transform& transform, const Vector3f& centre, const Quaternionf& turn)
 {
     Vector3f position;

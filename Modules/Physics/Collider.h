@@ -128,6 +128,8 @@ protected:
     // Bounds of the geometry at the transform's position and rotation turned by `turn`, centred on the world
     // position of `centre`; the position with no extent without a shape.
     AABB BoundsAroundCentre(Transform& transform, const Vector3f& centre, const Quaternionf& turn);
+    // The transform's rotation turned by `turn`, at the world position of `centre`.
+    static Matrix4x4f CentredWorldMatrix(Transform& transform, const Vector3f& centre, const Quaternionf& turn);
 
 private:
     void CreateShapeOnActor(const physx::PxGeometry& geometry, physx::PxRigidActor& actor, int continuousMode,

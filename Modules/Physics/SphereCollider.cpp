@@ -90,9 +90,7 @@ void SphereCollider::ApplyPose(bool refreshMass)
 
 Matrix4x4f SphereCollider::GetShapeWorldMatrix(Transform& transform) const
 {
-    Matrix4x4f matrix;
-    matrix.SetTR(transform.TransformPoint(m_Center), transform.GetRotation());
-    return matrix;
+    return CentredWorldMatrix(transform, m_Center, Quaternionf::identity());
 }
 
 void SphereCollider::UpdateStaticActorPose()
