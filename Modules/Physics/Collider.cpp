@@ -180,7 +180,6 @@ void Collider::Deactivate(int operation)
     (void)operation;
     if (m_Registered)
         Register(false);
-    ForgetPairs();
     DestroyShape();
 }
 
@@ -190,9 +189,6 @@ void Collider::Register(bool on)
         SetColliderTransformInterest(*transform, on);
     m_Registered = on;
 }
-
-// Trigger pairs are remembered by the event delivery; until it keeps any there is nothing to forget.
-void Collider::ForgetPairs() {}
 
 void Collider::SetEnabled(bool enabled)
 {
@@ -209,7 +205,6 @@ void Collider::SetEnabled(bool enabled)
     {
         if (m_Registered)
             Register(false);
-        ForgetPairs();
     }
     DestroyShape();
     CreateIfNeeded();

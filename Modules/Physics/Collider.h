@@ -136,7 +136,6 @@ private:
                             bool detectionOff);
     physx::PxShapeFlags ShapeFlagsFor(physx::PxShapeFlags current) const;
     void Register(bool on);
-    void ForgetPairs();
     uint32_t GameObjectMessageMask() const;
 
     PhysicsScene* m_PhysicsScene = nullptr;
