@@ -26,9 +26,11 @@ float Clamped(float value, float high)
     return value > 0.0f ? (value < high ? value : high) : 0.0f;
 }
 
+// Damaged data may hold any number; the kit knows four modes, and averages when it knows none.
 PxCombineMode::Enum CombineMode(int32_t mode)
 {
-    return PxCombineMode::Enum(mode);
+    return mode >= PxCombineMode::eAVERAGE && mode <= PxCombineMode::eMAX ? PxCombineMode::Enum(mode)
+                                                                          : PxCombineMode::eAVERAGE;
 }
 } // namespace
 

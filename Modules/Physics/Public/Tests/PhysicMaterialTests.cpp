@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -115,6 +116,14 @@ TEST_F(PhysicMaterialTest, CombineModesReachTheKitAndCollidersHandTheMaterialToT
     PhysicMaterial& material = Material(stored);
     EXPECT_EQ(PxCombineMode::eMIN, material.GetKitMaterial()->getFrictionCombineMode());
     EXPECT_EQ(PxCombineMode::eMAX, material.GetKitMaterial()->getRestitutionCombineMode());
+    // Modes the kit does not know average, and the asset keeps what it holds.
+    StoredMaterial unknown;
+    unknown.frictionCombine = 9;
+    unknown.bounceCombine = -4;
+    PhysicMaterial& damaged = Material(unknown);
+    EXPECT_EQ(9, damaged.GetFrictionCombine());
+    EXPECT_EQ(PxCombineMode::eAVERAGE, damaged.GetKitMaterial()->getFrictionCombineMode());
+    EXPECT_EQ(PxCombineMode::eAVERAGE, damaged.GetKitMaterial()->getRestitutionCombineMode());
 
     BoxCollider& box = AddComponent<BoxCollider>(MakeObject("box"));
     PxMaterial* used = nullptr;
@@ -124,8 +133,8 @@ TEST_F(PhysicMaterialTest, CombineModesReachTheKitAndCollidersHandTheMaterialToT
     box.GetShape()->getMaterials(&used, 1);
     EXPECT_EQ(material.GetKitMaterial(), used);
     // A material that went away leaves the default one.
+    m_Materials.erase(std::find(m_Materials.begin(), m_Materials.end(), &material));
     DestroyObjectHighLevel(&material);
-    m_Materials.clear();
     box.SetMaterial(box.GetMaterial());
     box.GetShape()->getMaterials(&used, 1);
     EXPECT_EQ(&KitFirst(), used);
