@@ -361,10 +361,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (physx::PxActor* actor : actors)
         actor->release();
-    // Children go with their parents.
+    // Children go with their parents: the roots are picked before any goes.
+    std::vector<GameObject*> roots;
     for (GameObject* gameObject : loaded.gameObjects)
         if (gameObject->GetTransformPtr()->GetParent() == nullptr)
-            DestroyObjectHighLevel(gameObject);
+            roots.push_back(gameObject);
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root);
     for (PhysicMaterial* material : loaded.materials)
         DestroyObjectHighLevel(material);
     if (local != nullptr)
