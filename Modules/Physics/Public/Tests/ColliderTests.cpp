@@ -2,6 +2,7 @@
 // filter words, poses and sizes from the transform, bounds, single-collider raycasts and refusals by the kit.
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/SphereCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
@@ -17,6 +18,23 @@
 
 #include <cfloat>
 #include <cmath>
+
+// A collider kind that takes no material, as the wheel collider is.
+class MaterialLessCollider final : public Collider
+{
+    ZORVA_DECLARE_OBJECT(MaterialLessCollider, Collider)
+public:
+    MaterialLessCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode) {}
+    bool SupportsMaterial() const override { return false; }
+    void Create(PhysicsBody* ignoredBody) override
+    {
+        if (GetShape() != nullptr)
+            DestroyShape();
+        CreateShapeAndAttach(physx::PxSphereGeometry(0.5f), ignoredBody);
+    }
+};
+ZORVA_IMPLEMENT_OBJECT(MaterialLessCollider, 970269, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(MaterialLessCollider)
 
 namespace collidertest
 {
@@ -449,5 +467,22 @@ TEST_F(PhysicsTest, ATriggerLetsABodyThroughAndASolidColliderHoldsItAgain)
     body.GetKitActor()->setGlobalPose(PxTransform(PxVec3(0.0f, 2.0f, 0.0f)));
     body.GetKitActor()->setLinearVelocity(PxVec3(0.0f, 0.0f, 0.0f));
     EXPECT_NEAR(1.0f, steps(100), 0.05f);
+}
+TEST_F(PhysicsTest, AMaterialOnAKindWithoutMaterialsIsLoggedAndStillTaken)
+{
+    MaterialLessCollider& collider = AddComponent<MaterialLessCollider>(MakeObject("wheel"));
+    ASSERT_NE(nullptr, collider.GetShape());
+    PhysicMaterial* material = CreateObjectFromCode<PhysicMaterial>();
+    LogCapture log;
+    collider.SetMaterial(material);
+    collider.SetMaterial(material);
+    EXPECT_EQ(2, log.Count("Setting the Material property is not supported for Colliders of type "
+                           "MaterialLessCollider."));
+    EXPECT_EQ(material->GetInstanceID(), collider.GetMaterial().GetInstanceID());
+    PxMaterial* used = nullptr;
+    collider.GetShape()->getMaterials(&used, 1);
+    EXPECT_EQ(material->GetKitMaterial(), used);
+    DestroyComponent(collider);
+    DestroyObjectHighLevel(material);
 }
 } // namespace collidertest
