@@ -146,6 +146,10 @@ void Collider::PrepareDestroy()
     for (Collider* other : ignored)
         other->IgnoreCollisionWith(*this, false);
     m_IgnoredColliders.clear_dealloc();
+    // A collider destroyed without being deactivated first leaves no shape naming it behind.
+    if (m_Registered)
+        Register(false);
+    DestroyShape();
     Super::PrepareDestroy();
 }
 
