@@ -1,6 +1,8 @@
 #include "Modules/Physics/PhysicsManager.h"
 
+#include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/Collider.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
@@ -213,8 +215,13 @@ void PhysicsManager::ApplyToScenes()
 
 void PhysicsManager::ResolveDefaultMaterial()
 {
-    // No material asset can resolve yet; none gives the kit's first material the default values.
-    m_CachedDefaultMaterial = nullptr;
+    m_CachedDefaultMaterial = object_cast<PhysicMaterial>(Object::IDToPointer(m_DefaultMaterial.instanceID));
+    if (m_CachedDefaultMaterial != nullptr)
+    {
+        m_CachedDefaultMaterial->ApplyAsKitDefault();
+        return;
+    }
+    // Without a default material the kit's first material takes the material defaults.
     physx::PxPhysics* physics = GetPhysicsKit();
     physx::PxMaterial* first = nullptr;
     if (physics == nullptr || physics->getMaterials(&first, 1, 0) != 1)
@@ -222,6 +229,8 @@ void PhysicsManager::ResolveDefaultMaterial()
     first->setDynamicFriction(0.6f);
     first->setStaticFriction(0.6f);
     first->setRestitution(0.0f);
+    first->setFrictionCombineMode(physx::PxCombineMode::eAVERAGE);
+    first->setRestitutionCombineMode(physx::PxCombineMode::eAVERAGE);
 }
 
 void PhysicsManager::SetDefaultContactOffset(float offset)
@@ -304,25 +313,17 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
     }
 }
 
-void PhysicsManager::IgnoreCollision(const Collider* a, const Collider* b, bool ignore)
+void PhysicsManager::IgnoreCollision(Collider* a, Collider* b, bool ignore)
 {
-    if (GetIgnoreCollision(a, b) == ignore)
+    if (a == nullptr || b == nullptr || GetIgnoreCollision(a, b) == ignore)
         return;
-    if (ignore)
-    {
-        m_IgnoredPairs.insert({a, b});
-        m_IgnoredPairs.insert({b, a});
-    }
-    else
-    {
-        m_IgnoredPairs.erase({a, b});
-        m_IgnoredPairs.erase({b, a});
-    }
+    a->IgnoreCollisionWith(*b, ignore);
+    b->IgnoreCollisionWith(*a, ignore);
 }
 
 bool PhysicsManager::GetIgnoreCollision(const Collider* a, const Collider* b) const
 {
-    return a != nullptr && b != nullptr && m_IgnoredPairs.count({a, b}) != 0;
+    return CollidersIgnoreEachOther(a, b);
 }
 
 int32_t PhysicsManager::CreatePhysicsScene()
@@ -363,10 +364,10 @@ PhysicsScene* PhysicsManager::GetPhysicsSceneOfGameObject(GameObject& gameObject
     return GetPhysicsScene(GetPhysicsStatics().defaultHandle);
 }
 
-void PhysicsManager::QueuePhysicsMessage(const core::string& message, int32_t instanceID, bool warning)
+void PhysicsManager::QueuePhysicsMessage(const core::string& message, int32_t instanceID, bool warning, int32_t slot)
 {
     for (PhysicsPendingMessage& pending : m_PendingMessages)
-        if (pending.instanceID == instanceID && instanceID != 0)
+        if (pending.instanceID == instanceID && pending.slot == slot && instanceID != 0)
         {
             pending.message = message;
             pending.warning = warning;
@@ -375,10 +376,32 @@ void PhysicsManager::QueuePhysicsMessage(const core::string& message, int32_t in
     PhysicsPendingMessage& pending = m_PendingMessages.emplace_back();
     pending.message = message;
     pending.instanceID = instanceID;
+    pending.slot = slot;
     pending.warning = warning;
 }
 
+void PhysicsManager::UnqueuePhysicsMessage(int32_t instanceID, int32_t slot)
+{
+    for (size_t i = 0; i < m_PendingMessages.size(); ++i)
+        if (m_PendingMessages[i].instanceID == instanceID && m_PendingMessages[i].slot == slot)
+        {
+            m_PendingMessages.erase(m_PendingMessages.begin() + i);
+            return;
+        }
+}
+
+ZORVA_DECLARE_CLASS_REGISTRATION(PhysicMaterial)
+ZORVA_DECLARE_CLASS_REGISTRATION(Collider)
+ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider)
+ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
+ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
+
 void RegisterPhysicsClasses()
 {
+    RegisterClass_PhysicMaterial("Physics");
+    RegisterClass_Collider("Physics");
+    RegisterClass_CapsuleCollider("Physics");
+    RegisterClass_BoxCollider("Physics");
+    RegisterClass_SphereCollider("Physics");
     RegisterClass_PhysicsManager("Physics");
 }

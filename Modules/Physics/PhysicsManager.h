@@ -12,15 +12,13 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
-#include <set>
 #include <utility>
 
 class Collider;
 class GameObject;
 class PhysicMaterial;
 
-// The stored reference to the default material; the material assets join the module with the colliders, so
-// until then no reference resolves.
+// The stored reference to the default material.
 struct PhysicMaterialReference
 {
     InstanceID instanceID = kInstanceIDNone;
@@ -34,6 +32,8 @@ struct PhysicsPendingMessage
     core::string message;
     // The object the message is about (its instance ID); 0 for none.
     int32_t instanceID = 0;
+    // Which of the object's records it is: queuing a record again replaces its text.
+    int32_t slot = 0;
     bool warning = false;
 };
 
@@ -105,12 +105,13 @@ public:
     // True when the two layers do not collide; layers outside 0 to 31 log an error and answer false.
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
-    // The pair relation is symmetric: (a, b) and (b, a) name one pair.
-    void IgnoreCollision(const Collider* a, const Collider* b, bool ignore);
+    // The pair relation is symmetric: (a, b) and (b, a) name one pair, kept in both colliders' sets.
+    void IgnoreCollision(Collider* a, Collider* b, bool ignore);
     bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
 
     // Queued while shapes are built; logged and emptied by the next step.
-    void QueuePhysicsMessage(const core::string& message, int32_t instanceID, bool warning);
+    void QueuePhysicsMessage(const core::string& message, int32_t instanceID, bool warning, int32_t slot = 0);
+    void UnqueuePhysicsMessage(int32_t instanceID, int32_t slot);
     size_t GetPendingMessageCount() const { return m_PendingMessages.size(); }
     void FlushPendingMessages();
 
@@ -162,7 +163,6 @@ private:
     PhysicMaterial* m_CachedDefaultMaterial = nullptr;
     dynamic_array<PhysicsPendingMessage> m_PendingMessages;
     dynamic_array<JobFence> m_PendingJobFences;
-    std::set<std::pair<const Collider*, const Collider*>> m_IgnoredPairs;
     bool m_ReportKitErrors = true;
     bool m_InterpolationEnabled = true;
 };

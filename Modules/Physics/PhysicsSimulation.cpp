@@ -2,7 +2,9 @@
 // main thread helping, the poses written back parents first; and the reset and blend of interpolated poses
 // between steps.
 
+#include "Modules/Physics/Collider.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -21,16 +23,6 @@ namespace
 using namespace physx;
 
 constexpr uint32_t kRefusalMode = kLogModeScriptingWarning;
-
-Vector3f ToVector(const PxVec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-Quaternionf ToQuaternion(const PxQuat& q)
-{
-    return Quaternionf(q.x, q.y, q.z, q.w);
-}
 
 uint64_t SystemBit(TransformChangeSystemHandle handle)
 {
@@ -242,12 +234,23 @@ void PhysicsManager::SyncTransforms()
         else if (turned)
             body->SetRotation(rotation, teleport, true);
     }
-    // Colliders follow their transforms once they own kit shapes; the changes are taken all the same.
+    // Every collider of a moved or scaled object re-poses or re-sizes its shape in place.
     changed.resize_uninitialized(0);
     masks.resize_uninitialized(0);
-    const uint64_t colliderMask = SystemBit(statics.colliderChangeS) | SystemBit(statics.colliderChangeTR);
-    if (colliderMask != 0)
-        dispatch->GetChangedTransformsAndMasks(colliderMask, changed, masks);
+    const uint64_t bitTR = SystemBit(statics.colliderChangeTR), bitS = SystemBit(statics.colliderChangeS);
+    if ((bitTR | bitS) == 0)
+        return;
+    dispatch->GetChangedTransformsAndMasks(bitTR | bitS, changed, masks);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        Transform* transform = changed[i].hierarchy->mainThreadOnlyTransformPointers[changed[i].index];
+        if (transform == nullptr)
+            continue;
+        GameObject& gameObject = transform->GetGameObject();
+        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+            if (Collider* collider = object_cast<Collider>(&gameObject.GetComponentAtIndex(c)))
+                collider->TransformChanged((masks[i] & bitTR) != 0, (masks[i] & bitS) != 0, false);
+    }
 }
 
 void PhysicsManager::ResetInterpolatedTransforms(PhysicsScene& scene)

@@ -1,6 +1,8 @@
 // Kit start-up and shutdown, the scene registry's life, the transform-change and hierarchy systems through
 // which the module hears of moved and re-parented objects, and the module's three player-loop slots.
 
+#include "Modules/Physics/Collider.h"
+#include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "PhysX/PxPvd.h"
@@ -92,8 +94,20 @@ void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count
     }
 }
 
-// Colliders re-attach to their bodies once they own kit shapes; until then a re-parenting changes nothing.
-void OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+// A re-parented collider may have a new body to hang on.
+void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformOf(accesses[i]);
+        if (transform == nullptr)
+            continue;
+        GameObject& gameObject = transform->GetGameObject();
+        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+            if (Collider* collider = object_cast<Collider>(&gameObject.GetComponentAtIndex(c)))
+                collider->RefreshAttachment();
+    }
+}
 
 void RegisterChangeSystems(PhysicsStatics& statics)
 {
@@ -263,6 +277,9 @@ void StopPhysicsModule()
         GetModuleCallbackRecord().sceneUnloaded.Unregister(&AfterSceneTeardown);
         GetModuleCallbackRecord().beforeDomainUnload.Unregister(&BeforeDomainUnload);
         DisconnectVisualDebugger();
+        // Nothing of the engine may keep a kit object past the kit.
+        ReleaseAllColliderShapes();
+        ReleaseAllKitMaterials();
         // Every scene goes, the default one last: scenes of loaded scenes that were never unloaded too.
         for (auto& entry : statics->registry)
         {

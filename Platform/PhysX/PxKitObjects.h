@@ -79,6 +79,7 @@ public:
     bool getBoxGeometry(PxBoxGeometry& geometry) const override;
     bool getSphereGeometry(PxSphereGeometry& geometry) const override;
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const override;
+    PxGeometryHolder getGeometry() const override;
     void setLocalPose(const PxTransform& pose) override;
     PxTransform getLocalPose() const override { return m_LocalPose; }
     void setSimulationFilterData(const PxFilterData& data) override { m_SimulationFilter = data; }

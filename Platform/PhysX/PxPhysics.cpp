@@ -186,6 +186,26 @@ bool Shape::getCapsuleGeometry(PxCapsuleGeometry& geometry) const
     return true;
 }
 
+PxGeometryHolder Shape::getGeometry() const
+{
+    PxGeometryHolder holder;
+    switch (m_Type)
+    {
+    case PxGeometryType::eBOX:
+        holder.storeAny(PxBoxGeometry(m_Size));
+        break;
+    case PxGeometryType::eSPHERE:
+        holder.storeAny(PxSphereGeometry(m_Size.x));
+        break;
+    case PxGeometryType::eCAPSULE:
+        holder.storeAny(PxCapsuleGeometry(m_Size.x, m_Size.y));
+        break;
+    default:
+        break;
+    }
+    return holder;
+}
+
 void Shape::setLocalPose(const PxTransform& pose)
 {
     m_LocalPose = pose;

@@ -189,6 +189,26 @@ public:
     PxReal halfHeight = 0;
 };
 
+// One geometry of any of the shape kinds, as a shape hands it out.
+class PxGeometryHolder
+{
+public:
+    PxGeometryHolder() = default;
+    explicit PxGeometryHolder(const PxGeometry& geometry) { storeAny(geometry); }
+    PxGeometryType::Enum getType() const { return mType; }
+    const PxGeometry& any() const;
+    PxBoxGeometry& box() { return mBox; }
+    PxSphereGeometry& sphere() { return mSphere; }
+    PxCapsuleGeometry& capsule() { return mCapsule; }
+    void storeAny(const PxGeometry& geometry);
+
+private:
+    PxGeometryType::Enum mType = PxGeometryType::eINVALID;
+    PxBoxGeometry mBox;
+    PxSphereGeometry mSphere;
+    PxCapsuleGeometry mCapsule;
+};
+
 // The kit's materials: friction and restitution with the modes that combine two materials at a contact.
 struct PxCombineMode
 {
@@ -231,6 +251,7 @@ public:
     virtual bool getBoxGeometry(PxBoxGeometry& geometry) const = 0;
     virtual bool getSphereGeometry(PxSphereGeometry& geometry) const = 0;
     virtual bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const = 0;
+    virtual PxGeometryHolder getGeometry() const = 0;
     virtual void setLocalPose(const PxTransform& pose) = 0;
     virtual PxTransform getLocalPose() const = 0;
     virtual void setSimulationFilterData(const PxFilterData& data) = 0;
@@ -672,6 +693,18 @@ public:
                        PxQueryFilterCallback* filterCall = nullptr, const void* cache = nullptr,
                        PxReal inflation = 0) const = 0;
     void* userData = nullptr;
+};
+
+// Questions about one geometry at one pose, without a scene.
+struct PxGeometryQuery
+{
+    // At most one hit (maxHits 0 gives none). A ray that starts inside the geometry or on its surface hits at
+    // distance 0, at its origin, with the normal against the ray.
+    static PxU32 raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry,
+                         const PxTransform& pose, PxReal maxDist, PxHitFlags hitFlags, PxU32 maxHits,
+                         PxRaycastHit* rayHits);
+    // The axis-aligned box of the geometry at the pose, grown about its centre by the inflation factor.
+    static PxBounds3 getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxReal inflation = 1.01f);
 };
 
 class PxPhysics

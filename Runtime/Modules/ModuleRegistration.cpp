@@ -115,7 +115,7 @@ void RegisterGridClasses();
 void RegisterLocalizationClasses();
 // The "AI" module (Modules/AI): navigation data and settings.
 void RegisterAIClasses();
-// The "Physics" module (Modules/Physics): the 3D physics manager.
+// The "Physics" module (Modules/Physics): the 3D physics manager, colliders and physic materials.
 void RegisterPhysicsClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
 void RegisterPhysics2DClasses();

@@ -3,14 +3,26 @@
 // running one, else the fast pass), published in its manager slot and awakened, as the global managers are at
 // start-up. The empty default physics scene is then made afresh from those settings, as after a scene change,
 // and a scene with a 3D physics scene of its own is created; each physics scene gets a static ground and a
-// falling box through the kit. Ten fixed steps of both scenes run, then one frame's reset and blend of
-// interpolated poses; then the scene unloads (its physics scene with it) and the manager leaves its slot.
+// falling box through the kit. The file's physic materials, and its box, sphere and capsule colliders, are read
+// too; each collider is put on an active game object of its own in the default scene (every other one under the
+// one before it, scaled by the collider's index), takes the file's materials by position (every third one a
+// material that is gone), and everything is published and awakened as a scene load would. Ten fixed steps of
+// both scenes run, with the colliders moved and rescaled between them, raycast and asked for bounds, then one
+// frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
+// the scene unloads (its physics scene with it) and the manager leaves its slot.
 //
 // Seeds, written into an empty corpus folder: the default settings, and settings with a layer matrix of three
 // words, NaN gravity, solver counts out of range and broad-phase, friction, pair and subdivision values out of
-// their enums.
+// their enums; each with materials and colliders, the hostile one with NaN and huge sizes, a capsule direction
+// of 7 and materials of NaN friction and unknown combine modes.
 
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -65,24 +77,111 @@ struct HostileSettings
     }
 };
 
-void WriteSeed(const std::string& path, PhysicsManager& settings)
+// Materials and colliders as damaged data would hold them.
+struct HostileMaterial
 {
-    const std::vector<uint8_t> file = ObjectFileWriter({{1, &settings}}).Write();
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        core::string name("hostile");
+        transfer.Transfer(name, "m_Name");
+        float nan = std::numeric_limits<float>::quiet_NaN(), negative = -1.0f, huge = 1e38f;
+        transfer.Transfer(nan, "dynamicFriction");
+        transfer.Transfer(negative, "staticFriction");
+        transfer.Transfer(huge, "bouncyness");
+        int32_t friction = 9, bounce = -4;
+        transfer.Transfer(friction, "frictionCombine");
+        transfer.Transfer(bounce, "bounceCombine");
+    }
+};
+
+struct HostileCollider
+{
+    int kind = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        PhysicMaterialReference material;
+        transfer.Transfer(material, "m_Material");
+        bool trigger = kind == 1, enabled = true;
+        transfer.Transfer(trigger, "m_IsTrigger");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        if (kind == 0)
+        {
+            transfer.SetVersion(2);
+            Vector3f size(nan, 1e38f, -2.0f), centre(0.0f, 1e30f, 0.0f);
+            transfer.Transfer(size, "m_Size");
+            transfer.Transfer(centre, "m_Center");
+        }
+        else if (kind == 1)
+        {
+            transfer.SetVersion(2);
+            float radius = std::numeric_limits<float>::infinity();
+            Vector3f centre(nan, 0.0f, 0.0f);
+            transfer.Transfer(radius, "m_Radius");
+            transfer.Transfer(centre, "m_Center");
+        }
+        else
+        {
+            float radius = 1e30f, height = -5.0f;
+            int32_t direction = 7;
+            Vector3f centre(0.0f, 0.0f, 0.0f);
+            transfer.Transfer(radius, "m_Radius");
+            transfer.Transfer(height, "m_Height");
+            transfer.Transfer(direction, "m_Direction");
+            transfer.Transfer(centre, "m_Center");
+        }
+    }
+};
+
+void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
+{
+    std::vector<Object*> made;
+    made.push_back(CreateObjectFromCode<PhysicMaterial>());
+    made.push_back(CreateObjectFromCode<BoxCollider>());
+    made.push_back(CreateObjectFromCode<SphereCollider>());
+    made.push_back(CreateObjectFromCode<CapsuleCollider>());
+    if (hostile)
+    {
+        HostileMaterial material;
+        ReadFromStoredLayout(material, *made[0], "PhysicMaterial");
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            HostileCollider collider{kind};
+            ReadFromStoredLayout(collider, *made[size_t(kind) + 1], made[size_t(kind) + 1]->GetType()->GetName());
+        }
+    }
+    std::vector<std::pair<int64_t, Object*>> objects = {{1, &settings}};
+    for (size_t i = 0; i < made.size(); ++i)
+        objects.push_back({int64_t(i) + 2, made[i]});
+    const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    for (Object* object : made)
+        DestroyObjectHighLevel(object);
 }
 
 void WriteSeeds(const std::string& folder)
 {
     PhysicsManager* defaults = CreateObjectFromCode<PhysicsManager>();
-    WriteSeed(folder + "/seed-defaults", *defaults);
+    WriteSeed(folder + "/seed-defaults", *defaults, false);
     HostileSettings hostile;
     ReadFromStoredLayout(hostile, *defaults, "PhysicsManager");
-    WriteSeed(folder + "/seed-hostile", *defaults);
+    WriteSeed(folder + "/seed-hostile", *defaults, true);
     DestroyObjectHighLevel(defaults);
 }
 
-PhysicsManager* LoadSettings(const uint8_t* data, size_t size)
+// What the file holds besides the settings.
+struct Loaded
+{
+    std::vector<PhysicMaterial*> materials;
+    std::vector<Collider*> colliders;
+    std::vector<GameObject*> gameObjects;
+};
+
+constexpr size_t kMaxObjectsOfAKind = 16;
+
+PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
 {
     SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     PhysicsManager* settings = nullptr;
@@ -90,23 +189,84 @@ PhysicsManager* LoadSettings(const uint8_t* data, size_t size)
     {
         dynamic_array<int64_t> objects(kMemTempAlloc);
         file->CollectCreatableObjects(objects);
+        int nextID = 2;
         for (int64_t id : objects)
         {
-            if (file->GetObjectType(id) != TypeOf<PhysicsManager>())
+            const RuntimeType* type = file->GetObjectType(id);
+            const bool collider =
+                type == TypeOf<BoxCollider>() || type == TypeOf<SphereCollider>() || type == TypeOf<CapsuleCollider>();
+            const bool wanted = (type == TypeOf<PhysicsManager>() && settings == nullptr) ||
+                                (type == TypeOf<PhysicMaterial>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
+                                (collider && loaded.colliders.size() < kMaxObjectsOfAKind);
+            if (!wanted)
                 continue;
-            Object* object = Object::Produce(TypeOf<PhysicsManager>(), TypeOf<PhysicsManager>(), 2, kMemBaseObject,
-                                             kCreateObjectFromNonMainThread);
+            Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+            nextID += 2;
             if (object == nullptr)
-                break;
+                continue;
             TypeTree* tree = nullptr;
             bool tolerant = false;
             file->ReadObjectData(id, 1, true, tree, tolerant, *object);
-            settings = static_cast<PhysicsManager*>(object);
-            break;
+            if (type == TypeOf<PhysicsManager>())
+                settings = static_cast<PhysicsManager*>(object);
+            else if (type == TypeOf<PhysicMaterial>())
+                loaded.materials.push_back(static_cast<PhysicMaterial*>(object));
+            else
+                loaded.colliders.push_back(static_cast<Collider*>(object));
         }
     }
     file->Release();
     return settings;
+}
+
+// Each collider on a game object of its own, every other one under the one before; materials by position,
+// every third collider naming one that is gone.
+void Assemble(Loaded& loaded, InstanceID goneMaterial)
+{
+    for (size_t i = 0; i < loaded.colliders.size(); ++i)
+    {
+        Collider* collider = loaded.colliders[i];
+        GameObject& gameObject = CreateGameObject("Collider", "Transform", static_cast<const char*>(nullptr));
+        Transform& transform = *gameObject.GetTransformPtr();
+        transform.SetPosition(Vector3f(float(i), 1.0f, 0.0f));
+        if (i % 2 == 1)
+        {
+            transform.SetParent(loaded.gameObjects.back()->GetTransformPtr());
+            transform.SetLocalScale(Vector3f(float(i), -1.0f, 0.5f));
+        }
+        collider->SetGameObjectInternal(nullptr);
+        PPtr<PhysicMaterial> material;
+        if (i % 3 == 2)
+            material = PPtr<PhysicMaterial>::FromInstanceID(goneMaterial);
+        else if (!loaded.materials.empty())
+            material = loaded.materials[i % loaded.materials.size()];
+        collider->SetMaterial(material);
+        gameObject.AppendComponentNoSetup(collider);
+        collider->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+}
+
+// Moves, rescales and queries the colliders between steps, as scripts would.
+void Exercise(Loaded& loaded, int step)
+{
+    for (size_t i = 0; i < loaded.colliders.size(); ++i)
+    {
+        Collider& collider = *loaded.colliders[i];
+        Transform& transform = *collider.GetGameObject().GetTransformPtr();
+        transform.SetLocalScale(Vector3f(1.0f + float(step), 1.0f, step % 2 == 0 ? -1.0f : 1.0f));
+        transform.SetPosition(Vector3f(float(i), 1.0f - 0.1f * float(step), 0.0f));
+        ColliderRaycastHit hit;
+        collider.Raycast(Vector3f(-10.0f, 0.5f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), INFINITY, hit);
+        collider.GetBounds();
+        if (step == 3)
+            collider.SetIsTrigger(!collider.GetIsTrigger());
+        if (step == 5)
+            collider.SetEnabled(!collider.GetEnabled());
+        if (step == 6)
+            collider.SetEnabled(true);
+    }
 }
 
 // A ground and a box above it in the scene's kit scene; null actors when the kit refused them.
@@ -145,12 +305,29 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    PhysicsManager* settings = LoadSettings(data, size);
+    Loaded loaded;
+    PhysicsManager* settings = LoadObjects(data, size, loaded);
     if (settings == nullptr)
+    {
+        for (Collider* collider : loaded.colliders)
+            DestroyObjectHighLevel(collider);
+        for (PhysicMaterial* material : loaded.materials)
+            DestroyObjectHighLevel(material);
         return 0;
+    }
     SetManagerInSlot(ManagerContext::kPhysicsManager, settings);
+    PhysicMaterial* gone = CreateObjectFromCode<PhysicMaterial>();
+    const InstanceID goneMaterial = gone->GetInstanceID();
+    DestroyObjectHighLevel(gone);
+    Assemble(loaded, goneMaterial);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     queue.Add(*settings);
+    for (PhysicMaterial* material : loaded.materials)
+        queue.Add(*material);
+    for (GameObject* gameObject : loaded.gameObjects)
+        queue.Add(*gameObject);
+    for (Collider* collider : loaded.colliders)
+        queue.Add(*collider);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -167,9 +344,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Populate(*scene, actors);
 
     for (int step = 0; step < 10; ++step)
+    {
+        Exercise(loaded, step);
         for (PhysicsScene* scene : {defaultScene, localScene})
             if (scene != nullptr)
                 settings->Simulate(scene->GetHandle(), 0.02f);
+    }
     if (defaultScene != nullptr)
     {
         settings->ResetInterpolatedTransforms(*defaultScene);
@@ -181,6 +361,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (physx::PxActor* actor : actors)
         actor->release();
+    // Children go with their parents: the roots are picked before any goes.
+    std::vector<GameObject*> roots;
+    for (GameObject* gameObject : loaded.gameObjects)
+        if (gameObject->GetTransformPtr()->GetParent() == nullptr)
+            roots.push_back(gameObject);
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root);
+    for (PhysicMaterial* material : loaded.materials)
+        DestroyObjectHighLevel(material);
     if (local != nullptr)
     {
         const int32_t handle = local->GetPhysicsSceneHandle();

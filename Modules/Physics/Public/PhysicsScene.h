@@ -51,6 +51,13 @@ public:
     virtual void SetRotation(const Quaternionf& rotation, bool wake, bool transformDriven) = 0;
     virtual bool HasConstraints() const = 0;
     virtual void ApplyConstraints() = 0;
+    // What colliders need of the body whose actor carries their shapes: the actor made on demand (false when
+    // the kit refused it), the collision settings their filter words take, and the mass refresh after a shape
+    // on the actor changed.
+    virtual bool CreateActorIfNeeded() = 0;
+    virtual int GetCollisionDetectionMode() const = 0;
+    virtual bool GetDetectCollisions() const = 0;
+    virtual void UpdateMassProperties() = 0;
 
     IntrusiveListNode<PhysicsBody> m_DepthNode;
     IntrusiveListNode<PhysicsBody> m_InterpolationNode;

@@ -1,6 +1,7 @@
 // The 3D physics settings' validation and stored forms, layer and pair questions, and the module's start-up,
 // shutdown, scene registry and transform interest.
 
+#include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "PhysX/PxPvd.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -101,14 +102,14 @@ TEST_F(PhysicsTest, ContactOffsetMustBePositiveAndLayersInRange)
 TEST_F(PhysicsTest, IgnoredPairsStaySymmetric)
 {
     PhysicsManager& settings = Manager();
-    int a = 0, b = 0, c = 0;
-    const Collider* colliderA = reinterpret_cast<const Collider*>(&a);
-    const Collider* colliderB = reinterpret_cast<const Collider*>(&b);
-    const Collider* colliderC = reinterpret_cast<const Collider*>(&c);
+    Collider* colliderA = &AddComponent<BoxCollider>(MakeObject("a"));
+    Collider* colliderB = &AddComponent<BoxCollider>(MakeObject("b"));
+    Collider* colliderC = &AddComponent<BoxCollider>(MakeObject("c"));
     settings.IgnoreCollision(colliderA, colliderB, true);
     settings.IgnoreCollision(colliderA, colliderB, true);
     EXPECT_TRUE(settings.GetIgnoreCollision(colliderB, colliderA));
     EXPECT_FALSE(settings.GetIgnoreCollision(colliderA, colliderC));
+    EXPECT_EQ(1u, colliderA->GetIgnoredCount());
     settings.IgnoreCollision(colliderB, colliderA, false);
     EXPECT_FALSE(settings.GetIgnoreCollision(colliderA, colliderB));
     EXPECT_FALSE(settings.GetIgnoreCollision(colliderB, colliderA));

@@ -1,6 +1,7 @@
 // The physics scene's kit scene from the settings, its filter shader, and the step: refusals, empty scenes,
 // the write-back by depth, interpolation and the queued messages.
 
+#include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -99,10 +100,10 @@ TEST_F(PhysicsTest, FilterShaderSuppressesMeshPairsSwitchedOffBodiesIgnoredLayer
 {
     using namespace PhysicsFilterWords;
     Manager().IgnoreLayerCollision(4, 5, true);
-    int a = 0, b = 0;
+    Collider& a = AddComponent<BoxCollider>(MakeObject("a"));
+    Collider& b = AddComponent<BoxCollider>(MakeObject("b"));
     const uintptr_t colliderA = reinterpret_cast<uintptr_t>(&a), colliderB = reinterpret_cast<uintptr_t>(&b);
-    Manager().IgnoreCollision(reinterpret_cast<const Collider*>(colliderA), reinterpret_cast<const Collider*>(colliderB),
-                              true);
+    Manager().IgnoreCollision(&a, &b, true);
     struct Case
     {
         const char* what;

@@ -40,9 +40,18 @@ public:
     // Every body claims constraints, so the write-back's call marks its turn.
     bool HasConstraints() const override { return m_Writes != nullptr; }
     void ApplyConstraints() override { m_Writes->push_back(m_Transform.GetGameObject().GetName()); }
+    // A body made to refuse its actor hands none to its colliders.
+    bool CreateActorIfNeeded() override { return !refuseActor && m_Actor != nullptr; }
+    int GetCollisionDetectionMode() const override { return collisionDetectionMode; }
+    bool GetDetectCollisions() const override { return detectCollisions; }
+    void UpdateMassProperties() override { ++massUpdates; }
 
     int interpolation = 0;
     int synced = 0, moved = 0, turned = 0;
+    bool refuseActor = false;
+    int collisionDetectionMode = 0;
+    bool detectCollisions = true;
+    int massUpdates = 0;
 
 private:
     Transform& m_Transform;
@@ -55,13 +64,16 @@ class PhysicsTest : public EngineTest
 protected:
     void TearDown() override
     {
+        // Colliders leave the bodies' actors before the actors go.
+        for (auto& body : m_Bodies)
+            SetBodyTransformInterest(*body, false);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyGameObject(**it);
+        m_Objects.clear();
         m_Bodies.clear();
         for (physx::PxRigidStatic* actor : m_Statics)
             actor->release();
         m_Statics.clear();
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyGameObject(**it);
-        m_Objects.clear();
         if (m_Manager != nullptr)
         {
             SetManagerInSlot(ManagerContext::kPhysicsManager, nullptr);
@@ -100,6 +112,7 @@ protected:
         actor->createShape(physx::PxBoxGeometry(0.5f, 0.5f, 0.5f), *scene.GetMaterial());
         scene.GetKitScene()->addActor(*actor);
         m_Bodies.push_back(std::make_unique<KitBody>(*go.QueryComponent<Transform>(), *actor, writes));
+        actor->userData = static_cast<PhysicsBody*>(m_Bodies.back().get());
         scene.PlaceInDepthList(*m_Bodies.back());
         return *m_Bodies.back();
     }

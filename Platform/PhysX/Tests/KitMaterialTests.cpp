@@ -1,0 +1,103 @@
+// Materials at Bullet's contact points: each point carries the friction and restitution that the two
+// materials' combine modes give, the higher mode of the two winning.
+
+#include "Modules/Physics/PhysXGlue.h"
+#include "PhysX/PxPhysics.h"
+#include "PhysX/PxScene.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kitmaterialtest
+{
+using namespace physx;
+
+PxFilterFlags SolidShader(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData,
+                          PxPairFlags& pairFlags, const void*, PxU32)
+{
+    pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT);
+    return PxFilterFlags();
+}
+
+// The combined values Bullet holds at the points between the actor and anything else.
+struct Combined
+{
+    int points = 0;
+    float friction = -1.0f, restitution = -1.0f;
+};
+
+Combined PointsOf(PxScene& scene, const PxRigidActor& actor)
+{
+    Combined combined;
+    btDispatcher& dispatcher = *static_cast<kit::Scene&>(scene).World().getDispatcher();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+        const kit::ActorCore* a = kit::CoreOf(manifold.getBody0());
+        const kit::ActorCore* b = kit::CoreOf(manifold.getBody1());
+        if ((a == nullptr || &a->owner != &actor) && (b == nullptr || &b->owner != &actor))
+            continue;
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        {
+            ++combined.points;
+            combined.friction = manifold.getContactPoint(p).m_combinedFriction;
+            combined.restitution = manifold.getContactPoint(p).m_combinedRestitution;
+        }
+    }
+    return combined;
+}
+
+TEST(KitMaterialTest, ContactPointsCarryTheValuesTheCombineModesName)
+{
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    PxFoundation* foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
+    PxPhysics* physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
+    PxSceneDesc desc(physics->getTolerancesScale());
+    desc.gravity = PxVec3(0, -9.81f, 0);
+    desc.filterShader = SolidShader;
+    PxScene* scene = physics->createScene(desc);
+
+    PxMaterial* ground = physics->createMaterial(0.5f, 0.5f, 0.4f);
+    PxMaterial* least = physics->createMaterial(0.2f, 0.2f, 0.1f);
+    least->setFrictionCombineMode(PxCombineMode::eMIN);
+    PxMaterial* most = physics->createMaterial(0.9f, 0.9f, 0.5f);
+    most->setFrictionCombineMode(PxCombineMode::eMAX);
+    most->setRestitutionCombineMode(PxCombineMode::eMULTIPLY);
+
+    PxRigidStatic* box = physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+    box->createShape(PxBoxGeometry(10, 1, 10), *ground);
+    scene->addActor(*box);
+    std::vector<PxRigidDynamic*> spheres;
+    for (PxMaterial* material : {least, most})
+    {
+        PxRigidDynamic* sphere = physics->createRigidDynamic(PxTransform(PxVec3(spheres.empty() ? -3.0f : 3.0f, 0.6f, 0)));
+        sphere->createShape(PxSphereGeometry(0.5f), *material);
+        scene->addActor(*sphere);
+        spheres.push_back(sphere);
+    }
+    for (int i = 0; i < 30; ++i)
+    {
+        ASSERT_TRUE(scene->simulate(0.02f));
+        ASSERT_TRUE(scene->fetchResults(true));
+    }
+
+    const Combined minimum = PointsOf(*scene, *spheres[0]);
+    ASSERT_GT(minimum.points, 0);
+    EXPECT_FLOAT_EQ(0.2f, minimum.friction);
+    // Restitution stays averaged: only the friction mode was set.
+    EXPECT_FLOAT_EQ(0.25f, minimum.restitution);
+    const Combined maximum = PointsOf(*scene, *spheres[1]);
+    ASSERT_GT(maximum.points, 0);
+    EXPECT_FLOAT_EQ(0.9f, maximum.friction);
+    EXPECT_FLOAT_EQ(0.2f, maximum.restitution);
+
+    for (PxRigidDynamic* sphere : spheres)
+        sphere->release();
+    box->release();
+    scene->release();
+    physics->release();
+    foundation->release();
+}
+} // namespace kitmaterialtest
