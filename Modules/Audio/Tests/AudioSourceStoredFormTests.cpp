@@ -1,7 +1,7 @@
 // The audio source read from stored data: fields the data lacks keep the values of a new source, and the
 // consistency check after loading clamps what the data holds out of range.
 
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/StoredLayout.h"

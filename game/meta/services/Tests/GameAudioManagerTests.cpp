@@ -6,7 +6,7 @@
 #include "game/util/GameImage.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Audio/AudioSource.h"

@@ -13,7 +13,7 @@
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
