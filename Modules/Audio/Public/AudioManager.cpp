@@ -562,6 +562,11 @@ void AudioManager::CloseFMOD()
         return;
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
+    // Sources let go of their channels and groups before the system that made them closes.
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->RemoveFromManager();
     // The sounds and their channels go while the groups they play in are still there.
     if (m_SoundManager != nullptr)
         ZORVA_DELETE(m_SoundManager, kMemAudio);
@@ -602,6 +607,10 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
         ConfigureDSPGraph(m_FMODSystem, graph, false);
         m_DSPGraph = graph;
     }
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
+    for (Object* source : sources)
+        source->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)
@@ -657,6 +666,7 @@ void AudioManager::FixedUpdate()
 
 void AudioManager::AddListener(IntrusiveListNode<AudioListener>& node)
 {
+    node.RemoveFromList();
     m_Listeners.push_front(node);
 }
 
@@ -697,7 +707,7 @@ void AudioManager::ProcessPendingStarts()
                           channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, uint32_t(ticks >> 32), uint32_t(ticks));
                           source.m_HasScheduledStart = true;
                       }
-                      m_Sources.push_front(source.m_ActiveNode);
+                      AddSource(source.m_ActiveNode);
                       source.UpdatePause();
                   });
     m_WaitingSources.clear();
@@ -794,6 +804,9 @@ void AudioManager::MainThreadCleanup()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    m_Sources.clear();
+    m_WaitingSources.clear();
+    m_Listeners.clear();
     for (AudioEffectInternal* effect : m_EffectDefinitions)
         ZORVA_DELETE(effect, kMemAudio);
     m_EffectDefinitions.clear_dealloc();

@@ -88,8 +88,17 @@ public:
     // Registries of live audio objects; each object links itself, at most once per list.
     void AddListener(IntrusiveListNode<AudioListener>& node);
     void RemoveListener(IntrusiveListNode<AudioListener>& node);
-    void AddSource(IntrusiveListNode<AudioSource>& node) { m_Sources.push_front(node); }
-    void AddWaitingSource(IntrusiveListNode<AudioSource>& node) { m_WaitingSources.push_front(node); }
+    // Moves the node to the head of the list (a node already at the head is unlinked first, not linked to itself).
+    void AddSource(IntrusiveListNode<AudioSource>& node)
+    {
+        node.RemoveFromList();
+        m_Sources.push_front(node);
+    }
+    void AddWaitingSource(IntrusiveListNode<AudioSource>& node)
+    {
+        node.RemoveFromList();
+        m_WaitingSources.push_front(node);
+    }
     void RemoveSource(AudioSource& source);
     const IntrusiveList<AudioListener>& GetListeners() const { return m_Listeners; }
     const IntrusiveList<AudioSource>& GetSources() const { return m_Sources; }
