@@ -233,6 +233,8 @@ void AudioSource::SetPitch(float pitch)
                                 GetInstanceID());
             return;
         }
+    // Kept within the stored form's range, as scripts have always seen it.
+    pitch = ClampAudioValue(pitch, -3.0f, 3.0f);
     m_Pitch = pitch;
     auto apply = [pitch](const SoundChannel& channel)
     {

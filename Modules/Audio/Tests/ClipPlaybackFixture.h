@@ -84,11 +84,11 @@ protected:
         m_Clips.push_back(clip);
         return clip;
     }
-    // A 1 s PCM tone decoded at load, in a file named after its frequency.
+    // A PCM tone decoded at load, in a file of its own.
     AudioClip* ToneClip(double frequency, float seconds = 1.0f)
     {
         const std::vector<uint8_t> bank = audiotest::ToneBank(FMOD::kSoundBankCodecPCM, frequency, seconds);
-        const std::string path = m_Folder.Path("tone" + std::to_string(int(frequency)) + ".resource");
+        const std::string path = m_Folder.Path("tone" + std::to_string(m_Clips.size()) + ".resource");
         audiotest::WriteResource(path, bank);
         return MakeClip(path, bank.size(), 0, false, seconds);
     }
@@ -101,6 +101,20 @@ protected:
         channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume());
         channel->Update3DPanLevel();
         channel->UpdatePauseState();
+    }
+
+    // Mixes about `seconds` of sound, one audio update before each block.
+    void Mix(double seconds)
+    {
+        unsigned int block = 0;
+        m_Manager->GetFMODSystem()->getDSPBufferSize(&block, nullptr);
+        const double step = double(block) / double(m_Manager->GetOutputSampleRate());
+        for (double heard = 0.0; heard < seconds; heard += step)
+        {
+            m_Manager->Update();
+            StepCapture(m_Manager->GetFMODSystem(), 1);
+        }
+        m_Manager->Update();
     }
 
     // Runs frames until the manager's loading list is empty (bounded).
