@@ -56,15 +56,7 @@ struct Scene
         const std::string path = folder.Path("tone.resource");
         audiotest::WriteResource(path, bank);
         clip = CreateObjectFromCode<AudioClip>();
-        SampleClip::Settings clipSettings;
-        clipSettings.channels = 1;
-        clipSettings.frequency = 48000;
-        clipSettings.bitsPerSample = 16;
-        clipSettings.length = 0.5f;
-        clipSettings.resource.m_Source = path.c_str();
-        clipSettings.resource.m_Offset = audiotest::kResourcePadding;
-        clipSettings.resource.m_Size = bank.size();
-        clip->SetSettings(clipSettings);
+        clip->SetSettings(audiotest::ResourceClipSettings(path, bank.size(), 0.5f));
         ear = &CreateGameObject("Ear", "Transform", "AudioListener", nullptr);
         const Keyframe blend[2] = {Keyframe(0.0f, kNearBlend), Keyframe(1.0f, kFarBlend)};
         for (int i = 0; i < kSources; ++i)

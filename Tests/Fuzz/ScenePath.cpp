@@ -456,6 +456,21 @@ bool WriteRigidbody2DSeed(const std::string& seeds)
         });
 }
 
+// A seed scene's game object with its transform, both listed in `objects`.
+GameObject* SeedObject(std::vector<Object*>& objects, const char* name, const Vector3f& position, const Vector3f& scale,
+                       Transform* parent)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    if (parent != nullptr)
+        transform.SetParent(parent);
+    transform.SetLocalPosition(position);
+    transform.SetLocalScale(scale);
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    return &go;
+}
+
 // Every 2D collider kind, on the ground and under bodies, with paths and points of odd counts, huge and tiny
 // coordinates, zero and huge sizes, auto-tiling on, under a mirrored and a flattened transform.
 bool WriteCollider2DSeed(const std::string& seeds)
@@ -465,17 +480,7 @@ bool WriteCollider2DSeed(const std::string& seeds)
         {
             std::vector<Object*> objects;
             const auto object = [&](const char* name, Vector3f position, Vector3f scale, Transform* parent)
-            {
-                GameObject& go = CreateGameObject(name, "Transform", nullptr);
-                Transform& transform = *go.QueryComponent<Transform>();
-                if (parent != nullptr)
-                    transform.SetParent(parent);
-                transform.SetLocalPosition(position);
-                transform.SetLocalScale(scale);
-                objects.push_back(&go);
-                objects.push_back(&transform);
-                return &go;
-            };
+            { return SeedObject(objects, name, position, scale, parent); };
             const auto add = [&](GameObject* go, const RuntimeType* type)
             {
                 Component* component = AddComponent(*go, type, nullptr, nullptr);
@@ -543,17 +548,7 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         {
             std::vector<Object*> objects;
             const auto object = [&](const char* name, Vector3f position, Vector3f scale, Transform* parent)
-            {
-                GameObject& go = CreateGameObject(name, "Transform", nullptr);
-                Transform& transform = *go.QueryComponent<Transform>();
-                if (parent != nullptr)
-                    transform.SetParent(parent);
-                transform.SetLocalPosition(position);
-                transform.SetLocalScale(scale);
-                objects.push_back(&go);
-                objects.push_back(&transform);
-                return &go;
-            };
+            { return SeedObject(objects, name, position, scale, parent); };
             GameObject* ear = object("Ear", Vector3f(0, 0, 0), Vector3f(1, 1, 1), nullptr);
             objects.push_back(AddComponent(*ear, TypeOf<AudioListener>(), nullptr, nullptr));
             GameObject* flat = object("FlatEar", Vector3f(1e30f, 0, 0), Vector3f(0, 0, 0), nullptr);

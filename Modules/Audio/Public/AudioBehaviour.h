@@ -23,3 +23,10 @@ enum AudioVelocityUpdateMode : int32_t
 
 // Fixed when the component's game object or one of its transform's ancestors has a 3D rigidbody.
 AudioVelocityUpdateMode DecideAudioVelocityUpdateMode(const Component& component);
+// Decides `mode` on first use; true when `step` (the frame or the fixed step) is the one that moves the component.
+inline bool IsAudioVelocityStep(const Component& component, AudioVelocityUpdateMode& mode, AudioVelocityUpdateMode step)
+{
+    if (mode == kAudioVelocityUndecided)
+        mode = DecideAudioVelocityUpdateMode(component);
+    return mode == step;
+}

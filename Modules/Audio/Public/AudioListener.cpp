@@ -48,17 +48,13 @@ void AudioListener::RemoveFromManager()
 
 void AudioListener::Update()
 {
-    if (m_VelocityUpdateMode == kAudioVelocityUndecided)
-        m_VelocityUpdateMode = DecideAudioVelocityUpdateMode(*this);
-    if (m_VelocityUpdateMode == kAudioVelocityDynamic)
+    if (IsAudioVelocityStep(*this, m_VelocityUpdateMode, kAudioVelocityDynamic))
         UpdateAttributes();
 }
 
 void AudioListener::FixedUpdate()
 {
-    if (m_VelocityUpdateMode == kAudioVelocityUndecided)
-        m_VelocityUpdateMode = DecideAudioVelocityUpdateMode(*this);
-    if (m_VelocityUpdateMode == kAudioVelocityFixed)
+    if (IsAudioVelocityStep(*this, m_VelocityUpdateMode, kAudioVelocityFixed))
         UpdateAttributes();
 }
 

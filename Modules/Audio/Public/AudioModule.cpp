@@ -3,6 +3,7 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioReport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -10,7 +11,6 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Video/VideoTextureRegistry.h"
 
 namespace
@@ -68,13 +68,9 @@ public:
         if (manager == nullptr)
             return 0;
         unsigned int blockSize = 0;
-        const FMOD_RESULT result = manager->GetFMODSystem()->getDSPBufferSize(&blockSize, nullptr);
-        if (result != FMOD_OK)
-        {
-            ErrorStringMsg("%s(%d) : Error executing %s (%s)", __FILE__, __LINE__,
-                           "m_FMODSystem->getDSPBufferSize(&blockSize, NULL)", FMOD_ErrorString(result));
+        if (!ZORVA_FMOD_REPORT(manager->GetFMODSystem()->getDSPBufferSize(&blockSize, nullptr),
+                               "m_FMODSystem->getDSPBufferSize(&blockSize, NULL)"))
             return 0;
-        }
         return blockSize;
     }
     void StopVideoTextures() override
@@ -113,13 +109,9 @@ public:
         if (manager == nullptr)
             return 0;
         int drivers = 0;
-        const FMOD_RESULT result = manager->GetFMODSystem()->getNumDrivers(&drivers);
-        if (result != FMOD_OK)
-        {
-            ErrorStringMsg("%s(%d) : Error executing %s (%s)", __FILE__, __LINE__,
-                           "m_FMODSystem->getNumDrivers(&numDrivers)", FMOD_ErrorString(result));
+        if (!ZORVA_FMOD_REPORT(manager->GetFMODSystem()->getNumDrivers(&drivers),
+                               "m_FMODSystem->getNumDrivers(&numDrivers)"))
             return 0;
-        }
         return drivers;
     }
     bool IsAudioDisabled() override

@@ -236,28 +236,18 @@ void AudioSource::SetPitch(float pitch)
     // Kept within the stored form's range, as scripts have always seen it.
     pitch = ClampAudioValue(pitch, -3.0f, 3.0f);
     m_Pitch = pitch;
-    auto apply = [pitch](const SoundChannel& channel)
-    {
-        if (!channel.IsValid())
-            return;
-        channel->m_Pitch = pitch;
-        channel->UpdatePitch();
-    };
-    apply(m_Channel);
-    for (IntrusiveListNode<OneShot>* node = m_OneShots.front(); node != nullptr && node != m_OneShots.end();
-         node = node->GetNext())
-        apply(node->GetData()->channel);
+    ForEachLiveChannel(
+        [pitch](SoundChannelInstance& channel, bool)
+        {
+            channel.m_Pitch = pitch;
+            channel.UpdatePitch();
+        });
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
-    if (m_Channel.IsValid())
-        m_Channel->SetLoop(loop);
-    for (IntrusiveListNode<OneShot>* node = m_OneShots.front(); node != nullptr && node != m_OneShots.end();
-         node = node->GetNext())
-        if (node->GetData()->channel.IsValid())
-            node->GetData()->channel->SetLoop(false);
+    ForEachLiveChannel([loop](SoundChannelInstance& channel, bool main) { channel.SetLoop(main && loop); });
 }
 
 void AudioSource::SetSpatialize(bool spatialize)
@@ -425,6 +415,16 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     UpdatePause();
 }
 
+template <class Step> void AudioSource::ForEachLiveChannel(Step step)
+{
+    if (m_Channel.IsValid())
+        step(*m_Channel.Get(), true);
+    for (IntrusiveListNode<OneShot>* node = m_OneShots.front(); node != nullptr && node != m_OneShots.end();
+         node = node->GetNext())
+        if (node->GetData()->channel.IsValid())
+            step(*node->GetData()->channel.Get(), false);
+}
+
 void AudioSource::FreeOneShot(OneShot* shot)
 {
     shot->node.RemoveFromList();
@@ -502,17 +502,12 @@ void AudioSource::UpdatePause()
             m_PauseStartClock = 0;
         }
     }
-    auto apply = [paused](const SoundChannel& channel)
-    {
-        if (!channel.IsValid())
-            return;
-        channel->m_Paused = paused;
-        channel->UpdatePauseState();
-    };
-    apply(m_Channel);
-    for (IntrusiveListNode<OneShot>* node = m_OneShots.front(); node != nullptr && node != m_OneShots.end();
-         node = node->GetNext())
-        apply(node->GetData()->channel);
+    ForEachLiveChannel(
+        [paused](SoundChannelInstance& channel, bool)
+        {
+            channel.m_Paused = paused;
+            channel.UpdatePauseState();
+        });
 }
 
 void AudioSource::ShiftScheduledStart(uint64_t ticks)
@@ -998,17 +993,13 @@ void AudioSource::Update()
         UnregisterIfIdle(false);
         return;
     }
-    if (m_VelocityUpdateMode == kAudioVelocityUndecided)
-        m_VelocityUpdateMode = DecideAudioVelocityUpdateMode(*this);
-    if (m_VelocityUpdateMode == kAudioVelocityDynamic)
+    if (IsAudioVelocityStep(*this, m_VelocityUpdateMode, kAudioVelocityDynamic))
         UpdateParameters();
 }
 
 void AudioSource::FixedUpdate()
 {
-    if (m_VelocityUpdateMode == kAudioVelocityUndecided)
-        m_VelocityUpdateMode = DecideAudioVelocityUpdateMode(*this);
-    if (m_VelocityUpdateMode == kAudioVelocityFixed)
+    if (IsAudioVelocityStep(*this, m_VelocityUpdateMode, kAudioVelocityFixed))
         UpdateParameters();
 }
 

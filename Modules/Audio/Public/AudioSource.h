@@ -169,6 +169,8 @@ private:
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
     void SetConstructionCurves();
     void FreeOneShot(OneShot* shot);
+    // Calls step(instance, isMain) on the live main channel, then on each live one-shot.
+    template <class Step> void ForEachLiveChannel(Step step);
     void ReleaseGroups();
     // Puts a new channel into the dry group and gives it this update's values.
     bool StartChannel(const SoundChannel& channel);

@@ -42,6 +42,20 @@ inline void WriteResource(const std::string& path, const std::vector<uint8_t>& b
     out.write(padding.data(), std::streamsize(padding.size()));
     out.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
 }
+// A mono 16-bit 48,000 Hz clip's settings over a bank written by WriteResource.
+inline SampleClip::Settings ResourceClipSettings(const std::string& path, uint64_t size, float seconds, int loadType = 0)
+{
+    SampleClip::Settings settings;
+    settings.loadType = loadType;
+    settings.channels = 1;
+    settings.frequency = 48000;
+    settings.bitsPerSample = 16;
+    settings.length = seconds;
+    settings.resource.m_Source = path.c_str();
+    settings.resource.m_Offset = kResourcePadding;
+    settings.resource.m_Size = size;
+    return settings;
+}
 } // namespace audiotest
 
 class ClipPlaybackTest : public AudioManagerTest
@@ -69,16 +83,9 @@ protected:
                         float length = 1.0f, int channels = 1, int compression = 0)
     {
         AudioClip* clip = CreateObjectFromCode<AudioClip>();
-        SampleClip::Settings settings;
-        settings.loadType = loadType;
+        SampleClip::Settings settings = audiotest::ResourceClipSettings(path, size, length, loadType);
         settings.channels = channels;
-        settings.frequency = 48000;
-        settings.bitsPerSample = 16;
-        settings.length = length;
         settings.loadInBackground = background;
-        settings.resource.m_Source = path.c_str();
-        settings.resource.m_Offset = audiotest::kResourcePadding;
-        settings.resource.m_Size = size;
         settings.compressionFormat = compression;
         clip->SetSettings(settings);
         m_Clips.push_back(clip);

@@ -241,15 +241,7 @@ protected:
         audiotest::WriteResource(path, bank);
         m_SpeakerClip = CreateObjectFromCode<::AudioClip>();
         Keep(m_SpeakerClip);
-        SampleClip::Settings settings;
-        settings.channels = 1;
-        settings.frequency = 48000;
-        settings.bitsPerSample = 16;
-        settings.length = 0.1f;
-        settings.resource.m_Source = path.c_str();
-        settings.resource.m_Offset = audiotest::kResourcePadding;
-        settings.resource.m_Size = bank.size();
-        m_SpeakerClip->SetSettings(settings);
+        m_SpeakerClip->SetSettings(audiotest::ResourceClipSettings(path, bank.size(), 0.1f));
         return *m_SpeakerClip;
     }
     // Whether the source played since the last look (it is stopped again).
