@@ -7,6 +7,9 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Tests/AudioSourceFixture.h"
+#include "Runtime/Misc/NativePluginTable.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,23 @@ uint64_t StartDelay(const AudioSource& source)
     uint32_t hi = 0, lo = 0;
     source.GetMainChannel()->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &hi, &lo);
     return (uint64_t(hi) << 32) | lo;
+}
+
+// A plug-in that offers one spatializer, "Space".
+AudioEffectDefinition s_Spatializer = []
+{
+    AudioEffectDefinition definition = {};
+    definition.structSize = sizeof(AudioEffectDefinition);
+    definition.parameterStructSize = sizeof(AudioEffectParameterDefinition);
+    definition.flags = kAudioEffectSpatializer;
+    std::strncpy(definition.name, "Space", sizeof(definition.name) - 1);
+    return definition;
+}();
+AudioEffectDefinition* s_Offered[1] = {&s_Spatializer};
+int32_t OfferSpatializer(AudioEffectDefinition*** definitions)
+{
+    *definitions = s_Offered;
+    return 1;
 }
 
 bool ChannelMuted(const SoundChannel& channel)
@@ -234,6 +254,27 @@ TEST_F(AudioSourceTest, RoutingFollowsTheBypassSettingsAndTheSpatializerSetting)
     EXPECT_EQ(nullptr, source.GetSpatializerDSP());
     Frame();
     EXPECT_TRUE(source.IsPlaying()) << "unspatialized";
+}
+
+TEST_F(AudioSourceTest, TurningSpatializeOffReleasesTheSpatializerAtOnce)
+{
+    RegisterNativePlugin({"test spatializer", &OfferSpatializer});
+    StoredAudioSettings settings;
+    settings.spatializer = "Space";
+    ReloadManager(settings);
+    AudioSource& source = Source(ToneClip(440.0), Vector3f(0, 0, 2), 1.0f);
+    source.SetSpatialize(true);
+    source.Play();
+    Frame();
+    EXPECT_NE(nullptr, source.GetSpatializerDSP());
+    EXPECT_TRUE(source.IsPlaying());
+    source.SetSpatialize(false);
+    EXPECT_EQ(nullptr, source.GetSpatializerDSP());
+    source.SetSpatialize(true);
+    EXPECT_NE(nullptr, source.GetSpatializerDSP()) << "a new one";
+    source.Stop(true);
+    source.SetEnabled(false);
+    UnregisterNativePlugin("test spatializer");
 }
 
 TEST_F(AudioSourceTest, TheListenerDecidesItsVelocityModeOnceAndStartsAtRest)
