@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -685,13 +686,33 @@ void AudioSource::RefreshParameterCache()
 
     c.attenuation = CalculateRolloff(c.distance);
     float volume = m_Volume;
+    float audibility = 1.0f;
     if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr)
     {
-        // The spatializer attenuates: the dry signal keeps its volume unless the plug-in sits before the filters.
-        const float gain = (c.attenuation - 1.0f) * c.panLevel + 1.0f;
-        if (!m_SpatializePostEffects || m_BypassEffects)
+        const float gain = (c.attenuation - 1.0f) * m_SpatializerData->spatialValues[0] + 1.0f;
+        const AudioEffectInternal* definition = manager != nullptr ? manager->GetSpatializerDefinition() : nullptr;
+        const bool attenuatesItself = definition != nullptr && definition->GetDefinition() != nullptr &&
+                                      (definition->GetDefinition()->flags & kAudioEffectAppliesDistanceAttenuation) != 0;
+        if (attenuatesItself)
+        {
+            ApplySpatializerGain(m_SpatializerDSP, 1.0f);
+            audibility = gain;
+        }
+        else if (!m_SpatializePostEffects || m_BypassEffects)
+        {
+            ApplySpatializerGain(m_SpatializerDSP, 1.0f);
             volume *= gain;
+        }
+        else
+        {
+            // After the filters: the plug-in's input carries the distance gain.
+            ApplySpatializerGain(m_SpatializerDSP, gain);
+            audibility = gain;
+        }
     }
+    if (m_dryGroup != nullptr)
+        ZORVA_FMOD_REPORT(m_dryGroup->setAudibilityFactor(audibility),
+                          "m_dryGroup->setAudibilityFactor(audibilityFactor)");
     c.volume = volume;
     c.mute = m_Mute;
     c.priority = m_Priority;
@@ -900,6 +921,18 @@ void AudioSource::ApplyFilters()
     }
     SetEffectsActive(!m_EffectsDeactivated);
     m_FilterChainDirty = false;
+}
+
+void AudioSource::ApplySpatializerGain(FMOD::DSP* dsp, float gain)
+{
+    if (m_DspCon == nullptr)
+        ZORVA_FMOD_REPORT(dsp->getInput(0, nullptr, &m_DspCon), "dsp->getInput(0, NULL, &m_DspCon)");
+    if (m_DspCon == nullptr)
+        return;
+    ZORVA_FMOD_REPORT(m_DspCon->setMix(gain), "m_DspCon->setMix(gain)");
+    // A chain still to be rebuilt may move the plug-in: its connection is looked up again.
+    if (m_FilterChainDirty)
+        m_DspCon = nullptr;
 }
 
 void AudioSource::SetEffectsActive(bool active)

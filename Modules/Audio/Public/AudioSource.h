@@ -140,6 +140,8 @@ public:
     void ApplyOutputRouting();
     void ApplyFilters();
     void SetEffectsActive(bool active);
+    // The spatializer's input mix.
+    void ApplySpatializerGain(FMOD::DSP* dsp, float gain);
 
     const ParameterCache& GetParameterCache() const { return m_Cache; }
     const SoundChannel& GetMainChannel() const { return m_Channel; }

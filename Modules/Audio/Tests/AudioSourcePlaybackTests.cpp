@@ -268,6 +268,7 @@ TEST_F(AudioSourceTest, TurningSpatializeOffReleasesTheSpatializerAtOnce)
     Frame();
     EXPECT_NE(nullptr, source.GetSpatializerDSP());
     EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(0, m_Log.Count("Error executing")) << m_Log.Console();
     source.SetSpatialize(false);
     EXPECT_EQ(nullptr, source.GetSpatializerDSP());
     source.SetSpatialize(true);
