@@ -14,15 +14,19 @@
 // built-in shader. Once the systems have run, a fixed camera's will-render lists schedule the particles'
 // geometry jobs, a render-node queue is built over the renderers and every node with a draw operation draws on
 // Mesa's headless OpenGL ES device. Then all are unloaded with their game objects.
-// Only particle systems and their renderers are taken from the file: the game objects they name are not
-// loaded.
+// Only particle systems, their renderers and the meshes and textures their shape modules emit from are taken
+// from the file: the game objects they name are not loaded. The meshes and textures are read the same way and
+// awakened before the systems, so that a shape module resolves its mesh and texture to them.
 //
 // Seeds are written at start-up into a folder added after the corpus folders given: the data builder's
 // sample systems, a system with out-of-range values, two systems moved by the velocity, inherit velocity,
 // force, limit velocity and noise modules in mixed curve modes, systems whose sub-emitter lists refer to themselves, to
 // each other in a cycle and to objects of another file, a system stored by an older build (version 1,
 // with the legacy sub-emitter references), and systems with their renderers in each render mode, sort mode
-// and alignment, one with vertex streams past the end of the list and a mask interaction out of range.
+// and alignment, one with vertex streams past the end of the list and a mask interaction out of range; shape
+// modules of every type with dangling sources and an unreadable texture, shape modules as each older build
+// stored them, systems emitting from a quad mesh in each placement and from one whose indices run past its
+// vertices, and the data builder's cone emitting through its readable shape texture.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +52,10 @@
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -213,7 +219,14 @@ struct Loaded
 {
     std::vector<ParticleSystem*> systems;
     std::vector<ParticleSystemRenderer*> renderers;
+    // The shape modules' meshes and textures.
+    std::vector<Object*> assets;
 };
+
+bool IsShapeAsset(const RuntimeType* type)
+{
+    return type == TypeOf<Mesh>() || type == TypeOf<Texture2D>();
+}
 
 const size_t kMaxObjectsOfAKind = 16;
 
@@ -226,12 +239,18 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
     // The instances are known before the first read, so that references between the systems resolve.
     s_LoadedIDs.clear();
     InstanceID plannedID = 2;
-    for (size_t i = 0; i < objects.size() && s_LoadedIDs.size() < kMaxObjectsOfAKind; ++i)
-        if (file.GetObjectType(objects[i]) == TypeOf<ParticleSystem>())
+    size_t systemCount = 0, assetCount = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const RuntimeType* type = file.GetObjectType(objects[i]);
+        size_t* count = type == TypeOf<ParticleSystem>() ? &systemCount : IsShapeAsset(type) ? &assetCount : nullptr;
+        if (count != nullptr && *count < kMaxObjectsOfAKind)
         {
+            ++*count;
             s_LoadedIDs[objects[i]] = plannedID;
             plannedID += 2;
         }
+    }
     const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
     SetPersistentReferenceConversion(&kLoadConversion);
     for (size_t i = 0; i < objects.size(); ++i)
@@ -239,7 +258,7 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
         const RuntimeType* type = file.GetObjectType(objects[i]);
         const auto planned = s_LoadedIDs.find(objects[i]);
         InstanceID id;
-        if (type == TypeOf<ParticleSystem>() && planned != s_LoadedIDs.end())
+        if ((type == TypeOf<ParticleSystem>() || IsShapeAsset(type)) && planned != s_LoadedIDs.end())
             id = planned->second;
         else if (type == TypeOf<ParticleSystemRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind)
         {
@@ -254,6 +273,11 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
         TypeTree* tree = nullptr;
         bool tolerant = false;
         file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+        if (IsShapeAsset(type))
+        {
+            loaded.assets.push_back(object);
+            continue;
+        }
         Component* component = static_cast<Component*>(object);
         component->SetGameObjectInternal(nullptr);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -467,6 +491,90 @@ struct StoredVersion1System
         transfer.Transfer(main, "InitialModule");
         transfer.Transfer(emission, "EmissionModule");
         transfer.Transfer(sub, "SubModule");
+    }
+};
+
+struct StoredTextureReference : StoredReference
+{
+    static const char* GetTypeString() { return "PPtr<Texture2D>"; }
+};
+
+struct StoredMeshReference : StoredReference
+{
+    static const char* GetTypeString() { return "PPtr<Mesh>"; }
+};
+
+// A shape module as an older build stored it, by version: the first knew only the rectangle and stored no type;
+// up to the third, radius and arc were plain amounts (here a radius of 0 and an arc past a turn); the second
+// kept a random-direction flag; up to the fourth, boxes stored three sizes, meshes one scale and the shell types
+// had types of their own; the fifth reset a sphere's arc. Its texture and mesh name objects of another file.
+struct StoredOldShapeModule
+{
+    int32_t version = 1;
+    int32_t type = 0;
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        bool enabled = true, flag = true;
+        float angle = 25.0f, length = -5.0f, thickness = 2.0f, amount = 0.5f, size = 2.0f;
+        Vector3f scale(2.0f, 0.5f, 1e30f);
+        int32_t clipChannel = 9, uvChannel = 9;
+        StoredTextureReference texture;
+        texture.fileID = 1;
+        texture.pathID = 4;
+        StoredMeshReference mesh;
+        mesh.fileID = 1;
+        mesh.pathID = 3;
+        transfer.SetVersion(version);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        if (version >= 2)
+            transfer.Transfer(type, "type");
+        transfer.Transfer(angle, "angle");
+        transfer.Transfer(length, "length");
+        transfer.Transfer(thickness, "radiusThickness");
+        transfer.Transfer(scale, "m_Scale");
+        transfer.Transfer(mesh, "m_Mesh");
+        transfer.Transfer(texture, "m_Texture");
+        transfer.Transfer(clipChannel, "m_TextureClipChannel");
+        transfer.Transfer(amount, "m_TextureClipThreshold");
+        transfer.Transfer(uvChannel, "m_TextureUVChannel");
+        transfer.Transfer(amount, "randomDirectionAmount");
+        if (version <= 4)
+        {
+            transfer.Transfer(size, "m_MeshScale");
+            transfer.Transfer(size, "boxX");
+            transfer.Transfer(amount, "boxY");
+            transfer.Transfer(length, "boxZ");
+        }
+        if (version <= 3)
+        {
+            float radius = 0.0f, arc = 500.0f;
+            transfer.Transfer(radius, "radius");
+            transfer.Transfer(arc, "arc");
+        }
+        if (version == 2)
+        {
+            transfer.Transfer(flag, "randomDirection");
+            transfer.Align();
+        }
+    }
+};
+
+struct StoredShapeSystem
+{
+    StoredOldShapeModule shape;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        PPtr<Object> gameObject;
+        float length = 2.0f;
+        bool looping = true;
+        transfer.SetVersion(6);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(length, "lengthInSec");
+        transfer.Transfer(looping, "looping");
+        transfer.Align();
+        transfer.Transfer(shape, "ShapeModule");
     }
 };
 
@@ -713,6 +821,54 @@ bool WriteSeeds(const std::string& folder)
         DeleteObjectAndUnregister(shaped);
     }
     DeleteObjectAndUnregister(unreadable);
+    // Shape modules as older builds stored them, each version with the types its upgrades treat apart.
+    for (int32_t version = 1; version <= 5; ++version)
+        for (int32_t type : {int32_t(kShapeSphere), 1, int32_t(kShapeBox), int32_t(kShapeMesh), 11})
+        {
+            StoredShapeSystem old;
+            old.shape.version = version;
+            old.shape.type = type;
+            ok = ok && WriteFile(folder + "/old-shape" + std::to_string(version) + "-" + std::to_string(type),
+                                 StoredLayoutFile(old, "ParticleSystem", TypeOf<ParticleSystem>()));
+        }
+    // Systems emitting from a readable quad mesh in each placement (vertices, edges, triangles), with the mesh's
+    // colours, and from one whose indices run past its vertices.
+    const Vector3f corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    const uint32_t broken[6] = {0, 1, 2, 0, 7, 4000000000u};
+    for (int variant = 0; variant < 4; ++variant)
+    {
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        mesh->SetVertices(corners, 4);
+        const ColorRGBA32 colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 0}, {0, 0, 255, 128}, {255, 255, 255, 255}};
+        mesh->SetColors32(colours, 4);
+        mesh->SetIndices(variant == 3 ? broken : quad, 6, 0, kPrimitiveTriangles, 0,
+                         Mesh::kIndicesDontCheckRange | Mesh::kIndicesDontRecalculateBounds);
+        ParticleSystem* system = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*system, "looping");
+        ShapeModule& shape = system->GetModules().shape;
+        shape.enabled = true;
+        shape.type = kShapeMesh;
+        shape.placementMode = variant % 3;
+        shape.useMeshColors = true;
+        shape.meshNormalOffset = 0.1f;
+        shape.meshSpawn.mode = variant;
+        shape.mesh = PPtr<Mesh>(mesh);
+        const ObjectFileWriter writer({{1, system}, {2, mesh}});
+        ok = ok && WriteFile(folder + "/mesh-shape" + std::to_string(variant), writer.Write());
+        DeleteObjectAndUnregister(system);
+        DeleteObjectAndUnregister(mesh);
+    }
+    // The data builder's cone, emitting through its readable shape texture.
+    {
+        Texture2D* mask = MakeSampleShapeTexture();
+        ParticleSystem* cone = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*cone, "cone", mask);
+        const ObjectFileWriter writer({{1, cone}, {2, mask}});
+        ok = ok && WriteFile(folder + "/cone", writer.Write());
+        DeleteObjectAndUnregister(cone);
+        DeleteObjectAndUnregister(mask);
+    }
     // Sub-emitter lists: the first lists itself and the second, which lists the first back (a cycle); the
     // third lists an object of another file, a null entry and the first twice; the births emit over time.
     ParticleSystem* elsewhere = CreateObjectFromCode<ParticleSystem>();
@@ -869,6 +1025,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AttachToGameObjects(loaded, gameObjects);
     std::vector<InstanceID> rendererIDs;
     AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (Object* asset : loaded.assets)
+        queue.Add(*asset);
     for (ParticleSystem* system : loaded.systems)
         queue.Add(*system);
     for (ParticleSystemRenderer* renderer : loaded.renderers)
@@ -900,5 +1058,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (InstanceID id : gameObjects)
         if (Object* gameObject = Object::IDToPointer(id))
             DestroyObjectHighLevel(gameObject);
+    for (Object* asset : loaded.assets)
+        DestroyObjectHighLevel(asset);
     return 0;
 }

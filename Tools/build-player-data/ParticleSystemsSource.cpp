@@ -1,8 +1,26 @@
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Texture2D.h"
 
-bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& kind)
+bool SampleParticleSystemNeedsShapeTexture(const std::string& kind)
+{
+    return kind == "cone";
+}
+
+Texture2D* MakeSampleShapeTexture()
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName("ParticleShapeMask");
+    texture->InitTexture(2, 1, 4 /* RGBA32 */, 0);
+    texture->SetIsReadable(true);
+    const ColorRGBA32 texels[2] = {{255, 255, 255, 0}, {255, 255, 255, 255}};
+    texture->SetPixels32(0, texels, 2);
+    return texture;
+}
+
+bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& kind, Texture2D* shapeTexture)
 {
     ParticleSystemReadOnlyState& settings = system.GetReadOnlyState();
     InitialModule& main = system.GetModules().initial;
@@ -59,6 +77,23 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
         emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
         emission.data.m_BurstCount = 1;
         emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Scalar, 6.0f);
+        return true;
+    }
+    if (kind == "cone" && shapeTexture != nullptr)
+    {
+        settings.lengthInSec = 2.0f;
+        settings.looping = true;
+        main.startLifetime.Reset(MinMaxCurveMode::Scalar, 1.0f);
+        main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.2f);
+        main.startSize.Reset(MinMaxCurveMode::Scalar, 0.08f);
+        emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 200.0f);
+        ShapeModule& shape = system.GetModules().shape;
+        shape.enabled = true;
+        shape.type = kShapeCone;
+        shape.angle = 10.0f;
+        shape.radius.value = sample_particles::kConeRadius;
+        shape.texture = PPtr<Texture2D>(shapeTexture);
+        shape.textureClipThreshold = 0.5f;
         return true;
     }
     return false;

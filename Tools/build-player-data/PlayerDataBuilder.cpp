@@ -492,6 +492,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     Mesh* tileMesh = nullptr;
     Material* tileMaterial = nullptr;
     Material* particleMaterial = nullptr;
+    Texture2D* particleShapeTexture = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -713,8 +714,11 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
+            if (particleShapeTexture == nullptr && SampleParticleSystemNeedsShapeTexture(particleKind))
+                particleShapeTexture = MakeSampleShapeTexture();
             if (particles == nullptr || (script == nullptr && !values.empty()) ||
-                !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind))
+                !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind,
+                                               particleShapeTexture))
             {
                 std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n",
                              line.c_str());
@@ -823,6 +827,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(tileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
+    if (particleShapeTexture != nullptr)
+        objects.push_back(particleShapeTexture);
     // The game's windows on their own canvas, the booster views with their art.
     if (additions == SceneAdditions::kGame)
     {
@@ -878,6 +884,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(tileMaterial);
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
+    if (particleShapeTexture != nullptr)
+        DestroyObjectHighLevel(particleShapeTexture);
     PreloadData* preload = CreateObjectFromCode<PreloadData>();
     for (Object* asset : preloaded)
         preload->m_Assets.push_back(PPtr<Object>(asset));

@@ -30,7 +30,7 @@ class SpriteRenderer;
 class SharedMeshData;
 class Transform;
 struct SkinMeshJob;
-struct ParticleSystemReadOnlyState;
+class ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 
 enum ParticleShapeType : int32_t

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
@@ -451,13 +452,21 @@ void ShapeModule::PrepareForEmission(InstanceID system)
     if (source == nullptr)
         return;
     if (!source->IsReadable())
+    {
         ErrorStringObject("Ensure Read/Write is enabled on the Particle System's Texture.", id);
-    const int32_t width = source->GetDataWidth(), height = source->GetDataHeight();
+        return;
+    }
+    // The table is sized by the pixels the texture holds: a stored texture whose size its data does not match
+    // keeps its stored size but no pixels.
+    const SharedTextureData* pixels = source->GetSharedTextureData();
+    if (pixels == nullptr || !pixels->HasData())
+        return;
+    const int32_t width = pixels->GetWidth(), height = pixels->GetHeight();
     if (width <= 0 || height <= 0)
         return;
     m_TexturePixels.resize_uninitialized(size_t(width) * size_t(height));
     // A table that could not be filled stays empty, so the sampler never reads it.
-    if (!source->IsReadable() || !source->GetPixels32(0, m_TexturePixels.data(), int64_t(m_TexturePixels.size())))
+    if (!source->GetPixels32(0, m_TexturePixels.data(), int64_t(m_TexturePixels.size())))
     {
         m_TexturePixels.clear();
         return;

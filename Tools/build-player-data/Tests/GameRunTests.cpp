@@ -1,5 +1,6 @@
 // Game runs: the sample game played from its first start through the board, its HUD and its windows.
 
+#include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
@@ -286,6 +287,19 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
     // The looping particles, white, around their emitter and not beside it.
     EXPECT_TRUE(near(at(-2, 3.5f), {255, 255, 255})) << "the looping particles";
     EXPECT_TRUE(near(at(-2.5f, 3.5f), at(-2.5f, 5.5f))) << "the background beside the particles";
+    // The cone's particles under the board, clipped by its shape texture's transparent left half: white over the
+    // right half of its base, none over the left half (beyond the quads' half size and their drift).
+    const float coneX = -0.4f, coneY = -2.9f, reach = sample_particles::kConeRadius * 0.8f;
+    int samples = 0, white = 0, background = 0;
+    for (float dx = 0.12f; dx <= reach; dx += 0.04f)
+        for (float dy = -0.12f; dy <= 0.12f; dy += 0.04f)
+        {
+            ++samples;
+            white += near(at(coneX + dx, coneY + dy), {255, 255, 255}) ? 1 : 0;
+            background += near(at(coneX - dx, coneY + dy), at(-2.5f, 5.5f)) ? 1 : 0;
+        }
+    EXPECT_GE(white * 10, samples * 9) << white << " of " << samples << " white: the cone's right half";
+    EXPECT_EQ(samples, background) << "the cone's clipped left half";
 }
 
 // The sample unit skeleton left of the board, read from the player's screenshot: its body, head and arm regions
