@@ -1,10 +1,38 @@
 #pragma once
 // The audio module's services to the player, reached through GetIAudio (null while no audio module is in).
+// Every operation that needs the audio manager or its sound system does nothing, or answers 0, false or null,
+// while either is missing. The order of the operations is fixed: callers and doubles follow it.
+
+#include <cstdint>
+
+class AudioClip;
+class Object;
 
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
-    // Pauses or resumes all audio output.
-    virtual void SetPause(bool paused) = 0;
+    // The pause asked for the listener: sources that do not ignore it pause.
+    virtual void SetListenerPause(bool paused) = 0;
+    // The player's pause: every source pauses.
+    virtual void SetSystemPause(bool paused) = 0;
+    virtual void FixedUpdate() = 0;
+    // The frame's audio step, then the sound manager's.
+    virtual void Update() = 0;
+    // Samples mixed by the output so far.
+    virtual uint64_t GetDSPClock() = 0;
+    virtual uint32_t GetOutputSampleRate() = 0;
+    virtual uint32_t GetDSPBufferSize() = 0;
+    // The registered video textures.
+    virtual void StopVideoTextures() = 0;
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+    virtual void SuspendVideoTextures() = 0;
+    virtual void ResumeVideoTextures() = 0;
+    // True when the audio type the path's name gives is known and can be played from a file.
+    virtual bool IsSupportedAudioFile(const char* path) = 0;
+    // Applies the audio settings again, as after loading them.
+    virtual void ReapplySettings(int mode) = 0;
+    virtual int GetOutputDriverCount() = 0;
+    virtual bool IsAudioDisabled() = 0;
 };

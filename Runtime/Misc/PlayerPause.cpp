@@ -36,7 +36,7 @@ void SetPlayerPause(int32_t state, bool notify)
 
     const bool audioPaused = state != kPlayerRunning;
     if (IAudio* audio = GetIAudio())
-        audio->SetPause(audioPaused);
+        audio->SetSystemPause(audioPaused);
     GetDirectorManager().SetPlayerPaused(audioPaused);
     if (TimeManager* time = GetTimeManagerPtr())
         time->OnPauseOrFocusChange();

@@ -99,6 +99,7 @@ void RegisterAnimationClasses();
 void RegisterAnimationModule();
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
+void RegisterAudioModule();
 // The "AssetBundle" module (Modules/AssetBundle).
 void RegisterAssetBundleModuleClasses();
 void InitializeAssetBundleModule();
@@ -379,6 +380,7 @@ void RegisterModules()
     RegisterUmbraModule();
     RegisterWindModule();
     RegisterTerrainModule();
+    RegisterAudioModule();
 }
 
 void RegisterAllClasses()

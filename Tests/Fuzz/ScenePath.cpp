@@ -28,7 +28,8 @@
 // passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
 // records, the 2D physics sample scene (bodies falling and sleeping over a static ground) and a scene of nested
 // rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider kind with
-// odd paths, points and sizes, written at start-up and added after the
+// odd paths, points and sizes, the audio sample scene (a listener and two looping sources) and a scene of
+// listeners and sources with odd distances, pitches, curves and routing, written at start-up and added after the
 // corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
@@ -92,6 +93,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
+#include "FMOD/FMODHost.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/CapsuleCollider2D.h"
 #include "Modules/Physics2D/Public/CircleCollider2D.h"
@@ -99,6 +104,7 @@
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
@@ -450,6 +456,21 @@ bool WriteRigidbody2DSeed(const std::string& seeds)
         });
 }
 
+// A seed scene's game object with its transform, both listed in `objects`.
+GameObject* SeedObject(std::vector<Object*>& objects, const char* name, const Vector3f& position, const Vector3f& scale,
+                       Transform* parent)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    if (parent != nullptr)
+        transform.SetParent(parent);
+    transform.SetLocalPosition(position);
+    transform.SetLocalScale(scale);
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    return &go;
+}
+
 // Every 2D collider kind, on the ground and under bodies, with paths and points of odd counts, huge and tiny
 // coordinates, zero and huge sizes, auto-tiling on, under a mirrored and a flattened transform.
 bool WriteCollider2DSeed(const std::string& seeds)
@@ -459,17 +480,7 @@ bool WriteCollider2DSeed(const std::string& seeds)
         {
             std::vector<Object*> objects;
             const auto object = [&](const char* name, Vector3f position, Vector3f scale, Transform* parent)
-            {
-                GameObject& go = CreateGameObject(name, "Transform", nullptr);
-                Transform& transform = *go.QueryComponent<Transform>();
-                if (parent != nullptr)
-                    transform.SetParent(parent);
-                transform.SetLocalPosition(position);
-                transform.SetLocalScale(scale);
-                objects.push_back(&go);
-                objects.push_back(&transform);
-                return &go;
-            };
+            { return SeedObject(objects, name, position, scale, parent); };
             const auto add = [&](GameObject* go, const RuntimeType* type)
             {
                 Component* component = AddComponent(*go, type, nullptr, nullptr);
@@ -517,6 +528,79 @@ bool WriteCollider2DSeed(const std::string& seeds)
         });
 }
 
+// The frame's sound: the sources the step started are mixed for one block on the kit's capture, and dropped.
+void MixOneBlock()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || audio->GetFMODSystem() == nullptr)
+        return;
+    FMOD::Host::StepCapture(audio->GetFMODSystem(), 1);
+    FMOD::Host::ClearCaptured(audio->GetFMODSystem());
+}
+
+// Listeners (one disabled, one under a collapsed transform) and sources of every rolloff mode and odd settings:
+// distances of zero and huge, a maximum below the minimum, infinite pitch and level, empty and one-key curves,
+// spatialized and bypassing, without a clip, fast moving parents; one inactive.
+bool WriteAudioSourceSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            const auto object = [&](const char* name, Vector3f position, Vector3f scale, Transform* parent)
+            { return SeedObject(objects, name, position, scale, parent); };
+            GameObject* ear = object("Ear", Vector3f(0, 0, 0), Vector3f(1, 1, 1), nullptr);
+            objects.push_back(AddComponent(*ear, TypeOf<AudioListener>(), nullptr, nullptr));
+            GameObject* flat = object("FlatEar", Vector3f(1e30f, 0, 0), Vector3f(0, 0, 0), nullptr);
+            auto* second = static_cast<AudioListener*>(AddComponent(*flat, TypeOf<AudioListener>(), nullptr, nullptr));
+            second->SetEnabled(false);
+            objects.push_back(second);
+            struct Odd
+            {
+                int rolloff;
+                float minDistance, maxDistance, pitch, doppler, blend, mix;
+                bool spatialize, bypass;
+            };
+            const Odd odd[] = {
+                {0, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.1f, false, false},
+                {1, 5.0f, 2.0f, -3.0f, 5.0f, 0.5f, 0.0f, true, true},
+                {2, 1.0f, 1e30f, 3.0f, 0.0f, 1.0f, 2.0f, false, true},
+                {7, -1.0f, 500.0f, 1e-7f, 1e9f, -1.0f, -1.0f, true, false},
+            };
+            Transform* parent = nullptr;
+            for (size_t i = 0; i < std::size(odd); ++i)
+            {
+                GameObject* go = object(("Source" + std::to_string(i)).c_str(), Vector3f(float(i) * 3.0f, 0, 1e5f * float(i)),
+                                        Vector3f(1, 1, 1), parent);
+                parent = go->QueryComponent<Transform>();
+                auto* source = static_cast<AudioSource*>(AddComponent(*go, TypeOf<AudioSource>(), nullptr, nullptr));
+                source->SetRolloffMode(odd[i].rolloff);
+                source->SetMinDistance(odd[i].minDistance);
+                source->SetMaxDistance(odd[i].maxDistance);
+                source->SetPitch(odd[i].pitch);
+                source->SetDopplerLevel(odd[i].doppler);
+                source->SetSpatialBlend(odd[i].blend);
+                source->SetReverbZoneMix(odd[i].mix);
+                source->SetSpatialize(odd[i].spatialize);
+                source->SetBypassEffects(odd[i].bypass);
+                source->SetBypassListenerEffects(!odd[i].bypass);
+                source->SetLoop(i % 2 == 0);
+                if (i == 2)
+                    source->GetRolloffCurve() = AnimationCurve();
+                objects.push_back(source);
+                if (i == 3)
+                    go->SetActive(false);
+            }
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* o : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), o);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/audio-sources", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
 // for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
 // outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
@@ -558,9 +642,14 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                       physics2d_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + physics2D, seeds + "/physics2d", fs::copy_options::overwrite_existing, failed);
+    // Its listener and its two looping sources, whose clips the player data's resources hold.
+    const std::string audio = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                            audio_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + audio, seeds + "/audio", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
-           WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds);
+           WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.
@@ -866,6 +955,7 @@ void RunSceneFile(bool check)
             copy = GetSceneManager().GetSceneByHandle(handle);
         }
     ZorvaRunPlayerLoopStep();
+    MixOneBlock();
     if (scene != nullptr)
     {
         RenderSceneCameras(*scene, !check);
@@ -927,6 +1017,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ZorvaShellHandlers handlers;
     handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
     ZorvaSetShellHandlers(handlers);
+    // The sound mixes on the kit's capture, a block per input.
+    FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
     ZorvaStartEngineNoGraphics(s_Bundle.c_str());
     ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();

@@ -30,7 +30,9 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
@@ -88,6 +90,7 @@
 #include "Tools/build-player-data/AnimationClipSource.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/AudioClipsSource.h"
+#include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
@@ -1083,6 +1086,32 @@ bool BuildListedScene(const std::string& content, const std::string& data, const
     return written;
 }
 
+// The audio sample scene at its build index, its sources playing clips of the resources, which its assets preload;
+// nothing to do when the scene list has none.
+bool BuildAudioSampleScene(const std::string& content, const std::string& data,
+                           const std::vector<GameSettingsAsset>& settings)
+{
+    const size_t index = SceneIndex(content, audio_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::string error;
+    bool written = MakeAudioSampleScene(settings, objects, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kResourcesAssets, NumberSettings(settings)}});
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    for (Object* object : objects)
+        if (AudioSource* source = object_cast<AudioSource>(object))
+            preload->m_Assets.push_back(PPtr<Object>(source->GetAudioClip()));
+    written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                              {{kResourcesAssets, NumberSettings(settings)}});
+    DestroyObjectHighLevel(preload);
+    DestroyRoots(objects);
+    return written;
+}
+
 // A sample scene at its build index, made by `make` from the built-in shaders and referring to them in the
 // built-in resources; the objects `make` lists as made are destroyed after. Nothing to do when the scene list has
 // none.
@@ -1314,6 +1343,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
                                     shaders);
+        ok = ok && BuildAudioSampleScene(content, data, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1372,7 +1402,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool listed = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
-        ok = IsLinedScene(content, i) ||
+        ok = IsLinedScene(content, i) || SceneIndex(content, audio_sample_scene::kSceneName) == i ||
              ((BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
                SceneIndex(content, animation_sample_scene::kSceneName) == i ||
                SceneIndex(content, equipment_sample_scene::kSceneName) == i ||

@@ -2,8 +2,10 @@
 
 #include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -114,20 +116,20 @@ template <class T> T Clamped(T value, T low, T high)
     return value > high ? high : value;
 }
 
-void UpdateAudioSystem()
-{
-    if (AudioManager* manager = GetAudioManagerPtr())
-        manager->Update();
-}
+void InitializeAudioManagerClass() {}
 
-void InitializeAudioManagerClass()
-{
-    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAudio] = &UpdateAudioSystem;
-}
+void CleanupAudioManagerClass() {}
 
-void CleanupAudioManagerClass()
+// Calls `step` on every object of a list, reading the next link first: an object may leave during its step.
+template <class T, class Step> void ForEachLinked(const IntrusiveList<T>& list, Step step)
 {
-    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAudio] = nullptr;
+    const IntrusiveListNode<T>* node = list.front();
+    while (node != nullptr && node != list.end())
+    {
+        const IntrusiveListNode<T>* next = node->GetNext();
+        step(*node->GetData());
+        node = next;
+    }
 }
 
 const AudioEffectInternal* FindNamedDefinition(uint64_t mask, const core::string& name)
@@ -560,6 +562,11 @@ void AudioManager::CloseFMOD()
         return;
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
+    // Sources let go of their channels and groups before the system that made them closes.
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->RemoveFromManager();
     // The sounds and their channels go while the groups they play in are still there.
     if (m_SoundManager != nullptr)
         ZORVA_DELETE(m_SoundManager, kMemAudio);
@@ -600,6 +607,10 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
         ConfigureDSPGraph(m_FMODSystem, graph, false);
         m_DSPGraph = graph;
     }
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
+    for (Object* source : sources)
+        source->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)
@@ -630,6 +641,9 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    ProcessPendingStarts();
+    ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.Update(); });
+    ForEachLinked(m_Sources, [](AudioSource& source) { source.Update(); });
     AudioClockState& clock = GetAudioClockState();
     int rate = 0;
     if (m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) == FMOD_OK)
@@ -642,6 +656,146 @@ void AudioManager::Update()
         m_SoundManager->Update();
 }
 
+void AudioManager::FixedUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.FixedUpdate(); });
+    ForEachLinked(m_Sources, [](AudioSource& source) { source.FixedUpdate(); });
+}
+
+void AudioManager::AddListener(IntrusiveListNode<AudioListener>& node)
+{
+    node.RemoveFromList();
+    m_Listeners.push_front(node);
+}
+
+void AudioManager::RemoveListener(IntrusiveListNode<AudioListener>& node)
+{
+    node.RemoveFromList();
+}
+
+void AudioManager::RemoveSource(AudioSource& source)
+{
+    source.m_WaitingNode.RemoveFromList();
+    source.m_ActiveNode.RemoveFromList();
+}
+
+AudioListener* AudioManager::GetFirstListener() const
+{
+    const IntrusiveListNode<AudioListener>* node = m_Listeners.front();
+    return node != nullptr ? node->GetData() : nullptr;
+}
+
+void AudioManager::ProcessPendingStarts()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const uint64_t now = GetDSPClock();
+    const double rate = double(GetOutputSampleRate());
+    ForEachLinked(m_WaitingSources,
+                  [&](AudioSource& source)
+                  {
+                      SoundChannel& channel = source.m_Channel;
+                      if (!channel.IsValid())
+                          return;
+                      const double start = source.m_StartTime;
+                      if (start != 0.0)
+                      {
+                          const uint64_t ticks = start > 0.0 ? uint64_t(start * rate) + m_TotalPausedTicks
+                                                             : uint64_t(-start * rate) + now;
+                          channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, uint32_t(ticks >> 32), uint32_t(ticks));
+                          source.m_HasScheduledStart = true;
+                      }
+                      AddSource(source.m_ActiveNode);
+                      source.UpdatePause();
+                  });
+    m_WaitingSources.clear();
+}
+
+void AudioManager::SetListenerPause(bool paused)
+{
+    if (m_ListenerPaused == paused)
+        return;
+    m_ListenerPaused = paused;
+    UpdatePauseStates();
+}
+
+void AudioManager::SetSystemPause(bool paused)
+{
+    if (m_SystemPaused == paused)
+        return;
+    m_SystemPaused = paused;
+    if (!paused && m_UsingEmulatedOutput)
+    {
+        ResetSoundSystem();
+        m_UsingEmulatedOutput = false;
+    }
+    UpdatePauseStates();
+}
+
+void AudioManager::UpdatePauseStates()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const uint64_t now = GetDSPClock();
+    if (m_ListenerPaused || m_SystemPaused)
+    {
+        if (m_PauseStartTick == 0)
+            m_PauseStartTick = now;
+    }
+    else if (m_PauseStartTick != 0)
+    {
+        m_TotalPausedTicks += now - m_PauseStartTick;
+        m_PauseStartTick = 0;
+    }
+    ForEachLinked(m_Sources, [](AudioSource& source) { source.UpdatePause(); });
+}
+
+void AudioManager::SetListenerAttributes(const float position[3], const float velocity[3], const float up[3],
+                                         const float forward[3])
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const FMOD_VECTOR pos = {position[0], position[1], position[2]};
+    const FMOD_VECTOR vel = {velocity[0], velocity[1], velocity[2]};
+    const FMOD_VECTOR fwd = {forward[0], forward[1], forward[2]};
+    const FMOD_VECTOR upward = {up[0], up[1], up[2]};
+    ZORVA_FMOD_REPORT(m_FMODSystem->set3DListenerAttributes(0, &pos, &vel, &fwd, &upward),
+                      "m_FMODSystem->set3DListenerAttributes(0, &pos, &vel, &forward, &up)");
+    if (AudioListener* first = GetFirstListener())
+        std::memcpy(m_DefaultSpatializerData.listenerMatrix, first->GetListenerMatrix().GetPtr(),
+                    sizeof(m_DefaultSpatializerData.listenerMatrix));
+}
+
+uint64_t AudioManager::GetDSPClock() const
+{
+    if (m_FMODSystem == nullptr)
+        return 0;
+    unsigned int hi = 0, lo = 0;
+    if (m_FMODSystem->getDSPClock(&hi, &lo) != FMOD_OK)
+        return 0;
+    return (uint64_t(hi) << 32) | lo;
+}
+
+uint32_t AudioManager::GetOutputSampleRate() const
+{
+    int rate = 0;
+    if (m_FMODSystem == nullptr ||
+        m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != FMOD_OK)
+        return 0;
+    return uint32_t(rate);
+}
+
+int AudioManager::GetSpeakerCount() const
+{
+    if (m_FMODSystem == nullptr)
+        return 2;
+    static const int kCounts[] = {1, 2, 4, 5, 6, 8};
+    const int mode = m_ActiveConfig.speakerMode;
+    return mode >= 1 && mode <= 6 ? kCounts[mode - 1] : 2;
+}
+
 void AudioManager::MainThreadCleanup()
 {
     if (m_FMODSystem != nullptr)
@@ -650,6 +804,9 @@ void AudioManager::MainThreadCleanup()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    m_Sources.clear();
+    m_WaitingSources.clear();
+    m_Listeners.clear();
     for (AudioEffectInternal* effect : m_EffectDefinitions)
         ZORVA_DELETE(effect, kMemAudio);
     m_EffectDefinitions.clear_dealloc();

@@ -13,12 +13,15 @@
 #include "FMOD/FMODKit.h"
 #include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
+class AudioListener;
 class AudioScriptBuffers;
+class AudioSource;
 class SoundManager;
 struct DSPGraph;
 
@@ -76,8 +79,53 @@ public:
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
     bool CheckFMODResult(FMOD_RESULT result, int line, const char* file, const char* message);
     bool CheckFMODResult(FMOD_RESULT result, const char* message);
-    // The per-frame step of the sound system: the clock record, then the kit's update.
+    // The per-frame step: pending starts, every listener's and active source's update, the clock record, the
+    // kit's update, then the sound manager's.
     void Update();
+    // The fixed step: every listener's, then every active source's fixed update.
+    void FixedUpdate();
+
+    // Registries of live audio objects; each object links itself, at most once per list.
+    void AddListener(IntrusiveListNode<AudioListener>& node);
+    void RemoveListener(IntrusiveListNode<AudioListener>& node);
+    // Moves the node to the head of the list (a node already at the head is unlinked first, not linked to itself).
+    void AddSource(IntrusiveListNode<AudioSource>& node)
+    {
+        node.RemoveFromList();
+        m_Sources.push_front(node);
+    }
+    void AddWaitingSource(IntrusiveListNode<AudioSource>& node)
+    {
+        node.RemoveFromList();
+        m_WaitingSources.push_front(node);
+    }
+    void RemoveSource(AudioSource& source);
+    const IntrusiveList<AudioListener>& GetListeners() const { return m_Listeners; }
+    const IntrusiveList<AudioSource>& GetSources() const { return m_Sources; }
+    const IntrusiveList<AudioSource>& GetWaitingSources() const { return m_WaitingSources; }
+    // The first listener whose component is alive; null when none is.
+    AudioListener* GetFirstListener() const;
+    // Starts every waiting source whose main channel is live, at its scheduled time, and empties the list.
+    void ProcessPendingStarts();
+
+    // Pause: the listener's (sources may ignore it) and the player's (all sources). A call that does not
+    // change its flag does nothing.
+    void SetListenerPause(bool paused);
+    void SetSystemPause(bool paused);
+    bool GetListenerPause() const { return m_ListenerPaused; }
+    bool GetSystemPause() const { return m_SystemPaused; }
+    uint64_t GetTotalPausedTicks() const { return m_TotalPausedTicks; }
+    uint64_t GetPauseStartTick() const { return m_PauseStartTick; }
+    void UpdatePauseStates();
+
+    void SetListenerAttributes(const float position[3], const float velocity[3], const float up[3],
+                               const float forward[3]);
+    // Samples mixed so far; 0 without a system.
+    uint64_t GetDSPClock() const;
+    // The output's rate; 0 without a system.
+    uint32_t GetOutputSampleRate() const;
+    // The current speaker mode's channel count as sources give it to plug-ins.
+    int GetSpeakerCount() const;
 
     void AddPlatformHook(PlatformHook* hook);
     void RemovePlatformHook(PlatformHook* hook);
@@ -99,6 +147,7 @@ public:
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
+    const core::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
     int32_t GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
     int32_t GetSampleRate() const { return m_SampleRate; }
     int32_t GetVirtualVoiceCount() const { return m_VirtualVoiceCount; }
@@ -151,6 +200,12 @@ private:
     int32_t m_RecorderOutputType;
     DSPGraphHandle m_DSPGraph;
     bool m_ListenerPaused;
+    bool m_SystemPaused = false;
+    IntrusiveList<AudioSource> m_Sources;
+    IntrusiveList<AudioListener> m_Listeners;
+    IntrusiveList<AudioSource> m_WaitingSources;
+    uint64_t m_TotalPausedTicks = 0;
+    uint64_t m_PauseStartTick = 0;
     SpatializerData m_DefaultSpatializerData;
     uint8_t m_CurrentDevice[16];
     uint8_t m_SecondDeviceIdentifier[16];

@@ -25,6 +25,24 @@ struct CountingPlatformHook : AudioManager::PlatformHook
     void OnClose(AudioManager&) override { ++closes; }
 };
 
+// A manager read from `settings` into the engine's slot and awakened, which builds its sound system; `hook` (may be
+// null) sees the set-up.
+inline AudioManager* CreateTestAudioManager(const StoredAudioSettings& settings = StoredAudioSettings(),
+                                            AudioManager::PlatformHook* hook = nullptr)
+{
+    auto* manager = static_cast<AudioManager*>(Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(),
+                                                               kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
+    if (hook != nullptr)
+        manager->AddPlatformHook(hook);
+    StoredAudioSettings stored = settings;
+    ReadFromStoredLayout(stored, *manager, "AudioManager");
+    manager->CheckConsistency();
+    SetManagerInSlot(ManagerContext::kAudioManager, manager);
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    return manager;
+}
+
 class AudioManagerTest : public EngineTest
 {
 protected:
@@ -43,15 +61,7 @@ protected:
     // Reads the settings into a new manager in the slot and awakens it: its after-load step builds the system.
     AudioManager& Load(const StoredAudioSettings& settings = StoredAudioSettings())
     {
-        m_Manager = static_cast<AudioManager*>(Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(),
-                                                               kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        m_Manager->Reset();
-        m_Manager->AddPlatformHook(&m_Hook);
-        StoredAudioSettings stored = settings;
-        ReadFromStoredLayout(stored, *m_Manager, "AudioManager");
-        m_Manager->CheckConsistency();
-        SetManagerInSlot(ManagerContext::kAudioManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDidLoadFromDisk);
+        m_Manager = CreateTestAudioManager(settings, &m_Hook);
         return *m_Manager;
     }
 

@@ -1,7 +1,8 @@
 // The audio source read from stored data: fields the data lacks keep the values of a new source, and the
 // consistency check after loading clamps what the data holds out of range.
 
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/StoredLayout.h"
@@ -38,7 +39,119 @@ struct StoredSource
     }
 };
 
+// Data of an older version: 3 and 2 hold the version-4 fields with curves over distances (2) or fractions of
+// "MaxDistance" (3); 1 holds its own few fields, the rolloff as a factor between two volumes.
+struct OlderStoredSource
+{
+    int version = 3;
+    PPtr<AudioClip> clip;
+    float volume = 1.0f;
+    float maxDistance = 500.0f;
+    AnimationCurve rolloff;
+    AnimationCurve panLevel;
+    AnimationCurve reverbZoneMix;
+    float minVolume = 0.0f;
+    float maxVolume = 1.0f;
+    float rolloffFactor = 1.0f;
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        PPtr<Object> gameObject;
+        uint8_t enabled = 1;
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(clip, "m_audioClip");
+        transfer.Transfer(volume, "m_Volume");
+        if (version == 1)
+        {
+            transfer.Transfer(minVolume, "m_MinVolume");
+            transfer.Transfer(maxVolume, "m_MaxVolume");
+            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+            return;
+        }
+        transfer.Transfer(maxDistance, "MaxDistance");
+        transfer.Transfer(rolloff, "rolloffCustomCurve");
+        transfer.Transfer(panLevel, "panLevelCustomCurve");
+        transfer.Transfer(reverbZoneMix, "reverbZoneMixCustomCurve");
+    }
+};
+
+AudioSource* ReadSource(OlderStoredSource& stored)
+{
+    auto* source = static_cast<AudioSource*>(Object::Produce(TypeOf<AudioSource>(), TypeOf<AudioSource>(),
+                                                             kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    ReadFromStoredLayout(stored, *source, "AudioSource");
+    source->CheckConsistency();
+    return source;
+}
+
+AnimationCurve OneKey(float value)
+{
+    AnimationCurve curve;
+    const Keyframe key(0.0f, value);
+    curve.Assign(&key, &key + 1);
+    return curve;
+}
+
 using AudioSourceStoredFormTest = EngineTest;
+
+TEST_F(AudioSourceStoredFormTest, OlderVersionsAreConvertedAsTheyAreRead)
+{
+    AudioClip* clip = CreateObjectFromCode<AudioClip>(); // not a legacy 3D clip
+
+    OlderStoredSource v3;
+    v3.clip = clip;
+    v3.panLevel = OneKey(1.0f);
+    v3.reverbZoneMix = OneKey(1.0f);
+    AudioSource* source = ReadSource(v3);
+    EXPECT_TRUE(source->IsUpgradeFromOldVersion());
+    EXPECT_EQ(0.0f, source->GetPanLevelCurve().GetKey(0).value) << "an old 2D clip's source stays 2D";
+    EXPECT_EQ(0.0f, source->GetReverbZoneMixCurve().GetKey(0).value);
+    DeleteObjectAndUnregister(source);
+
+    OlderStoredSource v4 = v3;
+    v4.version = 4;
+    source = ReadSource(v4);
+    EXPECT_FALSE(source->IsUpgradeFromOldVersion());
+    EXPECT_EQ(1.0f, source->GetPanLevelCurve().GetKey(0).value) << "current data is taken as it is";
+    DeleteObjectAndUnregister(source);
+
+    OlderStoredSource v2;
+    v2.version = 2;
+    v2.maxDistance = 20.0f;
+    Keyframe keys[2] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.5f)};
+    keys[1].inSlope = keys[1].outSlope = -0.05f;
+    v2.rolloff.Assign(keys, keys + 2);
+    v2.reverbZoneMix.Assign(keys, keys + 2);
+    source = ReadSource(v2);
+    ASSERT_EQ(2, source->GetRolloffCurve().GetKeyCount());
+    EXPECT_FLOAT_EQ(0.5f, source->GetRolloffCurve().GetKey(1).time) << "distances become fractions of 20";
+    EXPECT_FLOAT_EQ(-1.0f, source->GetRolloffCurve().GetKey(1).inSlope);
+    EXPECT_FLOAT_EQ(10.0f, source->GetReverbZoneMixCurve().GetKey(1).time) << "the reverb mix curve is not scaled";
+    DeleteObjectAndUnregister(source);
+
+    OlderStoredSource v1;
+    v1.version = 1;
+    source = ReadSource(v1);
+    EXPECT_EQ(AudioSource::kRolloffCustom, source->GetRolloffMode());
+    const AnimationCurve& rolloff = source->GetRolloffCurve();
+    // 0, then 0.1 doubling up to 409.6, then 500.
+    ASSERT_EQ(15, rolloff.GetKeyCount());
+    EXPECT_EQ(0.0f, rolloff.GetKey(0).time);
+    EXPECT_EQ(1.0f, rolloff.GetKey(0).value);
+    float t = 0.1f;
+    for (int i = 1; i < 14; ++i, t *= 2.0f)
+    {
+        EXPECT_FLOAT_EQ(t, rolloff.GetKey(i).time) << i;
+        EXPECT_FLOAT_EQ(std::min(1.0f, 1.0f / t), rolloff.GetKey(i).value) << i;
+    }
+    EXPECT_NEAR(409.6f, rolloff.GetKey(13).time, 1e-3f);
+    EXPECT_EQ(500.0f, rolloff.GetKey(14).time);
+    EXPECT_FLOAT_EQ(1.0f / 500.0f, rolloff.GetKey(14).value);
+    DeleteObjectAndUnregister(source);
+    DestroyObjectHighLevel(clip);
+}
 
 TEST_F(AudioSourceStoredFormTest, MissingFieldsKeepNewValuesAndOutOfRangeOnesAreClamped)
 {

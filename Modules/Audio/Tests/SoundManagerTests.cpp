@@ -15,28 +15,8 @@
 
 namespace
 {
-const size_t kPadding = 1000;
-
-std::vector<uint8_t> ToneBank(int codec, double frequency = 440.0, float seconds = 1.0f, int rate = 48000)
-{
-    FMOD::SoundBankPiece piece;
-    piece.channels = 1;
-    piece.rate = rate;
-    piece.frames = SineFrames(frequency, rate, size_t(seconds * rate), 1, 0.5f);
-    piece.codec = codec;
-    std::vector<uint8_t> bank;
-    EXPECT_TRUE(FMOD::WriteSoundBank({piece}, bank));
-    return bank;
-}
-
-// The bank behind `kPadding` bytes of other data, as a resource file holds it.
-void WriteResource(const std::string& path, const std::vector<uint8_t>& bank)
-{
-    std::ofstream out(path, std::ios::binary);
-    const std::vector<char> padding(kPadding, 'x');
-    out.write(padding.data(), std::streamsize(padding.size()));
-    out.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
-}
+using audiotest::ToneBank;
+const size_t kPadding = audiotest::kResourcePadding;
 } // namespace
 
 class SoundManagerTest : public ClipPlaybackTest
@@ -45,28 +25,8 @@ protected:
     std::string Resource(const std::vector<uint8_t>& bank, const std::string& name = "clip.resource")
     {
         const std::string path = m_Folder.Path(name);
-        WriteResource(path, bank);
+        audiotest::WriteResource(path, bank);
         return path;
-    }
-
-    AudioClip* MakeClip(const std::string& path, uint64_t size, int loadType, bool background = false,
-                        float length = 1.0f, int channels = 1, int compression = 0)
-    {
-        AudioClip* clip = CreateObjectFromCode<AudioClip>();
-        SampleClip::Settings settings;
-        settings.loadType = loadType;
-        settings.channels = channels;
-        settings.frequency = 48000;
-        settings.bitsPerSample = 16;
-        settings.length = length;
-        settings.loadInBackground = background;
-        settings.resource.m_Source = path.c_str();
-        settings.resource.m_Offset = kPadding;
-        settings.resource.m_Size = size;
-        settings.compressionFormat = compression;
-        clip->SetSettings(settings);
-        m_Clips.push_back(clip);
-        return clip;
     }
 
     SoundManager& Sounds() { return *GetSoundManager(); }

@@ -1,7 +1,7 @@
 #include "Runtime/Export/Audio/AudioBindings.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -95,7 +95,7 @@ void AudioSource_CUSTOM_PlayHelper(ScriptingObjectPtr source, uint64_t delay)
                                             if (delay != 0)
                                                 WarningString("Delayed playback via the optional argument of Play "
                                                               "is deprecated. Use PlayDelayed instead!");
-                                            s.Play();
+                                            s.Play(delay != 0 ? -double(delay) / 44100.0 : 0.0);
                                         });
 }
 
@@ -111,8 +111,10 @@ void AudioSource_CUSTOM_PlayOneShotHelper(ScriptingObjectPtr source, ScriptingOb
         source,
         [&](AudioSource& s, ScriptingExceptionPtr&)
         {
-            s.PlayOneShot(PPtr<AudioClip>::FromInstanceID(GetInstanceIDFromScriptingWrapper(clip)).Dereference(),
-                          volumeScale);
+            AudioClip* native =
+                PPtr<AudioClip>::FromInstanceID(GetInstanceIDFromScriptingWrapper(clip)).Dereference();
+            if (native != nullptr)
+                s.PlayOneShot(*native, volumeScale);
         });
 }
 

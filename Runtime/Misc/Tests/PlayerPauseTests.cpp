@@ -62,7 +62,22 @@ namespace
 {
 struct AudioDouble : IAudio
 {
-    void SetPause(bool paused) override { Note(std::string("audio:") + YesNo(paused)); }
+    void SetListenerPause(bool) override {}
+    void SetSystemPause(bool paused) override { Note(std::string("audio:") + YesNo(paused)); }
+    void FixedUpdate() override {}
+    void Update() override {}
+    uint64_t GetDSPClock() override { return 0; }
+    uint32_t GetOutputSampleRate() override { return 0; }
+    uint32_t GetDSPBufferSize() override { return 0; }
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    void SuspendVideoTextures() override {}
+    void ResumeVideoTextures() override {}
+    bool IsSupportedAudioFile(const char*) override { return false; }
+    void ReapplySettings(int) override {}
+    int GetOutputDriverCount() override { return 0; }
+    bool IsAudioDisabled() override { return true; }
 };
 // A playable of a playing graph: the director hands the pause on to every such playable.
 struct PauseWitnessPlayable : Playable

@@ -1,9 +1,9 @@
-// The audio source and clip as scripts see them while the engine mixes no sound: settings kept and clamped,
-// a source that plays for its clip's length on the replaceable game clock, a new clip that stops it, and
-// a destroyed source that raises.
+// The audio source and clip as scripts see them: settings kept and clamped, a source that plays for its clip's
+// length as the capture mixes it, a new clip that stops it, and a destroyed source that raises.
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Tests/ClipPlaybackFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -21,52 +21,50 @@
 
 namespace
 {
-double s_AudioTestNow = 0.0;
-
-class AudioSourceScriptTest : public EngineTest
+class AudioSourceScriptTest : public ClipPlaybackTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ClipPlaybackTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Audio Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kAudioModuleImage});
-        s_AudioTestNow = 100.0;
-        AudioSource::SetClock(+[] { return s_AudioTestNow; });
         m_Object = &NewGameObject("speaker");
         m_Native = &AddComponent<AudioSource>(*m_Object);
         m_Source = Script<ZorvaEngine::AudioSource>(*m_Native);
     }
     void TearDown() override
     {
-        AudioSource::SetClock(nullptr);
         DestroyGameObject(*m_Object);
-        for (AudioClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
-        m_Clips.clear();
         m_Scripts.reset();
-        EngineTest::TearDown();
+        ClipPlaybackTest::TearDown();
     }
     template <class T> static T* Script(Object& native)
     {
         return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
     }
-    ZorvaEngine::AudioClip* NewClip(const char* name, float seconds)
+    ZorvaEngine::AudioClip* NewClip(const char* name, double frequency, float seconds)
     {
-        AudioClip* clip = CreateObjectFromCode<AudioClip>();
+        AudioClip* clip = ToneClip(frequency, seconds);
         clip->SetName(name);
-        SampleClip::Settings settings;
-        settings.length = seconds;
-        clip->SetSettings(settings);
-        m_Clips.push_back(clip);
         return Script<ZorvaEngine::AudioClip>(*clip);
+    }
+    // True when the source stopped within about `seconds` of mixing.
+    bool StopsWithin(double seconds)
+    {
+        for (int step = 0; step < 10; ++step)
+        {
+            Mix(seconds / 10.0);
+            if (!m_Source->get_isPlaying())
+                return true;
+        }
+        return false;
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
     GameObject* m_Object = nullptr;
     AudioSource* m_Native = nullptr;
     ZorvaEngine::AudioSource* m_Source = nullptr;
-    std::vector<AudioClip*> m_Clips;
 };
 
 TEST_F(AudioSourceScriptTest, SettingsAreKeptAndClampedAsTheSourceStoresThem)
@@ -106,36 +104,37 @@ TEST_F(AudioSourceScriptTest, SettingsAreKeptAndClampedAsTheSourceStoresThem)
     EXPECT_TRUE(m_Native->GetMute());
 }
 
-TEST_F(AudioSourceScriptTest, ASourcePlaysForItsClipsLengthOnTheGameClock)
+TEST_F(AudioSourceScriptTest, ASourcePlaysForItsClipsLengthAsItIsMixed)
 {
     EXPECT_EQ(nullptr, m_Source->get_clip());
+    m_Manager->Update(); // the new source's play on awake, with no clip to play
     m_Source->Play();
     EXPECT_FALSE(m_Source->get_isPlaying()) << "nothing to play without a clip";
 
-    ZorvaEngine::AudioClip* click = NewClip("click", 0.5f);
-    EXPECT_EQ(0.5f, click->get_length());
+    ZorvaEngine::AudioClip* click = NewClip("click", 880.0, 0.25f);
+    EXPECT_EQ(0.25f, click->get_length());
     m_Source->set_clip(click);
     EXPECT_EQ(click, m_Source->get_clip());
-    EXPECT_FALSE(m_Source->get_isPlaying()) << "a new clip stops the source";
     m_Source->Play();
     EXPECT_TRUE(m_Source->get_isPlaying());
-    s_AudioTestNow += 0.49;
+    m_Manager->Update();
+    const AudioSamples heard = StepCapture(System(), 2);
+    EXPECT_NEAR(880.0, DominantFrequency(heard.Channel(0), heard.rate), 2.0) << "it is heard";
     EXPECT_TRUE(m_Source->get_isPlaying());
-    s_AudioTestNow += 0.02;
-    EXPECT_FALSE(m_Source->get_isPlaying()) << "the clip's length has passed";
+    EXPECT_TRUE(StopsWithin(0.15)) << "the clip's length has passed";
 
     m_Source->Play();
+    m_Manager->Update();
     m_Source->set_clip(click);
     EXPECT_TRUE(m_Source->get_isPlaying()) << "the same clip again does not stop it";
     m_Source->set_loop(true);
-    s_AudioTestNow += 10.0;
-    EXPECT_TRUE(m_Source->get_isPlaying()) << "a looping source plays until stopped";
+    EXPECT_FALSE(StopsWithin(1.0)) << "a looping source plays until stopped";
     m_Source->Stop();
     EXPECT_FALSE(m_Source->get_isPlaying());
 
     m_Source->set_loop(false);
     m_Source->Play();
-    m_Source->set_clip(NewClip("music", 60.0f));
+    m_Source->set_clip(NewClip("music", 440.0, 2.0f));
     EXPECT_FALSE(m_Source->get_isPlaying()) << "another clip stops the source";
 }
 

@@ -1,13 +1,16 @@
 // The player's sound output, read back from what it wrote: the WAV file of "-audio-file" (as long as the run's
-// stepped time, silent while nothing plays), and SDL's audio device, opened only with a window.
+// stepped time, holding what the scene's sources play), and SDL's audio device, opened only with a window.
 
 #include "Tests/Support/AudioSamples.h"
+#include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -37,7 +40,7 @@ class AudioOutputRunTest : public GameRunTest
 {
 };
 
-TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsSilentFloatStereo)
+TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsFloatStereo)
 {
     m_NamePlayer = false;
     const std::string path = m_Folder.Path("out.wav");
@@ -55,8 +58,8 @@ TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsSilentFloatStere
     EXPECT_NE(std::string::npos, output.find("Audio output: " + std::to_string(file.audio.Frames()) +
                                              " frames written to " + path + "\n"))
         << output;
-    // Nothing plays yet.
-    EXPECT_EQ(0.0, Peak(file.audio.samples));
+    // The game's first scene is heard.
+    EXPECT_GT(Peak(file.audio.samples), 0.01);
 }
 
 TEST_F(AudioOutputRunTest, AWindowOpensSDLsAudioDeviceAndAHeadlessRunNeverStartsSDLAudio)
@@ -96,4 +99,71 @@ TEST_F(AudioOutputRunTest, TheGamesClipsOpenTheirBanksFromThePlayerDatasAudioRes
     EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the menu plays its music";
     for (const char* failure : {"Cannot create FMOD::Sound", "FSB data for", "Failed getting load state"})
         EXPECT_EQ(std::string::npos, output.find(failure)) << failure << "\n" << output;
+}
+
+namespace
+{
+// The level of one frequency in a signal (a single-bin transform over the whole signal).
+double ToneLevel(const std::vector<float>& samples, int rate, double frequency)
+{
+    double re = 0.0, im = 0.0;
+    const double step = 2.0 * 3.14159265358979323846 * frequency / double(rate);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        re += samples[i] * std::cos(step * double(i));
+        im -= samples[i] * std::sin(step * double(i));
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / double(samples.size());
+}
+} // namespace
+
+// The audio sample's scene, heard in what the player wrote: the 2D source's 440 Hz alike in both channels, and
+// the 3D source to the listener's right in the right channel only.
+TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRightToneOnTheRight)
+{
+    m_NamePlayer = false;
+    const std::string path = m_Folder.Path("out.wav");
+    int status = -1;
+    const std::string output = PlayGame(
+        {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "100", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const WavFile file = ReadWavFile(path);
+    ASSERT_EQ("", file.error);
+    EXPECT_NEAR(2.0 * 48000, double(file.audio.Frames()), 1024.0);
+    const size_t start = 4800; // past the first update
+    const size_t count = file.audio.Frames() - start;
+    const std::vector<float> left = file.audio.Channel(0, start, count);
+    const std::vector<float> right = file.audio.Channel(1, start, count);
+    const int rate = file.audio.rate;
+    EXPECT_NEAR(audio_sample_scene::kCentreFrequency, DominantFrequency(left, rate), 1.0);
+    const double centreLeft = ToneLevel(left, rate, audio_sample_scene::kCentreFrequency);
+    EXPECT_GT(centreLeft, 0.1);
+    EXPECT_NEAR(centreLeft, ToneLevel(right, rate, audio_sample_scene::kCentreFrequency), centreLeft * 0.05);
+    const double rightOnRight = ToneLevel(right, rate, audio_sample_scene::kRightFrequency);
+    EXPECT_GT(rightOnRight, 0.05);
+    EXPECT_GT(rightOnRight, 4.0 * ToneLevel(left, rate, audio_sample_scene::kRightFrequency));
+}
+
+// The menu's music heard in what the player wrote: the home screen's "music_default" (channel 0's 220 Hz tone)
+// from the time the home screen shows to the end of the run.
+TEST_F(AudioOutputRunTest, TheMenuPlaysItsDefaultMusic)
+{
+    m_NamePlayer = false;
+    const std::string path = m_Folder.Path("menu.wav");
+    int status = -1;
+    const std::string output =
+        PlayGame({"-timestep", "0.0333333333", "-audio-file", path}, status, "300", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << output;
+    const WavFile file = ReadWavFile(path);
+    ASSERT_EQ("", file.error);
+    const int rate = file.audio.rate;
+    // The last three seconds, a second at a time.
+    for (int second = 0; second < 3; ++second)
+    {
+        const size_t first = file.audio.Frames() - size_t(3 - second) * size_t(rate);
+        const std::vector<float> left = file.audio.Channel(0, first, size_t(rate));
+        EXPECT_NEAR(220.0, DominantFrequency(left, rate), 1.0) << second;
+        EXPECT_GT(ToneLevel(left, rate, 220.0), 0.05) << second;
+    }
 }

@@ -1,4 +1,4 @@
-// The game's audio manager on real sources with clips that have lengths: play modes against a source still
+// The game's audio manager on real sources playing tone clips on the capture: play modes against a source still
 // playing, channels sharing a source, the mute flags kept across a restart, database registration and music
 // that is not restarted unless forced.
 
@@ -6,7 +6,9 @@
 #include "game/util/GameImage.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Tests/ClipPlaybackFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Audio/AudioSource.h"
@@ -28,37 +30,33 @@ using Game::AudioEntry;
 using Game::DefaultAudioDatabase;
 using Game::GameAudioManager;
 
-double s_Now = 0.0;
-
-class GameAudioManagerTest : public EngineTest
+class GameAudioManagerTest : public ClipPlaybackTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ClipPlaybackTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Game Audio Tests Domain",
             std::initializer_list<const char*>{Game::kGameImage, ZorvaEngine::kAudioModuleImage});
-        s_Now = 100.0;
-        AudioSource::SetClock(+[] { return s_Now; });
         for (int kind : {0, 1})
             ZorvaEngine::PlayerPrefs::DeleteKey(Key(kind));
         GameAudioManager::Reset();
+        // The scene's ear: new sources then play on awake at once (with no clip, nothing).
+        m_Ear = &NewGameObject("ear");
+        AddComponent<AudioListener>(*m_Ear);
     }
     void TearDown() override
     {
         Restart();
+        DestroyGameObject(*m_Ear);
         for (DefaultAudioDatabase* database : m_Databases)
             ZorvaEngine::Object::DestroyImmediate(database);
         m_Databases.clear();
         for (int kind : {0, 1})
             ZorvaEngine::PlayerPrefs::DeleteKey(Key(kind));
-        AudioSource::SetClock(nullptr);
-        for (AudioClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
-        m_Clips.clear();
         m_Scripts.reset();
-        EngineTest::TearDown();
+        ClipPlaybackTest::TearDown();
     }
     // As after a new start of the game: the host object is gone and the manager starts afresh.
     static void Restart()
@@ -74,12 +72,8 @@ protected:
     }
     ZorvaEngine::AudioClip* NewClip(const char* name, float seconds)
     {
-        AudioClip* clip = CreateObjectFromCode<AudioClip>();
+        AudioClip* clip = ToneClip(440.0, seconds);
         clip->SetName(name);
-        SampleClip::Settings settings;
-        settings.length = seconds;
-        clip->SetSettings(settings);
-        m_Clips.push_back(clip);
         return Tarvik::As<ZorvaEngine::AudioClip>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(clip)));
     }
     AudioEntry* Entry(const char* name, int channel, ZorvaEngine::AudioClip* clip)
@@ -90,19 +84,19 @@ protected:
         entry->Clip = clip;
         return entry;
     }
-    // A database named "sfx": "hit" and "swoosh" on channel 2 (1 s and 3 s), "coin" on 5, music "theme" on 0
-    // in a nested database.
+    // A database named "sfx": "hit" and "swoosh" on channel 2 (0.5 s and 1.5 s), "coin" on 5 (0.5 s), music
+    // "theme" on 0 (4 s) in a nested database.
     DefaultAudioDatabase* Database()
     {
         auto* sounds = ZorvaEngine::ScriptableObject::CreateInstance<DefaultAudioDatabase>();
         sounds->set_name(Str("sfx"));
-        sounds->Entries->Add(Entry("hit", 2, NewClip("hit", 1.0f)));
-        sounds->Entries->Add(Entry("swoosh", 2, NewClip("swoosh", 3.0f)));
-        sounds->Entries->Add(Entry("coin", 5, NewClip("coin", 1.0f)));
+        sounds->Entries->Add(Entry("hit", 2, NewClip("hit", 0.5f)));
+        sounds->Entries->Add(Entry("swoosh", 2, NewClip("swoosh", 1.5f)));
+        sounds->Entries->Add(Entry("coin", 5, NewClip("coin", 0.5f)));
         auto* music = ZorvaEngine::ScriptableObject::CreateInstance<DefaultAudioDatabase>();
         m_Databases.push_back(sounds);
         m_Databases.push_back(music);
-        music->Entries->Add(Entry("theme", 0, NewClip("theme", 60.0f)));
+        music->Entries->Add(Entry("theme", 0, NewClip("theme", 4.0f)));
         sounds->Databases->Add(music);
         return sounds;
     }
@@ -124,20 +118,19 @@ protected:
         return false;
     }
 
-    LogCapture m_Log;
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
-    std::vector<AudioClip*> m_Clips;
+    GameObject* m_Ear = nullptr;
     std::vector<DefaultAudioDatabase*> m_Databases;
 };
 
 TEST_F(GameAudioManagerTest, ModesDecideWhetherASoundOnABusyChannelPlays)
 {
-    // "hit" (1 s) is playing on channel 2 when the second sound is asked for half a second later.
+    // "hit" (0.5 s) is playing on channel 2 when the second sound is asked for a quarter of a second later.
     struct Case
     {
         const char* second;
         int mode;
-        bool playingLater; // at 101.2 the hit (from 100) is over; a second sound (from 100.5) is not
+        bool playingLater; // at 0.6 s the hit is over; a second sound (from 0.25 s) is not
     };
     const Case cases[] = {
         {"swoosh", 3, false}, // the channel is busy: nothing new
@@ -152,12 +145,11 @@ TEST_F(GameAudioManagerTest, ModesDecideWhetherASoundOnABusyChannelPlays)
         SCOPED_TRACE(std::string(c.second) + " mode " + std::to_string(c.mode));
         Restart();
         GameAudioManager::LoadDatabase(Database(), false);
-        s_Now = 100.0;
         GameAudioManager::PlaySound(Str("hit"), 0, 1.0f);
         ASSERT_TRUE(AnyPlaying());
-        s_Now = 100.5;
+        Mix(0.25);
         GameAudioManager::PlaySound(Str(c.second), c.mode, 1.0f);
-        s_Now = 101.2;
+        Mix(0.35);
         EXPECT_EQ(AnyPlaying(), c.playingLater);
     }
 }
@@ -168,10 +160,10 @@ TEST_F(GameAudioManagerTest, EntriesOfOneChannelShareOneSourceAndModeOneStopsThe
     GameAudioManager::PlaySound(Str("swoosh"), 0, 1.0f);
     GameAudioManager::PlaySound(Str("coin"), 0, 1.0f);
     ASSERT_EQ(Sources().size(), 2u); // channel 2 and channel 5
-    s_Now = 100.5;
+    Mix(0.25);
     GameAudioManager::PlaySound(Str("hit"), 1, 1.0f); // stops the swoosh on the shared source
     EXPECT_EQ(Sources().size(), 2u);
-    s_Now = 101.8; // the hit (1 s from 100.5) ends at 101.5; the swoosh would have run to 103
+    Mix(0.65); // the hit ends at 0.75 s, the coin at 0.5 s; the swoosh would have run to 1.5 s
     EXPECT_FALSE(AnyPlaying());
 }
 
@@ -223,7 +215,7 @@ TEST_F(GameAudioManagerTest, MusicIsNotRestartedUnlessForced)
 {
     GameAudioManager::LoadDatabase(Database(), false);
     EXPECT_TRUE(GameAudioManager::PlayMusic(Str("theme"), false));
-    s_Now = 130.0;
+    Mix(1.0);
     EXPECT_FALSE(GameAudioManager::PlayMusic(Str("theme"), false));
     EXPECT_TRUE(AnyPlaying());
     EXPECT_TRUE(GameAudioManager::PlayMusic(Str("theme"), true));

@@ -13,7 +13,8 @@
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Tests/ClipPlaybackFixture.h"
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -93,7 +94,9 @@ protected:
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
         Now() = 100.0;
         TimeManager::SetRealTimeSource(&FakeNow);
-        ::AudioSource::SetClock(&FakeNow);
+        CreateVirtualFileSystem();
+        CreateAsyncReadManager();
+        m_Audio = CreateTestAudioManager();
         m_Time = CreateObjectFromCode<TimeManager>();
         SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
         m_Time->SetMaximumDeltaTime(2.0f);
@@ -128,7 +131,10 @@ protected:
         SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
         DeleteObjectAndUnregister(m_Time);
         TimeManager::SetRealTimeSource(nullptr);
-        ::AudioSource::SetClock(nullptr);
+        DestroyObjectHighLevel(m_Audio);
+        m_Audio = nullptr;
+        DestroyAsyncReadManager();
+        DestroyVirtualFileSystem();
         SetManagerInSlot(ManagerContext::kInputManager, nullptr);
         DeleteObjectAndUnregister(m_Input);
         m_Scripts.reset();
@@ -218,17 +224,25 @@ protected:
         EXPECT_TRUE(hero->get_IsValid());
         return hero;
     }
-    // An audio source with a long clip, so that a play shows until the test stops it.
+    // An audio source looping a short tone on the capture, so that a play shows until the test stops it.
     ZorvaEngine::AudioSource* Speaker(ZorvaEngine::GameObject* go)
     {
         auto* source = go->AddComponent<ZorvaEngine::AudioSource>();
-        ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
-        Keep(clip);
-        SampleClip::Settings settings;
-        settings.length = 60;
-        clip->SetSettings(settings);
-        source->set_clip(ScriptOf<ZorvaEngine::AudioClip>(*clip));
+        source->set_clip(ScriptOf<ZorvaEngine::AudioClip>(SpeakerClip()));
+        source->set_loop(true);
         return source;
+    }
+    ::AudioClip& SpeakerClip()
+    {
+        if (m_SpeakerClip != nullptr)
+            return *m_SpeakerClip;
+        const std::vector<uint8_t> bank = audiotest::ToneBank(FMOD::kSoundBankCodecPCM, 440.0, 0.1f);
+        const std::string path = m_AudioFolder.Path("speaker.resource");
+        audiotest::WriteResource(path, bank);
+        m_SpeakerClip = CreateObjectFromCode<::AudioClip>();
+        Keep(m_SpeakerClip);
+        m_SpeakerClip->SetSettings(audiotest::ResourceClipSettings(path, bank.size(), 0.1f));
+        return *m_SpeakerClip;
     }
     // Whether the source played since the last look (it is stopped again).
     static bool Played(ZorvaEngine::AudioSource* source)
@@ -294,6 +308,10 @@ protected:
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+    AudioCaptureScope m_AudioCapture;
+    AudioManager* m_Audio = nullptr;
+    TemporaryFolder m_AudioFolder;
+    ::AudioClip* m_SpeakerClip = nullptr;
     std::optional<gametest::SceneCleanup> m_Cleanup;
     InputManager* m_Input = nullptr;
     TimeManager* m_Time = nullptr;

@@ -7,7 +7,7 @@
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 
-#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "Tests/Support/CoreModuleScriptScope.h"

@@ -1,0 +1,81 @@
+#include "Modules/Audio/Public/AudioListener.h"
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+
+ZORVA_IMPLEMENT_OBJECT(AudioListener, 81, kTypeNoFlags)
+
+namespace
+{
+// A direction the transform collapses to (a zero scale) is no direction at all.
+Vector3f WorldDirection(Transform& transform, const Vector3f& local)
+{
+    const Vector3f world = transform.TransformDirection(local);
+    const float length = Magnitude(world);
+    return length > 1e-5f ? world / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
+} // namespace
+
+AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
+    : AudioBehaviour(label, mode), m_PreviousPosition(0.0f, 0.0f, 0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_Node(this)
+{
+    m_ListenerMatrix.SetIdentity();
+}
+
+void AudioListener::AddToManager()
+{
+    Transform* transform = GetGameObject().GetTransformPtr();
+    if (transform != nullptr)
+        m_PreviousPosition = transform->GetPosition();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->AddListener(m_Node);
+    UpdateAttributes();
+}
+
+void AudioListener::RemoveFromManager()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveListener(m_Node);
+    else
+        m_Node.RemoveFromList();
+}
+
+void AudioListener::Update()
+{
+    if (IsAudioVelocityStep(*this, m_VelocityUpdateMode, kAudioVelocityDynamic))
+        UpdateAttributes();
+}
+
+void AudioListener::FixedUpdate()
+{
+    if (IsAudioVelocityStep(*this, m_VelocityUpdateMode, kAudioVelocityFixed))
+        UpdateAttributes();
+}
+
+void AudioListener::UpdateAttributes()
+{
+    Transform* transform = GetGameObject().GetTransformPtr();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (transform == nullptr || manager == nullptr)
+        return;
+    const Vector3f position = transform->GetPosition();
+    m_ListenerMatrix = transform->GetWorldToLocalMatrix();
+    const TimeManager* time = GetTimeManagerPtr();
+    m_Velocity = (position - m_PreviousPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    const Vector3f forward = WorldDirection(*transform, Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f up = WorldDirection(*transform, Vector3f(0.0f, 1.0f, 0.0f));
+    manager->SetListenerAttributes(&position.x, &m_Velocity.x, &up.x, &forward.x);
+    m_PreviousPosition = position;
+}
+
+template <class TransferFunction> void AudioListener::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+ZORVA_INSTANTIATE_TRANSFER(AudioListener)

@@ -1,0 +1,200 @@
+// The audio module's interface to the player: published at engine start with the three player-loop systems it
+// runs, and withdrawn at shutdown.
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioReport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Video/VideoTextureRegistry.h"
+
+namespace
+{
+AudioManager* RunningManager()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->GetFMODSystem() != nullptr ? manager : nullptr;
+}
+
+template <class Step> void ForEachVideoTexture(Step step)
+{
+    // A copy: a texture may unregister itself while it is told.
+    const dynamic_array<VideoTexture*> textures(GetVideoTextures());
+    for (VideoTexture* texture : textures)
+        step(*texture);
+}
+
+class AudioModule : public IAudio
+{
+public:
+    void SetListenerPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetListenerPause(paused);
+    }
+    void SetSystemPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetSystemPause(paused);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->Update();
+    }
+    uint64_t GetDSPClock() override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr ? manager->GetDSPClock() : 0;
+    }
+    uint32_t GetOutputSampleRate() override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr ? manager->GetOutputSampleRate() : 0;
+    }
+    uint32_t GetDSPBufferSize() override
+    {
+        AudioManager* manager = RunningManager();
+        if (manager == nullptr)
+            return 0;
+        unsigned int blockSize = 0;
+        if (!ZORVA_FMOD_REPORT(manager->GetFMODSystem()->getDSPBufferSize(&blockSize, nullptr),
+                               "m_FMODSystem->getDSPBufferSize(&blockSize, NULL)"))
+            return 0;
+        return blockSize;
+    }
+    void StopVideoTextures() override
+    {
+        ForEachVideoTexture([](VideoTexture& texture) { texture.Stop(); });
+    }
+    void UpdateVideoTextures() override
+    {
+        ForEachVideoTexture([](VideoTexture& texture) { texture.UpdateForFrame(); });
+    }
+    void PauseVideoTextures() override
+    {
+        ForEachVideoTexture([](VideoTexture& texture) { texture.Pause(); });
+    }
+    void SuspendVideoTextures() override
+    {
+        ForEachVideoTexture([](VideoTexture& texture) { texture.Suspend(); });
+    }
+    void ResumeVideoTextures() override
+    {
+        ForEachVideoTexture([](VideoTexture& texture) { texture.Resume(); });
+    }
+    bool IsSupportedAudioFile(const char* path) override
+    {
+        const int type = AudioClip::SoundTypeFromURL(path);
+        return type != FMOD_SOUND_TYPE_UNKNOWN && type != FMOD_SOUND_TYPE_MPEG;
+    }
+    void ReapplySettings(int) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->PostLoad();
+    }
+    int GetOutputDriverCount() override
+    {
+        AudioManager* manager = RunningManager();
+        if (manager == nullptr)
+            return 0;
+        int drivers = 0;
+        if (!ZORVA_FMOD_REPORT(manager->GetFMODSystem()->getNumDrivers(&drivers),
+                               "m_FMODSystem->getNumDrivers(&numDrivers)"))
+            return 0;
+        return drivers;
+    }
+    bool IsAudioDisabled() override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager == nullptr || manager->IsAudioDisabled();
+    }
+};
+
+AudioModule* s_Module = nullptr;
+
+void AudioFixedUpdateSystem()
+{
+    if (IsWorldPlayingThisFrame())
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
+}
+
+void UpdateAudioSystem()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
+}
+
+// The device's say on texture updates belongs to the graphics layer; the frame's rendering flag stands for it.
+void UpdateVideoTexturesSystem()
+{
+    if (IsPlayerLoopRenderingEnabled() != 0)
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
+}
+
+uint32_t DirectorSampleRate()
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr ? audio->GetOutputSampleRate() : 0;
+}
+uint32_t DirectorBufferSize()
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr ? audio->GetDSPBufferSize() : 0;
+}
+uint64_t DirectorClock()
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr ? audio->GetDSPClock() : 0;
+}
+const DspClockSource kDirectorClock = {&DirectorSampleRate, &DirectorBufferSize, &DirectorClock};
+
+void CreateAudioModule()
+{
+    if (s_Module != nullptr)
+        return;
+    s_Module = ZORVA_NEW(AudioModule, kMemAudio)();
+    SetIAudio(s_Module);
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.systems[kPlayerLoop_FixedUpdate_AudioFixedUpdate] = &AudioFixedUpdateSystem;
+    callbacks.systems[kPlayerLoop_PostLateUpdate_UpdateAudio] = &UpdateAudioSystem;
+    callbacks.systems[kPlayerLoop_PostLateUpdate_UpdateVideoTextures] = &UpdateVideoTexturesSystem;
+    SetDirectorDspClockSource(&kDirectorClock);
+}
+
+void DestroyAudioModule()
+{
+    if (s_Module == nullptr)
+        return;
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.systems[kPlayerLoop_FixedUpdate_AudioFixedUpdate] = nullptr;
+    callbacks.systems[kPlayerLoop_PostLateUpdate_UpdateAudio] = nullptr;
+    callbacks.systems[kPlayerLoop_PostLateUpdate_UpdateVideoTextures] = nullptr;
+    SetDirectorDspClockSource(nullptr);
+    SetIAudio(nullptr);
+    ZORVA_DELETE(s_Module, kMemAudio);
+    s_Module = nullptr;
+}
+
+void AudioModuleHook() {}
+} // namespace
+
+void RegisterAudioModule()
+{
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    events.moduleHook.Register(&AudioModuleHook, nullptr, nullptr);
+    events.moduleInitialize.Register(&CreateAudioModule, nullptr, nullptr);
+    events.moduleCleanup.Register(&DestroyAudioModule, nullptr, nullptr);
+}

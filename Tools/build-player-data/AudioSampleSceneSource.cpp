@@ -1,0 +1,73 @@
+#include "Tools/build-player-data/AudioSampleSceneSource.h"
+
+#include "Tools/build-player-data/AudioClipsSource.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+AudioClip* ListedClip(const std::vector<GameSettingsAsset>& resources, const char* path)
+{
+    for (const GameSettingsAsset& asset : resources)
+        if (asset.resourcePath == path)
+            return dynamic_cast<AudioClip*>(asset.asset);
+    return nullptr;
+}
+
+// A game object at `position` with a source looping `clip` from awake; null when the source cannot be added.
+AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioClip& clip,
+                              std::vector<Object*>& objects)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetLocalPosition(position);
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    auto* source = static_cast<AudioSource*>(AddComponent(go, TypeOf<AudioSource>(), nullptr, nullptr));
+    if (source == nullptr)
+        return nullptr;
+    source->SetAudioClip(&clip);
+    source->SetLoop(true);
+    source->SetPlayOnAwake(true);
+    objects.push_back(source);
+    return source;
+}
+} // namespace
+
+bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
+                          std::string& error)
+{
+    namespace scene = audio_sample_scene;
+    AudioClip* centre = ListedClip(resources, sample_clips::kTone440);
+    AudioClip* right = ListedClip(resources, sample_clips::kTone660);
+    if (centre == nullptr || right == nullptr)
+    {
+        error = "no sample clips for the audio sample";
+        return false;
+    }
+    if (!AddSampleCamera("Audio_Camera", scene::kCameraSize, scene::kBackground, objects, error))
+        return false;
+    auto& camera = static_cast<GameObject&>(*objects.front());
+    auto* listener = static_cast<AudioListener*>(AddComponent(camera, TypeOf<AudioListener>(), nullptr, nullptr));
+    const Vector3f ear = camera.QueryComponent<Transform>()->GetLocalPosition();
+    AudioSource* flat = AddLoopingSource("Tone440", ear, *centre, objects);
+    AudioSource* spatial =
+        AddLoopingSource("Tone660", ear + Vector3f(scene::kRightDistance, 0.0f, 0.0f), *right, objects);
+    if (listener == nullptr || flat == nullptr || spatial == nullptr)
+    {
+        error = "cannot add the audio sample's listener and sources";
+        return false;
+    }
+    objects.push_back(listener);
+    flat->SetSpatialBlend(0.0f);
+    spatial->SetSpatialBlend(1.0f);
+    spatial->SetRolloffMode(AudioSource::kRolloffLogarithmic);
+    spatial->SetMinDistance(scene::kRightMinDistance);
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The audio sample's scene ("Assets/Scenes/Audio.zorva"): the sample camera carries the scene's audio listener.
+// A 2D source loops the 440 Hz sample clip, heard alike in both channels; a 3D source (spatial blend 1,
+// logarithmic rolloff from 1 unit) three units to the listener's right loops the 660 Hz clip, heard on the right
+// at a third of its level. Both play on awake.
+//
+// The numbers below place it; the player tests read them.
+
+#include "Tools/build-player-data/GameSettingsSource.h"
+
+#include <string>
+#include <vector>
+
+class Object;
+
+namespace audio_sample_scene
+{
+constexpr const char* kSceneName = "Audio";
+constexpr float kCameraSize = 3.0f;
+constexpr float kBackground[3] = {0.1f, 0.15f, 0.1f};
+constexpr double kCentreFrequency = 440.0;
+constexpr double kRightFrequency = 660.0;
+// The 3D source's offset from the listener along its right, and its rolloff's minimum distance.
+constexpr float kRightDistance = 3.0f;
+constexpr float kRightMinDistance = 1.0f;
+} // namespace audio_sample_scene
+
+// The scene's objects (the camera's game object first); its sources play the sample clips listed in `resources`.
+// False with `error` when a clip is not listed or a component cannot be added.
+bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
+                          std::string& error);
