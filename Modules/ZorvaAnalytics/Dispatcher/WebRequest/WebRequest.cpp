@@ -181,7 +181,10 @@ float WebRequestDownloadHandler::GetProgress()
 
 WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
 {
-    if (IsDone() && m_ResponseHeaders.empty())
+    // The downloader hears of the answer just before the request counts as done; the headers are final
+    // by then.
+    const bool answered = IsDone() || (m_Request != nullptr && m_Downloader != nullptr && m_Downloader->IsDone());
+    if (answered && m_ResponseHeaders.empty())
     {
         if (const StatusHelper* last = m_Request->GetResponses().Last())
             for (const HeaderEntry& entry : last->Headers().Entries())
