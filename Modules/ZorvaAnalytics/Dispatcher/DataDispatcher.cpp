@@ -339,32 +339,7 @@ uint32_t DataDispatcher::DispatchBatch(uint32_t expiredDropped)
         return 0;
     }
 
-    if (m_Request.form == 3)
-        m_Request.body = events.ToString();
-    else if (m_Request.form == 1)
-    {
-        ChunkedStringBuilder body(kBodyChunkSize, kMemCloudService);
-        body.Append("{");
-        if (!header.empty())
-            body.Append("\"").Append(m_Config->sectionNames[0]).Append("\":").Append(header);
-        if (events.GetLength() != 0)
-        {
-            if (!header.empty())
-                body.Append(",");
-            body.Append("\"").Append(m_Config->sectionNames[2]).Append("\":");
-            body.Append(events.ToString());
-        }
-        body.Append("}");
-        m_Request.body = body.ToString();
-    }
-    else
-    {
-        ChunkedStringBuilder body(kBodyChunkSize, kMemCloudService);
-        if (!header.empty())
-            body.Append("{\"").Append(m_Config->sectionNames[1]).Append("\":").Append(header).Append("}\n");
-        body.Append(events.ToString());
-        m_Request.body = body.ToString();
-    }
+    m_Request.body = BuildBody(m_Request.form, header, events, *m_Config);
 
     m_Stats.events += m_Request.eventCount;
     m_Stats.bad_events += m_Request.malformed;
@@ -499,7 +474,51 @@ void DataDispatcher::CollectEvents(ChunkedStringBuilder& events, core::string& h
         m_Request.url = m_Request.form == 1 ? m_Config->eventsUrl : m_Config->eventsNewUrl;
 }
 
-uint32_t DataDispatcher::AppendEvents(ChunkedStringBuilder& out, EventContainer& container, uint64_t start,
+core::string DataDispatcher::BuildBody(uint32_t form, const core::string& header, const ChunkedStringBuilder& events,
+                                       const DispatchConfig& config)
+{
+    core::string collected = events.ToString();
+    if (form == 3)
+        return collected;
+    core::string body(kMemCloudService);
+    body.reserve(collected.size() + header.size() + 32);
+    if (form == 1)
+    {
+        body += '{';
+        if (!header.empty())
+        {
+            body += '"';
+            body += config.sectionNames[0];
+            body += "\":";
+            body += header;
+        }
+        if (!collected.empty())
+        {
+            if (!header.empty())
+                body += ',';
+            body += '"';
+            body += config.sectionNames[2];
+            body += "\":";
+            body += collected;
+        }
+        body += '}';
+    }
+    else
+    {
+        if (!header.empty())
+        {
+            body += "{\"";
+            body += config.sectionNames[1];
+            body += "\":";
+            body += header;
+            body += "}\n";
+        }
+        body += collected;
+    }
+    return body;
+}
+
+uint32_t DataDispatcher::AppendEvents(ChunkedStringBuilder& out, const EventContainer& container, uint64_t start,
                                       uint32_t count, uint32_t form, uint64_t budget, bool alreadyHasEvents,
                                       uint64_t& bytes, uint32_t& malformed)
 {

@@ -82,6 +82,16 @@ public:
     const DispatcherStats& GetStats() const { return m_Stats; }
     WebRequestRestClient& GetClient() { return m_Client; }
 
+    // Appends up to count events from start: malformed ones are skipped and counted, and the budget (0:
+    // none) stops before an event once the body holds one. Returns the number appended.
+    static uint32_t AppendEvents(ChunkedStringBuilder& out, const EventContainer& container, uint64_t start,
+                                 uint32_t count, uint32_t form, uint64_t budget, bool alreadyHasEvents, uint64_t& bytes,
+                                 uint32_t& malformed);
+    // The body of a form around the collected events: 1 {"header":H,"events":E1,E2}, 3 the events alone,
+    // any other {"common":H} on a line of its own and then the event lines.
+    static core::string BuildBody(uint32_t form, const core::string& header, const ChunkedStringBuilder& events,
+                                  const DispatchConfig& config);
+
 private:
     struct Request
     {
@@ -103,8 +113,6 @@ private:
     void OnResponse(bool failed);
     uint32_t DispatchBatch(uint32_t expiredDropped);
     void CollectEvents(ChunkedStringBuilder& events, core::string& header, uint32_t countLeft, uint64_t byteBudget);
-    uint32_t AppendEvents(ChunkedStringBuilder& out, EventContainer& container, uint64_t start, uint32_t count,
-                          uint32_t form, uint64_t budget, bool alreadyHasEvents, uint64_t& bytes, uint32_t& malformed);
     void NextContainer();
     bool NextName(core::string& name);
     void Advance();
