@@ -63,15 +63,22 @@ bool DispatcherService::Init(const core::string& identifier, uint32_t options)
     core::string root = GetPersistentDataFolder();
     if (root.empty())
         root = GetTemporaryCacheFolder();
-    m_BaseFolder = Format("%s%c%s%c%s%c%s", root.c_str(), '/', "Zorva", '/', identifier.c_str(), '/', m_TypeName.c_str());
-    if (options & kClearBaseFolder)
-        DeleteFile(m_BaseFolder, true);
-    m_ArchiveFolder = m_BaseFolder + "/ArchivedEvents";
-    if (options & kClearArchive)
-        DeleteFile(m_ArchiveFolder, true);
-    // Without the folder the pipeline still runs in memory; archive writes then fail.
-    if (!IsDirectoryCreated(m_ArchiveFolder))
-        CreateDirectoryRecursive(m_ArchiveFolder);
+    // Without a data or cache folder nothing is written at all (never below the file system's root); the
+    // pipeline then runs in memory, as it does when the folder cannot be created.
+    m_BaseFolder.clear();
+    m_ArchiveFolder.clear();
+    if (!root.empty())
+    {
+        m_BaseFolder =
+            Format("%s%c%s%c%s%c%s", root.c_str(), '/', "Zorva", '/', identifier.c_str(), '/', m_TypeName.c_str());
+        if (options & kClearBaseFolder)
+            DeleteFile(m_BaseFolder, true);
+        m_ArchiveFolder = m_BaseFolder + "/ArchivedEvents";
+        if (options & kClearArchive)
+            DeleteFile(m_ArchiveFolder, true);
+        if (!IsDirectoryCreated(m_ArchiveFolder))
+            CreateDirectoryRecursive(m_ArchiveFolder);
+    }
 
     m_Scheduler.Start();
     m_ReadBuffer = static_cast<char*>(ZORVA_MALLOC(kMemCloudService, kReadBufferSize));
@@ -138,7 +145,7 @@ bool DispatcherService::FetchConfig(const core::string& fileName, const core::st
     downloader->SetListener(this);
     downloader->GetClient().SetUrl(url);
     m_ConfigFileName = fileName;
-    if (!downloader->Open(InBaseFolder(fileName)))
+    if (m_BaseFolder.empty() || !downloader->Open(InBaseFolder(fileName)))
     {
         DestroyDownloader(downloader);
         return false;
@@ -181,7 +188,7 @@ void DispatcherService::OnConfigDownloaded()
 
 bool DispatcherService::WriteFile(const core::string& name, const void* data, size_t size)
 {
-    if (!m_Initialized)
+    if (!m_Initialized || m_BaseFolder.empty())
         return false;
     RestFileDownloader writer;
     if (!writer.Open(InBaseFolder(name)))
@@ -195,7 +202,7 @@ bool DispatcherService::WriteFile(const core::string& name, const void* data, si
 
 bool DispatcherService::ReadFile(const core::string& name, core::string& out)
 {
-    if (!m_Initialized)
+    if (!m_Initialized || m_BaseFolder.empty())
         return false;
     const core::string path = InBaseFolder(name);
     if (GetFileLength(path) == 0)

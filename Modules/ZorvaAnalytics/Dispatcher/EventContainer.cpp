@@ -108,6 +108,8 @@ bool EventContainer::Archive()
             AssignId();
         name = Format("%llu.%08x", (unsigned long long)id, SessionKeyOf(sessionHeader));
     }
+    if (archiveFolder.empty())
+        return false;
     const core::string folder = FolderPath();
     if (!IsDirectoryCreated(folder) && !CreateDirectoryAtPath(folder, false))
         return false;
@@ -145,6 +147,8 @@ bool EventContainer::Archive()
 
 bool EventContainer::WritePosition()
 {
+    if (archiveFolder.empty() || name.empty())
+        return false;
     const core::string text = Format("%lu", (unsigned long)dispatchPosition);
     return WriteAnalyticsFile(Join(FolderPath(), "p"), text.data(), text.size());
 }
@@ -178,6 +182,8 @@ bool EventContainer::Load(const core::string& folderName, char* buffer, size_t b
     counter = (uint16_t)(id % 100000u);
     name = folderName;
     const core::string folder = FolderPath();
+    if (archiveFolder.empty() || folderName.empty())
+        return false;
 
     events.clear();
     flags.clear();
@@ -230,6 +236,8 @@ bool EventContainer::Load(const core::string& folderName, char* buffer, size_t b
 
 bool EventContainer::MarkDispatched(const core::string& archiveFolder, const core::string& name)
 {
+    if (archiveFolder.empty() || name.empty())
+        return false;
     return WriteAnalyticsFile(Join(Join(archiveFolder, name.c_str()), "d"), "", 0);
 }
 
@@ -240,6 +248,9 @@ bool EventContainer::IsMarkedDispatched(const core::string& archiveFolder, const
 
 bool EventContainer::Delete(const core::string& archiveFolder, const core::string& name)
 {
+    // An empty name would be the archive folder itself.
+    if (archiveFolder.empty() || name.empty())
+        return false;
     // The local file system removes a link as a link and never walks into it, so nothing outside the archive
     // is touched, whatever another program put into it.
     return DeleteFile(Join(archiveFolder, name.c_str()), true);
@@ -261,7 +272,8 @@ uint32_t EventContainer::SessionKeyFromName(const core::string& name)
 dynamic_array<core::string> EventContainer::ListArchive(const core::string& archiveFolder)
 {
     dynamic_array<core::string> paths(kMemCloudService);
-    GetFolderContents(archiveFolder, paths, kEnumerateSkipFiles);
+    if (!archiveFolder.empty())
+        GetFolderContents(archiveFolder, paths, kEnumerateSkipFiles);
     dynamic_array<core::string> names(kMemCloudService);
     for (const core::string& path : paths)
     {

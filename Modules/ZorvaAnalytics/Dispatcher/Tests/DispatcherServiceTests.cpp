@@ -1,6 +1,7 @@
 // The dispatcher service's folders, files and configuration download, and the REST client under it.
 
 #include "Modules/ZorvaAnalytics/Dispatcher/DispatcherService.h"
+#include "Modules/ZorvaAnalytics/Dispatcher/EventContainer.h"
 #include "Modules/ZorvaAnalytics/Dispatcher/WebRequest/WebRequest.h"
 #include "Modules/ZorvaAnalytics/Dispatcher/Tests/DispatcherTestSupport.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
@@ -153,6 +154,21 @@ TEST_F(DispatcherServiceTest, FoldersAndTheOptionsThatClearThem)
     ASSERT_TRUE(dispatchertest::Drain(m_Service.GetScheduler()));
     std::lock_guard<std::mutex> lock(m_Listener.mutex);
     EXPECT_EQ((std::vector<std::string>{"sub/inner=abc", "missing=!"}), m_Listener.reads);
+}
+
+TEST_F(DispatcherServiceTest, WithoutDataOrCacheFolderNothingIsWritten)
+{
+    SetHostFolders(HostFolders());
+    ASSERT_TRUE(m_Service.Init(core::string("1234"), 0));
+    EXPECT_STREQ("", m_Service.GetArchiveFolder().c_str()) << "never below the file system's root";
+    EXPECT_FALSE(m_Service.WriteFile(core::string("config"), "x", 1));
+    EXPECT_FALSE(m_Service.FetchConfig(core::string("config"), core::string(m_Server->Url("/etag").c_str()),
+                                       Headers({}), core::string()));
+    EventContainer container;
+    container.AddEvent(core::string("{}"), 0);
+    EXPECT_FALSE(container.Archive());
+    EXPECT_FALSE(EventContainer::Delete(core::string(m_Folder.Path().c_str()), core::string()));
+    EXPECT_TRUE(m_Folder.Exists("ArchivedEvents"));
 }
 
 TEST_F(DispatcherServiceTest, ConfigurationDownloadsCompareTheirETag)
