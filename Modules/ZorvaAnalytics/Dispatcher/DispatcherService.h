@@ -12,19 +12,13 @@
 
 #include <cstdint>
 
-class IDispatcherServiceListener
+// The analytics core: the dispatcher's notifications, forwarded, and the service's own.
+class IDispatcherServiceListener : public IDataDispatcherListener
 {
 public:
     virtual void OnConfigFetched(const core::string& fileName, const core::string& etag, bool changed,
                                  uint32_t code) = 0;
     virtual void OnFileRead(const core::string& fileName, const core::string& content, bool success) = 0;
-    virtual int OnStatsDue() = 0;
-    virtual void OnBeforeSend(const core::string& body, const core::string& url, uint32_t sendCount) = 0;
-    virtual void OnAfterResponse(const core::string& body, const core::string& url, uint32_t sendCount,
-                                 uint32_t code) = 0;
-    virtual void OnContainerReady(const core::string& sessionHeader, const dynamic_array<core::string>& events,
-                                  const dynamic_array<uint32_t>& flags) = 0;
-    virtual ~IDispatcherServiceListener() = default;
 };
 
 class DispatcherService : public IRestDownloaderListener, public IDataDispatcherListener
