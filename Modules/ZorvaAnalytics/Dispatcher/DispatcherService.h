@@ -10,6 +10,7 @@
 #include "Modules/ZorvaAnalytics/Dispatcher/WebRequest/WebRequest.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The analytics core: the dispatcher's notifications, forwarded, and the service's own.
@@ -94,7 +95,8 @@ private:
     DataProducer m_Producer;
     DataDispatcher m_Dispatcher;
     char* m_ReadBuffer = nullptr;
-    uint8_t m_Initialized = 0;
+    // Read by the worker's file reads and the configuration download's completion.
+    std::atomic<uint8_t> m_Initialized{0};
     uint32_t m_ConfigResponse = 0;
     uint64_t m_ConfigRequestStart = 0;
     uint64_t m_ConfigTimeMs = 0;
