@@ -17,16 +17,6 @@ namespace
 constexpr uint32_t kDefaultRetrySeconds = 60;
 constexpr size_t kBodyChunkSize = 512;
 
-uint64_t GroupKeyNumber(const core::string& text, bool& found)
-{
-    uint64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + (uint64_t)(text[i] - '0');
-    found = i > 0;
-    return value;
-}
-
 void WriteCodeMap(JSONWrite& writer, const char* name, std::map<uint32_t, uint32_t>& map)
 {
     writer.TransferField(name, kNoTransferFlags,
@@ -412,9 +402,10 @@ void DataDispatcher::CollectEvents(ChunkedStringBuilder& events, core::string& h
             m_Request.url.clear();
             if (!container.groupKey.empty())
             {
-                bool found = false;
-                uint64_t form = GroupKeyNumber(container.groupKey, found);
-                if (found && form <= 3)
+                // The key's leading number, read as a container name's id is.
+                const char lead = container.groupKey[0];
+                const uint64_t form = EventContainer::IdFromName(container.groupKey);
+                if (lead >= '0' && lead <= '9' && form <= 3)
                     m_Request.form = (uint32_t)form;
                 size_t bar = container.groupKey.find('|');
                 if (bar != core::string::npos && bar + 1 < container.groupKey.size())
