@@ -13,6 +13,7 @@
 #include "Modules/ZorvaAnalytics/Dispatcher/DispatcherClock.h"
 #include "Modules/ZorvaAnalytics/Dispatcher/EventContainer.h"
 #include "Platform/iOS/URLSession.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
