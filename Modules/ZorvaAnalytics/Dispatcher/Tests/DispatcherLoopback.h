@@ -73,7 +73,9 @@ protected:
         m_Dispatcher->SetListener(&m_Listener);
         ASSERT_TRUE(m_Producer->Start(core::string("{\"session\":1}"), 300, 0));
         if (startDispatcher)
+        {
             ASSERT_TRUE(m_Dispatcher->Start(&m_Config, WebRequestRestHeaderMap(kMemWebRequest)));
+        }
     }
     void StopPipeline()
     {
