@@ -97,11 +97,14 @@ void DispatcherService::Shutdown()
     m_Initialized = 0;
     m_Producer.Shutdown();
     m_Dispatcher.Stop();
+    {
+        // Before the worker goes: no download may schedule its answer on a queue being destroyed.
+        Mutex::AutoLock lock(m_ConfigLock);
+        DestroyDownloader(m_ConfigDownloader);
+    }
     m_Scheduler.Stop();
     ZORVA_FREE(kMemCloudService, m_ReadBuffer);
     m_ReadBuffer = nullptr;
-    Mutex::AutoLock lock(m_ConfigLock);
-    DestroyDownloader(m_ConfigDownloader);
 }
 
 void DispatcherService::Flush()
@@ -165,11 +168,22 @@ bool DispatcherService::FetchConfig(const core::string& fileName, const core::st
     return true;
 }
 
+void DispatcherService::OnDownloadFinished(RestDownloader&)
+{
+    m_Scheduler.Schedule(&ConfigDownloadedJob, this);
+}
+
+void DispatcherService::ConfigDownloadedJob(void* service)
+{
+    static_cast<DispatcherService*>(service)->OnConfigDownloaded();
+}
+
 void DispatcherService::OnConfigDownloaded()
 {
     Mutex::AutoLock lock(m_ConfigLock);
     WebFileDownloader* downloader = m_ConfigDownloader;
-    if (downloader == nullptr || !m_Initialized)
+    // A download replaced meanwhile left a job behind; its successor has not finished.
+    if (downloader == nullptr || !m_Initialized || !downloader->IsDone())
         return;
     m_ConfigTimeMs = dispatcherclock::MonotonicMs() - m_ConfigRequestStart;
     WebRequestRestClient& client = downloader->GetClient();

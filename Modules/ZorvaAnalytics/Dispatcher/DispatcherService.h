@@ -63,7 +63,9 @@ public:
     bool ReadFileAsync(const core::string& name);
     void WriteStats(JSONWrite& statsEvent);
 
-    void OnDownloadFinished(RestDownloader& downloader) override { (void)downloader; OnConfigDownloaded(); }
+    // On the web request's thread: the answer is read on the worker, so no lock of the service is ever
+    // taken while a request holds its own.
+    void OnDownloadFinished(RestDownloader& downloader) override;
     int OnStatsDue() override;
     void OnBeforeSend(const core::string& body, const core::string& url, uint32_t sendCount) override;
     void OnAfterResponse(const core::string& body, const core::string& url, uint32_t sendCount, uint32_t code) override;
@@ -82,6 +84,7 @@ public:
 private:
     struct ReadJob;
     static void ReadFileJob(void* job);
+    static void ConfigDownloadedJob(void* service);
     void OnConfigDownloaded();
     core::string InBaseFolder(const core::string& name) const;
 
@@ -100,7 +103,7 @@ private:
     uint32_t m_ConfigResponse = 0;
     uint64_t m_ConfigRequestStart = 0;
     uint64_t m_ConfigTimeMs = 0;
-    // The download completes on the web request's thread; Shutdown and the next fetch replace it.
+    // Shutdown and the next fetch replace the download while the worker may read its answer.
     Mutex m_ConfigLock;
     WebFileDownloader* m_ConfigDownloader = nullptr;
     core::string m_ConfigFileName{kMemCloudService};

@@ -138,6 +138,7 @@ const uint8_t* WebRequestUploadHandler::GetNextChunk(uint32_t* count)
 
 uint32_t WebRequestDownloadHandler::OnReceiveData(const uint8_t* bytes, uint32_t length)
 {
+    Mutex::AutoLock lock(m_TargetLock);
     if (m_Cancelled.load())
         return length;
     m_ReceivedBytes.fetch_add(length);
@@ -147,6 +148,7 @@ uint32_t WebRequestDownloadHandler::OnReceiveData(const uint8_t* bytes, uint32_t
 
 void WebRequestDownloadHandler::OnContentLength(uint64_t expectedLength)
 {
+    Mutex::AutoLock lock(m_TargetLock);
     if (m_Cancelled.load())
         return;
     m_ExpectedLength.store(expectedLength);
@@ -155,15 +157,23 @@ void WebRequestDownloadHandler::OnContentLength(uint64_t expectedLength)
 
 void WebRequestDownloadHandler::OnCompleteContent()
 {
+    Mutex::AutoLock lock(m_TargetLock);
     if (m_Cancelled.load())
         return;
     m_Complete.store(1);
     m_Target->OnSuccess();
 }
 
+void WebRequestDownloadHandler::Cancel()
+{
+    Mutex::AutoLock lock(m_TargetLock);
+    m_Cancelled.store(1);
+}
+
 void WebRequestDownloadHandler::OnAbort()
 {
     DownloadHandler::OnAbort();
+    Mutex::AutoLock lock(m_TargetLock);
     if (m_Cancelled.load())
         return;
     m_Target->OnFailure();

@@ -7,6 +7,7 @@
 #include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandler.h"
 #include "Modules/ZorvaWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 
@@ -119,10 +120,13 @@ public:
     float GetProgress() override;
     void OnAbort() override;
 
-    // Set before the handler is let go, so a late callback of an aborted request reaches nobody.
-    void Cancel() { m_Cancelled.store(1); }
+    // Set before the handler is let go: once it returns, no notification runs or will run, so the target
+    // may be destroyed.
+    void Cancel();
 
 private:
+    // Held while a notification reaches the target, and by Cancel.
+    Mutex m_TargetLock;
     RestDownloader* m_Target;
     std::atomic<uint64_t> m_ExpectedLength{0};
     std::atomic<uint8_t> m_Cancelled{0};
