@@ -661,6 +661,8 @@ void DataDispatcher::SetBatchHeaders()
 
 void DataDispatcher::SendBody()
 {
+    // No answer yet: a step that runs before it (suspend, stop) must not act on the last one.
+    m_Request.outcome = 0;
     ++m_Request.sendCount;
     m_Client.SetRequestHeader("data_retry_count", Format("%u", m_Request.sendCount));
     m_Client.SetRequestHeader("continuous_request", Format("%u", m_ContinuousRequests));

@@ -191,6 +191,31 @@ TEST_F(DispatcherLoopbackTest, ClientErrorsDeleteServerErrorsRetryWithGrowingDel
     EXPECT_EQ(503u, m_Dispatcher->GetStats().last_response);
 }
 
+TEST_F(DispatcherLoopbackTest, SuspendSendsAWaitingBatchAtOnceAndThenHoldsIt)
+{
+    m_Status = 503;
+    Archived({"{\"a\":1}"});
+    StartPipeline();
+    ASSERT_TRUE(WaitForPosts(1, DataDispatcher::kWaiting));
+    ASSERT_TRUE(m_Dispatcher->Suspend());
+    ASSERT_TRUE(WaitForPosts(2, DataDispatcher::kSent)) << "sent again without waiting for the delay";
+    dispatchertest::AdvanceSeconds(600);
+    m_Dispatcher->CheckRetryTimer();
+    ASSERT_TRUE(dispatchertest::Drain(*m_Scheduler));
+    EXPECT_EQ(2u, Requests().size()) << "suspended after a failed send: nothing is retried";
+
+    m_Status = 200;
+    ASSERT_TRUE(m_Dispatcher->Start(&m_Config, WebRequestRestHeaderMap(kMemWebRequest)));
+    ASSERT_TRUE(dispatchertest::WaitFor([&] { return m_Dispatcher->GetStepState() == DataDispatcher::kWaiting; }));
+    ASSERT_TRUE(dispatchertest::Drain(*m_Scheduler));
+    EXPECT_EQ(2u, m_Dispatcher->GetWaitLength()) << "running again, the next delay of the list";
+    dispatchertest::AdvanceSeconds(m_Dispatcher->GetWaitLength());
+    m_Dispatcher->CheckRetryTimer();
+    ASSERT_TRUE(WaitForPosts(3));
+    EXPECT_EQ("3", Requests().back().Header("data_retry_count"));
+    EXPECT_TRUE(EventContainer::ListArchive(m_Archive).empty());
+}
+
 TEST_F(DispatcherLoopbackTest, TheTwentyFirstRequestInARowPauses)
 {
     m_Config.maxNumInGroup = 1;
