@@ -22,6 +22,7 @@ class b2Contact;
 
 class b2Shape;
 class Collider2D;
+class PhysicsContacts2D;
 class PhysicsScene2D;
 class Rigidbody2D;
 
@@ -36,8 +37,7 @@ private:
     PhysicsScene2D& m_Scene;
 };
 
-// Forwards the world's contact callbacks to the scene's contact store; the store that turns them into script
-// messages comes with the contact reports, so for now nothing is recorded.
+// Forwards the world's contact callbacks to the scene's contacts store.
 class WorldContactListener2D final : public zorva2d::b2ContactListener
 {
 public:
@@ -90,7 +90,9 @@ public:
 
     // Advances the contact reports' step and steps the world.
     void Step(int velocityIterations, int positionIterations, float stepTime);
-    uint32_t GetContactStep() const { return m_ContactStep; }
+    uint32_t GetContactStep() const;
+    // The scene's contacts store; null without a world.
+    PhysicsContacts2D* GetContacts() const { return m_Contacts; }
 
     // Effectors and breakable joints join the scene with the contact reports and joints; until then there is
     // nothing to run.
@@ -112,7 +114,7 @@ private:
     zorva2d::b2Body* m_GroundBody = nullptr;
     WorldContactFilter2D* m_Filter = nullptr;
     WorldContactListener2D* m_Listener = nullptr;
-    uint32_t m_ContactStep = 0;
+    PhysicsContacts2D* m_Contacts = nullptr;
     std::set<std::pair<int32_t, int32_t>> m_IgnoredPairs;
     dynamic_array<Rigidbody2D*> m_InterpolatedBodies;
     dynamic_array<Rigidbody2D*> m_DepthLists[kDepthListCount];

@@ -51,6 +51,8 @@ class Collider2D : public Behaviour
     ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     Collider2D(MemLabelId label, ObjectCreationMode mode);
+    // Pairs a disabled collider left for the next report go with it.
+    ~Collider2D() override;
 
     static void InitializeClass();
 
