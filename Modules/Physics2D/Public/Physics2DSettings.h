@@ -66,7 +66,10 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders; }
     bool GetCallbacksOnDisable() const { return m_CallbacksOnDisable; }
+    void SetCallbacksOnDisable(bool on) { m_CallbacksOnDisable = on; }
     bool GetReuseCollisionCallbacks() const { return m_ReuseCollisionCallbacks; }
+    void SetReuseCollisionCallbacks(bool on) { m_ReuseCollisionCallbacks = on; }
+    void SetUseMultithreading(bool on) { m_JobOptions.useMultithreading = on; }
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
 
     static void InitializeClass();
