@@ -29,6 +29,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsMaterial2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Physics2DSettings)
@@ -42,6 +44,8 @@ void RegisterPhysics2DClasses()
     RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PolygonCollider2D("Physics2D");
+    RegisterClass_PhysicsUpdateBehaviour2D("Physics2D");
+    RegisterClass_ConstantForce2D("Physics2D");
     RegisterClass_PhysicsMaterial2D("Physics2D");
     RegisterClass_Physics2DSettings("Physics2D");
 }
