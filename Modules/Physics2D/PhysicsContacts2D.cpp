@@ -4,6 +4,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -220,6 +221,7 @@ const Collision2DRecord* PhysicsContacts2D::FindPair(const Collider2D* a, const 
 
 void PhysicsContacts2D::BeginContact(b2Contact* contact)
 {
+    Effector2D::OnContactBegin(contact);
     if ((contact->m_flags & b2Contact::e_keepDisabledFlag) != 0)
         contact->m_flags &= ~uint32_t(b2Contact::e_enabledFlag);
     const bool enabled = contact->IsEnabled();
@@ -294,6 +296,7 @@ void PhysicsContacts2D::BeginContact(b2Contact* contact)
 
 void PhysicsContacts2D::EndContact(b2Contact* contact)
 {
+    Effector2D::OnContactEnd(contact);
     contact->m_flags = (contact->m_flags & ~uint32_t(b2Contact::e_keepDisabledFlag)) | b2Contact::e_enabledFlag;
     Collision2DRecord* pair = PairOf(contact);
     const int index = contact->m_pairEntryIndex;

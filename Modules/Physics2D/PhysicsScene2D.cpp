@@ -6,6 +6,7 @@
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -62,6 +63,13 @@ bool WorldContactFilter2D::ShouldCollide(zorva2d::b2Fixture* fixtureA, zorva2d::
         return false;
     if (colliderA == nullptr || colliderB == nullptr)
         return true;
+    // An effector that masks its colliders decides in place of the layer matrix.
+    if (Effector2D::MaskingEffectorOf(*colliderA) != nullptr || Effector2D::MaskingEffectorOf(*colliderB) != nullptr)
+    {
+        if (!Effector2D::AcceptsPair(*colliderA, *colliderB))
+            return false;
+        return !m_Scene.IsCollisionIgnored(colliderA, colliderB);
+    }
     const Physics2DSettings* settings = GetPhysics2DSettings();
     GameObject* goA = colliderA->GetGameObjectPtr();
     GameObject* goB = colliderB->GetGameObjectPtr();
@@ -136,6 +144,7 @@ void PhysicsScene2D::Destroy()
     m_GroundBody = nullptr;
     m_World = nullptr;
     m_IgnoredPairs.clear();
+    m_Effectors.clear();
 }
 
 bool PhysicsScene2D::IsEmpty() const
@@ -194,6 +203,29 @@ void PhysicsScene2D::RemoveIgnoredPairsOf(const Collider2D* collider)
     const int32_t id = collider->GetInstanceID();
     for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
         it = (it->first == id || it->second == id) ? m_IgnoredPairs.erase(it) : std::next(it);
+}
+
+void PhysicsScene2D::AddEffector(Effector2D& effector)
+{
+    effector.GetSceneNode().RemoveFromList();
+    m_Effectors.push_front(effector.GetSceneNode());
+}
+
+void PhysicsScene2D::RemoveEffector(Effector2D& effector)
+{
+    effector.GetSceneNode().RemoveFromList();
+}
+
+void PhysicsScene2D::ApplyEffectors(float stepTime)
+{
+    for (IntrusiveListNode<Effector2D>* node = m_Effectors.front(); node != nullptr && node != m_Effectors.end();)
+    {
+        IntrusiveListNode<Effector2D>* next = node->GetNext();
+        Effector2D& effector = *node->GetData();
+        if (!effector.GetContacts().empty())
+            effector.ApplyForces(stepTime);
+        node = next;
+    }
 }
 
 uint32_t PhysicsScene2D::GetContactStep() const

@@ -29,6 +29,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PointEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SurfaceEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsMaterial2D)
@@ -44,6 +48,10 @@ void RegisterPhysics2DClasses()
     RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PolygonCollider2D("Physics2D");
+    RegisterClass_Effector2D("Physics2D");
+    RegisterClass_AreaEffector2D("Physics2D");
+    RegisterClass_PointEffector2D("Physics2D");
+    RegisterClass_SurfaceEffector2D("Physics2D");
     RegisterClass_PhysicsUpdateBehaviour2D("Physics2D");
     RegisterClass_ConstantForce2D("Physics2D");
     RegisterClass_PhysicsMaterial2D("Physics2D");

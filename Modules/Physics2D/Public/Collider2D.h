@@ -90,6 +90,8 @@ public:
     void AttachToRigidbody(Rigidbody2D& body);
     // Re-evaluates the contacts of every fixture (layers changed).
     void RefilterShapes();
+    bool GetUsedByEffector() const { return m_UsedByEffector; }
+    void SetUsedByEffector(bool used) { m_UsedByEffector = used; }
     // Friction and bounciness again, without a rebuild.
     void RefreshMaterial();
     void WakeTouchingBodies();

@@ -1,0 +1,517 @@
+#include "Modules/Physics2D/Public/Effector2D.h"
+
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2Contact.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/BitField.h"
+
+#include <box2d/b2_collision.h>
+
+#include <algorithm>
+#include <cmath>
+
+ZORVA_IMPLEMENT_OBJECT(Effector2D, 248, kTypeIsAbstract)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AreaEffector2D, 249, kTypeNoFlags, &AreaEffector2D::InitializeClass, nullptr,
+                                      nullptr)
+ZORVA_IMPLEMENT_OBJECT(PointEffector2D, 250, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT(SurfaceEffector2D, 252, kTypeNoFlags)
+
+namespace
+{
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kMaxMagnitude = 1000000.0f;
+constexpr float kMaxAngle = 359.9999f;
+constexpr float kEpsilon = 1.1920929e-7f;
+
+float Clamped(float value, float low, float high, float fallback = 0.0f)
+{
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+b2Vec2 BoundsCentre(const zorva2d::b2Fixture* fixture, int32_t child)
+{
+    return fixture->GetAABB(child).GetCenter();
+}
+
+Effector2D* EffectorOf(const Collider2D* collider)
+{
+    GameObject* go = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+    return go != nullptr ? go->QueryComponent<Effector2D>() : nullptr;
+}
+} // namespace
+
+// ---- random
+
+EffectorRandom2D::EffectorRandom2D()
+    : m_X(0u), m_Y(m_X * 1812433253u + 1u), m_Z(m_Y * 1812433253u + 1u), m_W(m_Z * 1812433253u + 1u)
+{
+}
+
+float EffectorRandom2D::Draw()
+{
+    const uint32_t t = m_X ^ (m_X << 11);
+    m_X = m_Y;
+    m_Y = m_Z;
+    m_Z = m_W;
+    m_W = m_W ^ (m_W >> 19) ^ t ^ (t >> 8);
+    return float(m_W & 0x7FFFFFu) * (1.0f / 8388607.0f);
+}
+
+// ---- base
+
+Effector2D::Effector2D(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Contacts(kMemPhysics2D), m_SceneNode(this)
+{
+}
+
+template <class TransferFunction> void Effector2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_UseColliderMask, "m_UseColliderMask");
+    transfer.Align();
+    BitField mask{m_ColliderMask};
+    transfer.Transfer(mask, "m_ColliderMask");
+    m_ColliderMask = mask.m_Bits;
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Effector2D)
+
+void Effector2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (mode == 0 || (mode & 0x4) != 0 || (mode & 0x10) != 0)
+        RefreshColliders();
+}
+
+void Effector2D::Reset()
+{
+    Super::Reset();
+    m_UseColliderMask = true;
+    m_ColliderMask = 0xFFFFFFFFu;
+}
+
+void Effector2D::AddToManager()
+{
+    PhysicsManager2D* manager = GetPhysicsManager2DPtr();
+    m_Scene = manager != nullptr ? manager->GetPhysicsScene(GetGameObject()) : nullptr;
+    if (m_Scene != nullptr && UsesPhysicsStep())
+        m_Scene->AddEffector(*this);
+}
+
+void Effector2D::RemoveFromManager()
+{
+    if (UsesPhysicsStep())
+        m_SceneNode.RemoveFromList();
+    m_Scene = nullptr;
+}
+
+void Effector2D::SetUseColliderMask(bool use)
+{
+    if (use == m_UseColliderMask)
+        return;
+    m_UseColliderMask = use;
+    RefreshColliders();
+}
+
+void Effector2D::SetColliderMask(uint32_t mask)
+{
+    if (mask == m_ColliderMask)
+        return;
+    m_ColliderMask = mask;
+    RefreshColliders();
+}
+
+void Effector2D::RefreshColliders()
+{
+    if (!GetEnabled() || GetGameObjectPtr() == nullptr)
+        return;
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GameObject& go = GetGameObject();
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Component& component = go.GetComponentAtIndex(i);
+        if (!component.Is<Collider2D>())
+            continue;
+        Collider2D& collider = static_cast<Collider2D&>(component);
+        if (collider.GetUsedByEffector() && collider.GetEnabled() && !collider.GetFixtures().empty())
+            colliders.push_back(&collider);
+    }
+    if (colliders.empty())
+        return;
+    for (Collider2D* collider : colliders)
+        collider->RefilterShapes();
+    for (const EffectorContact2D& record : m_Contacts)
+    {
+        zorva2d::b2Body* body = record.otherBody;
+        if (body == nullptr)
+            continue;
+        if (body->GetType() != zorva2d::b2_staticBody)
+        {
+            body->SetAwake(true);
+            body->m_sleepTime = 0.0f;
+        }
+        else
+        {
+            body->SetAwake(false);
+            body->m_sleepTime = 0.0f;
+            body->m_linearVelocity.SetZero();
+            body->m_angularVelocity = 0.0f;
+            body->m_force.SetZero();
+            body->m_torque = 0.0f;
+        }
+    }
+}
+
+void Effector2D::OnContactBegin(zorva2d::b2Contact* contact)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        zorva2d::b2Fixture* own = side == 0 ? contact->GetFixtureA() : contact->GetFixtureB();
+        zorva2d::b2Fixture* other = side == 0 ? contact->GetFixtureB() : contact->GetFixtureA();
+        Collider2D* collider = static_cast<Collider2D*>(own->GetUserData());
+        if (collider == nullptr || !collider->GetUsedByEffector())
+            continue;
+        Effector2D* effector = EffectorOf(collider);
+        if (effector == nullptr)
+            continue;
+        EffectorContact2D record;
+        record.effectorBody = collider->GetFixtures().empty() ? nullptr : collider->GetFixtures()[0]->GetBody();
+        record.effectorCollider = collider;
+        record.effectorFixture = own;
+        record.effectorChild = side == 0 ? contact->GetChildIndexA() : contact->GetChildIndexB();
+        record.otherBody = other->GetBody();
+        record.otherCollider = static_cast<Collider2D*>(other->GetUserData());
+        record.otherFixture = other;
+        record.otherChild = side == 0 ? contact->GetChildIndexB() : contact->GetChildIndexA();
+        record.contact = contact;
+        record.effectorIsA = side == 0;
+        if (effector->UsesPhysicsStep())
+            effector->m_Contacts.push_back(record);
+        if (effector->GetEnabled())
+            effector->ConfigureContact(record);
+    }
+}
+
+void Effector2D::OnContactEnd(zorva2d::b2Contact* contact)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        zorva2d::b2Fixture* own = side == 0 ? contact->GetFixtureA() : contact->GetFixtureB();
+        Effector2D* effector = EffectorOf(static_cast<Collider2D*>(own->GetUserData()));
+        if (effector == nullptr)
+            continue;
+        dynamic_array<EffectorContact2D>& records = effector->m_Contacts;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].contact == contact)
+            {
+                records[i] = records.back();
+                records.pop_back();
+                break;
+            }
+    }
+}
+
+bool Effector2D::AcceptsCollider(const Collider2D& collider, const Collider2D& other)
+{
+    if (!collider.GetUsedByEffector())
+        return true;
+    const Effector2D* effector = EffectorOf(&collider);
+    if (effector == nullptr)
+        return false;
+    if (!effector->m_UseColliderMask)
+        return true;
+    if (effector->RejectsCollider(other))
+        return false;
+    const GameObject* go = other.GetGameObjectPtr();
+    const int layer = go != nullptr ? go->GetLayer() : 0;
+    return layer >= 0 && layer < 32 && (effector->m_ColliderMask & (1u << layer)) != 0;
+}
+
+bool Effector2D::AcceptsPair(const Collider2D& a, const Collider2D& b)
+{
+    return a.GetEnabled() && b.GetEnabled() && AcceptsCollider(a, b) && AcceptsCollider(b, a);
+}
+
+const Effector2D* Effector2D::MaskingEffectorOf(const Collider2D& collider)
+{
+    if (!collider.GetUsedByEffector())
+        return nullptr;
+    const Effector2D* effector = EffectorOf(&collider);
+    return effector != nullptr && effector->m_UseColliderMask ? effector : nullptr;
+}
+
+template <class Run> void Effector2D::ForEachOtherBody(Run run)
+{
+    std::sort(m_Contacts.begin(), m_Contacts.end(), [](const EffectorContact2D& a, const EffectorContact2D& b) {
+        return a.otherBody != b.otherBody ? a.otherBody < b.otherBody : a.otherFixture < b.otherFixture;
+    });
+    for (size_t begin = 0; begin < m_Contacts.size();)
+    {
+        size_t end = begin + 1;
+        while (end < m_Contacts.size() && m_Contacts[end].otherBody == m_Contacts[begin].otherBody)
+            ++end;
+        run(m_Contacts.begin() + begin, m_Contacts.begin() + end);
+        begin = end;
+    }
+}
+
+void Effector2D::ApplyDrag(zorva2d::b2Body& body, float drag, float angularDrag, float stepTime)
+{
+    if (drag > 0.0f)
+    {
+        const b2Vec2 v = (1.0f / (1.0f + drag * stepTime)) * body.GetLinearVelocity();
+        body.m_linearVelocity = v;
+        if (v.x != 0.0f || v.y != 0.0f)
+            body.SetAwake(true);
+    }
+    if (angularDrag > 0.0f && !body.IsFixedRotation())
+    {
+        const float w = body.GetAngularVelocity() * (1.0f / (1.0f + angularDrag * stepTime));
+        body.m_angularVelocity = w;
+        if (w != 0.0f)
+            body.SetAwake(true);
+    }
+}
+
+// ---- area
+
+AreaEffector2D::AreaEffector2D(MemLabelId label, ObjectCreationMode mode) : Effector2D(label, mode) {}
+
+void AreaEffector2D::InitializeClass()
+{
+    RegisterAllowNameConversion("AreaEffector2D", "m_ForceDirection", "m_ForceAngle");
+}
+
+template <class TransferFunction> void AreaEffector2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_UseGlobalAngle, "m_UseGlobalAngle");
+    transfer.Align();
+    transfer.Transfer(m_ForceAngle, "m_ForceAngle");
+    transfer.Transfer(m_ForceMagnitude, "m_ForceMagnitude");
+    transfer.Transfer(m_ForceVariation, "m_ForceVariation");
+    transfer.Transfer(m_ForceTarget, "m_ForceTarget");
+    transfer.Transfer(m_Drag, "m_Drag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+        m_UseGlobalAngle = true;
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(AreaEffector2D)
+
+void AreaEffector2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_ForceAngle = Clamped(m_ForceAngle, -kMaxAngle, kMaxAngle);
+    m_ForceMagnitude = Clamped(m_ForceMagnitude, -kMaxMagnitude, kMaxMagnitude);
+    m_ForceVariation = Clamped(m_ForceVariation, -kMaxMagnitude, kMaxMagnitude);
+    m_Drag = Clamped(m_Drag, 0.0f, kMaxMagnitude);
+    m_AngularDrag = Clamped(m_AngularDrag, 0.0f, kMaxMagnitude);
+    if (m_ForceTarget < 0 || m_ForceTarget >= 2)
+        m_ForceTarget = 0;
+}
+
+void AreaEffector2D::Reset()
+{
+    Super::Reset();
+    m_ForceAngle = 0.0f;
+    m_ForceMagnitude = 10.0f;
+    m_ForceVariation = 0.0f;
+    m_Drag = 0.0f;
+    m_AngularDrag = 0.0f;
+    m_ForceTarget = 0;
+    m_UseGlobalAngle = false;
+}
+
+void AreaEffector2D::ApplyForces(float stepTime)
+{
+    const float magnitude = m_ForceMagnitude + m_ForceVariation * m_Random.Draw();
+    float angle = m_ForceAngle * kDegreesToRadians;
+    if (!m_UseGlobalAngle)
+    {
+        Quaternionf q = GetGameObject().QueryComponent<Transform>()->GetRotation();
+        if (q.w < 0.0f)
+        {
+            q.z = -q.z;
+            q.w = -q.w;
+        }
+        angle += 2.0f * std::atan2(q.z, q.w);
+    }
+    const b2Vec2 force(magnitude * std::cos(angle), magnitude * std::sin(angle));
+    ForEachOtherBody([&](const EffectorContact2D* begin, const EffectorContact2D* end) {
+        zorva2d::b2Body* body = begin->otherBody;
+        if (body == nullptr || body->GetType() != zorva2d::b2_dynamicBody)
+            return;
+        b2Vec2 point = body->GetWorldCenter();
+        if (m_ForceTarget == 1)
+        {
+            b2AABB bounds = begin->otherFixture->GetAABB(begin->otherChild);
+            for (const EffectorContact2D* r = begin + 1; r != end; ++r)
+                bounds.Combine(r->otherFixture->GetAABB(r->otherChild));
+            point = bounds.GetCenter();
+        }
+        body->ApplyForce(force, point, true);
+        ApplyDrag(*body, m_Drag, m_AngularDrag, stepTime);
+    });
+}
+
+// ---- point
+
+PointEffector2D::PointEffector2D(MemLabelId label, ObjectCreationMode mode) : Effector2D(label, mode) {}
+
+template <class TransferFunction> void PointEffector2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_ForceMagnitude, "m_ForceMagnitude");
+    transfer.Transfer(m_ForceVariation, "m_ForceVariation");
+    transfer.Transfer(m_DistanceScale, "m_DistanceScale");
+    transfer.Transfer(m_ForceSource, "m_ForceSource");
+    transfer.Transfer(m_ForceTarget, "m_ForceTarget");
+    transfer.Transfer(m_ForceMode, "m_ForceMode");
+    transfer.Transfer(m_Drag, "m_Drag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(PointEffector2D)
+
+void PointEffector2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_ForceMagnitude = Clamped(m_ForceMagnitude, -kMaxMagnitude, kMaxMagnitude);
+    m_ForceVariation = Clamped(m_ForceVariation, -kMaxMagnitude, kMaxMagnitude);
+    m_DistanceScale = Clamped(m_DistanceScale, 0.0001f, kMaxMagnitude, 1.0f);
+    m_Drag = Clamped(m_Drag, 0.0f, kMaxMagnitude);
+    m_AngularDrag = Clamped(m_AngularDrag, 0.0f, kMaxMagnitude);
+    if (m_ForceSource < 0 || m_ForceSource >= 2)
+        m_ForceSource = 0;
+    if (m_ForceTarget < 0 || m_ForceTarget >= 2)
+        m_ForceTarget = 0;
+    m_ForceMode = std::clamp(m_ForceMode, 0, 2);
+}
+
+void PointEffector2D::Reset()
+{
+    Super::Reset();
+    m_ForceMagnitude = -10.0f;
+    m_ForceVariation = 0.0f;
+    m_DistanceScale = 1.0f;
+    m_Drag = 0.0f;
+    m_AngularDrag = 0.0f;
+    m_ForceSource = 0;
+    m_ForceTarget = 0;
+    m_ForceMode = 0;
+}
+
+void PointEffector2D::ApplyForces(float stepTime)
+{
+    const float magnitude = m_ForceMagnitude + m_ForceVariation * m_Random.Draw();
+    b2Vec2 source(0.0f, 0.0f);
+    ForEachOtherBody([&](const EffectorContact2D* begin, const EffectorContact2D* end) {
+        if (begin == m_Contacts.begin() && m_ForceSource == 0)
+        {
+            // Fixed for the step: the first record's body origin, or its collider's transform.
+            const Collider2D* collider = begin->effectorCollider;
+            if (begin->effectorBody != nullptr && collider->GetAttachedRigidbody(false) != nullptr)
+                source = begin->effectorBody->GetPosition();
+            else
+            {
+                const Vector3f p = collider->GetGameObject().QueryComponent<Transform>()->GetPosition();
+                source.Set(p.x, p.y);
+            }
+        }
+        zorva2d::b2Body* body = begin->otherBody;
+        if (body == nullptr || body->GetType() != zorva2d::b2_dynamicBody)
+            return;
+        b2Vec2 forceSum(0.0f, 0.0f);
+        b2Vec2 targetSum(0.0f, 0.0f);
+        int count = 0;
+        for (const EffectorContact2D* r = begin; r != end; ++r)
+        {
+            const b2Vec2 from = m_ForceSource == 1 ? BoundsCentre(r->effectorFixture, r->effectorChild) : source;
+            const b2Vec2 target = m_ForceTarget == 1 ? BoundsCentre(r->otherFixture, r->otherChild) : body->GetWorldCenter();
+            b2Vec2 d = target - from;
+            float s = d.Length();
+            if (s < kEpsilon)
+                s = 0.0f;
+            else
+                d *= 1.0f / s;
+            const float k = std::max(s * m_DistanceScale, 1.0f);
+            const float scale = m_ForceMode == 0 ? magnitude : m_ForceMode == 1 ? magnitude / k : magnitude / (k * k);
+            forceSum += scale * d;
+            targetSum += target;
+            ++count;
+        }
+        body->ApplyForce((1.0f / float(count)) * forceSum, (1.0f / float(count)) * targetSum, true);
+        ApplyDrag(*body, m_Drag, m_AngularDrag, stepTime);
+    });
+}
+
+// ---- surface
+
+SurfaceEffector2D::SurfaceEffector2D(MemLabelId label, ObjectCreationMode mode) : Effector2D(label, mode) {}
+
+template <class TransferFunction> void SurfaceEffector2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Speed, "m_Speed");
+    transfer.Transfer(m_SpeedVariation, "m_SpeedVariation");
+    transfer.Transfer(m_ForceScale, "m_ForceScale");
+    transfer.Transfer(m_UseContactForce, "m_UseContactForce");
+    transfer.Transfer(m_UseFriction, "m_UseFriction");
+    transfer.Transfer(m_UseBounce, "m_UseBounce");
+    transfer.Align();
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(SurfaceEffector2D)
+
+void SurfaceEffector2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Speed = Clamped(m_Speed, -kMaxMagnitude, kMaxMagnitude);
+    m_SpeedVariation = Clamped(m_SpeedVariation, -kMaxMagnitude, kMaxMagnitude);
+    m_ForceScale = Clamped(m_ForceScale, 0.0f, 1.0f);
+}
+
+void SurfaceEffector2D::Reset()
+{
+    Super::Reset();
+    m_Speed = 1.0f;
+    m_SpeedVariation = 0.0f;
+    m_ForceScale = 0.1f;
+    m_UseContactForce = false;
+    m_UseFriction = true;
+    m_UseBounce = true;
+}
+
+void SurfaceEffector2D::ConfigureContact(EffectorContact2D& record)
+{
+    if (!m_UseFriction)
+        record.contact->SetFriction(0.0f);
+    if (!m_UseBounce)
+        record.contact->SetRestitution(0.0f);
+}
+
+void SurfaceEffector2D::ApplyForces(float)
+{
+    for (const EffectorContact2D& record : m_Contacts)
+    {
+        b2WorldManifold manifold;
+        record.contact->GetWorldManifold(&manifold);
+        const b2Vec2 normal = record.effectorIsA ? manifold.normal : -manifold.normal;
+        const float r = m_Random.Draw();
+        zorva2d::b2Body* body = record.otherBody;
+        if (body == nullptr || body->GetType() != zorva2d::b2_dynamicBody)
+            continue;
+        const b2Vec2 point = m_UseContactForce ? manifold.points[0] : body->GetWorldCenter();
+        const b2Vec2 tangent(normal.y, -normal.x);
+        const float current = b2Dot(body->GetLinearVelocity(), tangent);
+        const float target = m_Speed + m_SpeedVariation * r;
+        body->ApplyLinearImpulse((body->GetMass() * m_ForceScale * (target - current)) * tangent, point, true);
+    }
+}
