@@ -53,6 +53,8 @@ public:
 
     // True when the two layers do not collide. Layers outside 0 .. 31 log an error and answer false.
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+    // Both ways round; layers outside 0 .. 31 change nothing.
+    void SetIgnoreLayerCollision(int layerA, int layerB, bool ignore);
     void SetAutoSyncTransforms(bool sync) { m_AutoSyncTransforms = sync; }
 
     const Vector2f& GetGravity() const { return m_Gravity; }
