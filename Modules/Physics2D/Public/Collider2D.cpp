@@ -33,6 +33,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PointEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(SurfaceEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(BuoyancyEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsMaterial2D)
@@ -50,6 +51,7 @@ void RegisterPhysics2DClasses()
     RegisterClass_PolygonCollider2D("Physics2D");
     RegisterClass_Effector2D("Physics2D");
     RegisterClass_AreaEffector2D("Physics2D");
+    RegisterClass_BuoyancyEffector2D("Physics2D");
     RegisterClass_PointEffector2D("Physics2D");
     RegisterClass_SurfaceEffector2D("Physics2D");
     RegisterClass_PhysicsUpdateBehaviour2D("Physics2D");

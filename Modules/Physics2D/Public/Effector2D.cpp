@@ -14,7 +14,12 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/BitField.h"
 
+#include "External/Box2D/Box2D/Jobs/b2CapsuleShape.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_collision.h>
+#include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +29,7 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AreaEffector2D, 249, kTypeNoFlags, &AreaEf
                                       nullptr)
 ZORVA_IMPLEMENT_OBJECT(PointEffector2D, 250, kTypeNoFlags)
 ZORVA_IMPLEMENT_OBJECT(SurfaceEffector2D, 252, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT(BuoyancyEffector2D, 253, kTypeNoFlags)
 
 namespace
 {
@@ -513,5 +519,222 @@ void SurfaceEffector2D::ApplyForces(float)
         const float current = b2Dot(body->GetLinearVelocity(), tangent);
         const float target = m_Speed + m_SpeedVariation * r;
         body->ApplyLinearImpulse((body->GetMass() * m_ForceScale * (target - current)) * tangent, point, true);
+    }
+}
+
+// ---- buoyancy
+
+BuoyancyEffector2D::BuoyancyEffector2D(MemLabelId label, ObjectCreationMode mode) : Effector2D(label, mode) {}
+
+template <class TransferFunction> void BuoyancyEffector2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SurfaceLevel, "m_SurfaceLevel");
+    transfer.Transfer(m_Density, "m_Density");
+    transfer.Transfer(m_LinearDrag, "m_LinearDrag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_FlowAngle, "m_FlowAngle");
+    transfer.Transfer(m_FlowMagnitude, "m_FlowMagnitude");
+    transfer.Transfer(m_FlowVariation, "m_FlowVariation");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(BuoyancyEffector2D)
+
+void BuoyancyEffector2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_SurfaceLevel = Clamped(m_SurfaceLevel, -kMaxMagnitude, kMaxMagnitude);
+    m_Density = Clamped(m_Density, 0.0f, kMaxMagnitude);
+    m_LinearDrag = Clamped(m_LinearDrag, 0.0f, kMaxMagnitude);
+    m_AngularDrag = Clamped(m_AngularDrag, 0.0f, kMaxMagnitude);
+    m_FlowAngle = Clamped(m_FlowAngle, -kMaxAngle, kMaxAngle);
+    m_FlowMagnitude = Clamped(m_FlowMagnitude, -kMaxMagnitude, kMaxMagnitude);
+    m_FlowVariation = Clamped(m_FlowVariation, -kMaxMagnitude, kMaxMagnitude);
+}
+
+void BuoyancyEffector2D::Reset()
+{
+    Super::Reset();
+    m_SurfaceLevel = 0.0f;
+    m_Density = 2.0f;
+    m_LinearDrag = 5.0f;
+    m_AngularDrag = 5.0f;
+    m_FlowAngle = 0.0f;
+    m_FlowMagnitude = 0.0f;
+    m_FlowVariation = 0.0f;
+}
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+
+float SubmergedCircle(const b2Vec2& centre, float radius, float surfaceY, Vector2f& centroid)
+{
+    const float d = centre.y - surfaceY;
+    if (d > radius - 1.1754944e-38f)
+        return 0.0f;
+    if (d < -radius)
+    {
+        centroid = Vector2f(centre.x, centre.y);
+        return kPi * radius * radius;
+    }
+    const float r2 = radius * radius;
+    const float area = r2 * (std::asin(-d / radius) + kPi * 0.5f) - d * std::sqrt(std::max(r2 - d * d, 0.0f));
+    if (area <= 0.0f)
+        return 0.0f;
+    centroid = Vector2f(centre.x, centre.y - (2.0f / 3.0f) * std::pow(std::max(r2 - d * d, 0.0f), 1.5f) / area);
+    return area;
+}
+
+// The part of a convex outline (body frame) below the surface, by the fan from its entry point.
+float SubmergedPolygon(const b2Vec2* v, int n, const b2Transform& xf, float surfaceY, float storedArea,
+                       const b2Vec2& storedCentre, Vector2f& centroid)
+{
+    if (n < 3 || n > b2_maxPolygonVertices + 2)
+        return 0.0f;
+    const b2Vec2 m(std::sin(xf.q.GetAngle()), std::cos(xf.q.GetAngle()));
+    const float h = surfaceY - xf.p.y;
+    float depth[b2_maxPolygonVertices + 2];
+    bool below[b2_maxPolygonVertices + 2];
+    for (int i = 0; i < n; ++i)
+    {
+        depth[i] = b2Dot(m, v[i]) - h;
+        below[i] = depth[i] < -kEpsilon;
+    }
+    int changes = 0, into = -1, out = -1;
+    for (int i = 1; i < n; ++i)
+    {
+        if (below[i] == below[i - 1])
+            continue;
+        ++changes;
+        if (below[i])
+            into = i - 1;
+        else
+            out = i - 1;
+    }
+    if (changes == 0)
+    {
+        if (!below[n - 1])
+            return 0.0f;
+        const b2Vec2 c = b2Mul(xf, storedCentre);
+        centroid = Vector2f(c.x, c.y);
+        return storedArea;
+    }
+    if (changes == 1)
+    {
+        if (into < 0)
+            into = n - 1;
+        else
+            out = n - 1;
+    }
+    if (into < 0 || out < 0)
+        return 0.0f;
+    const int into2 = (into + 1) % n;
+    const int out2 = (out + 1) % n;
+    const b2Vec2 entry = v[into] + (-depth[into] / (depth[into2] - depth[into])) * (v[into2] - v[into]);
+    const b2Vec2 exit = v[out] + (-depth[out] / (depth[out2] - depth[out])) * (v[out2] - v[out]);
+    float area = 0.0f;
+    b2Vec2 sum(0.0f, 0.0f);
+    b2Vec2 p = v[into2];
+    for (int i = into2, guard = 0; i != out2 && guard <= n; ++guard)
+    {
+        i = (i + 1) % n;
+        const b2Vec2 q = i == out2 ? exit : v[i];
+        const float a = 0.5f * b2Cross(p - entry, q - entry);
+        area += a;
+        sum += (a / 3.0f) * (entry + p + q);
+        p = q;
+    }
+    if (area < kEpsilon)
+        return 0.0f;
+    const b2Vec2 c = b2Mul(xf, (1.0f / area) * sum);
+    centroid = Vector2f(c.x, c.y);
+    return area;
+}
+} // namespace
+
+float BuoyancyEffector2D::SubmergedArea(const zorva2d::b2Fixture& fixture, float surfaceY, Vector2f& centroid)
+{
+    const zorva2d::b2MassData2D& mass = fixture.GetMassData();
+    if (mass.area == 0.0f)
+        return 0.0f;
+    const b2Shape* shape = fixture.GetShape();
+    const b2Transform& xf = fixture.GetBody()->GetTransform();
+    switch (int(shape->GetType()))
+    {
+        case b2Shape::e_circle:
+        {
+            const b2CircleShape& circle = *static_cast<const b2CircleShape*>(shape);
+            return SubmergedCircle(b2Mul(xf, circle.m_p), circle.m_radius, surfaceY, centroid);
+        }
+        case b2Shape::e_polygon:
+        {
+            const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(shape);
+            return SubmergedPolygon(polygon.m_vertices, polygon.m_count, xf, surfaceY, mass.area, mass.center,
+                                    centroid);
+        }
+        case int(zorva2d::b2_capsuleShape):
+        {
+            // The rectangle that encloses the capsule.
+            const auto& capsule = *static_cast<const zorva2d::b2CapsuleShape*>(shape);
+            const float r = capsule.m_radius;
+            b2Vec2 along = capsule.m_vertex2 - capsule.m_vertex1;
+            if (along.Normalize() < kEpsilon)
+                along.Set(1.0f, 0.0f);
+            const b2Vec2 across(-along.y, along.x);
+            const b2Vec2 a = capsule.m_vertex1 - r * along;
+            const b2Vec2 b = capsule.m_vertex2 + r * along;
+            const b2Vec2 corners[4] = {a - r * across, b - r * across, b + r * across, a + r * across};
+            b2Vec2 centre = 0.5f * (a + b);
+            return SubmergedPolygon(corners, 4, xf, surfaceY, 4.0f * r * (0.5f * (b - a).Length()), centre,
+                                    centroid);
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+void BuoyancyEffector2D::ApplyForces(float stepTime)
+{
+    const float r = m_Random.Draw();
+    const float flowAngle = m_FlowAngle * kDegreesToRadians;
+    const b2Vec2 flow = (m_FlowMagnitude + m_FlowVariation * r) * b2Vec2(std::cos(flowAngle), std::sin(flowAngle));
+    Transform& transform = *GetGameObject().QueryComponent<Transform>();
+    const float surfaceY = transform.GetPosition().y + m_SurfaceLevel * transform.GetLossyScale().y;
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0.0f, -9.81f);
+    const float linearTolerance = settings != nullptr ? settings->GetLinearSleepTolerance() : 0.01f;
+    const float angularTolerance = (settings != nullptr ? settings->GetAngularSleepTolerance() : 2.0f) * kDegreesToRadians;
+    for (const EffectorContact2D& record : m_Contacts)
+    {
+        zorva2d::b2Body* body = record.otherBody;
+        const zorva2d::b2Fixture* fixture = record.otherFixture;
+        if (body == nullptr || body->GetType() != zorva2d::b2_dynamicBody || fixture->IsSensor() ||
+            fixture->GetMassData().area == 0.0f)
+            continue;
+        const Rigidbody2D* rigidbody = static_cast<const Rigidbody2D*>(body->GetUserData());
+        if (rigidbody != nullptr && rigidbody->GetUseAutoMass() && fixture->GetDensity() == 0.0f)
+            continue;
+        Vector2f centroid;
+        const float area = SubmergedArea(*fixture, surfaceY, centroid);
+        if (area < kEpsilon)
+            continue;
+        const b2Vec2 c(centroid.x, centroid.y);
+        auto velocityAt = [&c](const zorva2d::b2Body* b) {
+            return b->GetLinearVelocity() + b2Cross(b->GetAngularVelocity(), c - b->GetWorldCenter());
+        };
+        b2Vec2 relative = velocityAt(body);
+        if (record.effectorBody != nullptr)
+            relative -= velocityAt(record.effectorBody);
+        const float gravityScale = rigidbody != nullptr ? rigidbody->GetGravityScale() : 1.0f;
+        const b2Vec2 force = area * flow - (area * m_Density * gravityScale) * b2Vec2(gravity.x, gravity.y) -
+                             std::min(area * m_LinearDrag, body->GetMass() / stepTime) * relative;
+        if (force.LengthSquared() > linearTolerance * linearTolerance)
+            body->ApplyForce(force, c, true);
+        const float torque = body->GetAngularVelocity() * std::min(area * m_AngularDrag, body->GetInertia() / stepTime);
+        if (torque * torque > angularTolerance * angularTolerance)
+        {
+            body->SetAwake(true);
+            body->m_torque -= torque;
+        }
     }
 }

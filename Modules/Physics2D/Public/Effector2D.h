@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -144,6 +145,32 @@ public:
     int32_t m_ForceSource = 0;
     int32_t m_ForceTarget = 0;
     int32_t m_ForceMode = 0;
+
+private:
+    EffectorRandom2D m_Random;
+};
+
+class BuoyancyEffector2D final : public Effector2D
+{
+    ZORVA_DECLARE_OBJECT(BuoyancyEffector2D, Effector2D)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    BuoyancyEffector2D(MemLabelId label, ObjectCreationMode mode);
+    void CheckConsistency() override;
+    void Reset() override;
+    void ApplyForces(float stepTime) override;
+
+    // The submerged area below a horizontal world surface and its world centroid; an area of 0 for shapes
+    // the fluid does not hold (edges and chains) and for fixtures whose area is unknown.
+    static float SubmergedArea(const zorva2d::b2Fixture& fixture, float surfaceY, Vector2f& centroid);
+
+    float m_SurfaceLevel = 0.0f;
+    float m_Density = 2.0f;
+    float m_LinearDrag = 5.0f;
+    float m_AngularDrag = 5.0f;
+    float m_FlowAngle = 0.0f;
+    float m_FlowMagnitude = 0.0f;
+    float m_FlowVariation = 0.0f;
 
 private:
     EffectorRandom2D m_Random;

@@ -62,6 +62,8 @@ public:
     int32_t GetVelocityIterations() const { return m_VelocityIterations; }
     int32_t GetPositionIterations() const { return m_PositionIterations; }
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    float GetLinearSleepTolerance() const { return m_LinearSleepTolerance; }
+    float GetAngularSleepTolerance() const { return m_AngularSleepTolerance; }
     const PhysicsJobOptions2D& GetJobOptions() const { return m_JobOptions; }
     bool GetAutoSimulation() const { return m_AutoSimulation; }
     void SetAutoSimulation(bool simulate) { m_AutoSimulation = simulate; }

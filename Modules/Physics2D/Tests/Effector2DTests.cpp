@@ -12,6 +12,7 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -262,5 +263,62 @@ TEST_F(Effector2DTest, OutOfRangeFieldsAreClamped)
     EXPECT_EQ(359.9999f, area.m_ForceAngle);
     EXPECT_EQ(0, area.m_ForceTarget);
     EXPECT_EQ(0.0f, area.m_ForceMagnitude);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Effector2DTest, ACircleExactlyARadiusDeepCountsAsPartlySubmergedWithItsWholeAreaAndOneTouchingFromAboveGetsNone)
+{
+    GameObject& go = Place("ball", Vector3f(0, 0, 0));
+    Rigidbody2D& body = AddComponent<Rigidbody2D>(go);
+    body.SetGravityScale(0.0f);
+    CircleCollider2D& circle = AddComponent<CircleCollider2D>(go);
+    circle.SetRadius(0.5f);
+    const zorva2d::b2Fixture& fixture = *circle.GetFixtures()[0];
+    struct Case
+    {
+        float surfaceY;
+        float area;
+        float centroidY;
+    } cases[] = {
+        {0.5f, 3.14159265f * 0.25f, 0.0f},       // the centre one radius below the surface: the partial formula
+        {-0.5f, 0.0f, 0.0f},                     // touching from above
+        {0.0f, 3.14159265f * 0.125f, -0.2122066f}, // half: 4R / 3π below the centre
+        {2.0f, 3.14159265f * 0.25f, 0.0f},       // deep
+    };
+    for (const Case& c : cases)
+    {
+        Vector2f centroid(99, 99);
+        EXPECT_NEAR(c.area, BuoyancyEffector2D::SubmergedArea(fixture, c.surfaceY, centroid), 1e-5f) << c.surfaceY;
+        if (c.area > 0.0f)
+            EXPECT_NEAR(c.centroidY, centroid.y, 1e-5f) << c.surfaceY;
+    }
+}
+
+TEST_F(Effector2DTest, ATiltedBoxHalfUnderTheSurfaceIsPushedUpAtItsSubmergedCentroidAndTurns)
+{
+    BuoyancyEffector2D& water = Effector<BuoyancyEffector2D>(Vector3f(0, -5, 0), Vector2f(20, 10));
+    water.m_SurfaceLevel = 5.0f; // the top of the water box, at y 0
+    GameObject& go = Place("crate", Vector3f(0.2f, 0, 0));
+    go.QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 0, 0.5f)));
+    Rigidbody2D& body = AddComponent<Rigidbody2D>(go);
+    body.SetGravityScale(1.0f);
+    AddComponent<BoxCollider2D>(go);
+    Scene().Step(8, 3, 0.02f);
+    ASSERT_EQ(1u, water.GetContacts().size());
+    zorva2d::b2Body& b = *body.GetBody();
+    b.SetLinearVelocity(b2Vec2(0, 0));
+    b.SetAngularVelocity(0.0f);
+    b.m_force.SetZero();
+    b.m_torque = 0.0f;
+    Vector2f centroid;
+    const float area = BuoyancyEffector2D::SubmergedArea(*water.GetContacts()[0].otherFixture, 0.0f, centroid);
+    EXPECT_GT(area, 0.2f);
+    EXPECT_LT(area, 0.8f);
+    water.ApplyForces(0.02f);
+    EXPECT_NEAR(area * 2.0f * 9.81f, b.GetForce().y, 1e-3f) << "the displaced fluid's weight";
+    EXPECT_GT(std::fabs(centroid.x - b.GetWorldCenter().x), 0.01f);
+    EXPECT_NEAR((centroid.x - b.GetWorldCenter().x) * b.GetForce().y, b.GetTorque(), 1e-3f);
 }
 } // namespace
