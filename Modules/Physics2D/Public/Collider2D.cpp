@@ -32,6 +32,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PointEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PlatformEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(SurfaceEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuoyancyEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D)
@@ -53,6 +54,7 @@ void RegisterPhysics2DClasses()
     RegisterClass_AreaEffector2D("Physics2D");
     RegisterClass_BuoyancyEffector2D("Physics2D");
     RegisterClass_PointEffector2D("Physics2D");
+    RegisterClass_PlatformEffector2D("Physics2D");
     RegisterClass_SurfaceEffector2D("Physics2D");
     RegisterClass_PhysicsUpdateBehaviour2D("Physics2D");
     RegisterClass_ConstantForce2D("Physics2D");

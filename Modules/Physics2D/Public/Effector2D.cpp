@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2World.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
@@ -30,6 +31,8 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AreaEffector2D, 249, kTypeNoFlags, &AreaEf
 ZORVA_IMPLEMENT_OBJECT(PointEffector2D, 250, kTypeNoFlags)
 ZORVA_IMPLEMENT_OBJECT(SurfaceEffector2D, 252, kTypeNoFlags)
 ZORVA_IMPLEMENT_OBJECT(BuoyancyEffector2D, 253, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(PlatformEffector2D, 251, kTypeNoFlags, &PlatformEffector2D::InitializeClass,
+                                      nullptr, nullptr)
 
 namespace
 {
@@ -737,4 +740,147 @@ void BuoyancyEffector2D::ApplyForces(float stepTime)
             body->m_torque -= torque;
         }
     }
+}
+
+// ---- platform
+
+PlatformEffector2D::PlatformEffector2D(MemLabelId label, ObjectCreationMode mode) : Effector2D(label, mode) {}
+
+void PlatformEffector2D::InitializeClass()
+{
+    RegisterAllowNameConversion("PlatformEffector2D", "m_OneWay", "m_UseOneWay");
+    RegisterAllowNameConversion("PlatformEffector2D", "m_SideFriction", "m_UseSideFriction");
+    RegisterAllowNameConversion("PlatformEffector2D", "m_SideBounce", "m_UseSideBounce");
+    RegisterAllowNameConversion("PlatformEffector2D", "m_SideAngleVariance", "m_SideArc");
+}
+
+template <class TransferFunction> void PlatformEffector2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_RotationalOffset, "m_RotationalOffset");
+    transfer.Transfer(m_UseOneWay, "m_UseOneWay");
+    transfer.Transfer(m_UseOneWayGrouping, "m_UseOneWayGrouping");
+    transfer.Align();
+    transfer.Transfer(m_SurfaceArc, "m_SurfaceArc");
+    transfer.Transfer(m_UseSideFriction, "m_UseSideFriction");
+    transfer.Transfer(m_UseSideBounce, "m_UseSideBounce");
+    transfer.Align();
+    transfer.Transfer(m_SideArc, "m_SideArc");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(PlatformEffector2D)
+
+void PlatformEffector2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_SurfaceArc = std::isfinite(m_SurfaceArc) ? std::clamp(m_SurfaceArc, 0.0f, 360.0f) : 0.0f;
+    m_SideArc = std::isfinite(m_SideArc) ? std::clamp(m_SideArc, 0.0f, 180.0f) : 0.0f;
+    m_RotationalOffset = std::isfinite(m_RotationalOffset) ? std::clamp(m_RotationalOffset, -kMaxAngle, kMaxAngle) : 0.0f;
+}
+
+void PlatformEffector2D::Reset()
+{
+    Super::Reset();
+    m_UseOneWay = true;
+    m_UseOneWayGrouping = false;
+    m_UseSideFriction = false;
+    m_UseSideBounce = false;
+    m_SurfaceArc = 180.0f;
+    m_SideArc = 1.0f;
+    m_RotationalOffset = 0.0f;
+}
+
+namespace
+{
+void DisableForGood(zorva2d::b2Contact& contact)
+{
+    contact.SetEnabled(false);
+    contact.SetKeepDisabled(true);
+}
+} // namespace
+
+void PlatformEffector2D::ConfigureContact(EffectorContact2D& record)
+{
+    zorva2d::b2Contact& contact = *record.contact;
+    if (!m_UseOneWay && m_UseSideFriction && m_UseSideBounce)
+        return;
+    if (contact.GetFixtureA()->IsSensor() || contact.GetFixtureB()->IsSensor())
+        return;
+    if (m_UseOneWayGrouping && record.otherBody != nullptr)
+        for (zorva2d::b2ContactEdge* edge = record.otherBody->GetContactList(); edge != nullptr; edge = edge->next)
+        {
+            const zorva2d::b2Contact* other = edge->contact;
+            if (other == &contact || (other->m_flags & zorva2d::b2Contact::e_keepDisabledFlag) == 0)
+                continue;
+            const Collider2D* a = static_cast<const Collider2D*>(other->GetFixtureA()->GetUserData());
+            const Collider2D* b = static_cast<const Collider2D*>(other->GetFixtureB()->GetUserData());
+            if ((a != nullptr && a->GetUsedByEffector() && EffectorOf(a) == this) ||
+                (b != nullptr && b->GetUsedByEffector() && EffectorOf(b) == this))
+            {
+                DisableForGood(contact);
+                return;
+            }
+        }
+    if ((contact.m_flags & zorva2d::b2Contact::e_keepDisabledFlag) != 0)
+        return;
+    if (m_UseOneWay && m_SurfaceArc < kEpsilon)
+    {
+        DisableForGood(contact);
+        return;
+    }
+    const float r = m_RotationalOffset * kDegreesToRadians;
+    const Vector3f turned = record.effectorCollider->GetGameObject().QueryComponent<Transform>()->TransformVector(
+        Vector3f(std::sin(-r), std::cos(r), 0.0f));
+    const b2Vec2 upRaw(turned.x, turned.y);
+    const float length = upRaw.Length();
+    if (length < kEpsilon)
+        return;
+    const b2Vec2 up = (1.0f / length) * upRaw;
+    b2WorldManifold manifold;
+    contact.GetWorldManifold(&manifold);
+    const b2Vec2 n = record.effectorIsA ? manifold.normal : -manifold.normal;
+    const float a = b2Dot(up, n);
+    const float threshold = std::cos(m_SurfaceArc * 0.5f * kDegreesToRadians);
+    const bool inside = a >= threshold || std::fabs(a - threshold) <= 1e-6f;
+    if (m_UseOneWay && !inside)
+    {
+        DisableForGood(contact);
+        return;
+    }
+    if (m_UseSideFriction && m_UseSideBounce)
+        return;
+    const float s = up.y * n.x - up.x * n.y;
+    const float c = std::cos(m_SideArc * 0.5f * kDegreesToRadians);
+    const zorva2d::b2Fixture* fa = contact.GetFixtureA();
+    const zorva2d::b2Fixture* fb = contact.GetFixtureB();
+    if (s < -c || s > c)
+    {
+        if (!m_UseSideFriction)
+            contact.SetFriction(0.0f);
+        if (!m_UseSideBounce)
+            contact.SetRestitution(0.0f);
+    }
+    else
+    {
+        contact.SetFriction(std::sqrt(fa->GetFriction() * fb->GetFriction()));
+        contact.SetRestitution(std::max(fa->GetRestitution(), fb->GetRestitution()));
+    }
+}
+
+void PlatformEffector2D::RefreshColliders()
+{
+    if (GetGameObjectPtr() != nullptr && GetGameObject().IsActive() && m_Scene != nullptr &&
+        m_Scene->GetWorld() != nullptr)
+    {
+        dynamic_array<zorva2d::b2Contact*> contacts(kMemTempAlloc);
+        for (const EffectorContact2D& record : m_Contacts)
+        {
+            if (record.otherBody != nullptr)
+                record.otherBody->SetAwake(true);
+            contacts.push_back(record.contact);
+        }
+        // Ending a contact drops its record, so the list is taken first.
+        for (zorva2d::b2Contact* contact : contacts)
+            m_Scene->GetWorld()->m_contactManager.Destroy(contact);
+    }
+    Effector2D::RefreshColliders();
 }

@@ -68,7 +68,7 @@ public:
         return false;
     }
     // Refilters the effector's colliders and wakes the bodies it touches, so that the mask applies again.
-    void RefreshColliders();
+    virtual void RefreshColliders();
 
     // From the contacts store: the effectors of either collider record or forget the contact.
     static void OnContactBegin(zorva2d::b2Contact* contact);
@@ -174,6 +174,33 @@ public:
 
 private:
     EffectorRandom2D m_Random;
+};
+
+// One-way platforms: contacts from outside the surface arc around the platform's up direction are disabled
+// for as long as they last, optionally for all the effector's colliders at once; the sides may lose friction
+// and bounce.
+class PlatformEffector2D final : public Effector2D
+{
+    ZORVA_DECLARE_OBJECT(PlatformEffector2D, Effector2D)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    PlatformEffector2D(MemLabelId label, ObjectCreationMode mode);
+    void CheckConsistency() override;
+    void Reset() override;
+    void ConfigureContact(EffectorContact2D& contact) override;
+    void ApplyForces(float) override {}
+    // Wakes the touching bodies and drops their contacts, so that the next step judges them afresh.
+    void RefreshColliders() override;
+
+    static void InitializeClass();
+
+    bool m_UseOneWay = true;
+    bool m_UseOneWayGrouping = false;
+    bool m_UseSideFriction = false;
+    bool m_UseSideBounce = false;
+    float m_SurfaceArc = 180.0f;
+    float m_SideArc = 1.0f;
+    float m_RotationalOffset = 0.0f;
 };
 
 class SurfaceEffector2D final : public Effector2D

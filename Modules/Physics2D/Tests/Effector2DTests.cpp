@@ -322,3 +322,77 @@ TEST_F(Effector2DTest, ATiltedBoxHalfUnderTheSurfaceIsPushedUpAtItsSubmergedCent
     EXPECT_NEAR((centroid.x - b.GetWorldCenter().x) * b.GetForce().y, b.GetTorque(), 1e-3f);
 }
 } // namespace
+
+namespace
+{
+// A platform along the x axis; a box dropped on it from above or thrown up at it from below.
+TEST_F(Effector2DTest, PlatformsLetBodiesThroughFromOutsideTheirSurfaceArcAndKeepLettingThemThroughWhileTheyTouch)
+{
+    struct Case
+    {
+        const char* what;
+        float surfaceArc;
+        float rotationalOffset;
+        bool fromBelow;
+        bool passes;
+    } cases[] = {
+        {"falling onto a default platform lands", 180.0f, 0.0f, false, false},
+        {"rising from below passes through", 180.0f, 0.0f, true, true},
+        {"an arc of 0 lets everything through", 0.0f, 0.0f, false, true},
+        {"turned by 180 the underside is solid", 180.0f, 180.0f, true, false},
+        {"turned by 180 a falling body passes", 180.0f, 180.0f, false, true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        PlatformEffector2D& platform = Effector<PlatformEffector2D>(Vector3f(x, 0, 0), Vector2f(4, 0.2f), false);
+        platform.m_SurfaceArc = c.surfaceArc;
+        platform.m_RotationalOffset = c.rotationalOffset;
+        Rigidbody2D& body = Body(Vector3f(x, c.fromBelow ? -1.0f : 1.0f, 0));
+        body.SetGravityScale(c.fromBelow ? 0.0f : 1.0f);
+        if (c.fromBelow)
+            body.SetVelocity(Vector2f(0, 6));
+        bool touchedWhileInside = false;
+        for (int i = 0; i < 60; ++i)
+        {
+            Step();
+            const float y = body.GetBody()->GetPosition().y;
+            // Half inside the platform the contact stays disabled: it is never re-enabled while it lasts.
+            if (c.passes && std::fabs(y) < 0.5f && !platform.GetContacts().empty())
+                touchedWhileInside = true;
+            if (c.fromBelow && y > 3.0f)
+                break;
+        }
+        const float y = body.GetBody()->GetPosition().y;
+        const bool passed = c.fromBelow ? y > 0.6f : y < -0.6f;
+        EXPECT_EQ(c.passes, passed) << c.what << ": y " << y;
+        if (c.passes)
+            EXPECT_TRUE(touchedWhileInside) << c.what;
+        x += 10.0f;
+    }
+}
+
+TEST_F(Effector2DTest, ABodyRisingThroughTwoPlatformCollidersPassesBothAndASideContactLosesFriction)
+{
+    PlatformEffector2D& platform = Effector<PlatformEffector2D>(Vector3f(0, 0, 0), Vector2f(4, 0.2f), false);
+    platform.m_UseOneWayGrouping = true;
+    // A second platform collider just above the first one.
+    BoxCollider2D& upper = AddComponent<BoxCollider2D>(platform.GetGameObject());
+    upper.SetUsedByEffector(true);
+    upper.SetSize(Vector2f(4, 0.2f));
+    upper.SetOffset(Vector2f(0, 0.5f));
+    Rigidbody2D& body = Body(Vector3f(0, -1.0f, 0));
+    body.SetVelocity(Vector2f(0, 6));
+    for (int i = 0; i < 40 && body.GetBody()->GetPosition().y < 3.0f; ++i)
+        Step();
+    EXPECT_GT(body.GetBody()->GetPosition().y, 1.1f) << "through both colliders";
+
+    // A box sliding down along a tall platform's right face: the contact is sideways, so friction goes.
+    PlatformEffector2D& wall = Effector<PlatformEffector2D>(Vector3f(20, 0, 0), Vector2f(0.2f, 4), false);
+    Rigidbody2D& slider = Body(Vector3f(20.59f, 0, 0));
+    slider.SetGravityScale(1.0f);
+    Step();
+    ASSERT_FALSE(wall.GetContacts().empty());
+    EXPECT_EQ(0.0f, wall.GetContacts()[0].contact->GetFriction());
+}
+} // namespace
