@@ -233,6 +233,35 @@ TEST_F(Effector2DTest, ASurfaceEffectorAtFullScaleSetsTheTargetSpeedAndNeverPush
     // Above the surface its normal points up, so the tangent (n.y, -n.x) points along +x.
     EXPECT_NEAR(2.5f, dynamicBody.GetBody()->GetLinearVelocity().x, 1e-4f);
     EXPECT_EQ(0.0f, kinematicBody.GetBody()->GetLinearVelocity().x);
+
+    // Each record draws once, the kinematic body's too: the dynamic body's target takes the draw of its place.
+    surface.m_SpeedVariation = 1.0f;
+    const size_t place = surface.GetContacts()[0].otherBody == dynamicBody.GetBody() ? 0 : 1;
+    EffectorRandom2D sequence;
+    for (size_t i = 0; i < 4; ++i) // the draws of the scene's step and of the first call
+        sequence.Draw();
+    float draw = 0.0f;
+    for (size_t i = 0; i <= place; ++i)
+        draw = sequence.Draw();
+    surface.ApplyForces(0.02f);
+    EXPECT_NEAR(2.5f + draw, dynamicBody.GetBody()->GetLinearVelocity().x, 1e-4f);
+}
+
+TEST_F(Effector2DTest, TheSceneStepRunsItsEffectorsAfterTheWorldStep)
+{
+    AreaEffector2D& area = Effector<AreaEffector2D>(Vector3f(0, 0, 0), Vector2f(10, 10));
+    area.m_UseGlobalAngle = true;
+    Rigidbody2D& body = Body(Vector3f(0, 0, 0));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    // Ten units of force on a body of mass 1 for four steps after the first made the contact.
+    EXPECT_NEAR(10.0f * 0.02f * 4.0f, body.GetBody()->GetLinearVelocity().x, 1e-3f);
+    // The force added after a step acts in the next one; a disabled effector adds no more.
+    area.SetEnabled(false);
+    Step();
+    const float before = body.GetBody()->GetLinearVelocity().x;
+    Step();
+    EXPECT_EQ(before, body.GetBody()->GetLinearVelocity().x) << "a disabled effector is out of the scene's list";
 }
 
 TEST_F(Effector2DTest, EveryEffectorDrawsTheSameSequenceFromItsFixedSeed)
