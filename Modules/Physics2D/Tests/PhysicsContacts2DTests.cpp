@@ -37,6 +37,7 @@ struct SeenMessage
     Rigidbody2D* rigidbodies[2];
     int trackedCount; // -1 for a trigger
     int pointCount;
+    uint32_t restrictions; // the script-call restrictions while it is delivered
 };
 
 class PhysicsContacts2DTest : public EngineTest
@@ -69,7 +70,8 @@ protected:
                          {message.colliders[0], message.colliders[1]},
                          {message.rigidbodies[0], message.rigidbodies[1]},
                          -1,
-                         0};
+                         0,
+                         GetScriptCallRestrictions()};
         if (message.collision != nullptr)
         {
             seen.trackedCount = message.collision->trackedCount;
@@ -151,6 +153,10 @@ TEST_F(PhysicsContacts2DTest, ATouchOfThreeStepsEntersStaysTwiceAndExitsNamingBo
     }
     EXPECT_GT(m_Seen[0].pointCount, 0);
     EXPECT_EQ(0u, Contacts().GetPairCount());
+    // Delivery forbids immediate destruction and gives the restrictions back afterwards.
+    for (const SeenMessage& seen : m_Seen)
+        EXPECT_NE(0u, seen.restrictions & kForbidImmediateDestroy);
+    EXPECT_EQ(0u, GetScriptCallRestrictions() & kForbidImmediateDestroy);
 
     // A body on its collider's own object is left out, so that the object is not told twice.
     m_Seen.clear();
