@@ -194,22 +194,21 @@ void PhysicsContacts2D::RemovePair(const ColliderPairKey2D& key)
     m_Index.erase(found);
     Collision2DRecord* pair = m_Pairs[position];
     // Contacts that still point at the record forget it. Trigger contacts have no entries: while the pair
-    // counts touching contacts they are found on the first collider's bodies.
+    // counts touching contacts they are found on the first collider's body.
     for (int i = 0; i < pair->trackedCount; ++i)
         if (b2Contact* contact = pair->contacts[i].contact)
         {
             contact->m_pair = nullptr;
             contact->m_pairEntryIndex = -1;
         }
-    if (pair->touchingCount > 0 && pair->colliders[0] != nullptr)
-        for (zorva2d::b2Fixture* fixture : pair->colliders[0]->GetFixtures())
-            for (zorva2d::b2ContactEdge* edge = fixture->GetBody()->GetContactList(); edge != nullptr;
-                 edge = edge->next)
-                if (edge->contact->m_pair == pair)
-                {
-                    edge->contact->m_pair = nullptr;
-                    edge->contact->m_pairEntryIndex = -1;
-                }
+    if (pair->touchingCount > 0 && pair->colliders[0] != nullptr && !pair->colliders[0]->GetFixtures().empty())
+        for (zorva2d::b2ContactEdge* edge = pair->colliders[0]->GetFixtures()[0]->GetBody()->GetContactList();
+             edge != nullptr; edge = edge->next)
+            if (edge->contact->m_pair == pair)
+            {
+                edge->contact->m_pair = nullptr;
+                edge->contact->m_pairEntryIndex = -1;
+            }
     const uint32_t last = uint32_t(m_Pairs.size() - 1);
     if (position != last)
     {
