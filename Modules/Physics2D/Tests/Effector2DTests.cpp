@@ -425,3 +425,32 @@ TEST_F(Effector2DTest, ABodyRisingThroughTwoPlatformCollidersPassesBothAndASideC
     EXPECT_EQ(0.0f, wall.GetContacts()[0].contact->GetFriction());
 }
 } // namespace
+
+namespace
+{
+// A body sliding along the underside of a platform, where its contact is passed through, meets a wall of the
+// same effector side-on: the wall blocks it, unless grouping passes it through as well.
+TEST_F(Effector2DTest, WithGroupingABodyPassingOneColliderPassesTheEffectorsOthers)
+{
+    float y = 0.0f;
+    for (bool grouping : {false, true})
+    {
+        PlatformEffector2D& platform = Effector<PlatformEffector2D>(Vector3f(0, y, 0), Vector2f(20, 0.2f), false);
+        platform.m_UseOneWayGrouping = grouping;
+        BoxCollider2D& wall = AddComponent<BoxCollider2D>(platform.GetGameObject());
+        wall.SetUsedByEffector(true);
+        wall.SetSize(Vector2f(0.2f, 4));
+        wall.SetOffset(Vector2f(3, 0));
+        Rigidbody2D& body = Body(Vector3f(0, y - 0.55f, 0));
+        body.SetVelocity(Vector2f(4, 0));
+        for (int i = 0; i < 60; ++i)
+            Step();
+        const float x = body.GetBody()->GetPosition().x;
+        if (grouping)
+            EXPECT_GT(x, 4.0f) << "through the wall";
+        else
+            EXPECT_LT(x, 2.6f) << "stopped at the wall";
+        y += 20.0f;
+    }
+}
+} // namespace
