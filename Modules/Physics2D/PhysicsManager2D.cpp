@@ -2,6 +2,7 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PhysicsQuery2D.h"
@@ -15,10 +16,13 @@
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/Physics2DScriptingClasses.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -99,6 +103,140 @@ PhysicsManager2D::~PhysicsManager2D()
         ZORVA_DELETE(entry.second, kMemPhysics2D);
 }
 
+namespace
+{
+void ReleaseScriptObjectsBeforeUnload()
+{
+    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+        manager->ReleaseScriptObjects();
+}
+
+// The script side's ContactPoint2D.
+struct ScriptingContactPoint2D
+{
+    Vector2f point;
+    Vector2f normal;
+    Vector2f relativeVelocity;
+    float separation;
+    float normalImpulse;
+    float tangentImpulse;
+    int32_t collider;
+    int32_t otherCollider;
+    int32_t rigidbody;
+    int32_t otherRigidbody;
+    int32_t enabled;
+};
+static_assert(sizeof(ScriptingContactPoint2D) == 56, "the script side reads 56-byte contact points");
+
+// The script side's Collision2D fields, after the object header.
+struct ScriptingCollision2DFields
+{
+    int32_t collider;
+    int32_t otherCollider;
+    int32_t rigidbody;
+    int32_t otherRigidbody;
+    Vector2f relativeVelocity;
+    int32_t enabled;
+    int32_t contactCount;
+    ScriptingObjectPtr reusedContacts;
+    ScriptingObjectPtr legacyContacts;
+};
+
+int32_t InstanceIDOf(const Object* object)
+{
+    return object != nullptr ? int32_t(object->GetInstanceID()) : 0;
+}
+} // namespace
+
+ScriptingObjectPtr PhysicsManager2D::GetScriptCollision2D(const Collision2DRecord& record)
+{
+    const Physics2DScriptingClasses& classes = Physics2DScriptingClasses::Get();
+    if (classes.collision2D == nullptr || classes.contactPoint2D == nullptr)
+        return nullptr;
+    const bool mirrored = record.colliders[1] != nullptr && record.receivingCollider == record.colliders[1];
+    const int self = mirrored ? 1 : 0;
+    const int other = 1 - self;
+    const float sign = mirrored ? -1.0f : 1.0f;
+    const int32_t ids[4] = {InstanceIDOf(record.colliders[other]), InstanceIDOf(record.colliders[self]),
+                            InstanceIDOf(record.rigidbodies[other]), InstanceIDOf(record.rigidbodies[self])};
+    const int tracked = std::clamp(record.trackedCount, 0, Collision2DRecord::kMaxContacts);
+    int32_t total = 0;
+    for (int i = 0; i < tracked; ++i)
+        total += std::clamp(record.contacts[i].pointCount, 0, 2);
+
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    const bool reuse = settings != nullptr && settings->GetReuseCollisionCallbacks();
+    ScriptingArrayPtr contacts = nullptr;
+    ScriptingObjectPtr collision = nullptr;
+    if (reuse)
+    {
+        contacts = reinterpret_cast<ScriptingArrayPtr>(m_ReusedContacts.Resolve());
+        if (contacts == nullptr || ScriptingArrayLengthOrZero(contacts) < total)
+        {
+            const int32_t length = contacts == nullptr ? std::max<int32_t>(total, 128) : total;
+            m_ReusedContacts.Release();
+            contacts = ScriptingArrayNew(classes.contactPoint2D, int(sizeof(ScriptingContactPoint2D)), length);
+            m_ReusedContacts.AcquireStrong(reinterpret_cast<ScriptingObjectPtr>(contacts));
+        }
+        collision = m_ReusedCollision.Resolve();
+        if (collision == nullptr)
+        {
+            collision = ScriptingObjectNew(classes.collision2D);
+            m_ReusedCollision.AcquireStrong(collision);
+        }
+    }
+    else
+    {
+        contacts = ScriptingArrayNew(classes.contactPoint2D, int(sizeof(ScriptingContactPoint2D)), total);
+        collision = ScriptingObjectNew(classes.collision2D);
+    }
+    if (collision == nullptr || contacts == nullptr)
+        return nullptr;
+
+    int32_t written = 0;
+    for (int i = 0; i < tracked; ++i)
+    {
+        const ContactEntry2D& entry = record.contacts[i];
+        for (int p = 0; p < std::clamp(entry.pointCount, 0, 2); ++p)
+        {
+            ScriptingContactPoint2D point;
+            point.point = entry.points[p];
+            point.normal = entry.normal * sign;
+            point.relativeVelocity = entry.relativeVelocities[p] * sign;
+            point.separation = entry.separations[p];
+            point.normalImpulse = entry.normalImpulses[p];
+            point.tangentImpulse = entry.tangentImpulses[p];
+            point.collider = ids[0];
+            point.otherCollider = ids[1];
+            point.rigidbody = ids[2];
+            point.otherRigidbody = ids[3];
+            point.enabled = entry.enabled ? 1 : 0;
+            std::memcpy(ScriptingArrayElementPtr(contacts, int32_t(sizeof(point)), written++), &point, sizeof(point));
+        }
+    }
+
+    ScriptingCollision2DFields& fields = *reinterpret_cast<ScriptingCollision2DFields*>(
+        reinterpret_cast<char*>(collision) + kScriptingObjectHeaderSize);
+    fields.collider = ids[0];
+    fields.otherCollider = ids[1];
+    fields.rigidbody = ids[2];
+    fields.otherRigidbody = ids[3];
+    fields.relativeVelocity = tracked > 0 ? record.contacts[0].relativeVelocities[0] * sign : Vector2f(0.0f, 0.0f);
+    fields.enabled = record.enabled ? 1 : 0;
+    fields.contactCount = total;
+    ScriptingObjectRef::Store(&fields.reusedContacts,
+                              reuse ? reinterpret_cast<ScriptingObjectPtr>(contacts) : nullptr);
+    ScriptingObjectRef::Store(&fields.legacyContacts,
+                              reuse ? nullptr : reinterpret_cast<ScriptingObjectPtr>(contacts));
+    return collision;
+}
+
+void PhysicsManager2D::ReleaseScriptObjects()
+{
+    m_ReusedCollision.Release();
+    m_ReusedContacts.Release();
+}
+
 void PhysicsManager2D::Initialize()
 {
     if (s_Manager != nullptr)
@@ -108,6 +246,7 @@ void PhysicsManager2D::Initialize()
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = &Physics2DUpdate;
     s_Manager->RegisterChangeSystems();
     GetModuleCallbackRecord().sceneUnloaded.Register(&RebuildEmptyWorldsAfterUnload);
+    GetModuleCallbackRecord().beforeDomainUnload.Register(&ReleaseScriptObjectsBeforeUnload);
     s_Manager->m_DefaultScene = s_Manager->CreatePhysicsScene();
     SetIPhysics2D(s_Manager);
 }
@@ -119,6 +258,8 @@ void PhysicsManager2D::Cleanup()
     SetIPhysics2D(nullptr);
     s_Manager->UnregisterChangeSystems();
     GetModuleCallbackRecord().sceneUnloaded.Unregister(&RebuildEmptyWorldsAfterUnload);
+    GetModuleCallbackRecord().beforeDomainUnload.Unregister(&ReleaseScriptObjectsBeforeUnload);
+    s_Manager->ReleaseScriptObjects();
     GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = nullptr;
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = nullptr;
     ZORVA_DELETE(s_Manager, kMemPhysics2D);
@@ -235,6 +376,13 @@ void PhysicsManager2D::RemoveCollider(Collider2D& collider)
         return;
     m_ColliderCounts.erase(entry);
     SetColliderTransformInterest(*collider.GetGameObject().QueryComponent<Transform>(), false);
+}
+
+void PhysicsManager2D::RemoveColliderPairs(const Collider2D& collider)
+{
+    for (const auto& entry : m_Scenes)
+        if (PhysicsContacts2D* contacts = entry.second->GetContacts())
+            contacts->RemoveColliderPairs(&collider);
 }
 
 void PhysicsManager2D::SetColliderTransformInterest(Transform& transform, bool on)
@@ -504,6 +652,8 @@ bool PhysicsManager2D::Simulate(PhysicsScene2D& scene, float step)
     ClearTransformChanges();
     scene.ApplyEffectors(step);
     scene.CheckJointBreaks(step);
+    // Handlers run inside the step's guard: a step they ask for is refused.
+    scene.GetContacts()->ReportContacts(nullptr, IsWorldPlaying());
     scene.m_Simulating = false;
     return true;
 }

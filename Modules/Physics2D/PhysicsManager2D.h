@@ -6,6 +6,7 @@
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
@@ -30,8 +31,10 @@ public:
     void FixedUpdate() override;
     // Blends the poses of interpolating bodies of the default scene by the time since its last step.
     void InterpolatePoses() override;
-    // Contacts reach scripts later; until then there is no collision object to hand out.
-    ScriptingObjectPtr GetScriptCollision2D(const Collision2DRecord&) override { return nullptr; }
+    // The script collision of the record as its receiving collider sees it. With the settings' reuse on, one
+    // object and one contacts array serve every message until ReleaseScriptObjects.
+    ScriptingObjectPtr GetScriptCollision2D(const Collision2DRecord& record) override;
+    void ReleaseScriptObjects();
     bool GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask, RaycastHit2D& hit,
                             float distance) override;
     // Particles meet no 2D colliders yet.
@@ -67,6 +70,8 @@ public:
     // Colliders are counted per game object: the first one makes its transform watched, the last one ends it.
     void AddCollider(Collider2D& collider);
     void RemoveCollider(Collider2D& collider);
+    // The collider's pairs in every scene, dropped without messages.
+    void RemoveColliderPairs(const Collider2D& collider);
     void AddRigidbodyTransformInterest(Rigidbody2D& body);
     void RemoveRigidbodyTransformInterest(Rigidbody2D& body);
     void SetGravity(const Vector2f& gravity);
@@ -91,6 +96,8 @@ private:
     std::map<PhysicsSceneHandle2D, PhysicsScene2D*> m_Scenes;
     std::map<const GameObject*, int> m_ColliderCounts;
     PhysicsSceneHandle2D m_DefaultScene = -1;
+    ScriptingGCHandle m_ReusedCollision;
+    ScriptingGCHandle m_ReusedContacts;
     PhysicsSceneHandle2D m_NextScene = 0;
 };
 

@@ -4,7 +4,9 @@
 #include "External/Box2D/Box2D/Jobs/b2CapsuleShape.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -61,6 +63,13 @@ bool WorldContactFilter2D::ShouldCollide(zorva2d::b2Fixture* fixtureA, zorva2d::
         return false;
     if (colliderA == nullptr || colliderB == nullptr)
         return true;
+    // An effector that masks its colliders decides in place of the layer matrix.
+    if (Effector2D::MaskingEffectorOf(*colliderA) != nullptr || Effector2D::MaskingEffectorOf(*colliderB) != nullptr)
+    {
+        if (!Effector2D::AcceptsPair(*colliderA, *colliderB))
+            return false;
+        return !m_Scene.IsCollisionIgnored(colliderA, colliderB);
+    }
     const Physics2DSettings* settings = GetPhysics2DSettings();
     GameObject* goA = colliderA->GetGameObjectPtr();
     GameObject* goB = colliderB->GetGameObjectPtr();
@@ -70,10 +79,25 @@ bool WorldContactFilter2D::ShouldCollide(zorva2d::b2Fixture* fixtureA, zorva2d::
     return !m_Scene.IsCollisionIgnored(colliderA, colliderB);
 }
 
-void WorldContactListener2D::BeginContact(zorva2d::b2Contact*) {}
-void WorldContactListener2D::EndContact(zorva2d::b2Contact*) {}
-void WorldContactListener2D::PreSolve(zorva2d::b2Contact*, const b2Manifold*) {}
-void WorldContactListener2D::PostSolve(zorva2d::b2Contact*, const zorva2d::b2ContactImpulse*) {}
+void WorldContactListener2D::BeginContact(zorva2d::b2Contact* contact)
+{
+    m_Scene.GetContacts()->BeginContact(contact);
+}
+
+void WorldContactListener2D::EndContact(zorva2d::b2Contact* contact)
+{
+    m_Scene.GetContacts()->EndContact(contact);
+}
+
+void WorldContactListener2D::PreSolve(zorva2d::b2Contact* contact, const b2Manifold*)
+{
+    m_Scene.GetContacts()->PreSolve(contact);
+}
+
+void WorldContactListener2D::PostSolve(zorva2d::b2Contact* contact, const zorva2d::b2ContactImpulse* impulse)
+{
+    m_Scene.GetContacts()->PostSolve(contact, impulse);
+}
 
 PhysicsScene2D::PhysicsScene2D(MemLabelId label, PhysicsSceneHandle2D handle)
     : m_Label(label), m_Handle(handle), m_InterpolatedBodies(label)
@@ -91,6 +115,7 @@ void PhysicsScene2D::Create()
 {
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0.0f, 0.0f);
+    m_Contacts = ZORVA_NEW(PhysicsContacts2D, m_Label)(m_Label);
     m_World = ZORVA_NEW(zorva2d::b2World, m_Label)(b2Vec2(gravity.x, gravity.y));
     m_Listener = ZORVA_NEW(WorldContactListener2D, m_Label)(*this);
     m_World->SetContactListener(m_Listener);
@@ -112,11 +137,14 @@ void PhysicsScene2D::Destroy()
     ZORVA_DELETE(m_Filter, m_Label);
     m_World->DestroyBody(m_GroundBody);
     ZORVA_DELETE(m_World, m_Label);
+    ZORVA_DELETE(m_Contacts, m_Label);
+    m_Contacts = nullptr;
     m_Listener = nullptr;
     m_Filter = nullptr;
     m_GroundBody = nullptr;
     m_World = nullptr;
     m_IgnoredPairs.clear();
+    m_Effectors.clear();
 }
 
 bool PhysicsScene2D::IsEmpty() const
@@ -177,9 +205,37 @@ void PhysicsScene2D::RemoveIgnoredPairsOf(const Collider2D* collider)
         it = (it->first == id || it->second == id) ? m_IgnoredPairs.erase(it) : std::next(it);
 }
 
+void PhysicsScene2D::AddEffector(Effector2D& effector)
+{
+    effector.GetSceneNode().RemoveFromList();
+    m_Effectors.push_front(effector.GetSceneNode());
+}
+
+void PhysicsScene2D::RemoveEffector(Effector2D& effector)
+{
+    effector.GetSceneNode().RemoveFromList();
+}
+
+void PhysicsScene2D::ApplyEffectors(float stepTime)
+{
+    for (IntrusiveListNode<Effector2D>* node = m_Effectors.front(); node != nullptr && node != m_Effectors.end();)
+    {
+        IntrusiveListNode<Effector2D>* next = node->GetNext();
+        Effector2D& effector = *node->GetData();
+        if (!effector.GetContacts().empty())
+            effector.ApplyForces(stepTime);
+        node = next;
+    }
+}
+
+uint32_t PhysicsScene2D::GetContactStep() const
+{
+    return m_Contacts != nullptr ? m_Contacts->GetStep() : 0;
+}
+
 void PhysicsScene2D::Step(int velocityIterations, int positionIterations, float stepTime)
 {
-    ++m_ContactStep;
+    m_Contacts->AdvanceStep();
     m_World->Step(stepTime, velocityIterations, positionIterations);
 }
 

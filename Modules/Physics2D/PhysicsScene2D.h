@@ -5,6 +5,7 @@
 
 #include "External/Box2D/Box2D/Jobs/b2WorldTypes.h"
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -22,6 +23,8 @@ class b2Contact;
 
 class b2Shape;
 class Collider2D;
+class Effector2D;
+class PhysicsContacts2D;
 class PhysicsScene2D;
 class Rigidbody2D;
 
@@ -36,8 +39,7 @@ private:
     PhysicsScene2D& m_Scene;
 };
 
-// Forwards the world's contact callbacks to the scene's contact store; the store that turns them into script
-// messages comes with the contact reports, so for now nothing is recorded.
+// Forwards the world's contact callbacks to the scene's contacts store.
 class WorldContactListener2D final : public zorva2d::b2ContactListener
 {
 public:
@@ -90,11 +92,16 @@ public:
 
     // Advances the contact reports' step and steps the world.
     void Step(int velocityIterations, int positionIterations, float stepTime);
-    uint32_t GetContactStep() const { return m_ContactStep; }
+    uint32_t GetContactStep() const;
+    // The scene's contacts store; null without a world.
+    PhysicsContacts2D* GetContacts() const { return m_Contacts; }
 
-    // Effectors and breakable joints join the scene with the contact reports and joints; until then there is
-    // nothing to run.
-    void ApplyEffectors(float stepTime) { (void)stepTime; }
+    // An effector added again moves to the head of the list.
+    void AddEffector(Effector2D& effector);
+    void RemoveEffector(Effector2D& effector);
+    // Every listed effector that holds contact records gets the step time.
+    void ApplyEffectors(float stepTime);
+    // Breakable joints join the scene with the joints; until then there is nothing to check.
     void CheckJointBreaks(float stepTime) { (void)stepTime; }
 
     dynamic_array<Rigidbody2D*>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
@@ -112,7 +119,8 @@ private:
     zorva2d::b2Body* m_GroundBody = nullptr;
     WorldContactFilter2D* m_Filter = nullptr;
     WorldContactListener2D* m_Listener = nullptr;
-    uint32_t m_ContactStep = 0;
+    PhysicsContacts2D* m_Contacts = nullptr;
+    IntrusiveList<Effector2D> m_Effectors;
     std::set<std::pair<int32_t, int32_t>> m_IgnoredPairs;
     dynamic_array<Rigidbody2D*> m_InterpolatedBodies;
     dynamic_array<Rigidbody2D*> m_DepthLists[kDepthListCount];

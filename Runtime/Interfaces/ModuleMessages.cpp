@@ -18,6 +18,19 @@ MessageIdentifier kExitContact("OnCollisionExit",
 MessageIdentifier kStayContact("OnCollisionStay",
                                MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask,
                                &NonObjectTypes::Collision);
+constexpr MessageIdentifier::ParameterClass kCollider2D{"Collider2D"};
+MessageIdentifier kEnterContact2D("OnCollisionEnter2D",
+                                  MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask,
+                                  &NonObjectTypes::Collision2D);
+MessageIdentifier kExitContact2D("OnCollisionExit2D",
+                                 MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask,
+                                 &NonObjectTypes::Collision2D);
+MessageIdentifier kStayContact2D("OnCollisionStay2D",
+                                 MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask,
+                                 &NonObjectTypes::Collision2D);
+MessageIdentifier kEnterTrigger2D("OnTriggerEnter2D", MessageIdentifier::kSendToScripts, kCollider2D);
+MessageIdentifier kExitTrigger2D("OnTriggerExit2D", MessageIdentifier::kSendToScripts, kCollider2D);
+MessageIdentifier kStayTrigger2D("OnTriggerStay2D", MessageIdentifier::kSendToScripts, kCollider2D);
 MessageIdentifier kJointBreak("OnJointBreak", MessageIdentifier::kSendToScripts, TypeOf<float>());
 MessageIdentifier kDidVelocityChange("OnDidVelocityChange",
                                      MessageIdentifier::kDontSendToDisabled | MessageIdentifier::kUseNotificationMask,

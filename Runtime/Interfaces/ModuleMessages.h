@@ -10,6 +10,12 @@ extern MessageIdentifier kStayTrigger;
 extern MessageIdentifier kEnterContact;
 extern MessageIdentifier kExitContact;
 extern MessageIdentifier kStayContact;
+extern MessageIdentifier kEnterContact2D;
+extern MessageIdentifier kExitContact2D;
+extern MessageIdentifier kStayContact2D;
+extern MessageIdentifier kEnterTrigger2D;
+extern MessageIdentifier kExitTrigger2D;
+extern MessageIdentifier kStayTrigger2D;
 extern MessageIdentifier kJointBreak;
 extern MessageIdentifier kDidVelocityChange;
 

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/CallMethodWithArgument.h"
@@ -81,8 +82,14 @@ ScriptingObjectPtr ArgumentOf(MonoBehaviour& behaviour, const MessageData& data)
     }
     if (data.type == &NonObjectTypes::MonoObject)
         return data.scriptingObject;
-    // Collision records need the physics modules, which are not part of this player.
-    if (data.type == &NonObjectTypes::Collision || data.type == &NonObjectTypes::Collision2D)
+    // The 2D module turns its records into script collisions; 3D records reach scripts with the 3D contacts.
+    if (data.type == &NonObjectTypes::Collision2D)
+    {
+        IPhysics2D* physics = GetIPhysics2D();
+        const Collision2DRecord* record = data.GetData<const Collision2DRecord*>();
+        return physics != nullptr && record != nullptr ? physics->GetScriptCollision2D(*record) : nullptr;
+    }
+    if (data.type == &NonObjectTypes::Collision)
         return nullptr;
     Object* object = data.GetData<Object*>();
     (void)behaviour;

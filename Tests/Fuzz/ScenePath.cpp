@@ -29,8 +29,8 @@
 // records, the 2D physics sample scene (bodies falling and sleeping over a static ground) and a scene of nested
 // rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider kind with
 // odd paths, points and sizes, the audio sample scene (a listener and two looping sources) and a scene of
-// listeners and sources with odd distances, pitches, curves and routing, written at start-up and added after the
-// corpus folders given. More seeds can be given with
+// listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
+// and constant forces with out-of-range fields, written at start-up and added after the corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
@@ -100,7 +100,9 @@
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/CapsuleCollider2D.h"
 #include "Modules/Physics2D/Public/CircleCollider2D.h"
+#include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/EdgeCollider2D.h"
+#include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
@@ -601,6 +603,67 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         });
 }
 
+// Effectors of every kind with fields out of range around a falling body that carries a constant force of
+// huge values, and a collider used by an effector on an object without one.
+bool WriteEffector2DSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            const auto object = [&](const char* name, Vector3f position)
+            { return SeedObject(objects, name, position, Vector3f(1, 1, 1), nullptr); };
+            const auto add = [&](GameObject* go, const RuntimeType* type)
+            {
+                Component* component = AddComponent(*go, type, nullptr, nullptr);
+                objects.push_back(component);
+                return component;
+            };
+            const auto zone = [&](const char* name, float x, const RuntimeType* type, bool trigger)
+            {
+                GameObject* go = object(name, Vector3f(x, 0, 0));
+                auto* box = static_cast<BoxCollider2D*>(add(go, TypeOf<BoxCollider2D>()));
+                box->SetSize(Vector2f(4, 4));
+                box->SetUsedByEffector(true);
+                box->SetIsTrigger(trigger);
+                return add(go, type);
+            };
+            auto* area = static_cast<AreaEffector2D*>(zone("Area", 0, TypeOf<AreaEffector2D>(), true));
+            area->m_ForceAngle = 1e9f;
+            area->m_ForceMagnitude = -1e30f;
+            area->m_ForceTarget = 9;
+            area->m_Drag = -5;
+            auto* point = static_cast<PointEffector2D*>(zone("Point", 1, TypeOf<PointEffector2D>(), true));
+            point->m_DistanceScale = 0;
+            point->m_ForceMode = 99;
+            point->m_ForceSource = -3;
+            point->m_ForceMagnitude = 1e30f;
+            auto* surface = static_cast<SurfaceEffector2D*>(zone("Surface", 2, TypeOf<SurfaceEffector2D>(), false));
+            surface->m_ForceScale = 50;
+            surface->m_Speed = -1e30f;
+            surface->m_UseFriction = false;
+            static_cast<Effector2D*>(surface)->SetColliderMask(0);
+            GameObject* orphan = object("Orphan", Vector3f(0, -1, 0));
+            static_cast<BoxCollider2D*>(add(orphan, TypeOf<BoxCollider2D>()))->SetUsedByEffector(true);
+            GameObject* faller = object("Faller", Vector3f(0.5f, 0.5f, 0));
+            add(faller, TypeOf<Rigidbody2D>());
+            add(faller, TypeOf<CircleCollider2D>());
+            auto* push = static_cast<ConstantForce2D*>(add(faller, TypeOf<ConstantForce2D>()));
+            push->SetForce(Vector2f(1e30f, -1e30f));
+            push->SetRelativeForce(Vector2f(-1e38f, 3));
+            push->SetTorque(1e38f);
+            auto* loose = static_cast<ConstantForce2D*>(add(object("Loose", Vector3f(9, 9, 0)), TypeOf<ConstantForce2D>()));
+            loose->SetTorque(90);
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* o : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), o);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/effectors2d", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
 // for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
 // outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
@@ -649,7 +712,8 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
         fs::copy_file(data + "/Data/" + audio, seeds + "/audio", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
-           WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds);
+           WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
+           WriteEffector2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

@@ -109,5 +109,6 @@ bool MakePhysics2DSampleScene(const std::string&, Shader* spriteShader,
     }
     // Sleeping mode 2: the body starts asleep, so gravity does not move it until something wakes it.
     sleepingBody->SetSleepMode(2);
-    return AddScript<ZorvaEngine::MonoBehaviour>(fallingBody->GetGameObject(), *probeScript, objects, error) != nullptr;
+    return AddScript<ZorvaEngine::MonoBehaviour>(fallingBody->GetGameObject(), *probeScript, objects, error) != nullptr &&
+           AddScript<ZorvaEngine::MonoBehaviour>(*boxObject, *probeScript, objects, error) != nullptr;
 }

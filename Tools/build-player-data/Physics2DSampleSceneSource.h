@@ -4,7 +4,8 @@
 // right, over a grey ground box along the bottom (a box collider without a body, on the scene's ground). The
 // falling body carries the probe script (Sample.Physics2DProbe), which logs its y in each fixed step; it has no
 // collider, so it falls through the ground and out of the picture. In the middle a blue box with a body and a
-// box collider falls and comes to rest on the ground.
+// box collider falls and comes to rest on the ground; its own probe logs the 2D collision messages it gets, with
+// the other collider's name and the contact count.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -41,6 +42,10 @@ constexpr float kBoxStartY = 0.0f;
 constexpr float kSpriteSize = kSpriteSide / kPixelsPerUnit;
 // The probe's line, followed by the body's y with six decimals.
 constexpr const char* kProbeLine = "Physics2DProbe: y ";
+// The box probe's lines: the message, then the other collider's name and the contact count.
+constexpr const char* kBoxEnterLine = "Physics2DProbe: OnCollisionEnter2D Ground, ";
+constexpr const char* kBoxStayLine = "Physics2DProbe: OnCollisionStay2D Ground, ";
+constexpr const char* kBoxCollisionLine = "Physics2DProbe: OnCollision";
 } // namespace physics2d_sample_scene
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script is missing.

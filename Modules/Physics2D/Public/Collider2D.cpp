@@ -4,6 +4,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
@@ -28,6 +29,14 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PointEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PlatformEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SurfaceEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(BuoyancyEffector2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsMaterial2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Physics2DSettings)
@@ -41,6 +50,14 @@ void RegisterPhysics2DClasses()
     RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PolygonCollider2D("Physics2D");
+    RegisterClass_Effector2D("Physics2D");
+    RegisterClass_AreaEffector2D("Physics2D");
+    RegisterClass_BuoyancyEffector2D("Physics2D");
+    RegisterClass_PointEffector2D("Physics2D");
+    RegisterClass_PlatformEffector2D("Physics2D");
+    RegisterClass_SurfaceEffector2D("Physics2D");
+    RegisterClass_PhysicsUpdateBehaviour2D("Physics2D");
+    RegisterClass_ConstantForce2D("Physics2D");
     RegisterClass_PhysicsMaterial2D("Physics2D");
     RegisterClass_Physics2DSettings("Physics2D");
 }
@@ -122,6 +139,12 @@ void OnSetPolygon2DMessage(Object* receiver, int, MessageData& data)
         static_cast<Collider2D*>(receiver)->SetPolygon(*polygon);
 }
 } // namespace
+
+Collider2D::~Collider2D()
+{
+    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+        manager->RemoveColliderPairs(*this);
+}
 
 Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Fixtures(kMemPhysics2D)
@@ -349,14 +372,14 @@ bool Collider2D::CreateShapes(Rigidbody2D* excluded)
     return true;
 }
 
-// The contacts store that marks, reports and drops this collider's pairs comes with the contact reports;
-// until then a destruction has no pairs to hand on.
 void Collider2D::DestroyShapes(int mode, bool sendMessages)
 {
-    (void)mode;
-    (void)sendMessages;
+    PhysicsContacts2D* contacts = m_Scene != nullptr ? m_Scene->GetContacts() : nullptr;
     if (!m_Fixtures.empty())
     {
+        // A rebuild in place keeps its pairs: they stay rather than exit and enter again.
+        if (mode == kDestroyRebuildInPlace && contacts != nullptr)
+            contacts->MarkColliderPairs(this);
         zorva2d::b2Body* body = m_Fixtures[0]->GetBody();
         for (size_t i = m_Fixtures.size(); i-- > 0;)
             body->DestroyFixture(m_Fixtures[i], false);
@@ -365,13 +388,24 @@ void Collider2D::DestroyShapes(int mode, bool sendMessages)
     }
     m_BuildStatus = kColliderBuilt;
     m_ColliderToBody = Matrix4x4f::identity;
+    if (contacts == nullptr)
+        return;
+    if (mode == kDestroyDisable)
+    {
+        const Physics2DSettings* settings = GetPhysics2DSettings();
+        if (settings != nullptr && settings->GetCallbacksOnDisable())
+            contacts->ReportContacts(this, sendMessages);
+    }
+    else if (mode == kDestroyLeave || mode == kDestroyMoveBody)
+        contacts->RemoveColliderPairs(this);
 }
 
 void Collider2D::Recreate(Rigidbody2D* excluded)
 {
     WakeTouchingBodies();
     DestroyShapes(excluded != nullptr ? kDestroyMoveBody : kDestroyRebuildInPlace, true);
-    CreateShapes(excluded);
+    if (!CreateShapes(excluded) && m_Scene != nullptr && m_Scene->GetContacts() != nullptr)
+        m_Scene->GetContacts()->RemoveColliderPairs(this);
     if (Rigidbody2D* body = GetAttachedRigidbody(false))
         body->GetBody()->SetAwake(true);
 }

@@ -51,6 +51,8 @@ class Collider2D : public Behaviour
     ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     Collider2D(MemLabelId label, ObjectCreationMode mode);
+    // Pairs a disabled collider left for the next report go with it.
+    ~Collider2D() override;
 
     static void InitializeClass();
 
@@ -88,6 +90,8 @@ public:
     void AttachToRigidbody(Rigidbody2D& body);
     // Re-evaluates the contacts of every fixture (layers changed).
     void RefilterShapes();
+    bool GetUsedByEffector() const { return m_UsedByEffector; }
+    void SetUsedByEffector(bool used) { m_UsedByEffector = used; }
     // Friction and bounciness again, without a rebuild.
     void RefreshMaterial();
     void WakeTouchingBodies();

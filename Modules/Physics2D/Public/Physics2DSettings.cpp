@@ -188,6 +188,23 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layerA, int layerB) const
     return (m_LayerCollisionMatrix[layerA] & (1u << layerB)) == 0;
 }
 
+void Physics2DSettings::SetIgnoreLayerCollision(int layerA, int layerB, bool ignore)
+{
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
+        return;
+    if (m_LayerCollisionMatrix.size() < size_t(kLayerCount))
+        m_LayerCollisionMatrix.resize_initialized(size_t(kLayerCount), 0xFFFFFFFFu);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const int row = pass == 0 ? layerA : layerB;
+        const int column = pass == 0 ? layerB : layerA;
+        if (ignore)
+            m_LayerCollisionMatrix[size_t(row)] &= ~(1u << column);
+        else
+            m_LayerCollisionMatrix[size_t(row)] |= 1u << column;
+    }
+}
+
 void Physics2DSettings::PublishTuning() const
 {
     WorldTuning2D tuning;

@@ -53,6 +53,8 @@ public:
 
     // True when the two layers do not collide. Layers outside 0 .. 31 log an error and answer false.
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+    // Both ways round; layers outside 0 .. 31 change nothing.
+    void SetIgnoreLayerCollision(int layerA, int layerB, bool ignore);
     void SetAutoSyncTransforms(bool sync) { m_AutoSyncTransforms = sync; }
 
     const Vector2f& GetGravity() const { return m_Gravity; }
@@ -60,13 +62,18 @@ public:
     int32_t GetVelocityIterations() const { return m_VelocityIterations; }
     int32_t GetPositionIterations() const { return m_PositionIterations; }
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    float GetLinearSleepTolerance() const { return m_LinearSleepTolerance; }
+    float GetAngularSleepTolerance() const { return m_AngularSleepTolerance; }
     const PhysicsJobOptions2D& GetJobOptions() const { return m_JobOptions; }
     bool GetAutoSimulation() const { return m_AutoSimulation; }
     void SetAutoSimulation(bool simulate) { m_AutoSimulation = simulate; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders; }
     bool GetCallbacksOnDisable() const { return m_CallbacksOnDisable; }
+    void SetCallbacksOnDisable(bool on) { m_CallbacksOnDisable = on; }
     bool GetReuseCollisionCallbacks() const { return m_ReuseCollisionCallbacks; }
+    void SetReuseCollisionCallbacks(bool on) { m_ReuseCollisionCallbacks = on; }
+    void SetUseMultithreading(bool on) { m_JobOptions.useMultithreading = on; }
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
 
     static void InitializeClass();

@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
@@ -305,6 +306,8 @@ void Rigidbody2D::DestroyBody()
     }
     if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
         manager->RemoveRigidbodyTransformInterest(*this);
+    if (PhysicsContacts2D* contacts = m_Scene->GetContacts())
+        contacts->ForgetRigidbody(this);
     m_Scene->RemoveBodyFromDepthList(*this);
     m_Scene->GetWorld()->DestroyBody(m_Body);
     m_Body = nullptr;

@@ -2305,7 +2305,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
 }
 
 // The sample's box falls onto the ground box and stays there: just above the ground's top edge, in the box's
-// column, the box is drawn; below the ground the background shows.
+// column, the box is drawn; below the ground the background shows. Its probe hears the landing and the rest.
 TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 {
     BuildSampleData();
@@ -2320,6 +2320,35 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
                    status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     using namespace physics2d_sample_scene;
+    // The box's probe: one enter when it lands, then a stay in every fixed step (one falling-body line
+    // between two stays) until the box falls asleep, each naming the ground; it never leaves.
+    std::istringstream lines(output);
+    int enters = 0, stays = 0, others = 0, stepsSinceStay = -1;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind(kProbeLine, 0) == 0 && stepsSinceStay >= 0)
+            ++stepsSinceStay;
+        if (line.rfind(kBoxCollisionLine, 0) != 0)
+            continue;
+        if (line.rfind(kBoxEnterLine, 0) == 0)
+        {
+            ++enters;
+            stepsSinceStay = 0;
+        }
+        else if (line.rfind(kBoxStayLine, 0) == 0)
+        {
+            ++stays;
+            EXPECT_EQ(1, stepsSinceStay) << "stay " << stays;
+            stepsSinceStay = 0;
+        }
+        else
+            ++others;
+        EXPECT_NE(std::string::npos, line.find("contacts")) << line;
+    }
+    EXPECT_EQ(1, enters) << output;
+    EXPECT_EQ(0, others) << output;
+    EXPECT_GE(stays, 20) << "the box rests at least 0.4 s before it sleeps";
+    EXPECT_LT(stays, 150) << "a sleeping box hears no stays";
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;

@@ -200,6 +200,8 @@ b2Contact::b2Contact(b2Fixture* fA, int32 indexA, b2Fixture* fB, int32 indexB, b
     m_tangentSpeed = 0.0f;
     m_arrayIndex = -1;
     m_evaluate = evaluate;
+    m_pairEntryIndex = -1;
+    m_pair = nullptr;
 }
 
 void b2Contact::GetWorldManifold(b2WorldManifold* worldManifold) const

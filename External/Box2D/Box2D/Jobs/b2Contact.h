@@ -109,6 +109,10 @@ public:
     float m_tangentSpeed;
     int32 m_arrayIndex;
     b2ContactEvaluateFcn m_evaluate;
+    // The engine's contacts store: the contact's entry in its pair (-1 none, -2 not tracked, the pair being
+    // full) and the pair record.
+    int32 m_pairEntryIndex;
+    void* m_pair;
 
 private:
     b2Contact(b2Fixture* fixtureA, int32 indexA, b2Fixture* fixtureB, int32 indexB, b2ContactEvaluateFcn evaluate);
