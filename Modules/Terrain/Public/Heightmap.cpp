@@ -3,7 +3,6 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -142,8 +141,7 @@ void Heightmap::PostLoad() { DestroyHeightmapTexture(); }
 
 void Heightmap::MainThreadCleanup()
 {
-    if (HasGfxDevice())
-        RenderTexture::SetActive(nullptr);
+    RenderTexture::SetActive(nullptr);
     DestroyHeightmapTexture();
 }
 
