@@ -146,36 +146,60 @@ TEST_F(HeightmapTextureGLESTest, DestroyingTheDataDestroysItsTextureWithTheBackB
     EXPECT_EQ(nullptr, RenderTexture::GetActive(0));
 }
 
-TEST_F(HeightmapTextureGLESTest, WithoutARenderableTwoChannelFormatNothingIsDrawn)
+TEST_F(HeightmapTextureGLESTest, OpenGLESNeedsARenderableTwoChannelFormat)
 {
     EXPECT_EQ(uint32_t(kFormatRG8_UNorm), Heightmap::GetHeightmapTextureFormat());
-
     GraphicsCaps& caps = GetGraphicsCaps();
     const uint32_t usage = caps.formatUsage[kFormatRG8_UNorm];
     caps.formatUsage[kFormatRG8_UNorm] &= ~(1u << kUsageRender);
-    {
-        LogCapture log;
-        EXPECT_EQ(uint32_t(kFormatNone), Heightmap::GetHeightmapTextureFormat());
-        EXPECT_EQ(1, log.Count(kNoFormatError));
-    }
-
-    // The failed texture must not send the heights to the back buffer instead.
-    RenderTexture::SetActive(nullptr);
-    m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
-    {
-        LogCapture log;
-        Map().UpdateHeightmapTexture();
-        EXPECT_EQ(1, log.Count(kNoFormatError));
-    }
+    LogCapture log;
+    EXPECT_EQ(uint32_t(kFormatNone), Heightmap::GetHeightmapTextureFormat());
+    EXPECT_EQ(1, log.Count(kNoFormatError));
     caps.formatUsage[kFormatRG8_UNorm] = usage;
-    RenderTexture* texture = Map().GetHeightmapTexture();
-    EXPECT_TRUE(texture == nullptr || !texture->IsCreated());
-    RenderTexture::SetActive(nullptr);
-    EXPECT_EQ((Pixel{0, 0, 255, 255}), Read(32, 32));
+}
 
-    // Once the device can render the format, the next request makes the texture.
-    Map().UpdateHeightmapTexture();
-    ASSERT_NE(nullptr, Map().GetHeightmapTexture());
-    EXPECT_TRUE(Map().GetHeightmapTexture()->IsCreated());
+TEST_F(HeightmapTextureGLESTest, ATextureTheDeviceCannotMakeDrawsNothingAndIsTriedAgain)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t usage = caps.formatUsage[kFormatRG8_UNorm];
+    const int32_t maxSize = caps.maxRenderTextureSize;
+    struct Case
+    {
+        const char* what;
+        void (*limit)(GraphicsCaps&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no renderable format", [](GraphicsCaps& c) { c.formatUsage[kFormatRG8_UNorm] &= ~(1u << kUsageRender); },
+         kNoFormatError},
+        {"grid above the largest size", [](GraphicsCaps& c) { c.maxRenderTextureSize = 64; },
+         "RenderTexture.Create failed: requested size is too large."},
+    };
+    for (const Case& c : cases)
+    {
+        // Were the failed texture bound, the heights would land on the back buffer instead.
+        RenderTexture::SetActive(nullptr);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        c.limit(caps);
+        {
+            LogCapture log;
+            Map().UpdateHeightmapTexture();
+            EXPECT_EQ(1, log.Count(c.error)) << c.what;
+        }
+        caps.formatUsage[kFormatRG8_UNorm] = usage;
+        caps.maxRenderTextureSize = maxSize;
+        RenderTexture* texture = Map().GetHeightmapTexture();
+        EXPECT_TRUE(texture == nullptr || !texture->IsCreated()) << c.what;
+        RenderTexture::SetActive(nullptr);
+        EXPECT_EQ((Pixel{0, 0, 255, 255}), Read(32, 32)) << c.what;
+
+        // Once the device can make it, the next request does.
+        Map().UpdateHeightmapTexture();
+        ASSERT_NE(nullptr, Map().GetHeightmapTexture()) << c.what;
+        EXPECT_TRUE(Map().GetHeightmapTexture()->IsCreated()) << c.what;
+        EXPECT_EQ(terrain_test_data::kResolution, Map().GetHeightmapTexture()->GetWidth()) << c.what;
+        // Dropped for the next case.
+        Map().PostLoad();
+    }
 }
 } // namespace heightmaptexturetest
