@@ -1,16 +1,30 @@
 #include "Modules/Terrain/Public/Heightmap.h"
 
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
 namespace
 {
+// Neither shown nor saved, and kept out of unloading passes.
+constexpr uint32_t kHeightmapTextureHideFlags = 125;
+constexpr const char* kHeightmapTextureName = "TerrainHeightMap";
+
 int GridSizeForLevels(int levels) { return 16 * (1 << levels) + 1; }
 
 // Sample-space coordinate of a normalised one. Far outside the grid (or not a number) it is held one step
@@ -87,6 +101,7 @@ void Heightmap::SetResolution(int resolution)
     }
     levels = std::min(levels, kMaxLevels);
     ResetToLevels(levels);
+    DestroyHeightmapTexture();
 
     if (m_Owner)
     {
@@ -120,6 +135,87 @@ void Heightmap::CheckConsistency()
     m_PrecomputedError.resize_uninitialized(patches);
     m_MinMaxPatchHeights.resize_uninitialized(2 * patches);
     RecomputePatches(0, 0, m_Width, m_Height, false);
+}
+
+void Heightmap::PostLoad() { DestroyHeightmapTexture(); }
+
+void Heightmap::MainThreadCleanup()
+{
+    RenderTexture::SetActive(nullptr);
+    DestroyHeightmapTexture();
+}
+
+void Heightmap::DestroyHeightmapTexture()
+{
+    if (RenderTexture* texture = m_HeightmapTexture)
+        DestroyObjectHighLevel(texture);
+    m_HeightmapTexture = PPtr<RenderTexture>();
+}
+
+RenderTexture* Heightmap::GetHeightmapTexture() const { return m_HeightmapTexture; }
+
+uint32_t Heightmap::GetHeightmapTextureFormat()
+{
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+        return kFormatR16_UNorm;
+    if (GetGraphicsCaps().IsFormatSupported(kFormatRG8_UNorm, kUsageRender, kFormatSupportExact))
+        return kFormatRG8_UNorm;
+    ErrorString("Terrains require either R16_Unorm or R8G8_UNorm format support but these formats are not supported "
+                "by the platform.\n");
+    return kFormatNone;
+}
+
+void Heightmap::UpdateHeightmapTexture()
+{
+    if (RenderTexture* existing = m_HeightmapTexture)
+    {
+        if (existing->IsCreated() && existing->GetWidth() == m_Width && existing->GetHeight() == m_Height)
+            return;
+        DestroyHeightmapTexture();
+    }
+    if (m_Width <= 0 || m_Height <= 0 || static_cast<size_t>(m_Width) * m_Height != m_Heights.size())
+        return;
+
+    const uint32_t format = GetHeightmapTextureFormat();
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    if (texture == nullptr)
+        return;
+    texture->SetHideFlags(kHeightmapTextureHideFlags);
+    texture->SetWidth(m_Width);
+    texture->SetHeight(m_Height);
+    texture->SetName(kHeightmapTextureName);
+    texture->SetColorFormat(format);
+    texture->SetDepthFormat(kDepthFormatNone);
+    texture->SetSRGBReadWrite(false);
+    m_HeightmapTexture = texture;
+    // A texture that is not on the device would make the blit below fall back to the back buffer and draw
+    // the heights over it; it is tried again on the next request.
+    if (!texture->Create())
+        return;
+
+    Texture2D* samples = CreateObjectFromCode<Texture2D>();
+    if (samples == nullptr)
+        return;
+    samples->SetHideFlags(kHeightmapTextureHideFlags);
+    samples->SetName(kHeightmapTextureName);
+    ImageReference image;
+    if (samples->InitTextureFromGraphicsFormat(m_Width, m_Height, format, 0) &&
+        samples->GetWritableImageData(image, 0, 0))
+    {
+        // Same size: texel centres land on texel centres, so the copy is exact either way.
+        samples->GetSettings().m_FilterMode = kTexFilterNearest;
+        const size_t rowBytes = static_cast<size_t>(m_Width) * sizeof(int16_t);
+        for (int z = 0; z < m_Height; ++z)
+            std::memcpy(image.GetRowPtr(z), m_Heights.data() + static_cast<size_t>(z) * m_Width, rowBytes);
+        samples->UploadTexture();
+
+        RenderTexture* previous = RenderTexture::GetActive(0);
+        ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), samples, texture, 0, 0, Vector2f(1.0f, 1.0f),
+                                              Vector2f(0.0f, 0.0f), ImageFilters::kBlitSetRenderTarget);
+        RenderTexture::SetActive(previous);
+    }
+    DestroyObjectHighLevel(samples);
 }
 
 void Heightmap::TransposeHeights()

@@ -3,6 +3,7 @@
 // per-patch error and height range that the level-of-detail walk reads each frame. Patches are numbered
 // level by level from the finest (level 0, 16 sample steps wide) to the single top patch.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class RenderTexture;
 class TerrainData;
 
 // A terrain standing beside others: its heightmap, its world height and the terrains around it, so that
@@ -43,6 +45,10 @@ public:
     Heightmap& operator=(const Heightmap&) = delete;
 
     void CheckConsistency();
+    // After loading: the GPU copy was made from the old samples and is rebuilt on next use.
+    void PostLoad();
+    // Before the owner goes: the back buffer becomes the target and the GPU copy is destroyed.
+    void MainThreadCleanup();
     // Samples stored column by column (older data) into rows; width and height keep their places.
     void TransposeHeights();
 
@@ -64,6 +70,12 @@ public:
     void FillPatchVertices(int x, int z, int level, Vector3f* positions, size_t positionStride, Vector3f* normals,
                            size_t normalStride, Vector2f* uvs, size_t uvStride, const TerrainTile* tile) const;
     void FillPatchPositions(Vector3f* positions, size_t stride, int x, int z, int level) const;
+
+    // The samples on the GPU for instanced drawing ("TerrainHeightMap"), made when missing, not created on the
+    // device or of another size. Two 8-bit channels (low byte, high byte) on OpenGL ES, one 16-bit elsewhere.
+    void UpdateHeightmapTexture();
+    RenderTexture* GetHeightmapTexture() const;
+    static uint32_t GetHeightmapTextureFormat();
 
     Vector3f GetScale() const { return m_Scale; }
     void SetScale(const Vector3f& scale) { m_Scale = scale; }
@@ -92,6 +104,7 @@ private:
     template <class Height> Vector3f SobelNormal(int x, int z, Height height) const;
     int PatchOffset(int level) const;
     void ResetToLevels(int levels);
+    void DestroyHeightmapTexture();
 
     TerrainData* m_Owner;
     dynamic_array<int16_t> m_Heights;
@@ -102,6 +115,7 @@ private:
     int32_t m_Levels = 0;
     float m_Thickness = 1.0f;
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    PPtr<RenderTexture> m_HeightmapTexture;
 };
 
 template <class TransferFunction> void Heightmap::Transfer(TransferFunction& transfer)

@@ -63,6 +63,7 @@ void TerrainData::CheckConsistency()
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_Heightmap.PostLoad();
     // Terrains enabled before this data was loaded register now.
     for (TerrainDataUser* terrain : GetActiveTerrainList())
         if (terrain->GetTerrainDataInstanceID() == GetInstanceID())
@@ -73,6 +74,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 void TerrainData::PrepareDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
+    m_Heightmap.MainThreadCleanup();
     Super::PrepareDestroy();
 }
 
