@@ -939,7 +939,11 @@ void AudioSource::SetEffectsActive(bool active)
 {
     if (m_SpatializerDSP != nullptr)
         ZORVA_FMOD_REPORT(m_SpatializerDSP->setActive(active), "m_SpatializerDSP->setActive(active)");
+    // A game object being destroyed deletes its components one by one while they stay in its list: the filters
+    // go with it, and those already deleted must not be walked.
     GameObject* object = GetGameObjectPtr();
+    if (object != nullptr && object->IsDestroying())
+        return;
     for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
         if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i)))
             if (FMOD::DSP* dsp = filter->GetDSP())
