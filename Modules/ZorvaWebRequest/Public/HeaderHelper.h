@@ -5,6 +5,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct HeaderEntry
@@ -37,28 +38,42 @@ bool IsValidHeaderValue(const char* value, bool commentsAllowed);
 // The caller's rules in order: 32 for the name, 33 for the value, 34 for names the system sets; 0 once set.
 int32_t SetCallerRequestHeader(HeaderHelper& headers, const char* name, const char* value, bool replace);
 
+// The status is written by the transport's callbacks and read by the steps and callers on other threads;
+// the headers are complete before the attempt ends.
 class StatusHelper
 {
 public:
     virtual ~StatusHelper() = default;
-    virtual uint64_t GetStatus() const { return m_Status; }
-    virtual void SetStatus(uint64_t status) { m_Status = status; }
-    virtual bool IsError() const { return m_Status >= 400; }
-    virtual bool IsFinal() const { return !IsRedirect() && m_Status != 100 && m_Status != 101; }
-    virtual bool IsRedirect() const { return m_Status >= 300 && m_Status <= 308 && m_Status != 304 && m_Status != 306; }
+    virtual uint64_t GetStatus() const { return m_Status.load(std::memory_order_relaxed); }
+    virtual void SetStatus(uint64_t status) { m_Status.store(status, std::memory_order_relaxed); }
+    virtual bool IsError() const { return GetStatus() >= 400; }
+    virtual bool IsFinal() const
+    {
+        const uint64_t status = GetStatus();
+        return !IsRedirect() && status != 100 && status != 101;
+    }
+    virtual bool IsRedirect() const
+    {
+        const uint64_t status = GetStatus();
+        return status >= 300 && status <= 308 && status != 304 && status != 306;
+    }
 
     // 300 counts only with a "Location" to go to.
     bool IsFollowableRedirect() const
     {
-        return IsRedirect() && (m_Status != 300 || m_Headers.Find("Location") != nullptr);
+        return IsRedirect() && (GetStatus() != 300 || m_Headers.Find("Location") != nullptr);
     }
-    bool IsGetRedirect() const { return m_Status == 302 || m_Status == 303; }
+    bool IsGetRedirect() const
+    {
+        const uint64_t status = GetStatus();
+        return status == 302 || status == 303;
+    }
 
     HeaderHelper& Headers() { return m_Headers; }
     const HeaderHelper& Headers() const { return m_Headers; }
 
 private:
-    uint64_t m_Status = 0;
+    std::atomic<uint64_t> m_Status{0};
     HeaderHelper m_Headers;
 };
 

@@ -11,6 +11,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 int32_t MapPlatformError(int64_t platformCode)
 {
@@ -53,11 +54,14 @@ TransportiPhone::~TransportiPhone()
 
 void TransportiPhone::ReleaseSession()
 {
-    if (m_Session != nullptr)
+    WebRequestSession* session = nullptr;
     {
-        GetPlatformShell().destroyWebRequestSession(m_Session);
-        m_Session = nullptr;
+        Mutex::AutoLock lock(m_SessionLock);
+        std::swap(session, m_Session);
     }
+    // Outside the lock: destroying waits for a callback in progress, which may abort.
+    if (session != nullptr)
+        GetPlatformShell().destroyWebRequestSession(session);
 }
 
 void TransportiPhone::Cleanup()
@@ -67,6 +71,7 @@ void TransportiPhone::Cleanup()
 
 void TransportiPhone::Finish()
 {
+    Mutex::AutoLock lock(m_SessionLock);
     if (m_Session != nullptr)
         GetPlatformShell().cancelWebRequestTask(m_Session);
 }
@@ -121,10 +126,16 @@ int32_t TransportiPhone::Begin(const TransportRequest& request)
 
     m_InFlight.store(true);
     ReleaseSession();
+    Mutex::AutoLock lock(m_SessionLock);
+    if (m_Aborted.load())
+    {
+        // Aborted since the check above: the abort ended this attempt, or it ends here.
+        bool inFlight = true;
+        return m_InFlight.compare_exchange_strong(inFlight, false) ? kWebErrorAborted : kWebErrorOK;
+    }
     m_Session = shell.createWebRequestSession(this, method, fields, request.url.c_str());
     const int timeoutSeconds = request.timeoutMs == UINT64_MAX ? -1 : static_cast<int>(request.timeoutMs / 1000);
-    shell.startWebRequestTask(m_Session, bodyLength != 0 ? 1 : 0, timeoutSeconds,
-                             m_CertificateHandler != nullptr);
+    shell.startWebRequestTask(m_Session, bodyLength != 0 ? 1 : 0, timeoutSeconds, m_CertificateHandler != nullptr);
     return kWebErrorOK;
 }
 
@@ -140,8 +151,11 @@ void TransportiPhone::Abort(int32_t code)
     if (m_Aborted.exchange(true))
         return;
     m_ErrorCode.store(code);
-    if (m_Session != nullptr)
-        GetPlatformShell().cancelWebRequestTask(m_Session);
+    {
+        Mutex::AutoLock lock(m_SessionLock);
+        if (m_Session != nullptr)
+            GetPlatformShell().cancelWebRequestTask(m_Session);
+    }
     CompleteAttempt();
 }
 

@@ -5,6 +5,7 @@
 // headers or an abort comes first ends the attempt, exactly once.
 
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequestTransport.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +63,8 @@ private:
     std::atomic<DownloadHandler*> m_DownloadHandler{nullptr};
     StatusHelper* m_Response = nullptr;
     CertificateHandler* m_CertificateHandler = nullptr;
+    // The session is made and released on the request's worker while an abort may cancel it from any thread.
+    Mutex m_SessionLock;
     WebRequestSession* m_Session = nullptr;
     std::atomic<bool> m_Aborted{false};
     std::atomic<bool> m_InFlight{false};

@@ -90,6 +90,8 @@ ZorvaWebRequest::ZorvaWebRequest()
 
 ZorvaWebRequest::~ZorvaWebRequest()
 {
+    // A job scheduled last may have run to the end before its scheduler stored the fence.
+    m_FenceLock.BlockUntilUnlocked();
     ZorvaWebRequestManager::Get().RemoveRequest(this);
     if (m_UploadHandler != nullptr)
         m_UploadHandler->Release();
@@ -256,10 +258,19 @@ void ZorvaWebRequest::Push(Step step)
 
 void ZorvaWebRequest::ScheduleSteps()
 {
-    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
-        m_LastFence = queue->ScheduleJob(&ZorvaWebRequest::RunSteps, this);
-    else
-        RunSteps(this); // without the queue (engine not started) the caller's thread runs the steps
+    ScheduleJob(&ZorvaWebRequest::RunSteps);
+}
+
+void ZorvaWebRequest::ScheduleJob(JobFunc job)
+{
+    BackgroundJobQueue* queue = GetBackgroundJobQueue();
+    if (queue == nullptr)
+    {
+        job(this); // without the queue (engine not started) the caller's thread runs the steps
+        return;
+    }
+    Mutex::AutoLock lock(m_FenceLock);
+    m_LastFence = queue->ScheduleJob(job, this);
 }
 
 void ZorvaWebRequest::RunSteps(void* userData)
@@ -295,7 +306,7 @@ int32_t ZorvaWebRequest::Begin()
             m_AsyncOperation = nullptr;
         }
         m_State.store(stored == kWebErrorGenericHttpError ? kWebRequestHttpError : kWebRequestNetworkError,
-                      std::memory_order_relaxed);
+                      std::memory_order_release);
         return static_cast<int32_t>(stored);
     }
     m_Domain = GetScriptingDomain();
@@ -329,8 +340,9 @@ ScriptingObjectPtr ZorvaWebRequest::BeginWebRequest(ScriptingExceptionPtr& excep
     const int32_t code = Begin();
     if (!IsWebError(code))
     {
-        ScriptingObjectPtr scriptObject =
-            classes.zorvaWebRequestAsyncOperation != nullptr ? ScriptingObjectNew(classes.zorvaWebRequestAsyncOperation) : nullptr;
+        ScriptingObjectPtr scriptObject = classes.zorvaWebRequestAsyncOperation != nullptr
+                                              ? ScriptingObjectNew(classes.zorvaWebRequestAsyncOperation)
+                                              : nullptr;
         if (scriptObject == nullptr)
         {
             operation->Release();
@@ -365,18 +377,29 @@ void ZorvaWebRequest::Abort()
 
 void ZorvaWebRequest::OnTransportComplete(ZorvaWebRequest& request, int32_t code)
 {
-    Mutex::AutoLock lock(request.m_Mutex);
+    // The transport calls in under its session's lock, and the steps release sessions under the request
+    // lock: the answer is read on the background queue, so the two are never taken in the other order.
     request.StoreError(code);
-    ZorvaWebRequestTransport* transport = request.m_Transport.load(std::memory_order_seq_cst);
-    if (IsWebError(request.GetErrorCode()))
+    request.ScheduleJob(&ZorvaWebRequest::ResumeAfterTransport);
+}
+
+void ZorvaWebRequest::ResumeAfterTransport(void* userData)
+{
+    ZorvaWebRequest& request = *static_cast<ZorvaWebRequest*>(userData);
     {
-        Mutex::AutoLock urlLock(request.m_UrlLock);
-        if (StatusHelper* last = request.m_Responses.Last())
-            last->SetStatus(transport->GetResponseCode());
+        // Waits until the step that started the attempt has paused the chain.
+        Mutex::AutoLock lock(request.m_Mutex);
+        ZorvaWebRequestTransport* transport = request.m_Transport.load(std::memory_order_seq_cst);
+        if (IsWebError(request.GetErrorCode()))
+        {
+            Mutex::AutoLock urlLock(request.m_UrlLock);
+            if (StatusHelper* last = request.m_Responses.Last())
+                last->SetStatus(transport->GetResponseCode());
+        }
+        else
+            request.StoreError(WebRequestSteps::EvaluateResponse(request));
     }
-    else
-        request.StoreError(WebRequestSteps::EvaluateResponse(request));
-    request.ScheduleSteps();
+    RunSteps(&request);
 }
 
 // ---- steps
@@ -424,8 +447,7 @@ int32_t WebRequestSteps::Send(ZorvaWebRequest& request)
         return 0;
     if (request.m_UploadHandler != nullptr)
         request.m_UploadHandler->Rewind();
-    const bool offerBody =
-        previous == nullptr || !previous->IsFollowableRedirect() || previous->GetStatus() == 307;
+    const bool offerBody = previous == nullptr || !previous->IsFollowableRedirect() || previous->GetStatus() == 307;
     TransportRequest attempt;
     {
         Mutex::AutoLock lock(request.m_UrlLock);
@@ -487,7 +509,7 @@ void WebRequestSteps::ScheduleRedirectResolve(ZorvaWebRequest& request)
     if (queue == nullptr)
         ResolveRedirect(&request);
     else if (request.m_Domain != nullptr && request.m_RedirectTo != nullptr)
-        request.m_LastFence = queue->ScheduleJob(&WebRequestSteps::ResolveRedirect, &request);
+        request.ScheduleJob(&WebRequestSteps::ResolveRedirect);
     else
         queue->ScheduleMainThreadJob(&WebRequestSteps::ResolveRedirectOnMainThread, &request);
 }
@@ -520,7 +542,8 @@ void WebRequestSteps::ResolveRedirect(void* userData)
     request.ScheduleSteps();
 }
 
-core::string WebRequestSteps::CallRedirectTo(ZorvaWebRequest& request, const core::string& url, const core::string& location)
+core::string WebRequestSteps::CallRedirectTo(ZorvaWebRequest& request, const core::string& url,
+                                             const core::string& location)
 {
     if (request.m_RedirectTo == nullptr || request.m_Domain == nullptr)
     {
@@ -602,10 +625,10 @@ int32_t WebRequestSteps::Complete(ZorvaWebRequest& request)
     if (request.m_DownloadHandler != nullptr)
         request.StoreError(request.m_DownloadHandler->GetErrorCode());
     const int64_t code = request.GetErrorCode();
-    const ZorvaWebRequestState state = !IsWebError(code)                  ? kWebRequestDone
+    const ZorvaWebRequestState state = !IsWebError(code)                   ? kWebRequestDone
                                        : code == kWebErrorGenericHttpError ? kWebRequestHttpError
                                                                            : kWebRequestNetworkError;
-    request.m_State.store(state, std::memory_order_relaxed);
+    request.m_State.store(state, std::memory_order_release);
     if (ZorvaWebRequestAsyncOperation* operation = request.m_AsyncOperation)
     {
         request.m_AsyncOperation = nullptr;

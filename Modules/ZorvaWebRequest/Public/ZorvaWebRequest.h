@@ -85,7 +85,11 @@ public:
     // Any thread, any time.
     void Abort();
 
-    ZorvaWebRequestState GetState() const { return static_cast<ZorvaWebRequestState>(m_State.load(std::memory_order_relaxed)); }
+    // A caller that reads a finished state also sees the answer the steps stored before it.
+    ZorvaWebRequestState GetState() const
+    {
+        return static_cast<ZorvaWebRequestState>(m_State.load(std::memory_order_acquire));
+    }
     bool IsModifiable() const { return GetState() == kWebRequestNew; }
     bool IsExecuting() const { return GetState() == kWebRequestExecuting; }
     bool IsDone() const { return GetState() >= kWebRequestDone; }
@@ -109,7 +113,8 @@ public:
     // The first code above 1 wins; later ones are only observed. Returns the code now stored.
     int64_t StoreError(int64_t code);
 
-    // An asynchronous transport's end of an attempt, on its callback thread.
+    // An asynchronous transport's end of an attempt, on its callback thread: stores the code and hands the
+    // answer over to the background queue, taking no lock of the request.
     static void OnTransportComplete(ZorvaWebRequest& request, int32_t code);
 
     // Only through Release.
@@ -121,7 +126,10 @@ private:
     ZorvaWebRequestTransport* CreateTransport();
     void Push(Step step);
     void ScheduleSteps();
+    // Runs the job on the background queue (on the caller's thread without one) and keeps its fence.
+    void ScheduleJob(JobFunc job);
     static void RunSteps(void* request);
+    static void ResumeAfterTransport(void* request);
 
     std::atomic<int32_t> m_RefCount{1};
     std::atomic<ZorvaWebRequestTransport*> m_Transport{nullptr};
@@ -144,6 +152,9 @@ private:
     ScriptingDomainPtr m_Domain = nullptr;
     ScriptingMethodPtr m_RedirectTo = nullptr;
     ZorvaWebRequestAsyncOperation* m_AsyncOperation = nullptr;
+    // Held while a job is scheduled and its fence stored, so the fences of different threads never
+    // interleave and the request is not destroyed under a store.
+    mutable Mutex m_FenceLock;
     JobFence m_LastFence;
     uint64_t m_TimeoutMs = 0;
     bool m_Chunked = false;

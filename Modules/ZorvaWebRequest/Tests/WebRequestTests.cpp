@@ -506,6 +506,39 @@ TEST_F(WebRequestTest, ACallerContentTypeOfAnyCaseSuppressesTheDefault)
     EXPECT_EQ("text/x-mine", seen[0].Header("Content-Type"));
 }
 
+// The creator aborts at staggered moments while the answer arrives, the attempt completes and the finish step
+// releases the session: each request ends once, with the answer or with 17.
+TEST_F(WebRequestTest, AbortsWhileTheAnswerArrivesEndEachRequestOnce)
+{
+    const std::string body(64 * 1024, 'x');
+    LoopbackHttpServer server([&body](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.Send(LoopbackHttpServer::Response(200, body)); });
+    int aborted = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        DownloadHandlerBuffer* buffer = nullptr;
+        ZorvaWebRequest& request = Get(server.Url("/body"), buffer);
+        ASSERT_EQ(0, request.Begin());
+        std::this_thread::sleep_for(std::chrono::microseconds(250 * i));
+        request.Abort();
+        ASSERT_TRUE(WaitDone(request)) << "attempt " << i;
+        if (request.GetErrorCode() == 17)
+        {
+            ++aborted;
+            EXPECT_EQ(kWebRequestNetworkError, request.GetState());
+            EXPECT_TRUE(buffer->IsAborted());
+        }
+        else
+        {
+            EXPECT_EQ(0, request.GetErrorCode()) << "attempt " << i;
+            EXPECT_EQ(body.size(), Body(*buffer).size());
+        }
+        buffer->Release();
+        request.Release();
+    }
+    EXPECT_GT(aborted, 0);
+}
+
 TEST_F(WebRequestTest, ModuleCleanUpAbortsExecutingRequestsAndLaterRequestsStillRun)
 {
     LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) { connection.StaySilent(); });
