@@ -176,7 +176,7 @@ bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const Q
     if (!walkable(*ref))
     {
         *ref = 0;
-        query.FindNearestPoly(agent.position, NearestPolyHalfExtents(agent.radius), filter, ref, pos);
+        query.FindNearestPoly(agent.position, NearestPolyHalfExtents(agent.params.radius), filter, ref, pos);
         if (*ref == 0)
             return false;
         agent.position = *pos;
@@ -214,7 +214,7 @@ bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const Q
     {
         if (i + kRepairWindow < count)
             return i > 1;
-        query.FindNearestPoly(m_Target, NearestPolyHalfExtents(agent.radius), filter, &rejoinRef, &rejoinPos);
+        query.FindNearestPoly(m_Target, NearestPolyHalfExtents(agent.params.radius), filter, &rejoinRef, &rejoinPos);
         if (rejoinRef == 0)
             return i > 1;
         j = count - 1;
@@ -238,7 +238,7 @@ bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const Q
     newPath.assign(repaired, repaired + found);
     for (int k = j + 1; k < count; ++k)
         newPath.push_back(m_Path[k]);
-    if (newPath.size() <= 7 && agent.autoRepath && newPath[newPath.size() - 1] != oldLast)
+    if (newPath.size() <= 7 && agent.RepathsAutomatically() && newPath[newPath.size() - 1] != oldLast)
         agent.flags |= kCrowdAgentReplan;
     SetPath(rejoinPos, query, newPath.data(), int(newPath.size()), IsPartial());
     return true;

@@ -32,6 +32,7 @@ public:
     void SetPath(const Vector3f& target, const NavMeshQuery& query, const NavMeshPolyRef* path, int count, bool partial);
     void MovePosition(const Vector3f& pos, NavMeshQuery& query, const QueryFilter* filter);
     void CollapseToTarget();
+    void ClearPath() { m_Path.clear(); }
     NavStatus FindCorners(Vector3f* points, uint8_t* flags, NavMeshPolyRef* polygons, int* count, int maxCorners,
                           const NavMeshQuery& query) const;
     // Shortens the path when next is in straight reach along the surface.
