@@ -126,8 +126,8 @@ void AgentCorridor::OptimizeVisibility(const Vector3f& next, const NavMeshQuery&
     SurfaceRayHit hit;
     NavMeshPolyRef crossed[kMaxShortcutPolygons];
     int crossedCount = 0;
-    const NavStatus status =
-        query.CastAlongSurface(GetFirstPoly(), m_Position, next, filter, &hit, crossed, &crossedCount, kMaxShortcutPolygons);
+    const NavStatus status = query.CastAlongSurface(GetFirstPoly(), m_Position, next, filter, &hit, crossed,
+                                                    &crossedCount, kMaxShortcutPolygons);
     if (NavStatusSucceeded(status) && crossedCount > 1 && hit.t > 0.99f)
         MergeVisitedPrefix(m_Path, crossed, crossedCount);
 }
@@ -164,8 +164,8 @@ bool AgentCorridor::MoveOverLink(NavMeshPolyRef linkRef, const Vector3f& agentPo
     return true;
 }
 
-bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const QueryFilter* filter,
-                             NavMeshPolyRef* ref, Vector3f* pos)
+bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const QueryFilter* filter, NavMeshPolyRef* ref,
+                             Vector3f* pos)
 {
     const NavMesh* navMesh = query.GetAttachedNavMesh();
     const Vector3f entryPosition = agent.position;

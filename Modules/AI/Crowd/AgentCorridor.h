@@ -29,7 +29,8 @@ public:
     void Reset(NavMeshPolyRef ref, const Vector3f& pos);
     void ResetInvalid();
     // The target is projected onto the last polygon; the mesh stamp is left as it is.
-    void SetPath(const Vector3f& target, const NavMeshQuery& query, const NavMeshPolyRef* path, int count, bool partial);
+    void SetPath(const Vector3f& target, const NavMeshQuery& query, const NavMeshPolyRef* path, int count,
+                 bool partial);
     void MovePosition(const Vector3f& pos, NavMeshQuery& query, const QueryFilter* filter);
     void CollapseToTarget();
     void ClearPath() { m_Path.clear(); }

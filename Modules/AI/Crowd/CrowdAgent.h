@@ -51,7 +51,8 @@ struct AgentMotionParams
     float maxSpeed = 3.5f;
     float stoppingDistance = 0.0f;
     uint8_t priority = 49; // larger is more important
-    uint8_t updateFlags = kCrowdUpdateAvoid | kCrowdUpdateTraverseLinks | kCrowdUpdateAutoBrake | kCrowdUpdateAutoRepath;
+    uint8_t updateFlags =
+        kCrowdUpdateAvoid | kCrowdUpdateTraverseLinks | kCrowdUpdateAutoBrake | kCrowdUpdateAutoRepath;
     uint8_t avoidanceQuality = 4;
 };
 

@@ -15,9 +15,6 @@ constexpr uint64_t kKindObstacle = 2;
 constexpr int kPathRequestGranularity = 32;
 constexpr int kMainQueryMaxNodes = 512;
 constexpr int kJobQueryNodes = 500;
-constexpr int kTopologyIterations = 8;
-constexpr int kTopologyMaxPath = 8;
-constexpr float kTopologyInterval = 0.5f;
 
 CrowdHandle MakeHandle(uint32_t salt, int index, uint64_t kind)
 {
@@ -138,6 +135,11 @@ int CrowdManager::AgentIndex(CrowdHandle handle) const
     if (((handle >> 36) & 0xffffu) != agent.salt || (agent.flags & kCrowdAgentInUse) == 0)
         return -1;
     return int(index);
+}
+
+CrowdHandle CrowdManager::MakeHandleFor(int agentIndex) const
+{
+    return MakeHandle(m_Agents[size_t(agentIndex)].salt, agentIndex, kKindAgent);
 }
 
 int CrowdManager::ObstacleIndex(CrowdHandle handle) const
@@ -453,8 +455,8 @@ void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& size, 
     o.worldExtents = Vector3f(r + d * std::fabs(axisY.x), r + d * std::fabs(axisY.y), r + d * std::fabs(axisY.z));
 }
 
-void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX, const Vector3f& axisY,
-                                  const Vector3f& axisZ)
+void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
+                                  const Vector3f& axisY, const Vector3f& axisZ)
 {
     const int index = ObstacleIndex(handle);
     if (index < 0)
@@ -465,10 +467,9 @@ void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, cons
     o.axisX = axisX;
     o.axisY = axisY;
     o.axisZ = axisZ;
-    o.worldExtents =
-        Vector3f(std::fabs(axisX.x) * size.x + std::fabs(axisY.x) * size.y + std::fabs(axisZ.x) * size.z,
-                 std::fabs(axisX.y) * size.x + std::fabs(axisY.y) * size.y + std::fabs(axisZ.y) * size.z,
-                 std::fabs(axisX.z) * size.x + std::fabs(axisY.z) * size.y + std::fabs(axisZ.z) * size.z);
+    o.worldExtents = Vector3f(std::fabs(axisX.x) * size.x + std::fabs(axisY.x) * size.y + std::fabs(axisZ.x) * size.z,
+                              std::fabs(axisX.y) * size.x + std::fabs(axisY.y) * size.y + std::fabs(axisZ.y) * size.z,
+                              std::fabs(axisX.z) * size.x + std::fabs(axisY.z) * size.y + std::fabs(axisZ.z) * size.z);
 }
 
 const CrowdObstacle* CrowdManager::GetObstacle(CrowdHandle handle) const

@@ -110,6 +110,7 @@ public:
 
 private:
     int AgentIndex(CrowdHandle handle) const;
+    CrowdHandle MakeHandleFor(int agentIndex) const;
     int ObstacleIndex(CrowdHandle handle) const;
     bool GrowAgents(int capacity);
     bool GrowObstacles(int capacity);
@@ -122,6 +123,16 @@ private:
     void TakePathResult(int agentIndex);
     void OptimizeOneTopology(float deltaTime);
     void RemoveQueueEntry(int position);
+    // One parallel step: step(crowd, job, agentIndex) for every agent of every job range.
+    typedef void (*AgentStep)(CrowdManager& crowd, int job, int agentIndex);
+    void RunParallelStep(AgentStep step);
+    static void JobForEach(void* userData, unsigned job);
+    static void ValidateAgent(CrowdManager& crowd, int job, int agentIndex);
+    static void CornersAndSteering(CrowdManager& crowd, int job, int agentIndex);
+    static void Integrate(CrowdManager& crowd, int job, int agentIndex);
+    static void MoveAlongSurface(CrowdManager& crowd, int job, int agentIndex);
+    static void MeasureVelocity(CrowdManager& crowd, int job, int agentIndex);
+    void FindAgentCorners(int job, CrowdAgentSlot& agent, const QueryFilter& filter);
     NavMeshQuery* MakeQuery(const NavMesh* navMesh, int nodeCount) const;
 
     NavMeshQuery* m_Queries[kCrowdMaxJobs] = {};
@@ -152,6 +163,8 @@ private:
     bool m_Bound = false;
     CrowdQueryFactory m_QueryFactory = nullptr;
 
+    AgentStep m_CurrentStep = nullptr;
+    float m_DeltaTime = 0.0f;
     int m_JobCount = 0;
     int m_JobStart[kCrowdMaxJobs] = {};
     int m_JobAgentCount[kCrowdMaxJobs] = {};

@@ -19,7 +19,8 @@ public:
     uint32_t Start(NavMeshPolyRef startRef, NavMeshPolyRef endRef, const Vector3f& startPos, const Vector3f& endPos,
                    const QueryFilter& filter, bool recordInfo);
     void Advance(int maxIterations, int* iterationsUsed);
-    NavStatus Collect(uint32_t id, NavMeshPolyRef* path, int* count, Vector3f* endPos, uint32_t* meshStamp, int maxPath);
+    NavStatus Collect(uint32_t id, NavMeshPolyRef* path, int* count, Vector3f* endPos, uint32_t* meshStamp,
+                      int maxPath);
     void Cancel()
     {
         m_RequestId = 0;

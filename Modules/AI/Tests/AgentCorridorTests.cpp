@@ -166,9 +166,13 @@ TEST(AgentCorridorTest, CornersDropTheNearFirstOneUnlessItStartsALinkAndEndAtThe
         std::vector<uint8_t> flags;
     };
     const Case cases[] = {
-        {"link in the middle: the corners end at its start", Vector3f(5, 0, 7), {Vector3f(8, 0, 8)},
+        {"link in the middle: the corners end at its start",
+         Vector3f(5, 0, 7),
+         {Vector3f(8, 0, 8)},
          {kCornerOffMeshConnection}},
-        {"standing on the link's start: that corner is kept", Vector3f(8, 0, 8), {Vector3f(8, 0, 8)},
+        {"standing on the link's start: that corner is kept",
+         Vector3f(8, 0, 8),
+         {Vector3f(8, 0, 8)},
          {kCornerOffMeshConnection}},
     };
     for (const Case& c : cases)

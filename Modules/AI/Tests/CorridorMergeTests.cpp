@@ -73,6 +73,7 @@ TEST(CorridorMergeTest, AReversedSlideGrowsThePathPastItsCapacity)
     path.shrink_to_fit();
     const NavMeshPolyRef visited[] = {A, C, D, E, F, X};
     ASSERT_TRUE(MergeVisitedReversed(path, visited, 6));
-    EXPECT_EQ((std::vector<NavMeshPolyRef>{X, F, E, D, C, A, B}), std::vector<NavMeshPolyRef>(path.begin(), path.end()));
+    EXPECT_EQ((std::vector<NavMeshPolyRef>{X, F, E, D, C, A, B}),
+              std::vector<NavMeshPolyRef>(path.begin(), path.end()));
 }
 } // namespace

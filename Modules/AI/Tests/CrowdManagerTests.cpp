@@ -125,12 +125,8 @@ TEST(CrowdManagerTest, SpawningBeyondTheSearchBoxOfAnyPolygonFails)
         bool spawns;
     };
     const Case cases[] = {
-        {Vector3f(-9.9f, 0, 5), true},
-        {Vector3f(-10.1f, 0, 5), false},
-        {Vector3f(5, 0, 29.9f), true},
-        {Vector3f(5, 0, 30.1f), false},
-        {Vector3f(5, 7.4f, 5), true},
-        {Vector3f(5, 7.6f, 5), false},
+        {Vector3f(-9.9f, 0, 5), true},  {Vector3f(-10.1f, 0, 5), false}, {Vector3f(5, 0, 29.9f), true},
+        {Vector3f(5, 0, 30.1f), false}, {Vector3f(5, 7.4f, 5), true},    {Vector3f(5, 7.6f, 5), false},
         {Vector3f(5, -7.6f, 5), false},
     };
     for (const Case& k : cases)
