@@ -384,6 +384,43 @@ bool CrowdManager::SetAgentTarget(CrowdHandle handle, const Vector3f& target)
     return true;
 }
 
+void CrowdManager::RelocateAgent(CrowdHandle handle, int jobIndex, const Vector3f& position)
+{
+    const int index = AgentIndex(handle);
+    if (index < 0 || jobIndex < 0 || jobIndex >= kCrowdMaxJobs || m_Queries[jobIndex] == nullptr)
+        return;
+    CrowdAgentSlot& agent = m_Agents[size_t(index)];
+    agent.remainingDistance = -1.0f;
+    if (agent.state == kCrowdAgentOnLink)
+    {
+        agent.position = position;
+        return;
+    }
+    agent.corridor.MovePosition(position, *m_Queries[jobIndex], &m_Filters[size_t(index)]);
+    agent.position = agent.corridor.GetPosition();
+    if (agent.state == kCrowdAgentIdle)
+    {
+        if (agent.corridor.GetPathCount() == 0)
+            agent.corridor.ResetInvalid();
+        else
+            agent.corridor.Reset(agent.corridor.GetFirstPoly(), agent.position);
+        agent.cornerCount = 0;
+    }
+}
+
+Vector3f CrowdManager::GetAgentUpAxis(CrowdHandle handle) const
+{
+    const CrowdAgentSlot* agent = GetAgentSlot(handle);
+    Vector3f up(0, 1, 0);
+    if (agent == nullptr || m_MainQuery == nullptr)
+        return up;
+    const NavMeshPolyRef ref = agent->corridor.GetFirstPoly();
+    if (ref == 0)
+        return Vector3f(0, 0, 0);
+    Vector3f found;
+    return NavStatusSucceeded(m_MainQuery->GetSurfaceUp(ref, &found)) ? found : up;
+}
+
 CrowdAgentSlot* CrowdManager::GetAgentSlot(CrowdHandle handle)
 {
     const int index = AgentIndex(handle);

@@ -70,6 +70,11 @@ public:
     void ChangeAgentMaskAndType(CrowdHandle handle, int32_t areaMask, int32_t agentTypeID);
     void ApplyAgentAreaCosts(CrowdHandle handle, const float* costs, int count);
     bool SetAgentTarget(CrowdHandle handle, const Vector3f& target);
+    // Moves the agent along the surface with the job query of jobIndex; jobs calling it in parallel use
+    // distinct indices.
+    void RelocateAgent(CrowdHandle handle, int jobIndex, const Vector3f& position);
+    // The surface's up axis under the agent; (0, 1, 0) when unknown.
+    Vector3f GetAgentUpAxis(CrowdHandle handle) const;
     CrowdAgentSlot* GetAgentSlot(CrowdHandle handle);
     const CrowdAgentSlot* GetAgentSlot(CrowdHandle handle) const;
     const QueryFilter* GetAgentFilter(CrowdHandle handle) const;

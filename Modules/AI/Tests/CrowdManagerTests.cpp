@@ -237,6 +237,22 @@ TEST(CrowdManagerTest, ChangingOnlyTheMaskOfAnAgentWithAPartialPathMakesItsStamp
               std::vector<NavMeshPolyRef>(agent->corridor.GetPath().begin(), agent->corridor.GetPath().end()));
 }
 
+TEST(CrowdManagerTest, RelocatingMovesTheAgentAlongTheSurfaceAndKeepsAnIdleOneOnItsPolygon)
+{
+    Crowd c;
+    const CrowdHandle h = c.Spawn(2, 2);
+    CrowdAgentSlot* agent = c.crowd.GetAgentSlot(h);
+    // Into the wall (x 9..11): the slide stops at its side.
+    c.crowd.RelocateAgent(h, 3, Vector3f(10, 0, 8));
+    EXPECT_EQ(Vector3f(9, 0, 8), agent->position);
+    EXPECT_EQ(-1.0f, agent->remainingDistance);
+    EXPECT_EQ(std::vector<NavMeshPolyRef>{c.f.PolyAt(8.9f, 8)},
+              std::vector<NavMeshPolyRef>(agent->corridor.GetPath().begin(), agent->corridor.GetPath().end()));
+    EXPECT_EQ(Vector3f(0, 1, 0), c.crowd.GetAgentUpAxis(h));
+    c.crowd.RelocateAgent(h, kCrowdMaxJobs, Vector3f(3, 0, 3));
+    EXPECT_EQ(Vector3f(9, 0, 8), agent->position) << "no such job query";
+}
+
 // Makes queries as usual but fails the one numbered failAt (counting from 0).
 int gQueriesMade = 0;
 int gFailAt = -1;
