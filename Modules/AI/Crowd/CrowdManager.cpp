@@ -475,38 +475,40 @@ void CrowdManager::SetObstacleMotion(CrowdHandle handle, const Vector3f& positio
     m_Obstacles[size_t(index)].velocity = velocity;
 }
 
-void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
-                                      const Vector3f& axisY, const Vector3f& axisZ)
+CrowdObstacle* CrowdManager::SetObstacleShape(CrowdHandle handle, int32_t shape, const Vector3f& size,
+                                              const Vector3f& axisX, const Vector3f& axisY, const Vector3f& axisZ)
 {
     const int index = ObstacleIndex(handle);
     if (index < 0)
-        return;
+        return nullptr;
     CrowdObstacle& o = m_Obstacles[size_t(index)];
-    o.shape = kCrowdObstacleCapsule;
+    o.shape = shape;
     o.size = size;
     o.axisX = axisX;
     o.axisY = axisY;
     o.axisZ = axisZ;
-    const float r = std::max(size.x, size.z);
-    const float d = std::max(size.y - r, 0.0f);
-    o.worldExtents = Vector3f(r + d * std::fabs(axisY.x), r + d * std::fabs(axisY.y), r + d * std::fabs(axisY.z));
+    return &o;
+}
+
+void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
+                                      const Vector3f& axisY, const Vector3f& axisZ)
+{
+    if (CrowdObstacle* o = SetObstacleShape(handle, kCrowdObstacleCapsule, size, axisX, axisY, axisZ))
+    {
+        const float r = std::max(size.x, size.z);
+        const float d = std::max(size.y - r, 0.0f);
+        o->worldExtents = Vector3f(r + d * std::fabs(axisY.x), r + d * std::fabs(axisY.y), r + d * std::fabs(axisY.z));
+    }
 }
 
 void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
                                   const Vector3f& axisY, const Vector3f& axisZ)
 {
-    const int index = ObstacleIndex(handle);
-    if (index < 0)
-        return;
-    CrowdObstacle& o = m_Obstacles[size_t(index)];
-    o.shape = kCrowdObstacleBox;
-    o.size = size;
-    o.axisX = axisX;
-    o.axisY = axisY;
-    o.axisZ = axisZ;
-    o.worldExtents = Vector3f(std::fabs(axisX.x) * size.x + std::fabs(axisY.x) * size.y + std::fabs(axisZ.x) * size.z,
-                              std::fabs(axisX.y) * size.x + std::fabs(axisY.y) * size.y + std::fabs(axisZ.y) * size.z,
-                              std::fabs(axisX.z) * size.x + std::fabs(axisY.z) * size.y + std::fabs(axisZ.z) * size.z);
+    if (CrowdObstacle* o = SetObstacleShape(handle, kCrowdObstacleBox, size, axisX, axisY, axisZ))
+        o->worldExtents =
+            Vector3f(std::fabs(axisX.x) * size.x + std::fabs(axisY.x) * size.y + std::fabs(axisZ.x) * size.z,
+                     std::fabs(axisX.y) * size.x + std::fabs(axisY.y) * size.y + std::fabs(axisZ.y) * size.z,
+                     std::fabs(axisX.z) * size.x + std::fabs(axisY.z) * size.y + std::fabs(axisZ.z) * size.z);
 }
 
 const CrowdObstacle* CrowdManager::GetObstacle(CrowdHandle handle) const

@@ -117,6 +117,8 @@ private:
     int AgentIndex(CrowdHandle handle) const;
     CrowdHandle MakeHandleFor(int agentIndex) const;
     int ObstacleIndex(CrowdHandle handle) const;
+    CrowdObstacle* SetObstacleShape(CrowdHandle handle, int32_t shape, const Vector3f& size, const Vector3f& axisX,
+                                    const Vector3f& axisY, const Vector3f& axisZ);
     bool GrowAgents(int capacity);
     bool GrowObstacles(int capacity);
     void ResetWalls(CrowdAgentSlot& agent);

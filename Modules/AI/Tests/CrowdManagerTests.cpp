@@ -73,6 +73,20 @@ TEST(CrowdManagerTest, AHandleOfAFreedAndReusedSlotIsRefusedEverywhere)
     EXPECT_EQ(Vector3f(0, 0, 0), c.crowd.GetObstacle(reused)->position);
 }
 
+TEST(CrowdManagerTest, ObstacleShapesGiveTheirWorldHalfExtents)
+{
+    Crowd c;
+    const CrowdHandle h = c.crowd.SpawnObstacle();
+    EXPECT_EQ(kCrowdObstacleCapsule, c.crowd.GetObstacle(h)->shape);
+    // A capsule of radius 0.5 (the larger of x and z) and half height 2, tipped over onto x.
+    c.crowd.SetObstacleCapsule(h, Vector3f(0.5f, 2, 0.25f), Vector3f(0, -1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
+    EXPECT_EQ(Vector3f(2, 0.5f, 0.5f), c.crowd.GetObstacle(h)->worldExtents);
+    // A box turned a quarter about y: x and z extents swap.
+    c.crowd.SetObstacleBox(h, Vector3f(1, 2, 3), Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+    EXPECT_EQ(kCrowdObstacleBox, c.crowd.GetObstacle(h)->shape);
+    EXPECT_EQ(Vector3f(3, 2, 1), c.crowd.GetObstacle(h)->worldExtents);
+}
+
 TEST(CrowdManagerTest, SaltsWrapToOneNeverZero)
 {
     Crowd c(1);

@@ -190,6 +190,24 @@ TEST(CrowdUpdateTest, WithNoActiveAgentsNothingHappens)
     EXPECT_EQ(0, r.crowd.GetActiveObstacleCount()) << "the obstacle list is not rebuilt";
 }
 
+TEST(CrowdUpdateTest, AnAgentLeftWithoutWalkablePolygonsIsResetAndIdles)
+{
+    Row r(10);
+    const CrowdHandle h = r.Spawn(r.At(0).x);
+    ASSERT_TRUE(r.crowd.SetAgentTarget(h, r.At(6)));
+    r.crowd.Update(0.1f);
+    const CrowdAgentSlot* agent = r.crowd.GetAgentSlot(h);
+    ASSERT_EQ(7, agent->corridor.GetPathCount());
+    r.crowd.ChangeAgentMaskAndType(h, 0, 0);
+    r.crowd.Update(0.1f);
+    EXPECT_EQ(kCrowdAgentIdle, agent->state);
+    EXPECT_EQ(std::vector<NavMeshPolyRef>{0}, PathOf(*agent));
+    EXPECT_FALSE(agent->corridor.IsValid());
+    EXPECT_EQ(0u, agent->targetPolygon) << "the replan found no polygon either";
+    EXPECT_EQ(0, agent->flags & (kCrowdAgentReplan | kCrowdAgentInPathQueue));
+    EXPECT_EQ(0, r.crowd.GetPathQueueCount());
+}
+
 TEST(CrowdUpdateTest, AgentsWalkToTheirTargetsAndStop)
 {
     Row r(10);
