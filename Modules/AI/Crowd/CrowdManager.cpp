@@ -77,6 +77,12 @@ void CrowdManager::ReleaseAll()
     m_ActiveObstacles.clear_dealloc();
     DestroyQueries();
     m_PathRequest.Release();
+    for (PathQueryInfoHolder* holder : m_PathQueryInfos)
+    {
+        FreePathQueryInfo(holder->info);
+        ZORVA_DELETE(holder, kMemAI);
+    }
+    m_PathQueryInfos.clear_dealloc();
     m_AgentCapacity = m_ObstacleCapacity = 0;
     m_AgentFreeHead = m_ObstacleFreeHead = 0;
     m_ActiveAgentCount = m_ActiveObstacleCount = 0;
@@ -278,6 +284,11 @@ void CrowdManager::DespawnAgent(CrowdHandle handle)
     }
     agent.targetState = kCrowdTargetNone;
     agent.flags &= uint8_t(~kCrowdAgentInPathQueue);
+    if (PathQueryInfoHolder* holder = FindPathQueryInfoHolder(handle))
+    {
+        FreePathQueryInfo(holder->info);
+        holder->info = nullptr;
+    }
     agent.salt = NextSalt(agent.salt);
 }
 
@@ -515,6 +526,43 @@ const CrowdObstacle* CrowdManager::GetObstacle(CrowdHandle handle) const
 {
     const int index = ObstacleIndex(handle);
     return index < 0 ? nullptr : &m_Obstacles[size_t(index)];
+}
+
+PathQueryInfoHolder* CrowdManager::FindPathQueryInfoHolder(CrowdHandle agent) const
+{
+    for (PathQueryInfoHolder* holder : m_PathQueryInfos)
+        if (holder->info != nullptr && holder->info->agent == agent)
+            return holder;
+    return nullptr;
+}
+
+void CrowdManager::StorePathQueryInfo(PathQueryInfoHolder* holder, CrowdHandle agent)
+{
+    if (holder->info != nullptr)
+        holder->info->agent = agent;
+    // The agent's listed holders make way for the new one, which takes the first one's place.
+    bool replaced = false;
+    for (size_t i = 0; i < m_PathQueryInfos.size();)
+    {
+        PathQueryInfoHolder*& listed = m_PathQueryInfos[i];
+        if (listed == holder || listed->info == nullptr || listed->info->agent != agent)
+        {
+            ++i;
+            continue;
+        }
+        FreePathQueryInfo(listed->info);
+        ZORVA_DELETE(listed, kMemAI);
+        if (replaced)
+            m_PathQueryInfos.erase(m_PathQueryInfos.begin() + i);
+        else
+        {
+            listed = holder;
+            replaced = true;
+            ++i;
+        }
+    }
+    if (!replaced)
+        m_PathQueryInfos.push_back(holder);
 }
 
 int CrowdManager::CrowdJobCount(int activeAgents, int workers)

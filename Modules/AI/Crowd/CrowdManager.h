@@ -101,6 +101,9 @@ public:
     const NavMeshQuery* GetJobQuery(int index) const { return m_Queries[index]; }
     const PathRequest& GetPathRequest() const { return m_PathRequest; }
     void SetMaxPathIterationsPerFrame(int iterations) { m_MaxPathIterationsPerFrame = iterations; }
+    void SetRecordPathQueryInfo(bool record) { m_RecordPathQueryInfo = record; }
+    int GetPathQueryInfoHolderCount() const { return int(m_PathQueryInfos.size()); }
+    const PathQueryInfoHolder* GetPathQueryInfoHolder(int i) const { return m_PathQueryInfos[size_t(i)]; }
 
     // The job ranges of the last update: first active index and count of each.
     int GetJobCount() const { return m_JobCount; }
@@ -130,6 +133,8 @@ private:
     void TakePathResult(int agentIndex);
     void OptimizeOneTopology(float deltaTime);
     void RemoveQueueEntry(int position);
+    void StorePathQueryInfo(PathQueryInfoHolder* holder, CrowdHandle agent);
+    PathQueryInfoHolder* FindPathQueryInfoHolder(CrowdHandle agent) const;
     // One parallel step: step(crowd, job, agentIndex) for every agent of every job range.
     typedef void (*AgentStep)(CrowdManager& crowd, int job, int agentIndex);
     void RunParallelStep(AgentStep step);
@@ -157,6 +162,7 @@ private:
     dynamic_array<int32_t> m_PathQueue{kMemAI};
     dynamic_array<int32_t> m_ActiveAgents{kMemAI};
     dynamic_array<int32_t> m_ActiveObstacles{kMemAI};
+    dynamic_array<PathQueryInfoHolder*> m_PathQueryInfos{kMemAI};
     AvoidanceParams m_AvoidanceParams[5] = {};
     bool m_RecordPathQueryInfo = false;
     float m_TimeHorizon = 2.0f;

@@ -3,6 +3,7 @@
 
 #include "Modules/AI/Crowd/CorridorMerge.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
 #include <algorithm>
@@ -74,8 +75,13 @@ void CrowdManager::TakePathResult(int agentIndex)
     int n = 0;
     Vector3f endPos;
     uint32_t stamp = 0;
-    const NavStatus collected =
-        m_PathRequest.Collect(m_CurrentRequestId, m_PathBuffer.data(), &n, &endPos, &stamp, int(m_PathBuffer.size()));
+    PathQueryInfoHolder* holder = nullptr;
+    if (m_RecordPathQueryInfo)
+        holder = ZORVA_NEW(PathQueryInfoHolder, kMemAI)(PathQueryInfoHolder{nullptr});
+    const NavStatus collected = m_PathRequest.Collect(m_CurrentRequestId, m_PathBuffer.data(), &n, &endPos, &stamp,
+                                                      holder, int(m_PathBuffer.size()));
+    if (holder != nullptr)
+        StorePathQueryInfo(holder, MakeHandleFor(agentIndex));
     agent.corridor.SetMeshStamp(stamp);
     if (!NavStatusSucceeded(collected) || n == 0 || agent.corridor.GetLastPoly() != m_PathBuffer[0])
         return;
@@ -216,6 +222,14 @@ void CrowdManager::OptimizeOneTopology(float deltaTime)
         }
     }
     agent.topologyTime = 0.0f;
+    if (m_RecordPathQueryInfo)
+        if (PathQueryInfoHolder* holder = FindPathQueryInfoHolder(MakeHandleFor(chosen)))
+        {
+            const CrowdHandle handle = holder->info->agent;
+            FreePathQueryInfo(holder->info);
+            holder->info = BuildPathQueryInfo(handle, corridor.GetFirstPoly(), corridor.GetLastPoly(),
+                                              corridor.GetPosition(), corridor.GetTarget(), m_MainQuery->GetNodePool());
+        }
 }
 
 void CrowdManager::JobForEach(void* userData, unsigned job)

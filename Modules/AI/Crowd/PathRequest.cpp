@@ -34,6 +34,8 @@ uint32_t PathRequest::Start(NavMeshPolyRef startRef, NavMeshPolyRef endRef, cons
     m_PathCount = 0;
     m_Status = 0;
     m_Unclaimed = 0;
+    FreePathQueryInfo(m_Info);
+    m_Info = nullptr;
     return m_RequestId;
 }
 
@@ -71,12 +73,18 @@ void PathRequest::Advance(int maxIterations, int* iterationsUsed)
             m_Status = m_Query->TakePath(m_Path.data(), &m_PathCount, int(m_Path.size()));
         }
         m_Status |= detail;
+        if (m_RecordInfo)
+        {
+            const CrowdHandle agent = m_Info != nullptr ? m_Info->agent : 0;
+            FreePathQueryInfo(m_Info);
+            m_Info = BuildPathQueryInfo(agent, m_StartRef, m_EndRef, m_StartPos, m_EndPos, m_Query->GetNodePool());
+        }
     }
     *iterationsUsed = maxIterations - left;
 }
 
 NavStatus PathRequest::Collect(uint32_t id, NavMeshPolyRef* path, int* count, Vector3f* endPos, uint32_t* meshStamp,
-                               int maxPath)
+                               PathQueryInfoHolder* holder, int maxPath)
 {
     if (id != m_RequestId || id == 0)
         return kNavStatusFailure;
@@ -87,6 +95,13 @@ NavStatus PathRequest::Collect(uint32_t id, NavMeshPolyRef* path, int* count, Ve
     *count = std::max(0, n);
     *endPos = m_EndPos;
     *meshStamp = (status & kNavStatusPoolExhausted) != 0 ? 0 : m_MeshStamp;
+    if (holder != nullptr && m_Info != nullptr)
+    {
+        holder->info = CopyPathQueryInfo(*m_Info);
+        holder->info->agent = 0;
+    }
+    FreePathQueryInfo(m_Info);
+    m_Info = nullptr;
     return kNavStatusSuccess;
 }
 
@@ -98,4 +113,6 @@ void PathRequest::Release()
     m_RequestId = 0;
     m_Status = 0;
     m_Path.clear_dealloc();
+    FreePathQueryInfo(m_Info);
+    m_Info = nullptr;
 }

@@ -2,6 +2,7 @@
 // The crowd's one time-sliced path search: started for the agent at the head of the queue, advanced within
 // the update's iteration budget and collected once finished. Uses a query of its own.
 
+#include "Modules/AI/Crowd/PathQueryInfo.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -19,8 +20,9 @@ public:
     uint32_t Start(NavMeshPolyRef startRef, NavMeshPolyRef endRef, const Vector3f& startPos, const Vector3f& endPos,
                    const QueryFilter& filter, bool recordInfo);
     void Advance(int maxIterations, int* iterationsUsed);
+    // A holder, when given, receives a copy of the search's info (handle 0).
     NavStatus Collect(uint32_t id, NavMeshPolyRef* path, int* count, Vector3f* endPos, uint32_t* meshStamp,
-                      int maxPath);
+                      PathQueryInfoHolder* holder, int maxPath);
     void Cancel()
     {
         m_RequestId = 0;
@@ -34,6 +36,7 @@ public:
     NavMeshPolyRef GetEndRef() const { return m_EndRef; }
     void ClearMeshStamp() { m_MeshStamp = 0; }
     NavMeshQuery* GetQuery() const { return m_Query; }
+    const PathQueryInfo* GetInfo() const { return m_Info; }
 
 private:
     uint32_t m_RequestId = 0;
@@ -48,6 +51,7 @@ private:
     uint32_t m_MeshStamp = 0;
     QueryFilter m_Filter;
     bool m_RecordInfo = false;
+    PathQueryInfo* m_Info = nullptr;
     uint32_t m_NextId = 1;
     int32_t m_Granularity = 32;
     NavMeshQuery* m_Query = nullptr;

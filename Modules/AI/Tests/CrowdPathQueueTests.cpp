@@ -175,6 +175,46 @@ TEST(CrowdPathQueueTest, PolygonsCrossedWhileWaitingLeadTheFoundPath)
     EXPECT_EQ(expected, PathOf(*agent));
 }
 
+TEST(CrowdPathQueueTest, RecordedSearchesKeepTheirExploredTreePerAgent)
+{
+    for (bool record : {false, true})
+    {
+        SCOPED_TRACE(record);
+        Row r(40, 0.1f);
+        r.crowd.SetRecordPathQueryInfo(record);
+        const CrowdHandle h = r.Spawn(r.At(0).x);
+        for (int target : {30, 20})
+        {
+            ASSERT_TRUE(r.crowd.SetAgentTarget(h, r.At(target)));
+            r.crowd.Update(0.1f);
+            ASSERT_EQ(r.m->Poly(target), r.crowd.GetAgentSlot(h)->corridor.GetLastPoly());
+            EXPECT_EQ(nullptr, r.crowd.GetPathRequest().GetInfo()) << "collected with the result";
+        }
+        if (!record)
+        {
+            EXPECT_EQ(0, r.crowd.GetPathQueryInfoHolderCount());
+            continue;
+        }
+        ASSERT_EQ(1, r.crowd.GetPathQueryInfoHolderCount()) << "one holder per agent";
+        const PathQueryInfo* info = r.crowd.GetPathQueryInfoHolder(0)->info;
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(h, info->agent);
+        EXPECT_EQ(r.m->Poly(20), info->endRef);
+        ASSERT_GT(info->count, 20);
+        int roots = 0;
+        for (int i = 0; i < info->count; ++i)
+        {
+            EXPECT_LT(info->parents[i], info->count);
+            EXPECT_NE(i, info->parents[i]);
+            roots += info->parents[i] < 0 ? 1 : 0;
+        }
+        EXPECT_EQ(1, roots) << "the start alone has no parent";
+        r.crowd.DespawnAgent(h);
+        ASSERT_EQ(1, r.crowd.GetPathQueryInfoHolderCount()) << "the holder stays";
+        EXPECT_EQ(nullptr, r.crowd.GetPathQueryInfoHolder(0)->info);
+    }
+}
+
 TEST(CrowdUpdateTest, WithNoActiveAgentsNothingHappens)
 {
     Row r(4);
