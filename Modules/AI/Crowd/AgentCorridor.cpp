@@ -3,6 +3,7 @@
 #include "Modules/AI/Crowd/CorridorMerge.h"
 #include "Modules/AI/Crowd/CrowdAgent.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -242,4 +243,13 @@ bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const Q
         agent.flags |= kCrowdAgentReplan;
     SetPath(rejoinPos, query, newPath.data(), int(newPath.size()), IsPartial());
     return true;
+}
+
+float DistanceToGoal(const CrowdAgentSlot& agent, float range)
+{
+    if (agent.cornerCount > 0 && (agent.cornerFlags[agent.cornerCount - 1] & kCornerEnd) == 0)
+        return range;
+    const Vector3f& goal =
+        agent.cornerCount > 0 ? agent.cornerPoints[agent.cornerCount - 1] : agent.corridor.GetTarget();
+    return std::min(range, Magnitude(goal - agent.position));
 }

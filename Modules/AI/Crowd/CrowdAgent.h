@@ -86,3 +86,7 @@ struct CrowdAgentSlot
 
     bool RepathsAutomatically() const { return (params.updateFlags & kCrowdUpdateAutoRepath) != 0; }
 };
+
+// range while the agent's corners stop short of the path's end; otherwise the smaller of range and the
+// straight distance to its last corner (or to the corridor target without corners).
+float DistanceToGoal(const CrowdAgentSlot& agent, float range);

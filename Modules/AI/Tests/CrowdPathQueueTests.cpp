@@ -267,6 +267,8 @@ TEST(CrowdUpdateTest, AgentsWalkToTheirTargetsAndStop)
     EXPECT_EQ(r.m->mesh.FindNearestPoly(-1, agent->position, Vector3f(0.01f, 1, 0.01f)),
               agent->corridor.GetFirstPoly());
     EXPECT_NEAR(Magnitude(r.At(6) - agent->position), agent->remainingDistance, 1e-4f);
+    EXPECT_NEAR(agent->remainingDistance, DistanceToGoal(*agent, 100.0f), 1e-4f);
+    EXPECT_EQ(0.01f, DistanceToGoal(*agent, 0.01f));
 }
 
 // 50 agents crossing the floor, each update's positions recorded.
