@@ -46,6 +46,14 @@ public:
     uint32_t GetNodeIndex(const SearchNode* node) const { return node == nullptr ? 0 : uint32_t(node - m_Nodes) + 1; }
     SearchNode* GetNodeAtIndex(uint32_t index) const { return index == 0 ? nullptr : &m_Nodes[index - 1]; }
 
+    // Every node handed out, bucket by bucket, each bucket's chain in order: f(node, index).
+    template <class F> void ForEachNode(F f) const
+    {
+        for (int b = 0; b < m_HashSize; ++b)
+            for (uint16_t i = m_First[b]; i != 0xffff; i = m_Next[i])
+                f(m_Nodes[i], i);
+    }
+
     int GetCapacity() const { return m_Capacity; }
     int GetHashSize() const { return m_HashSize; }
     int GetCount() const { return m_Count; }

@@ -1,0 +1,92 @@
+#pragma once
+// A crowd agent's slot: its corridor first, then what the crowd's steps read and write of it.
+
+#include "Modules/AI/Crowd/AgentCorridor.h"
+
+#include <cstdint>
+
+// Names an agent or an obstacle: kind in bits 0-3 (1 agent, 2 obstacle), slot index in 4-35, salt in 36-51.
+typedef uint64_t CrowdHandle;
+
+enum : uint8_t
+{
+    kCrowdAgentIdle = 0,
+    kCrowdAgentWalking = 1,
+    kCrowdAgentOnLink = 2,
+    kCrowdAgentWaitingAtLink = 3,
+};
+
+// Bits of CrowdAgentSlot::flags.
+enum : uint8_t
+{
+    kCrowdAgentInUse = 1 << 0,
+    kCrowdAgentBraking = 1 << 1,
+    kCrowdAgentInPathQueue = 1 << 2,
+    kCrowdAgentHasDestination = 1 << 4,
+    kCrowdAgentReplan = 1 << 5,
+};
+
+// Bits of AgentMotionParams::updateFlags.
+enum : uint8_t
+{
+    kCrowdUpdateAvoid = 1 << 0,
+    kCrowdUpdateTraverseLinks = 1 << 1,
+    kCrowdUpdateAutoBrake = 1 << 2,
+    kCrowdUpdateAutoRepath = 1 << 3,
+};
+
+// Target states.
+enum : uint8_t
+{
+    kCrowdTargetNone = 0,
+    kCrowdTargetQueued = 1,
+    kCrowdTargetSearching = 2,
+};
+
+struct AgentMotionParams
+{
+    float radius = 0.5f;
+    float height = 2.0f;
+    float maxAcceleration = 8.0f;
+    float maxSpeed = 3.5f;
+    float stoppingDistance = 0.0f;
+    uint8_t priority = 49; // larger is more important
+    uint8_t updateFlags =
+        kCrowdUpdateAvoid | kCrowdUpdateTraverseLinks | kCrowdUpdateAutoBrake | kCrowdUpdateAutoRepath;
+    uint8_t avoidanceQuality = 4;
+};
+
+constexpr int kCrowdMaxCorners = 4;
+
+struct CrowdAgentSlot
+{
+    AgentCorridor corridor;
+    AgentMotionParams params;
+    int32_t neighbourCount = 0; // while the slot is free: the next free slot
+    NavMeshPolyRef cornerPolygons[kCrowdMaxCorners] = {};
+    Vector3f cornerPoints[kCrowdMaxCorners] = {};
+    uint8_t cornerFlags[kCrowdMaxCorners] = {};
+    int32_t cornerCount = 0;
+    Vector3f position = Vector3f(0, 0, 0);
+    Vector3f displacement = Vector3f(0, 0, 0);
+    Vector3f desiredVelocity = Vector3f(0, 0, 0);
+    Vector3f velocity = Vector3f(0, 0, 0);
+    Vector3f newVelocity = Vector3f(0, 0, 0);
+    Vector3f previousPosition = Vector3f(0, 0, 0);
+    float remainingDistance = -1.0f;
+    float topologyTime = 0.0f;
+    float desiredSpeed = 0.0f;
+    Vector3f targetPosition = Vector3f(0, 0, 0);
+    Vector3f projectedTarget = Vector3f(0, 0, 0);
+    NavMeshPolyRef targetPolygon = 0;
+    uint8_t targetState = kCrowdTargetNone;
+    uint8_t state = kCrowdAgentIdle;
+    uint8_t flags = 0;
+    uint32_t salt = 1;
+
+    bool RepathsAutomatically() const { return (params.updateFlags & kCrowdUpdateAutoRepath) != 0; }
+};
+
+// range while the agent's corners stop short of the path's end; otherwise the smaller of range and the
+// straight distance to its last corner (or to the corridor target without corners).
+float DistanceToGoal(const CrowdAgentSlot& agent, float range);
