@@ -6,6 +6,7 @@
 
 #include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/human/MuscleCurves.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -105,6 +106,7 @@ void RegisterAnimationClasses()
     RegisterClass_IConstraint("Animation");
     // The avatar block's older field names, for the tolerant reader.
     kestrane::RegisterAvatarConstantNameConversions();
+    kestrane::RegisterControllerConstantNameConversions();
 }
 
 void RegisterAnimationModule()
