@@ -22,6 +22,7 @@
 
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimationClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
+ZORVA_DECLARE_CLASS_REGISTRATION(AnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Motion)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeAnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animation)
@@ -95,6 +96,7 @@ void RegisterAnimationClasses()
     RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
+    RegisterClass_AnimatorController("Animation");
     RegisterClass_PositionConstraint("Animation");
     RegisterClass_RotationConstraint("Animation");
     RegisterClass_ScaleConstraint("Animation");
