@@ -1,6 +1,7 @@
 #include "Modules/Animation/AnimatorController.h"
 
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationSetBinding.h"
 #include "Modules/Animation/Motion.h"
 #include "Modules/Animation/kestrane/OffsetPtrTransfer.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
@@ -124,7 +125,7 @@ void AnimatorController::AwakeFromLoad(AwakeFromLoadMode mode)
     if (m_AnimationSetBindings != nullptr || m_Controller == nullptr)
         return;
     RefreshClipUsers();
-    // The clip-set binding is built here once the set-binding step exists; until then the binding stays null.
+    m_AnimationSetBindings = CreateAnimationSetBindings(GetAnimationClips(), m_Allocator);
 }
 
 void AnimatorController::PrepareDestroy()

@@ -227,7 +227,7 @@ TEST_F(AnimatorControllerTest, AStoredSizeBeyondTheStreamReservesNothing)
     EXPECT_EQ(read->GetAllocator().GetBlockSize(), read->GetAllocator().GetFirstBlock()->capacity);
 }
 
-TEST_F(AnimatorControllerTest, ReadingTwiceIntoOneControllerReadsTheBlockOverInPlace)
+TEST_F(AnimatorControllerTest, ReadingTwiceIntoOneControllerBuildsOneBinding)
 {
     AnimatorController* source = NewFilledController();
     const std::vector<uint8_t> bytes = transfertest::WriteFast(*source);
@@ -235,8 +235,11 @@ TEST_F(AnimatorControllerTest, ReadingTwiceIntoOneControllerReadsTheBlockOverInP
     transfertest::ReadFast(*read, bytes);
     ControllerConstant* first = read->GetControllerConstant();
     read->AwakeFromLoad(kDefaultAwakeFromLoad);
+    AnimationSetBindings* binding = read->GetAnimationSetBindings();
+    ASSERT_NE(nullptr, binding);
     transfertest::ReadFast(*read, bytes);
     read->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(binding, read->GetAnimationSetBindings());
     EXPECT_EQ(first, read->GetControllerConstant());
     EXPECT_EQ(3u, first->m_StateMachineArray[0]->m_StateConstantCount);
 }
@@ -245,6 +248,8 @@ TEST_F(AnimatorControllerTest, ClearDataLeavesNoBlockNoNamesAndAnEmptyAllocator)
 {
     AnimatorController* controller = NewFilledController();
     ASSERT_NE(nullptr, controller->GetControllerConstant());
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(nullptr, controller->GetAnimationSetBindings());
     controller->ClearData();
     EXPECT_EQ(nullptr, controller->GetControllerConstant());
     EXPECT_EQ(nullptr, controller->GetAnimationSetBindings());
