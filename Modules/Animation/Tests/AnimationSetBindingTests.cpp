@@ -230,3 +230,73 @@ TEST_F(AnimationSetBindingTest, TheAnimatorsGravityWeightCurveNamesTheGravitySlo
 }
 } // namespace setbindingtest
 } // namespace
+
+namespace
+{
+namespace referenceposetest
+{
+AnimationCurveVec3 Held(Vector3f value)
+{
+    AnimationCurveVec3 curve;
+    curve.AddKey(KeyframeVec3(0.0f, value));
+    curve.AddKey(KeyframeVec3(1.0f, value));
+    return curve;
+}
+
+class ReferencePoseTest : public EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        for (AnimationClip* clip : m_Clips)
+            DestroyObjectHighLevel(clip);
+        EngineTest::TearDown();
+    }
+    AnimationClip* NewClip()
+    {
+        m_Clips.push_back(CreateObjectFromCode<AnimationClip>());
+        return m_Clips.back();
+    }
+    std::vector<AnimationClip*> m_Clips;
+};
+
+TEST_F(ReferencePoseTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereItsOwnCurvesLie)
+{
+    AnimationClip* reference = NewClip();
+    reference->AddPositionCurve(Held(Vector3f(9, 9, 9)), "Other");
+    reference->AddPositionCurve(Held(Vector3f(5, 6, 7)), "Arm");
+    AnimationClip* additive = NewClip();
+    AnimationCurveVec3 moving;
+    moving.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+    moving.AddKey(KeyframeVec3(1.0f, Vector3f(1, 0, 0)));
+    additive->AddPositionCurve(moving, "Arm");
+    additive->AddPositionCurve(moving, "Leg");
+    AnimationClipSettings settings = additive->GetSettings();
+    settings.hasAdditiveReferencePose = true;
+    settings.additiveReferencePoseClip = PPtr<AnimationClip>(reference);
+    settings.additiveReferencePoseTime = 0.5f;
+    additive->SetSettings(settings);
+    additive->EnsureMuscleClip();
+
+    const kestrane::ClipMuscleConstant* block = additive->GetMuscleClip();
+    ASSERT_NE(nullptr, block);
+    ASSERT_EQ(block->m_ValueArrayDeltaCount, block->m_ValueArrayReferencePoseCount);
+    ASSERT_GE(block->m_ValueArrayReferencePoseCount, 6u);
+    const float* pose = block->m_ValueArrayReferencePose.Get();
+    EXPECT_EQ(5.0f, pose[0]);
+    EXPECT_EQ(6.0f, pose[1]);
+    EXPECT_EQ(7.0f, pose[2]);
+    // "Leg" is not in the reference clip.
+    EXPECT_EQ(0.0f, pose[3]);
+
+    // Without the flag there is no reference pose.
+    settings.hasAdditiveReferencePose = false;
+    AnimationClip* plain = NewClip();
+    plain->AddPositionCurve(moving, "Arm");
+    plain->SetSettings(settings);
+    plain->EnsureMuscleClip();
+    ASSERT_NE(nullptr, plain->GetMuscleClip());
+    EXPECT_EQ(0u, plain->GetMuscleClip()->m_ValueArrayReferencePoseCount);
+}
+} // namespace referenceposetest
+} // namespace
