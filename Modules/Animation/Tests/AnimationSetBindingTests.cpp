@@ -1,5 +1,5 @@
 // The set binding of a clip list: value slots per kind, constant transform values, per-clip maps, integer slots
-// of enumeration and reference curves, muscle curves counted through the index array, and the gravity slot.
+// of enumeration and reference curves, muscle curves counted through the index array, the gravity slot, and an additive clip's reference pose made through a set of two clips.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
@@ -228,47 +228,13 @@ TEST_F(AnimationSetBindingTest, TheAnimatorsGravityWeightCurveNamesTheGravitySlo
     EXPECT_EQ(1, bindings.animationSet->m_GravityWeightIndex);
     EXPECT_EQ(2u, bindings.animationSet->m_ClipArray[0].curveCount);
 }
-} // namespace setbindingtest
-} // namespace
-
-namespace
-{
-namespace referenceposetest
-{
-AnimationCurveVec3 Held(Vector3f value)
-{
-    AnimationCurveVec3 curve;
-    curve.AddKey(KeyframeVec3(0.0f, value));
-    curve.AddKey(KeyframeVec3(1.0f, value));
-    return curve;
-}
-
-class ReferencePoseTest : public EngineTest
-{
-protected:
-    void TearDown() override
-    {
-        for (AnimationClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
-        EngineTest::TearDown();
-    }
-    AnimationClip* NewClip()
-    {
-        m_Clips.push_back(CreateObjectFromCode<AnimationClip>());
-        return m_Clips.back();
-    }
-    std::vector<AnimationClip*> m_Clips;
-};
-
-TEST_F(ReferencePoseTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereItsOwnCurvesLie)
+TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereItsOwnCurvesLie)
 {
     AnimationClip* reference = NewClip();
-    reference->AddPositionCurve(Held(Vector3f(9, 9, 9)), "Other");
-    reference->AddPositionCurve(Held(Vector3f(5, 6, 7)), "Arm");
+    reference->AddPositionCurve(Vec3Keys(Vector3f(9, 9, 9), Vector3f(9, 9, 9)), "Other");
+    reference->AddPositionCurve(Vec3Keys(Vector3f(5, 6, 7), Vector3f(5, 6, 7)), "Arm");
     AnimationClip* additive = NewClip();
-    AnimationCurveVec3 moving;
-    moving.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
-    moving.AddKey(KeyframeVec3(1.0f, Vector3f(1, 0, 0)));
+    const AnimationCurveVec3 moving = Vec3Keys(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
     additive->AddPositionCurve(moving, "Arm");
     additive->AddPositionCurve(moving, "Leg");
     AnimationClipSettings settings = additive->GetSettings();
@@ -298,5 +264,5 @@ TEST_F(ReferencePoseTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereItsOwnC
     ASSERT_NE(nullptr, plain->GetMuscleClip());
     EXPECT_EQ(0u, plain->GetMuscleClip()->m_ValueArrayReferencePoseCount);
 }
-} // namespace referenceposetest
+} // namespace setbindingtest
 } // namespace
