@@ -1,5 +1,6 @@
 // The set binding of a clip list: value slots per kind, constant transform values, per-clip maps, integer slots
-// of enumeration and reference curves, muscle curves counted through the index array, the gravity slot, and an additive clip's reference pose made through a set of two clips.
+// of enumeration and reference curves, muscle curves counted through the index array, the gravity slot, and an
+// additive clip's reference pose made through a set of two clips.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
