@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,54 @@ TEST_F(AnimatorControllerTest, AChangedOrDeletedClipIsPassedOnToTheControllersUs
     EXPECT_EQ(1, user->modified);
     clip->NotifyUsers(kDidDeleteMotion);
     EXPECT_EQ(2, user->modified);
+}
+TEST_F(AnimatorControllerTest, AWrittenControllerNamesItsStatesTransitionsAndParametersByHash)
+{
+    using namespace controllerwriter;
+    ControllerDescription description;
+    description.parameters = {{"Speed", kFloatType, 1.0f}, {"Again", kTriggerType, 0.0f}, {"Mode", kInt32Type, 2.0f}};
+    MotionDescription slide;
+    slide.kind = MotionDescription::kClip;
+    StateDescription forward{"Slide", "", slide, 1.0f, "Speed", true, {}};
+    TransitionDescription again;
+    again.destination = "Back";
+    again.conditions = {{kConditionIf, "Again", 0.0f}};
+    forward.transitions.push_back(again);
+    MotionDescription blend;
+    blend.kind = MotionDescription::kBlend1d;
+    blend.parameter = "Speed";
+    blend.thresholds = {0.0f, 1.0f};
+    blend.children = {slide, slide};
+    StateDescription back{"Back", "", blend, -1.0f, "", false, {}};
+    description.layers.push_back(LayerDescription{"Base", {forward, back}, "Slide", {}, 1.0f, 0});
+
+    AnimatorController* controller = New<AnimatorController>();
+    AnimatorController::TOSMap names;
+    ControllerConstant* constant = WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names);
+    ASSERT_NE(nullptr, constant);
+    EXPECT_TRUE(ValidateControllerConstant(constant, 1));
+    const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    const StateConstant& first = *machine.m_StateConstantArray[0];
+    EXPECT_EQ(HashName("Slide"), first.m_NameID);
+    EXPECT_EQ(HashName("Base.Slide"), first.m_FullPathID);
+    EXPECT_EQ(HashName("Speed"), first.m_SpeedParamID);
+    EXPECT_EQ(1u, first.m_TransitionConstantArray[0]->m_DestinationState);
+    EXPECT_EQ(HashName("Again"), first.m_TransitionConstantArray[0]->m_ConditionConstantArray[0]->m_EventID);
+    EXPECT_EQ(-1.0f, machine.m_StateConstantArray[1]->m_Speed);
+    const BlendTreeConstant& tree = *machine.m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+    ASSERT_EQ(3u, tree.m_NodeCount);
+    EXPECT_EQ(0u, tree.m_NodeArray[2]->m_ClipID);
+    // The trigger's value lives with the bools; defaults per kind.
+    const ValueArrayConstant& values = *constant->m_Values;
+    EXPECT_EQ(0u, values.m_ValueArray[1].m_Index);
+    EXPECT_EQ(1.0f, constant->m_DefaultValues->m_FloatValues[0]);
+    EXPECT_EQ(2, constant->m_DefaultValues->m_IntValues[0]);
+    EXPECT_EQ(1u, constant->m_DefaultValues->m_BoolCount);
+    EXPECT_EQ(core::string("Back"), names[HashName("Back")]);
+
+    // A transition to a state the layer lacks writes nothing.
+    description.layers[0].states[0].transitions[0].destination = "Missing";
+    EXPECT_EQ(nullptr, WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names));
 }
 } // namespace animatorcontrollertest
 } // namespace
