@@ -6,6 +6,7 @@
 
 #include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/human/MuscleCurves.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -21,6 +22,7 @@
 
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimationClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
+ZORVA_DECLARE_CLASS_REGISTRATION(AnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Motion)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeAnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animation)
@@ -94,6 +96,7 @@ void RegisterAnimationClasses()
     RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
+    RegisterClass_AnimatorController("Animation");
     RegisterClass_PositionConstraint("Animation");
     RegisterClass_RotationConstraint("Animation");
     RegisterClass_ScaleConstraint("Animation");
@@ -105,6 +108,7 @@ void RegisterAnimationClasses()
     RegisterClass_IConstraint("Animation");
     // The avatar block's older field names, for the tolerant reader.
     kestrane::RegisterAvatarConstantNameConversions();
+    kestrane::RegisterControllerConstantNameConversions();
 }
 
 void RegisterAnimationModule()

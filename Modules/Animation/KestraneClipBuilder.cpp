@@ -1,12 +1,16 @@
 #include "Modules/Animation/KestraneClipBuilder.h"
 
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationSetBinding.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/clip/ClipBuilder.h"
 #include "Modules/Animation/kestrane/clip/ClipMuscle.h"
 #include "Modules/Animation/kestrane/clip/ClipPrecompute.h"
+#include "Modules/Animation/kestrane/clip/ClipValues.h"
+#include "Modules/Animation/kestrane/memory/HeapAllocator.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Modules/Animation/kestrane/human/MuscleCurves.h"
 #include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -487,6 +491,88 @@ bool FillClipBuilder(AnimationClip& clip, KestraneClipBuilder& builder)
     return true;
 }
 
+namespace
+{
+void CopyFloats(float* pose, int16_t at, const float* reference, int16_t from, uint32_t count, uint32_t poseCount)
+{
+    if (at < 0 || from < 0 || (uint32_t)at + count > poseCount)
+        return;
+    std::memcpy(pose + at, reference + from, sizeof(float) * count);
+}
+} // namespace
+
+// The reference clip's values at the reference time, written where this clip's own curves of the same values
+// lie; values that only one of the two clips animates keep 0.
+void ComputeReferencePose(kestrane::ClipMuscleConstant& constant, const kestrane::ClipMuscleConstant& reference,
+                          const AnimationSetBindings& bindings, RuntimeBaseAllocator& allocator, float time)
+{
+    const kestrane::Clip* referenceClip = reference.m_Clip.Get();
+    const AnimationSet* set = bindings.animationSet;
+    if (referenceClip == nullptr || set == nullptr || set->m_ClipCount < 2)
+        return;
+    kestrane::memory::HeapAllocator temporary(kMemTempAlloc);
+    kestrane::ClipOutputBuffer* output = kestrane::CreateClipOutputBuffer(*referenceClip, temporary);
+    kestrane::ClipCache* cache = kestrane::CreateClipCache(*referenceClip, temporary);
+    kestrane::ValueArray* values = kestrane::CreateValueArray(set->m_DynamicFullValuesConstant, temporary);
+    const uint32_t poseCount = constant.m_ValueArrayDeltaCount;
+    float* pose = kestrane::AllocateArray<float>(allocator, poseCount, 4);
+    if (output != nullptr && cache != nullptr && values != nullptr && pose != nullptr)
+    {
+        kestrane::EvaluateClip(*referenceClip, *cache, time, *output);
+        const float* sampled = output->values;
+        const AnimationSetClip& own = set->m_ClipArray[0];
+        const AnimationSetClip& other = set->m_ClipArray[1];
+        for (uint32_t i = 0; own.positionMap != nullptr && other.positionMap != nullptr && i < values->m_PositionCount; ++i)
+            CopyFloats(pose, own.positionMap[i], sampled, other.positionMap[i], 3, poseCount);
+        for (uint32_t i = 0; own.scaleMap != nullptr && other.scaleMap != nullptr && i < values->m_ScaleCount; ++i)
+            CopyFloats(pose, own.scaleMap[i], sampled, other.scaleMap[i], 3, poseCount);
+        for (uint32_t i = 0; own.floatMap != nullptr && other.floatMap != nullptr && i < values->m_FloatCount; ++i)
+            CopyFloats(pose, own.floatMap[i], sampled, other.floatMap[i], 1, poseCount);
+        for (uint32_t i = 0; own.rotationMap != nullptr && other.rotationMap != nullptr && i < values->m_QuaternionCount;
+             ++i)
+        {
+            const int16_t q = own.rotationMap[i], e = own.eulerMap[i];
+            const int16_t rq = other.rotationMap[i], re = other.eulerMap[i];
+            if ((q >= 0 && e >= 0) || (rq >= 0 && re >= 0))
+                continue;
+            if (q >= 0 && rq >= 0)
+                CopyFloats(pose, q, sampled, rq, 4, poseCount);
+            else if (e >= 0 && re >= 0)
+                CopyFloats(pose, e, sampled, re, 3, poseCount);
+            else if (e >= 0 && rq >= 0 && (uint32_t)e + 3 <= poseCount)
+            {
+                const float* r = sampled + rq;
+                const Vector3f radians = QuaternionToEuler(Quaternionf(r[0], r[1], r[2], r[3]), own.eulerOrderMap[i]);
+                const float toDegrees = 57.2957795f;
+                pose[e] = radians.x * toDegrees;
+                pose[e + 1] = radians.y * toDegrees;
+                pose[e + 2] = radians.z * toDegrees;
+            }
+            else if (q >= 0 && re >= 0 && (uint32_t)q + 4 <= poseCount)
+            {
+                const float* r = sampled + re;
+                const kestrane::float4 rotation =
+                    kestrane::EulerDegreesToQuaternion(kestrane::float3(r[0], r[1], r[2], 0.0f), other.eulerOrderMap[i]);
+                pose[q] = rotation.x;
+                pose[q + 1] = rotation.y;
+                pose[q + 2] = rotation.z;
+                pose[q + 3] = rotation.w;
+            }
+        }
+        for (uint32_t m = 0; m < kestrane::kClipIndexArrayCount; ++m)
+        {
+            const int32_t at = constant.m_IndexArray[m], from = reference.m_IndexArray[m];
+            if (at >= 0 && from >= 0 && (uint32_t)at < poseCount)
+                pose[at] = sampled[from];
+        }
+        constant.m_ValueArrayReferencePoseCount = poseCount;
+        constant.m_ValueArrayReferencePose = pose;
+    }
+    kestrane::DestroyValueArray(values, temporary);
+    kestrane::DestroyClipOutputBuffer(output, temporary);
+    kestrane::DestroyClipCache(cache, temporary);
+}
+
 void BuildMuscleClip(AnimationClip& clip)
 {
     clip.ClearClipData();
@@ -526,4 +612,23 @@ void BuildMuscleClip(AnimationClip& clip)
     ApplyClipSettings(clip.m_Settings, human, *block);
     // The block's times now bound the range.
     clip.m_CachedRange = {kInfinity, -kInfinity};
+
+    // An additive clip keeps the reference clip's pose at the reference time. A clip that is its own reference,
+    // or part of a cycle, already has its block and is not built again.
+    AnimationClip* reference = clip.m_Settings.hasAdditiveReferencePose
+                                   ? object_cast<AnimationClip>(Object::IDToPointer(
+                                         clip.m_Settings.additiveReferencePoseClip.GetInstanceID()))
+                                   : nullptr;
+    if (reference == nullptr)
+        return;
+    reference->EnsureMuscleClip();
+    const kestrane::ClipMuscleConstant* referenceBlock = reference->GetMuscleClip();
+    if (referenceBlock == nullptr)
+        return;
+    AnimationClip* pair[2] = {&clip, reference};
+    kestrane::memory::HeapAllocator temporary(kMemTempAlloc);
+    AnimationSetBindings* bindings = CreateAnimationSetBindings(pair, 2, temporary);
+    if (bindings != nullptr)
+        ComputeReferencePose(*block, *referenceBlock, *bindings, allocator, clip.m_Settings.additiveReferencePoseTime);
+    DestroyAnimationSetBindings(bindings, temporary);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class RuntimeBaseAllocator;
+struct AnimationSetBindings;
 namespace kestrane
 {
 struct ClipMuscleConstant;
@@ -101,3 +102,7 @@ bool FillClipBuilder(AnimationClip& clip, KestraneClipBuilder& builder);
 // The settings' times, loop, keep and mirror flags into the block, then its start, stop and average-speed
 // values.
 void ApplyClipSettings(const AnimationClipSettings& settings, bool human, kestrane::ClipMuscleConstant& constant);
+// Fills the block's reference pose from the reference block sampled at time, through the set binding of the
+// two clips (this clip first); values only one clip animates stay 0.
+void ComputeReferencePose(kestrane::ClipMuscleConstant& constant, const kestrane::ClipMuscleConstant& reference,
+                          const AnimationSetBindings& bindings, RuntimeBaseAllocator& allocator, float time);

@@ -2,10 +2,14 @@
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/kestrane/ValueArray.h"
+#include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <cstring>
 
@@ -76,4 +80,40 @@ std::vector<AnimationClip*> MakeSampleClips()
     landing.functionName = kBounceEvent;
     bounce->AddEvent(landing);
     return {slide, bounce};
+}
+
+AnimatorController* MakeSampleController(AnimationClip& slide)
+{
+    using namespace controllerwriter;
+    ControllerDescription description;
+    description.parameters = {{"Speed", kestrane::kFloatType, 1.0f}, {"Again", kestrane::kTriggerType, 0.0f}};
+    MotionDescription clip;
+    clip.kind = MotionDescription::kClip;
+    StateDescription forward;
+    forward.name = sample_clips::kSlideName;
+    forward.motion = clip;
+    forward.speedParameter = "Speed";
+    TransitionDescription again;
+    again.destination = "Back";
+    again.conditions = {{kestrane::kConditionIf, "Again", 0.0f}};
+    forward.transitions.push_back(again);
+    StateDescription back;
+    back.name = "Back";
+    back.motion = clip;
+    back.speed = -1.0f;
+    LayerDescription layer;
+    layer.name = "Base Layer";
+    layer.states = {forward, back};
+    description.layers.push_back(layer);
+
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    controller->SetName(sample_clips::kControllerName);
+    AnimatorController::TOSMap names;
+    kestrane::ControllerConstant* constant =
+        WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names);
+    RuntimeAnimatorController::AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(&slide));
+    controller->SetControllerData(constant, 0, clips, names);
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return controller;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class AnimationClip;
+class AnimatorController;
 class GameObject;
 class Object;
 
@@ -28,6 +29,9 @@ constexpr const char* kBounceName = "Bounce";
 // The float field of the sample spinner script that Slide drives.
 constexpr const char* kSlideScriptField = "speed";
 constexpr const char* kBounceEvent = "OnBounce";
+// One layer: "Slide" (the default, playing Slide at the speed of the float parameter "Speed", default 1) and
+// "Back" (Slide at speed -1), and a transition from Slide to Back on the trigger "Again".
+constexpr const char* kControllerName = "SampleController";
 } // namespace sample_clips
 
 // Adds the component to the canvas's child named `windowName` and appends it and the clip to the scene's
@@ -38,3 +42,5 @@ bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<O
 
 // Slide and Bounce, made from code; the caller destroys them.
 std::vector<AnimationClip*> MakeSampleClips();
+// The sample controller over the clip; the caller destroys it.
+AnimatorController* MakeSampleController(AnimationClip& slide);

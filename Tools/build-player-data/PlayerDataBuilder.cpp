@@ -28,6 +28,7 @@
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimatorController.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/Audio/Public/AudioClip.h"
@@ -990,6 +991,11 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bundle->m_Container.emplace(key.c_str(), info);
     }
+    AnimatorController* controller = MakeSampleController(*clips[0]);
+    AssetInfo controllerInfo;
+    controllerInfo.asset = PPtr<Object>(controller);
+    objects.emplace_back(static_cast<int64_t>(objects.size() + 1), controller);
+    bundle->m_Container.emplace("assets/animations/samplecontroller.controller", controllerInfo);
     AssetInfo manifestInfo;
     manifestInfo.asset = PPtr<Object>(manifest);
     bundle->m_Container.emplace("assetbundlemanifest", manifestInfo);
@@ -1001,6 +1007,7 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
                                   kCompressionKindLz4, crc);
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
+    DestroyObjectHighLevel(controller);
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip);
     DeleteObjectAndUnregister(manifest);

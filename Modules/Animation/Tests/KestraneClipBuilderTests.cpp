@@ -4,6 +4,7 @@
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Modules/Animation/KestraneClipBuilder.h"
 #include "Modules/Animation/kestrane/clip/ClipMuscleConstant.h"
 #include "Modules/Animation/kestrane/human/MuscleCurves.h"

@@ -44,6 +44,15 @@ struct HumanPoseMask
     {
         return m_Word[0] == other.m_Word[0] && m_Word[1] == other.m_Word[1] && m_Word[2] == other.m_Word[2];
     }
+
+    static const char* GetTypeString() { return "HumanPoseMask"; }
+    static constexpr size_t kStoredSize = 12;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Word[0], "word0");
+        transfer.Transfer(m_Word[1], "word1");
+        transfer.Transfer(m_Word[2], "word2");
+    }
 };
 constexpr uint32_t kMaskRootBit = 0;
 constexpr uint32_t kMaskDoFBit = 1;
