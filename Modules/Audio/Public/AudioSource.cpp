@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioSource, 82, kTypeNoFlags, &AudioSource::InitializeClass, nullptr, nullptr)
@@ -354,8 +355,12 @@ void AudioSource::Play(double startTime)
         }
         Stop(false);
     }
-    if (clip != nullptr)
-        m_Channel = clip->CreateChannel(true);
+    if (clip == nullptr)
+    {
+        PlayCustomFilter();
+        return;
+    }
+    m_Channel = clip->CreateChannel(true);
     if (!IsPlayable(m_Channel))
         return;
     m_Channel->SetLoop(m_Loop);
@@ -364,6 +369,24 @@ void AudioSource::Play(double startTime)
     m_StartTime = startTime;
     m_WaitingNode.RemoveFromList();
     GetAudioManager().AddWaitingSource(m_WaitingNode);
+}
+
+// Without a clip only a script filter can be played; a built-in filter met first says so.
+void AudioSource::PlayCustomFilter()
+{
+    GameObject* object = GetGameObjectPtr();
+    for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+    {
+        if (dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i)) == nullptr)
+            continue;
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                      "audiosource (%s).",
+                      object->GetName());
+        WarningStringObject(message, GetInstanceID());
+        return;
+    }
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)

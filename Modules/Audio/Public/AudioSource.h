@@ -159,6 +159,7 @@ public:
 protected:
     void AddToManager() override;
     void OnDidAddComponent(Component* component);
+    void PlayCustomFilter();
     void RemoveFromManager() override;
 
 private:

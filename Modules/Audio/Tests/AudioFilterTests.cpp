@@ -6,12 +6,14 @@
 #include "Modules/Audio/Public/AudioReverbPresets.h"
 #include "Modules/Audio/Tests/AudioSourceFixture.h"
 #include "Tests/Support/AudioSamples.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -186,6 +188,70 @@ TEST_F(AudioFilterTest, DisablingBypassesTheDSPAndEnablingReappliesEveryParamete
     // Released, the next use makes a new one.
     filter.ReleaseDSP();
     EXPECT_NE(nullptr, filter.GetDSP());
+}
+
+// The DSPs below a group's head, nearest first.
+std::vector<FMOD::DSP*> ChainBelow(FMOD::ChannelGroup* group)
+{
+    std::vector<FMOD::DSP*> chain;
+    FMOD::DSP* dsp = nullptr;
+    if (group == nullptr || group->getDSPHead(&dsp) != FMOD_OK)
+        return chain;
+    for (FMOD::DSP* input = nullptr; dsp->getInput(0, &input, nullptr) == FMOD_OK && input != nullptr; dsp = input)
+        chain.push_back(input);
+    return chain;
+}
+
+TEST_F(AudioFilterTest, ASourceChainsItsFiltersInComponentOrderAndTheListenerTakesItsOwn)
+{
+    AudioSource& source = Source(ToneClip(440.0));
+    GameObject& object = source.GetGameObject();
+    AudioLowPassFilter& lowPass = AddComponent<AudioLowPassFilter>(object);
+    AudioReverbFilter& reverb = AddComponent<AudioReverbFilter>(object);
+    source.Play();
+    Frame();
+    std::vector<FMOD::DSP*> chain = ChainBelow(source.GetWetGroup());
+    ASSERT_GE(chain.size(), 2u);
+    // Each filter goes in below the head: the last one added sits nearest the head.
+    EXPECT_EQ(reverb.GetDSP(), chain[0]);
+    EXPECT_EQ(lowPass.GetDSP(), chain[1]);
+    AudioChorusFilter& chorus = AddComponent<AudioChorusFilter>(object);
+    chain = ChainBelow(source.GetWetGroup());
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chorus.GetDSP(), chain[0]);
+    EXPECT_EQ(reverb.GetDSP(), chain[1]);
+    EXPECT_EQ(lowPass.GetDSP(), chain[2]);
+    source.Stop(true);
+
+    // A low-pass added beside the listener filters the effects group that ignores volume.
+    AudioLowPassFilter& ear = AddComponent<AudioLowPassFilter>(m_Listener->GetGameObject());
+    chain = ChainBelow(m_Manager->GetChannelGroup_FX_IgnoreVolume());
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(ear.GetDSP(), chain[0]);
+    // Its cutoff comes from its curve on the listener's update.
+    m_Listener->UpdateAttributes();
+    EXPECT_NEAR(5007.7f, Parameter(ear.GetDSP(), 0), 0.1f);
+    // A new sound system gives it a new DSP in the new group.
+    m_Manager->ResetSoundSystem();
+    chain = ChainBelow(m_Manager->GetChannelGroup_FX_IgnoreVolume());
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(ear.GetDSP(), chain[0]);
+}
+
+TEST_F(AudioFilterTest, PlayingWithoutAClipBesideABuiltInFilterWarns)
+{
+    AudioSource& source = Source(nullptr);
+    source.GetGameObject().SetName("Humming");
+    AddComponent<AudioLowPassFilter>(source.GetGameObject());
+    LogCapture log;
+    source.Play();
+    bool warned = false;
+    for (const LogCapture::Entry& entry : log.Entries())
+        warned = warned || (entry.type == kLogTypeWarning &&
+                            entry.message == "Only custom filters can be played. Please add a custom filter or an "
+                                             "audioclip to the audiosource (Humming).");
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 class AudioFilterHearingTest : public AudioFilterTest
