@@ -389,11 +389,8 @@ private:
     float m_Reflections = 0.0f, m_Reverb = 0.0f, m_HFCoefficient = 1.0f, m_LFCoefficient = 0.0f;
 };
 
-DSP_PARAMETERDESC kLowPass[] = {
-    {10.0f, 22000.0f, 5000.0f, "Cutoff freq", "hz", "Cutoff frequency"},
-    {1.0f, 10.0f, 1.0f, "Resonance", "", "Resonance"},
-};
-DSP_PARAMETERDESC kHighPass[] = {
+// The low- and high-pass units share their parameters.
+DSP_PARAMETERDESC kResonant[] = {
     {10.0f, 22000.0f, 5000.0f, "Cutoff freq", "hz", "Cutoff frequency"},
     {1.0f, 10.0f, 1.0f, "Resonance", "", "Resonance"},
 };
@@ -456,8 +453,8 @@ Effect* MakeHighPass()
 }
 
 const Kind kKinds[] = {
-    {FMOD_DSP_TYPE_LOWPASS, "Lowpass", kLowPass, 2, &MakeLowPass},
-    {FMOD_DSP_TYPE_HIGHPASS, "Highpass", kHighPass, 2, &MakeHighPass},
+    {FMOD_DSP_TYPE_LOWPASS, "Lowpass", kResonant, 2, &MakeLowPass},
+    {FMOD_DSP_TYPE_HIGHPASS, "Highpass", kResonant, 2, &MakeHighPass},
     {FMOD_DSP_TYPE_ECHO, "Echo", kEcho, 5, &Make<Echo>},
     {FMOD_DSP_TYPE_DISTORTION, "Distortion", kDistortion, 1, &Make<Distortion>},
     {FMOD_DSP_TYPE_CHORUS, "Chorus", kChorus, 7, &Make<Chorus>},
