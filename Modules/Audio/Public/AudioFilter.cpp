@@ -54,6 +54,8 @@ void AudioFilter::ReleaseDSP()
 {
     if (m_DSP == nullptr)
         return;
+    // Out of its owner's chain first, so that what fed it reaches what it fed.
+    m_DSP->remove();
     m_DSP->release();
     m_DSP = nullptr;
 }

@@ -307,6 +307,11 @@ TEST_F(AudioFilterHearingTest, AFilterBesideASourceRemovesTheToneOutsideItsBand)
         const AudioSamples bypassed = Heard(source);
         EXPECT_NEAR(1.0, ToneLevel(bypassed.Channel(0), 48000, test.removed) /
                              ToneLevel(dry.Channel(0), 48000, test.removed), 0.05);
+        // Destroyed, it leaves the source's chain whole.
+        DestroyObjectHighLevel(filter);
+        const AudioSamples after = Heard(source);
+        EXPECT_NEAR(1.0, ToneLevel(after.Channel(0), 48000, test.kept) / ToneLevel(dry.Channel(0), 48000, test.kept),
+                    0.05);
         source.Stop(true);
     }
 }
