@@ -193,8 +193,8 @@ protected:
                 line[c] = in[size_t(f) * size_t(channels) + size_t(c)];
             double taps[3];
             for (int t = 0; t < 3; ++t)
-                taps[t] = std::min(delay * (1.0 + depth * std::sin(m_Phase + 2.0 * kPi * t / 3.0)),
-                                   double(m_Length - 2));
+                taps[t] =
+                    std::min(delay * (1.0 + depth * std::sin(m_Phase + 2.0 * kPi * t / 3.0)), double(m_Length - 2));
             for (int c = 0; c < channels; ++c)
             {
                 const size_t i = size_t(f) * size_t(channels) + size_t(c);

@@ -125,9 +125,9 @@ void AudioReverbFilter::Update()
         m_Diffusion = preset->diffusion;
         m_Density = preset->density;
     }
-    const float values[] = {m_DryLevel,    m_Room,        m_RoomHF,      m_DecayTime, m_DecayHFRatio,
-                            m_ReflectionsLevel, m_ReflectionsDelay, m_ReverbLevel, m_ReverbDelay,
-                            m_Diffusion,   m_Density,     m_HFReference, m_RoomLF,    m_LFReference};
+    const float values[] = {
+        m_DryLevel,    m_Room,        m_RoomHF,    m_DecayTime, m_DecayHFRatio, m_ReflectionsLevel, m_ReflectionsDelay,
+        m_ReverbLevel, m_ReverbDelay, m_Diffusion, m_Density,   m_HFReference,  m_RoomLF,           m_LFReference};
     for (int i = 0; i < 14; ++i)
         SetDSPParameter(i, values[i]);
 }

@@ -11,7 +11,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioListener, 81, kTypeNoFlags, &AudioListener::InitializeClass, nullptr, nullptr)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioListener, 81, kTypeNoFlags, &AudioListener::InitializeClass, nullptr,
+                                      nullptr)
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include "Modules/Audio/Public/AudioSource.h"
 
+#include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioEffectInternal.h"
-#include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioFilter.h"
-#include "Modules/Audio/Public/AudioValues.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
+#include "Modules/Audio/Public/AudioValues.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -23,7 +23,8 @@
 #include <cstdio>
 #include <cstring>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioSource, 82, kTypeNoFlags, &AudioSource::InitializeClass, nullptr, nullptr)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioSource, 82, kTypeNoFlags, &AudioSource::InitializeClass, nullptr,
+                                      nullptr)
 
 float ClampAudioValue(float value, float lo, float hi)
 {
@@ -662,9 +663,12 @@ void AudioSource::RefreshParameterCache()
     c.panLevel = ClampAudioValue(panLevel, 0.0f, 1.0f);
     c.spread = ClampAudioValue(spread, 0.0f, 1.0f) * 360.0f;
     c.stereoPan = ClampAudioValue(m_Pan2D, -1.0f, 1.0f);
-    if (AudioLowPassFilter* lowPass = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<AudioLowPassFilter>() : nullptr)
-        lowPass->SetCutoffFrequency(AudioLowPassFilter::CutoffFromLevel(
-            EvaluateDistanceCurve(lowPass->lowpassLevelCustomCurve, c.distance, m_MaxDistance)));
+    GameObject* object = GetGameObjectPtr();
+    if (AudioLowPassFilter* lowPass = object != nullptr ? object->QueryComponent<AudioLowPassFilter>() : nullptr)
+    {
+        const float level = EvaluateDistanceCurve(lowPass->lowpassLevelCustomCurve, c.distance, m_MaxDistance);
+        lowPass->SetCutoffFrequency(AudioLowPassFilter::CutoffFromLevel(level));
+    }
     c.minDistance = m_MinDistance;
     c.maxDistance = m_MaxDistance;
 

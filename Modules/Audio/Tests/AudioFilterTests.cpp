@@ -70,15 +70,20 @@ TEST_F(AudioFilterTest, NewFiltersHoldTheirDefaultsAndStoredValuesAreClampedToTh
     const Case cases[] = {
         {"chorus delay 0", [&] { chorus.m_Delay = 0.0f; }, [&] { return chorus.m_Delay; }, 0.1f},
         {"chorus rate 30", [&] { chorus.m_Rate = 30.0f; }, [&] { return chorus.m_Rate; }, 20.0f},
-        {"reverb LF reference 5000", [&] { reverb.m_LFReference = 5000.0f; }, [&] { return reverb.m_LFReference; }, 5000.0f},
-        {"reverb LF reference 20000", [&] { reverb.m_LFReference = 20000.0f; }, [&] { return reverb.m_LFReference; }, 10000.0f},
-        {"reverb reflections delay 3", [&] { reverb.m_ReflectionsDelay = 3.0f; }, [&] { return reverb.m_ReflectionsDelay; }, 3.0f},
+        {"reverb LF reference 5000", [&] { reverb.m_LFReference = 5000.0f; }, [&] { return reverb.m_LFReference; },
+         5000.0f},
+        {"reverb LF reference 20000", [&] { reverb.m_LFReference = 20000.0f; }, [&] { return reverb.m_LFReference; },
+         10000.0f},
+        {"reverb reflections delay 3", [&] { reverb.m_ReflectionsDelay = 3.0f; },
+         [&] { return reverb.m_ReflectionsDelay; }, 3.0f},
         {"reverb room 500", [&] { reverb.m_Room = 500.0f; }, [&] { return reverb.m_Room; }, 0.0f},
-        {"distortion 1.5", [&] { distortion.m_DistortionLevel = 1.5f; }, [&] { return distortion.m_DistortionLevel; }, 1.0f},
+        {"distortion 1.5", [&] { distortion.m_DistortionLevel = 1.5f; }, [&] { return distortion.m_DistortionLevel; },
+         1.0f},
         {"echo delay 5", [&] { echo.m_Delay = 5; }, [&] { return float(echo.m_Delay); }, 10.0f},
         {"echo delay 6000", [&] { echo.m_Delay = 6000; }, [&] { return float(echo.m_Delay); }, 5000.0f},
         {"echo wet NaN", [&] { echo.m_WetMix = std::nanf(""); }, [&] { return echo.m_WetMix; }, 0.0f},
-        {"high-pass cutoff 5", [&] { highPass.m_CutoffFrequency = 5.0f; }, [&] { return highPass.m_CutoffFrequency; }, 10.0f},
+        {"high-pass cutoff 5", [&] { highPass.m_CutoffFrequency = 5.0f; }, [&] { return highPass.m_CutoffFrequency; },
+         10.0f},
     };
     for (const Case& test : cases)
     {
@@ -305,8 +310,9 @@ TEST_F(AudioFilterHearingTest, AFilterBesideASourceRemovesTheToneOutsideItsBand)
         // Disabled, the filter is bypassed and both tones are back.
         filter->SetEnabled(false);
         const AudioSamples bypassed = Heard(source);
-        EXPECT_NEAR(1.0, ToneLevel(bypassed.Channel(0), 48000, test.removed) /
-                             ToneLevel(dry.Channel(0), 48000, test.removed), 0.05);
+        EXPECT_NEAR(
+            1.0, ToneLevel(bypassed.Channel(0), 48000, test.removed) / ToneLevel(dry.Channel(0), 48000, test.removed),
+            0.05);
         // Destroyed, it leaves the source's chain whole.
         DestroyObjectHighLevel(filter);
         const AudioSamples after = Heard(source);

@@ -97,8 +97,8 @@ TEST_F(KitEffectTest, FiltersKeepTheirBandAndRemoveTheOtherTone)
         const AudioSamples wet = Step(8);
         for (int channel = 0; channel < 2; ++channel)
         {
-            const double keptRatio = ToneLevel(wet.Channel(channel), 48000, test.kept) /
-                                     ToneLevel(dry.Channel(channel), 48000, test.kept);
+            const double keptRatio =
+                ToneLevel(wet.Channel(channel), 48000, test.kept) / ToneLevel(dry.Channel(channel), 48000, test.kept);
             const double removedRatio = ToneLevel(wet.Channel(channel), 48000, test.removed) /
                                         ToneLevel(dry.Channel(channel), 48000, test.removed);
             EXPECT_LT(std::fabs(Decibels(keptRatio)), 1.0);
@@ -123,11 +123,15 @@ TEST_F(KitEffectTest, TheEchoRepeatsOnItsDelayAndTheChorusTapLagsByItsOwn)
     };
     const Case cases[] = {
         // 100 ms at 48 kHz, each repeat half the one before.
-        {FMOD_DSP_TYPE_ECHO, {{0, 100.0f}, {1, 0.5f}, {3, 1.0f}, {4, 1.0f}}, {{0, 1.0}, {4800, 1.0}, {9600, 0.5}, {14400, 0.25}}},
+        {FMOD_DSP_TYPE_ECHO,
+         {{0, 100.0f}, {1, 0.5f}, {3, 1.0f}, {4, 1.0f}},
+         {{0, 1.0}, {4800, 1.0}, {9600, 0.5}, {14400, 0.25}}},
         // The wet echo alone holds no dry impulse.
         {FMOD_DSP_TYPE_ECHO, {{0, 100.0f}, {1, 0.0f}, {3, 0.0f}, {4, 1.0f}}, {{0, 0.0}, {4800, 1.0}, {9600, 0.0}}},
         // One still tap 10 ms back.
-        {FMOD_DSP_TYPE_CHORUS, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 0.0f}, {4, 10.0f}, {6, 0.0f}}, {{0, 0.0}, {480, 1.0}}},
+        {FMOD_DSP_TYPE_CHORUS,
+         {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 0.0f}, {4, 10.0f}, {6, 0.0f}},
+         {{0, 0.0}, {480, 1.0}}},
     };
     // The level a dry impulse reaches on the capture (the mono source is spread over both channels).
     Impulse reference;
