@@ -9,6 +9,12 @@ ZORVA_DECLARE_CLASS_REGISTRATION(AudioListener)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioLowPassFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioHighPassFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioDistortionFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioEchoFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioChorusFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioReverbFilter)
 
 void RegisterAudioClasses()
 {
@@ -16,6 +22,12 @@ void RegisterAudioClasses()
     RegisterClass_AudioBehaviour("Audio");
     RegisterClass_AudioListener("Audio");
     RegisterClass_AudioSource("Audio");
+    RegisterClass_AudioLowPassFilter("Audio");
+    RegisterClass_AudioHighPassFilter("Audio");
+    RegisterClass_AudioDistortionFilter("Audio");
+    RegisterClass_AudioEchoFilter("Audio");
+    RegisterClass_AudioChorusFilter("Audio");
+    RegisterClass_AudioReverbFilter("Audio");
     RegisterClass_AudioManager("Audio");
     RegisterClass_SampleClip("Audio");
     RegisterClass_AudioFilter("Audio");

@@ -413,6 +413,8 @@ inline SystemImpl* Impl(System* system)
     return static_cast<SystemImpl*>(system);
 }
 SystemImpl* FindSystem(uint32_t id);
+// Fills `description` for one of the kit's own effect units; false for a type the kit does not make.
+bool DescribeBuiltInUnit(int type, DSP_DESCRIPTION& description);
 } // namespace detail
 
 class OutputInstance

@@ -200,11 +200,18 @@ enum : int
     FMOD_CHANNEL_CALLBACKTYPE_END = 0,
 };
 
-// Kit units createDSPByType makes (the mixer unit sums its inputs and passes them on).
+// Kit units createDSPByType makes (the mixer unit sums its inputs and passes them on; the others are effects
+// with the parameter indices their units list).
 enum : int
 {
     FMOD_DSP_TYPE_UNKNOWN = 0,
     FMOD_DSP_TYPE_MIXER = 1,
+    FMOD_DSP_TYPE_LOWPASS = 3,
+    FMOD_DSP_TYPE_HIGHPASS = 5,
+    FMOD_DSP_TYPE_ECHO = 6,
+    FMOD_DSP_TYPE_DISTORTION = 8,
+    FMOD_DSP_TYPE_CHORUS = 12,
+    FMOD_DSP_TYPE_SFXREVERB = 17,
 };
 
 // Driver capability bits.

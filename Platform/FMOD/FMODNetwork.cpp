@@ -1011,13 +1011,30 @@ FMOD_RESULT System::createDSPByType(int type, DSP** dsp)
     if (dsp == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *dsp = nullptr;
-    if (type != FMOD_DSP_TYPE_MIXER)
-        return FMOD_ERR_UNSUPPORTED;
     SystemImpl* self = detail::Impl(this);
     Locked guard(self->lock);
-    UnitImpl* unit = self->NewUnit(UnitKind::Mixer, "Mixer");
+    if (type == FMOD_DSP_TYPE_MIXER)
+    {
+        UnitImpl* unit = self->NewUnit(UnitKind::Mixer, "Mixer");
+        if (unit == nullptr)
+            return FMOD_ERR_MEMORY;
+        *dsp = unit;
+        return FMOD_OK;
+    }
+    DSP_DESCRIPTION description;
+    if (!detail::DescribeBuiltInUnit(type, description))
+        return FMOD_ERR_UNSUPPORTED;
+    UnitImpl* unit = self->NewUnit(UnitKind::Custom, nullptr);
     if (unit == nullptr)
         return FMOD_ERR_MEMORY;
+    unit->description = description;
+    unit->type = type;
+    const FMOD_RESULT result = unit->description.create(&unit->state);
+    if (result != FMOD_OK)
+    {
+        self->DeleteUnit(unit);
+        return result;
+    }
     *dsp = unit;
     return FMOD_OK;
 }

@@ -96,6 +96,7 @@
 #include "FMOD/FMODHost.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/CapsuleCollider2D.h"
@@ -542,7 +543,8 @@ void MixOneBlock()
 
 // Listeners (one disabled, one under a collapsed transform) and sources of every rolloff mode and odd settings:
 // distances of zero and huge, a maximum below the minimum, infinite pitch and level, empty and one-key curves,
-// spatialized and bypassing, without a clip, fast moving parents; one inactive.
+// spatialized and bypassing, without a clip, fast moving parents; one inactive. The six filters, every field out
+// of range, sit beside the first source and the listener.
 bool WriteAudioSourceSeed(const std::string& seeds)
 {
     return InChild(
@@ -569,6 +571,33 @@ bool WriteAudioSourceSeed(const std::string& seeds)
                 {2, 1.0f, 1e30f, 3.0f, 0.0f, 1.0f, 2.0f, false, true},
                 {7, -1.0f, 500.0f, 1e-7f, 1e9f, -1.0f, -1.0f, true, false},
             };
+            const auto addFilters = [&](GameObject& go)
+            {
+                const auto add = [&](const RuntimeType* type) { return AddComponent(go, type, nullptr, nullptr); };
+                auto* chorus = static_cast<AudioChorusFilter*>(add(TypeOf<AudioChorusFilter>()));
+                chorus->m_Delay = 0.0f;
+                chorus->m_Rate = 1e9f;
+                chorus->m_DryMix = -4.0f;
+                auto* reverb = static_cast<AudioReverbFilter*>(add(TypeOf<AudioReverbFilter>()));
+                reverb->m_ReflectionsDelay = 1e9f;
+                reverb->m_LFReference = 1e7f;
+                reverb->m_DecayTime = -1.0f;
+                reverb->m_ReverbPreset = 1;
+                auto* highPass = static_cast<AudioHighPassFilter*>(add(TypeOf<AudioHighPassFilter>()));
+                highPass->m_CutoffFrequency = -1.0f;
+                highPass->m_HighpassResonanceQ = 1e9f;
+                auto* lowPass = static_cast<AudioLowPassFilter*>(add(TypeOf<AudioLowPassFilter>()));
+                lowPass->lowpassLevelCustomCurve = AnimationCurve();
+                lowPass->m_LowpassResonanceQ = -3.0f;
+                auto* distortion = static_cast<AudioDistortionFilter*>(add(TypeOf<AudioDistortionFilter>()));
+                distortion->m_DistortionLevel = 1.5f;
+                auto* echo = static_cast<AudioEchoFilter*>(add(TypeOf<AudioEchoFilter>()));
+                echo->m_Delay = 0xFFFFFFFFu;
+                echo->m_DecayRatio = 2.0f;
+                for (Object* filter : std::initializer_list<Object*>{chorus, reverb, highPass, lowPass, distortion, echo})
+                    objects.push_back(filter);
+            };
+            addFilters(*ear);
             Transform* parent = nullptr;
             for (size_t i = 0; i < std::size(odd); ++i)
             {
@@ -590,6 +619,8 @@ bool WriteAudioSourceSeed(const std::string& seeds)
                 if (i == 2)
                     source->GetRolloffCurve() = AnimationCurve();
                 objects.push_back(source);
+                if (i == 0)
+                    addFilters(*go);
                 if (i == 3)
                     go->SetActive(false);
             }

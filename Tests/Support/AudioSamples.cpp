@@ -134,6 +134,24 @@ double Rms(const std::vector<float>& samples)
     return std::sqrt(sum / double(samples.size()));
 }
 
+double ToneLevel(const std::vector<float>& samples, int rate, double frequency)
+{
+    const size_t n = samples.size();
+    if (n < 2 || rate <= 0)
+        return 0.0;
+    const double pi = 3.14159265358979323846;
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos(2.0 * pi * double(i) / double(n - 1));
+        const double angle = 2.0 * pi * frequency * double(i) / double(rate);
+        re += window * double(samples[i]) * std::cos(angle);
+        im -= window * double(samples[i]) * std::sin(angle);
+        windowSum += window;
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
+
 double Peak(const std::vector<float>& samples)
 {
     double peak = 0.0;

@@ -40,6 +40,8 @@ AudioSamples StepCapture(FMOD::System* system, int blocks);
 // The strongest frequency of a signal in Hz (windowed spectrum, interpolated between bins); 0 for silence.
 double DominantFrequency(const std::vector<float>& samples, int rate);
 double Rms(const std::vector<float>& samples);
+// The amplitude of one frequency's component (a sine of level L reads L), over a Hann window.
+double ToneLevel(const std::vector<float>& samples, int rate, double frequency);
 double Peak(const std::vector<float>& samples);
 
 // Interleaved frames of a sine of `frequency` Hz at `level`, the same in every channel.

@@ -27,7 +27,11 @@ std::vector<float> ToneFrames(const ToneClipSource& tone, size_t frames)
         const size_t fromEnd = frames - 1 - i;
         if (i < fade || fromEnd < fade)
             gain *= 0.5f - 0.5f * std::cos(float(M_PI) * float(std::min(i, fromEnd)) / float(fade));
-        samples[i] = gain * float(std::sin(2.0 * M_PI * tone.frequency * double(i) / double(tone.rate)));
+        const double t = double(i) / double(tone.rate);
+        if (tone.second > 0.0)
+            samples[i] = 0.5f * gain * float(std::sin(2.0 * M_PI * tone.frequency * t) + std::sin(2.0 * M_PI * tone.second * t));
+        else
+            samples[i] = gain * float(std::sin(2.0 * M_PI * tone.frequency * t));
     }
     return samples;
 }
@@ -79,6 +83,8 @@ bool MakeSampleClipAssets(AudioResourceFile& file, std::vector<GameSettingsAsset
         {sample_clips::kTone440Vorbis, {"Tone440Vorbis", 440.0, 1.0f, sample_clips::kSampleRate, true, false, 1}},
         {sample_clips::kTone660, {"Tone660", 660.0, 1.0f, sample_clips::kSampleRate, false, false, 0}},
         {sample_clips::kOneShot880, {"OneShot880", 880.0, 0.25f, sample_clips::kSampleRate, false, true, 0}},
+        {sample_clips::kTone300And8000,
+         {"Tone300And8000", 300.0, 1.0f, sample_clips::kSampleRate, false, false, 0, 8000.0}},
     };
     for (const Listed& listed : clips)
     {

@@ -21,6 +21,8 @@ constexpr const char* kTone440 = "Audio/Samples/Tone440";
 constexpr const char* kTone440Vorbis = "Audio/Samples/Tone440Vorbis";
 // 1 s of 660 Hz, decoded at load.
 constexpr const char* kTone660 = "Audio/Samples/Tone660";
+// 1 s of 300 Hz and 8000 Hz together, each at half the level.
+constexpr const char* kTone300And8000 = "Audio/Samples/Tone300And8000";
 // 0.25 s of 880 Hz that fades in and out.
 constexpr const char* kOneShot880 = "Audio/Samples/OneShot880";
 // Tones are whole cycles at this rate and level, so that a looping clip joins without a click.
@@ -45,12 +47,14 @@ struct ToneClipSource
     bool vorbis = false;
     bool fade = false;
     int loadType = 0;
+    // A second tone mixed in (0: none); both then play at half the level.
+    double second = 0.0;
 };
 
 // Appends the tone's bank to `file` and makes the clip over it; null with `error` when the bank cannot be written.
 AudioClip* MakeToneClip(AudioResourceFile& file, const ToneClipSource& tone, std::string& error);
 
-// Appends the four sample clips, listed by their paths, to `assets`.
+// Appends the five sample clips, listed by their paths, to `assets`.
 bool MakeSampleClipAssets(AudioResourceFile& file, std::vector<GameSettingsAsset>& assets, std::string& error);
 
 // Writes the file into the data folder.

@@ -3,6 +3,7 @@
 #include "Tools/build-player-data/AudioClipsSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 
+#include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSource.h"
@@ -46,7 +47,8 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     namespace scene = audio_sample_scene;
     AudioClip* centre = ListedClip(resources, sample_clips::kTone440);
     AudioClip* right = ListedClip(resources, sample_clips::kTone660);
-    if (centre == nullptr || right == nullptr)
+    AudioClip* twoTones = ListedClip(resources, sample_clips::kTone300And8000);
+    if (centre == nullptr || right == nullptr || twoTones == nullptr)
     {
         error = "no sample clips for the audio sample";
         return false;
@@ -59,7 +61,11 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     AudioSource* flat = AddLoopingSource("Tone440", ear, *centre, objects);
     AudioSource* spatial =
         AddLoopingSource("Tone660", ear + Vector3f(scene::kRightDistance, 0.0f, 0.0f), *right, objects);
-    if (listener == nullptr || flat == nullptr || spatial == nullptr)
+    AudioSource* lowPassed = AddLoopingSource("LowPassed", ear, *twoTones, objects);
+    auto* lowPass = lowPassed != nullptr ? static_cast<AudioLowPassFilter*>(AddComponent(
+                                               lowPassed->GetGameObject(), TypeOf<AudioLowPassFilter>(), nullptr, nullptr))
+                                         : nullptr;
+    if (listener == nullptr || flat == nullptr || spatial == nullptr || lowPass == nullptr)
     {
         error = "cannot add the audio sample's listener and sources";
         return false;
@@ -69,5 +75,9 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     spatial->SetSpatialBlend(1.0f);
     spatial->SetRolloffMode(AudioSource::kRolloffLogarithmic);
     spatial->SetMinDistance(scene::kRightMinDistance);
+    lowPassed->SetSpatialBlend(0.0f);
+    objects.push_back(lowPass);
+    const Keyframe cutoff(0.0f, (scene::kLowPassCutoff - 10.0f) / 21990.0f);
+    lowPass->lowpassLevelCustomCurve.Assign(&cutoff, &cutoff + 1);
     return true;
 }

@@ -2,7 +2,8 @@
 // The audio sample's scene ("Assets/Scenes/Audio.zorva"): the sample camera carries the scene's audio listener.
 // A 2D source loops the 440 Hz sample clip, heard alike in both channels; a 3D source (spatial blend 1,
 // logarithmic rolloff from 1 unit) three units to the listener's right loops the 660 Hz clip, heard on the right
-// at a third of its level. Both play on awake.
+// at a third of its level. A third 2D source loops 300 Hz and 8000 Hz through a low-pass filter at 1000 Hz, so
+// only its low tone is heard. All play on awake; the listener's object keeps no filter.
 //
 // The numbers below place it; the player tests read them.
 
@@ -23,6 +24,10 @@ constexpr double kRightFrequency = 660.0;
 // The 3D source's offset from the listener along its right, and its rolloff's minimum distance.
 constexpr float kRightDistance = 3.0f;
 constexpr float kRightMinDistance = 1.0f;
+// The low-passed source's tones and its filter's cutoff.
+constexpr double kLowPassedFrequency = 300.0;
+constexpr double kRemovedFrequency = 8000.0;
+constexpr float kLowPassCutoff = 1000.0f;
 } // namespace audio_sample_scene
 
 // The scene's objects (the camera's game object first); its sources play the sample clips listed in `resources`.

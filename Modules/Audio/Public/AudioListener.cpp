@@ -1,13 +1,18 @@
 #include "Modules/Audio/Public/AudioListener.h"
 
+#include "FMOD/FMODKit.h"
+#include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioReport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(AudioListener, 81, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioListener, 81, kTypeNoFlags, &AudioListener::InitializeClass, nullptr,
+                                      nullptr)
 
 namespace
 {
@@ -35,7 +40,38 @@ void AudioListener::AddToManager()
     if (manager == nullptr)
         return;
     manager->AddListener(m_Node);
+    ApplyFilters();
     UpdateAttributes();
+}
+
+void AudioListener::InitializeClass()
+{
+    RegisterMessageCallback<&AudioListener::OnDidAddComponent>(kDidAddComponent);
+}
+
+void AudioListener::OnDidAddComponent(Component* component)
+{
+    if (dynamic_cast<AudioFilter*>(component) != nullptr && IsActiveAndEnabled())
+        ApplyFilters();
+}
+
+// The filters beside the listener process everything that does not bypass the listener's effects.
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    GameObject* object = GetGameObjectPtr();
+    if (manager == nullptr || object == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+    {
+        AudioFilter* filter = dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i));
+        FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        ZORVA_FMOD_REPORT(dsp->remove(), "dsp->remove()");
+        ZORVA_FMOD_REPORT(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr),
+                          "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
+    }
 }
 
 void AudioListener::RemoveFromManager()
@@ -72,6 +108,8 @@ void AudioListener::UpdateAttributes()
     const Vector3f up = WorldDirection(*transform, Vector3f(0.0f, 1.0f, 0.0f));
     manager->SetListenerAttributes(&position.x, &m_Velocity.x, &up.x, &forward.x);
     m_PreviousPosition = position;
+    if (AudioLowPassFilter* lowPass = GetGameObject().QueryComponent<AudioLowPassFilter>())
+        lowPass->SetCutoffFrequency(lowPass->GetCutoffFrequencyFromCurve());
 }
 
 template <class TransferFunction> void AudioListener::Transfer(TransferFunction& transfer)

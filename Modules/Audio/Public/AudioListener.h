@@ -13,6 +13,7 @@ class AudioListener : public AudioBehaviour
     ZORVA_DECLARE_OBJECT(AudioListener, AudioBehaviour)
 public:
     AudioListener(MemLabelId label, ObjectCreationMode mode);
+    static void InitializeClass();
 
     void Reset() override {}
     void Update() override;
@@ -20,6 +21,8 @@ public:
 
     // Reads the transform and sets the kit's listener from it.
     void UpdateAttributes();
+    // Moves the DSPs of the filters on the listener's game object into the effects group that ignores volume.
+    void ApplyFilters();
 
     const Vector3f& GetPosition() const { return m_PreviousPosition; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
@@ -29,6 +32,7 @@ public:
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
+    void OnDidAddComponent(Component* component);
 
 private:
     Vector3f m_PreviousPosition;

@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
 #include "Modules/Audio/Public/AudioClockState.h"
+#include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReport.h"
@@ -567,6 +568,11 @@ void AudioManager::CloseFMOD()
     FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->RemoveFromManager();
+    // Filter DSPs are made again for the next system.
+    dynamic_array<Object*> filters(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<AudioFilter>(), filters, false);
+    for (Object* filter : filters)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
     // The sounds and their channels go while the groups they play in are still there.
     if (m_SoundManager != nullptr)
         ZORVA_DELETE(m_SoundManager, kMemAudio);
@@ -611,6 +617,7 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
     FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
     for (Object* source : sources)
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
 }
 
 void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)

@@ -1,13 +1,16 @@
 #include "Modules/Audio/Public/AudioSource.h"
 
+#include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
+#include "Modules/Audio/Public/AudioValues.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -17,14 +20,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
-ZORVA_IMPLEMENT_OBJECT(AudioSource, 82, kTypeNoFlags)
-
-namespace
-{
-constexpr float kSpeedOfSound = 340.0f;
-constexpr float kDopplerFloor = 0.000001f;
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioSource, 82, kTypeNoFlags, &AudioSource::InitializeClass, nullptr,
+                                      nullptr)
 
 float ClampAudioValue(float value, float lo, float hi)
 {
@@ -32,6 +32,22 @@ float ClampAudioValue(float value, float lo, float hi)
         return lo;
     return value > hi ? hi : value;
 }
+
+void ScaleCurveTime(AnimationCurve& curve, float scale)
+{
+    for (Keyframe& key : curve.GetKeys())
+    {
+        key.time *= scale;
+        key.inSlope /= scale;
+        key.outSlope /= scale;
+    }
+    curve.InvalidateCache();
+}
+
+namespace
+{
+constexpr float kSpeedOfSound = 340.0f;
+constexpr float kDopplerFloor = 0.000001f;
 
 void SetSingleKey(AnimationCurve& curve, float value)
 {
@@ -59,18 +75,6 @@ float EvaluateDistanceCurve(const AnimationCurve& curve, float distance, float m
     if (maxDistance > 0.0f && curve.GetKeyCount() != 1)
         return curve.Evaluate(distance / maxDistance);
     return curve.GetKey(0).value;
-}
-
-// Time axis of a version-2 curve, stored in distances, to fractions of the maximum distance.
-void ScaleCurveTime(AnimationCurve& curve, float scale)
-{
-    for (Keyframe& key : curve.GetKeys())
-    {
-        key.time *= scale;
-        key.inSlope /= scale;
-        key.outSlope /= scale;
-    }
-    curve.InvalidateCache();
 }
 
 AudioManager* LiveAudioManager()
@@ -352,8 +356,12 @@ void AudioSource::Play(double startTime)
         }
         Stop(false);
     }
-    if (clip != nullptr)
-        m_Channel = clip->CreateChannel(true);
+    if (clip == nullptr)
+    {
+        PlayCustomFilter();
+        return;
+    }
+    m_Channel = clip->CreateChannel(true);
     if (!IsPlayable(m_Channel))
         return;
     m_Channel->SetLoop(m_Loop);
@@ -362,6 +370,24 @@ void AudioSource::Play(double startTime)
     m_StartTime = startTime;
     m_WaitingNode.RemoveFromList();
     GetAudioManager().AddWaitingSource(m_WaitingNode);
+}
+
+// Without a clip only a script filter can be played; a built-in filter met first says so.
+void AudioSource::PlayCustomFilter()
+{
+    GameObject* object = GetGameObjectPtr();
+    for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+    {
+        if (dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i)) == nullptr)
+            continue;
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                      "audiosource (%s).",
+                      object->GetName());
+        WarningStringObject(message, GetInstanceID());
+        return;
+    }
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -637,6 +663,12 @@ void AudioSource::RefreshParameterCache()
     c.panLevel = ClampAudioValue(panLevel, 0.0f, 1.0f);
     c.spread = ClampAudioValue(spread, 0.0f, 1.0f) * 360.0f;
     c.stereoPan = ClampAudioValue(m_Pan2D, -1.0f, 1.0f);
+    GameObject* object = GetGameObjectPtr();
+    if (AudioLowPassFilter* lowPass = object != nullptr ? object->QueryComponent<AudioLowPassFilter>() : nullptr)
+    {
+        const float level = EvaluateDistanceCurve(lowPass->lowpassLevelCustomCurve, c.distance, m_MaxDistance);
+        lowPass->SetCutoffFrequency(AudioLowPassFilter::CutoffFromLevel(level));
+    }
     c.minDistance = m_MinDistance;
     c.maxDistance = m_MaxDistance;
 
@@ -892,6 +924,21 @@ void AudioSource::ApplyOutputRouting()
     ZORVA_FMOD_REPORT(m_wetGroup->getParentGroup(&parent), "m_wetGroup->getParentGroup(&parentGroup)");
     if (parent != output)
         ZORVA_FMOD_REPORT(output->addGroup(m_wetGroup), "newParentGroup->addGroup(m_wetGroup)");
+    ApplyFilters();
+}
+
+void AudioSource::InitializeClass()
+{
+    RegisterMessageCallback<&AudioSource::OnDidAddComponent>(kDidAddComponent);
+}
+
+// A filter added beside a source joins its chain at once, in component order.
+void AudioSource::OnDidAddComponent(Component* component)
+{
+    if (dynamic_cast<AudioFilter*>(component) == nullptr)
+        return;
+    m_FilterChainDirty = true;
+    m_DspCon = nullptr;
     ApplyFilters();
 }
 

@@ -59,6 +59,7 @@ public:
 
     AudioSource(MemLabelId label, ObjectCreationMode mode);
     ~AudioSource() override;
+    static void InitializeClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -157,6 +158,8 @@ public:
 
 protected:
     void AddToManager() override;
+    void OnDidAddComponent(Component* component);
+    void PlayCustomFilter();
     void RemoveFromManager() override;
 
 private:

@@ -21,13 +21,20 @@ namespace audiotest
 // Bytes of other data before a bank in its resource file, as the player data's audio file holds them.
 constexpr size_t kResourcePadding = 1000;
 
-// A mono sine at level 0.5 as a bank of one subsound.
-inline std::vector<uint8_t> ToneBank(int codec, double frequency = 440.0, float seconds = 1.0f, int rate = 48000)
+// A mono sine at level 0.5 as a bank of one subsound; with a second frequency, both sines at 0.25.
+inline std::vector<uint8_t> ToneBank(int codec, double frequency = 440.0, float seconds = 1.0f, int rate = 48000,
+                                     double second = 0.0)
 {
     FMOD::SoundBankPiece piece;
     piece.channels = 1;
     piece.rate = rate;
-    piece.frames = SineFrames(frequency, rate, size_t(seconds * rate), 1, 0.5f);
+    piece.frames = SineFrames(frequency, rate, size_t(seconds * rate), 1, second > 0.0 ? 0.25f : 0.5f);
+    if (second > 0.0)
+    {
+        const std::vector<float> other = SineFrames(second, rate, piece.frames.size(), 1, 0.25f);
+        for (size_t i = 0; i < other.size(); ++i)
+            piece.frames[i] += other[i];
+    }
     piece.codec = codec;
     std::vector<uint8_t> bank;
     EXPECT_TRUE(FMOD::WriteSoundBank({piece}, bank));
@@ -92,9 +99,10 @@ protected:
         return clip;
     }
     // A PCM tone decoded at load, in a file of its own.
-    AudioClip* ToneClip(double frequency, float seconds = 1.0f)
+    AudioClip* ToneClip(double frequency, float seconds = 1.0f, double second = 0.0)
     {
-        const std::vector<uint8_t> bank = audiotest::ToneBank(FMOD::kSoundBankCodecPCM, frequency, seconds);
+        const std::vector<uint8_t> bank =
+            audiotest::ToneBank(FMOD::kSoundBankCodecPCM, frequency, seconds, 48000, second);
         const std::string path = m_Folder.Path("tone" + std::to_string(m_Clips.size()) + ".resource");
         audiotest::WriteResource(path, bank);
         return MakeClip(path, bank.size(), 0, false, seconds);

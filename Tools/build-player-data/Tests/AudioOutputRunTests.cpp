@@ -101,24 +101,8 @@ TEST_F(AudioOutputRunTest, TheGamesClipsOpenTheirBanksFromThePlayerDatasAudioRes
         EXPECT_EQ(std::string::npos, output.find(failure)) << failure << "\n" << output;
 }
 
-namespace
-{
-// The level of one frequency in a signal (a single-bin transform over the whole signal).
-double ToneLevel(const std::vector<float>& samples, int rate, double frequency)
-{
-    double re = 0.0, im = 0.0;
-    const double step = 2.0 * 3.14159265358979323846 * frequency / double(rate);
-    for (size_t i = 0; i < samples.size(); ++i)
-    {
-        re += samples[i] * std::cos(step * double(i));
-        im -= samples[i] * std::sin(step * double(i));
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / double(samples.size());
-}
-} // namespace
-
 // The audio sample's scene, heard in what the player wrote: the 2D source's 440 Hz alike in both channels, and
-// the 3D source to the listener's right in the right channel only.
+// the 3D source to the listener's right in the right channel only, and of the low-passed source only its low tone.
 TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRightToneOnTheRight)
 {
     m_NamePlayer = false;
@@ -142,6 +126,10 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     const double rightOnRight = ToneLevel(right, rate, audio_sample_scene::kRightFrequency);
     EXPECT_GT(rightOnRight, 0.05);
     EXPECT_GT(rightOnRight, 4.0 * ToneLevel(left, rate, audio_sample_scene::kRightFrequency));
+    const double low = ToneLevel(left, rate, audio_sample_scene::kLowPassedFrequency);
+    EXPECT_GT(low, 0.05);
+    const double high = ToneLevel(left, rate, audio_sample_scene::kRemovedFrequency);
+    EXPECT_LT(20.0 * std::log10(high / low), -20.0) << low << " " << high;
 }
 
 // The menu's music heard in what the player wrote: the home screen's "music_default" (channel 0's 220 Hz tone)
