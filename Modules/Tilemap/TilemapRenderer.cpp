@@ -7,7 +7,16 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/WillRenderCameraInfo.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
@@ -75,6 +84,70 @@ void CleanupChunkNode(RenderNodeQueue& queue, uint32_t nodeIndex)
     node.perTypeData = nullptr;
 }
 
+ProfilerMarker gCameraBoundsJobMarker(kProfilerCategoryRender, "TilemapRenderer.CameraBoundsJob");
+
+// One camera's visible-cell search over the tilemap's chunk range, split into at most 16 jobs.
+struct CameraBoundsJobData
+{
+    Tilemap* tilemap;
+    bool hexagon;
+    int32_t sortOrder;
+    int32_t firstX, firstY, width;
+    Vector3Int chunkSize;
+    Vector3f cullingBounds;
+    Matrix4x4f localToWorld;
+    Plane planes[6];
+    JobRange ranges[kMaxJobRanges];
+    int32_t minimum[kMaxJobRanges][2];
+    int32_t maximum[kMaxJobRanges][2];
+};
+
+void CameraBoundsJob(void* userData, unsigned job)
+{
+    ProfilerMarkerScope scope(gCameraBoundsJobMarker);
+    CameraBoundsJobData& data = *static_cast<CameraBoundsJobData*>(userData);
+    const Vector3Int& c = data.chunkSize;
+    float hz = float(data.tilemap->GetSize().z) * 0.5f;
+    if (std::fabs(hz) < 0.1f)
+        hz = 0.1f;
+    const Vector3f half((data.hexagon ? 0.75f : 0.5f) * float(c.x), float(c.y) * 0.5f, hz);
+    const AABB block = data.tilemap->GetBoundsLocal(Vector3f(0, 0, 0), half);
+    const Vector3f extent = block.m_Extent * 2.0f + data.cullingBounds;
+    int32_t a = 0, b = 0;
+    if (data.hexagon && (data.sortOrder == 1 || data.sortOrder == 3))
+        a = -(c.y / 2);
+    else if (data.hexagon)
+        b = c.y / 2;
+    const Vector3f axisX = data.localToWorld.GetAxisX();
+    const Vector3f axisY = data.localToWorld.GetAxisY();
+    const Vector3f axisZ = data.localToWorld.GetAxisZ();
+    const Vector3f worldExtent(
+        std::fabs(axisX.x) * extent.x + std::fabs(axisY.x) * extent.y + std::fabs(axisZ.x) * extent.z,
+        std::fabs(axisX.y) * extent.x + std::fabs(axisY.y) * extent.y + std::fabs(axisZ.y) * extent.z,
+        std::fabs(axisX.z) * extent.x + std::fabs(axisY.z) * extent.y + std::fabs(axisZ.z) * extent.z);
+    int32_t minimum[2] = {INT32_MAX, INT32_MAX};
+    int32_t maximum[2] = {INT32_MIN, INT32_MIN};
+    const JobRange& range = data.ranges[job];
+    for (size_t index = range.startIndex; index < range.startIndex + range.count; ++index)
+    {
+        const int32_t i = data.firstX + int32_t(index % size_t(data.width));
+        const int32_t j = data.firstY + int32_t(index / size_t(data.width));
+        const Vector3f centreCell(float(i * c.x + a) + half.x, float(j * c.y) + half.y, hz);
+        const Vector3f local = data.tilemap->CellToLocalInterpolated(centreCell);
+        const AABB box(data.localToWorld.MultiplyPoint3(local), worldExtent);
+        if (!IntersectAABBFrustum(box, data.planes))
+            continue;
+        minimum[0] = std::min(minimum[0], i * c.x + a);
+        minimum[1] = std::min(minimum[1], j * c.y);
+        maximum[0] = std::max(maximum[0], (i + 1) * c.x + b - 1);
+        maximum[1] = std::max(maximum[1], (j + 1) * c.y - 1);
+    }
+    data.minimum[job][0] = minimum[0];
+    data.minimum[job][1] = minimum[1];
+    data.maximum[job][0] = maximum[0];
+    data.maximum[job][1] = maximum[1];
+}
+
 void OnTileChangedMessage(Object* receiver, int, MessageData& data)
 {
     if (const TilemapTileChange* change = data.GetData<const TilemapTileChange*>())
@@ -128,9 +201,13 @@ void TilemapRenderer::InitializeClass()
     RegisterMessageCallback<&TilemapRenderer::OnDidRemoveComponent>(kDidRemoveComponent);
     MessageHandler::Get().SetClassMessageCallback(TypeOf<TilemapRenderer>(), kOnTilemapTileChanged,
                                                   &OnTileChangedMessage, nullptr);
+    GetModuleCallbackRecord().willRender[kRendererTilemap].Register(&TilemapRenderer::OnWillRender);
 }
 
-void TilemapRenderer::CleanupClass() {}
+void TilemapRenderer::CleanupClass()
+{
+    GetModuleCallbackRecord().willRender[kRendererTilemap].Unregister(&TilemapRenderer::OnWillRender);
+}
 
 template <class TransferFunction> void TilemapRenderer::Transfer(TransferFunction& transfer)
 {
@@ -318,6 +395,133 @@ void TilemapRenderer::OnDidRemoveComponent(Component* component)
         return;
     m_Tilemap = nullptr;
     Invalidate();
+}
+
+// ---- The camera pass
+
+void TilemapRenderer::OnWillRender(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera)
+{
+    Plane planes[6];
+    ExtractProjectionPlanes(camera.cullingMatrix, planes);
+    for (size_t i = 0; i < count; ++i)
+        static_cast<TilemapRenderer*>(static_cast<Renderer*>(renderers[i]))->CameraPass(planes);
+}
+
+void TilemapRenderer::GetTilemapChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const
+{
+    const Vector3Int& o = m_Tilemap->GetOrigin();
+    const Vector3Int& n = m_Tilemap->GetSize();
+    const float cx = float(std::max(m_ChunkSize.x, 1));
+    const float cy = float(std::max(m_ChunkSize.y, 1));
+    firstX = int32_t(std::floor(float(o.x) / cx));
+    firstY = int32_t(std::floor(float(o.y) / cy));
+    lastX = int32_t(std::floor(float(o.x + n.x) / cx));
+    lastY = int32_t(std::floor(float(o.y + n.y) / cy));
+    if (IsHexagon())
+        ++lastX;
+}
+
+TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
+{
+    TilemapVisibleRect rect;
+    if (m_Tilemap == nullptr || m_ChunkSize.x < 1 || m_ChunkSize.y < 1)
+        return rect;
+    CameraBoundsJobData* data = ZORVA_NEW(CameraBoundsJobData, kMemTempJobAlloc)();
+    int32_t lastX, lastY;
+    GetTilemapChunkRange(data->firstX, data->firstY, lastX, lastY);
+    data->width = lastX - data->firstX + 1;
+    const int64_t count = int64_t(data->width) * int64_t(lastY - data->firstY + 1);
+    if (data->width <= 0 || count <= 0 || count > INT32_MAX)
+    {
+        ZORVA_DELETE(data, kMemTempJobAlloc);
+        return rect;
+    }
+    data->tilemap = m_Tilemap;
+    data->hexagon = IsHexagon();
+    data->sortOrder = m_SortOrder;
+    data->chunkSize = m_ChunkSize;
+    data->cullingBounds = m_ChunkCullingBounds;
+    Transform* transform = m_GameObject != nullptr ? m_GameObject->QueryComponent<Transform>() : nullptr;
+    data->localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+    for (int p = 0; p < 6; ++p)
+        data->planes[p] = planes[p];
+    const int jobs = ConfigureJobRanges(data->ranges, size_t(count), 1);
+    JobFence fence;
+    ScheduleJobForEach(fence, &CameraBoundsJob, data, unsigned(jobs));
+    CompleteFence(fence);
+    int32_t minimum[2] = {INT32_MAX, INT32_MAX};
+    int32_t maximum[2] = {INT32_MIN, INT32_MIN};
+    for (int job = 0; job < jobs; ++job)
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            minimum[axis] = std::min(minimum[axis], data->minimum[job][axis]);
+            maximum[axis] = std::max(maximum[axis], data->maximum[job][axis]);
+        }
+    ZORVA_DELETE(data, kMemTempJobAlloc);
+    if (minimum[0] > maximum[0] || minimum[1] > maximum[1])
+        return rect;
+    rect.minX = float(minimum[0]);
+    rect.minY = float(minimum[1]);
+    rect.maxX = float(maximum[0]);
+    rect.maxY = float(maximum[1]);
+    return rect;
+}
+
+void TilemapRenderer::DetectChunkCullingBounds()
+{
+    if (m_Tilemap == nullptr || m_Tilemap->GetTileSpriteArray().empty())
+        return;
+    float reachX = 0.0f, reachY = 0.0f;
+    for (const auto& slot : m_Tilemap->GetTileSpriteArray())
+    {
+        if (slot.m_RefCount == 0)
+            continue;
+        const Sprite* sprite = slot.m_Data.Dereference();
+        if (sprite == nullptr)
+            continue;
+        Vector3f centre, extent;
+        sprite->CalculateBounds(false, false, false, centre, extent);
+        const Vector2f& pivot = sprite->GetPivot();
+        reachX = std::max(reachX, extent.x * (2.0f * std::fabs(pivot.x - 0.5f) + 1.0f));
+        reachY = std::max(reachY, extent.y * (2.0f * std::fabs(pivot.y - 0.5f) + 1.0f));
+    }
+    SetChunkCullingBounds(Vector3f(std::max(0.0f, reachX - 0.5f), std::max(0.0f, reachY - 0.5f), 0.0f));
+}
+
+void TilemapRenderer::CameraPass(const Plane planes[6])
+{
+    if (m_Tilemap == nullptr)
+        return;
+    if (m_DetectChunkCullingBounds == 0 && m_DetectionPending)
+    {
+        DetectChunkCullingBounds();
+        m_DetectionPending = false;
+    }
+    m_VisibleRect = ComputeVisibleRect(planes);
+    // Truncated toward zero, each axis minimum first.
+    const int32_t x0 = int32_t(m_VisibleRect.minX), x1 = int32_t(m_VisibleRect.maxX);
+    const int32_t y0 = int32_t(m_VisibleRect.minY), y1 = int32_t(m_VisibleRect.maxY);
+    m_Tilemap->AddAnimationRegion(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+
+    const uint32_t hash = GetMaterialStateHash();
+    const bool materialChanged = hash != m_MaterialStateHash;
+    if (materialChanged)
+    {
+        m_MaterialStateHash = hash;
+        Invalidate();
+    }
+    int32_t firstX, firstY, lastX, lastY;
+    if (GetVisibleChunkRange(firstX, firstY, lastX, lastY) == 0)
+        return;
+    bool needed = materialChanged;
+    for (int32_t y = firstY; y <= lastY && !needed; ++y)
+        for (int32_t x = firstX; x <= lastX && !needed; ++x)
+        {
+            auto found = m_Chunks.find(TilemapChunkKey{x, y});
+            needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
+        }
+    if (needed)
+        ScheduleChunkBuilds(firstX, firstY, lastX, lastY);
 }
 
 // ---- Chunks

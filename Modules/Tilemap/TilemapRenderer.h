@@ -14,15 +14,30 @@
 #include <cstdint>
 #include <unordered_map>
 
+class SharedMeshData;
 class Tilemap;
+struct Plane;
 struct TilemapTileChange;
+struct WillRenderCameraInfo;
+
+// One texture batch of a chunk: 16-bit indices, one triangle sub-mesh.
+struct TilemapChunkMesh
+{
+    SharedMeshData* vertexData;
+    int32_t textureID;
+    float texelSize[4];
+};
 
 // The geometry of one chunk: a mesh per texture batch, filled by the chunk's geometry job.
 struct TilemapChunkGeometry
 {
     std::atomic<int32_t> refCount{1};
     JobFence buildFence;
+    dynamic_array<TilemapChunkMesh> meshes{kMemTilemap};
     int32_t tileCount = 0;
+
+    ~TilemapChunkGeometry() { ClearMeshes(); }
+    void ClearMeshes();
 
     static TilemapChunkGeometry* Create();
     void Retain() { refCount.fetch_add(1, std::memory_order_relaxed); }
@@ -116,6 +131,21 @@ public:
     void SetMaskInteraction(int32_t mode) { m_MaskInteraction = mode; }
     // "_MaskInteraction" in the renderer's own property sheet.
     void ApplyMaskInteractionProperty();
+
+    // ---- The camera pass
+    // After a camera's culling: the visible cells, the material check and the builds of missing or stale
+    // chunks, scheduled without waiting.
+    void CameraPass(const Plane planes[6]);
+    static void OnWillRender(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera);
+    // The visible cells of the chunks whose boxes the planes do not cull; all zero for none.
+    TilemapVisibleRect ComputeVisibleRect(const Plane planes[6]);
+    // The widest reach of the tile sprites past their cell, from their bounds and pivots.
+    void DetectChunkCullingBounds();
+    // Builds every chunk of the range that is missing or older than the invalidation frame: a build job per
+    // chunk, then a geometry job per chunk once all builds are done. Does not wait.
+    void ScheduleChunkBuilds(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY);
+    // The tilemap's chunks, inclusive.
+    void GetTilemapChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const;
 
     // ---- Chunks
     const TilemapVisibleRect& GetVisibleRect() const { return m_VisibleRect; }
