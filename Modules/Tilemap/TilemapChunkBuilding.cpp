@@ -241,8 +241,7 @@ uint32_t PackColor(const ColorRGBAf& color)
     return byte(color.r) | byte(color.g) << 8 | byte(color.b) << 16 | byte(color.a) << 24;
 }
 
-void WriteItem(VertexData& out, uint32_t firstVertex, const SharedMeshData& mesh, const TileItem& item,
-               uint32_t color)
+void WriteItem(VertexData& out, uint32_t firstVertex, const SharedMeshData& mesh, const TileItem& item, uint32_t color)
 {
     const VertexData& source = mesh.m_VertexData;
     const uint32_t count = source.GetVertexCount();
@@ -266,7 +265,8 @@ void WriteItem(VertexData& out, uint32_t firstVertex, const SharedMeshData& mesh
             continue;
         const VertexChannelPointer from = source.GetChannelPointer(channel);
         const bool isFloat3 = fromInfo.format == kVertexFormatFloat32 && (fromInfo.dimension & 0xF) >= 3;
-        if ((channel == kVertexChannelPosition || channel == kVertexChannelNormal || channel == kVertexChannelTangent) &&
+        if ((channel == kVertexChannelPosition || channel == kVertexChannelNormal ||
+             channel == kVertexChannelTangent) &&
             isFloat3)
         {
             for (uint32_t v = 0; v < count; ++v)
@@ -274,7 +274,7 @@ void WriteItem(VertexData& out, uint32_t firstVertex, const SharedMeshData& mesh
                 Vector3f value;
                 std::memcpy(&value, from.data + size_t(v) * from.stride, sizeof(value));
                 value = channel == kVertexChannelPosition ? item.matrix.MultiplyPoint3(value)
-                                                        : item.matrix.MultiplyVector3(value);
+                                                          : item.matrix.MultiplyVector3(value);
                 std::memcpy(to.data + size_t(v) * to.stride, &value, sizeof(value));
             }
             if (channel == kVertexChannelTangent && (fromInfo.dimension & 0xF) == 4)
@@ -282,8 +282,8 @@ void WriteItem(VertexData& out, uint32_t firstVertex, const SharedMeshData& mesh
                     std::memcpy(to.data + size_t(v) * to.stride + 12, from.data + size_t(v) * from.stride + 12, 4);
             continue;
         }
-        CopyStrided(to.data, to.stride, from.data, from.stride, GetVertexFormatSize(fromInfo.format) *
-                                                                    (fromInfo.dimension & 0xF), count);
+        CopyStrided(to.data, to.stride, from.data, from.stride,
+                    GetVertexFormatSize(fromInfo.format) * (fromInfo.dimension & 0xF), count);
     }
 }
 
@@ -318,7 +318,8 @@ void GeometryJob(void* userData)
             const SharedMeshData& sprite = *batch.cache->entries[item.entry].mesh;
             WriteItem(mesh->m_VertexData, vertexOffset, sprite, item, PackColor(item.color * batch.tint));
             const uint32_t count = IndexCountOf(sprite);
-            sprite.ForEachIndex(0, count, [&](uint32_t value) { indices[indexOffset++] = uint16_t(value + vertexOffset); });
+            sprite.ForEachIndex(0, count,
+                                [&](uint32_t value) { indices[indexOffset++] = uint16_t(value + vertexOffset); });
             vertexOffset += sprite.GetVertexCount();
         }
         geometry.tileCount += int32_t(batch.items.size());
