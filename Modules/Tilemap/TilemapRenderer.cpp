@@ -654,13 +654,16 @@ uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNo
         return kRenderNodeNone;
     int32_t firstX, firstY, lastX, lastY;
     const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
-    if (visible <= 0)
+    // One node per tile is not drawn here.
+    if (visible <= 0 || m_Mode != 0)
         return kRenderNodeNone;
     const uint32_t index = Renderer::AddAsRenderNode(queue, info);
     if (index == kRenderNodeNone)
         return kRenderNodeNone;
     RenderNode& node = queue.GetNode(index);
     node.perTypeData = MakeChunkList(*info.allocator, visible);
+    node.draw = &RenderChunkNode;
     node.cleanup = &CleanupChunkNode;
+    EvictChunks(visible);
     return index;
 }

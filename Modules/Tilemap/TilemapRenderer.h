@@ -168,6 +168,9 @@ public:
     // The node's list of cached visible chunks in sort order, each with one more reference and stamped used.
     TilemapChunkList* MakeChunkList(PageAllocatorBlock& allocator, int32_t visibleChunks);
     static void ReleaseChunkList(TilemapChunkList& list);
+    // The draw of a chunk-mode node: its chunks' meshes merged by texture.
+    static void RenderChunkNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
+                                uint32_t subMeshIndex);
     // The render-state hash of the slot-0 material; 0 without one.
     uint32_t GetMaterialStateHash() const;
     // More than one material: the error, naming the game object.
