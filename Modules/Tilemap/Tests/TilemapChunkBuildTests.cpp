@@ -8,7 +8,6 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
-#include "Tests/Support/InjectedClockTime.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +16,10 @@
 
 namespace
 {
-using tilemaptest::TilemapTest;
 
-class TilemapChunkBuildTest : public TilemapTest
+class TilemapChunkBuildTest : public tilemaptest::TilemapClockTest
 {
 protected:
-    void SetUp() override
-    {
-        TilemapTest::SetUp();
-        m_Time = m_Clock.Install();
-    }
-    void TearDown() override
-    {
-        m_Clock.Remove();
-        TilemapTest::TearDown();
-    }
-    void NextFrame()
-    {
-        InjectedClockTime::Advance(1);
-        m_Time->Update();
-    }
     // An orthographic view of world x in [left, right] and y in [bottom, top].
     static void View(float left, float right, float bottom, float top, Plane planes[6])
     {
@@ -69,8 +52,6 @@ protected:
         return renderer;
     }
 
-    InjectedClockTime m_Clock;
-    TimeManager* m_Time = nullptr;
     Sprite* m_Sprite = nullptr;
     GlobalJobQueueScope m_Jobs{2};
 };
@@ -117,7 +98,7 @@ TEST_F(TilemapChunkBuildTest, ATileChangeRebuildsOnlyItsChunkInTheNextPass)
         held[{entry.first.x, entry.first.y}] = entry.second.geometry;
     }
 
-    NextFrame();
+    NextFrames(1);
     TilemapTileChange change{Vector3Int(3, 0, 0), 0};
     MessageData data;
     data.SetData(&change, nullptr);

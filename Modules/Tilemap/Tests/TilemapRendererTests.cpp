@@ -10,7 +10,6 @@
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -21,29 +20,10 @@
 
 namespace
 {
-using tilemaptest::TilemapTest;
 
-class TilemapRendererTest : public TilemapTest
+class TilemapRendererTest : public tilemaptest::TilemapClockTest
 {
 protected:
-    void SetUp() override
-    {
-        TilemapTest::SetUp();
-        m_Time = m_Clock.Install();
-    }
-    void TearDown() override
-    {
-        m_Clock.Remove();
-        TilemapTest::TearDown();
-    }
-    void NextFrames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            InjectedClockTime::Advance(1);
-            m_Time->Update();
-        }
-    }
     static void SendChanged(GameObject& go, int bits)
     {
         MessageData data;
@@ -57,9 +37,6 @@ protected:
         data.SetData(&change, nullptr);
         go.SendMessage(kOnTilemapTileChanged, data);
     }
-
-    InjectedClockTime m_Clock;
-    TimeManager* m_Time = nullptr;
 };
 
 TEST_F(TilemapRendererTest, TheRendererFollowsItsTilemapAsItComesAndGoes)
