@@ -1,4 +1,5 @@
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapRenderer.h"
 
 #include "Modules/Grid/Grid.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -25,9 +26,12 @@ MessageIdentifier kOnTilemapChanged("OnTilemapChanged", MessageIdentifier::kNoOp
 MessageIdentifier kOnTilemapTilePreChange("kOnTilemapTilePreChange", MessageIdentifier::kNoOptions);
 MessageIdentifier kOnTilemapTileChanged("kOnTilemapTileChanged", MessageIdentifier::kNoOptions);
 
+ZORVA_DECLARE_CLASS_REGISTRATION(TilemapRenderer)
+
 void RegisterTilemapClasses()
 {
     RegisterClass_Tilemap("Tilemap");
+    RegisterClass_TilemapRenderer("Tilemap");
 }
 
 namespace

@@ -208,6 +208,9 @@ public:
     const ColorRGBAf& GetColor() const { return m_Color; }
     const Vector3Int& GetOrigin() const { return m_Origin; }
     const Vector3Int& GetSize() const { return m_Size; }
+    // The stored cell box, as a saved file holds it.
+    void SetOrigin(const Vector3Int& origin) { m_Origin = origin; }
+    void SetSize(const Vector3Int& size) { m_Size = size; }
     const Vector3f& GetTileAnchor() const { return m_TileAnchor; }
     void SetTileAnchor(const Vector3f& anchor) { m_TileAnchor = anchor; }
     int32_t GetTileOrientation() const { return m_TileOrientation; }

@@ -6,10 +6,12 @@
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -75,9 +77,9 @@ GameObject& AddObject(const char* name, std::vector<Object*>& objects)
 }
 } // namespace
 
-bool MakeTilemapSampleScene(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>& scripts,
-                            SampleSkeleton&, std::vector<Object*>& objects, std::vector<Object*>& made,
-                            std::string& error)
+bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
+                            const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
+                            std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
 {
     MonoScript* tileScript = FindScript(scripts, "Sample.TilemapSampleTile");
     MonoScript* probeScript = FindScript(scripts, "Sample.TilemapProbe");
@@ -135,7 +137,25 @@ bool MakeTilemapSampleScene(const std::string&, Shader*, const std::vector<std::
     }
     objects.push_back(grid);
     objects.push_back(tilemap);
+    // The sprite material the sprite renderers default to.
+    Material* material = Material::CreateMaterial(spriteShader, 0);
+    material->SetName("TilemapSprites");
+    made.push_back(material);
+    objects.push_back(material);
+    auto* renderer =
+        static_cast<TilemapRenderer*>(AddComponent(tilemapObject, TypeOf<TilemapRenderer>(), nullptr, nullptr));
+    if (renderer == nullptr)
+    {
+        error = "cannot add the tilemap sample's renderer";
+        return false;
+    }
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    objects.push_back(renderer);
     tilemap->SetAnimationFrameRate(scene::kFrameRate);
+    // The box of the placed cells, which the renderer's bounds and chunks follow.
+    tilemap->SetOrigin(Vector3Int{0, 0, 0});
+    tilemap->SetSize(Vector3Int{scene::kColumns, scene::kRows, 1});
     // Copies of cell objects stand on their cell's corner.
     tilemap->SetTileAnchor(Vector3f(0, 0, 0));
     for (Object* asset : assets)

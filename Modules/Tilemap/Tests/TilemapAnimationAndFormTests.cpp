@@ -20,20 +20,9 @@ using tilemaptest::TilemapTest;
 
 const Vector3Int kCell{2, 1, 0};
 
-class TilemapAnimationTest : public TilemapTest
+class TilemapAnimationTest : public tilemaptest::TilemapClockTest
 {
 protected:
-    void SetUp() override
-    {
-        TilemapTest::SetUp();
-        m_Time = m_Clock.Install();
-    }
-    void TearDown() override
-    {
-        m_Clock.Remove();
-        TilemapTest::TearDown();
-    }
-
     // A tilemap whose cell kCell animates three sprites, as loaded while the world plays.
     Tilemap& MakeAnimatedTilemap(bool looping)
     {
@@ -72,8 +61,6 @@ protected:
         return -2;
     }
 
-    InjectedClockTime m_Clock;
-    TimeManager* m_Time = nullptr;
     std::vector<Sprite*> m_Sprites;
 };
 

@@ -5,6 +5,7 @@
 #include "Modules/Grid/Grid.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Runtime/2D/Tests/SpriteTestSupport.h"
+#include "Tests/Support/InjectedClockTime.h"
 
 #include <string>
 #include <vector>
@@ -30,5 +31,31 @@ protected:
 
     std::vector<GameObject*> m_Made;
     Grid* m_Grid = nullptr;
+};
+// The same with a time manager on an injected clock, whose frames the test moves on.
+class TilemapClockTest : public TilemapTest
+{
+protected:
+    void SetUp() override
+    {
+        TilemapTest::SetUp();
+        m_Time = m_Clock.Install();
+    }
+    void TearDown() override
+    {
+        m_Clock.Remove();
+        TilemapTest::TearDown();
+    }
+    void NextFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            InjectedClockTime::Advance(1);
+            m_Time->Update();
+        }
+    }
+
+    InjectedClockTime m_Clock;
+    TimeManager* m_Time = nullptr;
 };
 } // namespace tilemaptest

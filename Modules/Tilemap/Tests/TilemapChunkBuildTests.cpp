@@ -1,0 +1,175 @@
+// The camera pass and chunk building: which cells a camera sees, which chunks a pass rebuilds after a tile
+// change, and what a built chunk holds (tiles in visiting order, tiles without sprite data left out).
+
+#include "Modules/Tilemap/Tests/TilemapTestSupport.h"
+#include "Modules/Tilemap/TilemapRenderer.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace
+{
+
+class TilemapChunkBuildTest : public tilemaptest::TilemapClockTest
+{
+protected:
+    // An orthographic view of world x in [left, right] and y in [bottom, top].
+    static void View(float left, float right, float bottom, float top, Plane planes[6])
+    {
+        Matrix4x4f culling;
+        culling.SetOrtho(left, right, bottom, top, -100.0f, 100.0f);
+        ExtractProjectionPlanes(culling, planes);
+    }
+    static void WaitForBuilds(TilemapRenderer& renderer)
+    {
+        for (auto& entry : renderer.GetChunks())
+            entry.second.geometry->CompleteBuild();
+    }
+    static TilemapChunkGeometry* GeometryOf(TilemapRenderer& renderer, int32_t x, int32_t y)
+    {
+        auto found = renderer.GetChunks().find(TilemapChunkKey{x, y});
+        return found == renderer.GetChunks().end() ? nullptr : found->second.geometry;
+    }
+    // A tilemap of 4 x 4 cells, each with the one sprite, and its renderer in chunks of 2 x 2.
+    TilemapRenderer& MakeFilledTilemap(Tilemap*& out)
+    {
+        Tilemap& tilemap = MakeTilemap();
+        m_Sprite = MakeSprite();
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                PlaceTile(tilemap, Vector3Int(x, y, 0), ColorRGBAf(1, 1, 1, 1), m_Sprite->GetInstanceID());
+        TilemapRenderer& renderer = AddComponent<TilemapRenderer>(tilemap.GetGameObject());
+        renderer.SetChunkSize(Vector3Int(2, 2, 1));
+        renderer.SetDetectChunkCullingBounds(1);
+        out = &tilemap;
+        return renderer;
+    }
+
+    Sprite* m_Sprite = nullptr;
+    GlobalJobQueueScope m_Jobs{2};
+};
+
+TEST_F(TilemapChunkBuildTest, TheCameraSeesTheCellsOfTheChunksInItsView)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    // The chunk range of a tilemap covers its stored box; loading sets it, here the renderer's own view
+    // decides. Cells are 1 x 1 with the origin at cell (0, 0)'s corner.
+    Plane planes[6];
+    View(0.2f, 1.8f, 0.2f, 1.8f, planes);
+    TilemapVisibleRect rect = renderer.ComputeVisibleRect(planes);
+    EXPECT_EQ(0.0f, rect.minX);
+    EXPECT_EQ(0.0f, rect.minY);
+    // The tilemap's stored size is empty, so its range is chunk (0, 0) alone.
+    EXPECT_EQ(1.0f, rect.maxX);
+    EXPECT_EQ(1.0f, rect.maxY);
+
+    View(50.0f, 60.0f, 50.0f, 60.0f, planes);
+    rect = renderer.ComputeVisibleRect(planes);
+    EXPECT_EQ(0.0f, rect.minX);
+    EXPECT_EQ(0.0f, rect.maxX);
+    EXPECT_EQ(0.0f, rect.minY);
+    EXPECT_EQ(0.0f, rect.maxY);
+}
+
+TEST_F(TilemapChunkBuildTest, ATileChangeRebuildsOnlyItsChunkInTheNextPass)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 3, 3});
+    renderer.ScheduleChunkBuilds(0, 0, 1, 1);
+    WaitForBuilds(renderer);
+    ASSERT_EQ(4u, renderer.GetChunks().size());
+    std::map<std::pair<int, int>, TilemapChunkGeometry*> held;
+    for (auto& entry : renderer.GetChunks())
+    {
+        EXPECT_EQ(4, entry.second.geometry->tileCount);
+        ASSERT_EQ(1u, entry.second.geometry->meshes.size());
+        EXPECT_EQ(16u, entry.second.geometry->meshes[0].vertexData->GetVertexCount());
+        // As a render node of this frame would.
+        entry.second.geometry->Retain();
+        held[{entry.first.x, entry.first.y}] = entry.second.geometry;
+    }
+
+    NextFrames(1);
+    TilemapTileChange change{Vector3Int(3, 0, 0), 0};
+    MessageData data;
+    data.SetData(&change, nullptr);
+    tilemap->GetGameObject().SendMessage(kOnTilemapTileChanged, data);
+    renderer.ScheduleChunkBuilds(0, 0, 1, 1);
+    WaitForBuilds(renderer);
+    for (auto& entry : held)
+    {
+        TilemapChunkGeometry* now = GeometryOf(renderer, entry.first.first, entry.first.second);
+        if (entry.first == std::make_pair(1, 0))
+        {
+            EXPECT_NE(entry.second, now) << "the changed chunk has new geometry";
+            EXPECT_EQ(4, now->tileCount);
+            EXPECT_EQ(4, entry.second->tileCount) << "the old one still draws for its node";
+        }
+        else
+            EXPECT_EQ(entry.second, now);
+        entry.second->Release();
+    }
+}
+
+TEST_F(TilemapChunkBuildTest, ChunksOfOneCellHoldOneTileEach)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    renderer.ScheduleChunkBuilds(0, 0, 4, 3);
+    WaitForBuilds(renderer);
+    EXPECT_EQ(20u, renderer.GetChunks().size());
+    for (auto& entry : renderer.GetChunks())
+        EXPECT_EQ(entry.first.x < 4 ? 1 : 0, entry.second.geometry->tileCount) << entry.first.x << "," << entry.first.y;
+}
+
+TEST_F(TilemapChunkBuildTest, TilesOfOneCellFollowTheSortOrderInZ)
+{
+    Tilemap& tilemap = MakeTilemap();
+    Sprite* sprite = MakeSprite();
+    const float reds[3] = {0.0f, 0.4f, 0.8f};
+    for (int32_t z = 0; z < 3; ++z)
+        PlaceTile(tilemap, Vector3Int(0, 0, z), ColorRGBAf(reds[z], 0, 0, 1), sprite->GetInstanceID());
+    // A tile whose sprite index lies past the arrays, and one whose sprite is not loaded, emit nothing.
+    PlaceTile(tilemap, Vector3Int(0, 0, 3)).m_TileSpriteIndex = 99;
+    Tile& unloaded = PlaceTile(tilemap, Vector3Int(0, 0, 4));
+    unloaded.m_TileSpriteIndex = tilemap.AddSprite(InstanceID(987654));
+    TilemapRenderer& renderer = AddComponent<TilemapRenderer>(tilemap.GetGameObject());
+    renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    for (int32_t order = 0; order < 4; ++order)
+    {
+        renderer.SetSortOrder(order);
+        renderer.GetChunks().clear();
+        renderer.ScheduleChunkBuilds(0, 0, 0, 0);
+        WaitForBuilds(renderer);
+        TilemapChunkGeometry* geometry = GeometryOf(renderer, 0, 0);
+        ASSERT_NE(nullptr, geometry);
+        EXPECT_EQ(3, geometry->tileCount);
+        ASSERT_EQ(1u, geometry->meshes.size());
+        const SharedMeshData& mesh = *geometry->meshes[0].vertexData;
+        ASSERT_EQ(12u, mesh.GetVertexCount());
+        const VertexChannelPointer colors = mesh.m_VertexData.GetChannelPointer(kVertexChannelColor);
+        std::vector<int> firstReds;
+        for (uint32_t tile = 0; tile < 3; ++tile)
+            firstReds.push_back(colors.data[size_t(tile * 4) * colors.stride]);
+        const bool ascending = order == 0 || order == 2;
+        EXPECT_EQ(ascending ? std::vector<int>({0, 102, 204}) : std::vector<int>({204, 102, 0}), firstReds)
+            << "order " << order;
+        // Indices point into each tile's own vertices.
+        EXPECT_EQ(mesh.m_IndexBuffer.size() / 2, size_t(mesh.m_SubMeshes[0].indexCount));
+        EXPECT_EQ(11u, mesh.GetLargestIndex(0, mesh.m_SubMeshes[0].indexCount));
+        for (auto& entry : renderer.GetChunks())
+            entry.second.geometry->Release();
+    }
+    renderer.GetChunks().clear();
+}
+} // namespace

@@ -1,0 +1,120 @@
+// A tilemap drawn on Mesa through its chunk-mode node and the sprite shader: every cell shows its sprite's
+// colour at its centre, and a changed tile changes its own cell in the next frame and no other.
+
+#include "Modules/Grid/Grid.h"
+#include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapRenderer.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+const shaderdraw::Pixel kRed = {255, 0, 0, 255};
+const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+const shaderdraw::Pixel kBlue = {0, 0, 255, 255};
+
+class TilemapChunkPixelTest : public MeshDrawGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        // Building a queue makes the engine's default material once; it lives as long as the engine.
+        Material::GetDefaultMaterial();
+        MeshDrawGLESTest::SetUp();
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
+    }
+    void TearDown() override
+    {
+        m_Jobs.reset();
+        MeshDrawGLESTest::TearDown();
+    }
+
+    // A 4 x 4 texture of one colour as a sprite of half a unit, centred.
+    Sprite* FlatSprite(const ColorRGBA32& colour)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), texture);
+        EXPECT_TRUE(texture->InitTexture(4, 4, 4, 0));
+        std::vector<ColorRGBA32> texels(16, colour);
+        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture->SetFilterMode(0);
+        texture->UploadTexture();
+        Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 8, 0,
+                                              Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        m_Objects.insert(m_Objects.begin(), sprite);
+        return sprite;
+    }
+
+    // The target's pixel at the centre of cell (x, y): cells of half a unit from (-1, -0.75).
+    static const shaderdraw::Pixel& CellCentre(const std::vector<Pixel>& frame, int x, int y)
+    {
+        const float worldX = -1.0f + 0.5f * float(x) + 0.25f;
+        const float worldY = -0.75f + 0.5f * float(y) + 0.25f;
+        const int column = int((worldX + 1.0f) * 32.0f);
+        const int row = int((worldY + 1.0f) * 32.0f);
+        return frame[size_t(row * 64 + column)];
+    }
+
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
+};
+
+TEST_F(TilemapChunkPixelTest, EachCellShowsItsSpriteAndAChangedTileOnlyItsOwn)
+{
+    Sprite* red = FlatSprite(ColorRGBA32(255, 0, 0, 255));
+    Sprite* green = FlatSprite(ColorRGBA32(0, 255, 0, 255));
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Sprites-Default.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+
+    GameObject& gridObject = NewGameObject("Grid");
+    Grid& grid = AddComponent<Grid>(gridObject);
+    grid.SetCellSize(Vector3f(0.5f, 0.5f, 1.0f));
+    GameObject& go = NewGameObject("Tilemap");
+    SetParent(go, &gridObject);
+    go.QueryComponent<Transform>()->SetLocalPosition(Vector3f(-1.0f, -0.75f, 0.0f));
+    Tilemap& tilemap = AddComponent<Tilemap>(go);
+    tilemap.SetOrigin(Vector3Int{0, 0, 0});
+    tilemap.SetSize(Vector3Int{4, 3, 1});
+    const uint32_t redIndex = tilemap.AddSprite(red->GetInstanceID());
+    const uint32_t greenIndex = tilemap.AddSprite(green->GetInstanceID());
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            Tile& tile = tilemap.GetTiles()[Vector3Int{x, y, 0}];
+            tile.m_TileIndex = 0;
+            tile.m_TileSpriteIndex = (x + y) % 2 == 0 ? redIndex : greenIndex;
+            tilemap.GetTileSpriteArray()[tile.m_TileSpriteIndex].m_RefCount += 1;
+        }
+    TilemapRenderer& renderer = AddComponent<TilemapRenderer>(go);
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    renderer.SetDetectChunkCullingBounds(1);
+    renderer.UpdateLocalAABB();
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 31, 31});
+    renderer.ScheduleChunkBuilds(0, 0, 0, 0);
+
+    DrawThroughNode(renderer, *material);
+    std::vector<Pixel> frame = CaptureAll();
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ((x + y) % 2 == 0 ? kRed : kGreen, CellCentre(frame, x, y)) << x << "," << y;
+    EXPECT_EQ(kBlue, frame[size_t(2 * 64 + 2)]) << "outside the cells the clear colour stays";
+
+    // Cell (1, 1) turns red: its chunk is stale and the next pass rebuilds it.
+    Tile& changed = tilemap.GetTiles()[Vector3Int{1, 1, 0}];
+    changed.m_TileSpriteIndex = redIndex;
+    renderer.OnTileChanged(TilemapTileChange{Vector3Int{1, 1, 0}, 0});
+    renderer.ScheduleChunkBuilds(0, 0, 0, 0);
+    DrawThroughNode(renderer, *material);
+    const std::vector<Pixel> after = CaptureAll();
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ((x == 1 && y == 1) || (x + y) % 2 == 0 ? kRed : kGreen, CellCentre(after, x, y)) << x << "," << y;
+
+    DestroyGameObject(gridObject);
+}
+} // namespace

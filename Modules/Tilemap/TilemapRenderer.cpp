@@ -1,0 +1,669 @@
+#include "Modules/Tilemap/TilemapRenderer.h"
+
+#include "Modules/Grid/CellLayout.h"
+#include "Modules/Tilemap/Tilemap.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/WillRenderCameraInfo.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/RendererTransformUpdate.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(TilemapRenderer, 483693784, kTypeNoFlags, &TilemapRenderer::InitializeClass,
+                                      nullptr, &TilemapRenderer::CleanupClass)
+
+namespace
+{
+int32_t CurrentFrame()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+int32_t FloorDiv(int32_t value, int32_t divisor)
+{
+    int32_t quotient = value / divisor;
+    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
+        --quotient;
+    return quotient;
+}
+
+// The first m of a chunk's rows and its step per following row, by sort order (hexagon rows only).
+void HexagonRowShift(int32_t sortOrder, int32_t chunkHeight, int32_t& first, int32_t& step)
+{
+    switch (sortOrder)
+    {
+    case 1:
+        first = 0;
+        step = 1;
+        break;
+    case 2:
+        first = -chunkHeight;
+        step = -1;
+        break;
+    case 3:
+        first = -chunkHeight;
+        step = 1;
+        break;
+    default:
+        first = -1;
+        step = -1;
+        break;
+    }
+}
+
+void CleanupChunkNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (TilemapChunkList* list = static_cast<TilemapChunkList*>(node.perTypeData))
+        TilemapRenderer::ReleaseChunkList(*list);
+    node.perTypeData = nullptr;
+}
+
+ProfilerMarker gCameraBoundsJobMarker(kProfilerCategoryRender, "TilemapRenderer.CameraBoundsJob");
+
+// One camera's visible-cell search over the tilemap's chunk range, split into at most 16 jobs.
+struct CameraBoundsJobData
+{
+    Tilemap* tilemap;
+    bool hexagon;
+    int32_t sortOrder;
+    int32_t firstX, firstY, width;
+    Vector3Int chunkSize;
+    Vector3f cullingBounds;
+    Matrix4x4f localToWorld;
+    Plane planes[6];
+    JobRange ranges[kMaxJobRanges];
+    int32_t minimum[kMaxJobRanges][2];
+    int32_t maximum[kMaxJobRanges][2];
+};
+
+void CameraBoundsJob(void* userData, unsigned job)
+{
+    ProfilerMarkerScope scope(gCameraBoundsJobMarker);
+    CameraBoundsJobData& data = *static_cast<CameraBoundsJobData*>(userData);
+    const Vector3Int& c = data.chunkSize;
+    float hz = float(data.tilemap->GetSize().z) * 0.5f;
+    if (std::fabs(hz) < 0.1f)
+        hz = 0.1f;
+    const Vector3f half((data.hexagon ? 0.75f : 0.5f) * float(c.x), float(c.y) * 0.5f, hz);
+    const AABB block = data.tilemap->GetBoundsLocal(Vector3f(0, 0, 0), half);
+    const Vector3f extent = block.m_Extent * 2.0f + data.cullingBounds;
+    int32_t a = 0, b = 0;
+    if (data.hexagon && (data.sortOrder == 1 || data.sortOrder == 3))
+        a = -(c.y / 2);
+    else if (data.hexagon)
+        b = c.y / 2;
+    const Vector3f axisX = data.localToWorld.GetAxisX();
+    const Vector3f axisY = data.localToWorld.GetAxisY();
+    const Vector3f axisZ = data.localToWorld.GetAxisZ();
+    const Vector3f worldExtent(
+        std::fabs(axisX.x) * extent.x + std::fabs(axisY.x) * extent.y + std::fabs(axisZ.x) * extent.z,
+        std::fabs(axisX.y) * extent.x + std::fabs(axisY.y) * extent.y + std::fabs(axisZ.y) * extent.z,
+        std::fabs(axisX.z) * extent.x + std::fabs(axisY.z) * extent.y + std::fabs(axisZ.z) * extent.z);
+    int32_t minimum[2] = {INT32_MAX, INT32_MAX};
+    int32_t maximum[2] = {INT32_MIN, INT32_MIN};
+    const JobRange& range = data.ranges[job];
+    for (size_t index = range.startIndex; index < range.startIndex + range.count; ++index)
+    {
+        const int32_t i = data.firstX + int32_t(index % size_t(data.width));
+        const int32_t j = data.firstY + int32_t(index / size_t(data.width));
+        const Vector3f centreCell(float(i * c.x + a) + half.x, float(j * c.y) + half.y, hz);
+        const Vector3f local = data.tilemap->CellToLocalInterpolated(centreCell);
+        const AABB box(data.localToWorld.MultiplyPoint3(local), worldExtent);
+        if (!IntersectAABBFrustum(box, data.planes))
+            continue;
+        minimum[0] = std::min(minimum[0], i * c.x + a);
+        minimum[1] = std::min(minimum[1], j * c.y);
+        maximum[0] = std::max(maximum[0], (i + 1) * c.x + b - 1);
+        maximum[1] = std::max(maximum[1], (j + 1) * c.y - 1);
+    }
+    data.minimum[job][0] = minimum[0];
+    data.minimum[job][1] = minimum[1];
+    data.maximum[job][0] = maximum[0];
+    data.maximum[job][1] = maximum[1];
+}
+
+void OnTileChangedMessage(Object* receiver, int, MessageData& data)
+{
+    if (const TilemapTileChange* change = data.GetData<const TilemapTileChange*>())
+        static_cast<TilemapRenderer*>(receiver)->OnTileChanged(*change);
+}
+} // namespace
+
+// ---- Chunk geometry
+
+TilemapChunkGeometry* TilemapChunkGeometry::Create()
+{
+    return ZORVA_NEW(TilemapChunkGeometry, kMemTilemap)();
+}
+
+void TilemapChunkGeometry::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ZORVA_DELETE(this, kMemTilemap);
+}
+
+void TilemapChunkGeometry::CompleteBuild()
+{
+    if (!buildFence.IsEmpty())
+    {
+        CompleteFence(buildFence);
+        buildFence.Clear();
+    }
+}
+
+// ---- Lifecycle
+
+TilemapRenderer::TilemapRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererTilemap, label, mode)
+{
+    m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    SetShadowCastingMode(0);
+    SetReceiveShadows(false);
+    SetLightProbeUsage(0);
+    SetReflectionProbeUsage(0);
+}
+
+TilemapRenderer::~TilemapRenderer()
+{
+    ClearChunks();
+}
+
+void TilemapRenderer::InitializeClass()
+{
+    ComponentRendererUpdate<TilemapRenderer>::Register(kRendererTilemap, 0);
+    RegisterMessageCallback<&TilemapRenderer::OnTilemapChanged>(kOnTilemapChanged);
+    RegisterMessageCallback<&TilemapRenderer::OnDidAddComponent>(kDidAddComponent);
+    RegisterMessageCallback<&TilemapRenderer::OnDidRemoveComponent>(kDidRemoveComponent);
+    MessageHandler::Get().SetClassMessageCallback(TypeOf<TilemapRenderer>(), kOnTilemapTileChanged,
+                                                  &OnTileChangedMessage, nullptr);
+    GetModuleCallbackRecord().willRender[kRendererTilemap].Register(&TilemapRenderer::OnWillRender);
+}
+
+void TilemapRenderer::CleanupClass()
+{
+    GetModuleCallbackRecord().willRender[kRendererTilemap].Unregister(&TilemapRenderer::OnWillRender);
+}
+
+template <class TransferFunction> void TilemapRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    const TransferMetaFlags kField = TransferMetaFlags(0x800000);
+    const TransferMetaFlags kInline = TransferMetaFlags(0x800000 | MetaInlineStyle);
+    transfer.Transfer(m_ChunkSize, "m_ChunkSize", kInline);
+    transfer.Transfer(m_ChunkCullingBounds, "m_ChunkCullingBounds", kInline);
+    transfer.Transfer(m_MaxChunkCount, "m_MaxChunkCount", kField);
+    transfer.Transfer(m_MaxFrameAge, "m_MaxFrameAge", kField);
+    transfer.Transfer(m_SortOrder, "m_SortOrder", kField);
+    transfer.Transfer(m_Mode, "m_Mode", kField);
+    transfer.Transfer(m_DetectChunkCullingBounds, "m_DetectChunkCullingBounds", kField);
+    transfer.Transfer(m_MaskInteraction, "m_MaskInteraction", kField);
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TilemapRenderer)
+
+void TilemapRenderer::MainThreadCleanup()
+{
+    Renderer::MainThreadCleanup();
+    ClearChunks();
+}
+
+void TilemapRenderer::ClearChunks()
+{
+    for (auto& entry : m_Chunks)
+        if (TilemapChunkGeometry* geometry = entry.second.geometry)
+        {
+            geometry->CompleteBuild();
+            geometry->Release();
+        }
+    m_Chunks.clear();
+}
+
+void TilemapRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Renderer::AwakeFromLoad(mode);
+    if (m_GameObject != nullptr && m_GameObject->IsActive())
+        m_Tilemap = m_GameObject->QueryComponent<Tilemap>();
+    if ((mode & 0xD) != 0)
+        UpdateLocalAABB();
+    ApplyMaskInteractionProperty();
+}
+
+void TilemapRenderer::CheckConsistency()
+{
+    Renderer::CheckConsistency();
+    m_ChunkSize.x = std::max(m_ChunkSize.x, 1);
+    m_ChunkSize.y = std::max(m_ChunkSize.y, 1);
+    m_ChunkSize.z = std::max(m_ChunkSize.z, 1);
+    if (GetMaterialCount() != 1)
+        SetMaterialCount(1);
+    // NaN stays out as well: the comparison fails and 0 is taken.
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(m_ChunkCullingBounds[axis] >= 0.0f))
+            m_ChunkCullingBounds[axis] = 0.0f;
+}
+
+void TilemapRenderer::ContextualReset()
+{
+    Renderer::Reset();
+    SetMaterialCount(1);
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    const InstanceID material = settings != nullptr ? settings->GetDefault2DMaterial() : kInstanceIDNone;
+    SetMaterial(material, 0);
+    m_ChunkSize = Vector3Int(32, 32, 32);
+    m_ChunkCullingBounds = Vector3f(0, 0, 0);
+    m_MaxChunkCount = 16;
+    m_MaxFrameAge = 16;
+    m_SortOrder = 0;
+    m_Mode = 0;
+    m_DetectChunkCullingBounds = 0;
+    m_MaskInteraction = 0;
+    m_InvalidationFrame = 0;
+    m_MaterialStateHash = GetMaterialStateHash();
+    m_DetectionPending = true;
+}
+
+uint32_t TilemapRenderer::GetMaterialStateHash() const
+{
+    Material* material = m_Materials.empty() ? nullptr : m_Materials[0].Dereference();
+    if (material == nullptr)
+        return 0;
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    if (data == nullptr)
+        return 0;
+    const uint32_t hash = data->GetStateHash();
+    data->Release();
+    return hash;
+}
+
+void TilemapRenderer::ApplyMaskInteractionProperty()
+{
+    static const int32_t kMaskInteraction = GetPropertyID("_MaskInteraction");
+    ShaderPropertySheet* sheet = GetWritableCustomProperties();
+    sheet->ReserveProperties(1);
+    sheet->SetFloat(kMaskInteraction, float(m_MaskInteraction));
+    sheet->ComputeHash();
+}
+
+// ---- Bounds
+
+bool TilemapRenderer::IsHexagon() const
+{
+    return m_Tilemap != nullptr && m_Tilemap->GetCellLayout() == kCellLayoutHexagon;
+}
+
+void TilemapRenderer::UpdateLocalAABB()
+{
+    if (m_Tilemap == nullptr)
+        return;
+    const Vector3Int& origin = m_Tilemap->GetOrigin();
+    const Vector3Int& size = m_Tilemap->GetSize();
+    AABB box = m_Tilemap->GetBoundsLocal(Vector3f(float(origin.x), float(origin.y), float(origin.z)),
+                                         Vector3f(float(size.x), float(size.y), float(size.z)));
+    for (int axis = 0; axis < 3; ++axis)
+        box.m_Extent[axis] += std::fabs(m_ChunkCullingBounds[axis]);
+    m_TransformInfo.localAABB = box;
+    SetTransformDirty();
+}
+
+void TilemapRenderer::SetChunkCullingBounds(const Vector3f& bounds)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!std::isfinite(bounds[axis]))
+            return;
+    if (bounds == m_ChunkCullingBounds)
+        return;
+    m_ChunkCullingBounds = bounds;
+    m_DetectionPending = true;
+    UpdateLocalAABB();
+    Invalidate();
+}
+
+void TilemapRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transformType, int32_t frame, uint64_t,
+                                          uint64_t)
+{
+    TransformInfo& info = m_TransformInfo;
+    StoreRendererMatrices(info, m_LastUpdateFrame, world, transformType, frame);
+    info.worldAABB = TransformAABB(info.localAABB, world);
+}
+
+// ---- Messages
+
+void TilemapRenderer::Invalidate()
+{
+    m_InvalidationFrame = CurrentFrame();
+}
+
+void TilemapRenderer::OnTilemapChanged(int bits)
+{
+    if ((bits & 5) != 0)
+    {
+        UpdateLocalAABB();
+        SetTransformDirty();
+        Invalidate();
+    }
+    else if ((bits & 2) != 0)
+        Invalidate();
+}
+
+void TilemapRenderer::OnTileChanged(const TilemapTileChange& change)
+{
+    if (m_ChunkSize.x < 1 || m_ChunkSize.y < 1)
+        return;
+    const TilemapChunkKey key = ChunkOfCell(change.position, m_ChunkSize, m_SortOrder, IsHexagon());
+    auto found = m_Chunks.find(key);
+    if (found != m_Chunks.end())
+        found->second.buildStamp = -1;
+    if (m_DetectChunkCullingBounds == 0 && (change.flags & 0x30000) != 0)
+        m_DetectionPending = true;
+}
+
+void TilemapRenderer::OnDidAddComponent(Component* component)
+{
+    if (m_GameObject == nullptr || !m_GameObject->IsActive() || component == nullptr)
+        return;
+    if (Tilemap* tilemap = object_cast<Tilemap>(component))
+        m_Tilemap = tilemap;
+}
+
+void TilemapRenderer::OnDidRemoveComponent(Component* component)
+{
+    if (component == nullptr || component != m_Tilemap)
+        return;
+    m_Tilemap = nullptr;
+    Invalidate();
+}
+
+// ---- The camera pass
+
+void TilemapRenderer::OnWillRender(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera)
+{
+    Plane planes[6];
+    ExtractProjectionPlanes(camera.cullingMatrix, planes);
+    for (size_t i = 0; i < count; ++i)
+        static_cast<TilemapRenderer*>(static_cast<Renderer*>(renderers[i]))->CameraPass(planes);
+}
+
+void TilemapRenderer::GetTilemapChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const
+{
+    const Vector3Int& o = m_Tilemap->GetOrigin();
+    const Vector3Int& n = m_Tilemap->GetSize();
+    const float cx = float(std::max(m_ChunkSize.x, 1));
+    const float cy = float(std::max(m_ChunkSize.y, 1));
+    firstX = int32_t(std::floor(float(o.x) / cx));
+    firstY = int32_t(std::floor(float(o.y) / cy));
+    lastX = int32_t(std::floor(float(o.x + n.x) / cx));
+    lastY = int32_t(std::floor(float(o.y + n.y) / cy));
+    if (IsHexagon())
+        ++lastX;
+}
+
+TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
+{
+    TilemapVisibleRect rect;
+    if (m_Tilemap == nullptr || m_ChunkSize.x < 1 || m_ChunkSize.y < 1)
+        return rect;
+    CameraBoundsJobData* data = ZORVA_NEW(CameraBoundsJobData, kMemTempJobAlloc)();
+    int32_t lastX, lastY;
+    GetTilemapChunkRange(data->firstX, data->firstY, lastX, lastY);
+    data->width = lastX - data->firstX + 1;
+    const int64_t count = int64_t(data->width) * int64_t(lastY - data->firstY + 1);
+    if (data->width <= 0 || count <= 0 || count > INT32_MAX)
+    {
+        ZORVA_DELETE(data, kMemTempJobAlloc);
+        return rect;
+    }
+    data->tilemap = m_Tilemap;
+    data->hexagon = IsHexagon();
+    data->sortOrder = m_SortOrder;
+    data->chunkSize = m_ChunkSize;
+    data->cullingBounds = m_ChunkCullingBounds;
+    Transform* transform = m_GameObject != nullptr ? m_GameObject->QueryComponent<Transform>() : nullptr;
+    data->localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+    for (int p = 0; p < 6; ++p)
+        data->planes[p] = planes[p];
+    const int jobs = ConfigureJobRanges(data->ranges, size_t(count), 1);
+    JobFence fence;
+    ScheduleJobForEach(fence, &CameraBoundsJob, data, unsigned(jobs));
+    CompleteFence(fence);
+    int32_t minimum[2] = {INT32_MAX, INT32_MAX};
+    int32_t maximum[2] = {INT32_MIN, INT32_MIN};
+    for (int job = 0; job < jobs; ++job)
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            minimum[axis] = std::min(minimum[axis], data->minimum[job][axis]);
+            maximum[axis] = std::max(maximum[axis], data->maximum[job][axis]);
+        }
+    ZORVA_DELETE(data, kMemTempJobAlloc);
+    if (minimum[0] > maximum[0] || minimum[1] > maximum[1])
+        return rect;
+    rect.minX = float(minimum[0]);
+    rect.minY = float(minimum[1]);
+    rect.maxX = float(maximum[0]);
+    rect.maxY = float(maximum[1]);
+    return rect;
+}
+
+void TilemapRenderer::DetectChunkCullingBounds()
+{
+    if (m_Tilemap == nullptr || m_Tilemap->GetTileSpriteArray().empty())
+        return;
+    float reachX = 0.0f, reachY = 0.0f;
+    for (const auto& slot : m_Tilemap->GetTileSpriteArray())
+    {
+        if (slot.m_RefCount == 0)
+            continue;
+        const Sprite* sprite = slot.m_Data.Dereference();
+        if (sprite == nullptr)
+            continue;
+        Vector3f centre, extent;
+        sprite->CalculateBounds(false, false, false, centre, extent);
+        const Vector2f& pivot = sprite->GetPivot();
+        reachX = std::max(reachX, extent.x * (2.0f * std::fabs(pivot.x - 0.5f) + 1.0f));
+        reachY = std::max(reachY, extent.y * (2.0f * std::fabs(pivot.y - 0.5f) + 1.0f));
+    }
+    SetChunkCullingBounds(Vector3f(std::max(0.0f, reachX - 0.5f), std::max(0.0f, reachY - 0.5f), 0.0f));
+}
+
+void TilemapRenderer::CameraPass(const Plane planes[6])
+{
+    if (m_Tilemap == nullptr)
+        return;
+    if (m_DetectChunkCullingBounds == 0 && m_DetectionPending)
+    {
+        DetectChunkCullingBounds();
+        m_DetectionPending = false;
+    }
+    m_VisibleRect = ComputeVisibleRect(planes);
+    // Truncated toward zero, each axis minimum first.
+    const int32_t x0 = int32_t(m_VisibleRect.minX), x1 = int32_t(m_VisibleRect.maxX);
+    const int32_t y0 = int32_t(m_VisibleRect.minY), y1 = int32_t(m_VisibleRect.maxY);
+    m_Tilemap->AddAnimationRegion(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+
+    const uint32_t hash = GetMaterialStateHash();
+    const bool materialChanged = hash != m_MaterialStateHash;
+    if (materialChanged)
+    {
+        m_MaterialStateHash = hash;
+        Invalidate();
+    }
+    int32_t firstX, firstY, lastX, lastY;
+    if (GetVisibleChunkRange(firstX, firstY, lastX, lastY) == 0)
+        return;
+    bool needed = materialChanged;
+    for (int32_t y = firstY; y <= lastY && !needed; ++y)
+        for (int32_t x = firstX; x <= lastX && !needed; ++x)
+        {
+            auto found = m_Chunks.find(TilemapChunkKey{x, y});
+            needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
+        }
+    if (needed)
+        ScheduleChunkBuilds(firstX, firstY, lastX, lastY);
+}
+
+// ---- Chunks
+
+int32_t TilemapRenderer::RowStart(int32_t i, int32_t k, const Vector3Int& chunkSize, int32_t sortOrder, bool hexagon)
+{
+    int32_t start = i * chunkSize.x;
+    if (hexagon)
+    {
+        int32_t first, step;
+        HexagonRowShift(sortOrder, chunkSize.y, first, step);
+        // Division truncates toward zero, as the rows are laid out.
+        start += (first + k * step) / 2;
+    }
+    return start;
+}
+
+TilemapChunkKey TilemapRenderer::ChunkOfCell(const Vector3Int& cell, const Vector3Int& chunkSize, int32_t sortOrder,
+                                             bool hexagon)
+{
+    const int32_t j = FloorDiv(cell.y, chunkSize.y);
+    if (!hexagon)
+        return TilemapChunkKey{FloorDiv(cell.x, chunkSize.x), j};
+    const int32_t k = sortOrder >= 2 ? j * chunkSize.y + chunkSize.y - 1 - cell.y : cell.y - j * chunkSize.y;
+    const int32_t shift = RowStart(0, k, chunkSize, sortOrder, true);
+    return TilemapChunkKey{FloorDiv(cell.x - shift, chunkSize.x), j};
+}
+
+int32_t TilemapRenderer::GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const
+{
+    const float cx = float(std::max(m_ChunkSize.x, 1));
+    const float cy = float(std::max(m_ChunkSize.y, 1));
+    firstX = int32_t(std::floor(m_VisibleRect.minX / cx));
+    firstY = int32_t(std::floor(m_VisibleRect.minY / cy));
+    lastX = int32_t(std::floor(m_VisibleRect.maxX / cx));
+    lastY = int32_t(std::floor(m_VisibleRect.maxY / cy));
+    const int64_t count = int64_t(lastX - firstX + 1) * int64_t(lastY - firstY + 1);
+    return count > 0 && count <= INT32_MAX ? int32_t(count) : 0;
+}
+
+TilemapChunk& TilemapRenderer::FindOrAddChunk(const TilemapChunkKey& key)
+{
+    TilemapChunk& chunk = m_Chunks[key];
+    if (chunk.geometry == nullptr)
+        chunk.geometry = TilemapChunkGeometry::Create();
+    return chunk;
+}
+
+void TilemapRenderer::EvictChunks(int32_t visibleChunks)
+{
+    const size_t keep = std::max<size_t>(size_t(std::max(visibleChunks, 0)), m_MaxChunkCount);
+    if (m_Chunks.size() <= keep)
+        return;
+    std::vector<std::pair<TilemapChunkKey, int32_t>> byUse;
+    byUse.reserve(m_Chunks.size());
+    for (const auto& entry : m_Chunks)
+        byUse.emplace_back(entry.first, entry.second.lastUse);
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const int64_t frame = CurrentFrame();
+    while (byUse.size() > keep)
+    {
+        if (!(int64_t(byUse.back().second) + int64_t(m_MaxFrameAge) < frame))
+            break;
+        auto found = m_Chunks.find(byUse.back().first);
+        if (TilemapChunkGeometry* geometry = found->second.geometry)
+        {
+            geometry->CompleteBuild();
+            geometry->Release();
+        }
+        m_Chunks.erase(found);
+        byUse.pop_back();
+    }
+}
+
+TilemapChunkList* TilemapRenderer::MakeChunkList(PageAllocatorBlock& allocator, int32_t visibleChunks)
+{
+    int32_t firstX, firstY, lastX, lastY;
+    if (visibleChunks <= 0 || GetVisibleChunkRange(firstX, firstY, lastX, lastY) != visibleChunks)
+        return nullptr;
+    TilemapChunkList* list = static_cast<TilemapChunkList*>(allocator.Allocate(sizeof(TilemapChunkList)));
+    if (list == nullptr)
+        return nullptr;
+    list->count = 0;
+    list->maskInteraction = m_MaskInteraction;
+    list->chunks = static_cast<TilemapChunkGeometry**>(
+        ZORVA_MALLOC_ALIGNED(kMemTilemap, sizeof(TilemapChunkGeometry*) * size_t(visibleChunks), 16));
+    const bool rowsUp = m_SortOrder < 2;
+    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+    const int32_t frame = CurrentFrame();
+    for (int32_t row = 0; row <= lastY - firstY; ++row)
+    {
+        const int32_t y = rowsUp ? firstY + row : lastY - row;
+        for (int32_t column = 0; column <= lastX - firstX; ++column)
+        {
+            const int32_t x = cellsRight ? firstX + column : lastX - column;
+            auto found = m_Chunks.find(TilemapChunkKey{x, y});
+            if (found == m_Chunks.end() || found->second.geometry == nullptr)
+                continue;
+            found->second.geometry->Retain();
+            found->second.lastUse = frame;
+            list->chunks[list->count++] = found->second.geometry;
+        }
+    }
+    return list;
+}
+
+void TilemapRenderer::ReleaseChunkList(TilemapChunkList& list)
+{
+    for (int32_t i = 0; i < list.count; ++i)
+        list.chunks[i]->Release();
+    ZORVA_FREE(kMemTilemap, list.chunks);
+    list.chunks = nullptr;
+    list.count = 0;
+}
+
+bool TilemapRenderer::CheckSingleMaterial(bool log) const
+{
+    if (GetMaterialCount() <= 1)
+        return true;
+    if (log)
+        ErrorStringMsg("%s has more than 1 material attached to its TilemapRenderer. Use Debug Inspector to reset the "
+                       "TilemapRenderer's material list.",
+                       m_GameObject != nullptr ? m_GameObject->GetName() : "");
+    return false;
+}
+
+uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    if (!CheckSingleMaterial(true))
+        return kRenderNodeNone;
+    int32_t firstX, firstY, lastX, lastY;
+    const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
+    // One node per tile is not drawn here.
+    if (visible <= 0 || m_Mode != 0)
+        return kRenderNodeNone;
+    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return kRenderNodeNone;
+    RenderNode& node = queue.GetNode(index);
+    node.perTypeData = MakeChunkList(*info.allocator, visible);
+    node.draw = &RenderChunkNode;
+    node.cleanup = &CleanupChunkNode;
+    EvictChunks(visible);
+    return index;
+}
