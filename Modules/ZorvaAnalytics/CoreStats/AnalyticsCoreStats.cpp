@@ -3,13 +3,31 @@
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/ZorvaAnalytics/Public/Events/BaseAnalyticsEvent.h"
 
-AnalyticsCoreStats::AnalyticsCoreStats() : m_Store(RemoteConfigStore::Create())
+AnalyticsCoreStats::AnalyticsCoreStats()
+    : m_Store(RemoteConfigStore::Create()), m_Prefs("prefs", &RemoteConfigSettings::UpdatePrefs, 0)
 {
 }
 
 AnalyticsCoreStats::~AnalyticsCoreStats()
 {
+    AnalyticsCoreStats::StopListening();
     m_Store->Release();
+}
+
+void AnalyticsCoreStats::StartListening()
+{
+    if (m_Listening)
+        return;
+    m_Listening = true;
+    m_Prefs.Attach(m_Store);
+}
+
+void AnalyticsCoreStats::StopListening()
+{
+    if (!m_Listening)
+        return;
+    m_Listening = false;
+    m_Prefs.Detach();
 }
 
 int AnalyticsCoreStats::SendApiUsage(const core::string& apiName)

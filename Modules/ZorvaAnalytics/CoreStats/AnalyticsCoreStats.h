@@ -3,6 +3,7 @@
 // analytics interface (custom events, API-usage counts, event registrations).
 
 #include "Modules/ZorvaAnalytics/CoreStats/BaseZorvaAnalytics.h"
+#include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigSettings.h"
 #include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigStore.h"
 #include "Runtime/Interfaces/IAnalytics.h"
 
@@ -12,8 +13,9 @@ public:
     AnalyticsCoreStats();
     ~AnalyticsCoreStats() override;
 
-    virtual void StartListening() { m_Listening = true; }
-    virtual void StopListening() { m_Listening = false; }
+    // Attaches the "prefs" section for the scripts' remote settings.
+    virtual void StartListening();
+    virtual void StopListening();
 
     int SendApiUsage(const core::string& apiName) override;
     int SendCustomEventVersioned(const core::string& name, JSONWrite& params, uint32_t version,
@@ -24,8 +26,10 @@ public:
                        const core::string& extra, bool flag) override;
 
     RemoteConfigStore& GetStore() { return *m_Store; }
+    RemoteConfigSettings& GetPrefs() { return m_Prefs; }
 
 protected:
     RemoteConfigStore* m_Store;
     bool m_Listening = false;
+    RemoteConfigSettings m_Prefs;
 };

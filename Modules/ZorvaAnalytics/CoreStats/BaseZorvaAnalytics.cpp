@@ -12,6 +12,21 @@ uint64_t AnalyticsWallClockMs()
     return wallAtFirst + (dispatcherclock::MonotonicMs() - monotonicAtFirst);
 }
 
+namespace
+{
+std::atomic<BaseZorvaAnalytics*> s_Service{nullptr};
+}
+
+BaseZorvaAnalytics* BaseZorvaAnalytics::Get()
+{
+    return s_Service.load();
+}
+
+void BaseZorvaAnalytics::Set(BaseZorvaAnalytics* service)
+{
+    s_Service.store(service);
+}
+
 BaseZorvaAnalytics::BaseZorvaAnalytics()
 {
     m_Config.SetDefaults();

@@ -32,6 +32,9 @@ public:
 
     BaseZorvaAnalytics();
     virtual ~BaseZorvaAnalytics();
+    // The engine's analytics service, null outside module start-up and clean-up.
+    static BaseZorvaAnalytics* Get();
+    static void Set(BaseZorvaAnalytics* service);
     BaseZorvaAnalytics(const BaseZorvaAnalytics&) = delete;
     BaseZorvaAnalytics& operator=(const BaseZorvaAnalytics&) = delete;
 

@@ -1,6 +1,8 @@
 #include "Modules/ZorvaAnalytics/CoreStats/ZorvaAnalytics.h"
 
+#include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
@@ -115,4 +117,46 @@ int32_t ZorvaAnalytics::SendCustomEvent(UserCustomEvent* event)
         return limit;
     SendEventWithDefaults(*event, false, true);
     return kAnalyticsResultOk;
+}
+
+namespace
+{
+bool s_AnalyticsModuleInitialized = false;
+}
+
+void CreateAnalyticsService()
+{
+    if (BaseZorvaAnalytics::Get() != nullptr)
+        return;
+    ZorvaAnalytics* service = ZORVA_NEW(ZorvaAnalytics, kMemCloudService)();
+    BaseZorvaAnalytics::Set(service);
+    service->StartListening();
+}
+
+void DestroyAnalyticsService()
+{
+    ZorvaAnalytics* service = static_cast<ZorvaAnalytics*>(BaseZorvaAnalytics::Get());
+    if (service == nullptr)
+        return;
+    service->StopListening();
+    ZORVA_DELETE(service, kMemCloudService);
+    BaseZorvaAnalytics::Set(nullptr);
+}
+
+void InitializeZorvaAnalyticsModule()
+{
+    if (s_AnalyticsModuleInitialized)
+        return;
+    s_AnalyticsModuleInitialized = true;
+    CreateAnalyticsSessionService();
+    CreateAnalyticsService();
+}
+
+void CleanupZorvaAnalyticsModule()
+{
+    if (!s_AnalyticsModuleInitialized)
+        return;
+    s_AnalyticsModuleInitialized = false;
+    DestroyAnalyticsService();
+    DestroyAnalyticsSessionService();
 }

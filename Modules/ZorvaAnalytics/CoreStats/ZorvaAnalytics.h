@@ -27,6 +27,7 @@ public:
     int32_t SendCustomEvent(UserCustomEvent* event);
     using AnalyticsCoreStats::SendCustomEvent;
 
+    static bool IsInitialized() { return BaseZorvaAnalytics::Get() != nullptr; }
     const AnalyticsServiceConfig& GetServiceConfig() const { return m_ServiceConfig; }
 
 private:
@@ -40,3 +41,10 @@ private:
     AnalyticsServiceConfig m_ServiceConfig;
     std::mt19937_64 m_Random;
 };
+
+// The analytics module's start-up and clean-up: the session service, then the analytics service listening;
+// undone in the reverse order. Each runs once.
+void CreateAnalyticsService();
+void DestroyAnalyticsService();
+void InitializeZorvaAnalyticsModule();
+void CleanupZorvaAnalyticsModule();

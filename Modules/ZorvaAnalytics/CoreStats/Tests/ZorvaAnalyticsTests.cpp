@@ -1,4 +1,5 @@
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/ZorvaAnalytics/CoreStats/ZorvaAnalytics.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -125,4 +126,26 @@ TEST_F(ZorvaAnalyticsServiceTest, TheServiceIsTheEngineAnalyticsInterfaceWhileIt
         EXPECT_FALSE(GetIAnalytics()->RegisterEvent("vr", 10, 5, "zorva.vr", 1, "", "", false));
     }
     EXPECT_EQ(GetIAnalytics(), nullptr);
+}
+
+// The engine's start-up ran the module already; clean-up and start-up run again here, once each.
+TEST_F(ZorvaAnalyticsServiceTest, ModuleStartUpCreatesBothServicesOnce)
+{
+    CleanupZorvaAnalyticsModule();
+    CleanupZorvaAnalyticsModule();
+    EXPECT_EQ(BaseZorvaAnalytics::Get(), nullptr);
+    EXPECT_EQ(GetAnalyticsSessionService(), nullptr);
+    EXPECT_EQ(GetIAnalytics(), nullptr);
+
+    InitializeZorvaAnalyticsModule();
+    BaseZorvaAnalytics* service = BaseZorvaAnalytics::Get();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(ZorvaAnalytics::IsInitialized());
+    EXPECT_NE(GetAnalyticsSessionService(), nullptr);
+    ZorvaAnalytics& analytics = *static_cast<ZorvaAnalytics*>(service);
+    EXPECT_EQ(GetIAnalytics(), static_cast<IAnalytics*>(&analytics));
+    EXPECT_TRUE(analytics.GetPrefs().IsAttached());
+    EXPECT_EQ(analytics.GetStore().GetSectionCallbacks("analytics").GetNumRegistered(), 1u);
+    InitializeZorvaAnalyticsModule();
+    EXPECT_EQ(BaseZorvaAnalytics::Get(), service);
 }
