@@ -1,10 +1,11 @@
 // A script custom event with ten parameters sent through the analytics service (custom limits, the
 // hourly window, stamping, the dispatch record and its text), against writing the same record text with
-// the JSON writer directly. Both sides print the events and record bytes they produced.
+// the JSON writer directly (reading the same clocks). Both sides print the events and record bytes they produced.
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/ZorvaAnalytics/CoreStats/ZorvaAnalytics.h"
 #include "Modules/ZorvaAnalytics/Dispatcher/DispatchEventData.h"
+#include "Modules/ZorvaAnalytics/Dispatcher/DispatcherClock.h"
 #include "Runtime/Utilities/Word.h"
 #include "bench/BenchmarkMain.h"
 
@@ -82,7 +83,6 @@ void DirectRecordText(benchmark::State& state)
     for (int i = 0; i < kParams; ++i)
         keys[i] = Format("param%d", i);
     size_t events = 0, bytes = 0;
-    uint64_t ts = 1767225600000;
     for (auto _ : state)
     {
         JSONWrite writer;
@@ -101,8 +101,9 @@ void DirectRecordText(benchmark::State& state)
                                                               writer.Transfer(value, keys[i].c_str());
                                                           }
                                                       });
+                                 uint64_t ts = AnalyticsWallClockMs();
+                                 uint64_t sinceStart = dispatcherclock::MonotonicMs() * 1000;
                                  writer.Transfer(ts, "ts");
-                                 uint64_t sinceStart = ts * 1000;
                                  writer.Transfer(sinceStart, "t_since_start");
                                  writer.Transfer(name, "name");
                              });
@@ -110,7 +111,6 @@ void DirectRecordText(benchmark::State& state)
         writer.OutputToString(text, false);
         bytes = text.size();
         ++events;
-        ++ts;
         Keep(text);
     }
     Report(state, events, bytes);
