@@ -1,17 +1,8 @@
 #include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigSettings.h"
 
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Modules/ZorvaAnalytics/CoreStats/AnalyticsScripts.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "artifacts/iOS/codegenerator/ZorvaAnalyticsScriptingClasses.h"
-
-namespace
-{
-bool ScriptsRunning()
-{
-    return GetScriptingManagerStub() != nullptr;
-}
-
-} // namespace
 
 struct RemoteConfigSettings::Link
 {
@@ -102,7 +93,7 @@ void RemoteConfigSettings::OnSection(const void* self, const char*, JSONRead&, b
 
 void RemoteConfigSettings::OnBeforeFetch(const void*)
 {
-    if (ScriptsRunning())
+    if (AnalyticsScriptsPresent())
         Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer();
 }
 
@@ -124,13 +115,13 @@ void RemoteConfigSettings::RunUpdate(RemoteConfigSettings& settings)
 
 void RemoteConfigSettings::RunUpdateCompleted(RemoteConfigSettings& settings)
 {
-    if (ScriptsRunning())
+    if (AnalyticsScriptsPresent())
         Invoke_RemoteSettings_RemoteSettingsUpdateCompleted(settings.m_WasUpdatedFromServer != 0,
                                                             settings.m_SettingsChanged, settings.m_ServerResponse);
 }
 
 void RemoteConfigSettings::UpdatePrefs(RemoteConfigSettings& settings)
 {
-    if (ScriptsRunning())
+    if (AnalyticsScriptsPresent())
         Invoke_RemoteSettings_RemoteSettingsUpdated(settings.m_UpdatedFromServer);
 }
