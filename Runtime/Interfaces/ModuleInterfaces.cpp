@@ -33,7 +33,7 @@ ZORVA_MODULE_INTERFACE(IParticleSystem)
 ZORVA_MODULE_INTERFACE(IPhysics2D)
 ZORVA_MODULE_INTERFACE(IRaycast)
 ZORVA_MODULE_INTERFACE(IUmbra)
-ZORVA_MODULE_INTERFACE_SLOT(IAnalytics)
+ZORVA_MODULE_INTERFACE(IAnalytics)
 ZORVA_MODULE_INTERFACE(IAnimationStateNetworkProvider)
 ZORVA_MODULE_INTERFACE(IAssetBundle)
 ZORVA_MODULE_INTERFACE(IAudio)
@@ -62,7 +62,7 @@ void SetITextRendering(TextRendering::ITextRendering* module)
 void SendAnalyticsEvent(const core::string& eventName, JSONWrite& eventData)
 {
     if (s_IAnalytics != nullptr)
-        s_IAnalytics->SendEvent(eventName, eventData);
+        s_IAnalytics->SendCustomEvent(eventName, eventData);
 }
 
 namespace

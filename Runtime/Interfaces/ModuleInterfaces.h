@@ -58,6 +58,7 @@ IRaycast* GetIRaycast();
 void SetIRaycast(IRaycast* module);
 IUmbra* GetIUmbra();
 void SetIUmbra(IUmbra* module);
+IAnalytics* GetIAnalytics();
 void SetIAnalytics(IAnalytics* module);
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
 void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);

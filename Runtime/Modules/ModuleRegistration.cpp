@@ -107,6 +107,9 @@ void CleanupAssetBundleModule();
 // The "JSONSerialize" module (Modules/JSONSerialize): no engine classes.
 void InitializeJSONSerializeModule();
 void CleanupJSONSerializeModule();
+// The "ZorvaAnalytics" module (Modules/ZorvaAnalytics): the session and analytics services.
+void InitializeZorvaAnalyticsModule();
+void CleanupZorvaAnalyticsModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
@@ -351,6 +354,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeZorvaAnalyticsModule, &CleanupZorvaAnalyticsModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeIMGUIModule, &CleanupIMGUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},

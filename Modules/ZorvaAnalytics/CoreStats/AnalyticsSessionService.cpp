@@ -1,5 +1,6 @@
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 
+#include "Modules/ZorvaAnalytics/CoreStats/AnalyticsScripts.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -142,8 +143,7 @@ void AnalyticsSessionService::UpdateSessionState(State state, Reason reason)
         m_LastPauseMs = now;
     }
     callbacks.analyticsSessionState.Invoke(m_State, m_SessionId, m_ElapsedMs, m_SessionCount, reason);
-    // Scripts hear of it only once the script runtime is up.
-    if (GetScriptingManagerStub() != nullptr)
+    if (AnalyticsScriptsPresent())
         Invoke_AnalyticsSessionInfo_CallSessionStateChanged(m_State, (int64_t)m_SessionId, (int64_t)m_ElapsedMs,
                                                             sessionChanged);
 }

@@ -22,10 +22,18 @@ TEST(ModuleInterfaces, AbsentModulesReadAsNull)
 class RecordingAnalytics : public IAnalytics
 {
 public:
-    void SendEvent(const core::string& eventName, JSONWrite& eventData) override
+    int SendApiUsage(const core::string&) override { return 0; }
+    int SendCustomEventVersioned(const core::string&, JSONWrite&, uint32_t, const char*) override { return 0; }
+    int SendCustomEvent(const core::string& eventName, JSONWrite& eventData) override
     {
         lastName = eventName.c_str();
         lastData = &eventData;
+        return 1;
+    }
+    bool RegisterEvent(const core::string&, uint32_t, uint32_t, const core::string&, uint32_t, const char*,
+                       const core::string&, bool) override
+    {
+        return false;
     }
     std::string lastName;
     JSONWrite* lastData = nullptr;
