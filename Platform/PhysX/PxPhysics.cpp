@@ -352,6 +352,23 @@ void ActorCore::RebuildCompound()
     compound.recalculateLocalAabb();
     if (inWorld)
         AddToWorld();
+    UpdateCcd();
+}
+
+void ActorCore::UpdateCcd()
+{
+    if (!dynamic)
+        return;
+    const bool on = ccd && scene != nullptr && scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD) &&
+                    compound.getNumChildShapes() > 0;
+    btScalar radius = 0;
+    if (on)
+    {
+        btVector3 center;
+        compound.getBoundingSphere(center, radius);
+    }
+    body->setCcdMotionThreshold(on ? radius * 0.5f : 0.0f);
+    body->setCcdSweptSphereRadius(on ? radius * 0.5f : 0.0f);
 }
 
 void ActorCore::UpdateMassProps()
@@ -359,6 +376,8 @@ void ActorCore::UpdateMassProps()
     if (!dynamic)
         return;
     const bool inWorld = scene != nullptr;
+    // A mass change leaves a sleeping body asleep.
+    const int state = body->getActivationState();
     if (inWorld)
         scene->World().removeRigidBody(body);
     int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -376,7 +395,9 @@ void ActorCore::UpdateMassProps()
     if (inWorld)
     {
         scene->World().addRigidBody(body);
-        body->setActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body->forceActivationState(kinematic ? DISABLE_DEACTIVATION
+                                             : (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ? state
+                                                                                                          : ACTIVE_TAG));
     }
 }
 
@@ -517,6 +538,12 @@ void RigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
     else if (flag == PxRigidBodyFlag::eENABLE_CCD)
     {
         core.ccd = value;
+        core.UpdateCcd();
+    }
+    else if (flag == PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD)
+    {
+        // Speculative contacts: Bullet's contact margin already reaches ahead; the flag is kept.
+        core.speculativeCcd = value;
     }
 }
 
@@ -527,6 +554,8 @@ PxRigidBodyFlags RigidDynamic::getRigidBodyFlags() const
         flags |= PxRigidBodyFlag::eKINEMATIC;
     if (core.ccd)
         flags |= PxRigidBodyFlag::eENABLE_CCD;
+    if (core.speculativeCcd)
+        flags |= PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD;
     return flags;
 }
 
@@ -540,6 +569,100 @@ void RigidDynamic::setKinematicTarget(const PxTransform& target)
     }
     core.target = target;
     core.hasTarget = true;
+}
+
+bool RigidDynamic::getKinematicTarget(PxTransform& target) const
+{
+    if (!core.kinematic || !core.hasTarget)
+        return false;
+    target = core.target;
+    return true;
+}
+
+void RigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
+{
+    if (flag != PxActorFlag::eDISABLE_GRAVITY)
+        return;
+    core.gravity = !value;
+    int flags = core.body->getFlags();
+    if (value)
+    {
+        core.body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+        core.body->setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        core.body->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+        if (core.scene)
+            core.body->setGravity(core.scene->World().getGravity());
+    }
+}
+
+bool RigidDynamic::getActorFlag(PxActorFlag::Enum flag) const
+{
+    return flag == PxActorFlag::eDISABLE_GRAVITY && !core.gravity;
+}
+
+void RigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
+{
+    if (core.kinematic)
+        return;
+    const btVector3 f = ToBt(force);
+    switch (mode)
+    {
+    case PxForceMode::eIMPULSE:
+        core.body->applyCentralImpulse(f);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        core.body->setLinearVelocity(core.body->getLinearVelocity() + f * core.body->getLinearFactor());
+        break;
+    case PxForceMode::eACCELERATION:
+        core.body->applyCentralForce(f * core.mass);
+        break;
+    default:
+        core.body->applyCentralForce(f);
+        break;
+    }
+    if (autowake)
+        core.body->activate(true);
+}
+
+void RigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
+{
+    if (core.kinematic)
+        return;
+    const btVector3 t = ToBt(torque);
+    switch (mode)
+    {
+    case PxForceMode::eIMPULSE:
+        core.body->applyTorqueImpulse(t);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        core.body->setAngularVelocity(core.body->getAngularVelocity() + t * core.body->getAngularFactor());
+        break;
+    case PxForceMode::eACCELERATION:
+    {
+        // Inertia scaled in the body's principal frame, which is the actor's frame in this layer.
+        const btMatrix3x3& basis = core.body->getWorldTransform().getBasis();
+        const btVector3 local = basis.transpose() * t;
+        const btVector3 inertia = ToBt(core.inertia);
+        core.body->applyTorque(basis * (local * inertia));
+        break;
+    }
+    default:
+        core.body->applyTorque(t);
+        break;
+    }
+    if (autowake)
+        core.body->activate(true);
+}
+
+void RigidDynamic::setSleepThreshold(PxReal threshold)
+{
+    // The threshold is kinetic energy per unit mass; Bullet wants speeds.
+    core.sleepThreshold = threshold;
+    const btScalar speed = std::sqrt(2.0f * std::max(threshold, 0.0f));
+    core.body->setSleepingThresholds(speed, speed);
 }
 
 void RigidDynamic::setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations)
@@ -562,6 +685,87 @@ void RigidDynamic::putToSleep()
 }
 
 } // namespace kit
+
+namespace
+{
+// Bullet has no volumes: the mass is shared out by these.
+PxReal ShapeVolume(const kit::Shape& shape)
+{
+    PxGeometryHolder holder = shape.getGeometry();
+    constexpr PxReal kPi = 3.14159265358979f;
+    switch (holder.getType())
+    {
+    case PxGeometryType::eBOX:
+    {
+        const PxVec3 h = holder.box().halfExtents;
+        return 8.0f * h.x * h.y * h.z;
+    }
+    case PxGeometryType::eSPHERE:
+    {
+        const PxReal r = holder.sphere().radius;
+        return 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case PxGeometryType::eCAPSULE:
+    {
+        const PxReal r = holder.capsule().radius, h = holder.capsule().halfHeight;
+        return kPi * r * r * 2.0f * h + 4.0f / 3.0f * kPi * r * r * r;
+    }
+    default:
+        return 0.0f;
+    }
+}
+} // namespace
+
+bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, PxReal mass, const PxVec3* massLocalPose,
+                                             bool includeNonSimShapes)
+{
+    kit::ActorCore& core = static_cast<kit::RigidDynamic&>(body).core;
+    btCompoundShape solids(false, core.shapes.size());
+    btAlignedObjectArray<btScalar> masses;
+    PxReal total = 0.0f;
+    for (int i = 0; i < core.shapes.size(); ++i)
+    {
+        const kit::Shape& shape = *core.shapes[i];
+        if (!shape.attached || shape.IsTrigger() ||
+            (!includeNonSimShapes && !shape.getFlags().isSet(PxShapeFlag::eSIMULATION_SHAPE)))
+            continue;
+        const PxReal volume = ShapeVolume(shape);
+        if (!(volume > 0.0f) || !std::isfinite(volume))
+            continue;
+        solids.addChildShape(kit::ToBt(shape.getLocalPose()), shape.Bullet());
+        masses.push_back(volume);
+        total += volume;
+    }
+    if (masses.size() == 0 || !(total > 0.0f) || !std::isfinite(total))
+        return false;
+    for (int i = 0; i < masses.size(); ++i)
+        masses[i] = mass * (masses[i] / total);
+    btTransform principal;
+    btVector3 inertia;
+    solids.calculatePrincipalAxisTransform(&masses[0], principal, inertia);
+    PxTransform massPose = kit::FromBt(principal);
+    if (massLocalPose != nullptr)
+        massPose.p = *massLocalPose;
+    body.setMass(mass);
+    body.setCMassLocalPose(massPose);
+    body.setMassSpaceInertiaTensor(kit::FromBt(inertia));
+    return true;
+}
+
+void PxRigidBodyExt::addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                   PxForceMode::Enum mode, bool wakeup)
+{
+    const PxVec3 centre = body.getGlobalPose().transform(body.getCMassLocalPose().p);
+    body.addForce(force, mode, wakeup);
+    body.addTorque((pos - centre).cross(force), mode, wakeup);
+}
+
+void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                             PxForceMode::Enum mode, bool wakeup)
+{
+    const PxTransform pose = body.getGlobalPose();
+    addForceAtPos(body, pose.q.rotate(force), pose.transform(pos), mode, wakeup);
+}
 
 bool PxBoxGeometry::isValid() const
 {
