@@ -396,6 +396,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody)
+ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce)
 
 void RegisterPhysicsClasses()
 {
@@ -405,5 +406,6 @@ void RegisterPhysicsClasses()
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");
     RegisterClass_SphereCollider("Physics");
+    RegisterClass_ConstantForce("Physics");
     RegisterClass_PhysicsManager("Physics");
 }
