@@ -314,8 +314,8 @@ void Rigidbody::UpdateInterpolationRecord()
 
 void Rigidbody::PrepareDestroy()
 {
-    if (m_GameObject != nullptr)
-        SetBodyTransformInterest(*this, false);
+    // The game object and its transform may be destroyed before this body.
+    ForgetBody(*this);
     ReleaseActor(false);
     Super::PrepareDestroy();
 }
