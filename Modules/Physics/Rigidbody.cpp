@@ -42,6 +42,12 @@ bool PosesEqual(const PxTransform& a, const PxTransform& b)
            squared(a.q.x + b.q.x, a.q.y + b.q.y, a.q.z + b.q.z, a.q.w + b.q.w) <= kPoseEpsilon;
 }
 
+// NaN fails both comparisons and ends at the lower bound.
+float ClampMass(float mass)
+{
+    return mass >= kMinMass ? std::min(mass, kMaxMass) : kMinMass;
+}
+
 bool IsZero(const Vector3f& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -170,6 +176,8 @@ bool Rigidbody::Create(bool addToScene)
     PxRigidDynamic* actor = kit->createRigidDynamic(PxTransform());
     if (actor == nullptr)
         return m_Actor != nullptr;
+    // Stored data may hold any mass; the kit gets one in range.
+    m_Mass = ClampMass(m_Mass);
     PhysicsManager* manager = GetPhysicsManagerPtr();
     if (manager != nullptr)
     {
@@ -389,7 +397,7 @@ void Rigidbody::Deactivate(int operation)
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = std::max(m_Mass, kMinMass);
+    m_Mass = ClampMass(m_Mass);
 }
 
 void Rigidbody::Reset()
@@ -475,8 +483,7 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
 void Rigidbody::SetMass(float mass)
 {
     CompletePendingJobs();
-    // NaN fails both comparisons and ends at the lower bound.
-    m_Mass = mass >= kMinMass ? std::min(mass, kMaxMass) : kMinMass;
+    m_Mass = ClampMass(mass);
     if (m_Actor == nullptr)
         return;
     if (m_AutomaticInertiaTensor)

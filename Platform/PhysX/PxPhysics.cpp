@@ -414,6 +414,15 @@ void ActorCore::SyncTriggers()
 
 void ActorCore::SetPose(const PxTransform& pose)
 {
+    const PxQuat& q = pose.q;
+    const PxReal length = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!std::isfinite(pose.p.x) || !std::isfinite(pose.p.y) || !std::isfinite(pose.p.z) || !std::isfinite(length) ||
+        !(length > 0))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxRigidActor::setGlobalPose: the pose is not valid.");
+        return;
+    }
     const btTransform t = ToBt(pose);
     body->setWorldTransform(t);
     body->setInterpolationWorldTransform(t);
@@ -491,8 +500,26 @@ template <class Base> PxU32 RigidActor<Base>::getShapes(PxShape** buffer, PxU32 
 template class RigidActor<PxRigidStatic>;
 template class RigidActor<PxRigidDynamic>;
 
+namespace
+{
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Bullet takes any number and spreads a NaN through the world: the layer refuses what the kit would refuse.
+bool Refuse(bool bad, const char* what)
+{
+    if (bad)
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, what);
+    return bad;
+}
+} // namespace
+
 void RigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
 {
+    if (Refuse(!Finite(velocity), "PxRigidDynamic::setLinearVelocity: the velocity is not finite."))
+        return;
     core.body->setLinearVelocity(ToBt(velocity));
     if (autowake)
         core.body->activate(true);
@@ -500,6 +527,8 @@ void RigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
 
 void RigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
 {
+    if (Refuse(!Finite(velocity), "PxRigidDynamic::setAngularVelocity: the velocity is not finite."))
+        return;
     core.body->setAngularVelocity(ToBt(velocity));
     if (autowake)
         core.body->activate(true);
@@ -507,23 +536,32 @@ void RigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
 
 void RigidDynamic::setMass(PxReal mass)
 {
+    if (Refuse(!std::isfinite(mass) || mass < 0, "PxRigidDynamic::setMass: the mass must be finite and not negative."))
+        return;
     core.mass = mass;
     core.UpdateMassProps();
 }
 
 void RigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
 {
+    if (Refuse(!Finite(inertia) || inertia.x < 0 || inertia.y < 0 || inertia.z < 0,
+               "PxRigidDynamic::setMassSpaceInertiaTensor: the tensor must be finite and not negative."))
+        return;
     core.inertia = inertia;
     core.UpdateMassProps();
 }
 
 void RigidDynamic::setLinearDamping(PxReal damping)
 {
+    if (Refuse(!std::isfinite(damping) || damping < 0, "PxRigidDynamic::setLinearDamping: the damping is not valid."))
+        return;
     core.body->setDamping(damping, core.body->getAngularDamping());
 }
 
 void RigidDynamic::setAngularDamping(PxReal damping)
 {
+    if (Refuse(!std::isfinite(damping) || damping < 0, "PxRigidDynamic::setAngularDamping: the damping is not valid."))
+        return;
     core.body->setDamping(core.body->getLinearDamping(), damping);
 }
 
@@ -567,6 +605,10 @@ void RigidDynamic::setKinematicTarget(const PxTransform& target)
                     "PxRigidDynamic::setKinematicTarget: the body must be kinematic.");
         return;
     }
+    if (Refuse(!Finite(target.p) || !std::isfinite(target.q.x) || !std::isfinite(target.q.y) ||
+                   !std::isfinite(target.q.z) || !std::isfinite(target.q.w),
+               "PxRigidDynamic::setKinematicTarget: the target is not finite."))
+        return;
     core.target = target;
     core.hasTarget = true;
 }
@@ -605,7 +647,7 @@ bool RigidDynamic::getActorFlag(PxActorFlag::Enum flag) const
 
 void RigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
 {
-    if (core.kinematic)
+    if (core.kinematic || Refuse(!Finite(force), "PxRigidDynamic::addForce: the force is not finite."))
         return;
     const btVector3 f = ToBt(force);
     switch (mode)
@@ -629,7 +671,7 @@ void RigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool au
 
 void RigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
 {
-    if (core.kinematic)
+    if (core.kinematic || Refuse(!Finite(torque), "PxRigidDynamic::addTorque: the torque is not finite."))
         return;
     const btVector3 t = ToBt(torque);
     switch (mode)
