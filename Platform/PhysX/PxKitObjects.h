@@ -218,7 +218,7 @@ public:
     PxRigidBodyFlags getRigidBodyFlags() const override;
     void setKinematicTarget(const PxTransform& target) override;
     bool getKinematicTarget(PxTransform& target) const override;
-    void setCMassLocalPose(const PxTransform& pose) override { core.massPose = pose; }
+    void setCMassLocalPose(const PxTransform& pose) override;
     PxTransform getCMassLocalPose() const override { return core.massPose; }
     void setActorFlag(PxActorFlag::Enum flag, bool value) override;
     bool getActorFlag(PxActorFlag::Enum flag) const override;

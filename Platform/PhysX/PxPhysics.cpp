@@ -621,6 +621,15 @@ bool RigidDynamic::getKinematicTarget(PxTransform& target) const
     return true;
 }
 
+void RigidDynamic::setCMassLocalPose(const PxTransform& pose)
+{
+    const PxReal length = pose.q.x * pose.q.x + pose.q.y * pose.q.y + pose.q.z * pose.q.z + pose.q.w * pose.q.w;
+    if (Refuse(!Finite(pose.p) || !std::isfinite(length) || !(length > 0),
+               "PxRigidDynamic::setCMassLocalPose: the pose is not valid."))
+        return;
+    core.massPose = pose;
+}
+
 void RigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
 {
     if (flag != PxActorFlag::eDISABLE_GRAVITY)

@@ -301,3 +301,27 @@ TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
     EXPECT_GT(std::fabs(free.GetAngularVelocity().y), 1.0f);
 }
 } // namespace rigidbodytest
+
+namespace rigidbodytest
+{
+// Numbers that are no numbers stop at the kit's door, so the world they would spread through stays finite.
+TEST_F(RigidbodyTest, BadNumbersNeverReachTheSolver)
+{
+    const float nan = std::nanf("");
+    Rigidbody& body = BoxBody("body", Vector3f(0.0f, 2.0f, 0.0f));
+    body.SetDrag(nan);
+    body.SetAngularDrag(-1.0f);
+    body.SetVelocity(Vector3f(nan, 0.0f, 0.0f));
+    body.SetAngularVelocity(Vector3f(0.0f, INFINITY, 0.0f));
+    body.AddForce(Vector3f(nan, 1.0f, 0.0f), 0);
+    body.AddTorque(Vector3f(INFINITY, 0.0f, 0.0f), 1);
+    body.MovePosition(Vector3f(nan, 0.0f, 0.0f));
+    body.SetCenterOfMass(Vector3f(nan, 0.0f, 0.0f));
+    Step(5);
+    const Vector3f p = body.GetPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_LT(p.y, 2.0f);
+    EXPECT_TRUE(std::isfinite(body.GetVelocity().y));
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetCenterOfMass());
+}
+} // namespace rigidbodytest
