@@ -53,6 +53,18 @@ bool IsZero(const Vector3f& v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
+// The vector with the components zeroed whose bit (x, y, z at `firstBit` and the two above) is set.
+Vector3f WithoutFrozen(Vector3f v, int32_t constraints, int32_t firstBit)
+{
+    if (constraints & firstBit)
+        v.x = 0.0f;
+    if (constraints & (firstBit << 1))
+        v.y = 0.0f;
+    if (constraints & (firstBit << 2))
+        v.z = 0.0f;
+    return v;
+}
+
 // The script's force modes for the force operations; the vector comes back scaled where the mode needs mass.
 PxForceMode::Enum ForceModeFor(int mode, float mass, Vector3f& force)
 {
@@ -710,14 +722,7 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
     CompletePendingJobs();
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if (m_Constraints & kFreezePositionX)
-        v.x = 0.0f;
-    if (m_Constraints & kFreezePositionY)
-        v.y = 0.0f;
-    if (m_Constraints & kFreezePositionZ)
-        v.z = 0.0f;
-    m_Actor->setLinearVelocity(ToPx(v), true);
+    m_Actor->setLinearVelocity(ToPx(WithoutFrozen(velocity, m_Constraints, kFreezePositionX)), true);
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
@@ -725,22 +730,20 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
     CompletePendingJobs();
     if (m_Actor == nullptr)
         return;
-    Vector3f w = velocity;
-    if (m_Constraints & kFreezeRotationX)
-        w.x = 0.0f;
-    if (m_Constraints & kFreezeRotationY)
-        w.y = 0.0f;
-    if (m_Constraints & kFreezeRotationZ)
-        w.z = 0.0f;
-    m_Actor->setAngularVelocity(ToPx(w), true);
+    m_Actor->setAngularVelocity(ToPx(WithoutFrozen(velocity, m_Constraints, kFreezeRotationX)), true);
+}
+
+bool Rigidbody::TakesPush(const Vector3f& push) const
+{
+    if (!m_InScene || m_Actor == nullptr || IsZero(push))
+        return false;
+    CompletePendingJobs();
+    return !m_IsKinematic;
 }
 
 void Rigidbody::AddForce(const Vector3f& force, int mode)
 {
-    if (!m_InScene || m_Actor == nullptr || IsZero(force))
-        return;
-    CompletePendingJobs();
-    if (m_IsKinematic)
+    if (!TakesPush(force))
         return;
     Vector3f f = force;
     const PxForceMode::Enum kitMode = ForceModeFor(mode, m_Mass, f);
@@ -749,10 +752,7 @@ void Rigidbody::AddForce(const Vector3f& force, int mode)
 
 void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode)
 {
-    if (!m_InScene || m_Actor == nullptr || IsZero(force))
-        return;
-    CompletePendingJobs();
-    if (m_IsKinematic)
+    if (!TakesPush(force))
         return;
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->SyncTransformsIfAutoSync();
@@ -763,10 +763,7 @@ void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& positi
 
 void Rigidbody::AddRelativeForce(const Vector3f& force, int mode)
 {
-    if (!m_InScene || m_Actor == nullptr || IsZero(force))
-        return;
-    CompletePendingJobs();
-    if (m_IsKinematic)
+    if (!TakesPush(force))
         return;
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->SyncTransformsIfAutoSync();
@@ -777,20 +774,14 @@ void Rigidbody::AddRelativeForce(const Vector3f& force, int mode)
 
 void Rigidbody::AddTorque(const Vector3f& torque, int mode)
 {
-    if (!m_InScene || m_Actor == nullptr || IsZero(torque))
-        return;
-    CompletePendingJobs();
-    if (m_IsKinematic)
+    if (!TakesPush(torque))
         return;
     m_Actor->addTorque(ToPx(torque), TorqueModeFor(mode), true);
 }
 
 void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode)
 {
-    if (!m_InScene || m_Actor == nullptr || IsZero(torque))
-        return;
-    CompletePendingJobs();
-    if (m_IsKinematic)
+    if (!TakesPush(torque))
         return;
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->SyncTransformsIfAutoSync();
@@ -815,25 +806,17 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor != nullptr ? ToQuaternion(m_Actor->getGlobalPose().q) : Quaternionf::identity();
 }
 
-void Rigidbody::SetKinematicTargetPosition(const Vector3f& position)
+void Rigidbody::SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation)
 {
     if (!m_InScene || m_Actor == nullptr)
         return;
     PxTransform target;
     if (!m_Actor->getKinematicTarget(target))
         target = m_Actor->getGlobalPose();
-    target.p = ToPx(position);
-    m_Actor->setKinematicTarget(target);
-}
-
-void Rigidbody::SetKinematicTargetRotation(const Quaternionf& rotation)
-{
-    if (!m_InScene || m_Actor == nullptr)
-        return;
-    PxTransform target;
-    if (!m_Actor->getKinematicTarget(target))
-        target = m_Actor->getGlobalPose();
-    target.q = ToPx(rotation);
+    if (position != nullptr)
+        target.p = ToPx(*position);
+    if (rotation != nullptr)
+        target.q = ToPx(*rotation);
     m_Actor->setKinematicTarget(target);
 }
 
@@ -846,7 +829,7 @@ void Rigidbody::SetPosition(const Vector3f& position, bool wake, bool transformD
     pose.p = ToPx(position);
     if (m_IsKinematic)
     {
-        SetKinematicTargetPosition(position);
+        SetKinematicTarget(&position, nullptr);
         m_TransformDrivenKinematic = transformDriven;
     }
     else
@@ -868,7 +851,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation, bool wake, bool transfo
     pose.q = ToPx(rotation);
     if (m_IsKinematic)
     {
-        SetKinematicTargetRotation(rotation);
+        SetKinematicTarget(nullptr, &rotation);
         m_TransformDrivenKinematic = transformDriven;
     }
     else
@@ -883,7 +866,7 @@ void Rigidbody::MovePosition(const Vector3f& position)
         return;
     if (m_IsKinematic)
     {
-        SetKinematicTargetPosition(position);
+        SetKinematicTarget(&position, nullptr);
         m_TransformDrivenKinematic = false;
         return;
     }
@@ -904,7 +887,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         return;
     if (m_IsKinematic)
     {
-        SetKinematicTargetRotation(rotation);
+        SetKinematicTarget(nullptr, &rotation);
         m_TransformDrivenKinematic = false;
         return;
     }
@@ -930,8 +913,7 @@ void Rigidbody::Teleport()
     const PxTransform pose(ToPx(position), ToPx(rotation));
     if (m_IsKinematic)
     {
-        SetKinematicTargetPosition(position);
-        SetKinematicTargetRotation(rotation);
+        SetKinematicTarget(&position, &rotation);
         m_TransformDrivenKinematic = true;
     }
     m_Actor->setGlobalPose(pose, true);

@@ -134,8 +134,10 @@ public:
 private:
     template <class F> void ForEachShape(F&& visit) const;
     void CompletePendingJobs() const;
-    void SetKinematicTargetPosition(const Vector3f& position);
-    void SetKinematicTargetRotation(const Quaternionf& rotation);
+    // The kinematic target (or, without one, the pose) with the given parts replaced.
+    void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
+    // In a scene, not zero, and (after the pending jobs) not kinematic.
+    bool TakesPush(const Vector3f& push) const;
     void ApplyDetectionFlags();
     void FindAncestorBody(const Rigidbody* excluded);
     void RefreshDescendantAncestors(const Rigidbody* excluded);
