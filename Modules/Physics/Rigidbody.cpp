@@ -345,7 +345,8 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     CompletePendingJobs();
     Super::AwakeFromLoad(mode);
     const bool active = m_GameObject != nullptr && m_GameObject->IsActive();
-    SetBodyTransformInterest(*this, active);
+    if (m_GameObject != nullptr)
+        SetBodyTransformInterest(*this, active);
     Create(active);
     if (m_Actor == nullptr)
         return;
@@ -395,7 +396,8 @@ void Rigidbody::Deactivate(int operation)
 {
     CompletePendingJobs();
     m_DepthNode.RemoveFromList();
-    SetBodyTransformInterest(*this, false);
+    if (m_GameObject != nullptr)
+        SetBodyTransformInterest(*this, false);
     if (operation != 2)
     {
         RefreshDescendantAncestors(this);

@@ -325,3 +325,18 @@ TEST_F(RigidbodyTest, BadNumbersNeverReachTheSolver)
     EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetCenterOfMass());
 }
 } // namespace rigidbodytest
+
+namespace rigidbodytest
+{
+// Data files make bodies before their game objects: such a body has an actor outside every scene.
+TEST_F(RigidbodyTest, ABodyWithoutAGameObjectWaitsOutsideEveryScene)
+{
+    Manager();
+    Rigidbody* body = CreateObjectFromCode<Rigidbody>();
+    EXPECT_NE(nullptr, body->GetKitActor());
+    EXPECT_FALSE(body->IsInScene());
+    body->AddForce(Vector3f(0.0f, 1.0f, 0.0f), 1);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body->GetVelocity());
+    DestroyObjectHighLevel(body);
+}
+} // namespace rigidbodytest
