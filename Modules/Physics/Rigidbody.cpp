@@ -839,14 +839,19 @@ void Rigidbody::SetPosition(const Vector3f& position, bool wake, bool transformD
     m_Actor->setGlobalPose(pose, wake);
 }
 
+bool Rigidbody::AcceptsRotation(const Quaternionf& rotation) const
+{
+    if (IsUnitQuaternion(rotation))
+        return true;
+    DebugStringToFile(kUnitQuaternionError, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+    return false;
+}
+
 void Rigidbody::SetRotation(const Quaternionf& rotation, bool wake, bool transformDriven)
 {
     CompletePendingJobs();
-    if (!IsUnitQuaternion(rotation))
-    {
-        DebugStringToFile(kUnitQuaternionError, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+    if (!AcceptsRotation(rotation))
         return;
-    }
     if (m_Actor == nullptr)
         return;
     PxTransform pose = m_Actor->getGlobalPose();
@@ -880,11 +885,8 @@ void Rigidbody::MovePosition(const Vector3f& position)
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
     CompletePendingJobs();
-    if (!IsUnitQuaternion(rotation))
-    {
-        DebugStringToFile(kUnitQuaternionError, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+    if (!AcceptsRotation(rotation))
         return;
-    }
     if (m_Actor == nullptr)
         return;
     if (m_IsKinematic)

@@ -138,6 +138,8 @@ private:
     void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
     // In a scene, not zero, and (after the pending jobs) not kinematic.
     bool TakesPush(const Vector3f& push) const;
+    // The unit test, with the error when it fails.
+    bool AcceptsRotation(const Quaternionf& rotation) const;
     void ApplyDetectionFlags();
     void FindAncestorBody(const Rigidbody* excluded);
     void RefreshDescendantAncestors(const Rigidbody* excluded);
