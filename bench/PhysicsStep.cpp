@@ -4,18 +4,27 @@
 // iterations without the layer. Both start from the same stack, settled 50 steps first, and print the touching
 // pairs of their last step. Counts process CPU time: the kit step runs on a job worker.
 //
+// The same boxes as rigid-body game objects, each with a box collider, go through the physics manager's step:
+// the transform sync, the kit step and the write-back of every body's pose to its transform, beside Bullet's
+// world stepping the same boxes; no box falls asleep on either side, and both print how many were awake at
+// their last step.
+//
 // Beside them, the physics manager's step of the empty default scene: the transform sync, the statistics query
 // that finds nothing to step and the flush of the pending messages. It brings the engine's object model up,
 // which starts the physics module with its own kit foundation, so it runs after the two kit rows.
 
+#include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysXGlue.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxPhysics.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
@@ -112,7 +121,8 @@ void KitStep(benchmark::State& state)
     JobQueue::DestroyGlobal();
 }
 
-void BulletStep(benchmark::State& state)
+// With `keepAwake` no box falls asleep, as in the rigid-body row.
+void BulletStepWith(benchmark::State& state, bool keepAwake)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -136,6 +146,8 @@ void BulletStep(benchmark::State& state)
         info.m_friction = 0.5f;
         boxes.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(boxes.back().get());
+        if (keepAwake)
+            boxes.back()->setActivationState(DISABLE_DEACTIVATION);
     }
     for (int i = 0; i < kSettle; ++i)
         world.stepSimulation(kStep, 0);
@@ -144,16 +156,80 @@ void BulletStep(benchmark::State& state)
     int touching = 0;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
         touching += dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0 ? 1 : 0;
+    int awake = 0;
+    for (auto& box : boxes)
+        awake += box->isActive() ? 1 : 0;
     state.SetItemsProcessed(state.iterations());
     state.counters["contacts"] = double(touching);
+    state.counters["awake"] = double(awake);
     for (auto& box : boxes)
         world.removeRigidBody(box.get());
     world.removeRigidBody(&ground);
 }
-void EmptySceneSimulate(benchmark::State& state)
+// The engine's object model, for the rows that go through the physics manager.
+void BringUpOnce()
 {
     static const bool broughtUp = (BringUpObjectModel(), true);
     (void)broughtUp;
+}
+
+void BulletStep(benchmark::State& state)
+{
+    BulletStepWith(state, false);
+}
+
+void BulletStepAwake(benchmark::State& state)
+{
+    BulletStepWith(state, true);
+}
+
+void RigidbodySimulate(benchmark::State& state)
+{
+    BringUpOnce();
+    PhysicsManager* manager = CreateObjectFromCode<PhysicsManager>();
+    SetManagerInSlot(ManagerContext::kPhysicsManager, manager);
+    manager->SetDefaultSolverIterations(kIterations);
+    // No body falls asleep: every step writes 1,000 poses back, and Bullet's awake row does the same work.
+    manager->SetSleepThreshold(0.0f);
+    const PhysicsSceneHandle handle = manager->GetDefaultPhysicsSceneHandle();
+    std::vector<GameObject*> objects;
+    GameObject& ground = CreateGameObject("Ground", "Transform", static_cast<const char*>(nullptr));
+    ground.QueryComponent<Transform>()->SetPosition(Vector3f(0, -1, 0));
+    static_cast<BoxCollider*>(AddComponent(ground, TypeOf<BoxCollider>(), nullptr, nullptr))
+        ->SetSize(Vector3f(100, 2, 100));
+    objects.push_back(&ground);
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        GameObject& box = CreateGameObject("Box", "Transform", static_cast<const char*>(nullptr));
+        const physx::PxVec3 p = BoxPosition(i);
+        box.QueryComponent<Transform>()->SetPosition(Vector3f(p.x, p.y, p.z));
+        AddComponent(box, TypeOf<BoxCollider>(), nullptr, nullptr);
+        bodies.push_back(static_cast<Rigidbody*>(AddComponent(box, TypeOf<Rigidbody>(), nullptr, nullptr)));
+        objects.push_back(&box);
+    }
+    for (int i = 0; i < kSettle; ++i)
+        manager->Simulate(handle, kStep);
+    for (auto _ : state)
+        manager->Simulate(handle, kStep);
+    int awake = 0, inScene = 0;
+    for (Rigidbody* body : bodies)
+    {
+        awake += body->IsSleeping() ? 0 : 1;
+        inScene += body->IsInScene() ? 1 : 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bodies"] = double(inScene);
+    state.counters["awake"] = double(awake);
+    for (GameObject* object : objects)
+        DestroyObjectHighLevel(object);
+    SetManagerInSlot(ManagerContext::kPhysicsManager, nullptr);
+    DestroyObjectHighLevel(manager);
+}
+
+void EmptySceneSimulate(benchmark::State& state)
+{
+    BringUpOnce();
     PhysicsManager* manager = CreateObjectFromCode<PhysicsManager>();
     SetManagerInSlot(ManagerContext::kPhysicsManager, manager);
     const PhysicsSceneHandle handle = manager->GetDefaultPhysicsSceneHandle();
@@ -176,6 +252,8 @@ void EmptySceneSimulate(benchmark::State& state)
 
 BENCHMARK(BulletStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BulletStepAwake)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RigidbodySimulate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"}, {"BulletStepAwake", "RigidbodySimulate"});

@@ -395,13 +395,17 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Collider)
 ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
+ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody)
+ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce)
 
 void RegisterPhysicsClasses()
 {
     RegisterClass_PhysicMaterial("Physics");
+    RegisterClass_Rigidbody("Physics");
     RegisterClass_Collider("Physics");
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");
     RegisterClass_SphereCollider("Physics");
+    RegisterClass_ConstantForce("Physics");
     RegisterClass_PhysicsManager("Physics");
 }

@@ -408,6 +408,17 @@ void SetBodyTransformInterest(PhysicsBody& body, bool interested)
                 statics.rigidbodyHierarchy, interested);
 }
 
+void ForgetBody(PhysicsBody& body)
+{
+    auto& bodies = GetPhysicsStatics().bodies;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i].second == &body)
+        {
+            bodies.erase(bodies.begin() + i);
+            return;
+        }
+}
+
 PhysicsBody* FindBodyOfTransform(const Transform& transform)
 {
     for (auto& entry : GetPhysicsStatics().bodies)

@@ -78,5 +78,7 @@ void SetColliderTransformInterest(Transform& transform, bool enable);
 // Rigid bodies: their transform's moves reach the body systems while interested.
 void SetBodyTransformInterest(PhysicsBody& body, bool interested);
 PhysicsBody* FindBodyOfTransform(const Transform& transform);
+// A body going away whose game object may be gone already: no longer found, its transform untouched.
+void ForgetBody(PhysicsBody& body);
 // After a scene's objects are unloaded: empty kit scenes are made afresh.
 void RecreateEmptyPhysicsScenes();

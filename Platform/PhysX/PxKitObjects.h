@@ -140,10 +140,16 @@ public:
     bool dynamic;
     bool kinematic = false;
     bool ccd = false;
+    bool speculativeCcd = false;
     bool hasTarget = false;
     PxTransform target;
     PxReal mass = 1.0f;
     PxVec3 inertia = PxVec3(1, 1, 1);
+    PxTransform massPose;
+    bool gravity = true;
+    PxReal sleepThreshold = 0.005f;
+    PxReal maxAngularVelocity = 100.0f;
+    PxReal maxDepenetrationVelocity = 1e32f;
     PxU32 positionIterations = 4, velocityIterations = 1;
 
     PxShape* CreateShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags);
@@ -151,6 +157,9 @@ public:
     // that no collision algorithm keeps a child that is gone.
     void RebuildCompound();
     void UpdateMassProps();
+    // Continuous detection is Bullet's swept-sphere motion clamping, sized from the compound, where the scene
+    // allows it.
+    void UpdateCcd();
     void SyncTriggers();
     void SetPose(const PxTransform& pose);
     void AddToWorld();
@@ -208,6 +217,19 @@ public:
     void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) override;
     PxRigidBodyFlags getRigidBodyFlags() const override;
     void setKinematicTarget(const PxTransform& target) override;
+    bool getKinematicTarget(PxTransform& target) const override;
+    void setCMassLocalPose(const PxTransform& pose) override;
+    PxTransform getCMassLocalPose() const override { return core.massPose; }
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override;
+    bool getActorFlag(PxActorFlag::Enum flag) const override;
+    void addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake) override;
+    void addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake) override;
+    void setSleepThreshold(PxReal threshold) override;
+    PxReal getSleepThreshold() const override { return core.sleepThreshold; }
+    void setMaxAngularVelocity(PxReal speed) override { core.maxAngularVelocity = speed; }
+    PxReal getMaxAngularVelocity() const override { return core.maxAngularVelocity; }
+    void setMaxDepenetrationVelocity(PxReal speed) override { core.maxDepenetrationVelocity = speed; }
+    PxReal getMaxDepenetrationVelocity() const override { return core.maxDepenetrationVelocity; }
     void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations) override;
     void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const override;
     void wakeUp() override { core.body->activate(true); }

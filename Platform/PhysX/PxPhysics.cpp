@@ -352,6 +352,23 @@ void ActorCore::RebuildCompound()
     compound.recalculateLocalAabb();
     if (inWorld)
         AddToWorld();
+    UpdateCcd();
+}
+
+void ActorCore::UpdateCcd()
+{
+    if (!dynamic)
+        return;
+    const bool on = ccd && scene != nullptr && scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD) &&
+                    compound.getNumChildShapes() > 0;
+    btScalar radius = 0;
+    if (on)
+    {
+        btVector3 center;
+        compound.getBoundingSphere(center, radius);
+    }
+    body->setCcdMotionThreshold(on ? radius * 0.5f : 0.0f);
+    body->setCcdSweptSphereRadius(on ? radius * 0.5f : 0.0f);
 }
 
 void ActorCore::UpdateMassProps()
@@ -359,6 +376,8 @@ void ActorCore::UpdateMassProps()
     if (!dynamic)
         return;
     const bool inWorld = scene != nullptr;
+    // A mass change leaves a sleeping body asleep.
+    const int state = body->getActivationState();
     if (inWorld)
         scene->World().removeRigidBody(body);
     int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -376,7 +395,9 @@ void ActorCore::UpdateMassProps()
     if (inWorld)
     {
         scene->World().addRigidBody(body);
-        body->setActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body->forceActivationState(kinematic ? DISABLE_DEACTIVATION
+                                             : (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ? state
+                                                                                                          : ACTIVE_TAG));
     }
 }
 
@@ -393,6 +414,15 @@ void ActorCore::SyncTriggers()
 
 void ActorCore::SetPose(const PxTransform& pose)
 {
+    const PxQuat& q = pose.q;
+    const PxReal length = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!std::isfinite(pose.p.x) || !std::isfinite(pose.p.y) || !std::isfinite(pose.p.z) || !std::isfinite(length) ||
+        !(length > 0))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxRigidActor::setGlobalPose: the pose is not valid.");
+        return;
+    }
     const btTransform t = ToBt(pose);
     body->setWorldTransform(t);
     body->setInterpolationWorldTransform(t);
@@ -470,8 +500,26 @@ template <class Base> PxU32 RigidActor<Base>::getShapes(PxShape** buffer, PxU32 
 template class RigidActor<PxRigidStatic>;
 template class RigidActor<PxRigidDynamic>;
 
+namespace
+{
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Bullet takes any number and spreads a NaN through the world: the layer refuses what the kit would refuse.
+bool Refuse(bool bad, const char* what)
+{
+    if (bad)
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, what);
+    return bad;
+}
+} // namespace
+
 void RigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
 {
+    if (Refuse(!Finite(velocity), "PxRigidDynamic::setLinearVelocity: the velocity is not finite."))
+        return;
     core.body->setLinearVelocity(ToBt(velocity));
     if (autowake)
         core.body->activate(true);
@@ -479,6 +527,8 @@ void RigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
 
 void RigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
 {
+    if (Refuse(!Finite(velocity), "PxRigidDynamic::setAngularVelocity: the velocity is not finite."))
+        return;
     core.body->setAngularVelocity(ToBt(velocity));
     if (autowake)
         core.body->activate(true);
@@ -486,23 +536,32 @@ void RigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
 
 void RigidDynamic::setMass(PxReal mass)
 {
+    if (Refuse(!std::isfinite(mass) || mass < 0, "PxRigidDynamic::setMass: the mass must be finite and not negative."))
+        return;
     core.mass = mass;
     core.UpdateMassProps();
 }
 
 void RigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
 {
+    if (Refuse(!Finite(inertia) || inertia.x < 0 || inertia.y < 0 || inertia.z < 0,
+               "PxRigidDynamic::setMassSpaceInertiaTensor: the tensor must be finite and not negative."))
+        return;
     core.inertia = inertia;
     core.UpdateMassProps();
 }
 
 void RigidDynamic::setLinearDamping(PxReal damping)
 {
+    if (Refuse(!std::isfinite(damping) || damping < 0, "PxRigidDynamic::setLinearDamping: the damping is not valid."))
+        return;
     core.body->setDamping(damping, core.body->getAngularDamping());
 }
 
 void RigidDynamic::setAngularDamping(PxReal damping)
 {
+    if (Refuse(!std::isfinite(damping) || damping < 0, "PxRigidDynamic::setAngularDamping: the damping is not valid."))
+        return;
     core.body->setDamping(core.body->getLinearDamping(), damping);
 }
 
@@ -517,6 +576,12 @@ void RigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
     else if (flag == PxRigidBodyFlag::eENABLE_CCD)
     {
         core.ccd = value;
+        core.UpdateCcd();
+    }
+    else if (flag == PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD)
+    {
+        // Speculative contacts: Bullet's contact margin already reaches ahead; the flag is kept.
+        core.speculativeCcd = value;
     }
 }
 
@@ -527,6 +592,8 @@ PxRigidBodyFlags RigidDynamic::getRigidBodyFlags() const
         flags |= PxRigidBodyFlag::eKINEMATIC;
     if (core.ccd)
         flags |= PxRigidBodyFlag::eENABLE_CCD;
+    if (core.speculativeCcd)
+        flags |= PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD;
     return flags;
 }
 
@@ -538,8 +605,115 @@ void RigidDynamic::setKinematicTarget(const PxTransform& target)
                     "PxRigidDynamic::setKinematicTarget: the body must be kinematic.");
         return;
     }
+    if (Refuse(!Finite(target.p) || !std::isfinite(target.q.x) || !std::isfinite(target.q.y) ||
+                   !std::isfinite(target.q.z) || !std::isfinite(target.q.w),
+               "PxRigidDynamic::setKinematicTarget: the target is not finite."))
+        return;
     core.target = target;
     core.hasTarget = true;
+}
+
+bool RigidDynamic::getKinematicTarget(PxTransform& target) const
+{
+    if (!core.kinematic || !core.hasTarget)
+        return false;
+    target = core.target;
+    return true;
+}
+
+void RigidDynamic::setCMassLocalPose(const PxTransform& pose)
+{
+    const PxReal length = pose.q.x * pose.q.x + pose.q.y * pose.q.y + pose.q.z * pose.q.z + pose.q.w * pose.q.w;
+    if (Refuse(!Finite(pose.p) || !std::isfinite(length) || !(length > 0),
+               "PxRigidDynamic::setCMassLocalPose: the pose is not valid."))
+        return;
+    core.massPose = pose;
+}
+
+void RigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
+{
+    if (flag != PxActorFlag::eDISABLE_GRAVITY)
+        return;
+    core.gravity = !value;
+    int flags = core.body->getFlags();
+    if (value)
+    {
+        core.body->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+        core.body->setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        core.body->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+        if (core.scene)
+            core.body->setGravity(core.scene->World().getGravity());
+    }
+}
+
+bool RigidDynamic::getActorFlag(PxActorFlag::Enum flag) const
+{
+    return flag == PxActorFlag::eDISABLE_GRAVITY && !core.gravity;
+}
+
+void RigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
+{
+    if (core.kinematic || Refuse(!Finite(force), "PxRigidDynamic::addForce: the force is not finite."))
+        return;
+    const btVector3 f = ToBt(force);
+    switch (mode)
+    {
+    case PxForceMode::eIMPULSE:
+        core.body->applyCentralImpulse(f);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        core.body->setLinearVelocity(core.body->getLinearVelocity() + f * core.body->getLinearFactor());
+        break;
+    case PxForceMode::eACCELERATION:
+        core.body->applyCentralForce(f * core.mass);
+        break;
+    default:
+        core.body->applyCentralForce(f);
+        break;
+    }
+    if (autowake)
+        core.body->activate(true);
+}
+
+void RigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool autowake)
+{
+    if (core.kinematic || Refuse(!Finite(torque), "PxRigidDynamic::addTorque: the torque is not finite."))
+        return;
+    const btVector3 t = ToBt(torque);
+    switch (mode)
+    {
+    case PxForceMode::eIMPULSE:
+        core.body->applyTorqueImpulse(t);
+        break;
+    case PxForceMode::eVELOCITY_CHANGE:
+        core.body->setAngularVelocity(core.body->getAngularVelocity() + t * core.body->getAngularFactor());
+        break;
+    case PxForceMode::eACCELERATION:
+    {
+        // Inertia scaled in the body's principal frame, which is the actor's frame in this layer.
+        const btMatrix3x3& basis = core.body->getWorldTransform().getBasis();
+        const btVector3 local = basis.transpose() * t;
+        const btVector3 inertia = ToBt(core.inertia);
+        core.body->applyTorque(basis * (local * inertia));
+        break;
+    }
+    default:
+        core.body->applyTorque(t);
+        break;
+    }
+    if (autowake)
+        core.body->activate(true);
+}
+
+void RigidDynamic::setSleepThreshold(PxReal threshold)
+{
+    // The threshold is kinetic energy per unit mass; Bullet wants speeds.
+    core.sleepThreshold = threshold;
+    const btScalar speed = std::sqrt(2.0f * std::max(threshold, 0.0f));
+    core.body->setSleepingThresholds(speed, speed);
 }
 
 void RigidDynamic::setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations)
@@ -562,6 +736,87 @@ void RigidDynamic::putToSleep()
 }
 
 } // namespace kit
+
+namespace
+{
+// Bullet has no volumes: the mass is shared out by these.
+PxReal ShapeVolume(const kit::Shape& shape)
+{
+    PxGeometryHolder holder = shape.getGeometry();
+    constexpr PxReal kPi = 3.14159265358979f;
+    switch (holder.getType())
+    {
+    case PxGeometryType::eBOX:
+    {
+        const PxVec3 h = holder.box().halfExtents;
+        return 8.0f * h.x * h.y * h.z;
+    }
+    case PxGeometryType::eSPHERE:
+    {
+        const PxReal r = holder.sphere().radius;
+        return 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case PxGeometryType::eCAPSULE:
+    {
+        const PxReal r = holder.capsule().radius, h = holder.capsule().halfHeight;
+        return kPi * r * r * 2.0f * h + 4.0f / 3.0f * kPi * r * r * r;
+    }
+    default:
+        return 0.0f;
+    }
+}
+} // namespace
+
+bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, PxReal mass, const PxVec3* massLocalPose,
+                                             bool includeNonSimShapes)
+{
+    kit::ActorCore& core = static_cast<kit::RigidDynamic&>(body).core;
+    btCompoundShape solids(false, core.shapes.size());
+    btAlignedObjectArray<btScalar> masses;
+    PxReal total = 0.0f;
+    for (int i = 0; i < core.shapes.size(); ++i)
+    {
+        const kit::Shape& shape = *core.shapes[i];
+        if (!shape.attached || shape.IsTrigger() ||
+            (!includeNonSimShapes && !shape.getFlags().isSet(PxShapeFlag::eSIMULATION_SHAPE)))
+            continue;
+        const PxReal volume = ShapeVolume(shape);
+        if (!(volume > 0.0f) || !std::isfinite(volume))
+            continue;
+        solids.addChildShape(kit::ToBt(shape.getLocalPose()), shape.Bullet());
+        masses.push_back(volume);
+        total += volume;
+    }
+    if (masses.size() == 0 || !(total > 0.0f) || !std::isfinite(total))
+        return false;
+    for (int i = 0; i < masses.size(); ++i)
+        masses[i] = mass * (masses[i] / total);
+    btTransform principal;
+    btVector3 inertia;
+    solids.calculatePrincipalAxisTransform(&masses[0], principal, inertia);
+    PxTransform massPose = kit::FromBt(principal);
+    if (massLocalPose != nullptr)
+        massPose.p = *massLocalPose;
+    body.setMass(mass);
+    body.setCMassLocalPose(massPose);
+    body.setMassSpaceInertiaTensor(kit::FromBt(inertia));
+    return true;
+}
+
+void PxRigidBodyExt::addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                   PxForceMode::Enum mode, bool wakeup)
+{
+    const PxVec3 centre = body.getGlobalPose().transform(body.getCMassLocalPose().p);
+    body.addForce(force, mode, wakeup);
+    body.addTorque((pos - centre).cross(force), mode, wakeup);
+}
+
+void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                             PxForceMode::Enum mode, bool wakeup)
+{
+    const PxTransform pose = body.getGlobalPose();
+    addForceAtPos(body, pose.q.rotate(force), pose.transform(pos), mode, wakeup);
+}
 
 bool PxBoxGeometry::isValid() const
 {

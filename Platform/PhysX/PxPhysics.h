@@ -327,10 +327,30 @@ struct PxRigidBodyFlag
     enum Enum
     {
         eKINEMATIC = 1,
-        eENABLE_CCD = 4
+        eENABLE_CCD = 4,
+        eENABLE_SPECULATIVE_CCD = 32
     };
 };
 typedef PxFlags<PxRigidBodyFlag::Enum, PxU8> PxRigidBodyFlags;
+
+struct PxActorFlag
+{
+    enum Enum
+    {
+        eDISABLE_GRAVITY = 2
+    };
+};
+
+struct PxForceMode
+{
+    enum Enum
+    {
+        eFORCE = 0,
+        eIMPULSE = 1,
+        eVELOCITY_CHANGE = 2,
+        eACCELERATION = 3
+    };
+};
 
 class PxRigidDynamic : public PxRigidActor
 {
@@ -347,8 +367,25 @@ public:
     virtual void setAngularDamping(PxReal damping) = 0;
     virtual void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value) = 0;
     virtual PxRigidBodyFlags getRigidBodyFlags() const = 0;
-    // Where a kinematic body is moved to over the next step.
+    // Where a kinematic body is moved to over the next step; false when it has no target.
     virtual void setKinematicTarget(const PxTransform& target) = 0;
+    virtual bool getKinematicTarget(PxTransform& target) const = 0;
+    // The centre of mass and the principal axes, in the actor's frame.
+    virtual void setCMassLocalPose(const PxTransform& pose) = 0;
+    virtual PxTransform getCMassLocalPose() const = 0;
+    virtual void setActorFlag(PxActorFlag::Enum flag, bool value) = 0;
+    virtual bool getActorFlag(PxActorFlag::Enum flag) const = 0;
+    // Forces and accelerations act over the next step; impulses and velocity changes at once.
+    virtual void addForce(const PxVec3& force, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true) = 0;
+    virtual void addTorque(const PxVec3& torque, PxForceMode::Enum mode = PxForceMode::eFORCE,
+                           bool autowake = true) = 0;
+    // Kinetic energy per unit mass below which the body may fall asleep.
+    virtual void setSleepThreshold(PxReal threshold) = 0;
+    virtual PxReal getSleepThreshold() const = 0;
+    virtual void setMaxAngularVelocity(PxReal speed) = 0;
+    virtual PxReal getMaxAngularVelocity() const = 0;
+    virtual void setMaxDepenetrationVelocity(PxReal speed) = 0;
+    virtual PxReal getMaxDepenetrationVelocity() const = 0;
     virtual void setSolverIterationCounts(PxU32 positionIterations, PxU32 velocityIterations = 1) = 0;
     virtual void getSolverIterationCounts(PxU32& positionIterations, PxU32& velocityIterations) const = 0;
     virtual void wakeUp() = 0;
@@ -584,6 +621,19 @@ struct PxBroadPhaseType
         eSAP,
         eMBP
     };
+};
+
+// Mass properties from the shapes, and forces away from the centre of mass.
+struct PxRigidBodyExt
+{
+    // Mass spread over the solid shapes by their volumes; the centre is computed unless one is given.
+    // False when no shape has a volume.
+    static bool setMassAndUpdateInertia(PxRigidDynamic& body, PxReal mass, const PxVec3* massLocalPose = nullptr,
+                                        bool includeNonSimShapes = false);
+    static void addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                              PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
+    static void addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                        PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
 };
 
 struct PxBroadPhaseExt

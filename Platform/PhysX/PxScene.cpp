@@ -19,6 +19,82 @@ namespace kit
 {
 namespace
 {
+// The closest hit of a body's swept sphere, leaving out the body itself, objects without contact response
+// (triggers) and surfaces the body moves away from.
+class SweepNotMe final : public btCollisionWorld::ClosestConvexResultCallback
+{
+public:
+    SweepNotMe(btCollisionObject* me, const btVector3& from, const btVector3& to, btScalar allowedPenetration)
+        : ClosestConvexResultCallback(from, to), m_Me(me), m_AllowedPenetration(allowedPenetration)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return static_cast<btCollisionObject*>(proxy->m_clientObject) != m_Me &&
+               ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitCollisionObject == m_Me || !result.m_hitCollisionObject->hasContactResponse())
+            return 1.0f;
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                          result.m_hitNormalLocal;
+        if ((m_convexToWorld - m_convexFromWorld).dot(normal) >= -m_AllowedPenetration)
+            return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+private:
+    btCollisionObject* m_Me;
+    btScalar m_AllowedPenetration;
+};
+
+// Bullet clamps the motion of convex bodies only; every actor here is a compound, so the world clamps any
+// body whose motion clamping is on the same way: the swept sphere stops at the first surface it meets.
+class SweptWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void integrateTransforms(btScalar timeStep) override
+    {
+        btTransform predicted;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            body->setHitFraction(1.0f);
+            if (!body->isActive() || body->isStaticOrKinematicObject())
+                continue;
+            body->predictIntegratedTransform(timeStep, predicted);
+            const btScalar squareMotion = (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
+            if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != 0 &&
+                body->getCcdSquareMotionThreshold() < squareMotion)
+            {
+                SweepNotMe sweep(body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
+                                 getDispatchInfo().m_allowedCcdPenetration);
+                sweep.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
+                sweep.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
+                btSphereShape sphere(body->getCcdSweptSphereRadius());
+                btTransform target = predicted;
+                target.setBasis(body->getWorldTransform().getBasis());
+                convexSweepTest(&sphere, body->getWorldTransform(), target, sweep);
+                if (sweep.hasHit() && sweep.m_closestHitFraction < 1.0f)
+                {
+                    body->setHitFraction(sweep.m_closestHitFraction);
+                    body->predictIntegratedTransform(timeStep * body->getHitFraction(), predicted);
+                    body->setHitFraction(0.0f);
+                }
+            }
+            body->proceedToTransform(predicted);
+        }
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+            m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+        m_predictiveManifolds.clear();
+    }
+};
+
 // Debian's Bullet is built without BT_THREADSAFE: its process-wide callbacks and per-thread stacks allow one
 // stepping world at a time.
 std::mutex g_StepMutex;
@@ -158,7 +234,7 @@ Scene::Scene(const PxSceneDesc& desc)
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
     m_Broadphase = New<btDbvtBroadphase>();
     m_Solver = New<btSequentialImpulseConstraintSolver>();
-    m_World = New<btDiscreteDynamicsWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_PairFilter = New<PairFilter>(*this);
     m_World->getPairCache()->setOverlapFilterCallback(m_PairFilter);
     m_World->setGravity(ToBt(desc.gravity));
@@ -207,14 +283,7 @@ void Scene::addActor(PxActor& actor)
     }
     core.scene = this;
     core.AddToWorld();
-    if (core.dynamic && m_Flags.isSet(PxSceneFlag::eENABLE_CCD) && core.ccd)
-    {
-        btVector3 center;
-        btScalar radius;
-        core.compound.getBoundingSphere(center, radius);
-        core.body->setCcdMotionThreshold(radius * 0.5f);
-        core.body->setCcdSweptSphereRadius(radius * 0.5f);
-    }
+    core.UpdateCcd();
     (core.dynamic ? m_Dynamics : m_Statics).push_back(&core);
 }
 
@@ -381,7 +450,15 @@ void Scene::RunStep()
         }
         m_World->stepSimulation(m_StepLength, 0);
         for (int i = 0; i < m_Dynamics.size(); ++i)
-            m_Dynamics[i]->SyncTriggers();
+        {
+            // Bullet has no angular speed limit: the layer keeps it after the step.
+            ActorCore& actor = *m_Dynamics[i];
+            const btVector3 w = actor.body->getAngularVelocity();
+            const btScalar speed = w.length();
+            if (speed > actor.maxAngularVelocity && speed > 0)
+                actor.body->setAngularVelocity(w * (actor.maxAngularVelocity / speed));
+            actor.SyncTriggers();
+        }
         BuildEvents();
     }
 }

@@ -6,8 +6,11 @@
 // falling box through the kit. The file's physic materials, and its box, sphere and capsule colliders, are read
 // too; each collider is put on an active game object of its own in the default scene (every other one under the
 // one before it, scaled by the collider's index), takes the file's materials by position (every third one a
-// material that is gone), and everything is published and awakened as a scene load would. Ten fixed steps of
-// both scenes run, with the colliders moved and rescaled between them, raycast and asked for bounds, then one
+// material that is gone). The file's rigid bodies join the colliders' game objects in turn, then game objects
+// of their own, and everything is published and awakened as a scene load would. Ten fixed steps of both scenes
+// run, with the colliders moved and rescaled between them, raycast and asked for bounds, and the bodies pushed,
+// turned, moved, made kinematic and back, constrained, deactivated and given bad masses, tensors, rotations and
+// modes between them, then one
 // frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
 // the scene unloads (its physics scene with it) and the manager leaves its slot.
 //
@@ -20,6 +23,7 @@
 #include "Modules/Physics/CapsuleCollider.h"
 #include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -134,6 +138,29 @@ struct HostileCollider
     }
 };
 
+// A body with a mass that is no number, out-of-range modes and every constraint bit.
+struct HostileBody
+{
+    bool kinematic = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        float mass = std::numeric_limits<float>::quiet_NaN(), drag = -3.0f, angularDrag = 1e38f;
+        bool gravity = true;
+        uint8_t interpolate = 7;
+        int32_t constraints = -1, detection = kinematic ? 1 : 9;
+        transfer.Transfer(mass, "m_Mass");
+        transfer.Transfer(drag, "m_Drag");
+        transfer.Transfer(angularDrag, "m_AngularDrag");
+        transfer.Transfer(gravity, "m_UseGravity");
+        transfer.Transfer(kinematic, "m_IsKinematic");
+        transfer.Transfer(interpolate, "m_Interpolate");
+        transfer.Align();
+        transfer.Transfer(constraints, "m_Constraints");
+        transfer.Transfer(detection, "m_CollisionDetection");
+    }
+};
+
 void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
 {
     std::vector<Object*> made;
@@ -141,8 +168,15 @@ void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
     made.push_back(CreateObjectFromCode<BoxCollider>());
     made.push_back(CreateObjectFromCode<SphereCollider>());
     made.push_back(CreateObjectFromCode<CapsuleCollider>());
+    made.push_back(CreateObjectFromCode<Rigidbody>());
+    made.push_back(CreateObjectFromCode<Rigidbody>());
     if (hostile)
     {
+        for (size_t i = 4; i < 6; ++i)
+        {
+            HostileBody body{i == 5};
+            ReadFromStoredLayout(body, *made[i], "Rigidbody");
+        }
         HostileMaterial material;
         ReadFromStoredLayout(material, *made[0], "PhysicMaterial");
         for (int kind = 0; kind < 3; ++kind)
@@ -176,6 +210,7 @@ struct Loaded
 {
     std::vector<PhysicMaterial*> materials;
     std::vector<Collider*> colliders;
+    std::vector<Rigidbody*> bodies;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -196,6 +231,7 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
             const bool collider =
                 type == TypeOf<BoxCollider>() || type == TypeOf<SphereCollider>() || type == TypeOf<CapsuleCollider>();
             const bool wanted = (type == TypeOf<PhysicsManager>() && settings == nullptr) ||
+                                (type == TypeOf<Rigidbody>() && loaded.bodies.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<PhysicMaterial>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
                                 (collider && loaded.colliders.size() < kMaxObjectsOfAKind);
             if (!wanted)
@@ -211,6 +247,8 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
                 settings = static_cast<PhysicsManager*>(object);
             else if (type == TypeOf<PhysicMaterial>())
                 loaded.materials.push_back(static_cast<PhysicMaterial*>(object));
+            else if (type == TypeOf<Rigidbody>())
+                loaded.bodies.push_back(static_cast<Rigidbody*>(object));
             else
                 loaded.colliders.push_back(static_cast<Collider*>(object));
         }
@@ -245,6 +283,84 @@ void Assemble(Loaded& loaded, InstanceID goneMaterial)
         collider->SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
+    }
+    // Bodies join the colliders' game objects in turn (a parent's body then carries its child's collider), and
+    // have game objects of their own once those run out.
+    for (size_t i = 0; i < loaded.bodies.size(); ++i)
+    {
+        Rigidbody* body = loaded.bodies[i];
+        GameObject* gameObject = nullptr;
+        if (i < loaded.gameObjects.size() && loaded.gameObjects[i]->QueryComponent<Rigidbody>() == nullptr)
+            gameObject = loaded.gameObjects[i];
+        else
+        {
+            gameObject = &CreateGameObject("Body", "Transform", static_cast<const char*>(nullptr));
+            gameObject->GetTransformPtr()->SetPosition(Vector3f(float(i), 3.0f, 0.0f));
+            loaded.gameObjects.push_back(gameObject);
+        }
+        body->SetGameObjectInternal(nullptr);
+        gameObject->AppendComponentNoSetup(body);
+        body->SetGameObjectInternal(gameObject);
+        gameObject->UpdateSupportedMessages();
+    }
+}
+
+// Scripted pushes and settings on the bodies, valid and not, as scripts would.
+void ExerciseBodies(Loaded& loaded, int step)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t i = 0; i < loaded.bodies.size(); ++i)
+    {
+        Rigidbody& body = *loaded.bodies[i];
+        const float f = float(step) - 4.0f;
+        body.AddForce(Vector3f(f, 10.0f, 0.0f), step);
+        body.AddTorque(Vector3f(0.0f, f, 1.0f), step + 1);
+        body.AddRelativeForce(Vector3f(0.0f, 0.0f, f), 5);
+        body.AddRelativeTorque(Vector3f(f, 0.0f, 0.0f), 5);
+        body.AddForceAtPosition(Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.5f, 0.5f, 0.0f), step % 3);
+        switch (step)
+        {
+        case 1:
+            body.SetInertiaTensor(Vector3f(0.0f, 0.0f, 0.0f));
+            body.SetMass(nan);
+            break;
+        case 2:
+            body.SetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 0.5f), true, false);
+            body.MoveRotation(Quaternionf(nan, 0.0f, 0.0f, 1.0f));
+            body.SetCollisionDetectionMode(int32_t(i) - 2);
+            break;
+        case 3:
+            body.SetIsKinematic(!body.GetIsKinematic());
+            body.SetConstraints(int32_t(0x7FFFFFFF) >> step);
+            body.MovePosition(Vector3f(float(i), 2.0f, 0.0f));
+            break;
+        case 4:
+            body.SetVelocity(Vector3f(nan, 1.0f, 0.0f));
+            body.SetAngularVelocity(Vector3f(1e30f, 0.0f, 0.0f));
+            body.SetCenterOfMass(Vector3f(0.0f, 1e20f, 0.0f));
+            body.SetDrag(nan);
+            break;
+        case 5:
+            body.SetIsKinematic(!body.GetIsKinematic());
+            body.SetCollisionDetectionMode(1);
+            body.SetInterpolation(uint8_t(i % 4));
+            body.UpdateInterpolationRecord();
+            body.SetConstraints(0);
+            break;
+        case 6:
+            body.GetGameObject().SetActive(false);
+            body.WakeUp();
+            break;
+        case 7:
+            body.GetGameObject().SetActive(true);
+            body.SetDetectCollisions(i % 2 == 0);
+            break;
+        default:
+            break;
+        }
+        body.GetVelocity();
+        body.GetPosition();
+        body.IsSleeping();
     }
 }
 
@@ -311,6 +427,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (Collider* collider : loaded.colliders)
             DestroyObjectHighLevel(collider);
+        for (Rigidbody* body : loaded.bodies)
+            DestroyObjectHighLevel(body);
         for (PhysicMaterial* material : loaded.materials)
             DestroyObjectHighLevel(material);
         return 0;
@@ -328,6 +446,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*gameObject);
     for (Collider* collider : loaded.colliders)
         queue.Add(*collider);
+    for (Rigidbody* body : loaded.bodies)
+        queue.Add(*body);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -346,6 +466,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int step = 0; step < 10; ++step)
     {
         Exercise(loaded, step);
+        ExerciseBodies(loaded, step);
         for (PhysicsScene* scene : {defaultScene, localScene})
             if (scene != nullptr)
                 settings->Simulate(scene->GetHandle(), 0.02f);

@@ -3,21 +3,100 @@
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
-bool MakePhysicsSampleScene(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>& scripts,
-                            SampleSkeleton&, std::vector<Object*>& objects, std::vector<Object*>&, std::string& error)
+namespace
+{
+// A unit cube, each face wound clockwise as seen from outside.
+Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    Vector3f corners[24];
+    uint32_t triangles[36];
+    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face)
+    {
+        const Vector3f n = normals[face];
+        const Vector3f v = n.y != 0.0f ? Vector3f(0, 0, 1) : Vector3f(0, 1, 0);
+        const Vector3f u = Cross(n, v);
+        const Vector3f c = n * 0.5f;
+        corners[face * 4 + 0] = c - u * 0.5f - v * 0.5f;
+        corners[face * 4 + 1] = c + u * 0.5f - v * 0.5f;
+        corners[face * 4 + 2] = c + u * 0.5f + v * 0.5f;
+        corners[face * 4 + 3] = c - u * 0.5f + v * 0.5f;
+        const uint32_t base = uint32_t(face * 4);
+        const uint32_t order[6] = {0, 2, 1, 0, 3, 2};
+        for (int i = 0; i < 6; ++i)
+            triangles[face * 6 + i] = base + order[i];
+    }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName("Physics3D_Cube");
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    mesh->SetVertices(corners, 24);
+    mesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
+                           std::vector<Object*>& made)
+{
+    Material* material = Material::CreateMaterial(&shader, 0);
+    material->SetName(name);
+    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
+    objects.push_back(material);
+    made.push_back(material);
+    return material;
+}
+
+// A box drawn with the mesh and a box collider of the same size; false when a component cannot be added.
+GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
+                   std::vector<Object*>& objects)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetLocalPosition(position);
+    transform.SetLocalScale(scale);
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    auto* filter = static_cast<MeshFilter*>(AddComponent(go, TypeOf<MeshFilter>(), nullptr, nullptr));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    auto* collider = static_cast<BoxCollider*>(AddComponent(go, TypeOf<BoxCollider>(), nullptr, nullptr));
+    if (filter == nullptr || renderer == nullptr || collider == nullptr)
+        return nullptr;
+    objects.push_back(filter);
+    objects.push_back(renderer);
+    objects.push_back(collider);
+    filter->SetSharedMesh(&mesh);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material.GetInstanceID(), 0);
+    collider->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+    return &go;
+}
+} // namespace
+
+bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
+                            const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
+                            std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
 {
     namespace scene = physics_sample_scene;
     MonoScript* probeScript = FindScript(scripts, "Sample.PhysicsProbe");
-    if (probeScript == nullptr)
+    if (probeScript == nullptr || flatShader == nullptr)
     {
-        error = "no probe script for the 3D physics sample";
+        error = probeScript == nullptr ? "no probe script for the 3D physics sample"
+                                       : "no flat shader for the 3D physics sample";
         return false;
     }
     GameObject& cameraObject = CreateGameObject("Physics3D_Camera", "Transform", nullptr);
@@ -56,8 +135,26 @@ bool MakePhysicsSampleScene(const std::string&, Shader*, const std::vector<std::
     light->CheckConsistency();
     objects.push_back(light);
 
-    GameObject& probeObject = CreateGameObject("Physics3D_Probe", "Transform", nullptr);
-    objects.push_back(&probeObject);
-    objects.push_back(probeObject.QueryComponent<Transform>());
-    return AddScript<ZorvaEngine::MonoBehaviour>(probeObject, *probeScript, objects, error) != nullptr;
+    Mesh* cube = MakeCubeMesh(objects, made);
+    Material* groundMaterial = MakeFlatMaterial(*flatShader, "Physics3D_Ground", scene::kGroundColor, objects, made);
+    Material* cubeMaterial = MakeFlatMaterial(*flatShader, "Physics3D_CubeColour", scene::kCubeColor, objects, made);
+    const Vector3f groundSize(scene::kGroundSize[0], scene::kGroundSize[1], scene::kGroundSize[2]);
+    if (AddBox("Physics3D_Ground", Vector3f(0.0f, -0.5f * groundSize.y, 0.0f), groundSize, *cube, *groundMaterial,
+               objects) == nullptr)
+    {
+        error = "cannot add the 3D physics sample's ground";
+        return false;
+    }
+    GameObject* box = AddBox("Physics3D_Cube", Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
+                             Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial,
+                             objects);
+    auto* body = box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr))
+                                : nullptr;
+    if (body == nullptr)
+    {
+        error = "cannot add the 3D physics sample's cube";
+        return false;
+    }
+    objects.push_back(body);
+    return AddScript<ZorvaEngine::MonoBehaviour>(*box, *probeScript, objects, error) != nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The 3D physics sample's scene ("Assets/Scenes/Physics3D.zorva"): a perspective camera and a directional light,
-// and a game object with the probe script (Sample.PhysicsProbe), which counts its fixed updates and logs the
-// count with the step's length, so that a run of the player shows the 3D physics step running in the fixed
-// update. Bodies and colliders join the scene as they join the engine.
+// a static box ground and above it a cube with a rigid body and a box collider, both in flat colours. The cube
+// carries the probe script (Sample.PhysicsProbe), which counts its fixed updates and logs the count with the
+// step's length and the cube's height, so that a run of the player shows the cube falling and coming to rest.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -21,13 +21,24 @@ constexpr const char* kSceneName = "Physics3D";
 constexpr float kFieldOfView = 60.0f;
 constexpr float kCameraPosition[3] = {0.0f, 2.0f, -10.0f};
 constexpr float kBackground[3] = {0.15f, 0.15f, 0.2f};
-// The probe's line, followed by the count of fixed updates so far and the fixed step, six decimals.
+// The ground's top face is at y 0; the unit cube starts above it and rests at half its size.
+constexpr float kGroundSize[3] = {10.0f, 1.0f, 10.0f};
+constexpr float kCubeStart[3] = {0.0f, 3.0f, 0.0f};
+constexpr float kCubeSize = 1.0f;
+constexpr float kCubeRestY = 0.5f;
+constexpr float kCubeColor[3] = {0.9f, 0.35f, 0.1f};
+constexpr float kGroundColor[3] = {0.3f, 0.55f, 0.35f};
+// "Unlit-Color.shader" in the built-in resources.
+constexpr int64_t kFlatShaderFileID = 7005;
+// The probe's line, followed by the count of fixed updates so far and the fixed step, six decimals, then the
+// cube's height, four decimals.
 constexpr const char* kProbeLine = "PhysicsProbe: fixed update ";
 constexpr const char* kProbeStep = " step ";
+constexpr const char* kProbeHeight = " y ";
 } // namespace physics_sample_scene
 
-// The scene's objects (the camera's game object first); false with `error` when the probe script is missing.
-// `spriteShader`, `skeletons` and `made` are unused, as the sample scenes' makers share one form.
-bool MakePhysicsSampleScene(const std::string& content, Shader* spriteShader,
+// The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
+// shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.
+bool MakePhysicsSampleScene(const std::string& content, Shader* flatShader,
                             const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
                             std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);

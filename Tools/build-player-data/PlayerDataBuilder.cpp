@@ -1052,7 +1052,8 @@ using SampleSceneMaker = bool (*)(const std::string&, Shader*, const std::vector
 // A skeleton sample scene at its build index, its scripts in the global managers' assets and its shader in the
 // built-in resources; nothing to do when the scene list has none.
 bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string& content, const std::string& data,
-                      const NumberedObjects& scripts, const std::vector<BuiltinShaderSource>& shaders)
+                      const NumberedObjects& scripts, const std::vector<BuiltinShaderSource>& shaders,
+                      int64_t shaderFileID = kSpriteShaderFileID)
 {
     const size_t index = SceneIndex(content, name);
     if (index == 0)
@@ -1062,7 +1063,7 @@ bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string
     std::vector<Object*> made;
     std::string error;
     bool written =
-        make(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, skeletons, objects, made, error);
+        make(content, FindBuiltinShader(shaders, shaderFileID), scripts, skeletons, objects, made, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
     written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
@@ -1347,7 +1348,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildSampleScene(physics2d_sample_scene::kSceneName, &MakePhysics2DSampleScene, content, data,
                                     scripts, shaders);
         ok = ok && BuildSampleScene(physics_sample_scene::kSceneName, &MakePhysicsSampleScene, content, data, scripts,
-                                    shaders);
+                                    shaders, physics_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
                                     shaders);
         ok = ok && BuildAudioSampleScene(content, data, settings);

@@ -2383,7 +2383,9 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 
 // The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts
 // one fixed update of 0.02 s for each fixed step the game time holds. The 30 frames span 2.9 s (the first frame
-// is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates.
+// is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates. By then the cube has fallen
+// onto the ground and rests there: its height is the ground's top plus half its size, and the last frame shows
+// its colour where it rests.
 TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
 {
     BuildSampleData();
@@ -2392,21 +2394,47 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     int status = -1;
     const std::string output = RunProgram(
         {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.1", "-scene",
-         physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
-         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+         physics_sample_scene::kSceneName, "-screenshot", m_Folder.Path("physics3d.png"), "-documents",
+         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     using namespace physics_sample_scene;
     int count = 0;
+    double lastY = 0.0;
     for (size_t at = output.find(kProbeLine); at != std::string::npos; at = output.find(kProbeLine, at + 1))
     {
         const char* number = output.c_str() + at + std::strlen(kProbeLine);
         char* end = nullptr;
         EXPECT_EQ(++count, std::strtol(number, &end, 10));
         ASSERT_EQ(0, std::strncmp(end, kProbeStep, std::strlen(kProbeStep)));
-        EXPECT_NEAR(0.02, std::strtod(end + std::strlen(kProbeStep), nullptr), 1e-6) << count;
+        EXPECT_NEAR(0.02, std::strtod(end + std::strlen(kProbeStep), &end), 1e-6) << count;
+        ASSERT_EQ(0, std::strncmp(end, kProbeHeight, std::strlen(kProbeHeight)));
+        lastY = std::strtod(end + std::strlen(kProbeHeight), nullptr);
+        if (count == 1)
+            EXPECT_NEAR(kCubeStart[1], lastY, 1e-4);
     }
     EXPECT_EQ(146, count);
+    EXPECT_NEAR(kCubeRestY, lastY, 0.01);
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("physics3d.png"), width, height, pixels) && width > 0 && height > 0);
+    // The resting cube's centre through the camera, which looks along +z.
+    const double slope = std::tan(kFieldOfView * 0.5 * 3.14159265358979 / 180.0);
+    const double ndcY = (kCubeRestY - kCameraPosition[1]) / (kCubeStart[2] - kCameraPosition[2]) / slope;
+    const uint32_t row = uint32_t(height * (0.5 - 0.5 * ndcY));
+    const auto shows = [&](uint32_t column, uint32_t r, const float(&colour)[3])
+    {
+        const uint8_t* p = &pixels[(size_t(r) * width + column) * 4];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - int(std::lround(colour[c] * 255.0f))) > 3)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(shows(width / 2, row, kCubeColor)) << row;
+    EXPECT_TRUE(shows(width / 10, row, kGroundColor)) << "the ground beside the cube";
+    EXPECT_FALSE(shows(width / 2, height / 10, kCubeColor)) << "the background high above";
     EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

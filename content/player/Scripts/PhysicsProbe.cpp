@@ -1,8 +1,10 @@
-// The 3D physics sample's probe: it counts its fixed updates and logs the count with the step's length, so that
-// a run of the player shows how many fixed steps the game time held and how long each was.
+// The 3D physics sample's probe on the falling cube: it counts its fixed updates and logs the count with the
+// step's length and the cube's height, so that a run of the player shows how many fixed steps the game time held,
+// how long each was and where the cube came to rest.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
@@ -21,9 +23,9 @@ public:
     void FixedUpdate()
     {
         ++fixedUpdates;
-        char text[80];
-        std::snprintf(text, sizeof(text), "PhysicsProbe: fixed update %d step %.6f", int(fixedUpdates),
-                      double(ZorvaEngine::Time::get_deltaTime()));
+        char text[112];
+        std::snprintf(text, sizeof(text), "PhysicsProbe: fixed update %d step %.6f y %.4f", int(fixedUpdates),
+                      double(ZorvaEngine::Time::get_deltaTime()), double(get_transform()->get_position().y));
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
     }
 };
