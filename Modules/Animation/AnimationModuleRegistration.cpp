@@ -96,7 +96,6 @@ void RegisterAnimationClasses()
     RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
-    RegisterClass_AnimatorController("Animation");
     RegisterClass_PositionConstraint("Animation");
     RegisterClass_RotationConstraint("Animation");
     RegisterClass_ScaleConstraint("Animation");
@@ -105,6 +104,7 @@ void RegisterAnimationClasses()
     RegisterClass_ParentConstraint("Animation");
     RegisterClass_RuntimeAnimatorController("Animation");
     RegisterClass_Animation("Animation");
+    RegisterClass_AnimatorController("Animation");
     RegisterClass_IConstraint("Animation");
     // The avatar block's older field names, for the tolerant reader.
     kestrane::RegisterAvatarConstantNameConversions();
