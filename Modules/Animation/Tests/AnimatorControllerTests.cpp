@@ -1,17 +1,21 @@
 // The animator controller asset: a new asset's answers, its stored form in every pass with its data block, the
-// table of strings and the behaviour ranges, what a read refuses and what ClearData leaves, and the messages it
-// passes on from its clips.
+// table of strings and the behaviour ranges, what a read refuses (and what an Animator given such a controller
+// says) and what ClearData leaves, and the messages it passes on from its clips.
 
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/UserList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +218,26 @@ TEST_F(AnimatorControllerTest, ABlockWhoseTransitionLeavesItsMachineIsRefused)
     EXPECT_EQ(core::string("Slide"), read->StringFromID(7));
     read->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(nullptr, read->GetAnimationSetBindings());
+
+    // An Animator given it says that nothing will play, when given it enabled and on every enabling; a
+    // controller with its block says nothing.
+    read->SetName("Broken");
+    const char* const message = "The Animator Controller (Broken) you have used is not valid. Animations will not play";
+    GameObject& holder = CreateGameObject("Holder", "Transform", "Animator", nullptr);
+    m_Objects.push_back(&holder);
+    Animator& animator = *holder.QueryComponent<Animator>();
+    LogCapture log;
+    animator.SetRuntimeAnimatorController(read);
+    EXPECT_EQ(read, animator.GetRuntimeAnimatorController());
+    EXPECT_EQ(1, log.Count(message));
+    animator.SetEnabled(false);
+    animator.SetEnabled(true);
+    EXPECT_EQ(2, log.Count(message));
+    animator.SetRuntimeAnimatorController(NewFilledController());
+    animator.SetEnabled(false);
+    animator.SetEnabled(true);
+    EXPECT_EQ(2, log.Count(message));
+    EXPECT_EQ(2u, log.Entries().size());
 }
 
 TEST_F(AnimatorControllerTest, AStoredSizeBeyondTheStreamReservesNothing)
