@@ -12,9 +12,9 @@
 // blend trees of every kind over entry and exit selectors and a synchronized, masked layer, each once as the
 // running build writes it (the fast pass) and once under a stored tree of an older version (the tolerant one).
 
+#include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
-#include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -294,8 +294,8 @@ AnimatorController* MakeBlendTreeController(AnimationClip& slide, AnimationClip&
 {
     using namespace controllerwriter;
     ControllerDescription description;
-    description.parameters = {{"X", kFloatType, 0.5f}, {"Y", kFloatType, -0.5f}, {"Go", kBoolType, 1.0f},
-                              {"Count", kInt32Type, 3.0f}};
+    description.parameters = {
+        {"X", kFloatType, 0.5f}, {"Y", kFloatType, -0.5f}, {"Go", kBoolType, 1.0f}, {"Count", kInt32Type, 3.0f}};
     MotionDescription first, second;
     first.kind = second.kind = MotionDescription::kClip;
     second.clip = 1;

@@ -120,9 +120,10 @@ public:
         }
         else if (motion.kind == MotionDescription::kBlend2d)
         {
-            m_Failed = m_Failed || motion.positions.size() != count ||
-                       (motion.blendType != kBlendSimpleDirectional2D &&
-                        motion.blendType != kBlendFreeformDirectional2D && motion.blendType != kBlendFreeformCartesian2D);
+            m_Failed =
+                m_Failed || motion.positions.size() != count ||
+                (motion.blendType != kBlendSimpleDirectional2D && motion.blendType != kBlendFreeformDirectional2D &&
+                 motion.blendType != kBlendFreeformCartesian2D);
             node->m_BlendType = motion.blendType;
             node->m_BlendEventID = Name(motion.parameter);
             node->m_BlendEventYID = Name(motion.parameterY);

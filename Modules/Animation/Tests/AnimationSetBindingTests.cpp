@@ -48,6 +48,17 @@ AnimationCurveQuat TurnKeys()
     return curve;
 }
 
+// Makes the clip additive over the reference at half a second, then builds its block.
+void BuildAdditive(AnimationClip& clip, AnimationClip& reference)
+{
+    AnimationClipSettings settings = clip.GetSettings();
+    settings.hasAdditiveReferencePose = true;
+    settings.additiveReferencePoseClip = PPtr<AnimationClip>(&reference);
+    settings.additiveReferencePoseTime = 0.5f;
+    clip.SetSettings(settings);
+    clip.EnsureMuscleClip();
+}
+
 uint32_t Hash(const char* text)
 {
     return Crc32Compute(text, std::strlen(text));
@@ -177,7 +188,8 @@ TEST_F(AnimationSetBindingTest, ReferenceCurvesTakeTheIntegerSlotsAfterTheEnumer
     clip->AddFloatCurve(FloatKeys(0.0f, 1.0f), "Root", TypeOf<Animator>(), "m_Weight");
     clip->EnsureMuscleClip();
     // The run-time flag a script's enumeration field gives its curve.
-    for (GenericBinding& binding : const_cast<AnimationClipBindingConstant&>(clip->GetBindingConstant()).genericBindings)
+    for (GenericBinding& binding :
+         const_cast<AnimationClipBindingConstant&>(clip->GetBindingConstant()).genericBindings)
         if (binding.attribute == Hash("m_Mode"))
             binding.isIntCurve = 1;
     AnimationSetBindings& bindings = Bind({clip});
@@ -239,12 +251,7 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereI
     const AnimationCurveVec3 moving = Vec3Keys(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
     additive->AddPositionCurve(moving, "Arm");
     additive->AddPositionCurve(moving, "Leg");
-    AnimationClipSettings settings = additive->GetSettings();
-    settings.hasAdditiveReferencePose = true;
-    settings.additiveReferencePoseClip = PPtr<AnimationClip>(reference);
-    settings.additiveReferencePoseTime = 0.5f;
-    additive->SetSettings(settings);
-    additive->EnsureMuscleClip();
+    BuildAdditive(*additive, *reference);
 
     const kestrane::ClipMuscleConstant* block = additive->GetMuscleClip();
     ASSERT_NE(nullptr, block);
@@ -258,6 +265,7 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereI
     EXPECT_EQ(0.0f, pose[3]);
 
     // Without the flag there is no reference pose.
+    AnimationClipSettings settings = additive->GetSettings();
     settings.hasAdditiveReferencePose = false;
     AnimationClip* plain = NewClip();
     plain->AddPositionCurve(moving, "Arm");
@@ -266,6 +274,7 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereI
     ASSERT_NE(nullptr, plain->GetMuscleClip());
     EXPECT_EQ(0u, plain->GetMuscleClip()->m_ValueArrayReferencePoseCount);
 }
+
 // Where one clip stores a path's rotation as a quaternion and the other as Euler angles in degrees, the pose
 // takes the reference value converted to the additive clip's form.
 TEST_F(AnimationSetBindingTest, AnAdditiveClipsReferencePoseConvertsBetweenQuaternionAndEulerRotations)
@@ -280,12 +289,7 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipsReferencePoseConvertsBetweenQuate
     AnimationClip* additive = NewClip();
     additive->AddEulerCurve(Vec3Keys(Vector3f(0, 0, 0), Vector3f(10, 0, 0)), "Arm");
     additive->AddRotationCurve(TurnKeys(), "Leg");
-    AnimationClipSettings settings = additive->GetSettings();
-    settings.hasAdditiveReferencePose = true;
-    settings.additiveReferencePoseClip = PPtr<AnimationClip>(reference);
-    settings.additiveReferencePoseTime = 0.5f;
-    additive->SetSettings(settings);
-    additive->EnsureMuscleClip();
+    BuildAdditive(*additive, *reference);
     const kestrane::ClipMuscleConstant* block = additive->GetMuscleClip();
     ASSERT_NE(nullptr, block);
     ASSERT_EQ(block->m_ValueArrayDeltaCount, block->m_ValueArrayReferencePoseCount);
@@ -294,7 +298,8 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipsReferencePoseConvertsBetweenQuate
     // The additive clip's own curve of each rotation slot says where the pose keeps it.
     const AnimationSetBindings& bindings = Bind({additive, reference});
     const AnimationSetClip& own = bindings.animationSet->m_ClipArray[0];
-    kestrane::ValueArray* values = kestrane::CreateValueArray(bindings.animationSet->m_DynamicFullValuesConstant, m_Allocator);
+    kestrane::ValueArray* values =
+        kestrane::CreateValueArray(bindings.animationSet->m_DynamicFullValuesConstant, m_Allocator);
     ASSERT_NE(nullptr, values);
     ASSERT_EQ(2u, values->m_QuaternionCount);
     int checked = 0;

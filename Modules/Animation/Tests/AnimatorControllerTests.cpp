@@ -8,9 +8,9 @@
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/UserList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
@@ -60,7 +60,8 @@ ControllerConstant* BuildBlock(RuntimeBaseAllocator& allocator, uint32_t stateCo
     StateMachineConstant* machine = CreateRecord<StateMachineConstant>(allocator);
     machine->m_SynchronizedLayerCount = 1;
     machine->m_StateConstantCount = stateCount;
-    machine->m_StateConstantArray = AllocateOffsetPtrArray<StateConstant>(allocator, stateCount, OffsetPtr<StateConstant>());
+    machine->m_StateConstantArray =
+        AllocateOffsetPtrArray<StateConstant>(allocator, stateCount, OffsetPtr<StateConstant>());
     for (uint32_t s = 0; s < stateCount; ++s)
     {
         StateConstant* state = CreateRecord<StateConstant>(allocator);
@@ -112,8 +113,8 @@ protected:
         controller->SetControllerData(BuildBlock(controller->GetAllocatorForBuilding(), 3, destination), 2048,
                                       RuntimeAnimatorController::AnimationClipVector(kMemAnimation),
                                       {{7, core::string("Slide")}, {9, core::string("Back")}});
-        StateMachineBehaviourVectorDescription& description =
-            const_cast<StateMachineBehaviourVectorDescription&>(*controller->GetStateMachineBehaviourVectorDescription());
+        StateMachineBehaviourVectorDescription& description = const_cast<StateMachineBehaviourVectorDescription&>(
+            *controller->GetStateMachineBehaviourVectorDescription());
         const uint32_t ids[] = {30, 10, 20};
         for (uint32_t i = 0; i < 3; ++i)
         {
@@ -156,9 +157,9 @@ TEST_F(AnimatorControllerTest, TheFastAndTheTolerantPassesReadBackTheBlockTheNam
                                         "m_MultiThreadedStateMachine"}),
               fields);
     EXPECT_STREQ("ControllerConstant", TypeTreeFindByPath(tree.Root(), "m_Controller").Type());
-    EXPECT_STREQ("map", TypeTreeFindByPath(tree.Root(),
-                                           "m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges")
-                            .Type());
+    EXPECT_STREQ(
+        "map", TypeTreeFindByPath(tree.Root(), "m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges")
+                   .Type());
 
     AnimatorController* fast = New<AnimatorController>();
     EXPECT_EQ(bytes.size(), transfertest::ReadFast(*fast, bytes));
@@ -374,7 +375,8 @@ TEST_F(AnimatorControllerTest, AWrittenControllerHoldsSelectorsPlanesSynchronize
     directional.positions = {{1.0f, 0.0f}, {0.0f, 2.0f}};
     LayerDescription base;
     base.name = "Base";
-    base.states = {{"Plane", "", cartesian, 1.0f, "", false, {{"Exit", {}}}}, {"Turn", "", directional, 1.0f, "", false, {}}};
+    base.states = {{"Plane", "", cartesian, 1.0f, "", false, {{"Exit", {}}}},
+                   {"Turn", "", directional, 1.0f, "", false, {}}};
     base.selectors = {{"Entry", true, {{"Turn", {{kConditionIf, "Go", 0.0f}}}}}, {"Exit", false, {{"Entry", {}}}}};
     LayerDescription upper;
     upper.name = "Upper";
@@ -392,7 +394,8 @@ TEST_F(AnimatorControllerTest, AWrittenControllerHoldsSelectorsPlanesSynchronize
     // Selectors follow the states as destinations; a selector may lead to another.
     ASSERT_EQ(1u, constant->m_StateMachineCount);
     const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
-    EXPECT_EQ(kSelectorStateEncodeKey + 1, machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState);
+    EXPECT_EQ(kSelectorStateEncodeKey + 1,
+              machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState);
     ASSERT_EQ(2u, machine.m_SelectorStateConstantCount);
     const SelectorStateConstant& entry = *machine.m_SelectorStateConstantArray[0];
     EXPECT_TRUE(entry.m_IsEntry);
@@ -400,7 +403,8 @@ TEST_F(AnimatorControllerTest, AWrittenControllerHoldsSelectorsPlanesSynchronize
     EXPECT_EQ(1u, entry.m_TransitionConstantArray[0]->m_Destination);
     EXPECT_EQ(HashName("Go"), entry.m_TransitionConstantArray[0]->m_ConditionConstantArray[0]->m_EventID);
     EXPECT_FALSE(machine.m_SelectorStateConstantArray[1]->m_IsEntry);
-    EXPECT_EQ(kSelectorStateEncodeKey, machine.m_SelectorStateConstantArray[1]->m_TransitionConstantArray[0]->m_Destination);
+    EXPECT_EQ(kSelectorStateEncodeKey,
+              machine.m_SelectorStateConstantArray[1]->m_TransitionConstantArray[0]->m_Destination);
 
     // Cartesian pairs (i, j) at i + 3j: the step from ci to cj and the inverse of its squared length; every
     // other child is a neighbour.

@@ -2119,7 +2119,8 @@ TEST_F(PlayerRunTest, TheSampleControllerLoadsFromTheResourcesWithItsBlockAndBin
             ZorvaReleaseRenderingAPI();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "sample controller 'SampleController': states Slide and Back, clip Slide, 1 animated transforms\n");
+        ::testing::ExitedWithCode(0),
+        "sample controller 'SampleController': states Slide and Back, clip Slide, 1 animated transforms\n");
 }
 
 #include "Runtime/Graphics/LightmapSettings.h"
