@@ -1,8 +1,11 @@
 #include "Modules/Animation/Animator.h"
 
+#include "Modules/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 ZORVA_IMPLEMENT_OBJECT(Animator, 95, kTypeNoFlags)
 
@@ -67,6 +70,31 @@ bool Animator::GetTrigger(int32_t id) const
 {
     const Parameter* parameter = Lookup(id);
     return parameter != nullptr && parameter->trigger;
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    return object_cast<RuntimeAnimatorController>(m_Controller.Dereference());
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : kInstanceIDNone))
+        return;
+    m_Controller = controller;
+    if (IsActiveAndEnabled())
+        ReportInvalidController();
+}
+
+void Animator::ReportInvalidController() const
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (controller == nullptr || controller->GetControllerConstant() != nullptr)
+        return;
+    ErrorStringObject(Format("The Animator Controller (%s) you have used is not valid. Animations will not play",
+                             controller->GetName())
+                          .c_str(),
+                      controller->GetInstanceID());
 }
 
 template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)

@@ -1,7 +1,7 @@
 #pragma once
-// The component that plays an animator controller. The engine has no controllers to evaluate yet, so an
+// The component that plays an animator controller. The engine does not evaluate controllers yet, so an
 // animator animates nothing; it keeps the bool and trigger parameters written to it, by name hash, so that
-// what a script set can be read back.
+// what a script set can be read back, and says so when it is given a controller whose data was refused.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string_view>
+
+class RuntimeAnimatorController;
 
 class Animator : public Behaviour
 {
@@ -30,8 +32,12 @@ public:
     // Whether the trigger is set (nothing consumes it without a controller).
     bool GetTrigger(int32_t id) const;
 
+    // Null for none, or for an object that is no controller.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+
 protected:
-    void AddToManager() override {}
+    void AddToManager() override { ReportInvalidController(); }
     void RemoveFromManager() override {}
 
 private:
@@ -43,6 +49,8 @@ private:
     };
     Parameter& Find(int32_t id);
     const Parameter* Lookup(int32_t id) const;
+    // A controller without a data block cannot be played.
+    void ReportInvalidController() const;
 
     PPtr<Object> m_Avatar;
     PPtr<Object> m_Controller;

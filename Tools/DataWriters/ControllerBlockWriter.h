@@ -1,14 +1,17 @@
 #pragma once
 // Writes animator controller data blocks from a compact description, for the data builder and the tests:
-// parameters with their defaults, layers of states whose motions are single clips, 1D or direct blend trees,
-// transitions with conditions (from a state or from any state). Every identifier is the CRC-32 of its text:
-// a parameter's its name, a state's name, "Layer.State" path and tag; the names go into the table of strings.
+// parameters with their defaults, layers of states whose motions are single clips, 1D, 2D or direct blend
+// trees, transitions with conditions (from a state or from any state), entry and exit selectors, layers
+// synchronized to another layer's machine and transform masks. Every identifier is the CRC-32 of its text: a
+// parameter's its name, a state's name, "Layer.State" path and tag, a selector's "Layer.Selector" path, a mask
+// element's transform path; the names go into the table of strings.
 
 #include "Runtime/Core/Containers/String.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RuntimeBaseAllocator;
@@ -37,7 +40,7 @@ struct ConditionDescription
 
 struct TransitionDescription
 {
-    // A state of the same layer; empty for none.
+    // A state or a selector of the same layer (states are looked up first); empty for none.
     std::string destination;
     std::vector<ConditionDescription> conditions;
     float duration = 0.0f;
@@ -56,16 +59,22 @@ struct MotionDescription
         kNone,
         kClip,
         kBlend1d,
+        kBlend2d,
         kBlendDirect,
     };
     Kind kind = kNone;
     // For a clip: its index in the controller's clip list.
     uint32_t clip = 0;
     float duration = 1.0f;
-    // 1D: the blend parameter; direct: one parameter per child.
+    // 1D and 2D: the blend parameter (2D: of x); direct: one parameter per child.
     std::string parameter;
+    std::string parameterY;
     std::vector<std::string> childParameters;
     std::vector<float> thresholds;
+    // 2D: kBlendSimpleDirectional2D, kBlendFreeformDirectional2D or kBlendFreeformCartesian2D, and one
+    // position per child; the freeform kinds also get their pair tables and every other child as neighbour.
+    uint32_t blendType = 1;
+    std::vector<std::pair<float, float>> positions;
     std::vector<MotionDescription> children;
 };
 
@@ -80,6 +89,14 @@ struct StateDescription
     std::vector<TransitionDescription> transitions;
 };
 
+// An entry or exit selector: its transitions are tried in order (only their destinations and conditions count).
+struct SelectorDescription
+{
+    std::string name;
+    bool isEntry = true;
+    std::vector<TransitionDescription> transitions;
+};
+
 struct LayerDescription
 {
     std::string name;
@@ -89,6 +106,14 @@ struct LayerDescription
     std::vector<TransitionDescription> anyStateTransitions;
     float defaultWeight = 1.0f;
     int32_t blendingMode = 0;
+    std::vector<SelectorDescription> selectors;
+    // Transform paths with their weights; empty for no mask.
+    std::vector<std::pair<std::string, float>> mask;
+    // Names an earlier layer whose machine this layer plays with motions of its own (by state name; a state
+    // left out has none); states, transitions and selectors of this layer are then ignored.
+    std::string synchronizedWith;
+    std::vector<std::pair<std::string, MotionDescription>> synchronizedMotions;
+    bool synchronizedLayerAffectsTiming = false;
 };
 
 struct ControllerDescription
@@ -100,7 +125,9 @@ struct ControllerDescription
 uint32_t HashName(const std::string& text);
 
 // The block, every part of it taken from allocator; names receives each hashed text under its hash. Null when
-// a destination or default state names no state of its layer.
+// a destination or default state names no state or selector of its layer, a synchronized layer names no
+// earlier unsynchronized layer or a state it has no motion for, or a blend tree's arrays do not match its
+// children.
 kestrane::ControllerConstant* WriteControllerConstant(const ControllerDescription& description,
                                                       RuntimeBaseAllocator& allocator,
                                                       std::map<uint32_t, core::string>& names);

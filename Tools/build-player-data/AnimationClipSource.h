@@ -32,6 +32,8 @@ constexpr const char* kBounceEvent = "OnBounce";
 // One layer: "Slide" (the default, playing Slide at the speed of the float parameter "Speed", default 1) and
 // "Back" (Slide at speed -1), and a transition from Slide to Back on the trigger "Again".
 constexpr const char* kControllerName = "SampleController";
+// The controller's path in the player's resources, which bring Slide along.
+constexpr const char* kControllerResource = "Animations/SampleController";
 } // namespace sample_clips
 
 // Adds the component to the canvas's child named `windowName` and appends it and the clip to the scene's

@@ -1315,6 +1315,17 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        // The sample controller, after them for the same reason; Slide comes along as its dependency, loaded
+        // before it, so that it builds its binding over the clip.
+        AnimationClip* controllerClip = nullptr;
+        if (ok)
+        {
+            const std::vector<AnimationClip*> animationClips = MakeSampleClips();
+            controllerClip = animationClips[0];
+            settings.push_back({sample_clips::kControllerResource, MakeSampleController(*controllerClip)});
+            settings.push_back({std::string(), controllerClip, false});
+            DestroyObjectHighLevel(animationClips[1]);
+        }
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
         if (spritesDefault != nullptr)
@@ -1402,6 +1413,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         for (const GameSettingsAsset& entry : settings)
             if (entry.listed)
                 DestroyObjectHighLevel(entry.asset);
+        if (controllerClip != nullptr)
+            DestroyObjectHighLevel(controllerClip);
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +46,17 @@ AnimationCurveQuat TurnKeys()
     curve.AddKey(KeyframeQuat(0.0f, Quaternionf(0, 0, 0, 1)));
     curve.AddKey(KeyframeQuat(1.0f, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
     return curve;
+}
+
+// Makes the clip additive over the reference at half a second, then builds its block.
+void BuildAdditive(AnimationClip& clip, AnimationClip& reference)
+{
+    AnimationClipSettings settings = clip.GetSettings();
+    settings.hasAdditiveReferencePose = true;
+    settings.additiveReferencePoseClip = PPtr<AnimationClip>(&reference);
+    settings.additiveReferencePoseTime = 0.5f;
+    clip.SetSettings(settings);
+    clip.EnsureMuscleClip();
 }
 
 uint32_t Hash(const char* text)
@@ -176,7 +188,8 @@ TEST_F(AnimationSetBindingTest, ReferenceCurvesTakeTheIntegerSlotsAfterTheEnumer
     clip->AddFloatCurve(FloatKeys(0.0f, 1.0f), "Root", TypeOf<Animator>(), "m_Weight");
     clip->EnsureMuscleClip();
     // The run-time flag a script's enumeration field gives its curve.
-    for (GenericBinding& binding : const_cast<AnimationClipBindingConstant&>(clip->GetBindingConstant()).genericBindings)
+    for (GenericBinding& binding :
+         const_cast<AnimationClipBindingConstant&>(clip->GetBindingConstant()).genericBindings)
         if (binding.attribute == Hash("m_Mode"))
             binding.isIntCurve = 1;
     AnimationSetBindings& bindings = Bind({clip});
@@ -238,12 +251,7 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereI
     const AnimationCurveVec3 moving = Vec3Keys(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
     additive->AddPositionCurve(moving, "Arm");
     additive->AddPositionCurve(moving, "Leg");
-    AnimationClipSettings settings = additive->GetSettings();
-    settings.hasAdditiveReferencePose = true;
-    settings.additiveReferencePoseClip = PPtr<AnimationClip>(reference);
-    settings.additiveReferencePoseTime = 0.5f;
-    additive->SetSettings(settings);
-    additive->EnsureMuscleClip();
+    BuildAdditive(*additive, *reference);
 
     const kestrane::ClipMuscleConstant* block = additive->GetMuscleClip();
     ASSERT_NE(nullptr, block);
@@ -257,6 +265,7 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereI
     EXPECT_EQ(0.0f, pose[3]);
 
     // Without the flag there is no reference pose.
+    AnimationClipSettings settings = additive->GetSettings();
     settings.hasAdditiveReferencePose = false;
     AnimationClip* plain = NewClip();
     plain->AddPositionCurve(moving, "Arm");
@@ -264,6 +273,58 @@ TEST_F(AnimationSetBindingTest, AnAdditiveClipKeepsTheReferenceClipsValuesWhereI
     plain->EnsureMuscleClip();
     ASSERT_NE(nullptr, plain->GetMuscleClip());
     EXPECT_EQ(0u, plain->GetMuscleClip()->m_ValueArrayReferencePoseCount);
+}
+
+// Where one clip stores a path's rotation as a quaternion and the other as Euler angles in degrees, the pose
+// takes the reference value converted to the additive clip's form.
+TEST_F(AnimationSetBindingTest, AnAdditiveClipsReferencePoseConvertsBetweenQuaternionAndEulerRotations)
+{
+    const Quaternionf quarterTurn(0, 0.7071068f, 0, 0.7071068f);
+    AnimationCurveQuat still;
+    still.AddKey(KeyframeQuat(0.0f, quarterTurn));
+    still.AddKey(KeyframeQuat(1.0f, quarterTurn));
+    AnimationClip* reference = NewClip();
+    reference->AddRotationCurve(still, "Arm");
+    reference->AddEulerCurve(Vec3Keys(Vector3f(0, 90, 0), Vector3f(0, 90, 0)), "Leg");
+    AnimationClip* additive = NewClip();
+    additive->AddEulerCurve(Vec3Keys(Vector3f(0, 0, 0), Vector3f(10, 0, 0)), "Arm");
+    additive->AddRotationCurve(TurnKeys(), "Leg");
+    BuildAdditive(*additive, *reference);
+    const kestrane::ClipMuscleConstant* block = additive->GetMuscleClip();
+    ASSERT_NE(nullptr, block);
+    ASSERT_EQ(block->m_ValueArrayDeltaCount, block->m_ValueArrayReferencePoseCount);
+    const float* pose = block->m_ValueArrayReferencePose.Get();
+
+    // The additive clip's own curve of each rotation slot says where the pose keeps it.
+    const AnimationSetBindings& bindings = Bind({additive, reference});
+    const AnimationSetClip& own = bindings.animationSet->m_ClipArray[0];
+    kestrane::ValueArray* values =
+        kestrane::CreateValueArray(bindings.animationSet->m_DynamicFullValuesConstant, m_Allocator);
+    ASSERT_NE(nullptr, values);
+    ASSERT_EQ(2u, values->m_QuaternionCount);
+    int checked = 0;
+    for (uint32_t i = 0; i < values->m_QuaternionCount; ++i)
+    {
+        if (own.eulerMap[i] >= 0)
+        {
+            // The Arm's quaternion as degrees.
+            const float* euler = pose + own.eulerMap[i];
+            EXPECT_NEAR(0.0f, euler[0], 1e-3f);
+            EXPECT_NEAR(90.0f, euler[1], 1e-3f);
+            EXPECT_NEAR(0.0f, euler[2], 1e-3f);
+            ++checked;
+        }
+        else if (own.rotationMap[i] >= 0)
+        {
+            // The Leg's degrees as a quaternion, of either sign.
+            const float* q = pose + own.rotationMap[i];
+            const float dot = q[0] * quarterTurn.x + q[1] * quarterTurn.y + q[2] * quarterTurn.z + q[3] * quarterTurn.w;
+            EXPECT_NEAR(1.0f, std::fabs(dot), 1e-5f);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(2, checked);
+    kestrane::DestroyValueArray(values, m_Allocator);
 }
 } // namespace setbindingtest
 } // namespace

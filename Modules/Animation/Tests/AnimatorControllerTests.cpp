@@ -1,17 +1,21 @@
 // The animator controller asset: a new asset's answers, its stored form in every pass with its data block, the
-// table of strings and the behaviour ranges, what a read refuses and what ClearData leaves, and the messages it
-// passes on from its clips.
+// table of strings and the behaviour ranges, what a read refuses (and what an Animator given such a controller
+// says) and what ClearData leaves, and the messages it passes on from its clips.
 
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/UserList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +60,8 @@ ControllerConstant* BuildBlock(RuntimeBaseAllocator& allocator, uint32_t stateCo
     StateMachineConstant* machine = CreateRecord<StateMachineConstant>(allocator);
     machine->m_SynchronizedLayerCount = 1;
     machine->m_StateConstantCount = stateCount;
-    machine->m_StateConstantArray = AllocateOffsetPtrArray<StateConstant>(allocator, stateCount, OffsetPtr<StateConstant>());
+    machine->m_StateConstantArray =
+        AllocateOffsetPtrArray<StateConstant>(allocator, stateCount, OffsetPtr<StateConstant>());
     for (uint32_t s = 0; s < stateCount; ++s)
     {
         StateConstant* state = CreateRecord<StateConstant>(allocator);
@@ -105,10 +110,11 @@ protected:
     AnimatorController* NewFilledController(uint32_t destination = 1)
     {
         AnimatorController* controller = New<AnimatorController>();
-        controller->SetControllerData(BuildBlock(controller->GetAllocatorForBuilding(), 3, destination), 2048, {},
+        controller->SetControllerData(BuildBlock(controller->GetAllocatorForBuilding(), 3, destination), 2048,
+                                      RuntimeAnimatorController::AnimationClipVector(kMemAnimation),
                                       {{7, core::string("Slide")}, {9, core::string("Back")}});
-        StateMachineBehaviourVectorDescription& description =
-            const_cast<StateMachineBehaviourVectorDescription&>(*controller->GetStateMachineBehaviourVectorDescription());
+        StateMachineBehaviourVectorDescription& description = const_cast<StateMachineBehaviourVectorDescription&>(
+            *controller->GetStateMachineBehaviourVectorDescription());
         const uint32_t ids[] = {30, 10, 20};
         for (uint32_t i = 0; i < 3; ++i)
         {
@@ -151,9 +157,9 @@ TEST_F(AnimatorControllerTest, TheFastAndTheTolerantPassesReadBackTheBlockTheNam
                                         "m_MultiThreadedStateMachine"}),
               fields);
     EXPECT_STREQ("ControllerConstant", TypeTreeFindByPath(tree.Root(), "m_Controller").Type());
-    EXPECT_STREQ("map", TypeTreeFindByPath(tree.Root(),
-                                           "m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges")
-                            .Type());
+    EXPECT_STREQ(
+        "map", TypeTreeFindByPath(tree.Root(), "m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges")
+                   .Type());
 
     AnimatorController* fast = New<AnimatorController>();
     EXPECT_EQ(bytes.size(), transfertest::ReadFast(*fast, bytes));
@@ -187,7 +193,8 @@ TEST_F(AnimatorControllerTest, TheFastAndTheTolerantPassesReadBackTheBlockTheNam
 TEST_F(AnimatorControllerTest, ADuplicateKeyInTheNamesKeepsItsFirstText)
 {
     AnimatorController* source = New<AnimatorController>();
-    source->SetControllerData(BuildBlock(source->GetAllocatorForBuilding(), 3, 1), 0, {},
+    source->SetControllerData(BuildBlock(source->GetAllocatorForBuilding(), 3, 1), 0,
+                              RuntimeAnimatorController::AnimationClipVector(kMemAnimation),
                               {{7, core::string("A")}, {8, core::string("B")}});
     std::vector<uint8_t> bytes = transfertest::WriteFast(*source);
     const uint8_t secondPair[] = {8, 0, 0, 0, 1, 0, 0, 0, 'B'};
@@ -212,6 +219,26 @@ TEST_F(AnimatorControllerTest, ABlockWhoseTransitionLeavesItsMachineIsRefused)
     EXPECT_EQ(core::string("Slide"), read->StringFromID(7));
     read->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(nullptr, read->GetAnimationSetBindings());
+
+    // An Animator given it says that nothing will play, when given it enabled and on every enabling; a
+    // controller with its block says nothing.
+    read->SetName("Broken");
+    const char* const message = "The Animator Controller (Broken) you have used is not valid. Animations will not play";
+    GameObject& holder = CreateGameObject("Holder", "Transform", "Animator", nullptr);
+    m_Objects.push_back(&holder);
+    Animator& animator = *holder.QueryComponent<Animator>();
+    LogCapture log;
+    animator.SetRuntimeAnimatorController(read);
+    EXPECT_EQ(read, animator.GetRuntimeAnimatorController());
+    EXPECT_EQ(1, log.Count(message));
+    animator.SetEnabled(false);
+    animator.SetEnabled(true);
+    EXPECT_EQ(2, log.Count(message));
+    animator.SetRuntimeAnimatorController(NewFilledController());
+    animator.SetEnabled(false);
+    animator.SetEnabled(true);
+    EXPECT_EQ(2, log.Count(message));
+    EXPECT_EQ(2u, log.Entries().size());
 }
 
 TEST_F(AnimatorControllerTest, AStoredSizeBeyondTheStreamReservesNothing)
@@ -294,7 +321,11 @@ TEST_F(AnimatorControllerTest, AWrittenControllerNamesItsStatesTransitionsAndPar
     blend.thresholds = {0.0f, 1.0f};
     blend.children = {slide, slide};
     StateDescription back{"Back", "", blend, -1.0f, "", false, {}};
-    description.layers.push_back(LayerDescription{"Base", {forward, back}, "Slide", {}, 1.0f, 0});
+    LayerDescription layer;
+    layer.name = "Base";
+    layer.states = {forward, back};
+    layer.defaultState = "Slide";
+    description.layers.push_back(layer);
 
     AnimatorController* controller = New<AnimatorController>();
     AnimatorController::TOSMap names;
@@ -323,6 +354,106 @@ TEST_F(AnimatorControllerTest, AWrittenControllerNamesItsStatesTransitionsAndPar
     // A transition to a state the layer lacks writes nothing.
     description.layers[0].states[0].transitions[0].destination = "Missing";
     EXPECT_EQ(nullptr, WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names));
+}
+TEST_F(AnimatorControllerTest, AWrittenControllerHoldsSelectorsPlanesSynchronizedLayersAndMasks)
+{
+    using namespace controllerwriter;
+    ControllerDescription description;
+    description.parameters = {{"X", kFloatType, 0.0f}, {"Y", kFloatType, 0.0f}, {"Go", kBoolType, 0.0f}};
+    MotionDescription clip;
+    clip.kind = MotionDescription::kClip;
+    MotionDescription cartesian;
+    cartesian.kind = MotionDescription::kBlend2d;
+    cartesian.blendType = kBlendFreeformCartesian2D;
+    cartesian.parameter = "X";
+    cartesian.parameterY = "Y";
+    cartesian.children = {clip, clip, clip};
+    cartesian.positions = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 2.0f}};
+    MotionDescription directional = cartesian;
+    directional.blendType = kBlendFreeformDirectional2D;
+    directional.children = {clip, clip};
+    directional.positions = {{1.0f, 0.0f}, {0.0f, 2.0f}};
+    LayerDescription base;
+    base.name = "Base";
+    base.states = {{"Plane", "", cartesian, 1.0f, "", false, {{"Exit", {}}}},
+                   {"Turn", "", directional, 1.0f, "", false, {}}};
+    base.selectors = {{"Entry", true, {{"Turn", {{kConditionIf, "Go", 0.0f}}}}}, {"Exit", false, {{"Entry", {}}}}};
+    LayerDescription upper;
+    upper.name = "Upper";
+    upper.synchronizedWith = "Base";
+    upper.synchronizedMotions = {{"Turn", clip}};
+    upper.mask = {{"Hips/Spine", 0.5f}};
+    description.layers = {base, upper};
+
+    AnimatorController* controller = New<AnimatorController>();
+    AnimatorController::TOSMap names;
+    ControllerConstant* constant = WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names);
+    ASSERT_NE(nullptr, constant);
+    EXPECT_TRUE(ValidateControllerConstant(constant, 1));
+
+    // Selectors follow the states as destinations; a selector may lead to another.
+    ASSERT_EQ(1u, constant->m_StateMachineCount);
+    const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    EXPECT_EQ(kSelectorStateEncodeKey + 1,
+              machine.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState);
+    ASSERT_EQ(2u, machine.m_SelectorStateConstantCount);
+    const SelectorStateConstant& entry = *machine.m_SelectorStateConstantArray[0];
+    EXPECT_TRUE(entry.m_IsEntry);
+    EXPECT_EQ(HashName("Base.Entry"), entry.m_FullPathID);
+    EXPECT_EQ(1u, entry.m_TransitionConstantArray[0]->m_Destination);
+    EXPECT_EQ(HashName("Go"), entry.m_TransitionConstantArray[0]->m_ConditionConstantArray[0]->m_EventID);
+    EXPECT_FALSE(machine.m_SelectorStateConstantArray[1]->m_IsEntry);
+    EXPECT_EQ(kSelectorStateEncodeKey,
+              machine.m_SelectorStateConstantArray[1]->m_TransitionConstantArray[0]->m_Destination);
+
+    // Cartesian pairs (i, j) at i + 3j: the step from ci to cj and the inverse of its squared length; every
+    // other child is a neighbour.
+    const BlendTreeNodeConstant& plane = *machine.m_StateConstantArray[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
+    EXPECT_EQ(HashName("Y"), plane.m_BlendEventYID);
+    const Blend2dDataConstant& planeData = *plane.m_Blend2dData;
+    ASSERT_EQ(9u, planeData.m_ChildPairVectorCount);
+    EXPECT_EQ(1.0f, planeData.m_ChildPairVectorArray[0 + 1 * 3].x);
+    EXPECT_EQ(1.0f, planeData.m_ChildPairAvgMagInvArray[0 + 1 * 3]);
+    EXPECT_EQ(-2.0f, planeData.m_ChildPairVectorArray[2 + 0 * 3].y);
+    EXPECT_EQ(0.25f, planeData.m_ChildPairAvgMagInvArray[2 + 0 * 3]);
+    ASSERT_EQ(2u, planeData.m_ChildNeighborListArray[1].m_Count);
+    EXPECT_EQ(0u, planeData.m_ChildNeighborListArray[1].m_NeighborArray[0]);
+    EXPECT_EQ(2u, planeData.m_ChildNeighborListArray[1].m_NeighborArray[1]);
+    // Directional pairs: the signed angle and the magnitude step over the average magnitude.
+    const StateConstant& turn = *machine.m_StateConstantArray[1];
+    const Blend2dDataConstant& turnData = *turn.m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Blend2dData;
+    EXPECT_EQ(2.0f, turnData.m_ChildMagnitudeArray[1]);
+    EXPECT_NEAR(1.5707963f, turnData.m_ChildPairVectorArray[0 + 1 * 2].x, 1e-6f);
+    EXPECT_NEAR(-1.5707963f, turnData.m_ChildPairVectorArray[1 + 0 * 2].x, 1e-6f);
+    EXPECT_NEAR(2.0f / 3.0f, turnData.m_ChildPairVectorArray[0 + 1 * 2].y, 1e-6f);
+    EXPECT_NEAR(2.0f / 3.0f, turnData.m_ChildPairAvgMagInvArray[0 + 1 * 2], 1e-6f);
+
+    // The synchronized layer plays the base machine's second motion set, under its mask.
+    EXPECT_EQ(2u, machine.m_SynchronizedLayerCount);
+    const LayerConstant& synchronized = *constant->m_LayerArray[1];
+    EXPECT_EQ(0u, synchronized.m_StateMachineIndex);
+    EXPECT_EQ(1u, synchronized.m_StateMachineSynchronizedLayerIndex);
+    ASSERT_EQ(2u, machine.m_StateConstantArray[0]->m_BlendTreeConstantIndexCount);
+    EXPECT_EQ(-1, machine.m_StateConstantArray[0]->m_BlendTreeConstantIndexArray[1]);
+    ASSERT_EQ(2u, turn.m_BlendTreeConstantCount);
+    EXPECT_EQ(1, turn.m_BlendTreeConstantIndexArray[1]);
+    EXPECT_EQ(0u, turn.m_BlendTreeConstantArray[1]->m_NodeArray[0]->m_ClipID);
+    EXPECT_EQ(nullptr, constant->m_LayerArray[0]->m_SkeletonMask.Get());
+    ASSERT_NE(nullptr, synchronized.m_SkeletonMask.Get());
+    ASSERT_EQ(1u, synchronized.m_SkeletonMask->m_Count);
+    EXPECT_EQ(HashName("Hips/Spine"), synchronized.m_SkeletonMask->m_Data[0].m_PathHash);
+    EXPECT_EQ(0.5f, synchronized.m_SkeletonMask->m_Data[0].m_Weight);
+
+    // What cannot be written: a plane without a position per child, a synchronized motion for a state the
+    // machine lacks, a layer synchronized with no earlier layer.
+    ControllerDescription unequal = description;
+    unequal.layers[0].states[0].motion.positions.pop_back();
+    ControllerDescription unknownState = description;
+    unknownState.layers[1].synchronizedMotions[0].first = "Missing";
+    ControllerDescription unknownLayer = description;
+    unknownLayer.layers[1].synchronizedWith = "Upper";
+    for (const ControllerDescription* refused : {&unequal, &unknownState, &unknownLayer})
+        EXPECT_EQ(nullptr, WriteControllerConstant(*refused, controller->GetAllocatorForBuilding(), names));
 }
 } // namespace animatorcontrollertest
 } // namespace

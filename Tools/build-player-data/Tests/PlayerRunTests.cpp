@@ -2080,6 +2080,49 @@ TEST_F(PlayerRunTest, TheSampleLensFlaresOfTheFourLayoutsLoadFromTheResourcesAnd
         "flare samples drawn in 4 calls\n");
 }
 
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Tools/build-player-data/AnimationClipSource.h"
+
+// The sample controller loads from the player's resources with its block, its names and the binding of Slide.
+TEST_F(PlayerRunTest, TheSampleControllerLoadsFromTheResourcesWithItsBlockAndBinding)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            ResourceManager* resources = GetResourceManagerPtr();
+            Check(resources != nullptr, 2, "resource manager");
+            const ResourceManager::Range range = resources->GetPathRange(sample_clips::kControllerResource);
+            Check(range.first != range.second, 3, "the sample controller's path");
+            // As a script's load by path takes it: its dependencies first.
+            const InstanceID id = range.first->second.GetInstanceID();
+            resources->PreloadDependencies(id);
+            AnimatorController* controller = dynamic_cast<AnimatorController*>(LoadObjectByInstanceID(id));
+            Check(controller != nullptr, 4, "the sample controller");
+            const kestrane::ControllerConstant* constant = controller->GetControllerConstant();
+            Check(constant != nullptr && constant->m_LayerCount == 1, 5, "the controller's block");
+            const kestrane::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+            const RuntimeAnimatorController::AnimationClipVector clips = controller->GetAnimationClips();
+            const AnimationClip* clip = clips.size() == 1 ? static_cast<AnimationClip*>(clips[0]) : nullptr;
+            const AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
+            std::fprintf(stderr, "sample controller '%s': states %s and %s, clip %s, %d animated transforms\n",
+                         controller->GetName(),
+                         controller->StringFromID(machine.m_StateConstantArray[0]->m_NameID).c_str(),
+                         controller->StringFromID(machine.m_StateConstantArray[1]->m_NameID).c_str(),
+                         clip != nullptr ? clip->GetName() : "none",
+                         bindings != nullptr ? bindings->animatedTransformCount : -1);
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "sample controller 'SampleController': states Slide and Back, clip Slide, 1 animated transforms\n");
+}
+
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Interfaces/ICaptureScreenshot.h"

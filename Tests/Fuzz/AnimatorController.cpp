@@ -1,0 +1,454 @@
+// Fuzzes animator controllers the way the player takes them: the input is opened as a serialized file from
+// memory; its animation clips, then its controllers, are produced and read by the file (the tolerant pass when
+// a stored tree differs from the running one, else the fast pass), with the controllers' clip references
+// resolved to the clips of the same file, as the persistent manager resolves them. Everything is published and
+// awoken (a controller whose block passed the load check builds its set binding, one without builds none),
+// every layer, state, transition, selector, blend-tree node and parameter of a kept block is queried as the
+// state machines walk it, the controller is written, read back into a new one and written again (both forms
+// must match), and all is unloaded.
+//
+// Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
+// empty corpus folder the target seeds it with the data builder's sample controller and a controller of
+// blend trees of every kind over entry and exit selectors and a synchronized, masked layer, each once as the
+// running build writes it (the fast pass) and once under a stored tree of an older version (the tolerant one).
+
+#include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/kestrane/ValueArray.h"
+#include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/CopySerialized.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/ControllerBlockWriter.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
+// The data builder's sources are compiled into the target.
+#include "Tools/build-player-data/AnimationClipSource.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace controllerfuzz
+{
+using namespace kestrane;
+
+const size_t kMaxClips = 8;
+const size_t kMaxControllers = 4;
+
+// The clips read from the input, by their local identifier in it.
+std::map<int64_t, InstanceID> s_ClipIDs;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+InstanceID ClipOfTheFile(const LocalSerializedObjectIdentifier& identifier, TransferInstructionFlags)
+{
+    if (identifier.localSerializedFileIndex != 0)
+        return kInstanceIDNone;
+    const auto found = s_ClipIDs.find(identifier.localIdentifierInFile);
+    return found != s_ClipIDs.end() ? found->second : kInstanceIDNone;
+}
+
+void NoLocalIdentifier(InstanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    identifier.localSerializedFileIndex = 0;
+    identifier.localIdentifierInFile = 0;
+}
+
+const PersistentReferenceConversion kLoadConversion = {&NoLocalIdentifier, &ClipOfTheFile, nullptr};
+
+struct Loaded
+{
+    std::vector<AnimationClip*> clips;
+    std::vector<AnimatorController*> controllers;
+};
+
+void LoadObjects(SerializedFile& file, Loaded& loaded)
+{
+    dynamic_array<int64_t> objects(kMemTempAlloc);
+    file.CollectCreatableObjects(objects);
+    s_ClipIDs.clear();
+    InstanceID nextID = 2;
+    // Clips first: the controllers' references resolve to them, and they awake before the controllers.
+    for (const RuntimeType* wanted : {TypeOf<AnimationClip>(), TypeOf<AnimatorController>()})
+    {
+        const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
+        SetPersistentReferenceConversion(&kLoadConversion);
+        for (size_t i = 0; i < objects.size() && i < 64; ++i)
+        {
+            const RuntimeType* type = file.GetObjectType(objects[i]);
+            if (type != wanted || (type == TypeOf<AnimationClip>() && loaded.clips.size() >= kMaxClips) ||
+                (type == TypeOf<AnimatorController>() && loaded.controllers.size() >= kMaxControllers))
+                continue;
+            Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+            if (object == nullptr)
+                continue;
+            TypeTree* tree = nullptr;
+            bool tolerant = false;
+            file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+            if (type == TypeOf<AnimationClip>())
+            {
+                s_ClipIDs[objects[i]] = nextID;
+                loaded.clips.push_back(static_cast<AnimationClip*>(object));
+            }
+            else
+                loaded.controllers.push_back(static_cast<AnimatorController*>(object));
+            nextID += 2;
+        }
+        SetPersistentReferenceConversion(previous);
+    }
+}
+
+// Reads what a value of the parameter table holds, as a condition test or a blend does.
+volatile float s_Sink = 0.0f;
+
+void ReadParameter(const ControllerConstant& constant, uint32_t id)
+{
+    const ValueArrayConstant& values = *constant.m_Values;
+    const ValueArray& defaults = *constant.m_DefaultValues;
+    for (uint32_t i = 0; i < values.m_Count; ++i)
+    {
+        const ValueConstant& value = values.m_ValueArray[i];
+        if (value.m_ID != id)
+            continue;
+        if (value.m_Type == kFloatType)
+            s_Sink = s_Sink + defaults.m_FloatValues[value.m_Index];
+        else if (value.m_Type == kInt32Type)
+            s_Sink = s_Sink + (float)defaults.m_IntValues[value.m_Index];
+        else if (value.m_Type == kBoolType || value.m_Type == kTriggerType)
+            s_Sink = s_Sink + (defaults.m_BoolValues[value.m_Index] ? 1.0f : 0.0f);
+        else if (value.m_Type == kPositionType)
+            s_Sink = s_Sink + defaults.m_PositionValues[value.m_Index].x;
+        else if (value.m_Type == kQuaternionType)
+            s_Sink = s_Sink + defaults.m_QuaternionValues[value.m_Index].w;
+        else if (value.m_Type == kScaleType)
+            s_Sink = s_Sink + defaults.m_ScaleValues[value.m_Index].y;
+        return;
+    }
+}
+
+void QueryConditions(AnimatorController& controller, uint32_t count,
+                     const OffsetPtr<OffsetPtr<ConditionConstant>>& conditions)
+{
+    const ControllerConstant& constant = *controller.GetControllerConstant();
+    for (uint32_t c = 0; c < count; ++c)
+    {
+        const ConditionConstant& condition = *conditions[c];
+        ReadParameter(constant, condition.m_EventID);
+        s_Sink = s_Sink + (float)controller.StringFromID(condition.m_EventID).size() + condition.m_EventThreshold;
+    }
+}
+
+// A destination the machine enters: a state or a selector, or nothing.
+void Enter(const StateMachineConstant& machine, uint32_t destination)
+{
+    if (IsStateDestination(destination))
+        s_Sink = s_Sink + machine.m_StateConstantArray[destination]->m_Speed;
+    else if (IsSelectorDestination(destination))
+        s_Sink = s_Sink + (float)machine.m_SelectorStateConstantArray[SelectorIndexOfDestination(destination)]
+                              ->m_TransitionConstantCount;
+}
+
+void QueryTransitions(AnimatorController& controller, const StateMachineConstant& machine, uint32_t count,
+                      const OffsetPtr<OffsetPtr<TransitionConstant>>& transitions)
+{
+    for (uint32_t t = 0; t < count; ++t)
+    {
+        const TransitionConstant& transition = *transitions[t];
+        QueryConditions(controller, transition.m_ConditionConstantCount, transition.m_ConditionConstantArray);
+        Enter(machine, transition.m_DestinationState);
+    }
+}
+
+void QueryBlendTree(AnimatorController& controller, const BlendTreeConstant& tree,
+                    const RuntimeAnimatorController::AnimationClipVector& clips)
+{
+    const ControllerConstant& constant = *controller.GetControllerConstant();
+    // Node 0 is the root; the blend walks down through the child indices.
+    std::vector<uint32_t> pending = {0};
+    size_t visits = 0;
+    while (!pending.empty() && tree.m_NodeCount > 0 && visits++ < 4096)
+    {
+        const BlendTreeNodeConstant& node = *tree.m_NodeArray[pending.back()];
+        pending.pop_back();
+        if (node.m_ClipID != kNoClip)
+            s_Sink = s_Sink + (clips[node.m_ClipID].IsNull() ? 0.0f : 1.0f);
+        if (node.m_ChildCount == 0)
+            continue;
+        ReadParameter(constant, node.m_BlendEventID);
+        ReadParameter(constant, node.m_BlendEventYID);
+        for (uint32_t c = 0; c < node.m_ChildCount; ++c)
+        {
+            pending.push_back(node.m_ChildIndices[c]);
+            if (node.m_BlendType == kBlendSimple1D)
+                s_Sink = s_Sink + node.m_Blend1dData->m_ChildThresholdArray[c];
+            else if (node.m_BlendType == kBlendDirect)
+                ReadParameter(constant, node.m_BlendDirectData->m_ChildBlendEventIDArray[c]);
+            else
+            {
+                const Blend2dDataConstant& data = *node.m_Blend2dData;
+                s_Sink = s_Sink + data.m_ChildPositionArray[c].x;
+                if (node.m_BlendType == kBlendSimpleDirectional2D)
+                    continue;
+                for (uint32_t j = 0; j < node.m_ChildCount; ++j)
+                    s_Sink = s_Sink + data.m_ChildPairVectorArray[c + j * node.m_ChildCount].y +
+                             data.m_ChildPairAvgMagInvArray[c + j * node.m_ChildCount];
+                if (node.m_BlendType != kBlendFreeformDirectional2D)
+                    continue;
+                s_Sink = s_Sink + data.m_ChildMagnitudeArray[c];
+                const MotionNeighborList& neighbours = data.m_ChildNeighborListArray[c];
+                for (uint32_t k = 0; k < neighbours.m_Count; ++k)
+                    s_Sink = s_Sink + data.m_ChildPositionArray[neighbours.m_NeighborArray[k]].y;
+            }
+        }
+    }
+}
+
+void Query(AnimatorController& controller)
+{
+    const RuntimeAnimatorController::AnimationClipVector clips = controller.GetAnimationClips();
+    if (AnimationSetBindings* bindings = controller.GetAnimationSetBindings())
+        s_Sink = s_Sink + (float)(bindings->transformBindingCount + bindings->floatBindingCount) +
+                 (float)bindings->animationSet->m_ClipCount;
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    if (constant == nullptr)
+        return;
+    for (uint32_t i = 0; i < constant->m_Values->m_Count; ++i)
+    {
+        const uint32_t id = constant->m_Values->m_ValueArray[i].m_ID;
+        ReadParameter(*constant, id);
+        s_Sink = s_Sink + (float)controller.StringFromID(id).size();
+    }
+    for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
+    {
+        const LayerConstant& layer = *constant->m_LayerArray[l];
+        const StateMachineConstant& machine = *constant->m_StateMachineArray[layer.m_StateMachineIndex];
+        if (const SkeletonMask* mask = layer.m_SkeletonMask.Get(); mask != nullptr && mask->m_Count > 0)
+            s_Sink = s_Sink + mask->m_Data[mask->m_Count - 1].m_Weight;
+        // A machine without states is never started: it has no default state to start in.
+        if (machine.m_StateConstantCount > 0)
+            Enter(machine, machine.m_DefaultState);
+        for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+        {
+            const StateConstant& state = *machine.m_StateConstantArray[s];
+            s_Sink = s_Sink + (float)(controller.StringFromID(state.m_NameID).size() +
+                                      controller.StringFromID(state.m_PathID).size());
+            ReadParameter(*constant, state.m_SpeedParamID);
+            QueryTransitions(controller, machine, state.m_TransitionConstantCount, state.m_TransitionConstantArray);
+            const int32_t tree = state.m_BlendTreeConstantIndexArray[layer.m_StateMachineSynchronizedLayerIndex];
+            if (tree >= 0)
+                QueryBlendTree(controller, *state.m_BlendTreeConstantArray[tree], clips);
+        }
+        QueryTransitions(controller, machine, machine.m_AnyStateTransitionConstantCount,
+                         machine.m_AnyStateTransitionConstantArray);
+        for (uint32_t s = 0; s < machine.m_SelectorStateConstantCount; ++s)
+        {
+            const SelectorStateConstant& selector = *machine.m_SelectorStateConstantArray[s];
+            for (uint32_t t = 0; t < selector.m_TransitionConstantCount; ++t)
+            {
+                const SelectorTransitionConstant& transition = *selector.m_TransitionConstantArray[t];
+                QueryConditions(controller, transition.m_ConditionConstantCount, transition.m_ConditionConstantArray);
+                Enter(machine, transition.m_Destination);
+            }
+        }
+    }
+}
+
+// A kept block writes and reads back whole: the copy writes what the original wrote.
+void RoundTrip(AnimatorController& controller)
+{
+    dynamic_array<uint8_t> first(kMemTempAlloc);
+    WriteObjectToVector(controller, first, kNoTransferInstructionFlags);
+    AnimatorController* copy = CreateObjectFromCode<AnimatorController>();
+    ReadObjectFromVector(*copy, first, kNoTransferInstructionFlags);
+    dynamic_array<uint8_t> second(kMemTempAlloc);
+    WriteObjectToVector(*copy, second, kNoTransferInstructionFlags);
+    const bool kept = (controller.GetControllerConstant() != nullptr) == (copy->GetControllerConstant() != nullptr);
+    DestroyObjectHighLevel(copy);
+    if (!kept || first.size() != second.size() || std::memcmp(first.data(), second.data(), first.size()) != 0)
+    {
+        std::fprintf(stderr, "fuzz_AnimatorController: a controller read back from its own bytes differs\n");
+        std::abort();
+    }
+}
+
+// Blend trees of every kind (1D, direct, the three 2D ones) over two layers sharing one machine, the second
+// synchronized and masked, with entry and exit selectors.
+AnimatorController* MakeBlendTreeController(AnimationClip& slide, AnimationClip& bounce)
+{
+    using namespace controllerwriter;
+    ControllerDescription description;
+    description.parameters = {
+        {"X", kFloatType, 0.5f}, {"Y", kFloatType, -0.5f}, {"Go", kBoolType, 1.0f}, {"Count", kInt32Type, 3.0f}};
+    MotionDescription first, second;
+    first.kind = second.kind = MotionDescription::kClip;
+    second.clip = 1;
+    MotionDescription oneD;
+    oneD.kind = MotionDescription::kBlend1d;
+    oneD.parameter = "X";
+    oneD.children = {first, second};
+    oneD.thresholds = {0.0f, 1.0f};
+    MotionDescription direct;
+    direct.kind = MotionDescription::kBlendDirect;
+    direct.children = {first, oneD};
+    direct.childParameters = {"X", "Y"};
+    LayerDescription layer;
+    layer.name = "Base Layer";
+    StateDescription walk;
+    walk.name = "Walk";
+    walk.motion = direct;
+    layer.states.push_back(walk);
+    for (BlendTreeType type : {kBlendSimpleDirectional2D, kBlendFreeformDirectional2D, kBlendFreeformCartesian2D})
+    {
+        MotionDescription plane;
+        plane.kind = MotionDescription::kBlend2d;
+        plane.blendType = (uint32_t)type;
+        plane.parameter = "X";
+        plane.parameterY = "Y";
+        plane.children = {first, second, first};
+        plane.positions = {{0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, -1.0f}};
+        StateDescription state;
+        state.name = "Plane" + std::to_string((int)type);
+        state.motion = plane;
+        state.transitions.push_back({"Exit", {{kConditionGreater, "Count", 2.0f}}});
+        layer.states.push_back(state);
+    }
+    layer.selectors = {{"Entry", true, {{"Plane1", {{kConditionIf, "Go", 0.0f}}}, {"Walk", {}}}},
+                       {"Exit", false, {{"Entry", {}}}}};
+    layer.anyStateTransitions.push_back({"Walk", {{kConditionLess, "X", 0.1f}}});
+    LayerDescription synced;
+    synced.name = "Upper";
+    synced.synchronizedWith = "Base Layer";
+    synced.defaultWeight = 0.5f;
+    synced.blendingMode = kLayerBlendingAdditive;
+    synced.mask = {{"", 0.0f}, {"Spine", 1.0f}};
+    synced.synchronizedMotions = {{"Walk", first}, {"Plane2", oneD}};
+    description.layers = {layer, synced};
+
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    controller->SetName("BlendTrees");
+    AnimatorController::TOSMap names;
+    ControllerConstant* constant = WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names);
+    if (constant == nullptr)
+    {
+        std::fprintf(stderr, "fuzz_AnimatorController: the blend-tree seed could not be written\n");
+        std::abort();
+    }
+    RuntimeAnimatorController::AnimationClipVector clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(&slide));
+    clips.push_back(PPtr<AnimationClip>(&bounce));
+    controller->SetControllerData(constant, 0, clips, names);
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return controller;
+}
+
+void WriteSeed(const std::string& path, const std::vector<AnimationClip*>& clips, AnimatorController& controller,
+               bool older)
+{
+    ObjectFileWriter writer({{1, clips[0]}, {2, clips[1]}, {5, &controller}});
+    // An older stored version of the controller's tree sends it through the tolerant reader.
+    std::unique_ptr<TypeTree> stored;
+    if (older)
+        for (SerializedFileWriter::Type& type : writer.types)
+            if (type.classID == TypeOf<AnimatorController>()->GetPersistentTypeID())
+            {
+                stored.reset(new TypeTree(*type.tree));
+                stored->Nodes()[stored->Root().GetIndex()].m_Version = 4;
+                type.tree = stored.get();
+            }
+    const std::vector<uint8_t> bytes = writer.Write();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.put('\0');
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+    {
+        std::fprintf(stderr, "fuzz_AnimatorController: the seed %s could not be written\n", path.c_str());
+        std::abort();
+    }
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    const std::vector<AnimationClip*> clips = MakeSampleClips();
+    AnimatorController* sample = MakeSampleController(*clips[0]);
+    AnimatorController* trees = MakeBlendTreeController(*clips[0], *clips[1]);
+    for (bool older : {false, true})
+    {
+        const std::string suffix = older ? "-older" : "";
+        WriteSeed(folder + "/sample" + suffix, clips, *sample, older);
+        WriteSeed(folder + "/blend-trees" + suffix, clips, *trees, older);
+    }
+    DestroyObjectHighLevel(sample);
+    DestroyObjectHighLevel(trees);
+    for (AnimationClip* clip : clips)
+        DestroyObjectHighLevel(clip);
+}
+} // namespace controllerfuzz
+} // namespace
+
+using namespace controllerfuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+        WriteSeeds(corpus);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    Loaded loaded;
+    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
+        LoadObjects(*file, loaded);
+    file->Release();
+
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (AnimationClip* clip : loaded.clips)
+        queue.Add(*clip);
+    for (AnimatorController* controller : loaded.controllers)
+        queue.Add(*controller);
+    queue.PublishInstanceIDs();
+    queue.CheckConsistencyAll();
+    queue.AwakeFromLoadAll(kDidLoadFromDisk);
+
+    for (AnimatorController* controller : loaded.controllers)
+    {
+        // The load check decides: a kept block has its binding, a dropped one leaves neither.
+        if ((controller->GetControllerConstant() == nullptr) != (controller->GetAnimationSetBindings() == nullptr))
+        {
+            std::fprintf(stderr, "fuzz_AnimatorController: a block and its binding disagree\n");
+            std::abort();
+        }
+        Query(*controller);
+        RoundTrip(*controller);
+    }
+
+    for (AnimatorController* controller : loaded.controllers)
+        DestroyObjectHighLevel(controller);
+    for (AnimationClip* clip : loaded.clips)
+        DestroyObjectHighLevel(clip);
+    return 0;
+}
