@@ -1,6 +1,7 @@
 // The 2D settings' and materials' stored forms, the rigid body's defaults and refusals, and the manager's
 // step: its refusals, the fall under gravity written back to the transform.
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
@@ -126,7 +127,15 @@ TEST_F(Physics2DSimulationTest, OldSettingsLoadTheirRenamedAndClampedFields)
         EXPECT_FLOAT_EQ(c.contactOffset, settings.GetDefaultContactOffset());
         EXPECT_EQ(c.velocityIterations, settings.GetVelocityIterations());
         EXPECT_EQ(c.jobOption, settings.GetJobOptions().m_NewContactsPerJob);
+        // The world steps with what the settings hold.
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(c.jobOption, GetWorldStepValues2D().settings.m_NewContactsPerJob);
+        EXPECT_EQ(200, GetWorldStepValues2D().settings.m_ClearBodyForcesPerJob);
     }
+    if (Physics2DSettings* project = GetPhysics2DSettings())
+        project->AwakeFromLoad(kDefaultAwakeFromLoad);
+    else
+        SetWorldTuning2D(WorldTuning2D());
 }
 
 TEST_F(Physics2DSimulationTest, LayerOutsideTheMatrixLogsAndCollides)

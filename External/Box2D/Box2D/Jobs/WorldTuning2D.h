@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-struct WorldTuning2D
+// How the step splits its work into jobs; the 2D settings store these (each clamped to 1 .. 1000000) and
+// publish them unchanged.
+struct WorldJobOptions2D
 {
-    // Job options, each clamped to 1 .. 1000000 by the settings.
     bool useMultithreading = false;
     bool useConsistencySorting = false;
     int32_t m_NewContactsPerJob = 30;
@@ -23,7 +24,10 @@ struct WorldTuning2D
     int32_t m_IslandSolverJointCostScale = 10;
     int32_t m_IslandSolverBodiesPerJob = 50;
     int32_t m_IslandSolverContactsPerJob = 50;
+};
 
+struct WorldTuning2D : WorldJobOptions2D
+{
     float m_VelocityThreshold = 1.0f;
     float m_MaxLinearCorrection = 0.2f;
     float m_MaxAngularCorrection = 8.0f;  // degrees
