@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 // An older settings asset: only the fields the case stores.
@@ -264,6 +266,25 @@ TEST_F(Physics2DSimulationTest, BodyFallsUnderGravityAndTheTransformFollows)
         lastDrop = drop;
         last = position.y;
     }
+}
+
+TEST_F(Physics2DSimulationTest, BodyWhosePoseBecameNaNReappearsAtTheOriginAtRest)
+{
+    Rigidbody2D& body = Body("body", Vector3f(3, 4, 5));
+    body.SetGravityScale(0.0f);
+    body.GetBody()->SetAngularVelocity(1.5f);
+    body.SetVelocity(Vector2f(std::numeric_limits<float>::quiet_NaN(), 1.0f));
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    const Vector3f position = body.GetTransformRef().GetPosition();
+    EXPECT_EQ(0.0f, position.x);
+    EXPECT_EQ(0.0f, position.y);
+    EXPECT_EQ(5.0f, position.z);
+    EXPECT_EQ(Vector2f(0, 0), body.GetVelocity());
+    EXPECT_EQ(0.0f, body.GetAngularVelocity());
+    // At rest: the next step leaves it where it is.
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    EXPECT_EQ(0.0f, body.GetTransformRef().GetPosition().x);
+    EXPECT_EQ(0.0f, body.GetTransformRef().GetPosition().y);
 }
 
 TEST_F(Physics2DSimulationTest, TwoMovePositionsReachTheSecondTargetAndKeepTheOldVelocity)
