@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The solvers' fixed tolerances: how far a contact or joint may stay apart or turned and count as solved.
+constexpr float kLinearSlop2D = 0.005f;
+constexpr float kAngularSlop2D = 2.0f / 180.0f * 3.14159265359f;
+
 // How the step splits its work into jobs; the 2D settings store these (each clamped to 1 .. 1000000) and
 // publish them unchanged.
 struct WorldJobOptions2D
