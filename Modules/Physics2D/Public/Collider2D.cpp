@@ -31,6 +31,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Joint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(AnchoredJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(WheelJoint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PointEffector2D)
@@ -52,6 +56,10 @@ void RegisterPhysics2DClasses()
     RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PolygonCollider2D("Physics2D");
+    RegisterClass_Joint2D("Physics2D");
+    RegisterClass_AnchoredJoint2D("Physics2D");
+    RegisterClass_HingeJoint2D("Physics2D");
+    RegisterClass_WheelJoint2D("Physics2D");
     RegisterClass_Effector2D("Physics2D");
     RegisterClass_AreaEffector2D("Physics2D");
     RegisterClass_BuoyancyEffector2D("Physics2D");

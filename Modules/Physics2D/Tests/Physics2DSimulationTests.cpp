@@ -7,6 +7,7 @@
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Physics2D/Tests/ProjectSettings2D.h"
 #include "Modules/Physics2D/Tests/StoredMaterial2D.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -21,6 +22,8 @@
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <limits>
 
@@ -67,12 +70,18 @@ struct StoredBody
 class Physics2DSimulationTest : public EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Scope.emplace();
+    }
     void TearDown() override
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyGameObject(**it);
         for (Object* object : m_Assets)
             DestroyObjectHighLevel(object);
+        m_Scope.reset();
         EngineTest::TearDown();
     }
     Rigidbody2D& Body(const char* name, Vector3f position)
@@ -97,6 +106,7 @@ protected:
     PhysicsScene2D& DefaultScene() { return *Manager().GetPhysicsScene(Manager().GetDefaultPhysicsScene()); }
 
     std::vector<GameObject*> m_Objects;
+    std::optional<physics2d_test::ProjectSettingsScope> m_Scope;
     std::vector<Object*> m_Assets;
 };
 
