@@ -261,7 +261,8 @@ void PhysicsScene2D::CheckJointBreaks(float stepTime)
         {
             const InstanceID id = joint.GetInstanceID();
             {
-                const uint32_t restrictions = SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy);
+                const uint32_t restrictions =
+                    SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy);
                 MessageData data;
                 data.SetData<Object*>(&joint, kJointBreak2D.parameterType);
                 if (joint.GetGameObjectPtr() != nullptr)
@@ -360,7 +361,8 @@ b2Shape* PhysicsScene2D::NewCircle(float centreX, float centreY, float radius)
 {
     if (m_World == nullptr)
         return nullptr;
-    b2CircleShape* circle = static_cast<b2CircleShape*>(NewShape<b2CircleShape>(m_World->m_blockAllocator, nullptr, radius));
+    b2CircleShape* circle =
+        static_cast<b2CircleShape*>(NewShape<b2CircleShape>(m_World->m_blockAllocator, nullptr, radius));
     circle->m_p.Set(centreX, centreY);
     return circle;
 }

@@ -134,7 +134,8 @@ void Joint2D::AwakeFromLoad(AwakeFromLoadMode mode)
     m_PreviousConnectedBody = connected;
     if (mode == kDefaultAwakeFromLoad)
     {
-        if (Rigidbody2D* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Rigidbody2D>() : nullptr)
+        if (Rigidbody2D* own =
+                GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Rigidbody2D>() : nullptr)
             own->RefreshFilteringAndWake();
         if (Rigidbody2D* other = ResolveConnectedRigidbody())
             other->RefreshFilteringAndWake();
@@ -410,8 +411,8 @@ void AnchoredJoint2D::CalculateAnchors(b2Vec2& localA, b2Vec2& localB)
     if (other != nullptr)
     {
         localB = other->GetLocalPoint(world);
-        m_ConnectedAnchor = Vector2f(scaleB.x != 0.0f ? localB.x / scaleB.x : 0.0f,
-                                     scaleB.y != 0.0f ? localB.y / scaleB.y : 0.0f);
+        m_ConnectedAnchor =
+            Vector2f(scaleB.x != 0.0f ? localB.x / scaleB.x : 0.0f, scaleB.y != 0.0f ? localB.y / scaleB.y : 0.0f);
     }
     else
     {

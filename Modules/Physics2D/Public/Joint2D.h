@@ -218,4 +218,3 @@ private:
     bool m_UseMotor = false;
     JointMotor2D m_Motor;
 };
-

@@ -164,8 +164,8 @@ TEST_F(Joint2DTest, JointsBreakOnTheirForceOrTorqueAndOnlyForStepsThatCount)
         {infinity, infinity, 0.02f, false}, // never in the list
         {1.0f, infinity, 0.02f, true},      // a hanging unit mass pulls with about 9.81
         {100.0f, infinity, 0.02f, false},
-        {infinity, 1.0f, 0.02f, false},     // a hinge on the centre of mass carries no torque
-        {0.0f, infinity, 0.00005f, false},  // too short a step to judge
+        {infinity, 1.0f, 0.02f, false},    // a hinge on the centre of mass carries no torque
+        {0.0f, infinity, 0.00005f, false}, // too short a step to judge
     };
     for (const Case& c : cases)
     {
@@ -195,8 +195,11 @@ TEST_F(Joint2DTest, PositionFreezesAreWheelJointsToTheGround)
         int constraints;
         bool x, y, fixedRotation;
     };
-    const Case cases[] = {{1, true, false, false}, {3, true, true, false}, {0, false, false, false},
-                          {4, false, false, true}, {2, false, true, false}};
+    const Case cases[] = {{1, true, false, false},
+                          {3, true, true, false},
+                          {0, false, false, false},
+                          {4, false, false, true},
+                          {2, false, true, false}};
     for (const Case& c : cases)
     {
         body.SetConstraints(c.constraints);

@@ -96,6 +96,14 @@ protected:
 
     // What every kind's velocity set-up reads of its bodies.
     void LoadBodies();
+    // The linear impulse P on both bodies (body A takes its negative) with the angular impulses LA and LB.
+    void ApplyImpulse(b2Vec2& vA, float& wA, b2Vec2& vB, float& wB, const b2Vec2& P, float LA, float LB) const
+    {
+        vA -= m_invMassA * P;
+        wA -= m_invIA * LA;
+        vB += m_invMassB * P;
+        wB += m_invIB * LB;
+    }
     b2Vec2 m_localCenterA, m_localCenterB;
     float m_invMassA, m_invMassB;
     float m_invIA, m_invIB;

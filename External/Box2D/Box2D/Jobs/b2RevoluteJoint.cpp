@@ -1,7 +1,7 @@
 #include "External/Box2D/Box2D/Jobs/b2RevoluteJoint.h"
 
-#include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
 
 namespace zorva2d
 {
@@ -17,11 +17,11 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
     const float aA = data.positions[m_islandIndexA].a;
-    b2Vec2 vA = data.velocities[m_islandIndexA].v;
-    float wA = data.velocities[m_islandIndexA].w;
+    b2Vec2& vA = data.velocities[m_islandIndexA].v;
+    float& wA = data.velocities[m_islandIndexA].w;
     const float aB = data.positions[m_islandIndexB].a;
-    b2Vec2 vB = data.velocities[m_islandIndexB].v;
-    float wB = data.velocities[m_islandIndexB].w;
+    b2Vec2& vB = data.velocities[m_islandIndexB].v;
+    float& wB = data.velocities[m_islandIndexB].w;
 
     const b2Rot qA(aA), qB(aB);
     m_rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
@@ -78,30 +78,22 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
         m_impulse *= data.step.dtRatio;
         m_motorImpulse *= data.step.dtRatio;
         const b2Vec2 P(m_impulse.x, m_impulse.y);
-        vA -= mA * P;
-        wA -= iA * (b2Cross(m_rA, P) + m_motorImpulse + m_impulse.z);
-        vB += mB * P;
-        wB += iB * (b2Cross(m_rB, P) + m_motorImpulse + m_impulse.z);
+        ApplyImpulse(vA, wA, vB, wB, P, b2Cross(m_rA, P) + m_motorImpulse + m_impulse.z,
+                     b2Cross(m_rB, P) + m_motorImpulse + m_impulse.z);
     }
     else
     {
         m_impulse.SetZero();
         m_motorImpulse = 0.0f;
     }
-
-    data.velocities[m_islandIndexA].v = vA;
-    data.velocities[m_islandIndexA].w = wA;
-    data.velocities[m_islandIndexB].v = vB;
-    data.velocities[m_islandIndexB].w = wB;
 }
 
 void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    b2Vec2 vA = data.velocities[m_islandIndexA].v;
-    float wA = data.velocities[m_islandIndexA].w;
-    b2Vec2 vB = data.velocities[m_islandIndexB].v;
-    float wB = data.velocities[m_islandIndexB].w;
-    const float mA = m_invMassA, mB = m_invMassB;
+    b2Vec2& vA = data.velocities[m_islandIndexA].v;
+    float& wA = data.velocities[m_islandIndexA].w;
+    b2Vec2& vB = data.velocities[m_islandIndexB].v;
+    float& wB = data.velocities[m_islandIndexB].w;
     const float iA = m_invIA, iB = m_invIB;
     const bool fixedRotation = iA + iB == 0.0f;
 
@@ -139,10 +131,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         else
             m_impulse += impulse;
         const b2Vec2 P(impulse.x, impulse.y);
-        vA -= mA * P;
-        wA -= iA * (b2Cross(m_rA, P) + impulse.z);
-        vB += mB * P;
-        wB += iB * (b2Cross(m_rB, P) + impulse.z);
+        ApplyImpulse(vA, wA, vB, wB, P, b2Cross(m_rA, P) + impulse.z, b2Cross(m_rB, P) + impulse.z);
     }
     else
     {
@@ -150,24 +139,16 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
         const b2Vec2 impulse = m_mass.Solve22(-Cdot);
         m_impulse.x += impulse.x;
         m_impulse.y += impulse.y;
-        vA -= mA * impulse;
-        wA -= iA * b2Cross(m_rA, impulse);
-        vB += mB * impulse;
-        wB += iB * b2Cross(m_rB, impulse);
+        ApplyImpulse(vA, wA, vB, wB, impulse, b2Cross(m_rA, impulse), b2Cross(m_rB, impulse));
     }
-
-    data.velocities[m_islandIndexA].v = vA;
-    data.velocities[m_islandIndexA].w = wA;
-    data.velocities[m_islandIndexB].v = vB;
-    data.velocities[m_islandIndexB].w = wB;
 }
 
 bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    b2Vec2 cA = data.positions[m_islandIndexA].c;
-    float aA = data.positions[m_islandIndexA].a;
-    b2Vec2 cB = data.positions[m_islandIndexB].c;
-    float aB = data.positions[m_islandIndexB].a;
+    b2Vec2& cA = data.positions[m_islandIndexA].c;
+    float& aA = data.positions[m_islandIndexA].a;
+    b2Vec2& cB = data.positions[m_islandIndexB].c;
+    float& aB = data.positions[m_islandIndexB].a;
     const float maxCorrection = GetWorldStepValues2D().maxAngularCorrection;
 
     float angularError = 0.0f;
@@ -216,10 +197,6 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     cB += mB * impulse;
     aB += iB * b2Cross(rB, impulse);
 
-    data.positions[m_islandIndexA].c = cA;
-    data.positions[m_islandIndexA].a = aA;
-    data.positions[m_islandIndexB].c = cB;
-    data.positions[m_islandIndexB].a = aB;
     return positionError <= kLinearSlop2D && angularError <= kAngularSlop2D;
 }
 

@@ -1,7 +1,7 @@
 #include "External/Box2D/Box2D/Jobs/b2WheelJoint.h"
 
-#include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
 
 namespace zorva2d
 {
@@ -22,12 +22,12 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
     const float iA = m_invIA, iB = m_invIB;
     const b2Vec2 cA = data.positions[m_islandIndexA].c;
     const float aA = data.positions[m_islandIndexA].a;
-    b2Vec2 vA = data.velocities[m_islandIndexA].v;
-    float wA = data.velocities[m_islandIndexA].w;
+    b2Vec2& vA = data.velocities[m_islandIndexA].v;
+    float& wA = data.velocities[m_islandIndexA].w;
     const b2Vec2 cB = data.positions[m_islandIndexB].c;
     const float aB = data.positions[m_islandIndexB].a;
-    b2Vec2 vB = data.velocities[m_islandIndexB].v;
-    float wB = data.velocities[m_islandIndexB].w;
+    b2Vec2& vB = data.velocities[m_islandIndexB].v;
+    float& wB = data.velocities[m_islandIndexB].w;
 
     const b2Rot qA(aA), qB(aB);
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
@@ -92,10 +92,7 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
         const b2Vec2 P = m_impulse * m_ay + m_springImpulse * m_ax;
         const float LA = m_impulse * m_sAy + m_springImpulse * m_sAx + m_motorImpulse;
         const float LB = m_impulse * m_sBy + m_springImpulse * m_sBx + m_motorImpulse;
-        vA -= mA * P;
-        wA -= iA * LA;
-        vB += mB * P;
-        wB += iB * LB;
+        ApplyImpulse(vA, wA, vB, wB, P, LA, LB);
     }
     else
     {
@@ -103,31 +100,22 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
         m_springImpulse = 0.0f;
         m_motorImpulse = 0.0f;
     }
-
-    data.velocities[m_islandIndexA].v = vA;
-    data.velocities[m_islandIndexA].w = wA;
-    data.velocities[m_islandIndexB].v = vB;
-    data.velocities[m_islandIndexB].w = wB;
 }
 
 void b2WheelJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    const float mA = m_invMassA, mB = m_invMassB;
     const float iA = m_invIA, iB = m_invIB;
-    b2Vec2 vA = data.velocities[m_islandIndexA].v;
-    float wA = data.velocities[m_islandIndexA].w;
-    b2Vec2 vB = data.velocities[m_islandIndexB].v;
-    float wB = data.velocities[m_islandIndexB].w;
+    b2Vec2& vA = data.velocities[m_islandIndexA].v;
+    float& wA = data.velocities[m_islandIndexA].w;
+    b2Vec2& vB = data.velocities[m_islandIndexB].v;
+    float& wB = data.velocities[m_islandIndexB].w;
 
     {
         const float Cdot = b2Dot(m_ax, vB - vA) + m_sBx * wB - m_sAx * wA;
         const float impulse = -m_springMass * (Cdot + m_bias + m_gamma * m_springImpulse);
         m_springImpulse += impulse;
         const b2Vec2 P = impulse * m_ax;
-        vA -= mA * P;
-        wA -= iA * impulse * m_sAx;
-        vB += mB * P;
-        wB += iB * impulse * m_sBx;
+        ApplyImpulse(vA, wA, vB, wB, P, impulse * m_sAx, impulse * m_sBx);
     }
     {
         const float Cdot = wB - wA - m_motorSpeed;
@@ -144,24 +132,16 @@ void b2WheelJoint::SolveVelocityConstraints(const b2SolverData& data)
         const float impulse = -m_mass * Cdot;
         m_impulse += impulse;
         const b2Vec2 P = impulse * m_ay;
-        vA -= mA * P;
-        wA -= iA * impulse * m_sAy;
-        vB += mB * P;
-        wB += iB * impulse * m_sBy;
+        ApplyImpulse(vA, wA, vB, wB, P, impulse * m_sAy, impulse * m_sBy);
     }
-
-    data.velocities[m_islandIndexA].v = vA;
-    data.velocities[m_islandIndexA].w = wA;
-    data.velocities[m_islandIndexB].v = vB;
-    data.velocities[m_islandIndexB].w = wB;
 }
 
 bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
 {
-    b2Vec2 cA = data.positions[m_islandIndexA].c;
-    float aA = data.positions[m_islandIndexA].a;
-    b2Vec2 cB = data.positions[m_islandIndexB].c;
-    float aB = data.positions[m_islandIndexB].a;
+    b2Vec2& cA = data.positions[m_islandIndexA].c;
+    float& aA = data.positions[m_islandIndexA].a;
+    b2Vec2& cB = data.positions[m_islandIndexB].c;
+    float& aB = data.positions[m_islandIndexB].a;
 
     const b2Rot qA(aA), qB(aB);
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
@@ -179,10 +159,6 @@ bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
     cB += m_invMassB * P;
     aB += m_invIB * impulse * sBy;
 
-    data.positions[m_islandIndexA].c = cA;
-    data.positions[m_islandIndexA].a = aA;
-    data.positions[m_islandIndexB].c = cB;
-    data.positions[m_islandIndexB].a = aB;
     return b2Abs(C) <= kLinearSlop2D;
 }
 
