@@ -104,6 +104,15 @@ protected:
         vB += m_invMassB * P;
         wB += m_invIB * LB;
     }
+    // A rotational motor towards `speed`, its accumulated impulse clamped to the step's share of the torque.
+    void SolveMotor(float& wA, float& wB, float speed, float maxImpulse, float motorMass, float& accumulated) const
+    {
+        const float old = accumulated;
+        accumulated = b2Clamp(accumulated - motorMass * (wB - wA - speed), -maxImpulse, maxImpulse);
+        const float impulse = accumulated - old;
+        wA -= m_invIA * impulse;
+        wB += m_invIB * impulse;
+    }
     b2Vec2 m_localCenterA, m_localCenterB;
     float m_invMassA, m_invMassB;
     float m_invIA, m_invIB;

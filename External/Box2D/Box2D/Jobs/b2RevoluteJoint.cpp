@@ -99,14 +99,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
 
     if (m_enableMotor && m_limitState != e_equalLimits && !fixedRotation)
     {
-        const float Cdot = wB - wA - m_motorSpeed;
-        float impulse = -m_motorMass * Cdot;
-        const float oldImpulse = m_motorImpulse;
-        const float maxImpulse = data.step.dt * m_maxMotorTorque;
-        m_motorImpulse = b2Clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_motorImpulse - oldImpulse;
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        SolveMotor(wA, wB, m_motorSpeed, data.step.dt * m_maxMotorTorque, m_motorMass, m_motorImpulse);
     }
 
     if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)

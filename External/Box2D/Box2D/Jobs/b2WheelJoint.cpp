@@ -104,7 +104,6 @@ void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
 
 void b2WheelJoint::SolveVelocityConstraints(const b2SolverData& data)
 {
-    const float iA = m_invIA, iB = m_invIB;
     b2Vec2& vA = data.velocities[m_islandIndexA].v;
     float& wA = data.velocities[m_islandIndexA].w;
     b2Vec2& vB = data.velocities[m_islandIndexB].v;
@@ -118,14 +117,7 @@ void b2WheelJoint::SolveVelocityConstraints(const b2SolverData& data)
         ApplyImpulse(vA, wA, vB, wB, P, impulse * m_sAx, impulse * m_sBx);
     }
     {
-        const float Cdot = wB - wA - m_motorSpeed;
-        float impulse = -m_motorMass * Cdot;
-        const float oldImpulse = m_motorImpulse;
-        const float maxImpulse = data.step.dt * m_maxMotorTorque;
-        m_motorImpulse = b2Clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
-        impulse = m_motorImpulse - oldImpulse;
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        SolveMotor(wA, wB, m_motorSpeed, data.step.dt * m_maxMotorTorque, m_motorMass, m_motorImpulse);
     }
     {
         const float Cdot = b2Dot(m_ay, vB - vA) + m_sBy * wB - m_sAy * wA;
