@@ -1,10 +1,23 @@
 // One step of a 1,000-box pile on a static ground: the engine's 2D world against the library's own world on
-// the same bodies, shapes, iterations and step length, in the same run. Sleeping is off in both, so every
-// step solves the whole pile; each row prints its body and contact counts.
+// the same bodies, shapes, iterations and step length, in the same run; and the same pile made of game objects
+// stepped by the 2D physics manager, which also syncs the transforms into the world before the step and writes
+// the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
+// pile; each row prints its body and contact counts (the manager row also the transforms it wrote).
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Physics2D/Tests/StoredMaterial2D.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/StoredLayout.h"
 #include "bench/BenchmarkMain.h"
 
 #include <box2d/b2_body.h>
@@ -13,6 +26,7 @@
 #include <box2d/b2_world.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -22,6 +36,7 @@ constexpr float kStep = 0.02f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr int kSettleSteps = 120;
+constexpr float kFriction = 0.6f;
 
 // Box centres of the pile: staggered rows so that the pile leans on itself.
 b2Vec2 PileBoxCentre(int column, int row)
@@ -46,7 +61,7 @@ void BuildPile(World& world, Static staticType, Dynamic dynamicType)
     FixtureDef boxFixture;
     boxFixture.shape = &box;
     boxFixture.density = 1.0f;
-    boxFixture.friction = 0.6f;
+    boxFixture.friction = kFriction;
     for (int row = 0; row < kPileRows; ++row)
         for (int column = 0; column < kPileColumns; ++column)
         {
@@ -82,9 +97,83 @@ void LibraryWorldStep(benchmark::State& state)
     state.counters["contacts"] = world->GetContactCount();
     state.SetItemsProcessed(state.iterations());
 }
+// The pile as a scene: a ground box collider without a body, and 1,000 game objects with a dynamic body and a
+// unit box collider of the same material as the rows above.
+struct ScenePile
+{
+    ScenePile()
+    {
+        enginetest::StartEngine();
+        material = CreateObjectFromCode<PhysicsMaterial2D>();
+        physics2d_test::StoredMaterial stored{kFriction, 0.0f};
+        ReadFromStoredLayout(stored, *material, "PhysicsMaterial2D");
+        ground = &CreateGameObject("Ground", "Transform", nullptr);
+        ground->GetTransformPtr()->SetPosition(Vector3f(0.0f, -1.0f, 0.0f));
+        auto* groundBox = static_cast<BoxCollider2D*>(AddComponent(*ground, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+        groundBox->SetSize(Vector2f(80.0f, 2.0f));
+        groundBox->SetMaterial(PPtr<PhysicsMaterial2D>(material));
+        for (int row = 0; row < kPileRows; ++row)
+            for (int column = 0; column < kPileColumns; ++column)
+            {
+                GameObject& go = CreateGameObject("Box", "Transform", nullptr);
+                const b2Vec2 centre = PileBoxCentre(column, row);
+                go.GetTransformPtr()->SetPosition(Vector3f(centre.x, centre.y, 0.0f));
+                auto* body = static_cast<Rigidbody2D*>(AddComponent(go, TypeOf<Rigidbody2D>(), nullptr, nullptr));
+                body->SetSleepMode(0);
+                auto* box = static_cast<BoxCollider2D*>(AddComponent(go, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+                box->SetMaterial(PPtr<PhysicsMaterial2D>(material));
+                boxes.push_back(&go);
+            }
+        for (int i = 0; i < kSettleSteps; ++i)
+            Step();
+    }
+    ~ScenePile()
+    {
+        for (GameObject* go : boxes)
+            DestroyObjectHighLevel(go);
+        DestroyObjectHighLevel(ground);
+        DestroyObjectHighLevel(material);
+    }
+    PhysicsManager2D& Manager() const { return *GetPhysicsManager2DPtr(); }
+    PhysicsScene2D& Scene() const { return *Manager().GetPhysicsScene(Manager().GetDefaultPhysicsScene()); }
+    bool Step() const { return Manager().Simulate(Scene(), kStep); }
+    // The boxes whose transforms stand where their bodies are (all of them, after a write-back).
+    int TransformsAtTheirBodies() const
+    {
+        int written = 0;
+        for (const GameObject* go : boxes)
+        {
+            const Rigidbody2D* body = go->QueryComponent<Rigidbody2D>();
+            const Vector3f position = go->GetTransformPtr()->GetPosition();
+            const b2Vec2 at = body->GetBody()->GetPosition();
+            written += std::fabs(position.x - at.x) < 1e-4f && std::fabs(position.y - at.y) < 1e-4f ? 1 : 0;
+        }
+        return written;
+    }
+
+    PhysicsMaterial2D* material = nullptr;
+    GameObject* ground = nullptr;
+    std::vector<GameObject*> boxes;
+};
+
+void ManagerSimulate(benchmark::State& state)
+{
+    static ScenePile pile;
+    bool stepped = true;
+    for (auto _ : state)
+        stepped &= pile.Step();
+    if (!stepped)
+        state.SkipWithError("the 2D physics manager refused a step");
+    zorva2d::b2World& world = *pile.Scene().GetWorld();
+    state.counters["bodies"] = world.GetBodyCount();
+    state.counters["contacts"] = world.GetContactCount();
+    state.counters["transforms"] = pile.TransformsAtTheirBodies();
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
 BENCHMARK(LibraryWorldStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWorldStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"});

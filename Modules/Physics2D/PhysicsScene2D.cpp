@@ -7,9 +7,13 @@
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Effector2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <box2d/b2_chain_shape.h>
@@ -18,6 +22,8 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -136,6 +142,14 @@ void PhysicsScene2D::Destroy()
     m_World->SetContactFilter(nullptr);
     ZORVA_DELETE(m_Filter, m_Label);
     m_World->DestroyBody(m_GroundBody);
+    // Joints left between bodies that outlive the world lose their world joint with it.
+    while (zorva2d::b2Joint* joint = m_World->GetJointList())
+    {
+        if (zorva2d::b2JointOwner* owner = joint->GetUserData())
+            owner->OnJointDestroyedWithBody(joint);
+        if (m_World->GetJointList() == joint)
+            m_World->DestroyJoint(joint);
+    }
     ZORVA_DELETE(m_World, m_Label);
     ZORVA_DELETE(m_Contacts, m_Label);
     m_Contacts = nullptr;
@@ -145,6 +159,7 @@ void PhysicsScene2D::Destroy()
     m_World = nullptr;
     m_IgnoredPairs.clear();
     m_Effectors.clear();
+    m_Joints.clear();
 }
 
 bool PhysicsScene2D::IsEmpty() const
@@ -214,6 +229,53 @@ void PhysicsScene2D::AddEffector(Effector2D& effector)
 void PhysicsScene2D::RemoveEffector(Effector2D& effector)
 {
     effector.GetSceneNode().RemoveFromList();
+}
+
+void PhysicsScene2D::AddJoint(Joint2D& joint)
+{
+    joint.GetSceneNode().RemoveFromList();
+    m_Joints.push_front(joint.GetSceneNode());
+}
+
+void PhysicsScene2D::RemoveJoint(Joint2D& joint)
+{
+    joint.GetSceneNode().RemoveFromList();
+}
+
+void PhysicsScene2D::CheckJointBreaks(float stepTime)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    for (IntrusiveListNode<Joint2D>* node = m_Joints.front(); node != nullptr && node != m_Joints.end();)
+    {
+        IntrusiveListNode<Joint2D>* next = node->GetNext();
+        Joint2D& joint = *node->GetData();
+        bool breaks = false;
+        if (joint.GetBreakForce() != kInfinity)
+        {
+            const Vector2f force = joint.GetReactionForce(stepTime);
+            breaks = std::sqrt(force.x * force.x + force.y * force.y) > joint.GetBreakForce();
+        }
+        if (!breaks && joint.GetBreakTorque() != kInfinity)
+            breaks = joint.GetReactionTorque(stepTime) > joint.GetBreakTorque();
+        if (breaks)
+        {
+            const InstanceID id = joint.GetInstanceID();
+            {
+                const uint32_t restrictions =
+                    SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy);
+                MessageData data;
+                data.SetData<Object*>(&joint, kJointBreak2D.parameterType);
+                if (joint.GetGameObjectPtr() != nullptr)
+                    joint.GetGameObject().SendMessage(kJointBreak2D, data);
+                SetScriptCallRestrictions(restrictions);
+            }
+            // Immediate destruction is forbidden to the handler, so only this joint can go, and only here.
+            Joint2D* still = object_cast<Joint2D>(Object::IDToPointer(id));
+            if (still != nullptr && still->GetGameObjectPtr() != nullptr)
+                DestroyObjectHighLevel(still);
+        }
+        node = next;
+    }
 }
 
 void PhysicsScene2D::ApplyEffectors(float stepTime)
@@ -299,7 +361,8 @@ b2Shape* PhysicsScene2D::NewCircle(float centreX, float centreY, float radius)
 {
     if (m_World == nullptr)
         return nullptr;
-    b2CircleShape* circle = static_cast<b2CircleShape*>(NewShape<b2CircleShape>(m_World->m_blockAllocator, nullptr, radius));
+    b2CircleShape* circle =
+        static_cast<b2CircleShape*>(NewShape<b2CircleShape>(m_World->m_blockAllocator, nullptr, radius));
     circle->m_p.Set(centreX, centreY);
     return circle;
 }

@@ -25,6 +25,7 @@ class b2Shape;
 class Collider2D;
 class Effector2D;
 class PhysicsContacts2D;
+class Joint2D;
 class PhysicsScene2D;
 class Rigidbody2D;
 
@@ -101,8 +102,12 @@ public:
     void RemoveEffector(Effector2D& effector);
     // Every listed effector that holds contact records gets the step time.
     void ApplyEffectors(float stepTime);
-    // Breakable joints join the scene with the joints; until then there is nothing to check.
-    void CheckJointBreaks(float stepTime) { (void)stepTime; }
+    // The joints that can break: a joint added again moves to the head of the list.
+    void AddJoint(Joint2D& joint);
+    void RemoveJoint(Joint2D& joint);
+    // Each listed joint whose reaction over the step passes its break force or torque is told
+    // "OnJointBreak2D" and then destroyed.
+    void CheckJointBreaks(float stepTime);
 
     dynamic_array<Rigidbody2D*>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
     bool IsOrderingDirty() const { return m_OrderingDirty; }
@@ -121,6 +126,7 @@ private:
     WorldContactListener2D* m_Listener = nullptr;
     PhysicsContacts2D* m_Contacts = nullptr;
     IntrusiveList<Effector2D> m_Effectors;
+    IntrusiveList<Joint2D> m_Joints;
     std::set<std::pair<int32_t, int32_t>> m_IgnoredPairs;
     dynamic_array<Rigidbody2D*> m_InterpolatedBodies;
     dynamic_array<Rigidbody2D*> m_DepthLists[kDepthListCount];

@@ -32,6 +32,8 @@ MessageIdentifier kEnterTrigger2D("OnTriggerEnter2D", MessageIdentifier::kSendTo
 MessageIdentifier kExitTrigger2D("OnTriggerExit2D", MessageIdentifier::kSendToScripts, kCollider2D);
 MessageIdentifier kStayTrigger2D("OnTriggerStay2D", MessageIdentifier::kSendToScripts, kCollider2D);
 MessageIdentifier kJointBreak("OnJointBreak", MessageIdentifier::kSendToScripts, TypeOf<float>());
+constexpr MessageIdentifier::ParameterClass kJoint2D{"Joint2D"};
+MessageIdentifier kJointBreak2D("OnJointBreak2D", MessageIdentifier::kSendToScripts, kJoint2D);
 MessageIdentifier kDidVelocityChange("OnDidVelocityChange",
                                      MessageIdentifier::kDontSendToDisabled | MessageIdentifier::kUseNotificationMask,
                                      &NonObjectTypes::Vector3f);

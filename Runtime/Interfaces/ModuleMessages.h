@@ -17,6 +17,7 @@ extern MessageIdentifier kEnterTrigger2D;
 extern MessageIdentifier kExitTrigger2D;
 extern MessageIdentifier kStayTrigger2D;
 extern MessageIdentifier kJointBreak;
+extern MessageIdentifier kJointBreak2D;
 extern MessageIdentifier kDidVelocityChange;
 
 extern MessageIdentifier kAnimatorMove;

@@ -23,6 +23,10 @@ struct Vector3Int
 {
     int32_t x, y, z;
 
+    // Left uninitialised by default, as the stored records are; Vector3Int{} is all zero.
+    Vector3Int() = default;
+    constexpr Vector3Int(int32_t x_, int32_t y_, int32_t z_) : x(x_), y(y_), z(z_) {}
+
     static const char* GetTypeString() { return "int3_storage"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

@@ -121,8 +121,9 @@ void RegisterLocalizationClasses();
 void RegisterAIClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager, colliders and physic materials.
 void RegisterPhysicsClasses();
-// The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
+// The "Physics2D" module (Modules/Physics2D): the 2D physics manager, bodies, colliders, effectors and materials.
 void RegisterPhysics2DClasses();
+void RegisterPhysics2DModule();
 // The "SpriteMask" module (Modules/SpriteMask).
 void RegisterSpriteMaskClasses();
 // The "SpriteShape" module (Modules/SpriteShape).
@@ -381,6 +382,7 @@ void RegisterModules()
     RegisterParticlesModule();
     RegisterAnimationModule();
     RegisterStreamingModule();
+    RegisterPhysics2DModule();
     RegisterUmbraModule();
     RegisterWindModule();
     RegisterTerrainModule();

@@ -5,6 +5,7 @@
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -60,6 +61,34 @@ bool AddSpriteBox(GameObject* go, std::vector<Object*>& objects)
     objects.push_back(box);
     return true;
 }
+// The hanging chain; each link's hinge sits at its top edge, joined to the link above (the first to the world).
+bool AddChain(Material& material, std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    namespace scene = physics2d_sample_scene;
+    Rigidbody2D* above = nullptr;
+    for (int i = 0; i < scene::kChainLinks; ++i)
+    {
+        const std::string name = "ChainLink" + std::to_string(i);
+        Sprite* sprite = AddFlatSprite(("physics2d-chain-" + std::to_string(i)).c_str(), scene::kChainColours[i],
+                                       scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
+        if (sprite == nullptr)
+            return false;
+        const float y = scene::kChainAnchorY - (float(i) + 0.5f) * scene::kSpriteSize;
+        GameObject* go = AddSpriteObject(name.c_str(), scene::kChainX, y, 1.0f, *sprite, material, objects);
+        Rigidbody2D* body = AddBody(go, kRigidbodyDynamic, objects);
+        auto* hinge = body != nullptr
+                          ? static_cast<HingeJoint2D*>(AddComponent(*go, TypeOf<HingeJoint2D>(), nullptr, nullptr))
+                          : nullptr;
+        if (hinge == nullptr)
+            return false;
+        hinge->SetAnchor(Vector2f(0.0f, scene::kSpriteSize * 0.5f));
+        if (above != nullptr)
+            hinge->SetConnectedBody(above->GetInstanceID());
+        objects.push_back(hinge);
+        above = body;
+    }
+    return true;
+}
 } // namespace
 
 bool MakePhysics2DSampleScene(const std::string&, Shader* spriteShader,
@@ -105,6 +134,11 @@ bool MakePhysics2DSampleScene(const std::string&, Shader* spriteShader,
         AddBody(boxObject, kRigidbodyDynamic, objects) == nullptr || !AddSpriteBox(boxObject, objects))
     {
         error = "cannot add the 2D physics sample's bodies";
+        return false;
+    }
+    if (!AddChain(*material, objects, made))
+    {
+        error = "cannot add the 2D physics sample's chain";
         return false;
     }
     // Sleeping mode 2: the body starts asleep, so gravity does not move it until something wakes it.

@@ -5,7 +5,9 @@
 // falling body carries the probe script (Sample.Physics2DProbe), which logs its y in each fixed step; it has no
 // collider, so it falls through the ground and out of the picture. In the middle a blue box with a body and a
 // box collider falls and comes to rest on the ground; its own probe logs the 2D collision messages it gets, with
-// the other collider's name and the contact count.
+// the other collider's name and the contact count. On the right of the box a chain of three flat-colour boxes
+// hangs from the scene's ground body: the top one on a hinge to the world, each of the others on a hinge to the
+// one above, at their touching edges; the chain starts hanging straight and stays so.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -40,6 +42,12 @@ constexpr float kGroundWidth = 8.0f;
 constexpr float kBoxX = 0.0f;
 constexpr float kBoxStartY = 0.0f;
 constexpr float kSpriteSize = kSpriteSide / kPixelsPerUnit;
+// The chain: its anchor in the world and the colours of its boxes, top first; box i hangs at
+// (kChainX, kChainAnchorY - (i + 0.5) x kSpriteSize).
+constexpr float kChainX = 0.5f;
+constexpr float kChainAnchorY = 2.7f;
+constexpr int kChainLinks = 3;
+constexpr uint8_t kChainColours[kChainLinks][3] = {{255, 160, 0}, {200, 64, 255}, {255, 255, 64}};
 // The probe's line, followed by the body's y with six decimals.
 constexpr const char* kProbeLine = "Physics2DProbe: y ";
 // The box probe's lines: the message, then the other collider's name and the contact count.

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -29,6 +31,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Joint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(AnchoredJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(WheelJoint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PointEffector2D)
@@ -50,6 +56,10 @@ void RegisterPhysics2DClasses()
     RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PolygonCollider2D("Physics2D");
+    RegisterClass_Joint2D("Physics2D");
+    RegisterClass_AnchoredJoint2D("Physics2D");
+    RegisterClass_HingeJoint2D("Physics2D");
+    RegisterClass_WheelJoint2D("Physics2D");
     RegisterClass_Effector2D("Physics2D");
     RegisterClass_AreaEffector2D("Physics2D");
     RegisterClass_BuoyancyEffector2D("Physics2D");
@@ -60,6 +70,37 @@ void RegisterPhysics2DClasses()
     RegisterClass_ConstantForce2D("Physics2D");
     RegisterClass_PhysicsMaterial2D("Physics2D");
     RegisterClass_Physics2DSettings("Physics2D");
+}
+
+namespace
+{
+// The classes a 2D component needs on its game object; the joints' pairs stand for classes still to come, and
+// the rules skip classes the program does not have.
+const ComponentRequirement kPhysics2DRequirements[] = {
+    {"Rigidbody2D", "Transform"},         {"Collider2D", "Transform"},
+    {"CircleCollider2D", "Transform"},    {"CapsuleCollider2D", "Transform"},
+    {"EdgeCollider2D", "Transform"},      {"BoxCollider2D", "Transform"},
+    {"PolygonCollider2D", "Transform"},   {"CompositeCollider2D", "Rigidbody2D"},
+    {"CompositeCollider2D", "Transform"}, {"Joint2D", "Transform"},
+    {"Joint2D", "Rigidbody2D"},           {"AnchoredJoint2D", "Transform"},
+    {"AnchoredJoint2D", "Rigidbody2D"},   {"SpringJoint2D", "Transform"},
+    {"SpringJoint2D", "Rigidbody2D"},     {"DistanceJoint2D", "Transform"},
+    {"DistanceJoint2D", "Rigidbody2D"},   {"FrictionJoint2D", "Transform"},
+    {"FrictionJoint2D", "Rigidbody2D"},   {"HingeJoint2D", "Transform"},
+    {"HingeJoint2D", "Rigidbody2D"},      {"RelativeJoint2D", "Transform"},
+    {"RelativeJoint2D", "Rigidbody2D"},   {"SliderJoint2D", "Transform"},
+    {"SliderJoint2D", "Rigidbody2D"},     {"TargetJoint2D", "Transform"},
+    {"TargetJoint2D", "Rigidbody2D"},     {"FixedJoint2D", "Transform"},
+    {"FixedJoint2D", "Rigidbody2D"},      {"WheelJoint2D", "Transform"},
+    {"WheelJoint2D", "Rigidbody2D"},      {"ConstantForce2D", "Rigidbody2D"},
+};
+const ComponentRequirementTable kPhysics2DRequirementTable = {
+    kPhysics2DRequirements, sizeof(kPhysics2DRequirements) / sizeof(kPhysics2DRequirements[0])};
+} // namespace
+
+void RegisterPhysics2DModule()
+{
+    GetEngineEventCallbacks().requirementTables.push_back(&kPhysics2DRequirementTable);
 }
 
 MessageIdentifier kSetPolygon2D("OnSetPolygon2D", MessageIdentifier::kNoOptions);

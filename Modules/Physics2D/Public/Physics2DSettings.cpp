@@ -208,23 +208,7 @@ void Physics2DSettings::SetIgnoreLayerCollision(int layerA, int layerB, bool ign
 void Physics2DSettings::PublishTuning() const
 {
     WorldTuning2D tuning;
-    const PhysicsJobOptions2D& jobs = m_JobOptions;
-    tuning.useMultithreading = jobs.useMultithreading;
-    tuning.useConsistencySorting = jobs.useConsistencySorting;
-    tuning.m_NewContactsPerJob = jobs.m_NewContactsPerJob;
-    tuning.m_CollideContactsPerJob = jobs.m_CollideContactsPerJob;
-    tuning.m_ClearFlagsPerJob = jobs.m_ClearFlagsPerJob;
-    tuning.m_ClearBodyForcesPerJob = jobs.m_ClearBodyForcesPerJob;
-    tuning.m_SyncDiscreteFixturesPerJob = jobs.m_SyncDiscreteFixturesPerJob;
-    tuning.m_SyncContinuousFixturesPerJob = jobs.m_SyncContinuousFixturesPerJob;
-    tuning.m_FindNearestContactsPerJob = jobs.m_FindNearestContactsPerJob;
-    tuning.m_UpdateTriggerContactsPerJob = jobs.m_UpdateTriggerContactsPerJob;
-    tuning.m_IslandSolverCostThreshold = jobs.m_IslandSolverCostThreshold;
-    tuning.m_IslandSolverBodyCostScale = jobs.m_IslandSolverBodyCostScale;
-    tuning.m_IslandSolverContactCostScale = jobs.m_IslandSolverContactCostScale;
-    tuning.m_IslandSolverJointCostScale = jobs.m_IslandSolverJointCostScale;
-    tuning.m_IslandSolverBodiesPerJob = jobs.m_IslandSolverBodiesPerJob;
-    tuning.m_IslandSolverContactsPerJob = jobs.m_IslandSolverContactsPerJob;
+    static_cast<WorldJobOptions2D&>(tuning) = m_JobOptions;
     // The record keeps degrees; the world converts them with the same factor when it publishes its step values.
     tuning.m_VelocityThreshold = m_VelocityThreshold;
     tuning.m_MaxLinearCorrection = m_MaxLinearCorrection;

@@ -3,6 +3,7 @@
 // options, the job batching of the world step and the layer collision matrix. Loading or resetting them
 // publishes the tunables to the world code.
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -14,25 +15,10 @@
 
 class PhysicsMaterial2D;
 
-struct PhysicsJobOptions2D
+// The stored job options: the world's own, and the batch size of the interpolation poses.
+struct PhysicsJobOptions2D : WorldJobOptions2D
 {
-    bool useMultithreading = false;
-    bool useConsistencySorting = false;
     int32_t m_InterpolationPosesPerJob = 100;
-    int32_t m_NewContactsPerJob = 30;
-    int32_t m_CollideContactsPerJob = 100;
-    int32_t m_ClearFlagsPerJob = 200;
-    int32_t m_ClearBodyForcesPerJob = 200;
-    int32_t m_SyncDiscreteFixturesPerJob = 50;
-    int32_t m_SyncContinuousFixturesPerJob = 50;
-    int32_t m_FindNearestContactsPerJob = 100;
-    int32_t m_UpdateTriggerContactsPerJob = 100;
-    int32_t m_IslandSolverCostThreshold = 100;
-    int32_t m_IslandSolverBodyCostScale = 1;
-    int32_t m_IslandSolverContactCostScale = 10;
-    int32_t m_IslandSolverJointCostScale = 10;
-    int32_t m_IslandSolverBodiesPerJob = 50;
-    int32_t m_IslandSolverContactsPerJob = 50;
 
     static const char* GetTypeString() { return "PhysicsJobOptions2D"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

@@ -2,10 +2,12 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2WheelJoint.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -304,6 +306,8 @@ void Rigidbody2D::DestroyBody()
         else
             collider->DestroyShapes(m_DeactivateKind == 0 ? kDestroyDisable : kDestroyLeave, m_DeactivateKind != 2);
     }
+    ApplyConstraints(true);
+    DestroyAttachedJoints(m_DeactivateKind == 1 || m_DeactivateKind == 2);
     if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
         manager->RemoveRigidbodyTransformInterest(*this);
     if (PhysicsContacts2D* contacts = m_Scene->GetContacts())
@@ -430,10 +434,7 @@ void Rigidbody2D::SetConstraints(int constraints)
     if (constraints == m_Constraints)
         return;
     m_Constraints = constraints;
-    // The position freezes become wheel joints to the ground body with the joints; until then only the
-    // rotation freeze reaches the body.
-    if (m_Body != nullptr)
-        m_Body->SetFixedRotation((m_Constraints & 4) != 0);
+    ApplyConstraints(false);
     if (m_Constraints != 0 && m_BodyType == kRigidbodyStatic)
         WarningStringObject("Cannot use 'constraints' on a static body.", GetInstanceID());
 }
@@ -614,4 +615,74 @@ void Rigidbody2D::ResetBodyPose()
     m_Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     if (!m_Body->IsFixedRotation())
         m_Body->SetAngularVelocity(0.0f);
+    RecreateAttachedJoints(!IsWorldPlaying());
+}
+
+zorva2d::b2Body* Rigidbody2D::GetOrCreateBody()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (m_Body == nullptr && go != nullptr && go->IsActive())
+        CreateBody();
+    return m_Body;
+}
+
+void Rigidbody2D::ApplyConstraints(bool removeOnly)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetFixedRotation((m_Constraints & 4) != 0);
+    zorva2d::b2World* world = m_Body->GetWorld();
+    for (zorva2d::b2Joint*& joint : m_ConstraintJoints)
+    {
+        if (joint != nullptr)
+            world->DestroyJoint(joint);
+        joint = nullptr;
+    }
+    if (removeOnly || m_BodyType == kRigidbodyStatic || m_Scene == nullptr || m_Scene->GetGroundBody() == nullptr)
+        return;
+    // Freezing X leaves the body free along Y, and the other way round.
+    const b2Vec2 axes[2] = {b2Vec2(0.0f, 1.0f), b2Vec2(1.0f, 0.0f)};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if ((m_Constraints & (1 << axis)) == 0)
+            continue;
+        zorva2d::b2WheelJointDef def;
+        def.bodyA = m_Scene->GetGroundBody();
+        def.bodyB = m_Body;
+        def.localAnchorA = m_Body->GetWorldCenter();
+        def.localAnchorB = m_Body->GetLocalCenter();
+        def.localAxisA = axes[axis];
+        def.enableMotor = false;
+        def.frequencyHz = 0.0f;
+        def.dampingRatio = 0.7f;
+        def.collideConnected = true;
+        m_ConstraintJoints[axis] = world->CreateJoint(&def);
+    }
+}
+
+namespace
+{
+// The joint components on a body's world joints (the freeze joints have none).
+void CollectJointComponents(zorva2d::b2Body* body, dynamic_array<Joint2D*>& joints)
+{
+    for (zorva2d::b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (edge->joint->GetUserData() != nullptr)
+            joints.push_back(static_cast<Joint2D*>(edge->joint->GetUserData()));
+}
+} // namespace
+
+void Rigidbody2D::DestroyAttachedJoints(bool forget)
+{
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    CollectJointComponents(m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->DestroyJoint(forget);
+}
+
+void Rigidbody2D::RecreateAttachedJoints(bool forget)
+{
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    CollectJointComponents(m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->RecreateJoint(forget);
 }

@@ -14,6 +14,11 @@
 #include <cstdint>
 
 class Collider2D;
+class Joint2D;
+namespace zorva2d
+{
+class b2Joint;
+}
 class GameObject;
 class PhysicsMaterial2D;
 class PhysicsScene2D;
@@ -104,6 +109,12 @@ public:
     static Rigidbody2D* FindAttachedRigidbody(GameObject& go, Rigidbody2D* excluded);
 
     zorva2d::b2Body* GetBody() const { return m_Body; }
+    // The body, made first when the game object is active and has none yet (a joint asks for it).
+    zorva2d::b2Body* GetOrCreateBody();
+    // The attached colliders filter their contacts again and the body wakes.
+    void RefreshFilteringAndWake() { RefreshColliderFiltering(); }
+    // The freeze-position joints to the ground body (null when not frozen on that axis).
+    zorva2d::b2Joint* GetConstraintJoint(int axis) const { return m_ConstraintJoints[axis]; }
     PhysicsScene2D* GetPhysicsScene() const { return m_Scene; }
     InterpolationPoses2D& GetPoses() { return m_Poses; }
     Rigidbody2D* GetParentBody() const { return m_ParentBody; }
@@ -124,7 +135,7 @@ public:
     float GetExplicitInertia() const override { return 1.0f; }
     bool HasExplicitCenterOfMass() const override { return false; }
     b2Vec2 GetExplicitCenterOfMass() const override { return b2Vec2(0.0f, 0.0f); }
-    void OnMassDataChanged(zorva2d::b2Body*) override {}
+    void OnMassDataChanged(zorva2d::b2Body*) override { ApplyConstraints(false); }
 
 private:
     void CreateBody();
@@ -132,6 +143,11 @@ private:
     // Gives an existing body every stored setting again, as a load or an activation asks.
     void ReapplySettings(AwakeFromLoadMode mode);
     void RefreshColliderFiltering();
+    // Fixed rotation from the rotation freeze; the position freezes as wheel joints to the ground body.
+    void ApplyConstraints(bool removeOnly);
+    // Each joint on the body destroys its world joint (or makes it again) before the body changes under it.
+    void DestroyAttachedJoints(bool forget);
+    void RecreateAttachedJoints(bool forget);
 
     int32_t m_BodyType = kRigidbodyDynamic;
     bool m_Simulated = true;
@@ -148,6 +164,7 @@ private:
     int32_t m_Constraints = 0;
 
     zorva2d::b2Body* m_Body = nullptr;
+    zorva2d::b2Joint* m_ConstraintJoints[2] = {nullptr, nullptr};
     PhysicsScene2D* m_Scene = nullptr;
     Rigidbody2D* m_ParentBody = nullptr;
     int m_DepthList = -1;

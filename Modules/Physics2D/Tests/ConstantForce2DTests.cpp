@@ -1,10 +1,14 @@
-// ConstantForce2D: what it hands a dynamic body in a fixed step, and that other bodies take nothing.
+// ConstantForce2D: what it hands a dynamic body in a fixed step, and that other bodies take nothing; and the
+// module's component requirements.
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -102,3 +106,18 @@ TEST_F(ConstantForce2DTest, NonFiniteFieldsBecomeZero)
     EXPECT_EQ(0.0f, push.GetTorque());
 }
 } // namespace
+
+// The module's requirement table: what the engine's component addition puts on a game object first.
+TEST_F(ConstantForce2DTest, AddingAComponentOfTheModuleAddsWhatItRequires)
+{
+    EXPECT_TRUE(GetRequiredComponents(TypeOf<BoxCollider2D>()).size() == 1 &&
+                GetRequiredComponents(TypeOf<BoxCollider2D>())[0] == TypeOf<Transform>());
+    GameObject& go = Place();
+    core::string error;
+    Component* force = ::AddComponent(go, "ConstantForce2D", &error);
+    ASSERT_NE(nullptr, force) << error.c_str();
+    Rigidbody2D* body = go.QueryComponent<Rigidbody2D>();
+    ASSERT_NE(nullptr, body);
+    // The body came first.
+    EXPECT_LT(go.GetComponentIndex(body), go.GetComponentIndex(force));
+}

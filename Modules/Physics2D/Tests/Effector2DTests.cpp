@@ -11,6 +11,7 @@
 #include "Modules/Physics2D/Public/Effector2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Physics2D/Tests/ProjectSettings2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Math/Quaternion.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -31,17 +33,14 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        m_SavedSettings = GetManagerPtrFromContext(ManagerContext::kPhysics2DSettings);
-        m_Settings = CreateObjectFromCode<Physics2DSettings>(kDefaultAwakeFromLoad);
-        m_Settings->Reset();
-        SetManagerInSlot(ManagerContext::kPhysics2DSettings, m_Settings);
+        m_Scope.emplace();
+        m_Settings = m_Scope->Get();
     }
     void TearDown() override
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyGameObject(**it);
-        SetManagerInSlot(ManagerContext::kPhysics2DSettings, m_SavedSettings);
-        DestroyObjectHighLevel(m_Settings);
+        m_Scope.reset();
         EngineTest::TearDown();
     }
     GameObject& Place(const char* name, Vector3f position, int layer = 0)
@@ -85,8 +84,8 @@ protected:
     void Step() { ASSERT_TRUE(Manager().Simulate(Scene(), 0.02f)); }
 
     std::vector<GameObject*> m_Objects;
+    std::optional<physics2d_test::ProjectSettingsScope> m_Scope;
     Physics2DSettings* m_Settings = nullptr;
-    Object* m_SavedSettings = nullptr;
 };
 
 TEST_F(Effector2DTest, TheColliderMaskReplacesTheLayerMatrixOnlyWhileItIsUsed)

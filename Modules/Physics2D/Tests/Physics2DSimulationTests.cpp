@@ -1,11 +1,13 @@
 // The 2D settings' and materials' stored forms, the rigid body's defaults and refusals, and the manager's
 // step: its refusals, the fall under gravity written back to the transform.
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Physics2D/Tests/ProjectSettings2D.h"
 #include "Modules/Physics2D/Tests/StoredMaterial2D.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -20,6 +22,10 @@
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <limits>
 
 namespace
 {
@@ -64,12 +70,18 @@ struct StoredBody
 class Physics2DSimulationTest : public EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Scope.emplace();
+    }
     void TearDown() override
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyGameObject(**it);
         for (Object* object : m_Assets)
             DestroyObjectHighLevel(object);
+        m_Scope.reset();
         EngineTest::TearDown();
     }
     Rigidbody2D& Body(const char* name, Vector3f position)
@@ -94,6 +106,7 @@ protected:
     PhysicsScene2D& DefaultScene() { return *Manager().GetPhysicsScene(Manager().GetDefaultPhysicsScene()); }
 
     std::vector<GameObject*> m_Objects;
+    std::optional<physics2d_test::ProjectSettingsScope> m_Scope;
     std::vector<Object*> m_Assets;
 };
 
@@ -126,7 +139,15 @@ TEST_F(Physics2DSimulationTest, OldSettingsLoadTheirRenamedAndClampedFields)
         EXPECT_FLOAT_EQ(c.contactOffset, settings.GetDefaultContactOffset());
         EXPECT_EQ(c.velocityIterations, settings.GetVelocityIterations());
         EXPECT_EQ(c.jobOption, settings.GetJobOptions().m_NewContactsPerJob);
+        // The world steps with what the settings hold.
+        settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(c.jobOption, GetWorldStepValues2D().settings.m_NewContactsPerJob);
+        EXPECT_EQ(200, GetWorldStepValues2D().settings.m_ClearBodyForcesPerJob);
     }
+    if (Physics2DSettings* project = GetPhysics2DSettings())
+        project->AwakeFromLoad(kDefaultAwakeFromLoad);
+    else
+        SetWorldTuning2D(WorldTuning2D());
 }
 
 TEST_F(Physics2DSimulationTest, LayerOutsideTheMatrixLogsAndCollides)
@@ -255,6 +276,25 @@ TEST_F(Physics2DSimulationTest, BodyFallsUnderGravityAndTheTransformFollows)
         lastDrop = drop;
         last = position.y;
     }
+}
+
+TEST_F(Physics2DSimulationTest, BodyWhosePoseBecameNaNReappearsAtTheOriginAtRest)
+{
+    Rigidbody2D& body = Body("body", Vector3f(3, 4, 5));
+    body.SetGravityScale(0.0f);
+    body.GetBody()->SetAngularVelocity(1.5f);
+    body.SetVelocity(Vector2f(std::numeric_limits<float>::quiet_NaN(), 1.0f));
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    const Vector3f position = body.GetTransformRef().GetPosition();
+    EXPECT_EQ(0.0f, position.x);
+    EXPECT_EQ(0.0f, position.y);
+    EXPECT_EQ(5.0f, position.z);
+    EXPECT_EQ(Vector2f(0, 0), body.GetVelocity());
+    EXPECT_EQ(0.0f, body.GetAngularVelocity());
+    // At rest: the next step leaves it where it is.
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    EXPECT_EQ(0.0f, body.GetTransformRef().GetPosition().x);
+    EXPECT_EQ(0.0f, body.GetTransformRef().GetPosition().y);
 }
 
 TEST_F(Physics2DSimulationTest, TwoMovePositionsReachTheSecondTargetAndKeepTheOldVelocity)

@@ -2349,6 +2349,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
 
 // The sample's box falls onto the ground box and stays there: just above the ground's top edge, in the box's
 // column, the box is drawn; below the ground the background shows. Its probe hears the landing and the rest.
+// Beside it the hinged chain hangs where it started.
 TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 {
     BuildSampleData();
@@ -2414,6 +2415,9 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
     const double skin = 0.025;
     EXPECT_TRUE(shows(kBoxX, groundTop + skin + 1.5 / unit, kBoxColour)) << "the box on the ground";
     EXPECT_TRUE(shows(kBoxX, groundTop + kSpriteSize - 1.5 / unit, kBoxColour)) << "the box's top";
+    // The hinged chain still hangs below its anchor; without its joints it would have fallen out of the picture.
+    for (int i = 0; i < kChainLinks; ++i)
+        EXPECT_TRUE(shows(kChainX, kChainAnchorY - (i + 0.5) * kSpriteSize, kChainColours[i])) << "chain link " << i;
     EXPECT_FALSE(shows(kBoxX, groundTop + kSpriteSize + skin + 2.0 / unit, kBoxColour)) << "nothing above the box";
     EXPECT_FALSE(shows(kBoxX, kBoxStartY, kBoxColour)) << "the box left its start";
     EXPECT_TRUE(shows(kBoxX, kGroundY, kGroundColour)) << "the ground";

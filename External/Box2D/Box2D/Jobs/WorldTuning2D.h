@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-struct WorldTuning2D
+// The solvers' fixed tolerances: how far a contact or joint may stay apart or turned and count as solved.
+constexpr float kLinearSlop2D = 0.005f;
+constexpr float kAngularSlop2D = 2.0f / 180.0f * 3.14159265359f;
+
+// How the step splits its work into jobs; the 2D settings store these (each clamped to 1 .. 1000000) and
+// publish them unchanged.
+struct WorldJobOptions2D
 {
-    // Job options, each clamped to 1 .. 1000000 by the settings.
     bool useMultithreading = false;
     bool useConsistencySorting = false;
     int32_t m_NewContactsPerJob = 30;
@@ -23,7 +28,10 @@ struct WorldTuning2D
     int32_t m_IslandSolverJointCostScale = 10;
     int32_t m_IslandSolverBodiesPerJob = 50;
     int32_t m_IslandSolverContactsPerJob = 50;
+};
 
+struct WorldTuning2D : WorldJobOptions2D
+{
     float m_VelocityThreshold = 1.0f;
     float m_MaxLinearCorrection = 0.2f;
     float m_MaxAngularCorrection = 8.0f;  // degrees

@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Jobs/b2CapsuleShape.h"
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2Joint.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
 #include <algorithm>
@@ -263,7 +264,12 @@ void b2Body::SynchronizeFixtures()
 
 bool b2Body::ShouldCollide(const b2Body* other) const
 {
-    return m_type != b2_staticBody || other->m_type != b2_staticBody;
+    if (m_type == b2_staticBody && other->m_type == b2_staticBody)
+        return false;
+    for (const b2JointEdge* edge = m_jointList; edge != nullptr; edge = edge->next)
+        if (edge->other == other && !edge->joint->m_collideConnected)
+            return false;
+    return true;
 }
 
 void b2Body::PutToRest()

@@ -11,6 +11,7 @@ namespace zorva2d
 {
 class b2World;
 struct b2ContactEdge;
+struct b2JointEdge;
 
 class b2Body
 {
@@ -88,6 +89,7 @@ public:
     const b2Fixture* GetFixtureList() const { return m_fixtureList; }
     int32 GetFixtureCount() const { return m_fixtureCount; }
     b2ContactEdge* GetContactList() { return m_contactList; }
+    b2JointEdge* GetJointList() { return m_jointList; }
     b2Body* GetNext() { return m_next; }
     b2BodyOwner* GetUserData() const { return m_userData; }
     void SetUserData(b2BodyOwner* owner) { m_userData = owner; }
@@ -96,7 +98,8 @@ public:
     // Awake and able to move: what the collide and the solves test.
     bool IsAwakeAndNonStatic() const { return m_type != b2_staticBody && (m_flags & e_awakeFlag) != 0; }
 
-    // Whether the two bodies may have a contact at all.
+    // Whether the two bodies may have a contact at all: not both static, and not tied by a joint that keeps
+    // its bodies from colliding.
     bool ShouldCollide(const b2Body* other) const;
     void SynchronizeFixtures();
     void SynchronizeTransform()
@@ -129,6 +132,7 @@ public:
     b2Fixture* m_fixtureList;
     int32 m_fixtureCount;
     b2ContactEdge* m_contactList;
+    b2JointEdge* m_jointList = nullptr;
     float m_mass, m_invMass;
     float m_I, m_invI;
     float m_linearDamping;

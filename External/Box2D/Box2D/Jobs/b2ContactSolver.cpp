@@ -11,7 +11,7 @@ namespace zorva2d
 {
 namespace
 {
-constexpr float kSolverLinearSlop = 0.005f;
+constexpr float kSolverLinearSlop = kLinearSlop2D;
 // Above this condition number the two-point block solver is dropped for one point.
 constexpr float kSolverMaxConditionNumber = 1000.0f;
 

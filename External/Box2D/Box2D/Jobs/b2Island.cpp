@@ -4,6 +4,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2ContactSolver.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2Joint.h"
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 
 #include <box2d/b2_stack_allocator.h>
@@ -48,12 +49,14 @@ void WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity&
 }
 } // namespace
 
-b2Island::b2Island(int32 bodyCapacity, int32 contactCapacity, b2StackAllocator* allocator,
+b2Island::b2Island(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, b2StackAllocator* allocator,
                    b2ContactListener* listener)
-    : m_allocator(allocator), m_listener(listener), m_bodyCapacity(bodyCapacity), m_contactCapacity(contactCapacity)
+    : m_allocator(allocator), m_listener(listener), m_bodyCapacity(bodyCapacity), m_contactCapacity(contactCapacity),
+      m_jointCapacity(jointCapacity)
 {
     m_bodies = static_cast<b2Body**>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Body*))));
     m_contacts = static_cast<b2Contact**>(m_allocator->Allocate(contactCapacity * int32(sizeof(b2Contact*))));
+    m_joints = static_cast<b2Joint**>(m_allocator->Allocate(jointCapacity * int32(sizeof(b2Joint*))));
     m_velocities = static_cast<b2Velocity*>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Velocity))));
     m_positions = static_cast<b2Position*>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Position))));
 }
@@ -62,6 +65,7 @@ b2Island::~b2Island()
 {
     m_allocator->Free(m_positions);
     m_allocator->Free(m_velocities);
+    m_allocator->Free(m_joints);
     m_allocator->Free(m_contacts);
     m_allocator->Free(m_bodies);
 }
@@ -79,6 +83,12 @@ void b2Island::CacheIslandIndices()
         b2Contact* c = m_contacts[i];
         c->m_islandIndexA = c->m_fixtureA->m_body->m_islandIndex;
         c->m_islandIndexB = c->m_fixtureB->m_body->m_islandIndex;
+    }
+    for (int32 i = 0; i < m_jointCount; ++i)
+    {
+        b2Joint* j = m_joints[i];
+        j->m_islandIndexA = j->m_bodyA->m_islandIndex;
+        j->m_islandIndexB = j->m_bodyB->m_islandIndex;
     }
     for (int32 i = 0; i < m_bodyCount; ++i)
         m_bodies[i]->m_islandIndex = -1;
@@ -119,8 +129,15 @@ bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
     b2ContactSolver solver(&def);
     solver.InitializeVelocityConstraints();
     solver.WarmStart();
+    const b2SolverData data{step, m_positions, m_velocities};
+    for (int32 i = 0; i < m_jointCount; ++i)
+        m_joints[i]->InitVelocityConstraints(data);
     for (int32 i = 0; i < step.velocityIterations; ++i)
+    {
+        for (int32 j = 0; j < m_jointCount; ++j)
+            m_joints[j]->SolveVelocityConstraints(data);
         solver.SolveVelocityConstraints();
+    }
     solver.StoreImpulses();
 
     IntegrateIslandPositions(m_positions, m_velocities, m_bodyCount, h);
@@ -128,7 +145,11 @@ bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
     bool positionSolved = false;
     for (int32 i = 0; i < step.positionIterations; ++i)
     {
-        if (solver.SolvePositionConstraints())
+        const bool contactsSolved = solver.SolvePositionConstraints();
+        bool jointsSolved = true;
+        for (int32 j = 0; j < m_jointCount; ++j)
+            jointsSolved = m_joints[j]->SolvePositionConstraints(data) && jointsSolved;
+        if (contactsSolved && jointsSolved)
         {
             positionSolved = true;
             break;

@@ -4,6 +4,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2Island.h"
+#include "External/Box2D/Box2D/Jobs/b2Joint.h"
 
 #include <box2d/b2_time_of_impact.h>
 
@@ -70,6 +71,15 @@ void b2World::DestroyBody(b2Body* b)
 {
     if (IsLocked())
         return;
+    while (b->m_jointList != nullptr)
+    {
+        b2Joint* joint = b->m_jointList->joint;
+        if (b2JointOwner* owner = joint->GetUserData())
+            owner->OnJointDestroyedWithBody(joint);
+        // The owner may have destroyed it already.
+        if (b->m_jointList != nullptr && b->m_jointList->joint == joint)
+            DestroyJoint(joint);
+    }
     b2ContactEdge* ce = b->m_contactList;
     while (ce)
     {
@@ -163,14 +173,93 @@ void b2World::UpdateTriggerContacts()
     }
 }
 
+namespace
+{
+void LinkEdge(b2JointEdge& edge, b2Joint* joint, b2Body* body, b2Body* other)
+{
+    edge.joint = joint;
+    edge.other = other;
+    edge.prev = nullptr;
+    edge.next = body->m_jointList;
+    if (body->m_jointList != nullptr)
+        body->m_jointList->prev = &edge;
+    body->m_jointList = &edge;
+}
+
+void UnlinkEdge(b2JointEdge& edge, b2Body* body)
+{
+    if (edge.prev != nullptr)
+        edge.prev->next = edge.next;
+    if (edge.next != nullptr)
+        edge.next->prev = edge.prev;
+    if (&edge == body->m_jointList)
+        body->m_jointList = edge.next;
+    edge.prev = edge.next = nullptr;
+}
+
+// Contacts between the two bodies are filtered again at the next collide: a joint may now keep them apart, or
+// no longer.
+void FlagContactsBetween(b2Body* bodyA, b2Body* bodyB)
+{
+    for (b2ContactEdge* edge = bodyB->GetContactList(); edge != nullptr; edge = edge->next)
+        if (edge->other == bodyA)
+            edge->contact->m_flags |= b2Contact::e_filterFlag;
+}
+} // namespace
+
+b2Joint* b2World::CreateJoint(const b2JointDef* def)
+{
+    if (IsLocked() || def->bodyA == nullptr || def->bodyB == nullptr || def->bodyA == def->bodyB)
+        return nullptr;
+    b2Joint* joint = b2Joint::Create(def, &m_blockAllocator);
+    if (joint == nullptr)
+        return nullptr;
+    joint->m_prev = nullptr;
+    joint->m_next = m_jointList;
+    if (m_jointList != nullptr)
+        m_jointList->m_prev = joint;
+    m_jointList = joint;
+    ++m_jointCount;
+    LinkEdge(joint->m_edgeA, joint, joint->m_bodyA, joint->m_bodyB);
+    LinkEdge(joint->m_edgeB, joint, joint->m_bodyB, joint->m_bodyA);
+    if (!def->collideConnected)
+        FlagContactsBetween(def->bodyA, def->bodyB);
+    return joint;
+}
+
+void b2World::DestroyJoint(b2Joint* joint)
+{
+    if (IsLocked() || joint == nullptr)
+        return;
+    const bool collideConnected = joint->m_collideConnected;
+    if (joint->m_prev != nullptr)
+        joint->m_prev->m_next = joint->m_next;
+    if (joint->m_next != nullptr)
+        joint->m_next->m_prev = joint->m_prev;
+    if (joint == m_jointList)
+        m_jointList = joint->m_next;
+    b2Body* bodyA = joint->m_bodyA;
+    b2Body* bodyB = joint->m_bodyB;
+    bodyA->SetAwake(true);
+    bodyB->SetAwake(true);
+    UnlinkEdge(joint->m_edgeA, bodyA);
+    UnlinkEdge(joint->m_edgeB, bodyB);
+    b2Joint::Destroy(joint, &m_blockAllocator);
+    --m_jointCount;
+    if (!collideConnected)
+        FlagContactsBetween(bodyA, bodyB);
+}
+
 void b2World::Solve(const b2TimeStep& step)
 {
     for (b2Body* b = m_bodyList; b; b = b->m_next)
         b->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
     for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
         c->m_flags &= ~b2Contact::e_islandFlag;
+    for (b2Joint* j = m_jointList; j; j = j->m_next)
+        j->m_islandFlag = false;
 
-    b2Island island(m_bodyCount, m_contactManager.GetContactCount(), &m_stackAllocator,
+    b2Island island(m_bodyCount, m_contactManager.GetContactCount(), m_jointCount, &m_stackAllocator,
                     m_contactManager.m_contactListener);
 
     b2Body** stack = static_cast<b2Body**>(m_stackAllocator.Allocate(m_bodyCount * int32(sizeof(b2Body*))));
@@ -215,6 +304,21 @@ void b2World::Solve(const b2TimeStep& step)
                 stack[stackCount++] = other;
                 other->m_flags |= b2Body::e_islandFlag;
             }
+
+            for (b2JointEdge* je = b->m_jointList; je; je = je->next)
+            {
+                if (je->joint->m_islandFlag)
+                    continue;
+                b2Body* other = je->other;
+                if (!other->IsActive())
+                    continue;
+                island.Add(je->joint);
+                je->joint->m_islandFlag = true;
+                if (other->m_flags & b2Body::e_islandFlag)
+                    continue;
+                stack[stackCount++] = other;
+                other->m_flags |= b2Body::e_islandFlag;
+            }
         }
 
         island.CacheIslandIndices();
@@ -245,7 +349,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
     constexpr int32 kMaxIslandContacts = 32;
     constexpr float kLastImpact = 1.0f - 10.0f * b2_epsilon;
 
-    b2Island island(kMaxIslandBodies, kMaxIslandContacts, &m_stackAllocator, m_contactManager.m_contactListener);
+    b2Island island(kMaxIslandBodies, kMaxIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener);
     dynamic_array<b2Contact*>& contacts = m_contactManager.m_continuousContacts;
 
     for (b2Body* b = m_bodyList; b; b = b->m_next)

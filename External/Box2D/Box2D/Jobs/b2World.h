@@ -1,6 +1,6 @@
 #pragma once
-// The engine's 2D world: bodies in two arrays by type, contacts in two arrays by kind, and the step (new
-// contacts, collide, discrete island solve, continuous solve for bullet contacts, forces, sensor contacts).
+// The engine's 2D world: bodies in two arrays by type, contacts in two arrays by kind, joints, and the step
+// (new contacts, collide, discrete island solve over contacts and joints, continuous solve for bullet contacts, forces, sensor contacts).
 // Structural calls are ignored while it steps.
 
 #include "External/Box2D/Box2D/Jobs/b2ContactManager.h"
@@ -13,6 +13,9 @@
 
 namespace zorva2d
 {
+class b2Joint;
+struct b2JointDef;
+
 class b2World
 {
 public:
@@ -32,7 +35,11 @@ public:
     void SetContactListener(b2ContactListener* listener) { m_contactManager.m_contactListener = listener; }
 
     b2Body* CreateBody(const b2BodyDef* def);
+    // Destroys the body's joints first, telling each joint's owner.
     void DestroyBody(b2Body* body);
+    // Null while the world steps or for a kind the world does not make.
+    b2Joint* CreateJoint(const b2JointDef* def);
+    void DestroyJoint(b2Joint* joint);
 
     void Step(float timeStep, int32 velocityIterations, int32 positionIterations);
 
@@ -42,6 +49,8 @@ public:
 
     b2Body* GetBodyList() { return m_bodyList; }
     int32 GetBodyCount() const { return m_bodyCount; }
+    b2Joint* GetJointList() { return m_jointList; }
+    int32 GetJointCount() const { return m_jointCount; }
     int32 GetContactCount() const { return m_contactManager.GetContactCount(); }
     b2Contact* GetContactList() { return m_contactManager.m_contactList; }
     int32 GetProxyCount() const { return m_contactManager.m_broadPhase.GetProxyCount(); }
@@ -63,6 +72,8 @@ public:
     b2ContactManager m_contactManager;
     b2Body* m_bodyList;
     int32 m_bodyCount;
+    b2Joint* m_jointList = nullptr;
+    int32 m_jointCount = 0;
     dynamic_array<b2Body*> m_nonStaticBodies;
     dynamic_array<b2Body*> m_staticBodies;
     b2Vec2 m_gravity;

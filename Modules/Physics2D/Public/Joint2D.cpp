@@ -1,0 +1,639 @@
+#include "Modules/Physics2D/Public/Joint2D.h"
+
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2RevoluteJoint.h"
+#include "External/Box2D/Box2D/Jobs/b2WheelJoint.h"
+#include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Joint2D, 230, kTypeIsAbstract, &Joint2D::InitializeClass, nullptr, nullptr)
+ZORVA_IMPLEMENT_OBJECT(AnchoredJoint2D, 229, kTypeIsAbstract)
+ZORVA_IMPLEMENT_OBJECT(HingeJoint2D, 233, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT(WheelJoint2D, 235, kTypeNoFlags)
+
+namespace
+{
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kMaxValue = 1000000.0f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kMinStepTime = 0.0001f;
+
+bool IsFinite(const Vector2f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+b2Vec2 Scaled(const Vector2f& v, const Vector2f& scale)
+{
+    return b2Vec2(v.x * scale.x, v.y * scale.y);
+}
+
+// The wake rule of a new joint: a body kept asleep from the start stays so; a static body is put to rest.
+void WakeForNewJoint(zorva2d::b2Body* body)
+{
+    if ((body->m_flags & zorva2d::b2Body::e_startAsleepFlag) != 0)
+        return;
+    body->SetAwake(body->GetType() != zorva2d::b2_staticBody);
+}
+} // namespace
+
+template <class TransferFunction> void JointMotor2D::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_MotorSpeed, "m_MotorSpeed");
+    transfer.Transfer(m_MaximumMotorForce, "m_MaximumMotorForce");
+}
+
+void JointMotor2D::Clamp()
+{
+    m_MotorSpeed = std::clamp(m_MotorSpeed, -kMaxValue, kMaxValue);
+    m_MaximumMotorForce = std::clamp(m_MaximumMotorForce, 0.0f, kMaxValue);
+}
+
+template <class TransferFunction> void JointAngleLimits2D::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_LowerAngle, "m_LowerAngle");
+    transfer.Transfer(m_UpperAngle, "m_UpperAngle");
+}
+
+template <class TransferFunction> void JointSuspension2D::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_DampingRatio, "m_DampingRatio");
+    transfer.Transfer(m_Frequency, "m_Frequency");
+    transfer.Transfer(m_Angle, "m_Angle");
+}
+
+// ---- Joint2D
+
+Joint2D::Joint2D(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_BreakForce(kInfinity), m_BreakTorque(kInfinity), m_SceneNode(this)
+{
+}
+
+Joint2D::~Joint2D() = default;
+
+void Joint2D::InitializeClass()
+{
+    RegisterAllowNameConversionInDerivedTypes("Joint2D", "m_CollideConnected", "m_EnableCollision");
+}
+
+template <class TransferFunction> void Joint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.Align();
+    const int connectedFlag = CanSetConnectedBody() ? 0 : 1;
+    transfer.Transfer(m_EnableCollision, "m_EnableCollision", connectedFlag);
+    transfer.Align();
+    transfer.Transfer(m_ConnectedRigidBody, "m_ConnectedRigidBody", connectedFlag);
+    transfer.Transfer(m_BreakForce, "m_BreakForce", 1);
+    transfer.Transfer(m_BreakTorque, "m_BreakTorque", 1);
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Joint2D)
+
+void Joint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_BreakForce = std::max(m_BreakForce, 0.0f);
+    m_BreakTorque = std::max(m_BreakTorque, 0.0f);
+}
+
+void Joint2D::Reset()
+{
+    Super::Reset();
+    m_ConnectedRigidBody = PPtr<Rigidbody2D>();
+    m_EnableCollision = false;
+    m_BreakForce = kInfinity;
+    m_BreakTorque = kInfinity;
+    m_PreviousConnectedBody = 0;
+}
+
+void Joint2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    const int32_t connected = m_ConnectedRigidBody.GetInstanceID();
+    if (mode != kDefaultAwakeFromLoad && (mode & kInstantiateOrCreateFromCodeAwakeFromLoad) == 0)
+    {
+        m_PreviousConnectedBody = connected;
+        return;
+    }
+    m_Configured = false;
+    RecreateJoint(connected != m_PreviousConnectedBody);
+    m_PreviousConnectedBody = connected;
+    if (mode == kDefaultAwakeFromLoad)
+    {
+        if (Rigidbody2D* own =
+                GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Rigidbody2D>() : nullptr)
+            own->RefreshFilteringAndWake();
+        if (Rigidbody2D* other = ResolveConnectedRigidbody())
+            other->RefreshFilteringAndWake();
+    }
+}
+
+void Joint2D::Deactivate(int operation)
+{
+    m_Configured = false;
+    if (operation == 1 || operation == 2)
+        DestroyJoint(true);
+    Super::Deactivate(operation);
+}
+
+void Joint2D::AddToManager()
+{
+    PhysicsManager2D* manager = GetPhysicsManager2DPtr();
+    m_Scene = manager != nullptr ? manager->GetPhysicsScene(GetGameObject()) : nullptr;
+    RecreateJoint(false);
+}
+
+void Joint2D::RemoveFromManager()
+{
+    DestroyJoint(false);
+    m_SceneNode.RemoveFromList();
+    m_Scene = nullptr;
+}
+
+void Joint2D::DestroyJoint(bool forget)
+{
+    (void)forget;
+    if (m_Joint == nullptr)
+        return;
+    m_Configured = false;
+    zorva2d::b2Joint* joint = m_Joint;
+    m_Joint = nullptr;
+    if (m_Scene != nullptr && m_Scene->GetWorld() != nullptr)
+        m_Scene->GetWorld()->DestroyJoint(joint);
+    m_SceneNode.RemoveFromList();
+}
+
+void Joint2D::OnJointDestroyedWithBody(zorva2d::b2Joint* joint)
+{
+    if (joint == m_Joint)
+        DestroyJoint(true);
+}
+
+void Joint2D::RecreateJoint(bool forget)
+{
+    DestroyJoint(forget);
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->IsActive() && GetEnabled() && m_Scene != nullptr)
+        CreateJoint();
+}
+
+bool Joint2D::MayCreate() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return false;
+    if (m_ConnectedRigidBody.GetInstanceID() == 0)
+        return true;
+    const Rigidbody2D* connected = ResolveConnectedRigidbody();
+    return connected == nullptr ||
+           (connected->GetGameObjectPtr() != nullptr && connected->GetGameObjectPtr()->IsActive());
+}
+
+Rigidbody2D* Joint2D::ResolveConnectedRigidbody() const
+{
+    if (m_ConnectedRigidBody.GetInstanceID() == 0)
+        return nullptr;
+    return object_cast<Rigidbody2D>(Object::IDToPointer(m_ConnectedRigidBody.GetInstanceID()));
+}
+
+zorva2d::b2Body* Joint2D::GetBody()
+{
+    GameObject* go = GetGameObjectPtr();
+    Rigidbody2D* own = go != nullptr ? go->QueryComponent<Rigidbody2D>() : nullptr;
+    return own != nullptr ? own->GetOrCreateBody() : nullptr;
+}
+
+zorva2d::b2Body* Joint2D::GetConnectedBody()
+{
+    if (Rigidbody2D* connected = ResolveConnectedRigidbody())
+        if (zorva2d::b2Body* body = connected->GetOrCreateBody())
+            return body;
+    return m_Scene != nullptr ? m_Scene->GetGroundBody() : nullptr;
+}
+
+float Joint2D::CurrentReferenceAngle()
+{
+    zorva2d::b2Body* own = GetBody();
+    zorva2d::b2Body* other = GetConnectedBody();
+    return own != nullptr && other != nullptr ? other->GetAngle() - own->GetAngle() : 0.0f;
+}
+
+void Joint2D::CreateBox2DJoint(zorva2d::b2JointDef& def)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive() || m_Scene == nullptr || m_Scene->GetWorld() == nullptr)
+        return;
+    zorva2d::b2Body* own = GetBody();
+    if (own == nullptr)
+    {
+        WarningStringObject(Format("Cannot create 2D joint on '%s' because somehow the Joint2D is on a GameObject "
+                                   "with no Rigidbody2D.\n",
+                                   go->GetName())
+                                .c_str(),
+                            GetInstanceID());
+        return;
+    }
+    zorva2d::b2Body* other = GetConnectedBody();
+    if (other == own)
+    {
+        WarningStringObject(
+            Format("Cannot create the 2D joint on '%s' because it connects to itself.\n", go->GetName()).c_str(),
+            GetInstanceID());
+        return;
+    }
+    if (other == nullptr || other->GetWorld() != own->GetWorld())
+    {
+        WarningStringObject(Format("Cannot create the 2D joint on '%s' because it connects to a Rigidbody2D in a "
+                                   "different physics scene. This is not supported.\n",
+                                   go->GetName())
+                                .c_str(),
+                            GetInstanceID());
+        return;
+    }
+    def.bodyA = OwnBodyIsBodyB() ? other : own;
+    def.bodyB = OwnBodyIsBodyB() ? own : other;
+    def.collideConnected = m_EnableCollision;
+    def.userData = this;
+    m_Joint = own->GetWorld()->CreateJoint(&def);
+    if (m_Joint == nullptr)
+        return;
+    WakeForNewJoint(own);
+    WakeForNewJoint(other);
+    UpdateBreakRegistration();
+    m_Configured = IsWorldPlaying();
+}
+
+void Joint2D::UpdateBreakRegistration()
+{
+    if (m_Scene == nullptr)
+        return;
+    if (m_BreakForce != kInfinity || m_BreakTorque != kInfinity)
+        m_Scene->AddJoint(*this);
+    else
+        m_SceneNode.RemoveFromList();
+}
+
+void Joint2D::SetConnectedBody(int32_t rigidbodyInstanceID)
+{
+    if (!CanSetConnectedBody())
+    {
+        WarningStringObject(
+            Format("The connected rigidbody for the '%s' type cannot be set.", GetType()->GetName()).c_str(),
+            GetInstanceID());
+        return;
+    }
+    PhysicsManager2D* manager = GetPhysicsManager2DPtr();
+    Object* object = rigidbodyInstanceID != 0 ? Object::IDToPointer(rigidbodyInstanceID) : nullptr;
+    Component* component = object_cast<Component>(object);
+    if (manager != nullptr && component != nullptr && component->GetGameObjectPtr() != nullptr &&
+        GetGameObjectPtr() != nullptr &&
+        manager->GetPhysicsSceneHandle(*component->GetGameObjectPtr()) !=
+            manager->GetPhysicsSceneHandle(*GetGameObjectPtr()))
+    {
+        WarningStringObject(Format("Cannot set the connected rigidbody for the '%s' type because it connects to a "
+                                   "rigidbody in a different physics scene.\n",
+                                   GetType()->GetName())
+                                .c_str(),
+                            GetInstanceID());
+        return;
+    }
+    m_ConnectedRigidBody.SetInstanceID(rigidbodyInstanceID);
+    m_PreviousConnectedBody = rigidbodyInstanceID;
+    if (manager != nullptr && manager->GetAutoSyncTransforms())
+        manager->SyncTransforms();
+    RecreateJoint(true);
+}
+
+Vector2f Joint2D::GetReactionForce(float stepTime) const
+{
+    if (stepTime < kMinStepTime || m_Joint == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    const b2Vec2 force = m_Joint->GetReactionForce(1.0f / stepTime);
+    return Vector2f(force.x, force.y);
+}
+
+float Joint2D::GetReactionTorque(float stepTime) const
+{
+    if (stepTime < kMinStepTime || m_Joint == nullptr)
+        return 0.0f;
+    return m_Joint->GetReactionTorque(1.0f / stepTime);
+}
+
+// ---- AnchoredJoint2D
+
+AnchoredJoint2D::AnchoredJoint2D(MemLabelId label, ObjectCreationMode mode) : Joint2D(label, mode) {}
+
+template <class TransferFunction> void AnchoredJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
+    transfer.Align();
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 0x800000);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(3))
+        m_AutoConfigureConnectedAnchor = false;
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(AnchoredJoint2D)
+
+void AnchoredJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_Anchor))
+        m_Anchor = Vector2f(0.0f, 0.0f);
+    if (!IsFinite(m_ConnectedAnchor))
+        m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
+}
+
+void AnchoredJoint2D::Reset()
+{
+    Super::Reset();
+    m_Anchor = Vector2f(0.0f, 0.0f);
+    m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
+    m_AutoConfigureConnectedAnchor = true;
+}
+
+void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
+{
+    m_Anchor = anchor;
+    if (GetWorldJoint() != nullptr)
+        RecreateJoint(false);
+}
+
+void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
+{
+    m_ConnectedAnchor = anchor;
+    if (GetWorldJoint() != nullptr)
+        RecreateJoint(false);
+}
+
+Vector2f AnchoredJoint2D::OwnScale()
+{
+    const Vector3f scale = GetGameObjectPtr()->QueryComponent<Transform>()->GetLossyScale();
+    return Vector2f(scale.x, scale.y);
+}
+
+Vector2f AnchoredJoint2D::ConnectedScale()
+{
+    Rigidbody2D* connected = ResolveConnectedRigidbody();
+    if (connected == nullptr)
+        return Vector2f(1.0f, 1.0f);
+    const Vector3f scale = connected->GetTransformRef().GetLossyScale();
+    return Vector2f(scale.x, scale.y);
+}
+
+void AnchoredJoint2D::CalculateAnchors(b2Vec2& localA, b2Vec2& localB)
+{
+    localA = Scaled(m_Anchor, OwnScale());
+    const Vector2f scaleB = ConnectedScale();
+    zorva2d::b2Body* own = GetBody();
+    if (!m_AutoConfigureConnectedAnchor || IsConfigured() || own == nullptr)
+    {
+        localB = Scaled(m_ConnectedAnchor, scaleB);
+        return;
+    }
+    const b2Vec2 world = own->GetWorldPoint(localA);
+    Rigidbody2D* connected = ResolveConnectedRigidbody();
+    zorva2d::b2Body* other = connected != nullptr ? connected->GetOrCreateBody() : nullptr;
+    if (other != nullptr)
+    {
+        localB = other->GetLocalPoint(world);
+        m_ConnectedAnchor =
+            Vector2f(scaleB.x != 0.0f ? localB.x / scaleB.x : 0.0f, scaleB.y != 0.0f ? localB.y / scaleB.y : 0.0f);
+    }
+    else
+    {
+        localB = world;
+        m_ConnectedAnchor = Vector2f(world.x, world.y);
+    }
+}
+
+float AnchoredJoint2D::GetAnchorDistance(const b2Vec2& localA, const b2Vec2& localB)
+{
+    zorva2d::b2Body* own = GetBody();
+    zorva2d::b2Body* other = GetConnectedBody();
+    if (own == nullptr || other == nullptr)
+        return 0.0f;
+    return (other->GetWorldPoint(localB) - own->GetWorldPoint(localA)).Length();
+}
+
+// ---- HingeJoint2D
+
+HingeJoint2D::HingeJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+
+template <class TransferFunction> void HingeJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_UseMotor, "m_UseMotor");
+    transfer.Align();
+    transfer.Transfer(m_Motor, "m_Motor");
+    transfer.Transfer(m_UseLimits, "m_UseLimits");
+    transfer.Align();
+    transfer.Transfer(m_AngleLimits, "m_AngleLimits");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(HingeJoint2D)
+
+void HingeJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Motor.Clamp();
+    m_AngleLimits.m_LowerAngle = std::clamp(m_AngleLimits.m_LowerAngle, -kMaxValue, kMaxValue);
+    m_AngleLimits.m_UpperAngle = std::clamp(m_AngleLimits.m_UpperAngle, -kMaxValue, kMaxValue);
+}
+
+void HingeJoint2D::Reset()
+{
+    Super::Reset();
+    m_Motor = JointMotor2D();
+    m_AngleLimits = JointAngleLimits2D();
+    m_UseMotor = false;
+    m_UseLimits = false;
+}
+
+zorva2d::b2RevoluteJoint* HingeJoint2D::Revolute() const
+{
+    return static_cast<zorva2d::b2RevoluteJoint*>(GetWorldJoint());
+}
+
+void HingeJoint2D::CreateJoint()
+{
+    if (!MayCreate())
+        return;
+    zorva2d::b2RevoluteJointDef def;
+    CalculateAnchors(def.localAnchorA, def.localAnchorB);
+    def.referenceAngle = m_KeepReference ? m_KeptReferenceAngle : CurrentReferenceAngle();
+    def.enableLimit = m_UseLimits;
+    def.lowerAngle = std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians;
+    def.upperAngle = std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians;
+    def.enableMotor = m_UseMotor;
+    def.motorSpeed = m_Motor.m_MotorSpeed * kDegreesToRadians;
+    def.maxMotorTorque = m_Motor.m_MaximumMotorForce;
+    CreateBox2DJoint(def);
+}
+
+void HingeJoint2D::DestroyJoint(bool forget)
+{
+    if (forget)
+        m_KeepReference = false;
+    else if (Revolute() != nullptr)
+    {
+        m_KeptReferenceAngle = Revolute()->GetReferenceAngle();
+        m_KeepReference = true;
+    }
+    Super::DestroyJoint(forget);
+}
+
+void HingeJoint2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((mode & kAwakeFromLoadPropertyChange2D) == 0)
+        return;
+    const bool useMotor = m_UseMotor, useLimits = m_UseLimits;
+    SetMotor(m_Motor);
+    SetLimits(m_AngleLimits);
+    m_UseMotor = useMotor;
+    m_UseLimits = useLimits;
+    if (zorva2d::b2RevoluteJoint* joint = Revolute())
+    {
+        joint->EnableMotor(useMotor);
+        joint->EnableLimit(useLimits);
+    }
+}
+
+void HingeJoint2D::SetMotor(const JointMotor2D& motor)
+{
+    m_Motor = motor;
+    m_Motor.Clamp();
+    m_UseMotor = true;
+    if (zorva2d::b2RevoluteJoint* joint = Revolute())
+    {
+        joint->EnableMotor(true);
+        joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
+        joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
+    }
+}
+
+void HingeJoint2D::SetLimits(const JointAngleLimits2D& limits)
+{
+    m_AngleLimits.m_LowerAngle = std::clamp(limits.m_LowerAngle, -kMaxValue, kMaxValue);
+    m_AngleLimits.m_UpperAngle = std::clamp(limits.m_UpperAngle, -kMaxValue, kMaxValue);
+    m_UseLimits = true;
+    if (zorva2d::b2RevoluteJoint* joint = Revolute())
+    {
+        joint->EnableLimit(true);
+        joint->SetLimits(std::min(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians,
+                         std::max(m_AngleLimits.m_LowerAngle, m_AngleLimits.m_UpperAngle) * kDegreesToRadians);
+    }
+}
+
+void HingeJoint2D::SetUseLimits(bool use)
+{
+    m_UseLimits = use;
+    if (zorva2d::b2RevoluteJoint* joint = Revolute())
+        joint->EnableLimit(use);
+}
+
+void HingeJoint2D::SetUseMotor(bool use)
+{
+    m_UseMotor = use;
+    if (zorva2d::b2RevoluteJoint* joint = Revolute())
+        joint->EnableMotor(use);
+}
+
+// ---- WheelJoint2D
+
+WheelJoint2D::WheelJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
+
+template <class TransferFunction> void WheelJoint2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Suspension, "m_Suspension");
+    transfer.Transfer(m_UseMotor, "m_UseMotor");
+    transfer.Align();
+    transfer.Transfer(m_Motor, "m_Motor");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(WheelJoint2D)
+
+void WheelJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Suspension.m_DampingRatio = std::clamp(m_Suspension.m_DampingRatio, 0.0f, 1.0f);
+    m_Suspension.m_Frequency = std::clamp(m_Suspension.m_Frequency, 0.0f, kMaxValue);
+    m_Suspension.m_Angle = std::clamp(m_Suspension.m_Angle, -kMaxValue, kMaxValue);
+    m_Motor.Clamp();
+}
+
+void WheelJoint2D::Reset()
+{
+    Super::Reset();
+    m_Suspension = JointSuspension2D();
+    m_UseMotor = false;
+    m_Motor = JointMotor2D();
+}
+
+zorva2d::b2WheelJoint* WheelJoint2D::Wheel() const
+{
+    return static_cast<zorva2d::b2WheelJoint*>(GetWorldJoint());
+}
+
+void WheelJoint2D::CreateJoint()
+{
+    // A wheel needs an axle: without an active connected body there is no joint.
+    const Rigidbody2D* connected = ResolveConnectedRigidbody();
+    if (!MayCreate() || connected == nullptr)
+        return;
+    zorva2d::b2WheelJointDef def;
+    def.localAnchorA = Scaled(m_Anchor, OwnScale());
+    def.localAnchorB = Scaled(m_ConnectedAnchor, ConnectedScale());
+    const float angle = m_Suspension.m_Angle / 360.0f * 2.0f * 3.14159265f;
+    def.localAxisA = b2Vec2(std::cos(angle), std::sin(angle));
+    def.enableMotor = m_UseMotor;
+    def.maxMotorTorque = m_Motor.m_MaximumMotorForce;
+    def.motorSpeed = m_Motor.m_MotorSpeed * kDegreesToRadians;
+    def.frequencyHz = m_Suspension.m_Frequency;
+    def.dampingRatio = m_Suspension.m_DampingRatio;
+    CreateBox2DJoint(def);
+}
+
+void WheelJoint2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if ((mode & kAwakeFromLoadPropertyChange2D) == 0)
+        return;
+    const bool useMotor = m_UseMotor;
+    SetMotor(m_Motor);
+    SetUseMotor(useMotor);
+}
+
+void WheelJoint2D::SetMotor(const JointMotor2D& motor)
+{
+    m_Motor = motor;
+    m_Motor.Clamp();
+    m_UseMotor = true;
+    if (zorva2d::b2WheelJoint* joint = Wheel())
+    {
+        joint->EnableMotor(true);
+        joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
+        joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
+    }
+}
+
+void WheelJoint2D::SetUseMotor(bool use)
+{
+    m_UseMotor = use;
+    if (zorva2d::b2WheelJoint* joint = Wheel())
+        joint->EnableMotor(use);
+}
