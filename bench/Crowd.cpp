@@ -125,8 +125,9 @@ void BM_CrowdUpdate(benchmark::State& state)
 }
 
 // The crowd's steps for one agent, straight through: its corridor and fields are a crowd slot's, stepped by
-// the corridor's own operations.
-void PlainUpdate(std::vector<CrowdAgentSlot>& agents, NavMeshQuery& query, const QueryFilter& filter,
+// the corridor's own operations. Kept out of line so that an instruction count can set it beside
+// CrowdManager::Update.
+[[gnu::noinline]] void PlainUpdate(std::vector<CrowdAgentSlot>& agents, NavMeshQuery& query, const QueryFilter& filter,
                  const AgentMotionParams& params)
 {
     int chosen = -1;
