@@ -18,7 +18,6 @@ constexpr int kRepairMaxPath = 128;
 constexpr float kCornerSnapSq = 0.0001f;
 constexpr int kTopologyIterations = 8;
 constexpr int kTopologyMaxPath = 8;
-constexpr float kNearSq = 0.0001f;
 
 float DistanceSqXZ(const Vector3f& a, const Vector3f& b)
 {
@@ -313,10 +312,10 @@ void FindAgentCorners(CrowdAgentSlot& agent, NavMeshQuery& query, const QueryFil
     {
         if ((status & kNavStatusIncomplete) != 0)
             corridor.SetValid(false);
-        else if (SqrMagnitude(from - agent.cornerPoints[0]) >= kNearSq)
+        else if (SqrMagnitude(from - agent.cornerPoints[0]) >= kCornerSnapSq)
             corridor.OptimizeVisibility(agent.cornerPoints[0], query, &filter);
     }
-    else if (agent.cornerCount >= 2 && SqrMagnitude(from - agent.cornerPoints[1]) >= kNearSq)
+    else if (agent.cornerCount >= 2 && SqrMagnitude(from - agent.cornerPoints[1]) >= kCornerSnapSq)
     {
         // Straight to the second corner when that costs less than going by the first.
         NavMeshPolyRef crossed[kMaxShortcutPolygons];
