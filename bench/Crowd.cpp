@@ -1,9 +1,10 @@
 // One crowd update of 500 agents walking across the 100 x 100-polygon floor, against the same work done by a
-// plain loop with one query: per agent the corridor's corners, a velocity straight at the first corner
-// (acceleration-limited), the integration and the move of the corridor along the surface. Both sides start
-// from the same corridors (the crowd's, once every path was found) and run 1,000 updates of 0.02 s at a speed
-// of 0.5, so nobody arrives and every update moves every agent; each prints agents, corners per agent and the
-// distance walked.
+// plain loop with one query: per agent the corridor's check of its first polygons, the corner step with its
+// shortcut casts, a velocity straight at the first corner (acceleration-limited), the integration and the move
+// of the corridor along the surface with its corners found again; per update the shortening of the path of the
+// agent that waited longest for it. Both sides start from the same corridors (the crowd's, once every path was
+// found) and run 1,000 updates of 0.02 s at a speed of 0.5, so nobody arrives and every update moves every
+// agent; each prints agents, updates, corners per agent, paths shortened per update and the distance walked.
 
 #include "bench/BenchmarkMain.h"
 #include "bench/NavMeshBenchFloor.h"
@@ -11,6 +12,7 @@
 #include "Modules/AI/Crowd/AgentCorridor.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -65,9 +67,36 @@ double Walked(const std::vector<Vector3f>& from, const std::vector<Vector3f>& to
     return sum;
 }
 
+// What both sides count after each update: the corners, and the agents whose wait for a shortening ended.
+struct Tally
+{
+    explicit Tally(size_t agents) : waited(agents, 0.0f) {}
+    void Count(size_t i, const CrowdAgentSlot& agent)
+    {
+        corners += agent.cornerCount;
+        if (waited[i] > 0.0f && agent.topologyTime == 0.0f)
+            ++shortened;
+        waited[i] = agent.topologyTime;
+    }
+    std::vector<float> waited;
+    int64_t corners = 0, shortened = 0;
+};
+
+void Report(benchmark::State& state, int64_t runs, const Tally& tally, double walked)
+{
+    const double updates = double(runs * kUpdates);
+    state.SetItemsProcessed(runs * kUpdates);
+    state.counters["agents"] = kAgents;
+    state.counters["updates"] = updates;
+    state.counters["corners_per_agent"] = double(tally.corners) / (updates * kAgents);
+    state.counters["shortened_per_update"] = double(tally.shortened) / updates;
+    state.counters["walked_per_agent"] = walked / double(runs * kAgents);
+}
+
 void BM_CrowdUpdate(benchmark::State& state)
 {
-    int64_t corners = 0, updates = 0;
+    Tally tally(kAgents);
+    int64_t runs = 0;
     double walked = 0.0;
     for (auto _ : state)
     {
@@ -76,14 +105,15 @@ void BM_CrowdUpdate(benchmark::State& state)
         std::vector<Vector3f> start;
         for (CrowdHandle h : w.agents)
             start.push_back(w.crowd.GetAgentSlot(h)->position);
+        std::fill(tally.waited.begin(), tally.waited.end(), 0.0f);
         state.ResumeTiming();
         for (int u = 0; u < kUpdates; ++u)
         {
             w.crowd.Update(kDeltaTime);
-            for (CrowdHandle h : w.agents)
-                corners += w.crowd.GetAgentSlot(h)->cornerCount;
+            for (size_t i = 0; i < w.agents.size(); ++i)
+                tally.Count(i, *w.crowd.GetAgentSlot(w.agents[i]));
         }
-        ++updates;
+        ++runs;
         state.PauseTiming();
         std::vector<Vector3f> end;
         for (CrowdHandle h : w.agents)
@@ -91,21 +121,61 @@ void BM_CrowdUpdate(benchmark::State& state)
         walked += Walked(start, end);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(updates * kUpdates);
-    state.counters["agents"] = kAgents;
-    state.counters["corners_per_agent"] = double(corners) / double(updates * kUpdates * kAgents);
-    state.counters["walked_per_agent"] = walked / double(updates * kAgents);
+    Report(state, runs, tally, walked);
 }
 
-struct PlainAgent
+// The crowd's steps for one agent, straight through: its corridor and fields are a crowd slot's, stepped by
+// the corridor's own operations. Kept out of line so that an instruction count can set it beside
+// CrowdManager::Update.
+[[gnu::noinline]] void PlainUpdate(std::vector<CrowdAgentSlot>& agents, NavMeshQuery& query, const QueryFilter& filter,
+                 const AgentMotionParams& params)
 {
-    AgentCorridor corridor;
-    Vector3f position, velocity;
-    Vector3f points[kCrowdMaxCorners];
-    uint8_t flags[kCrowdMaxCorners];
-    NavMeshPolyRef refs[kCrowdMaxCorners];
-    int cornerCount;
-};
+    int chosen = -1;
+    float longest = 0.5f;
+    for (size_t i = 0; i < agents.size(); ++i)
+    {
+        CrowdAgentSlot& a = agents[i];
+        NavMeshPolyRef ref = 0;
+        Vector3f pos;
+        if (!a.corridor.Validate(query, a, &filter, &ref, &pos))
+            a.corridor.Reset(ref, pos);
+        if (a.corridor.GetPathCount() < 3)
+            continue;
+        a.topologyTime += kDeltaTime;
+        if (a.topologyTime > longest)
+        {
+            longest = a.topologyTime;
+            chosen = int(i);
+        }
+    }
+    if (chosen >= 0)
+    {
+        agents[size_t(chosen)].corridor.OptimizeTopology(query, &filter);
+        agents[size_t(chosen)].topologyTime = 0.0f;
+    }
+    for (CrowdAgentSlot& a : agents)
+    {
+        FindAgentCorners(a, query, filter);
+        Vector3f desired(0, 0, 0);
+        if (a.cornerCount > 0)
+        {
+            Vector3f to = a.cornerPoints[0] - a.position;
+            to.y = 0;
+            const float d = Magnitude(to);
+            if (d > 0)
+                desired = to * (params.maxSpeed / d);
+        }
+        a.position = a.position + a.velocity * kDeltaTime;
+        const Vector3f dv = desired - a.velocity;
+        const float step = params.maxAcceleration * kDeltaTime, length = Magnitude(dv);
+        a.velocity = length <= step ? desired : a.velocity + dv * (step / length);
+        a.corridor.MovePosition(a.position, query, &filter);
+        a.position = a.corridor.GetPosition();
+        a.corridor.FindCorners(a.cornerPoints, a.cornerFlags, a.cornerPolygons, &a.cornerCount, kCrowdMaxCorners,
+                               query);
+        a.remainingDistance = RemainingDistance(a);
+    }
+}
 
 void BM_PlainLoop(benchmark::State& state)
 {
@@ -113,55 +183,37 @@ void BM_PlainLoop(benchmark::State& state)
     NavMeshQuery query(&floor.mesh, 512);
     QueryFilter filter;
     const AgentMotionParams params = WalkingParams();
-    int64_t corners = 0, updates = 0;
+    Tally tally(kAgents);
+    int64_t runs = 0;
     double walked = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         WalkingCrowd w;
-        std::vector<PlainAgent> agents;
+        std::vector<CrowdAgentSlot> agents;
         std::vector<Vector3f> start;
         for (CrowdHandle h : w.agents)
         {
-            const CrowdAgentSlot& slot = *w.crowd.GetAgentSlot(h);
-            agents.push_back(PlainAgent{slot.corridor, slot.position, slot.velocity, {}, {}, {}, 0});
-            start.push_back(slot.position);
+            agents.push_back(*w.crowd.GetAgentSlot(h));
+            start.push_back(agents.back().position);
         }
+        std::fill(tally.waited.begin(), tally.waited.end(), 0.0f);
         state.ResumeTiming();
         for (int u = 0; u < kUpdates; ++u)
-            for (PlainAgent& a : agents)
-            {
-                a.corridor.FindCorners(a.points, a.flags, a.refs, &a.cornerCount, kCrowdMaxCorners, query);
-                corners += a.cornerCount;
-                Vector3f desired(0, 0, 0);
-                if (a.cornerCount > 0)
-                {
-                    Vector3f to = a.points[0] - a.position;
-                    to.y = 0;
-                    const float d = Magnitude(to);
-                    if (d > 0)
-                        desired = to * (params.maxSpeed / d);
-                }
-                a.position = a.position + a.velocity * kDeltaTime;
-                const Vector3f dv = desired - a.velocity;
-                const float step = params.maxAcceleration * kDeltaTime, length = Magnitude(dv);
-                a.velocity = length <= step ? desired : a.velocity + dv * (step / length);
-                a.corridor.MovePosition(a.position, query, &filter);
-                a.position = a.corridor.GetPosition();
-                a.corridor.FindCorners(a.points, a.flags, a.refs, &a.cornerCount, kCrowdMaxCorners, query);
-            }
-        ++updates;
+        {
+            PlainUpdate(agents, query, filter, params);
+            for (size_t i = 0; i < agents.size(); ++i)
+                tally.Count(i, agents[i]);
+        }
+        ++runs;
         state.PauseTiming();
         std::vector<Vector3f> end;
-        for (const PlainAgent& a : agents)
+        for (const CrowdAgentSlot& a : agents)
             end.push_back(a.position);
         walked += Walked(start, end);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(updates * kUpdates);
-    state.counters["agents"] = kAgents;
-    state.counters["corners_per_agent"] = double(corners) / double(updates * kUpdates * kAgents);
-    state.counters["walked_per_agent"] = walked / double(updates * kAgents);
+    Report(state, runs, tally, walked);
 }
 
 // Without a job system the crowd runs its ranges on the calling thread: both sides use one core.

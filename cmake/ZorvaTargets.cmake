@@ -501,8 +501,9 @@ function(zorva_add_benchmarks)
       target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)
     endif()
     # A benchmark of game code that needs the engine running starts it as the tests do (the shared OpenGL ES
-    # bring-up of bench/ uses the test support too).
-    file(STRINGS ${f} uses_support REGEX "Tests/Support/|bench/GLESBenchDevice\\.h" LIMIT_COUNT 1)
+    # bring-up and navigation floor of bench/ use the test support too).
+    file(STRINGS ${f} uses_support REGEX "Tests/Support/|bench/GLESBenchDevice\\.h|bench/NavMeshBenchFloor\\.h"
+         LIMIT_COUNT 1)
     if(uses_support AND TARGET zorva_test_support)
       target_link_libraries(bench_${name} PRIVATE zorva_test_support)
     endif()

@@ -4,6 +4,7 @@
 #include "Modules/AI/Crowd/CrowdAgent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -15,6 +16,8 @@ constexpr int kRepairWindow = 21;
 constexpr int kRepairIterations = 128;
 constexpr int kRepairMaxPath = 128;
 constexpr float kCornerSnapSq = 0.0001f;
+constexpr int kTopologyIterations = 8;
+constexpr int kTopologyMaxPath = 8;
 
 float DistanceSqXZ(const Vector3f& a, const Vector3f& b)
 {
@@ -133,6 +136,31 @@ void AgentCorridor::OptimizeVisibility(const Vector3f& next, const NavMeshQuery&
         MergeVisitedPrefix(m_Path, crossed, crossedCount);
 }
 
+bool AgentCorridor::OptimizeTopology(NavMeshQuery& query, const QueryFilter* filter)
+{
+    NavStatus status = query.BeginPathSearch(GetFirstPoly(), GetLastPoly(), m_Position, m_Target, filter);
+    if (NavStatusFailed(status))
+        return false;
+    status = query.ContinuePathSearch(kTopologyIterations);
+    int count = 0;
+    if (NavStatusSucceeded(status))
+        status = query.FinishPathSearchAlong(&count, m_Path.data(), int(m_Path.size()));
+    NavMeshPolyRef shortcut[kTopologyMaxPath];
+    if (!NavStatusSucceeded(status) || !NavStatusSucceeded(query.TakePath(shortcut, &count, kTopologyMaxPath)))
+        return false;
+    dynamic_array<NavMeshPolyRef> path(m_Path);
+    if (!MergeVisitedPrefix(path, shortcut, count))
+        return false;
+    const uint8_t flags = m_Flags;
+    const uint32_t stamp = m_MeshStamp;
+    const Vector3f position = m_Position;
+    SetPath(m_Target, query, path.data(), int(path.size()), IsPartial());
+    m_Flags = flags;
+    m_Position = position;
+    m_MeshStamp = stamp;
+    return true;
+}
+
 bool AgentCorridor::MoveOverLink(NavMeshPolyRef linkRef, const Vector3f& agentPos, Vector3f* linkStart,
                                  Vector3f* linkEnd, const NavMeshQuery& query)
 {
@@ -243,6 +271,67 @@ bool AgentCorridor::Validate(NavMeshQuery& query, CrowdAgentSlot& agent, const Q
         agent.flags |= kCrowdAgentReplan;
     SetPath(rejoinPos, query, newPath.data(), int(newPath.size()), IsPartial());
     return true;
+}
+
+float RemainingDistance(const CrowdAgentSlot& agent)
+{
+    if (agent.cornerCount == 0)
+        return Magnitude(agent.corridor.GetTarget() - agent.position);
+    if ((agent.cornerFlags[agent.cornerCount - 1] & kCornerEnd) == 0)
+        return INFINITY;
+    float sum = 0.0f;
+    Vector3f from = agent.position;
+    for (int i = 0; i < agent.cornerCount; ++i)
+    {
+        sum += Magnitude(agent.cornerPoints[i] - from);
+        from = agent.cornerPoints[i];
+    }
+    return sum;
+}
+
+void FindAgentCorners(CrowdAgentSlot& agent, NavMeshQuery& query, const QueryFilter& filter)
+{
+    AgentCorridor& corridor = agent.corridor;
+    NavStatus status = corridor.FindCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerPolygons,
+                                            &agent.cornerCount, kCrowdMaxCorners, query);
+    if (NavStatusFailed(status))
+    {
+        corridor.RequestWholePathCheck();
+        NavMeshPolyRef ref = 0;
+        Vector3f pos;
+        if (corridor.Validate(query, agent, &filter, &ref, &pos))
+        {
+            status = corridor.FindCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerPolygons,
+                                          &agent.cornerCount, kCrowdMaxCorners, query);
+            corridor.ClearWholePathCheck();
+        }
+    }
+    agent.remainingDistance = RemainingDistance(agent);
+    const Vector3f& from = corridor.GetPosition();
+    if (agent.cornerCount == 1)
+    {
+        if ((status & kNavStatusIncomplete) != 0)
+            corridor.SetValid(false);
+        else if (SqrMagnitude(from - agent.cornerPoints[0]) >= kCornerSnapSq)
+            corridor.OptimizeVisibility(agent.cornerPoints[0], query, &filter);
+    }
+    else if (agent.cornerCount >= 2 && SqrMagnitude(from - agent.cornerPoints[1]) >= kCornerSnapSq)
+    {
+        // Straight to the second corner when that costs less than going by the first.
+        NavMeshPolyRef crossed[kMaxShortcutPolygons];
+        int crossedCount = 0;
+        auto cost = [&](NavMeshPolyRef start, const Vector3f& a, const Vector3f& b)
+        {
+            SurfaceRayHit hit = {};
+            query.CastAlongSurface(start, a, b, &filter, &hit, crossed, &crossedCount, kMaxShortcutPolygons);
+            return hit.pathCost;
+        };
+        const float c1 = cost(corridor.GetFirstPoly(), from, agent.cornerPoints[1]);
+        const float c2 = cost(corridor.GetFirstPoly(), from, agent.cornerPoints[0]);
+        const float c3 = cost(agent.cornerPolygons[0], agent.cornerPoints[0], agent.cornerPoints[1]);
+        if (c1 >= 1.0f && c1 < c2 + c3)
+            corridor.OptimizeVisibility(agent.cornerPoints[1], query, &filter);
+    }
 }
 
 float DistanceToGoal(const CrowdAgentSlot& agent, float range)

@@ -38,6 +38,9 @@ public:
                           const NavMeshQuery& query) const;
     // Shortens the path when next is in straight reach along the surface.
     void OptimizeVisibility(const Vector3f& next, const NavMeshQuery& query, const QueryFilter* filter);
+    // Replaces the path's start by a short search's better way along it (8 iterations, 8 polygons); the flags,
+    // stamp and position stay. False when no shorter start was found.
+    bool OptimizeTopology(NavMeshQuery& query, const QueryFilter* filter);
     // Rebases the corridor onto the polygon after linkRef; linkStart and linkEnd receive the crossing points.
     bool MoveOverLink(NavMeshPolyRef linkRef, const Vector3f& agentPos, Vector3f* linkStart, Vector3f* linkEnd,
                       const NavMeshQuery& query);

@@ -87,6 +87,23 @@ struct CrowdAgentSlot
     bool RepathsAutomatically() const { return (params.updateFlags & kCrowdUpdateAutoRepath) != 0; }
 };
 
+// An agent's crossing of an off-mesh link; link polygon 0 while it is on none.
+struct OffMeshTraversal
+{
+    Vector3f entryPosition = Vector3f(0, 0, 0);
+    Vector3f linkStart = Vector3f(0, 0, 0);
+    Vector3f linkEnd = Vector3f(0, 0, 0);
+    NavMeshPolyRef linkPolygon = 0;
+    float elapsed = 0.0f;
+    float length = 0.0f;
+};
+
+// The distance to the goal through the agent's corners: +infinity while they stop short of the path's end.
+float RemainingDistance(const CrowdAgentSlot& agent);
+// The corner step of a walking agent: up to 4 corners (the whole path checked again when they cannot be found),
+// the remaining distance, and the corridor shortened toward a corner in straight reach.
+void FindAgentCorners(CrowdAgentSlot& agent, NavMeshQuery& query, const QueryFilter& filter);
+
 // range while the agent's corners stop short of the path's end; otherwise the smaller of range and the
 // straight distance to its last corner (or to the corridor target without corners).
 float DistanceToGoal(const CrowdAgentSlot& agent, float range);

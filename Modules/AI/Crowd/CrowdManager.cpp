@@ -70,6 +70,8 @@ void CrowdManager::ReleaseAll()
         ZORVA_DELETE(m_DefaultFilter, kMemAI);
     m_DefaultFilter = nullptr;
     m_Agents.clear_dealloc();
+    m_LinkTraversals.clear_dealloc();
+    m_LinksInUse.clear();
     m_Filters.clear_dealloc();
     m_Obstacles.clear_dealloc();
     m_PathQueue.clear_dealloc();
@@ -172,6 +174,7 @@ bool CrowdManager::GrowAgents(int capacity)
         return false;
     const int old = m_AgentCapacity;
     m_Agents.resize_initialized(size_t(capacity));
+    m_LinkTraversals.resize_initialized(size_t(capacity));
     m_Filters.resize_initialized(size_t(capacity));
     m_PathQueue.resize_initialized(size_t(capacity));
     m_ActiveAgents.resize_initialized(size_t(capacity));
@@ -182,6 +185,7 @@ bool CrowdManager::GrowAgents(int capacity)
         agent.neighbourCount = i + 1;
         agent.salt = 1;
         ResetWalls(agent);
+        m_LinkTraversals[size_t(i)].linkPolygon = 0;
     }
     m_AgentFreeHead = old;
     m_AgentCapacity = capacity;
@@ -271,6 +275,7 @@ void CrowdManager::DespawnAgent(CrowdHandle handle)
     const int index = AgentIndex(handle);
     if (index < 0)
         return;
+    EndLinkTraversalAt(index, false);
     CrowdAgentSlot& agent = m_Agents[size_t(index)];
     agent.flags &= uint8_t(~kCrowdAgentInUse);
     agent.corridor.ClearPath();
@@ -421,11 +426,13 @@ void CrowdManager::RelocateAgent(CrowdHandle handle, int jobIndex, const Vector3
 
 Vector3f CrowdManager::GetAgentUpAxis(CrowdHandle handle) const
 {
-    const CrowdAgentSlot* agent = GetAgentSlot(handle);
+    const int index = AgentIndex(handle);
     Vector3f up(0, 1, 0);
-    if (agent == nullptr || m_MainQuery == nullptr)
+    if (index < 0 || m_MainQuery == nullptr)
         return up;
-    const NavMeshPolyRef ref = agent->corridor.GetFirstPoly();
+    NavMeshPolyRef ref = m_LinkTraversals[size_t(index)].linkPolygon;
+    if (ref == 0)
+        ref = m_Agents[size_t(index)].corridor.GetFirstPoly();
     if (ref == 0)
         return Vector3f(0, 0, 0);
     Vector3f found;
@@ -442,6 +449,45 @@ const CrowdAgentSlot* CrowdManager::GetAgentSlot(CrowdHandle handle) const
 {
     const int index = AgentIndex(handle);
     return index < 0 ? nullptr : &m_Agents[size_t(index)];
+}
+
+void CrowdManager::EndLinkTraversalAt(int agentIndex, bool teleport)
+{
+    OffMeshTraversal& traversal = m_LinkTraversals[size_t(agentIndex)];
+    if (traversal.linkPolygon == 0)
+        return;
+    m_LinksInUse.erase(traversal.linkPolygon);
+    traversal.linkPolygon = 0;
+    CrowdAgentSlot& agent = m_Agents[size_t(agentIndex)];
+    agent.state = kCrowdAgentWalking;
+    agent.remainingDistance = -1.0f;
+    if (teleport)
+        agent.position = traversal.linkEnd;
+}
+
+void CrowdManager::EndLinkTraversal(CrowdHandle handle, bool teleport)
+{
+    const int index = AgentIndex(handle);
+    if (index >= 0)
+        EndLinkTraversalAt(index, teleport);
+}
+
+OffMeshTraversal* CrowdManager::GetLinkTraversal(CrowdHandle handle)
+{
+    const int index = AgentIndex(handle);
+    return index < 0 ? nullptr : &m_LinkTraversals[size_t(index)];
+}
+
+const OffMeshTraversal* CrowdManager::GetLinkTraversal(CrowdHandle handle) const
+{
+    const int index = AgentIndex(handle);
+    return index < 0 ? nullptr : &m_LinkTraversals[size_t(index)];
+}
+
+void CrowdManager::SetLinkTraversalPolygon(CrowdHandle handle, NavMeshPolyRef ref)
+{
+    if (OffMeshTraversal* traversal = GetLinkTraversal(handle))
+        traversal->linkPolygon = ref;
 }
 
 const QueryFilter* CrowdManager::GetAgentFilter(CrowdHandle handle) const

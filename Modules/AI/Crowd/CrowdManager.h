@@ -6,7 +6,11 @@
 #include "Modules/AI/Crowd/CrowdAgent.h"
 #include "Modules/AI/Crowd/PathRequest.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+#include <functional>
+#include <set>
 
 class HeightMeshQuery;
 
@@ -43,6 +47,9 @@ struct AvoidanceParams
 constexpr int kCrowdMaxJobs = 16;
 constexpr int kCrowdMinAgentsPerJob = 10;
 
+// The off-mesh links some agent is crossing, in ascending order.
+typedef std::set<NavMeshPolyRef, std::less<NavMeshPolyRef>, stl_allocator<NavMeshPolyRef, kMemAIId>> CrowdLinkSet;
+
 // How a crowd makes its queries; a query whose set-up failed is destroyed and counts as not made.
 typedef NavMeshQuery* (*CrowdQueryFactory)(const NavMesh* navMesh, int nodeCount);
 
@@ -73,10 +80,16 @@ public:
     // Moves the agent along the surface with the job query of jobIndex; jobs calling it in parallel use
     // distinct indices.
     void RelocateAgent(CrowdHandle handle, int jobIndex, const Vector3f& position);
-    // The surface's up axis under the agent; (0, 1, 0) when unknown.
+    // The up axis of the link the agent is crossing, else of the surface under it; (0, 1, 0) when unknown.
     Vector3f GetAgentUpAxis(CrowdHandle handle) const;
     CrowdAgentSlot* GetAgentSlot(CrowdHandle handle);
     const CrowdAgentSlot* GetAgentSlot(CrowdHandle handle) const;
+    // Frees the agent's link for others and makes it walk again; with teleport it stands at the link's end.
+    void EndLinkTraversal(CrowdHandle handle, bool teleport);
+    OffMeshTraversal* GetLinkTraversal(CrowdHandle handle);
+    const OffMeshTraversal* GetLinkTraversal(CrowdHandle handle) const;
+    void SetLinkTraversalPolygon(CrowdHandle handle, NavMeshPolyRef ref);
+    const CrowdLinkSet& GetLinksInUse() const { return m_LinksInUse; }
     const QueryFilter* GetAgentFilter(CrowdHandle handle) const;
 
     CrowdHandle SpawnObstacle();
@@ -125,6 +138,7 @@ private:
     bool GrowAgents(int capacity);
     bool GrowObstacles(int capacity);
     void ResetWalls(CrowdAgentSlot& agent);
+    void EndLinkTraversalAt(int agentIndex, bool teleport);
     void RemoveFromPathQueue(int agentIndex);
     void CancelPathRequest();
     void QueuePathRequest(int agentIndex, NavMeshPolyRef polygon, const Vector3f& point);
@@ -144,7 +158,6 @@ private:
     static void Integrate(CrowdManager& crowd, int job, int agentIndex);
     static void MoveAlongSurface(CrowdManager& crowd, int job, int agentIndex);
     static void MeasureVelocity(CrowdManager& crowd, int job, int agentIndex);
-    void FindAgentCorners(int job, CrowdAgentSlot& agent, const QueryFilter& filter);
     NavMeshQuery* MakeQuery(const NavMesh* navMesh, int nodeCount) const;
 
     NavMeshQuery* m_Queries[kCrowdMaxJobs] = {};
@@ -156,6 +169,7 @@ private:
     int32_t m_ActiveObstacleCount = 0;
     QueryFilter* m_DefaultFilter = nullptr;
     dynamic_array<CrowdAgentSlot> m_Agents{kMemAI};
+    dynamic_array<OffMeshTraversal> m_LinkTraversals{kMemAI};
     dynamic_array<QueryFilter> m_Filters{kMemAI};
     dynamic_array<NavMeshPolyRef> m_PathBuffer{kMemAI};
     dynamic_array<CrowdObstacle> m_Obstacles{kMemAI};
@@ -164,6 +178,7 @@ private:
     dynamic_array<int32_t> m_ActiveObstacles{kMemAI};
     dynamic_array<PathQueryInfoHolder*> m_PathQueryInfos{kMemAI};
     AvoidanceParams m_AvoidanceParams[5] = {};
+    CrowdLinkSet m_LinksInUse;
     bool m_RecordPathQueryInfo = false;
     float m_TimeHorizon = 2.0f;
     int32_t m_MaxPathIterationsPerFrame = 100;

@@ -1,7 +1,6 @@
 // The crowd's update: the serial steps on the calling thread and the per-agent steps in job ranges, each job
 // with the query of its index. Jobs write only the agents of their own range; every fence is completed here.
 
-#include "Modules/AI/Crowd/CorridorMerge.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -11,10 +10,7 @@
 
 namespace
 {
-constexpr int kTopologyIterations = 8;
-constexpr int kTopologyMaxPath = 8;
 constexpr float kTopologyInterval = 0.5f;
-constexpr float kNearSq = 0.0001f;
 
 Vector3f SearchExtents(float radius)
 {
@@ -34,22 +30,6 @@ Vector3f Approach(const Vector3f& v, const Vector3f& target, float maxStep)
     if (length <= maxStep || length == 0.0f)
         return target;
     return v + d * (maxStep / length);
-}
-
-float RemainingDistance(const Vector3f& position, const CrowdAgentSlot& agent)
-{
-    if (agent.cornerCount == 0)
-        return Magnitude(agent.corridor.GetTarget() - position);
-    if ((agent.cornerFlags[agent.cornerCount - 1] & kCornerEnd) == 0)
-        return INFINITY;
-    float sum = 0.0f;
-    Vector3f from = position;
-    for (int i = 0; i < agent.cornerCount; ++i)
-    {
-        sum += Magnitude(agent.cornerPoints[i] - from);
-        from = agent.cornerPoints[i];
-    }
-    return sum;
 }
 } // namespace
 
@@ -196,31 +176,7 @@ void CrowdManager::OptimizeOneTopology(float deltaTime)
         return;
     CrowdAgentSlot& agent = m_Agents[size_t(chosen)];
     AgentCorridor& corridor = agent.corridor;
-    NavStatus status =
-        m_MainQuery->BeginPathSearch(corridor.GetFirstPoly(), corridor.GetLastPoly(), corridor.GetPosition(),
-                                     corridor.GetTarget(), &m_Filters[size_t(chosen)]);
-    if (!NavStatusFailed(status))
-    {
-        status = m_MainQuery->ContinuePathSearch(kTopologyIterations);
-        int count = 0;
-        if (NavStatusSucceeded(status))
-            status = m_MainQuery->FinishPathSearchAlong(&count, corridor.GetPath().data(), corridor.GetPathCount());
-        NavMeshPolyRef shortcut[kTopologyMaxPath];
-        if (NavStatusSucceeded(status) && NavStatusSucceeded(m_MainQuery->TakePath(shortcut, &count, kTopologyMaxPath)))
-        {
-            dynamic_array<NavMeshPolyRef> path(corridor.GetPath());
-            if (MergeVisitedPrefix(path, shortcut, count))
-            {
-                const bool partial = corridor.IsPartial();
-                const uint32_t stamp = corridor.GetMeshStamp();
-                const Vector3f target = corridor.GetTarget();
-                const Vector3f position = corridor.GetPosition();
-                corridor.SetPath(target, *m_MainQuery, path.data(), int(path.size()), partial);
-                corridor.SetPosition(position);
-                corridor.SetMeshStamp(stamp);
-            }
-        }
-    }
+    corridor.OptimizeTopology(*m_MainQuery, &m_Filters[size_t(chosen)]);
     agent.topologyTime = 0.0f;
     if (m_RecordPathQueryInfo)
         if (PathQueryInfoHolder* holder = FindPathQueryInfoHolder(MakeHandleFor(chosen)))
@@ -287,57 +243,12 @@ void CrowdManager::ValidateAgent(CrowdManager& crowd, int job, int index)
         agent.flags |= kCrowdAgentReplan;
 }
 
-void CrowdManager::FindAgentCorners(int job, CrowdAgentSlot& agent, const QueryFilter& filter)
-{
-    NavMeshQuery& query = *m_Queries[job];
-    NavStatus status = agent.corridor.FindCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerPolygons,
-                                                  &agent.cornerCount, kCrowdMaxCorners, query);
-    if (NavStatusFailed(status))
-    {
-        agent.corridor.RequestWholePathCheck();
-        NavMeshPolyRef ref = 0;
-        Vector3f pos;
-        if (agent.corridor.Validate(query, agent, &filter, &ref, &pos))
-        {
-            status = agent.corridor.FindCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerPolygons,
-                                                &agent.cornerCount, kCrowdMaxCorners, query);
-            agent.corridor.ClearWholePathCheck();
-        }
-    }
-    agent.remainingDistance = RemainingDistance(agent.position, agent);
-    if (agent.cornerCount == 1)
-    {
-        if ((status & kNavStatusIncomplete) != 0)
-            agent.corridor.SetValid(false);
-        else if (DistanceSq(agent.corridor.GetPosition(), agent.cornerPoints[0]) >= kNearSq)
-            agent.corridor.OptimizeVisibility(agent.cornerPoints[0], query, &filter);
-    }
-    else if (agent.cornerCount >= 2 && DistanceSq(agent.corridor.GetPosition(), agent.cornerPoints[1]) >= kNearSq)
-    {
-        SurfaceRayHit hit;
-        NavMeshPolyRef crossed[32];
-        int crossedCount = 0;
-        const Vector3f& from = agent.corridor.GetPosition();
-        auto cost = [&](NavMeshPolyRef start, const Vector3f& a, const Vector3f& b)
-        {
-            hit = SurfaceRayHit();
-            query.CastAlongSurface(start, a, b, &filter, &hit, crossed, &crossedCount, 32);
-            return hit.pathCost;
-        };
-        const float c1 = cost(agent.corridor.GetFirstPoly(), from, agent.cornerPoints[1]);
-        const float c2 = cost(agent.corridor.GetFirstPoly(), from, agent.cornerPoints[0]);
-        const float c3 = cost(agent.cornerPolygons[0], agent.cornerPoints[0], agent.cornerPoints[1]);
-        if (c1 >= 1.0f && c1 < c2 + c3)
-            agent.corridor.OptimizeVisibility(agent.cornerPoints[1], query, &filter);
-    }
-}
-
 void CrowdManager::CornersAndSteering(CrowdManager& crowd, int job, int index)
 {
     CrowdAgentSlot& agent = crowd.m_Agents[size_t(index)];
     if (agent.state != kCrowdAgentWalking)
         return;
-    crowd.FindAgentCorners(job, agent, crowd.m_Filters[size_t(index)]);
+    FindAgentCorners(agent, *crowd.m_Queries[job], crowd.m_Filters[size_t(index)]);
     // Straight at the first corner; slowing into the path's end (as fast as it can still brake) so the agent
     // stops on it.
     agent.desiredVelocity = Vector3f(0, 0, 0);
@@ -403,7 +314,7 @@ void CrowdManager::MoveAlongSurface(CrowdManager& crowd, int job, int index)
     }
     agent.corridor.FindCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerPolygons, &agent.cornerCount,
                                kCrowdMaxCorners, query);
-    agent.remainingDistance = RemainingDistance(agent.position, agent);
+    agent.remainingDistance = RemainingDistance(agent);
 }
 
 void CrowdManager::MeasureVelocity(CrowdManager& crowd, int, int index)
@@ -418,6 +329,10 @@ void CrowdManager::Update(float deltaTime)
     for (int i = 0; i < m_AgentCapacity; ++i)
         if ((m_Agents[size_t(i)].flags & kCrowdAgentInUse) != 0)
             m_ActiveAgents[size_t(m_ActiveAgentCount++)] = i;
+    m_LinksInUse.clear();
+    for (int i = 0; i < m_ActiveAgentCount; ++i)
+        if (const NavMeshPolyRef link = m_LinkTraversals[size_t(m_ActiveAgents[size_t(i)])].linkPolygon)
+            m_LinksInUse.insert(link);
     if (m_ActiveAgentCount == 0 || !m_Bound)
         return;
     m_ActiveObstacleCount = 0;

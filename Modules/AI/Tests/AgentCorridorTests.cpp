@@ -306,4 +306,37 @@ TEST(AgentCorridorTest, ShortcutsAndLinkCrossingsRebaseThePath)
     EXPECT_EQ(linkEnd, crossing.GetPosition());
     EXPECT_EQ(std::vector<NavMeshPolyRef>{end}, PathOf(crossing));
 }
+
+TEST(AgentCorridorTest, TopologyOptimisationReplacesADetourAtThePathsStartAndKeepsTheRest)
+{
+    Strip s(4);
+    NavMeshQuery query(&s.m->mesh, 512);
+    QueryFilter filter;
+    const NavMeshPolyRef around[] = {s.Low(0), s.High(0), s.High(1), s.High(2), s.Low(2), s.Low(3)};
+    AgentCorridor corridor(&s.m->mesh);
+    corridor.Reset(s.Low(0), Vector3f(0.25f, 0, 0.5f));
+    corridor.SetPath(Vector3f(3.5f, 0, 0.5f), query, around, 6, true);
+    corridor.SetMeshStamp(7);
+    corridor.RequestWholePathCheck();
+    const uint8_t flags = corridor.GetFlags();
+    ASSERT_TRUE(corridor.OptimizeTopology(query, &filter));
+    EXPECT_EQ((std::vector<NavMeshPolyRef>{s.Low(0), s.Low(1), s.Low(2), s.Low(3)}), PathOf(corridor));
+    EXPECT_EQ(flags, corridor.GetFlags()) << "still partial, still to be checked whole";
+    EXPECT_EQ(7u, corridor.GetMeshStamp());
+    EXPECT_EQ(Vector3f(0.25f, 0, 0.5f), corridor.GetPosition());
+    EXPECT_EQ(Vector3f(3.5f, 0, 0.5f), corridor.GetTarget());
+
+    // A detour too long for 8 iterations stays as it is.
+    Strip longer(12);
+    NavMeshQuery longQuery(&longer.m->mesh, 512);
+    std::vector<NavMeshPolyRef> detour = {longer.Low(0)};
+    for (int i = 0; i < 12; ++i)
+        detour.push_back(longer.High(i));
+    detour.push_back(longer.Low(11));
+    AgentCorridor far(&longer.m->mesh);
+    far.Reset(longer.Low(0), Vector3f(0.5f, 0, 0.5f));
+    far.SetPath(Vector3f(11.5f, 0, 0.5f), longQuery, detour.data(), int(detour.size()), false);
+    EXPECT_FALSE(far.OptimizeTopology(longQuery, &filter));
+    EXPECT_EQ(detour, PathOf(far));
+}
 } // namespace

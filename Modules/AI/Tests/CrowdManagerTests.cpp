@@ -1,11 +1,15 @@
 // The crowd's slot tables, salted handles, spawning, targets and the split of the update into job ranges.
 
 #include "Modules/AI/Crowd/CrowdManager.h"
+#include "Modules/AI/NavMesh/NavMeshNodePool.h"
 #include "Modules/AI/Tests/NavMeshTestSupport.h"
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 namespace
@@ -302,5 +306,63 @@ TEST(CrowdManagerTest, BindingFailsWhenAnyQueryCannotBeMade)
     ASSERT_TRUE(crowd.BindNavMesh(&f.mesh, nullptr, 4096));
     EXPECT_EQ(512, crowd.GetMainQuery()->GetNodePool().GetCapacity());
     EXPECT_EQ(4096, crowd.GetPathRequest().GetQuery()->GetNodePool().GetCapacity());
+}
+
+// Refuses the block numbered refuse (from 0) of one size; every other block comes from the label's allocator.
+class RefusingAllocator final : public BaseAllocator
+{
+public:
+    RefusingAllocator(BaseAllocator& inner, size_t size, int refuse)
+        : BaseAllocator("AIRefusing"), m_Inner(inner), m_Size(size), m_Refuse(refuse)
+    {
+    }
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        if (size == m_Size && m_Seen++ == m_Refuse)
+            return nullptr;
+        return m_Inner.Allocate(size, alignment);
+    }
+    void* Reallocate(void* p, size_t size, size_t alignment) override { return m_Inner.Reallocate(p, size, alignment); }
+    void Deallocate(void* p) override { m_Inner.Deallocate(p); }
+    bool Contains(const void* p) const override { return m_Inner.Contains(p); }
+    size_t GetAllocationSize(const void* p) const override { return m_Inner.GetAllocationSize(p); }
+    int Seen() const { return m_Seen; }
+
+private:
+    BaseAllocator& m_Inner;
+    size_t m_Size;
+    int m_Refuse;
+    std::atomic<int> m_Seen{0};
+};
+
+TEST(CrowdManagerTest, BindingFailsWhenTheMemoryOfAJobQuerysNodesIsRefused)
+{
+    LoadedFloor f;
+    MemoryManager& memory = GetMemoryManager();
+    BaseAllocator* original = memory.GetAllocator(kMemAI);
+    ASSERT_NE(nullptr, original);
+    // Only the job queries have 500 nodes: the path request's has 4096, the main query 512.
+    const size_t jobQueryNodes = sizeof(SearchNode) * 500;
+    for (int refuse : {0, 6, 15})
+    {
+        CrowdManager crowd;
+        ASSERT_TRUE(crowd.Initialize(4));
+        RefusingAllocator refusing(*original, jobQueryNodes, refuse);
+        memory.BindLabel(kMemAI, &refusing);
+        const bool bound = crowd.BindNavMesh(&f.mesh, nullptr, 4096);
+        memory.BindLabel(kMemAI, original);
+        EXPECT_FALSE(bound) << refuse;
+        EXPECT_EQ(16, refusing.Seen()) << "every job query asked for its nodes";
+        EXPECT_EQ(nullptr, crowd.GetJobQuery(refuse));
+        EXPECT_NE(nullptr, crowd.GetJobQuery(refuse == 0 ? 1 : 0));
+
+        // The agent spawns on the main query, but the crowd serves nothing.
+        const CrowdHandle h = crowd.SpawnAgent(Vector3f(2, 0, 2), -1, 0, AgentMotionParams());
+        ASSERT_NE(0u, h);
+        ASSERT_TRUE(crowd.SetAgentTarget(h, Vector3f(5, 0, 5)));
+        crowd.Update(0.02f);
+        EXPECT_EQ(1, crowd.GetPathQueueCount());
+        EXPECT_EQ(kCrowdTargetQueued, crowd.GetAgentSlot(h)->targetState);
+    }
 }
 } // namespace

@@ -103,6 +103,34 @@ TEST(CrowdPathQueueTest, AShortSearchLeavesTheRestOfTheBudgetToTheNextAgent)
     EXPECT_EQ(r.m->Poly(85), r.crowd.GetAgentSlot(b)->corridor.GetLastPoly());
 }
 
+TEST(CrowdPathQueueTest, OnePathAnUpdateIsShortenedTheLongestWaitingFirst)
+{
+    Row r(12);
+    AgentMotionParams still;
+    still.maxSpeed = 0.001f;
+    CrowdHandle agents[3];
+    const int from[] = {0, 1, 10};
+    for (int i = 0; i < 3; ++i)
+    {
+        agents[i] = r.crowd.SpawnAgent(r.At(from[i]), -1, 0, still);
+        ASSERT_TRUE(r.crowd.SetAgentTarget(agents[i], r.At(11)));
+    }
+    // Waits after each update of 0.3 s; the third agent's path of 2 polygons never waits. The first two pass
+    // 0.5 s together, and the first in slot order goes first.
+    const float waits[][3] = {{0.3f, 0.3f, 0}, {0, 0.6f, 0}, {0.3f, 0, 0}, {0, 0.3f, 0}};
+    for (const auto& wait : waits)
+    {
+        r.crowd.Update(0.3f);
+        for (int i = 0; i < 3; ++i)
+        {
+            const CrowdAgentSlot* agent = r.crowd.GetAgentSlot(agents[i]);
+            ASSERT_EQ(kCrowdAgentWalking, agent->state);
+            EXPECT_FLOAT_EQ(wait[i], agent->topologyTime) << "agent " << i << " in update " << (&wait - waits);
+        }
+    }
+    EXPECT_EQ(2, r.crowd.GetAgentSlot(agents[2])->corridor.GetPathCount());
+}
+
 TEST(CrowdPathQueueTest, DespawningTheSearchingAgentCancelsItAndTheNextStartsInTheNextUpdate)
 {
     Row r(240, 0.1f);
