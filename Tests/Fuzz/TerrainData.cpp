@@ -2,7 +2,8 @@
 // the fast or the tolerant reader (the latter with the type tree of any stored version), checked, awoken,
 // told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
-// read again and destroyed.
+// read again and destroyed. A physics module stands in place, so the load cooks the physics height field
+// from the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
 // version 1 or 2, bit 3 the detail database's version 1, bit 4 the detail prototypes' version 1, bits 5 and
@@ -12,6 +13,8 @@
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainDataUser.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -38,6 +41,27 @@ bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
+
+// Reads every sample it is given, as a kit cooking the field would, and counts the fields alive.
+class FuzzPhysics : public IPhysics
+{
+public:
+    Vector3f GetGravity() override { return Vector3f(0.0f, -9.81f, 0.0f); }
+    physx::PxHeightField* CreateHeightField(const PhysicsHeightFieldDesc& desc) override
+    {
+        const char* bytes = reinterpret_cast<const char*>(desc.samples);
+        int sum = 0;
+        for (size_t i = 0; i < size_t(desc.rows) * desc.columns; ++i)
+            sum += reinterpret_cast<const PhysicsHeightFieldSample*>(bytes + i * desc.sampleStride)->height;
+        volatile int keep = sum;
+        (void)keep;
+        ++live;
+        return reinterpret_cast<physx::PxHeightField*>(&live);
+    }
+    void ReleaseHeightField(physx::PxHeightField*) override { --live; }
+    int live = 0;
+};
+FuzzPhysics s_Physics;
 
 TerrainData* ProduceData()
 {
@@ -194,6 +218,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     using namespace terrainfuzz;
     BringUpObjectModel();
+    SetIPhysics(&s_Physics);
     SetConsoleLogCallback(&Quiet);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
@@ -263,5 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetActiveTerrainList().clear();
     terrain->RemoveUser(&user);
     DestroyObjectHighLevel(terrain);
+    if (s_Physics.live != 0)
+        __builtin_trap();
     return 0;
 }
