@@ -7,6 +7,7 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 #include <gtest/gtest.h>
