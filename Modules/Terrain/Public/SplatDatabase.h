@@ -1,12 +1,15 @@
 #pragma once
 // The texture layers of a terrain data asset and their blend maps. Data stored before terrain layers were
-// assets keeps its layers as plain records, which the run-time splat setup turns into layer assets.
+// assets keeps its layers as plain records, which the run-time splat setup turns into layer assets. The
+// database also writes each layer's textures and settings into splat materials.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class Material;
+class TerrainData;
 class TerrainLayer;
 class Texture2D;
 
@@ -26,7 +29,17 @@ struct SplatPrototype
 class SplatDatabase
 {
 public:
-    SplatDatabase();
+    explicit SplatDatabase(TerrainData* owner);
+
+    // After loading: older layer records become layer assets and missing alphamaps are made.
+    void PostLoad();
+    void ConvertLegacySplats();
+    // One alphamap per four layers; missing ones are made, the first all on layer 0, the others empty.
+    void EnsureAlphamapTextures();
+    // A missing first alphamap weighs everything on layer 0, a missing later one nothing.
+    Texture2D* GetAlphamapTexture(int index) const;
+    // Layers first .. first + count - 1 into the material's splat properties and keywords.
+    void SetSplatMaterialProperties(Material& material, int firstLayer, int layerCount) const;
 
     dynamic_array<PPtr<TerrainLayer>>& GetTerrainLayers() { return m_TerrainLayers; }
     dynamic_array<PPtr<Texture2D>>& GetAlphaTextures() { return m_AlphaTextures; }
@@ -40,6 +53,9 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
+    Texture2D* CreateAlphamapTexture(bool firstLayer);
+
+    TerrainData* m_Owner;
     dynamic_array<PPtr<TerrainLayer>> m_TerrainLayers;
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
     dynamic_array<SplatPrototype> m_StoredSplats;
