@@ -1,11 +1,16 @@
 // The terrain renderer on Mesa: the sample hill drawn through a camera's render loop as patch renderers of
 // the scene's intermediate list, its silhouette where the heights put it, the basemap material beyond the
-// basemap distance, and vertex buffers handed out again only in a later frame.
+// basemap distance, vertex buffers handed out again only in a later frame, and the splat materials of the
+// terrain's material set putting each layer where the alphamap weighs it.
 
+#include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Support/TerrainTestData.h"
@@ -13,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -139,5 +145,116 @@ TEST_F(TerrainRendererGLESTest, AVertexBufferGivenBackIsNotHandedOutAgainInTheSa
     m_Renderer->ReleaseGraphicsResources();
     EXPECT_EQ(0, BufferedPatches());
     EXPECT_EQ(0, m_Renderer->GetPooledVertexBufferCount());
+}
+} // namespace
+
+namespace
+{
+class TerrainSplatGLESTest : public TerrainRendererGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainRendererGLESTest::SetUp();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
+        m_AddPass = LoadPlayerDataShader("Terrain-Diffuse-AddPass.shader");
+        m_Mapper->AddShader(*m_AddPass);
+        m_Diffuse = LoadPlayerDataShader("Terrain-Diffuse.shader");
+        m_Mapper->AddShader(*m_Diffuse);
+        // A stored shader carries its dependencies as references.
+        m_Diffuse->GetDependencies().push_back(PPtr<Shader>(m_AddPass));
+    }
+    void TearDown() override
+    {
+        m_Set.reset();
+        for (Object* object : m_Layers)
+            DestroyObjectHighLevel(object);
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        DestroyObjectHighLevel(m_Mapper);
+        TerrainRendererGLESTest::TearDown();
+    }
+    // More layers after the sample's two.
+    void AddLayers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            TerrainLayer* layer = CreateObjectFromCode<TerrainLayer>();
+            m_Layers.push_back(layer);
+            m_Sample.data->GetSplatDatabase().GetTerrainLayers().push_back(layer);
+        }
+    }
+    // Which of the sample's two layer colours the pixel is nearer to.
+    static int NearestLayer(const Pixel& pixel)
+    {
+        int distance[2] = {0, 0};
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const ColorRGBA32 color = terrain_test_data::kLayerColors[layer];
+            distance[layer] = std::abs(pixel[0] - color.r) + std::abs(pixel[1] - color.g) + std::abs(pixel[2] - color.b);
+        }
+        return distance[0] <= distance[1] ? 0 : 1;
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_AddPass = nullptr;
+    Shader* m_Diffuse = nullptr;
+    std::vector<Object*> m_Layers;
+    std::unique_ptr<TerrainMaterialSet> m_Set = std::make_unique<TerrainMaterialSet>();
+};
+
+TEST_F(TerrainSplatGLESTest, PassMaterialsFollowTheLayersAndTheShader)
+{
+    TerrainData* data = m_Sample.data;
+    m_Sample.data->GetSplatDatabase().GetTerrainLayers().clear();
+    m_Set->Update(data, m_Diffuse, nullptr);
+    ASSERT_EQ(1, m_Set->GetPassCount()) << "no layers still draw one pass";
+    EXPECT_EQ(m_AddPass, m_Set->GetShaderSet().addPass);
+    EXPECT_EQ(nullptr, m_Set->GetBasemapMaterial()) << "the shader names no basemap shader";
+
+    AddLayers(9);
+    m_Set->Update(data, m_Diffuse, nullptr);
+    ASSERT_EQ(3, m_Set->GetPassCount());
+    const int32_t queue = m_Set->GetPassMaterial(0)->GetCustomRenderQueue();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        EXPECT_EQ(queue + pass, m_Set->GetPassMaterial(pass)->GetCustomRenderQueue());
+        EXPECT_EQ(pass == 0 ? m_Diffuse : m_AddPass, m_Set->GetPassMaterial(pass)->GetShader());
+    }
+    EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetAlphamapTexture(2)),
+              m_Set->GetPassMaterial(2)->GetTexture(GetSplatMaterialProperties()->control));
+    const InstanceID first = m_Set->GetPassMaterial(0)->GetInstanceID();
+
+    // Another shader (a custom material's): every material is made again from it, without add passes.
+    Shader* other = Opaque(ColorRGBAf(1, 1, 1, 1))->GetShader();
+    m_Set->Update(data, other, nullptr);
+    ASSERT_EQ(1, m_Set->GetPassCount());
+    EXPECT_EQ(other, m_Set->GetPassMaterial(0)->GetShader());
+    EXPECT_EQ(nullptr, Object::IDToPointer(first));
+}
+
+TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)
+{
+    m_Time->Update();
+    MakeLight(1, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 50, 0),
+              EulerToQuaternion(Vector3f(float(M_PI) / 2.0f, 0.0f, 0.0f)));
+    m_Set->Update(m_Sample.data, m_Diffuse, nullptr);
+    ASSERT_EQ(1, m_Set->GetPassCount());
+    const InstanceID pass = m_Set->GetPassMaterial(0)->GetInstanceID();
+
+    Camera& camera = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    m_Renderer->SelectLevelOfDetail(Vector3f(64.0f, 60.0f, 64.0f), 1e6f, 0, 1e6f);
+    m_Renderer->EnforceNeighborConstraint();
+    m_Renderer->BuildRenderers(0, 0, 0, kInstanceIDNone, &pass, 1, kInstanceIDNone);
+    const std::vector<Pixel> pixels = Render(camera);
+    GetRendererScene().ClearIntermediateRenderers();
+    // The top of the hill in the middle, its foot at the corners (outside the hill's circle).
+    EXPECT_EQ(1, NearestLayer(At(pixels, 32, 32)));
+    for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+    {
+        const Pixel& pixel = At(pixels, foot.first, foot.second);
+        EXPECT_EQ(0, NearestLayer(pixel)) << foot.first << ", " << foot.second;
+        EXPECT_GT(pixel[1], 100) << "lit";
+    }
 }
 } // namespace
