@@ -5,12 +5,19 @@
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -45,6 +52,13 @@ void SplatDatabase::PostLoad()
 {
     ConvertLegacySplats();
     EnsureAlphamapTextures();
+    MarkBasemapsDirty();
+}
+
+void SplatDatabase::MarkBasemapsDirty()
+{
+    for (BasemapEntry& entry : m_BasemapEntries)
+        entry.dirty = true;
 }
 
 void SplatDatabase::ConvertLegacySplats()
@@ -88,7 +102,122 @@ void SplatDatabase::EnsureAlphamapTextures()
         if (static_cast<Texture2D*>(m_AlphaTextures[i]) != nullptr)
             continue;
         if (Texture2D* made = CreateAlphamapTexture(i == 0))
+        {
             m_AlphaTextures[i] = made;
+            MarkBasemapsDirty();
+        }
+    }
+}
+
+namespace
+{
+ShaderTagID PassTag(const ShaderPass& pass, int32_t tag)
+{
+    return pass.GetTag(ShaderTagID{tag});
+}
+
+// "n" gives n, "1/n" gives 1 / n (a part that is not a number counts as 1); anything else is refused.
+bool ParseSizeFactor(const core::string& text, float& factor)
+{
+    dynamic_array<core::string> parts(kMemTempAlloc);
+    SplitString(text, '/', parts);
+    auto number = [](const core::string& part) {
+        const int value = StringToInt(part.c_str(), part.size());
+        return value > 0 ? value : 1;
+    };
+    factor = 1.0f;
+    if (parts.size() == 1)
+        factor = float(number(parts[0]));
+    else if (parts.size() == 2 && parts[0] == "1")
+        factor = 1.0f / float(number(parts[1]));
+    else
+        return false;
+    return true;
+}
+
+uint8_t ParseFormat(const core::string& text, const char* property)
+{
+    if (text == "R8")
+        return 5;
+    if (text == "RG16")
+        return 6;
+    if (text == "A2R10G10B10")
+        return 75;
+    if (text != "RGBA32" && text != "ARGB32")
+        WarningString(Format("Unrecognized basemap ('%s') format string: Default to RGBA32.", property).c_str());
+    return 8;
+}
+} // namespace
+
+void SplatDatabase::AddBasemapReference(Shader* shader, Material* templateMaterial)
+{
+    if (shader == nullptr)
+        return;
+    for (BasemapEntry& entry : m_BasemapEntries)
+        if (entry.shader == shader && entry.templateMaterial == templateMaterial)
+        {
+            ++entry.referenceCount;
+            return;
+        }
+    BasemapEntry& entry = m_BasemapEntries.emplace_back();
+    entry.shader = shader;
+    entry.templateMaterial = templateMaterial;
+    entry.referenceCount = 1;
+    const SplatMaterialProperties* ids = GetSplatMaterialProperties();
+    ShaderImpl* impl = shader->GetShaderImpl();
+    if (ids == nullptr || impl == nullptr)
+        return;
+    const SubShader& subShader = impl->GetActiveSubShader();
+    entry.layersPerPass = int32_t(EnsureSplatLayerProperties(subShader.GetTag(ShaderTagID{ids->tags[0]}).id,
+                                                             shader->GetName()));
+    for (int32_t i = 0; i < subShader.GetPassCount(); ++i)
+    {
+        const ShaderPass& pass = *subShader.GetPass(i);
+        const ShaderTagID nameTag = PassTag(pass, ids->tags[1]);
+        const core::string name = nameTag.id != 0 ? GetShaderTagName(nameTag) : core::string("_MainTex");
+        const int32_t property = GetPropertyID(name.c_str());
+        if (std::any_of(entry.basemaps.begin(), entry.basemaps.end(),
+                        [property](const BasemapDescription& made) { return made.propertyID == property; }))
+        {
+            WarningString(Format("Duplicate basemap name: '%s'. Ignoring.", name.c_str()).c_str());
+            continue;
+        }
+        if (name == "_NormalMap")
+            continue;
+        BasemapDescription description;
+        description.propertyID = property;
+        const ShaderTagID formatTag = PassTag(pass, ids->tags[2]);
+        description.graphicsFormat =
+            ParseFormat(formatTag.id != 0 ? GetShaderTagName(formatTag) : core::string("RGBA32"), name.c_str());
+        const ShaderTagID sizeTag = PassTag(pass, ids->tags[3]);
+        if (!ParseSizeFactor(sizeTag.id != 0 ? GetShaderTagName(sizeTag) : core::string("1"), description.sizeFactor))
+            WarningString(
+                Format("Invalid basemap ('%s') size string: Must be either n or 1/n. Default to 1.", name.c_str())
+                    .c_str());
+        description.pass = i;
+        entry.basemaps.push_back(description);
+    }
+    entry.dirty = true;
+}
+
+void SplatDatabase::RemoveBasemapReference(Shader* shader, Material* templateMaterial)
+{
+    for (size_t i = 0; i < m_BasemapEntries.size(); ++i)
+    {
+        BasemapEntry& entry = m_BasemapEntries[i];
+        if (entry.shader != shader || entry.templateMaterial != templateMaterial)
+            continue;
+        if (--entry.referenceCount > 0)
+            return;
+        if (Material* material = entry.generationMaterial)
+            DestroyObjectHighLevel(material);
+        for (BasemapDescription& description : entry.basemaps)
+            if (RenderTexture* texture = description.texture)
+                DestroyObjectHighLevel(texture);
+        if (i + 1 != m_BasemapEntries.size())
+            entry = std::move(m_BasemapEntries.back());
+        m_BasemapEntries.pop_back();
+        return;
     }
 }
 

@@ -8,7 +8,12 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstdint>
+#include <vector>
+
 class Material;
+class RenderTexture;
+class Shader;
 class TerrainData;
 class TerrainLayer;
 class Texture2D;
@@ -26,6 +31,29 @@ struct SplatPrototype
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
+// One base map a generation shader's pass renders: the material property it fills, its graphics format
+// and its size as a factor of the base-map resolution.
+struct BasemapDescription
+{
+    int32_t propertyID = -1;
+    uint8_t graphicsFormat = 8;
+    float sizeFactor = 1.0f;
+    int32_t pass = 0;
+    PPtr<RenderTexture> texture;
+};
+
+// The base maps of one (generation shader, template material) pair in use by material sets.
+struct BasemapEntry
+{
+    Material* templateMaterial = nullptr;
+    Shader* shader = nullptr;
+    PPtr<Material> generationMaterial;
+    int32_t referenceCount = 0;
+    int32_t layersPerPass = 4;
+    std::vector<BasemapDescription> basemaps;
+    bool dirty = true;
+};
+
 class SplatDatabase
 {
 public:
@@ -38,6 +66,11 @@ public:
     void EnsureAlphamapTextures();
     // A missing first alphamap weighs everything on layer 0, a missing later one nothing.
     Texture2D* GetAlphamapTexture(int index) const;
+    // A material set's use of the base maps of a pair; the last release destroys what the entry made (its
+    // place is taken by the last entry).
+    void AddBasemapReference(Shader* shader, Material* templateMaterial);
+    void RemoveBasemapReference(Shader* shader, Material* templateMaterial);
+    const std::vector<BasemapEntry>& GetBasemapEntries() const { return m_BasemapEntries; }
     // Layers first .. first + count - 1 into the material's splat properties and keywords.
     void SetSplatMaterialProperties(Material& material, int firstLayer, int layerCount) const;
 
@@ -54,6 +87,7 @@ public:
 
 private:
     Texture2D* CreateAlphamapTexture(bool firstLayer);
+    void MarkBasemapsDirty();
 
     TerrainData* m_Owner;
     dynamic_array<PPtr<TerrainLayer>> m_TerrainLayers;
@@ -61,4 +95,5 @@ private:
     dynamic_array<SplatPrototype> m_StoredSplats;
     int32_t m_AlphamapResolution = 512;
     int32_t m_BaseMapResolution = 512;
+    std::vector<BasemapEntry> m_BasemapEntries;
 };

@@ -13,6 +13,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TerrainTestData.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -146,6 +149,7 @@ TEST_F(TerrainRendererGLESTest, AVertexBufferGivenBackIsNotHandedOutAgainInTheSa
     EXPECT_EQ(0, BufferedPatches());
     EXPECT_EQ(0, m_Renderer->GetPooledVertexBufferCount());
 }
+
 } // namespace
 
 namespace
@@ -256,5 +260,65 @@ TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)
         EXPECT_EQ(0, NearestLayer(pixel)) << foot.first << ", " << foot.second;
         EXPECT_GT(pixel[1], 100) << "lit";
     }
+}
+
+TEST_F(TerrainSplatGLESTest, BasemapPassesNameTheirTexturesFormatsAndSizes)
+{
+    // One pass per base map, as a generation shader has them.
+    const std::string pass = "zwrite 1\nztest 4\ncull 0\nvariant UnlitColor.glsl\n";
+    Shader* generation = TestShader("shader Test/BaseGen\ncommon ZorvaCommon.glsl\nsubshader\ntag SplatCount 8\n"
+                                    "pass A\ntag Name _MainTex\ntag Format RG16\ntag Size 1/4\n" + pass +
+                                        "pass B\ntag Name _MainTex\n" + pass + "pass C\ntag Name _NormalMap\n" + pass +
+                                        "pass D\ntag Name _Second\ntag Size 1/x\n" + pass +
+                                        "pass E\ntag Name _Third\ntag Size a/b/c\ntag Format XYZ\n" + pass +
+                                        "pass F\ntag Name _Fourth\ntag Size 2\n" + pass,
+                                    "content/player/shaders");
+    SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
+    LogCapture log;
+    splats.AddBasemapReference(generation, nullptr);
+    EXPECT_EQ(1, log.Count("Duplicate basemap name: '_MainTex'. Ignoring."));
+    EXPECT_EQ(1, log.Count("Invalid basemap ('_Third') size string: Must be either n or 1/n. Default to 1."));
+    EXPECT_EQ(1, log.Count("Unrecognized basemap ('_Third') format string: Default to RGBA32."));
+    EXPECT_EQ(3u, log.Entries().size()) << "1/x falls back to 1 silently";
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    const BasemapEntry& entry = splats.GetBasemapEntries()[0];
+    EXPECT_EQ(8, entry.layersPerPass);
+    EXPECT_TRUE(entry.dirty);
+    ASSERT_EQ(4u, entry.basemaps.size());
+    struct Expected
+    {
+        const char* name;
+        int format;
+        float size;
+        int pass;
+    };
+    const Expected expected[4] = {{"_MainTex", 6, 0.25f, 0}, {"_Second", 8, 1.0f, 3}, {"_Third", 8, 1.0f, 4},
+                                  {"_Fourth", 8, 2.0f, 5}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(GetPropertyID(expected[i].name), entry.basemaps[i].propertyID) << expected[i].name;
+        EXPECT_EQ(expected[i].format, entry.basemaps[i].graphicsFormat) << expected[i].name;
+        EXPECT_FLOAT_EQ(expected[i].size, entry.basemaps[i].sizeFactor) << expected[i].name;
+        EXPECT_EQ(expected[i].pass, entry.basemaps[i].pass) << expected[i].name;
+    }
+    EXPECT_EQ(128, int(entry.basemaps[0].sizeFactor * splats.GetBaseMapResolution())) << "1/4 of 512";
+
+    // Counted per pair; removing the first of three moves the third into its place.
+    Material* templates[2] = {Opaque(ColorRGBAf(1, 1, 1, 1)), Opaque(ColorRGBAf(0, 0, 0, 1))};
+    splats.AddBasemapReference(generation, nullptr);
+    splats.AddBasemapReference(generation, templates[0]);
+    splats.AddBasemapReference(generation, templates[1]);
+    splats.AddBasemapReference(nullptr, templates[1]);
+    ASSERT_EQ(3u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(2, splats.GetBasemapEntries()[0].referenceCount);
+    splats.RemoveBasemapReference(generation, nullptr);
+    ASSERT_EQ(3u, splats.GetBasemapEntries().size());
+    splats.RemoveBasemapReference(generation, nullptr);
+    ASSERT_EQ(2u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(templates[1], splats.GetBasemapEntries()[0].templateMaterial);
+    EXPECT_EQ(templates[0], splats.GetBasemapEntries()[1].templateMaterial);
+    splats.RemoveBasemapReference(generation, templates[0]);
+    splats.RemoveBasemapReference(generation, templates[1]);
+    EXPECT_TRUE(splats.GetBasemapEntries().empty());
 }
 } // namespace
