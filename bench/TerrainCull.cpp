@@ -192,7 +192,8 @@ void PlainPatchChoice(benchmark::State& state)
     }
     Report(state, records);
 }
+BENCHMARK(PlainPatchChoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(RendererPatchChoice)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK(RendererPatchChoice)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainPatchChoice)->Unit(benchmark::kMillisecond);
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainPatchChoice", "RendererPatchChoice"})
