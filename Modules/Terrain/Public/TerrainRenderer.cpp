@@ -16,6 +16,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -696,4 +697,19 @@ Mesh* TerrainRenderer::CreatePatchMesh(int x, int y, int level)
     mesh->SetBounds(AABB(node->bounds.m_Center - m_Position, node->bounds.m_Extent));
     mesh->SetIsReadable(true);
     return mesh;
+}
+
+void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
+{
+    const TerrainData* data = PPtr<TerrainData>::FromInstanceID(m_TerrainData);
+    if (data == nullptr || m_Levels >= 31)
+        return;
+    const int grid = 1 << m_Levels;
+    for (int y = 0; y < grid; ++y)
+        for (int x = 0; x < grid; ++x)
+            if (Mesh* mesh = CreatePatchMesh(x, y, 0))
+            {
+                mesh->SetName(Format("%s[%i][%i]", data->GetName(), x, y).c_str());
+                meshes.push_back(mesh);
+            }
 }

@@ -115,6 +115,8 @@ public:
     // A mesh of one patch (289 vertices with normals and texture coordinates, the full-resolution triangles,
     // bounds relative to the terrain) that keeps its data readable; null for a patch outside the tree.
     Mesh* CreatePatchMesh(int x, int y, int level);
+    // One such mesh per finest patch, row by row, named "<terrain data>[x][y]".
+    void CreatePatchMeshes(dynamic_array<Mesh*>& meshes);
 
     // The edge mask a leaf gets from its neighbours at its own level (bit set: full resolution on that side).
     int ComputeEdgeMask(const QuadTreeNode& node) const;

@@ -7,6 +7,7 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
 
@@ -173,6 +174,29 @@ TEST_F(TerrainRendererTest, NeighbouringTerrainsStitchAcrossTheirBorderOnlyAtEqu
     EXPECT_EQ(std::vector<std::string>{"3:0,0"}, Leaves(large));
     EXPECT_EQ(15, left.ComputeEdgeMask(*left.GetNode(3, 0, 0)));
     EXPECT_EQ(15, large.ComputeEdgeMask(*large.GetNode(0, 0, 3)));
+}
+
+TEST_F(TerrainRendererTest, PatchMeshesHoldTheFinestPatchesAtFullResolution)
+{
+    TerrainData& data = NewData(33, {{17, 3}});
+    data.SetName("Hill");
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(100.0f, 5.0f, 0.0f));
+    dynamic_array<Mesh*> meshes(kMemTempAlloc);
+    renderer.CreatePatchMeshes(meshes);
+    ASSERT_EQ(4u, meshes.size());
+    const char* names[4] = {"Hill[0][0]", "Hill[1][0]", "Hill[0][1]", "Hill[1][1]"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        m_Objects.push_back(meshes[i]);
+        EXPECT_STREQ(names[i], meshes[i]->GetName());
+        EXPECT_EQ(289u, meshes[i]->GetVertexCount());
+        EXPECT_EQ(TerrainIndexGenerator::GetPatchIndexCount(15), meshes[i]->GetSubMesh(0).indexCount);
+    }
+    // Patch (1, 0) starts at sample 16: its vertex 1 of row 3 is the spike at (17, 3), in terrain space.
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    meshes[1]->GetVertices(positions);
+    EXPECT_EQ(Vector3f(17.0f, 10000.0f / 32766.0f * 100.0f, 3.0f), positions[3 * 17 + 1]);
+    EXPECT_EQ(Vector3f(24.0f, meshes[1]->GetLocalAABB().m_Center.y, 8.0f), meshes[1]->GetLocalAABB().m_Center);
 }
 
 TEST_F(TerrainRendererTest, APatchRendererWithoutAPatchOrOwnerAddsNoNode)
