@@ -2,7 +2,8 @@
 // the fast or the tolerant reader (the latter with the type tree of any stored version), checked, awoken,
 // told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
-// read again and destroyed.
+// read again and destroyed with what its awake made. A physics module stands in place, so the load cooks the physics height field
+// from the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
 // version 1 or 2, bit 3 the detail database's version 1, bit 4 the detail prototypes' version 1, bits 5 and
@@ -12,6 +13,10 @@
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainDataUser.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -27,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -38,6 +44,27 @@ bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
+
+// Reads every sample it is given, as a kit cooking the field would, and counts the fields alive.
+class FuzzPhysics : public IPhysics
+{
+public:
+    Vector3f GetGravity() override { return Vector3f(0.0f, -9.81f, 0.0f); }
+    physx::PxHeightField* CreateHeightField(const PhysicsHeightFieldDesc& desc) override
+    {
+        const char* bytes = reinterpret_cast<const char*>(desc.samples);
+        int sum = 0;
+        for (size_t i = 0; i < size_t(desc.rows) * desc.columns; ++i)
+            sum += reinterpret_cast<const PhysicsHeightFieldSample*>(bytes + i * desc.sampleStride)->height;
+        volatile int keep = sum;
+        (void)keep;
+        ++live;
+        return reinterpret_cast<physx::PxHeightField*>(&live);
+    }
+    void ReleaseHeightField(physx::PxHeightField*) override { --live; }
+    int live = 0;
+};
+FuzzPhysics s_Physics;
 
 TerrainData* ProduceData()
 {
@@ -194,6 +221,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     using namespace terrainfuzz;
     BringUpObjectModel();
+    SetIPhysics(&s_Physics);
     SetConsoleLogCallback(&Quiet);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
@@ -224,6 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetActiveTerrainList().push_back(&user);
     terrain->PostRead();
     terrain->CheckConsistency();
+    // Alphamaps of legal sizes are made at awake: up to 64 of 4096 x 4096 is legal but beyond the fuzzer's
+    // memory, so large resolutions are brought down (resolutions the engine refuses stay as read).
+    SplatDatabase& splats = terrain->GetSplatDatabase();
+    if (splats.GetAlphamapResolution() > 64 && splats.GetAlphamapResolution() <= 4096)
+        splats.SetAlphamapResolution(64);
     terrain->AwakeFromLoad(kDidLoadFromDisk);
     if (terrain->GetUsers().size() != 1 || !(user.heard & kTerrainChangedFlushEverythingImmediately))
         __builtin_trap();
@@ -262,6 +295,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DeleteObjectAndUnregister(again);
     GetActiveTerrainList().clear();
     terrain->RemoveUser(&user);
+    // What the awake made: alphamaps and the layer assets of older layer records.
+    std::vector<Object*> made;
+    for (const PPtr<Texture2D>& alphamap : splats.GetAlphaTextures())
+        if (Texture2D* texture = alphamap)
+            made.push_back(texture);
+    for (const PPtr<TerrainLayer>& layer : splats.GetTerrainLayers())
+        if (TerrainLayer* object = layer)
+            made.push_back(object);
     DestroyObjectHighLevel(terrain);
+    std::sort(made.begin(), made.end());
+    made.erase(std::unique(made.begin(), made.end()), made.end());
+    for (Object* object : made)
+        DestroyObjectHighLevel(object);
+    if (s_Physics.live != 0)
+        __builtin_trap();
     return 0;
 }

@@ -293,6 +293,20 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             parsed.m_FallbackName = rest.c_str();
         else if (keyword == "disablemessage")
             parsed.m_DisableNoSubshadersMessage = true;
+        else if (keyword == "dependency")
+        {
+            // A named shader the shader's users look up (the rest of the line names it).
+            std::string name;
+            args >> name;
+            std::string target;
+            std::getline(args, target);
+            const size_t first = target.find_first_not_of(" \t");
+            if (name.empty() || first == std::string::npos)
+                return fail("dependency needs a name and a shader");
+            SerializedShaderDependency& dependency = parsed.m_Dependencies.emplace_back();
+            dependency.from = name.c_str();
+            dependency.to = target.substr(first).c_str();
+        }
         else if (keyword == "common")
         {
             // Several common files add up, in order.

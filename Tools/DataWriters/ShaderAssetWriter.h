@@ -6,6 +6,7 @@
 // Source lines ("#" starts a comment):
 //   shader <name>                   the shader's name (rest of the line)
 //   fallback <name> | disablemessage
+//   dependency <name> <shader>      a named shader its users look up (the shader's name: rest of the line)
 //   common <file.glsl>              GLSL put before the code of every variant (several lines add up)
 //   property <name> color|vector <x> <y> <z> <w> | float|range <value> | texture <default> [dimension]
 //   subshader                       starts a sub-shader; "tag <name> <value>" and "lod <n>" then apply to it

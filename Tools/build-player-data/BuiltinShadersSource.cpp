@@ -1,6 +1,7 @@
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 
@@ -40,6 +41,18 @@ bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShad
             return false;
         }
         shaders.push_back(entry);
+    }
+    // A stored shader names its dependencies by reference: each name is resolved among the built-in shaders.
+    for (BuiltinShaderSource& entry : shaders)
+    {
+        const SerializedShader* parsed = entry.built.shader->GetParsedForm();
+        if (parsed == nullptr)
+            continue;
+        for (const SerializedShaderDependency& dependency : parsed->m_Dependencies)
+            for (const BuiltinShaderSource& other : shaders)
+                if (other.built.shader->GetParsedForm() != nullptr &&
+                    other.built.shader->GetParsedForm()->m_Name == dependency.to)
+                    entry.built.shader->GetDependencies().push_back(PPtr<Shader>(other.built.shader));
     }
     return true;
 }

@@ -1,12 +1,15 @@
 #include "Modules/Terrain/Public/Heightmap.h"
 
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -55,7 +58,12 @@ Heightmap::Heightmap(TerrainData* owner)
 {
 }
 
-Heightmap::~Heightmap() = default;
+Heightmap::~Heightmap()
+{
+    // Colliders destroyed later find themselves unlinked.
+    m_Colliders.clear();
+    ReleasePhysicsHeightField();
+}
 
 int Heightmap::PatchOffset(int level) const
 {
@@ -101,6 +109,8 @@ void Heightmap::SetResolution(int resolution)
     }
     levels = std::min(levels, kMaxLevels);
     ResetToLevels(levels);
+    RebuildPhysicsHeightField();
+    RecreateColliderShapes();
     DestroyHeightmapTexture();
 
     if (m_Owner)
@@ -137,7 +147,92 @@ void Heightmap::CheckConsistency()
     RecomputePatches(0, 0, m_Width, m_Height, false);
 }
 
-void Heightmap::PostLoad() { DestroyHeightmapTexture(); }
+void Heightmap::PostLoad()
+{
+    CreatePhysicsHeightField();
+    RecreateColliderShapes();
+    DestroyHeightmapTexture();
+}
+
+void Heightmap::RecreateColliderShapes()
+{
+    // A collider that makes its shape moves itself to the front of the list, so the list is read first.
+    dynamic_array<HeightmapCollider*> colliders(kMemTempAlloc);
+    for (const IntrusiveListNode<HeightmapCollider>* node = m_Colliders.front(); node && node != m_Colliders.end();
+         node = node->GetNext())
+        colliders.push_back(node->GetData());
+    for (HeightmapCollider* collider : colliders)
+        collider->CreateShapeFromHeightmap();
+}
+
+physx::PxHeightField* Heightmap::GetPhysicsHeightField()
+{
+    if (m_PhysicsHeightField == nullptr)
+        CreatePhysicsHeightField();
+    return m_PhysicsHeightField;
+}
+
+void Heightmap::ReleasePhysicsHeightField()
+{
+    if (m_PhysicsHeightField == nullptr)
+        return;
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseHeightField(m_PhysicsHeightField);
+    m_PhysicsHeightField = nullptr;
+}
+
+bool Heightmap::CreatePhysicsHeightField()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return false;
+    ReleasePhysicsHeightField();
+    PhysicsHeightFieldDesc desc;
+    if (!BuildPhysicsHeightFieldDesc(desc))
+        return false;
+    m_PhysicsHeightField = physics->CreateHeightField(desc);
+    ZORVA_FREE(kMemTempAlloc, const_cast<PhysicsHeightFieldSample*>(desc.samples));
+    return m_PhysicsHeightField != nullptr;
+}
+
+bool Heightmap::RebuildPhysicsHeightField()
+{
+    if (m_PhysicsHeightField == nullptr)
+        return false;
+    return CreatePhysicsHeightField();
+}
+
+bool Heightmap::BuildPhysicsHeightFieldDesc(PhysicsHeightFieldDesc& desc) const
+{
+    if (m_Width <= 0 || m_Height <= 0 || static_cast<size_t>(m_Width) * m_Height != m_Heights.size())
+        return false;
+    const size_t count = static_cast<size_t>(m_Width) * m_Height;
+    const size_t bytes = count * sizeof(PhysicsHeightFieldSample);
+    auto* samples = static_cast<PhysicsHeightFieldSample*>(ZORVA_MALLOC_NULL(kMemTempAlloc, bytes));
+    if (samples == nullptr)
+    {
+        ErrorStringObject(
+            Format("Insufficient memory for allocating terrain physics data of %lld bytes", (long long)bytes).c_str(),
+            m_Owner ? m_Owner->GetInstanceID() : 0);
+        return false;
+    }
+    for (int x = 0; x < m_Width; ++x)
+        for (int z = 0; z < m_Height; ++z)
+        {
+            PhysicsHeightFieldSample& sample = samples[static_cast<size_t>(x) * m_Height + z];
+            sample.height = m_Heights[static_cast<size_t>(z) * m_Width + x];
+            sample.materialIndex0 = 0x80; // material 0, cells split along the other diagonal
+            sample.materialIndex1 = 0;
+        }
+    desc.rows = m_Width;
+    desc.columns = m_Height;
+    desc.samples = samples;
+    desc.sampleStride = sizeof(PhysicsHeightFieldSample);
+    desc.thickness = -m_Thickness;
+    desc.convexEdgeThreshold = 4.0f;
+    desc.flags = 0;
+    return true;
+}
 
 void Heightmap::MainThreadCleanup()
 {

@@ -3,6 +3,7 @@
 // per-patch error and height range that the level-of-detail walk reads each frame. Patches are numbered
 // level by level from the finest (level 0, 16 sample steps wide) to the single top patch.
 
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector2.h"
@@ -15,6 +16,29 @@
 
 class RenderTexture;
 class TerrainData;
+struct PhysicsHeightFieldDesc;
+namespace physx
+{
+class PxHeightField;
+}
+
+// A collider whose physics shape is the heightmap's height field (the terrain collider). While it has a
+// shape it stands on the heightmap's collider list; a height field rebuilt outside its own request (new
+// samples, a new resolution) asks it to make its shape again.
+class HeightmapCollider
+{
+public:
+    // Makes the shape again from the heightmap's current height field, with no rigidbody.
+    virtual void CreateShapeFromHeightmap() = 0;
+    IntrusiveListNode<HeightmapCollider>& GetHeightmapNode() { return m_HeightmapNode; }
+
+protected:
+    HeightmapCollider() : m_HeightmapNode(this) {}
+    ~HeightmapCollider() = default;
+
+private:
+    IntrusiveListNode<HeightmapCollider> m_HeightmapNode;
+};
 
 // A terrain standing beside others: its heightmap, its world height and the terrains around it, so that
 // lookups past an edge continue into the neighbour.
@@ -45,7 +69,8 @@ public:
     Heightmap& operator=(const Heightmap&) = delete;
 
     void CheckConsistency();
-    // After loading: the GPU copy was made from the old samples and is rebuilt on next use.
+    // After loading: a new physics height field for the listed colliders; the GPU copy was made from the
+    // old samples and is rebuilt on next use.
     void PostLoad();
     // Before the owner goes: the back buffer becomes the target and the GPU copy is destroyed.
     void MainThreadCleanup();
@@ -77,6 +102,25 @@ public:
     RenderTexture* GetHeightmapTexture() const;
     static uint32_t GetHeightmapTextureFormat();
 
+    // The kit height field of the samples, cooked on first request; null without a physics module or when
+    // the kit refuses it (asked again on the next request).
+    physx::PxHeightField* GetPhysicsHeightField();
+    // Releases the existing height field and cooks a new one; true when one exists afterwards.
+    bool CreatePhysicsHeightField();
+    // The same, only when a height field exists.
+    bool RebuildPhysicsHeightField();
+    // The samples column by column (entry x * height + z holds sample (x, z)) in a temporary buffer that
+    // the caller frees with kMemTempAlloc; false, with an error, when the buffer cannot be had.
+    bool BuildPhysicsHeightFieldDesc(PhysicsHeightFieldDesc& desc) const;
+    // Puts the collider at the front of the list, moving it from wherever it was.
+    void AddCollider(HeightmapCollider& collider)
+    {
+        // Unlinked first: a node already at the front would be inserted before itself.
+        collider.GetHeightmapNode().RemoveFromList();
+        m_Colliders.push_front(collider.GetHeightmapNode());
+    }
+    const IntrusiveList<HeightmapCollider>& GetColliders() const { return m_Colliders; }
+
     Vector3f GetScale() const { return m_Scale; }
     void SetScale(const Vector3f& scale) { m_Scale = scale; }
     float GetThickness() const { return m_Thickness; }
@@ -105,17 +149,21 @@ private:
     int PatchOffset(int level) const;
     void ResetToLevels(int levels);
     void DestroyHeightmapTexture();
+    void ReleasePhysicsHeightField();
+    void RecreateColliderShapes();
 
     TerrainData* m_Owner;
     dynamic_array<int16_t> m_Heights;
     dynamic_array<float> m_PrecomputedError;
     dynamic_array<float> m_MinMaxPatchHeights;
+    IntrusiveList<HeightmapCollider> m_Colliders;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Levels = 0;
     float m_Thickness = 1.0f;
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
     PPtr<RenderTexture> m_HeightmapTexture;
+    physx::PxHeightField* m_PhysicsHeightField = nullptr;
 };
 
 template <class TransferFunction> void Heightmap::Transfer(TransferFunction& transfer)

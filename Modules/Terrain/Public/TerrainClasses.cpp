@@ -1,7 +1,9 @@
 // The "Terrain" module's entries in the engine's tables: its classes in the class-registration order, and
-// its module record, whose start-up makes the tree wind manager and whose clean-up frees it.
+// its module record, whose start-up makes the tree wind manager and whose clean-up frees it and the patch
+// renderers' pool.
 
 #include "Modules/Terrain/Public/SpeedTreeWindManager.h"
+#include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -32,4 +34,5 @@ void RegisterTerrainModule()
     events.moduleHook.Register(&TerrainModuleHook, nullptr, nullptr);
     events.moduleInitialize.Register(&CreateSpeedTreeWindManager, nullptr, nullptr);
     events.moduleCleanup.Register(&DestroySpeedTreeWindManager, nullptr, nullptr);
+    events.moduleCleanup.Register(&QuadTreeNodeRenderer::CleanupPool, nullptr, nullptr);
 }

@@ -33,7 +33,7 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TerrainData)
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_TreeDatabase(this), m_DetailDatabase(&m_TreeDatabase),
+    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(&m_TreeDatabase),
       m_Heightmap(this), m_Users(kMemTerrain)
 {
 }
@@ -63,6 +63,7 @@ void TerrainData::CheckConsistency()
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_SplatDatabase.PostLoad();
     m_Heightmap.PostLoad();
     // Terrains enabled before this data was loaded register now.
     for (TerrainDataUser* terrain : GetActiveTerrainList())
@@ -126,8 +127,8 @@ void TerrainData::SendHeightmapChangedCallback(const RectInt& region, bool flag)
 
 // The databases
 
-SplatDatabase::SplatDatabase()
-    : m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
+SplatDatabase::SplatDatabase(TerrainData* owner)
+    : m_Owner(owner), m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
 {
 }
 

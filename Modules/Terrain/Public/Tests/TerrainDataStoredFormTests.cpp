@@ -518,6 +518,12 @@ TEST_F(TerrainFileTest, TheSampleTerrainLoadsBackFromASerializedFile)
     EXPECT_NEAR(terrain_test_data::HillHeight(0.25f, 0.5f) * terrain_test_data::kScale.y,
                 heightmap.GetInterpolatedHeight(0.25f, 0.5f), 1e-3f);
     EXPECT_EQ(terrain_test_data::kAlphamapResolution, loaded->GetSplatDatabase().GetAlphamapResolution());
+    // The layers and the alphamap were not written into the file: the alphamap of the two layers is made anew.
+    ASSERT_EQ(1u, loaded->GetSplatDatabase().GetAlphaTextures().size());
+    Texture2D* alphamap = loaded->GetSplatDatabase().GetAlphaTextures()[0];
+    ASSERT_NE(nullptr, alphamap);
+    EXPECT_EQ(terrain_test_data::kAlphamapResolution, alphamap->GetDataWidth());
+    DestroyObjectHighLevel(alphamap);
     DestroyObjectHighLevel(loaded);
 }
 } // namespace

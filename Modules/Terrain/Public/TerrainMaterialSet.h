@@ -1,0 +1,50 @@
+#pragma once
+// The materials a terrain's height field draws with: one per splat pass (the first pass, then add passes for
+// every further group of layers, render queues q, q + 1, ...) and the basemap material used beyond the
+// basemap distance. All come from one shader, the terrain's own or its custom material's, whose dependencies
+// name the add-pass and basemap shaders; a new shader drops them all, and each update writes the layers of
+// the terrain data into its pass.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class Material;
+class Shader;
+class TerrainData;
+
+class TerrainMaterialSet
+{
+public:
+    struct ShaderSet
+    {
+        Shader* firstPass = nullptr;
+        Shader* addPass = nullptr;
+        Shader* basemap = nullptr;
+        Shader* basemapGeneration = nullptr;
+        int layersPerPass = 4;
+        bool operator==(const ShaderSet& other) const;
+    };
+
+    TerrainMaterialSet();
+    ~TerrainMaterialSet();
+    TerrainMaterialSet(const TerrainMaterialSet&) = delete;
+    TerrainMaterialSet& operator=(const TerrainMaterialSet&) = delete;
+
+    // The shaders a splat shader names; without one the error shader draws the first pass and the basemap.
+    static ShaderSet ComputeShaderSet(Shader* shader);
+    void ClearMaterials();
+    void Update(TerrainData* data, Shader* shader, Material* templateMaterial);
+
+    int GetPassCount() const { return int(m_PassMaterials.size()); }
+    Material* GetPassMaterial(int pass) const;
+    Material* GetBasemapMaterial() const;
+    const ShaderSet& GetShaderSet() const { return m_Shaders; }
+
+private:
+    ShaderSet m_Shaders;
+    Material* m_Template = nullptr;
+    dynamic_array<PPtr<Material>> m_PassMaterials;
+    PPtr<Material> m_BasemapMaterial;
+};

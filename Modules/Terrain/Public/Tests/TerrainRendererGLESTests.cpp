@@ -1,0 +1,324 @@
+// The terrain renderer on Mesa: the sample hill drawn through a camera's render loop as patch renderers of
+// the scene's intermediate list, its silhouette where the heights put it, the basemap material beyond the
+// basemap distance, vertex buffers handed out again only in a later frame, and the splat materials of the
+// terrain's material set putting each layer where the alphamap weighs it.
+
+#include "Modules/Terrain/Public/SplatMaterials.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/Terrain/Public/TerrainMaterialSet.h"
+#include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TerrainTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const shaderdraw::Pixel kBackground = {0, 0, 255, 255};
+const shaderdraw::Pixel kSplat = {255, 0, 0, 255};
+const shaderdraw::Pixel kBasemap = {0, 255, 0, 255};
+
+class TerrainRendererGLESTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        m_Time = CreateObjectFromCode<TimeManager>();
+        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
+        m_Sample = terrain_test_data::MakeSampleTerrain();
+        ASSERT_NE(nullptr, m_Sample.data);
+        m_Renderer = std::make_unique<TerrainRenderer>(m_Sample.data->GetInstanceID(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_Splat = Opaque(ColorRGBAf(1, 0, 0, 1))->GetInstanceID();
+        m_Basemap = Opaque(ColorRGBAf(0, 1, 0, 1))->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        GetRendererScene().ClearIntermediateRenderers();
+        m_Renderer.reset();
+        terrain_test_data::DestroySampleTerrain(m_Sample);
+        SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+        DestroyObjectHighLevel(m_Time);
+        RenderLoopGLESTest::TearDown();
+    }
+    // An orthographic camera of the half size given at the position, looking along +z, or down when asked.
+    Camera& View(const Vector3f& position, float size, bool down)
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+        camera.GetGameObject().GetTransformPtr()->SetPosition(position);
+        if (down)
+            camera.GetGameObject().GetTransformPtr()->SetRotation(
+                EulerToQuaternion(Vector3f(float(M_PI) / 2.0f, 0.0f, 0.0f)));
+        camera.SetOrthographicSize(size);
+        camera.SetFar(1000.0f);
+        return camera;
+    }
+    // One frame of the terrain: every patch at full detail (factor 0 keeps the root alone), then drawn.
+    std::vector<Pixel> Frame(Camera& camera, float factor, float basemapDistance, InstanceID basemap)
+    {
+        m_Renderer->SelectLevelOfDetail(camera.GetGameObject().GetTransformPtr()->GetPosition(), factor, 0,
+                                        basemapDistance);
+        m_Renderer->EnforceNeighborConstraint();
+        m_Renderer->BuildRenderers(0, 0, 0, kInstanceIDNone, &m_Splat, 1, basemap);
+        std::vector<Pixel> pixels = Render(camera);
+        GetRendererScene().ClearIntermediateRenderers();
+        return pixels;
+    }
+    int BufferedPatches() const
+    {
+        int count = 0;
+        for (int i = 0; i < m_Renderer->GetNodeCount(); ++i)
+            count += m_Renderer->GetNodeAt(i).vertexBuffer != nullptr ? 1 : 0;
+        return count;
+    }
+
+    TimeManager* m_Time = nullptr;
+    terrain_test_data::SampleTerrain m_Sample;
+    std::unique_ptr<TerrainRenderer> m_Renderer;
+    InstanceID m_Splat = kInstanceIDNone;
+    InstanceID m_Basemap = kInstanceIDNone;
+};
+
+TEST_F(TerrainRendererGLESTest, TheHillsSilhouetteStandsWhereItsHeightsPutIt)
+{
+    // Seen from the front: x 48..80 and y -8..24 over 64 pixels, half a unit each.
+    Camera& camera = View(Vector3f(64.0f, 8.0f, -50.0f), 16.0f, false);
+    const std::vector<Pixel> pixels = Frame(camera, 1e6f, 1e6f, kInstanceIDNone);
+    const Heightmap& heightmap = m_Sample.data->GetHeightmap();
+    for (int column : {4, 20, 32, 44, 60})
+    {
+        const float x = 48.0f + (column + 0.5f) * 0.5f;
+        // The highest point along z of the hill's section at x.
+        float top = 0.0f;
+        for (int z = 0; z <= 128; ++z)
+            top = std::max(top, heightmap.GetInterpolatedHeight(x / 128.0f, z / 128.0f));
+        const int below = int((top - 1.0f + 8.0f) / 0.5f), above = int((top + 1.0f + 8.0f) / 0.5f);
+        EXPECT_EQ(kSplat, At(pixels, column, below)) << "column " << column << ", top " << top;
+        EXPECT_EQ(kBackground, At(pixels, column, above)) << "column " << column << ", top " << top;
+    }
+}
+
+TEST_F(TerrainRendererGLESTest, PatchesBeyondTheBasemapDistanceDrawWithTheBasemapMaterial)
+{
+    // From above the middle: the whole terrain over the 64 pixels.
+    Camera& camera = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    std::vector<Pixel> pixels = Frame(camera, 1e6f, 70.0f, m_Basemap);
+    EXPECT_EQ(kSplat, At(pixels, 32, 32));
+    for (const std::pair<int, int>& corner : {std::pair<int, int>{2, 2}, {61, 2}, {2, 61}, {61, 61}})
+        EXPECT_EQ(kBasemap, At(pixels, corner.first, corner.second)) << corner.first << ", " << corner.second;
+    // With the greatest basemap distance every patch takes the splat passes.
+    pixels = Frame(camera, 1e6f, std::numeric_limits<float>::max(), m_Basemap);
+    EXPECT_EQ(64 * 64, CountPixels(pixels, kSplat));
+}
+
+TEST_F(TerrainRendererGLESTest, AVertexBufferGivenBackIsNotHandedOutAgainInTheSameFrame)
+{
+    Camera& camera = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    m_Time->Update();
+    Frame(camera, 1e6f, 1e6f, kInstanceIDNone);
+    const int fine = BufferedPatches();
+    ASSERT_GT(fine, 1);
+    EXPECT_EQ(0, m_Renderer->GetPooledVertexBufferCount());
+
+    // Same frame, coarse: the fine patches give their buffers back and the root gets a new one.
+    Frame(camera, 0.0f, 1e6f, kInstanceIDNone);
+    EXPECT_EQ(1, BufferedPatches());
+    EXPECT_EQ(fine, m_Renderer->GetPooledVertexBufferCount());
+
+    // Next frame, fine again: the buffers of the frame before are taken, the root's of this frame stays.
+    m_Time->Update();
+    Frame(camera, 1e6f, 1e6f, kInstanceIDNone);
+    EXPECT_EQ(fine, BufferedPatches());
+    EXPECT_EQ(1, m_Renderer->GetPooledVertexBufferCount());
+
+    m_Renderer->ReleaseGraphicsResources();
+    EXPECT_EQ(0, BufferedPatches());
+    EXPECT_EQ(0, m_Renderer->GetPooledVertexBufferCount());
+}
+
+} // namespace
+
+namespace
+{
+class TerrainSplatGLESTest : public TerrainRendererGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainRendererGLESTest::SetUp();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
+        m_AddPass = LoadPlayerDataShader("Terrain-Diffuse-AddPass.shader");
+        m_Mapper->AddShader(*m_AddPass);
+        m_Diffuse = LoadPlayerDataShader("Terrain-Diffuse.shader");
+        m_Mapper->AddShader(*m_Diffuse);
+        // A stored shader carries its dependencies as references.
+        m_Diffuse->GetDependencies().push_back(PPtr<Shader>(m_AddPass));
+    }
+    void TearDown() override
+    {
+        m_Set.reset();
+        for (Object* object : m_Layers)
+            DestroyObjectHighLevel(object);
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        DestroyObjectHighLevel(m_Mapper);
+        TerrainRendererGLESTest::TearDown();
+    }
+    // More layers after the sample's two.
+    void AddLayers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            TerrainLayer* layer = CreateObjectFromCode<TerrainLayer>();
+            m_Layers.push_back(layer);
+            m_Sample.data->GetSplatDatabase().GetTerrainLayers().push_back(layer);
+        }
+    }
+    // Which of the sample's two layer colours the pixel is nearer to.
+    static int NearestLayer(const Pixel& pixel)
+    {
+        int distance[2] = {0, 0};
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const ColorRGBA32 color = terrain_test_data::kLayerColors[layer];
+            distance[layer] = std::abs(pixel[0] - color.r) + std::abs(pixel[1] - color.g) + std::abs(pixel[2] - color.b);
+        }
+        return distance[0] <= distance[1] ? 0 : 1;
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_AddPass = nullptr;
+    Shader* m_Diffuse = nullptr;
+    std::vector<Object*> m_Layers;
+    std::unique_ptr<TerrainMaterialSet> m_Set = std::make_unique<TerrainMaterialSet>();
+};
+
+TEST_F(TerrainSplatGLESTest, PassMaterialsFollowTheLayersAndTheShader)
+{
+    TerrainData* data = m_Sample.data;
+    m_Sample.data->GetSplatDatabase().GetTerrainLayers().clear();
+    m_Set->Update(data, m_Diffuse, nullptr);
+    ASSERT_EQ(1, m_Set->GetPassCount()) << "no layers still draw one pass";
+    EXPECT_EQ(m_AddPass, m_Set->GetShaderSet().addPass);
+    EXPECT_EQ(nullptr, m_Set->GetBasemapMaterial()) << "the shader names no basemap shader";
+
+    AddLayers(9);
+    m_Set->Update(data, m_Diffuse, nullptr);
+    ASSERT_EQ(3, m_Set->GetPassCount());
+    const int32_t queue = m_Set->GetPassMaterial(0)->GetCustomRenderQueue();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        EXPECT_EQ(queue + pass, m_Set->GetPassMaterial(pass)->GetCustomRenderQueue());
+        EXPECT_EQ(pass == 0 ? m_Diffuse : m_AddPass, m_Set->GetPassMaterial(pass)->GetShader());
+    }
+    EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetAlphamapTexture(2)),
+              m_Set->GetPassMaterial(2)->GetTexture(GetSplatMaterialProperties()->control));
+    const InstanceID first = m_Set->GetPassMaterial(0)->GetInstanceID();
+
+    // Another shader (a custom material's): every material is made again from it, without add passes.
+    Shader* other = Opaque(ColorRGBAf(1, 1, 1, 1))->GetShader();
+    m_Set->Update(data, other, nullptr);
+    ASSERT_EQ(1, m_Set->GetPassCount());
+    EXPECT_EQ(other, m_Set->GetPassMaterial(0)->GetShader());
+    EXPECT_EQ(nullptr, Object::IDToPointer(first));
+}
+
+TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)
+{
+    m_Time->Update();
+    MakeLight(1, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 50, 0),
+              EulerToQuaternion(Vector3f(float(M_PI) / 2.0f, 0.0f, 0.0f)));
+    m_Set->Update(m_Sample.data, m_Diffuse, nullptr);
+    ASSERT_EQ(1, m_Set->GetPassCount());
+    const InstanceID pass = m_Set->GetPassMaterial(0)->GetInstanceID();
+
+    Camera& camera = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    m_Renderer->SelectLevelOfDetail(Vector3f(64.0f, 60.0f, 64.0f), 1e6f, 0, 1e6f);
+    m_Renderer->EnforceNeighborConstraint();
+    m_Renderer->BuildRenderers(0, 0, 0, kInstanceIDNone, &pass, 1, kInstanceIDNone);
+    const std::vector<Pixel> pixels = Render(camera);
+    GetRendererScene().ClearIntermediateRenderers();
+    // The top of the hill in the middle, its foot at the corners (outside the hill's circle).
+    EXPECT_EQ(1, NearestLayer(At(pixels, 32, 32)));
+    for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+    {
+        const Pixel& pixel = At(pixels, foot.first, foot.second);
+        EXPECT_EQ(0, NearestLayer(pixel)) << foot.first << ", " << foot.second;
+        EXPECT_GT(pixel[1], 100) << "lit";
+    }
+}
+
+TEST_F(TerrainSplatGLESTest, BasemapPassesNameTheirTexturesFormatsAndSizes)
+{
+    // One pass per base map, as a generation shader has them.
+    const std::string pass = "zwrite 1\nztest 4\ncull 0\nvariant UnlitColor.glsl\n";
+    Shader* generation = TestShader("shader Test/BaseGen\ncommon ZorvaCommon.glsl\nsubshader\ntag SplatCount 8\n"
+                                    "pass A\ntag Name _MainTex\ntag Format RG16\ntag Size 1/4\n" + pass +
+                                        "pass B\ntag Name _MainTex\n" + pass + "pass C\ntag Name _NormalMap\n" + pass +
+                                        "pass D\ntag Name _Second\ntag Size 1/x\n" + pass +
+                                        "pass E\ntag Name _Third\ntag Size a/b/c\ntag Format XYZ\n" + pass +
+                                        "pass F\ntag Name _Fourth\ntag Size 2\n" + pass,
+                                    "content/player/shaders");
+    SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
+    LogCapture log;
+    splats.AddBasemapReference(generation, nullptr);
+    EXPECT_EQ(1, log.Count("Duplicate basemap name: '_MainTex'. Ignoring."));
+    EXPECT_EQ(1, log.Count("Invalid basemap ('_Third') size string: Must be either n or 1/n. Default to 1."));
+    EXPECT_EQ(1, log.Count("Unrecognized basemap ('_Third') format string: Default to RGBA32."));
+    EXPECT_EQ(3u, log.Entries().size()) << "1/x falls back to 1 silently";
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    const BasemapEntry& entry = splats.GetBasemapEntries()[0];
+    EXPECT_EQ(8, entry.layersPerPass);
+    EXPECT_TRUE(entry.dirty);
+    ASSERT_EQ(4u, entry.basemaps.size());
+    struct Expected
+    {
+        const char* name;
+        int format;
+        float size;
+        int pass;
+    };
+    const Expected expected[4] = {{"_MainTex", 6, 0.25f, 0}, {"_Second", 8, 1.0f, 3}, {"_Third", 8, 1.0f, 4},
+                                  {"_Fourth", 8, 2.0f, 5}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(GetPropertyID(expected[i].name), entry.basemaps[i].propertyID) << expected[i].name;
+        EXPECT_EQ(expected[i].format, entry.basemaps[i].graphicsFormat) << expected[i].name;
+        EXPECT_FLOAT_EQ(expected[i].size, entry.basemaps[i].sizeFactor) << expected[i].name;
+        EXPECT_EQ(expected[i].pass, entry.basemaps[i].pass) << expected[i].name;
+    }
+    EXPECT_EQ(128, int(entry.basemaps[0].sizeFactor * splats.GetBaseMapResolution())) << "1/4 of 512";
+
+    // Counted per pair; removing the first of three moves the third into its place.
+    Material* templates[2] = {Opaque(ColorRGBAf(1, 1, 1, 1)), Opaque(ColorRGBAf(0, 0, 0, 1))};
+    splats.AddBasemapReference(generation, nullptr);
+    splats.AddBasemapReference(generation, templates[0]);
+    splats.AddBasemapReference(generation, templates[1]);
+    splats.AddBasemapReference(nullptr, templates[1]);
+    ASSERT_EQ(3u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(2, splats.GetBasemapEntries()[0].referenceCount);
+    splats.RemoveBasemapReference(generation, nullptr);
+    ASSERT_EQ(3u, splats.GetBasemapEntries().size());
+    splats.RemoveBasemapReference(generation, nullptr);
+    ASSERT_EQ(2u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(templates[1], splats.GetBasemapEntries()[0].templateMaterial);
+    EXPECT_EQ(templates[0], splats.GetBasemapEntries()[1].templateMaterial);
+    splats.RemoveBasemapReference(generation, templates[0]);
+    splats.RemoveBasemapReference(generation, templates[1]);
+    EXPECT_TRUE(splats.GetBasemapEntries().empty());
+}
+} // namespace

@@ -1,0 +1,220 @@
+// The terrain renderer's quad tree without a device: the level choice by projected error with forced and
+// clamped levels, the neighbour constraint inside one terrain and across a border, edge masks, and patch
+// renderers that have no patch.
+
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainIndexGenerator.h"
+#include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Support/EngineTestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+class TerrainRendererTest : public EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroyObjectHighLevel(object);
+        EngineTest::TearDown();
+    }
+    // Flat ground of the resolution, 100 units high at normalised height 1, with a spike at each sample given.
+    TerrainData& NewData(int resolution, const std::vector<std::pair<int, int>>& spikes = {})
+    {
+        TerrainData* data = TerrainData::CreateFromCode();
+        m_Objects.push_back(data);
+        Heightmap& heightmap = data->GetHeightmap();
+        heightmap.SetResolution(resolution);
+        heightmap.SetScale(Vector3f(1.0f, 100.0f, 1.0f));
+        for (const std::pair<int, int>& spike : spikes)
+            heightmap.SetRawHeight(spike.first, spike.second, 10000);
+        heightmap.RecomputePatches(0, 0, heightmap.GetWidth(), heightmap.GetHeight(), false);
+        return *data;
+    }
+    std::vector<Object*> m_Objects;
+};
+
+// The leaves of the tree as "level:x,y" in node order.
+std::vector<std::string> Leaves(const TerrainRenderer& renderer)
+{
+    std::vector<std::string> leaves;
+    for (int i = 0; i < renderer.GetNodeCount(); ++i)
+    {
+        const QuadTreeNode& node = renderer.GetNodeAt(i);
+        if (node.state == QuadTreeNode::kLeaf)
+            leaves.push_back(std::to_string(node.level) + ":" + std::to_string(node.x) + "," + std::to_string(node.y));
+    }
+    return leaves;
+}
+
+int LeafLevel(const TerrainRenderer& renderer, int sampleX, int sampleY)
+{
+    for (int level = 0; level <= renderer.GetLevels(); ++level)
+    {
+        const QuadTreeNode* node = renderer.GetNode(sampleX / (16 << level), sampleY / (16 << level), level);
+        if (node != nullptr && node->state == QuadTreeNode::kLeaf)
+            return level;
+    }
+    return -1;
+}
+
+TEST_F(TerrainRendererTest, ACameraInsideAPatchSplitsItToTheForcedLevel)
+{
+    TerrainData& data = NewData(129); // 3 levels, every error 0
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(3, renderer.GetLevels());
+    EXPECT_EQ(85, renderer.GetNodeCount());
+    EXPECT_EQ(Vector3f(10.0f + 8.0f, 0.0f, 8.0f), renderer.GetNode(0, 0, 0)->bounds.m_Center);
+
+    struct Case
+    {
+        int maxLevel;
+        int cameraLeafLevel;
+        size_t leaves;
+    };
+    // Inside the box of patch (0, 0) of level 0, at the world position of sample (5, 5).
+    const Vector3f camera(15.0f, 0.0f, 5.0f);
+    for (const Case& c : {Case{0, 0, 4 + 3 + 3}, Case{-3, 0, 10}, Case{2, 2, 4}, Case{3, 3, 1}, Case{10, 3, 1}})
+    {
+        renderer.SelectLevelOfDetail(camera, 1000.0f, c.maxLevel, 1000.0f);
+        EXPECT_EQ(c.cameraLeafLevel, LeafLevel(renderer, 5, 5)) << "maximum level " << c.maxLevel;
+        EXPECT_EQ(c.leaves, Leaves(renderer).size()) << "maximum level " << c.maxLevel;
+    }
+    // Far away, flat ground is one patch; closer than its error a patch splits.
+    renderer.SelectLevelOfDetail(Vector3f(-500.0f, 0.0f, 0.0f), 1000.0f, 0, 100.0f);
+    EXPECT_EQ(std::vector<std::string>{"3:0,0"}, Leaves(renderer));
+    EXPECT_EQ(0, renderer.GetNodeAt(84).flags & QuadTreeNode::kNear) << "beyond the basemap distance";
+    renderer.SelectLevelOfDetail(Vector3f(-500.0f, 0.0f, 0.0f), 1000.0f, 0, 3.4028235e38f);
+    EXPECT_NE(0, renderer.GetNodeAt(84).flags & QuadTreeNode::kNear) << "the greatest basemap distance";
+}
+
+TEST_F(TerrainRendererTest, ProjectedErrorsChooseFinerPatchesWhereTheGroundIsRough)
+{
+    // A spike at an odd sample: every level above the finest has an error in the patches holding it.
+    TerrainData& data = NewData(129, {{57, 9}});
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(10000.0f / 32766.0f * 100.0f, renderer.GetNode(1, 0, 1)->maxError);
+    // Distance from (64, 200, 64) to the boxes is below 1000 x error only where the error is not 0.
+    renderer.SelectLevelOfDetail(Vector3f(64.0f, 200.0f, 64.0f), 1000.0f, 0, 1000.0f);
+    EXPECT_EQ(0, LeafLevel(renderer, 57, 9));
+    EXPECT_EQ(1, LeafLevel(renderer, 16, 16));
+    EXPECT_EQ(2, LeafLevel(renderer, 100, 10)) << "two levels coarser than its neighbour (3, 0) of level 0";
+    // A smaller factor (a lower pixel height or a larger pixel error) keeps the tree coarser.
+    EXPECT_GT(TerrainRenderer::ComputeLevelOfDetailFactor(60.0f, 0.3f, 1080.0f, 5.0f),
+              TerrainRenderer::ComputeLevelOfDetailFactor(60.0f, 0.3f, 540.0f, 5.0f));
+    EXPECT_NEAR(540.0f / (2.0f * 5.0f * std::tan(30.0f * float(M_PI) / 180.0f)),
+                TerrainRenderer::ComputeLevelOfDetailFactor(60.0f, 0.3f, 540.0f, 5.0f), 1e-3f);
+
+    renderer.EnforceNeighborConstraint();
+    // The level-2 patch beside (3, 0) of level 0 was split; its quarter at the seam is one level coarser.
+    EXPECT_EQ(QuadTreeNode::kSplit, renderer.GetNode(1, 0, 2)->state);
+    EXPECT_EQ(1, LeafLevel(renderer, 64, 0));
+    EXPECT_EQ(1, LeafLevel(renderer, 100, 10));
+    // Every leaf now touches leaves within one level.
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            for (const std::pair<int, int>& step : {std::pair<int, int>{1, 0}, {0, 1}})
+            {
+                if (x + step.first >= 8 || y + step.second >= 8)
+                    continue;
+                EXPECT_LE(std::abs(LeafLevel(renderer, 16 * x, 16 * y) -
+                                   LeafLevel(renderer, 16 * (x + step.first), 16 * (y + step.second))),
+                          1)
+                    << x << ", " << y;
+            }
+    // The fine leaf stitches its right edge to the coarser one; the coarse leaf keeps its left edge whole.
+    const QuadTreeNode& fine = *renderer.GetNode(3, 0, 0);
+    EXPECT_EQ(15 & ~int(kTerrainEdgeColumn16), renderer.ComputeEdgeMask(fine));
+    EXPECT_EQ(15, renderer.ComputeEdgeMask(*renderer.GetNode(2, 0, 1)));
+}
+
+TEST_F(TerrainRendererTest, NeighbouringTerrainsStitchAcrossTheirBorderOnlyAtEqualResolution)
+{
+    TerrainData& leftData = NewData(65);
+    TerrainData& rightData = NewData(65);
+    TerrainData& largeData = NewData(129);
+    TerrainRenderer left(leftData.GetInstanceID(), Vector3f(0.0f, 0.0f, 0.0f));
+    TerrainRenderer right(rightData.GetInstanceID(), Vector3f(64.0f, 0.0f, 0.0f));
+    TerrainRenderer large(largeData.GetInstanceID(), Vector3f(64.0f, 0.0f, 0.0f));
+    left.SetNeighbors(nullptr, nullptr, &right, nullptr);
+    right.SetNeighbors(&left, nullptr, nullptr, nullptr);
+
+    // The left terrain is split to its finest level at its right border, the right one is a single patch.
+    const Vector3f camera(63.0f, 0.0f, 5.0f);
+    left.SelectLevelOfDetail(camera, 1000.0f, 0, 1000.0f);
+    right.SelectLevelOfDetail(camera, 0.0f, 0, 1000.0f);
+    EXPECT_EQ(std::vector<std::string>{"2:0,0"}, Leaves(right)) << "one unit beyond the camera";
+    left.EnforceNeighborConstraint();
+    right.EnforceNeighborConstraint();
+    EXPECT_EQ(1, LeafLevel(right, 0, 0));
+    EXPECT_EQ(1, LeafLevel(right, 0, 63));
+    EXPECT_EQ(0, LeafLevel(left, 63, 0));
+    // The finer side stitches its border edge, the coarser side keeps its own edge whole: the seam matches.
+    EXPECT_EQ(15 & ~int(kTerrainEdgeColumn16), left.ComputeEdgeMask(*left.GetNode(3, 0, 0)));
+    EXPECT_EQ(15, right.ComputeEdgeMask(*right.GetNode(0, 0, 1)));
+
+    // A neighbour of another resolution is not crossed into: edges there stay whole and it is not split.
+    left.SetNeighbors(nullptr, nullptr, &large, nullptr);
+    large.SetNeighbors(&left, nullptr, nullptr, nullptr);
+    left.SelectLevelOfDetail(camera, 1000.0f, 0, 1000.0f);
+    large.SelectLevelOfDetail(camera, 0.0f, 0, 1000.0f);
+    left.EnforceNeighborConstraint();
+    EXPECT_EQ(std::vector<std::string>{"3:0,0"}, Leaves(large));
+    EXPECT_EQ(15, left.ComputeEdgeMask(*left.GetNode(3, 0, 0)));
+    EXPECT_EQ(15, large.ComputeEdgeMask(*large.GetNode(0, 0, 3)));
+}
+
+TEST_F(TerrainRendererTest, PatchMeshesHoldTheFinestPatchesAtFullResolution)
+{
+    TerrainData& data = NewData(33, {{17, 3}});
+    data.SetName("Hill");
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(100.0f, 5.0f, 0.0f));
+    dynamic_array<Mesh*> meshes(kMemTempAlloc);
+    renderer.CreatePatchMeshes(meshes);
+    ASSERT_EQ(4u, meshes.size());
+    const char* names[4] = {"Hill[0][0]", "Hill[1][0]", "Hill[0][1]", "Hill[1][1]"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        m_Objects.push_back(meshes[i]);
+        EXPECT_STREQ(names[i], meshes[i]->GetName());
+        EXPECT_EQ(289u, meshes[i]->GetVertexCount());
+        EXPECT_EQ(TerrainIndexGenerator::GetPatchIndexCount(15), meshes[i]->GetSubMesh(0).indexCount);
+    }
+    // Patch (1, 0) starts at sample 16: its vertex 1 of row 3 is the spike at (17, 3), in terrain space.
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    meshes[1]->GetVertices(positions);
+    EXPECT_EQ(Vector3f(17.0f, 10000.0f / 32766.0f * 100.0f, 3.0f), positions[3 * 17 + 1]);
+    EXPECT_EQ(Vector3f(24.0f, meshes[1]->GetLocalAABB().m_Center.y, 8.0f), meshes[1]->GetLocalAABB().m_Center);
+}
+
+TEST_F(TerrainRendererTest, APatchRendererWithoutAPatchOrOwnerAddsNoNode)
+{
+    TerrainData& data = NewData(33);
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(0.0f, 0.0f, 0.0f));
+    RenderNodeQueue queue(kMemTempAlloc);
+    const uint32_t first = queue.AppendNodes(2);
+    PageAllocatorBlock block(queue.GetPageAllocator());
+    QuadTreeNode node;
+    for (QuadTreeNodeRenderer* patch : {QuadTreeNodeRenderer::Create(&renderer, nullptr, 0, kInstanceIDNone),
+                                        QuadTreeNodeRenderer::Create(nullptr, &node, 0, kInstanceIDNone)})
+    {
+        ASSERT_NE(nullptr, patch);
+        RenderNodePrepareInfo info{0.0f, first, &block, nullptr};
+        EXPECT_EQ(kRenderNodeNone, patch->AddAsRenderNode(queue, info));
+        delete patch;
+    }
+    EXPECT_EQ(nullptr, node.vertexBuffer);
+}
+} // namespace
