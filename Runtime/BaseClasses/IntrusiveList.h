@@ -23,9 +23,11 @@ public:
         m_Prev = nullptr;
         m_Next = nullptr;
     }
-    // Links this node in front of `position` (unlinking it first).
+    // Links this node in front of `position` (unlinking it first); in front of itself it stays where it is.
     void InsertBefore(IntrusiveListNode& position)
     {
+        if (&position == this)
+            return;
         RemoveFromList();
         m_Prev = position.m_Prev;
         m_Next = &position;
