@@ -444,7 +444,7 @@ void Scene::RunStep()
             ActorCore& actor = *m_Dynamics[i];
             if (actor.kinematic && actor.hasTarget)
             {
-                actor.body->setWorldTransform(ToBt(actor.target));
+                actor.body->setWorldTransform(ToBt(actor.target) * actor.MassFrame());
                 actor.hasTarget = false;
             }
         }

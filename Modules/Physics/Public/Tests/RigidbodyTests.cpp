@@ -300,6 +300,26 @@ TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
     free.AddForceAtPosition(Vector3f(0.0f, 0.0f, 50.0f), Vector3f(0.5f, 0.5f, 0.0f), 1);
     EXPECT_GT(std::fabs(free.GetAngularVelocity().y), 1.0f);
 }
+
+// A box off the game object's origin: the body turns about the box, and the transform goes round it.
+TEST_F(RigidbodyTest, AnOffCentreBodySpinsAboutItsCentreOfMass)
+{
+    Manager();
+    GameObject& go = MakeObject("body");
+    AddComponent<BoxCollider>(go).SetCenter(Vector3f(1.0f, 0.0f, 0.0f));
+    Rigidbody& body = AddComponent<Rigidbody>(go);
+    body.SetUseGravity(false);
+    body.SetAngularDrag(0.0f);
+    EXPECT_NEAR(1.0f, body.GetCenterOfMass().x, 1e-6f);
+    body.SetAngularVelocity(Vector3f(0.0f, 0.0f, 3.14159265f));
+    Step(50);
+    const PxVec3 centre = body.GetKitActor()->getGlobalPose().transform(PxVec3(1, 0, 0));
+    EXPECT_NEAR(1.0f, centre.x, 1e-3f);
+    EXPECT_NEAR(0.0f, centre.y, 1e-3f);
+    const Vector3f origin = go.QueryComponent<Transform>()->GetPosition();
+    EXPECT_NEAR(2.0f, origin.x, 1e-3f);
+    EXPECT_NEAR(0.0f, origin.y, 1e-3f);
+}
 } // namespace rigidbodytest
 
 namespace rigidbodytest
