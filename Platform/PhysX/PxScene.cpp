@@ -19,14 +19,44 @@ namespace kit
 {
 namespace
 {
+// The shape of a sweep's hit: a compound's child by its index, or the object's own shape.
+const Shape* HitShape(const btCollisionWorld::LocalConvexResult& result)
+{
+    const btCollisionShape* shape = result.m_hitCollisionObject->getCollisionShape();
+    if (shape->isCompound())
+    {
+        const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+        const int index = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        if (index < 0 || index >= compound->getNumChildShapes())
+            return nullptr;
+        shape = compound->getChildShape(index);
+    }
+    return ShapeOf(shape);
+}
+
 // The closest hit of a body's swept sphere, leaving out the body itself, objects without contact response
-// (triggers) and surfaces the body moves away from.
+// (triggers), shapes the filter shader keeps apart from every solid shape of the body and surfaces the body
+// moves away from.
 class SweepNotMe final : public btCollisionWorld::ClosestConvexResultCallback
 {
 public:
     SweepNotMe(btCollisionObject* me, const btVector3& from, const btVector3& to, btScalar allowedPenetration)
         : ClosestConvexResultCallback(from, to), m_Me(me), m_AllowedPenetration(allowedPenetration)
     {
+    }
+    bool Touches(const Shape& other) const
+    {
+        const ActorCore* me = CoreOf(m_Me);
+        if (me == nullptr || me->scene == nullptr)
+            return true;
+        PxPairFlags flags;
+        for (int i = 0; i < me->shapes.size(); ++i)
+        {
+            const Shape& own = *me->shapes[i];
+            if (own.attached && !own.IsTrigger() && me->scene->FilterPair(own, other, flags))
+                return true;
+        }
+        return false;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -36,6 +66,9 @@ public:
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
         if (result.m_hitCollisionObject == m_Me || !result.m_hitCollisionObject->hasContactResponse())
+            return 1.0f;
+        const Shape* hit = HitShape(result);
+        if (hit != nullptr && !Touches(*hit))
             return 1.0f;
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() *

@@ -268,7 +268,7 @@ TEST_F(RigidbodyTest, ABodyTakesTheCollidersOfItsGameObjectAndHandsThemBack)
 
 // Solver checks on the kit.
 
-TEST_F(RigidbodyTest, AContinuousBodyDoesNotPassAThinWall)
+TEST_F(RigidbodyTest, AContinuousBodyStopsAtAThinWallUnlessItIgnoresIt)
 {
     Manager();
     GameObject& wall = MakeObject("wall");
@@ -281,6 +281,21 @@ TEST_F(RigidbodyTest, AContinuousBodyDoesNotPassAThinWall)
     body.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
     Step(10);
     EXPECT_LT(body.GetPosition().x, 5.0f);
+
+    // A wall the body's collider ignores is no wall for its sweep either.
+    GameObject& ignored = MakeObject("ignored wall");
+    ignored.QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 20.0f));
+    BoxCollider& ignoredWall = AddComponent<BoxCollider>(ignored);
+    ignoredWall.SetSize(Vector3f(0.1f, 10.0f, 10.0f));
+    Rigidbody& through = BoxBody("through", Vector3f(0.0f, 0.0f, 20.0f));
+    BoxCollider& throughCollider = *through.GetGameObject().QueryComponent<BoxCollider>();
+    throughCollider.SetSize(Vector3f(0.2f, 0.2f, 0.2f));
+    Manager().IgnoreCollision(&throughCollider, &ignoredWall, true);
+    through.SetUseGravity(false);
+    through.SetCollisionDetectionMode(Rigidbody::kContinuous);
+    through.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
+    Step(10);
+    EXPECT_GT(through.GetPosition().x, 5.0f);
 }
 
 TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
