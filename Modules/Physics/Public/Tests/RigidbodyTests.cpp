@@ -4,13 +4,18 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace rigidbodytest
 {
@@ -314,6 +319,59 @@ TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
     free.SetUseGravity(false);
     free.AddForceAtPosition(Vector3f(0.0f, 0.0f, 50.0f), Vector3f(0.5f, 0.5f, 0.0f), 1);
     EXPECT_GT(std::fabs(free.GetAngularVelocity().y), 1.0f);
+}
+
+// What the body tells a vehicles module about its vehicle.
+class RecordingVehicles final : public IVehicles
+{
+public:
+    RecordingVehicles() { SetIVehicles(this); }
+    ~RecordingVehicles() override { SetIVehicles(nullptr); }
+    void UpdateVehicleMass(PhysicsVehicle* vehicle, float mass) override { masses.emplace_back(vehicle, mass); }
+    int GetWheelCount(PhysicsVehicle*) override { return wheel != nullptr ? 1 : 0; }
+    Collider* GetWheelCollider(PhysicsVehicle*, int) override { return wheel; }
+    void ForgetWheelCollider(Collider& collider) override { forgotten.push_back(&collider); }
+    void MarkVehicleDirty(int32_t sceneHandle, int vehicleIndex) override { marks.emplace_back(sceneHandle, vehicleIndex); }
+
+    std::vector<std::pair<PhysicsVehicle*, float>> masses;
+    std::vector<std::pair<int32_t, int>> marks;
+    std::vector<Collider*> forgotten;
+    Collider* wheel = nullptr;
+};
+
+TEST_F(RigidbodyTest, AVehicleHearsOfItsBodysMassShapesAndRelease)
+{
+    RecordingVehicles vehicles;
+    Rigidbody& body = BoxBody("car");
+    body.SetMass(3.0f);
+    GameObject& extra = MakeObject("extra", &body.GetGameObject());
+    AddComponent<BoxCollider>(extra);
+    EXPECT_TRUE(vehicles.masses.empty());
+    EXPECT_TRUE(vehicles.marks.empty()) << "a body without a vehicle marks none";
+
+    int token = 0;
+    PhysicsVehicle* vehicle = reinterpret_cast<PhysicsVehicle*>(&token);
+    body.SetVehicle(vehicle, 2);
+    body.SetMass(4.0f);
+    ASSERT_FALSE(vehicles.masses.empty());
+    for (const auto& [to, mass] : vehicles.masses)
+    {
+        EXPECT_EQ(vehicle, to);
+        EXPECT_EQ(4.0f, mass);
+    }
+    GameObject& more = MakeObject("more", &body.GetGameObject());
+    AddComponent<BoxCollider>(more);
+    ASSERT_EQ(1u, vehicles.marks.size());
+    EXPECT_EQ(std::make_pair(DefaultScene().GetHandle(), 2), vehicles.marks[0]);
+
+    // The wheels go with the actor, also those whose shapes are not on it.
+    GameObject& wheelObject = MakeObject("wheel");
+    BoxCollider& wheel = AddComponent<BoxCollider>(wheelObject);
+    ASSERT_NE(nullptr, wheel.GetShape());
+    vehicles.wheel = &wheel;
+    body.ReleaseActor(false);
+    EXPECT_EQ(nullptr, wheel.GetShape());
+    EXPECT_NE(vehicles.forgotten.end(), std::find(vehicles.forgotten.begin(), vehicles.forgotten.end(), &wheel));
 }
 
 // A box off the game object's origin: the body turns about the box, and the transform goes round it.
