@@ -360,8 +360,9 @@ void ActorCore::UpdateCcd()
 {
     if (!dynamic)
         return;
-    const bool on = ccd && scene != nullptr && scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD) &&
-                    compound.getNumChildShapes() > 0;
+    // Sweeps need the scene's continuous flag; speculative contacts do not.
+    const bool sweeps = ccd && scene != nullptr && scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD);
+    const bool on = (sweeps || speculativeCcd) && compound.getNumChildShapes() > 0;
     btScalar radius = 0;
     if (on)
     {
@@ -605,8 +606,8 @@ void RigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
     }
     else if (flag == PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD)
     {
-        // Speculative contacts: Bullet's contact margin already reaches ahead; the flag is kept.
         core.speculativeCcd = value;
+        core.UpdateCcd();
     }
 }
 

@@ -273,34 +273,41 @@ TEST_F(RigidbodyTest, ABodyTakesTheCollidersOfItsGameObjectAndHandsThemBack)
 
 // Solver checks on the kit.
 
-TEST_F(RigidbodyTest, AContinuousBodyStopsAtAThinWallUnlessItIgnoresIt)
+// A 0.2 box at 200 units per second moves 4 units a step: past a 0.1 wall unless its detection catches it.
+TEST_F(RigidbodyTest, ContinuousAndSpeculativeBodiesStopAtAThinWallUnlessTheyIgnoreIt)
 {
+    struct Case
+    {
+        int mode;
+        bool ignored;
+        bool passes;
+    };
+    const Case cases[] = {{Rigidbody::kDiscrete, false, true},
+                          {Rigidbody::kContinuous, false, false},
+                          {Rigidbody::kContinuousSpeculative, false, false},
+                          {Rigidbody::kContinuous, true, true},
+                          {Rigidbody::kContinuousSpeculative, true, true}};
     Manager();
-    GameObject& wall = MakeObject("wall");
-    wall.QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
-    AddComponent<BoxCollider>(wall).SetSize(Vector3f(0.1f, 10.0f, 10.0f));
-    Rigidbody& body = BoxBody("bullet");
-    body.GetGameObject().QueryComponent<BoxCollider>()->SetSize(Vector3f(0.2f, 0.2f, 0.2f));
-    body.SetUseGravity(false);
-    body.SetCollisionDetectionMode(Rigidbody::kContinuous);
-    body.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
-    Step(10);
-    EXPECT_LT(body.GetPosition().x, 5.0f);
-
-    // A wall the body's collider ignores is no wall for its sweep either.
-    GameObject& ignored = MakeObject("ignored wall");
-    ignored.QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 20.0f));
-    BoxCollider& ignoredWall = AddComponent<BoxCollider>(ignored);
-    ignoredWall.SetSize(Vector3f(0.1f, 10.0f, 10.0f));
-    Rigidbody& through = BoxBody("through", Vector3f(0.0f, 0.0f, 20.0f));
-    BoxCollider& throughCollider = *through.GetGameObject().QueryComponent<BoxCollider>();
-    throughCollider.SetSize(Vector3f(0.2f, 0.2f, 0.2f));
-    Manager().IgnoreCollision(&throughCollider, &ignoredWall, true);
-    through.SetUseGravity(false);
-    through.SetCollisionDetectionMode(Rigidbody::kContinuous);
-    through.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
-    Step(10);
-    EXPECT_GT(through.GetPosition().x, 5.0f);
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.ignored ? " ignoring the wall" : ""));
+        // Apart, so that the bodies and walls of the cases never meet.
+        z += 20.0f;
+        GameObject& wallObject = MakeObject("wall");
+        wallObject.QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, z));
+        BoxCollider& wall = AddComponent<BoxCollider>(wallObject);
+        wall.SetSize(Vector3f(0.1f, 10.0f, 10.0f));
+        Rigidbody& body = BoxBody("bullet", Vector3f(0.0f, 0.0f, z));
+        BoxCollider& collider = *body.GetGameObject().QueryComponent<BoxCollider>();
+        collider.SetSize(Vector3f(0.2f, 0.2f, 0.2f));
+        Manager().IgnoreCollision(&collider, &wall, c.ignored);
+        body.SetUseGravity(false);
+        body.SetCollisionDetectionMode(c.mode);
+        body.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
+        Step(10);
+        EXPECT_EQ(c.passes, body.GetPosition().x > 5.0f) << "x " << body.GetPosition().x;
+    }
 }
 
 TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
