@@ -159,7 +159,7 @@ protected:
                 return Combine(own.KitMaterial()->getDynamicFriction(), other->getDynamicFriction(),
                                std::max(own.KitMaterial()->getFrictionCombineMode(), other->getFrictionCombineMode()));
         }
-        return 0.5f;
+        return 0.5f; // Bullet's own default
     }
 
     void integrateTransforms(btScalar timeStep) override
@@ -173,14 +173,17 @@ protected:
                 continue;
             body->predictIntegratedTransform(timeStep, predicted);
             const ActorCore* core = CoreOf(body);
-            SweepNotMe sweep(body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
-                             getDispatchInfo().m_allowedCcdPenetration);
             if (core != nullptr && core->ccd && core->scene != nullptr &&
-                core->scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD) && Sweep(*body, predicted, sweep))
+                core->scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD))
             {
-                body->setHitFraction(sweep.m_closestHitFraction);
-                body->predictIntegratedTransform(timeStep * body->getHitFraction(), predicted);
-                body->setHitFraction(0.0f);
+                SweepNotMe sweep(body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
+                                 getDispatchInfo().m_allowedCcdPenetration);
+                if (Sweep(*body, predicted, sweep))
+                {
+                    body->setHitFraction(sweep.m_closestHitFraction);
+                    body->predictIntegratedTransform(timeStep * body->getHitFraction(), predicted);
+                    body->setHitFraction(0.0f);
+                }
             }
             body->proceedToTransform(predicted);
         }
