@@ -5,9 +5,9 @@
 // pairs of their last step. Counts process CPU time: the kit step runs on a job worker.
 //
 // The same boxes as rigid-body game objects, each with a box collider, go through the physics manager's step:
-// the transform sync, the kit step and the write-back of every body's pose to its transform, beside Bullet's
-// world stepping the same boxes; no box falls asleep on either side, and both print how many were awake at
-// their last step.
+// the transform sync, the kit step and the write-back of every body's pose to its transform, beside the same
+// Bullet world. No box falls asleep in any row (a sleeping box costs next to nothing), and every row prints how
+// many were awake at its last step.
 //
 // Beside them, the physics manager's step of the empty default scene: the transform sync, the statistics query
 // that finds nothing to step and the flush of the pending messages. It brings the engine's object model up,
@@ -94,6 +94,7 @@ void KitStep(benchmark::State& state)
         boxes.back()->createShape(physx::PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
         // The world's one count is the largest its bodies ask for: the same as Bullet's row.
         boxes.back()->setSolverIterationCounts(kIterations);
+        boxes.back()->setSleepThreshold(0.0f);
         scene->addActor(*boxes.back());
     }
     CompletionTask task;
@@ -109,8 +110,12 @@ void KitStep(benchmark::State& state)
         step();
     for (auto _ : state)
         step();
+    int awake = 0;
+    for (physx::PxRigidDynamic* box : boxes)
+        awake += box->isSleeping() ? 0 : 1;
     state.SetItemsProcessed(state.iterations());
     state.counters["contacts"] = double(counter.touching);
+    state.counters["awake"] = double(awake);
     for (physx::PxRigidDynamic* box : boxes)
         box->release();
     ground->release();
@@ -121,8 +126,7 @@ void KitStep(benchmark::State& state)
     JobQueue::DestroyGlobal();
 }
 
-// With `keepAwake` no box falls asleep, as in the rigid-body row.
-void BulletStepWith(benchmark::State& state, bool keepAwake)
+void BulletStep(benchmark::State& state)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -146,8 +150,7 @@ void BulletStepWith(benchmark::State& state, bool keepAwake)
         info.m_friction = 0.5f;
         boxes.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(boxes.back().get());
-        if (keepAwake)
-            boxes.back()->setActivationState(DISABLE_DEACTIVATION);
+        boxes.back()->setActivationState(DISABLE_DEACTIVATION);
     }
     for (int i = 0; i < kSettle; ++i)
         world.stepSimulation(kStep, 0);
@@ -173,23 +176,13 @@ void BringUpOnce()
     (void)broughtUp;
 }
 
-void BulletStep(benchmark::State& state)
-{
-    BulletStepWith(state, false);
-}
-
-void BulletStepAwake(benchmark::State& state)
-{
-    BulletStepWith(state, true);
-}
-
 void RigidbodySimulate(benchmark::State& state)
 {
     BringUpOnce();
     PhysicsManager* manager = CreateObjectFromCode<PhysicsManager>();
     SetManagerInSlot(ManagerContext::kPhysicsManager, manager);
     manager->SetDefaultSolverIterations(kIterations);
-    // No body falls asleep: every step writes 1,000 poses back, and Bullet's awake row does the same work.
+    // No body falls asleep: every step writes 1,000 poses back, and Bullet's row steps 1,000 awake boxes.
     manager->SetSleepThreshold(0.0f);
     const PhysicsSceneHandle handle = manager->GetDefaultPhysicsSceneHandle();
     std::vector<GameObject*> objects;
@@ -252,8 +245,7 @@ void EmptySceneSimulate(benchmark::State& state)
 
 BENCHMARK(BulletStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitStep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BulletStepAwake)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RigidbodySimulate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EmptySceneSimulate)->MeasureProcessCPUTime()->Unit(benchmark::kNanosecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"}, {"BulletStepAwake", "RigidbodySimulate"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletStep", "KitStep"}, {"BulletStep", "RigidbodySimulate"});

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -321,6 +323,7 @@ void Collider::CreateShapeAndAttach(const PxGeometry& geometry, PhysicsBody* ign
             Matrix4x4f local;
             if (ComputeLocalPoseToBody(body->GetBodyTransform(), local))
                 SetShapeLocalPose(local, false);
+            body->MarkVehicleDirty();
         }
         body->UpdateMassProperties();
         return;
@@ -488,6 +491,8 @@ void Collider::DestroyShape()
     if (m_Shape != nullptr)
     {
         CompletePendingJobs();
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->ForgetWheelCollider(*this);
         PxRigidActor* actor = m_Shape->getActor();
         if (actor->userData != nullptr)
             actor->detachShape(*m_Shape, true);

@@ -6,6 +6,8 @@
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -292,6 +294,18 @@ void Rigidbody::ReleaseActor(bool reattach)
         });
         for (Collider* collider : colliders)
             collider->DestroyShape();
+        IVehicles* vehicles = GetIVehicles();
+        if (m_Vehicle != nullptr && vehicles != nullptr)
+        {
+            // A vehicle has at most 20 wheels.
+            Collider* wheels[20];
+            const int count = std::clamp(vehicles->GetWheelCount(m_Vehicle), 0, 20);
+            for (int i = 0; i < count; ++i)
+                wheels[i] = vehicles->GetWheelCollider(m_Vehicle, i);
+            for (int i = 0; i < count; ++i)
+                if (wheels[i] != nullptr)
+                    wheels[i]->DestroyShape();
+        }
         if (m_InScene && m_PhysicsScene != nullptr && m_PhysicsScene->GetKitScene() != nullptr)
             m_PhysicsScene->GetKitScene()->removeActor(*m_Actor, true);
         m_Actor->release();
@@ -504,6 +518,23 @@ void Rigidbody::SetMass(float mass)
         UpdateMassDistribution();
     else
         m_Actor->setMass(m_Mass);
+    UpdateVehicleMass();
+}
+
+void Rigidbody::UpdateVehicleMass() const
+{
+    if (m_Vehicle == nullptr)
+        return;
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->UpdateVehicleMass(m_Vehicle, m_Mass);
+}
+
+void Rigidbody::MarkVehicleDirty()
+{
+    if (m_VehicleIndex == -1 || m_PhysicsScene == nullptr)
+        return;
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->MarkVehicleDirty(m_PhysicsScene->GetHandle(), m_VehicleIndex);
 }
 
 float Rigidbody::GetMass() const
@@ -630,6 +661,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& centre)
     m_Actor->setCMassLocalPose(pose);
     m_AutomaticCenterOfMass = false;
     UpdateMassDistribution();
+    UpdateVehicleMass();
 }
 
 Vector3f Rigidbody::GetCenterOfMass() const
@@ -667,6 +699,7 @@ void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
     PxTransform pose = m_Actor->getCMassLocalPose();
     pose.q = ToPx(rotation);
     m_Actor->setCMassLocalPose(pose);
+    UpdateVehicleMass();
 }
 
 void Rigidbody::SetSolverIterations(int count)
@@ -993,7 +1026,10 @@ void Rigidbody::UpdateMassDistribution()
             ApplyConstraints();
     }
     else
+    {
         m_Actor->setMass(m_Mass);
+    }
+    UpdateVehicleMass();
 }
 
 void Rigidbody::ApplyConstraints()

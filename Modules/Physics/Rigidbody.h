@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct PhysicsVehicle;
+
 class Rigidbody final : public Component, public PhysicsBody
 {
     ZORVA_DECLARE_OBJECT(Rigidbody, Component)
@@ -112,6 +114,16 @@ public:
     void UpdateMassDistribution();
     void UpdateInterpolationRecord();
 
+    // The vehicle that wheel colliders built on this body, and its index in the body's physics scene (-1 none);
+    // set by the vehicles module.
+    void SetVehicle(PhysicsVehicle* vehicle, int index)
+    {
+        m_Vehicle = vehicle;
+        m_VehicleIndex = vehicle != nullptr ? index : -1;
+    }
+    PhysicsVehicle* GetVehicle() const { return m_Vehicle; }
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+
     // The body seam of the step and the colliders.
     physx::PxRigidDynamic* GetKitActor() const override { return m_Actor; }
     Transform& GetBodyTransform() const override;
@@ -127,6 +139,7 @@ public:
     int GetCollisionDetectionMode() const override { return m_CollisionDetection; }
     bool GetDetectCollisions() const override { return m_DetectCollisions; }
     void UpdateMassProperties() override { UpdateMassDistribution(); }
+    void MarkVehicleDirty() override;
 
     // Unit length within 0.01, all components finite.
     static bool IsUnitQuaternion(const Quaternionf& q);
@@ -142,11 +155,14 @@ private:
     bool AcceptsRotation(const Quaternionf& rotation) const;
     void ApplyDetectionFlags();
     void FindAncestorBody(const Rigidbody* excluded);
+    void UpdateVehicleMass() const;
     void RefreshDescendantAncestors(const Rigidbody* excluded);
 
     physx::PxRigidDynamic* m_Actor = nullptr;
     PhysicsScene* m_PhysicsScene = nullptr;
     Rigidbody* m_AncestorBody = nullptr;
+    PhysicsVehicle* m_Vehicle = nullptr;
+    int m_VehicleIndex = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;

@@ -125,7 +125,10 @@ private:
     Material* m_Material = nullptr;
 };
 
-// What static and dynamic actors share: one Bullet body over a compound of the solid shapes.
+// What static and dynamic actors share: one Bullet body over a compound of the solid shapes. A dynamic
+// actor's Bullet body sits at its centre of mass with its axes along the principal axes (Bullet integrates
+// about the body's origin with a diagonal tensor), so the compound's children are placed by the inverse of the
+// mass frame and the actor's pose is the body's pose times that inverse.
 class ActorCore
 {
 public:
@@ -153,6 +156,10 @@ public:
     PxU32 positionIterations = 4, velocityIterations = 1;
 
     PxShape* CreateShape(const PxGeometry& geometry, const PxMaterial& material, PxShapeFlags flags);
+    btTransform MassFrame() const { return dynamic ? ToBt(massPose) : btTransform::getIdentity(); }
+    btTransform ActorTransform() const { return body->getWorldTransform() * MassFrame().inverse(); }
+    // Moves the mass frame under a resting actor pose; the centre's velocity follows the body's spin.
+    void SetMassFrame(const PxTransform& pose);
     // Rebuilds the compound from the attached solid shapes, taking the body out of its world meanwhile so
     // that no collision algorithm keeps a child that is gone.
     void RebuildCompound();
@@ -173,7 +180,7 @@ public:
     RigidActor(const PxTransform& pose, bool dynamic) : core(*this, pose, dynamic) {}
     void release() override;
     PxScene* getScene() const override;
-    PxTransform getGlobalPose() const override { return FromBt(core.body->getWorldTransform()); }
+    PxTransform getGlobalPose() const override { return FromBt(core.ActorTransform()); }
     void setGlobalPose(const PxTransform& pose, bool autowake) override
     {
         core.SetPose(pose);

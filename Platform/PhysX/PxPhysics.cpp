@@ -333,7 +333,7 @@ void ActorCore::AddToWorld()
                                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                                    (dynamic && !kinematic ? 0 : btCollisionObject::CF_STATIC_OBJECT));
         trigger->setActivationState(DISABLE_DEACTIVATION);
-        trigger->setWorldTransform(body->getWorldTransform() * ToBt(shape->getLocalPose()));
+        trigger->setWorldTransform(ActorTransform() * ToBt(shape->getLocalPose()));
         shape->SetTriggerObject(trigger);
         world.addCollisionObject(trigger);
     }
@@ -346,9 +346,10 @@ void ActorCore::RebuildCompound()
         RemoveFromWorld();
     while (compound.getNumChildShapes() > 0)
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    const btTransform toMass = MassFrame().inverse();
     for (int i = 0; i < shapes.size(); ++i)
         if (shapes[i]->attached && !shapes[i]->IsTrigger())
-            compound.addChildShape(ToBt(shapes[i]->getLocalPose()), shapes[i]->Bullet());
+            compound.addChildShape(toMass * ToBt(shapes[i]->getLocalPose()), shapes[i]->Bullet());
     compound.recalculateLocalAabb();
     if (inWorld)
         AddToWorld();
@@ -359,8 +360,9 @@ void ActorCore::UpdateCcd()
 {
     if (!dynamic)
         return;
-    const bool on = ccd && scene != nullptr && scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD) &&
-                    compound.getNumChildShapes() > 0;
+    // Sweeps need the scene's continuous flag; speculative contacts do not.
+    const bool sweeps = ccd && scene != nullptr && scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD);
+    const bool on = (sweeps || speculativeCcd) && compound.getNumChildShapes() > 0;
     btScalar radius = 0;
     if (on)
     {
@@ -406,7 +408,7 @@ void ActorCore::SyncTriggers()
     for (int i = 0; i < shapes.size(); ++i)
         if (btCollisionObject* trigger = shapes[i]->TriggerObject())
         {
-            trigger->setWorldTransform(body->getWorldTransform() * ToBt(shapes[i]->getLocalPose()));
+            trigger->setWorldTransform(ActorTransform() * ToBt(shapes[i]->getLocalPose()));
             if (scene)
                 scene->World().updateSingleAabb(trigger);
         }
@@ -423,9 +425,33 @@ void ActorCore::SetPose(const PxTransform& pose)
                     "PxRigidActor::setGlobalPose: the pose is not valid.");
         return;
     }
-    const btTransform t = ToBt(pose);
+    const btTransform t = ToBt(pose) * MassFrame();
     body->setWorldTransform(t);
     body->setInterpolationWorldTransform(t);
+    if (scene)
+        scene->World().updateSingleAabb(body);
+    SyncTriggers();
+}
+
+void ActorCore::SetMassFrame(const PxTransform& pose)
+{
+    const btTransform actorPose = ActorTransform();
+    const btVector3 oldCentre = body->getWorldTransform().getOrigin();
+    massPose = pose;
+    // The children move in place: the body stays in its world with its contacts and its sleep.
+    const btTransform toMass = MassFrame().inverse();
+    int child = 0;
+    for (int i = 0; i < shapes.size() && child < compound.getNumChildShapes(); ++i)
+        if (shapes[i]->attached && !shapes[i]->IsTrigger())
+            compound.updateChildTransform(child++, toMass * ToBt(shapes[i]->getLocalPose()), false);
+    compound.recalculateLocalAabb();
+    UpdateCcd();
+    const btTransform t = actorPose * MassFrame();
+    body->setWorldTransform(t);
+    body->setInterpolationWorldTransform(t);
+    body->setLinearVelocity(body->getLinearVelocity() +
+                            body->getAngularVelocity().cross(t.getOrigin() - oldCentre));
+    body->updateInertiaTensor();
     if (scene)
         scene->World().updateSingleAabb(body);
     SyncTriggers();
@@ -580,8 +606,8 @@ void RigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
     }
     else if (flag == PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD)
     {
-        // Speculative contacts: Bullet's contact margin already reaches ahead; the flag is kept.
         core.speculativeCcd = value;
+        core.UpdateCcd();
     }
 }
 
@@ -627,7 +653,7 @@ void RigidDynamic::setCMassLocalPose(const PxTransform& pose)
     if (Refuse(!Finite(pose.p) || !std::isfinite(length) || !(length > 0),
                "PxRigidDynamic::setCMassLocalPose: the pose is not valid."))
         return;
-    core.massPose = pose;
+    core.SetMassFrame(pose);
 }
 
 void RigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
@@ -693,7 +719,7 @@ void RigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bool 
         break;
     case PxForceMode::eACCELERATION:
     {
-        // Inertia scaled in the body's principal frame, which is the actor's frame in this layer.
+        // Inertia scaled in the principal frame, which is the Bullet body's own frame.
         const btMatrix3x3& basis = core.body->getWorldTransform().getBasis();
         const btVector3 local = basis.transpose() * t;
         const btVector3 inertia = ToBt(core.inertia);

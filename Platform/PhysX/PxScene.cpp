@@ -19,14 +19,44 @@ namespace kit
 {
 namespace
 {
+// The shape of a sweep's hit: a compound's child by its index, or the object's own shape.
+const Shape* HitShape(const btCollisionWorld::LocalConvexResult& result)
+{
+    const btCollisionShape* shape = result.m_hitCollisionObject->getCollisionShape();
+    if (shape->isCompound())
+    {
+        const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+        const int index = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        if (index < 0 || index >= compound->getNumChildShapes())
+            return nullptr;
+        shape = compound->getChildShape(index);
+    }
+    return ShapeOf(shape);
+}
+
 // The closest hit of a body's swept sphere, leaving out the body itself, objects without contact response
-// (triggers) and surfaces the body moves away from.
+// (triggers), shapes the filter shader keeps apart from every solid shape of the body and surfaces the body
+// moves away from.
 class SweepNotMe final : public btCollisionWorld::ClosestConvexResultCallback
 {
 public:
     SweepNotMe(btCollisionObject* me, const btVector3& from, const btVector3& to, btScalar allowedPenetration)
         : ClosestConvexResultCallback(from, to), m_Me(me), m_AllowedPenetration(allowedPenetration)
     {
+    }
+    bool Touches(const Shape& other) const
+    {
+        const ActorCore* me = CoreOf(m_Me);
+        if (me == nullptr || me->scene == nullptr)
+            return true;
+        PxPairFlags flags;
+        for (int i = 0; i < me->shapes.size(); ++i)
+        {
+            const Shape& own = *me->shapes[i];
+            if (own.attached && !own.IsTrigger() && me->scene->FilterPair(own, other, flags))
+                return true;
+        }
+        return false;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -37,27 +67,101 @@ public:
     {
         if (result.m_hitCollisionObject == m_Me || !result.m_hitCollisionObject->hasContactResponse())
             return 1.0f;
+        const Shape* hit = HitShape(result);
+        if (hit != nullptr && !Touches(*hit))
+            return 1.0f;
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() *
                                                           result.m_hitNormalLocal;
         if ((m_convexToWorld - m_convexFromWorld).dot(normal) >= -m_AllowedPenetration)
             return 1.0f;
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+        const btScalar fraction = ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+        m_HitShape = hit;
+        return fraction;
     }
+
+    const Shape* m_HitShape = nullptr;
 
 private:
     btCollisionObject* m_Me;
     btScalar m_AllowedPenetration;
 };
 
-// Bullet clamps the motion of convex bodies only; every actor here is a compound, so the world clamps any
-// body whose motion clamping is on the same way: the swept sphere stops at the first surface it meets.
+PxReal Combine(PxReal a, PxReal b, PxCombineMode::Enum mode);
+
+// Bullet clamps the motion of convex bodies only and makes speculative contacts for them only; every actor
+// here is a compound, so the world does both for any body whose motion clamping is on: a continuous body's
+// swept sphere stops at the first surface it meets, and a speculative body gets a contact ahead of it at that
+// surface, which the solver lets it close but not pass.
 class SweptWorld final : public btDiscreteDynamicsWorld
 {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
 protected:
+    // The sweep of the body's sphere from its pose to the predicted one; false without a hit or below the
+    // motion threshold.
+    bool Sweep(btRigidBody& body, const btTransform& predicted, SweepNotMe& sweep)
+    {
+        const btScalar squareMotion = (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
+        if (!getDispatchInfo().m_useContinuous || body.getCcdSquareMotionThreshold() == 0 ||
+            body.getCcdSquareMotionThreshold() >= squareMotion)
+            return false;
+        sweep.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
+        sweep.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+        btSphereShape sphere(body.getCcdSweptSphereRadius());
+        btTransform target = predicted;
+        target.setBasis(body.getWorldTransform().getBasis());
+        convexSweepTest(&sphere, body.getWorldTransform(), target, sweep);
+        return sweep.hasHit() && sweep.m_closestHitFraction < 1.0f;
+    }
+    static bool Moves(const btRigidBody& body) { return body.isActive() && !body.isStaticOrKinematicObject(); }
+
+    void createPredictiveContacts(btScalar timeStep) override
+    {
+        releasePredictiveContacts();
+        btTransform predicted;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const ActorCore* core = CoreOf(body);
+            if (core == nullptr || !core->speculativeCcd || !Moves(*body))
+                continue;
+            body->predictIntegratedTransform(timeStep, predicted);
+            SweepNotMe sweep(body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
+                             getDispatchInfo().m_allowedCcdPenetration);
+            if (!Sweep(*body, predicted, sweep))
+                continue;
+            const btCollisionObject* other = sweep.m_hitCollisionObject;
+            const btVector3 travel =
+                (predicted.getOrigin() - body->getWorldTransform().getOrigin()) * sweep.m_closestHitFraction;
+            const btVector3 worldPointB = body->getWorldTransform().getOrigin() + travel;
+            btPersistentManifold* manifold = m_dispatcher1->getNewManifold(body, other);
+            m_predictiveManifolds.push_back(manifold);
+            btManifoldPoint point(btVector3(0, 0, 0), other->getWorldTransform().inverse() * worldPointB,
+                                  sweep.m_hitNormalWorld, travel.dot(-sweep.m_hitNormalWorld));
+            btManifoldPoint& added = manifold->getContactPoint(manifold->addManifoldPoint(point, true));
+            added.m_positionWorldOnA = body->getWorldTransform().getOrigin();
+            added.m_positionWorldOnB = worldPointB;
+            added.m_combinedRestitution = 0;
+            added.m_combinedFriction = FrictionWith(*core, sweep.m_HitShape);
+        }
+    }
+
+    // The dynamic friction of the body's first solid shape against the surface it meets.
+    static btScalar FrictionWith(const ActorCore& core, const Shape* hit)
+    {
+        const Material* other = hit != nullptr ? hit->KitMaterial() : nullptr;
+        for (int i = 0; i < core.shapes.size() && other != nullptr; ++i)
+        {
+            const Shape& own = *core.shapes[i];
+            if (own.attached && !own.IsTrigger() && own.KitMaterial() != nullptr)
+                return Combine(own.KitMaterial()->getDynamicFriction(), other->getDynamicFriction(),
+                               std::max(own.KitMaterial()->getFrictionCombineMode(), other->getFrictionCombineMode()));
+        }
+        return 0.5f; // Bullet's own default
+    }
+
     void integrateTransforms(btScalar timeStep) override
     {
         btTransform predicted;
@@ -65,22 +169,16 @@ protected:
         {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             body->setHitFraction(1.0f);
-            if (!body->isActive() || body->isStaticOrKinematicObject())
+            if (!Moves(*body))
                 continue;
             body->predictIntegratedTransform(timeStep, predicted);
-            const btScalar squareMotion = (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
-            if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != 0 &&
-                body->getCcdSquareMotionThreshold() < squareMotion)
+            const ActorCore* core = CoreOf(body);
+            if (core != nullptr && core->ccd && core->scene != nullptr &&
+                core->scene->getFlags().isSet(PxSceneFlag::eENABLE_CCD))
             {
                 SweepNotMe sweep(body, body->getWorldTransform().getOrigin(), predicted.getOrigin(),
                                  getDispatchInfo().m_allowedCcdPenetration);
-                sweep.m_collisionFilterGroup = body->getBroadphaseProxy()->m_collisionFilterGroup;
-                sweep.m_collisionFilterMask = body->getBroadphaseProxy()->m_collisionFilterMask;
-                btSphereShape sphere(body->getCcdSweptSphereRadius());
-                btTransform target = predicted;
-                target.setBasis(body->getWorldTransform().getBasis());
-                convexSweepTest(&sphere, body->getWorldTransform(), target, sweep);
-                if (sweep.hasHit() && sweep.m_closestHitFraction < 1.0f)
+                if (Sweep(*body, predicted, sweep))
                 {
                     body->setHitFraction(sweep.m_closestHitFraction);
                     body->predictIntegratedTransform(timeStep * body->getHitFraction(), predicted);
@@ -444,7 +542,7 @@ void Scene::RunStep()
             ActorCore& actor = *m_Dynamics[i];
             if (actor.kinematic && actor.hasTarget)
             {
-                actor.body->setWorldTransform(ToBt(actor.target));
+                actor.body->setWorldTransform(ToBt(actor.target) * actor.MassFrame());
                 actor.hasTarget = false;
             }
         }

@@ -58,6 +58,8 @@ public:
     virtual int GetCollisionDetectionMode() const = 0;
     virtual bool GetDetectCollisions() const = 0;
     virtual void UpdateMassProperties() = 0;
+    // A shape joined the actor: the body's vehicle, if any, is built again.
+    virtual void MarkVehicleDirty() = 0;
 
     IntrusiveListNode<PhysicsBody> m_DepthNode;
     IntrusiveListNode<PhysicsBody> m_InterpolationNode;

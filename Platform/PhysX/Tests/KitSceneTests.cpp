@@ -397,3 +397,42 @@ TEST(KitSceneTest, TheWorldSolvesWithTheLargestCountItsBodiesAskFor)
     EXPECT_EQ(0, std::memcmp(mixed.data(), many.data(), mixed.size() * sizeof(PxTransform)));
     EXPECT_NE(0, std::memcmp(mixed.data(), few.data(), mixed.size() * sizeof(PxTransform)));
 }
+
+// The body turns about its centre of mass, with its tensor along the mass frame's axes.
+TEST(KitSceneTest, AnOffCentreBodySpinsAboutItsCentreOfMassAlongItsPrincipalAxes)
+{
+    KitScene kit;
+    PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform(PxVec3(0, 0, 0)));
+    body->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *kit.material)->setLocalPose(PxTransform(PxVec3(1, 0, 0)));
+    body->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true);
+    body->setAngularDamping(0);
+    kit.scene->addActor(*body);
+    kit.actors.push_back(body);
+    ASSERT_TRUE(PxRigidBodyExt::setMassAndUpdateInertia(*body, 1.0f));
+    EXPECT_NEAR(1.0f, body->getCMassLocalPose().p.x, 1e-6f);
+    EXPECT_EQ(PxVec3(0, 0, 0), body->getGlobalPose().p);
+
+    // Half a turn about z: the box stays where it is and the actor's origin goes round it.
+    body->setAngularVelocity(PxVec3(0, 0, 3.14159265f / 1.0f));
+    kit.Step(kit.scene, 50);
+    const PxTransform pose = body->getGlobalPose();
+    const PxVec3 centre = pose.transform(PxVec3(1, 0, 0));
+    EXPECT_NEAR(1.0f, centre.x, 1e-3f);
+    EXPECT_NEAR(0.0f, centre.y, 1e-3f);
+    EXPECT_NEAR(2.0f, pose.p.x, 1e-3f);
+    EXPECT_NEAR(0.0f, pose.p.y, 1e-3f);
+    EXPECT_NEAR(0.0f, body->getLinearVelocity().magnitude(), 1e-4f);
+
+    // A principal frame turned a quarter about z puts its soft axis (tensor 1) along the actor's y.
+    body->setAngularVelocity(PxVec3(0, 0, 0));
+    body->setGlobalPose(PxTransform(PxVec3(0, 0, 0)));
+    body->setCMassLocalPose(PxTransform(PxVec3(1, 0, 0), PxQuat(0, 0, std::sqrt(0.5f), std::sqrt(0.5f))));
+    body->setMassSpaceInertiaTensor(PxVec3(1, 10, 10));
+    EXPECT_NEAR(0.0f, body->getGlobalPose().p.magnitude(), 1e-6f);
+    EXPECT_NEAR(1.0f, body->getGlobalPose().q.w, 1e-6f);
+    body->addTorque(PxVec3(0, 2, 0), PxForceMode::eIMPULSE);
+    EXPECT_NEAR(2.0f, body->getAngularVelocity().y, 1e-4f);
+    body->setAngularVelocity(PxVec3(0, 0, 0));
+    body->addTorque(PxVec3(2, 0, 0), PxForceMode::eIMPULSE);
+    EXPECT_NEAR(0.2f, body->getAngularVelocity().x, 1e-4f);
+}

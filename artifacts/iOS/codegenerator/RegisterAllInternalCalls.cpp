@@ -4,6 +4,7 @@
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
 #include "Runtime/Export/IMGUI/IMGUIBindings.h"
+#include "Modules/Physics/RigidbodyBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Animation/AnimationBindings.h"
@@ -510,6 +511,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Resources_LoadAll();
     Register_ZorvaEngine_Resources_GetBuiltinResource();
     Register_ZorvaEngine_Resources_UnloadUnusedAssets();
+    // ZorvaEngine.Rigidbody
+    RegisterRigidbodyInternalCalls();
     // ZorvaEngine.SceneManagement.Scene
     Register_ZorvaEngine_SceneManagement_Scene_IsValidInternal();
     Register_ZorvaEngine_SceneManagement_Scene_GetNameInternal();

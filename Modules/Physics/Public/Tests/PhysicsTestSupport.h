@@ -45,6 +45,7 @@ public:
     int GetCollisionDetectionMode() const override { return collisionDetectionMode; }
     bool GetDetectCollisions() const override { return detectCollisions; }
     void UpdateMassProperties() override { ++massUpdates; }
+    void MarkVehicleDirty() override {}
 
     int interpolation = 0;
     int synced = 0, moved = 0, turned = 0;

@@ -4,13 +4,18 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace rigidbodytest
 {
@@ -268,19 +273,41 @@ TEST_F(RigidbodyTest, ABodyTakesTheCollidersOfItsGameObjectAndHandsThemBack)
 
 // Solver checks on the kit.
 
-TEST_F(RigidbodyTest, AContinuousBodyDoesNotPassAThinWall)
+// A 0.2 box at 200 units per second moves 4 units a step: past a 0.1 wall unless its detection catches it.
+TEST_F(RigidbodyTest, ContinuousAndSpeculativeBodiesStopAtAThinWallUnlessTheyIgnoreIt)
 {
+    struct Case
+    {
+        int mode;
+        bool ignored;
+        bool passes;
+    };
+    const Case cases[] = {{Rigidbody::kDiscrete, false, true},
+                          {Rigidbody::kContinuous, false, false},
+                          {Rigidbody::kContinuousSpeculative, false, false},
+                          {Rigidbody::kContinuous, true, true},
+                          {Rigidbody::kContinuousSpeculative, true, true}};
     Manager();
-    GameObject& wall = MakeObject("wall");
-    wall.QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
-    AddComponent<BoxCollider>(wall).SetSize(Vector3f(0.1f, 10.0f, 10.0f));
-    Rigidbody& body = BoxBody("bullet");
-    body.GetGameObject().QueryComponent<BoxCollider>()->SetSize(Vector3f(0.2f, 0.2f, 0.2f));
-    body.SetUseGravity(false);
-    body.SetCollisionDetectionMode(Rigidbody::kContinuous);
-    body.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
-    Step(10);
-    EXPECT_LT(body.GetPosition().x, 5.0f);
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.ignored ? " ignoring the wall" : ""));
+        // Apart, so that the bodies and walls of the cases never meet.
+        z += 20.0f;
+        GameObject& wallObject = MakeObject("wall");
+        wallObject.QueryComponent<Transform>()->SetPosition(Vector3f(5.0f, 0.0f, z));
+        BoxCollider& wall = AddComponent<BoxCollider>(wallObject);
+        wall.SetSize(Vector3f(0.1f, 10.0f, 10.0f));
+        Rigidbody& body = BoxBody("bullet", Vector3f(0.0f, 0.0f, z));
+        BoxCollider& collider = *body.GetGameObject().QueryComponent<BoxCollider>();
+        collider.SetSize(Vector3f(0.2f, 0.2f, 0.2f));
+        Manager().IgnoreCollision(&collider, &wall, c.ignored);
+        body.SetUseGravity(false);
+        body.SetCollisionDetectionMode(c.mode);
+        body.SetVelocity(Vector3f(200.0f, 0.0f, 0.0f));
+        Step(10);
+        EXPECT_EQ(c.passes, body.GetPosition().x > 5.0f) << "x " << body.GetPosition().x;
+    }
 }
 
 TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
@@ -299,6 +326,79 @@ TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
     free.SetUseGravity(false);
     free.AddForceAtPosition(Vector3f(0.0f, 0.0f, 50.0f), Vector3f(0.5f, 0.5f, 0.0f), 1);
     EXPECT_GT(std::fabs(free.GetAngularVelocity().y), 1.0f);
+}
+
+// What the body tells a vehicles module about its vehicle.
+class RecordingVehicles final : public IVehicles
+{
+public:
+    RecordingVehicles() { SetIVehicles(this); }
+    ~RecordingVehicles() override { SetIVehicles(nullptr); }
+    void UpdateVehicleMass(PhysicsVehicle* vehicle, float mass) override { masses.emplace_back(vehicle, mass); }
+    int GetWheelCount(PhysicsVehicle*) override { return wheel != nullptr ? 1 : 0; }
+    Collider* GetWheelCollider(PhysicsVehicle*, int) override { return wheel; }
+    void ForgetWheelCollider(Collider& collider) override { forgotten.push_back(&collider); }
+    void MarkVehicleDirty(int32_t sceneHandle, int vehicleIndex) override { marks.emplace_back(sceneHandle, vehicleIndex); }
+
+    std::vector<std::pair<PhysicsVehicle*, float>> masses;
+    std::vector<std::pair<int32_t, int>> marks;
+    std::vector<Collider*> forgotten;
+    Collider* wheel = nullptr;
+};
+
+TEST_F(RigidbodyTest, AVehicleHearsOfItsBodysMassShapesAndRelease)
+{
+    RecordingVehicles vehicles;
+    Rigidbody& body = BoxBody("car");
+    body.SetMass(3.0f);
+    GameObject& extra = MakeObject("extra", &body.GetGameObject());
+    AddComponent<BoxCollider>(extra);
+    EXPECT_TRUE(vehicles.masses.empty());
+    EXPECT_TRUE(vehicles.marks.empty()) << "a body without a vehicle marks none";
+
+    int token = 0;
+    PhysicsVehicle* vehicle = reinterpret_cast<PhysicsVehicle*>(&token);
+    body.SetVehicle(vehicle, 2);
+    body.SetMass(4.0f);
+    ASSERT_FALSE(vehicles.masses.empty());
+    for (const auto& [to, mass] : vehicles.masses)
+    {
+        EXPECT_EQ(vehicle, to);
+        EXPECT_EQ(4.0f, mass);
+    }
+    GameObject& more = MakeObject("more", &body.GetGameObject());
+    AddComponent<BoxCollider>(more);
+    ASSERT_EQ(1u, vehicles.marks.size());
+    EXPECT_EQ(std::make_pair(DefaultScene().GetHandle(), 2), vehicles.marks[0]);
+
+    // The wheels go with the actor, also those whose shapes are not on it.
+    GameObject& wheelObject = MakeObject("wheel");
+    BoxCollider& wheel = AddComponent<BoxCollider>(wheelObject);
+    ASSERT_NE(nullptr, wheel.GetShape());
+    vehicles.wheel = &wheel;
+    body.ReleaseActor(false);
+    EXPECT_EQ(nullptr, wheel.GetShape());
+    EXPECT_NE(vehicles.forgotten.end(), std::find(vehicles.forgotten.begin(), vehicles.forgotten.end(), &wheel));
+}
+
+// A box off the game object's origin: the body turns about the box, and the transform goes round it.
+TEST_F(RigidbodyTest, AnOffCentreBodySpinsAboutItsCentreOfMass)
+{
+    Manager();
+    GameObject& go = MakeObject("body");
+    AddComponent<BoxCollider>(go).SetCenter(Vector3f(1.0f, 0.0f, 0.0f));
+    Rigidbody& body = AddComponent<Rigidbody>(go);
+    body.SetUseGravity(false);
+    body.SetAngularDrag(0.0f);
+    EXPECT_NEAR(1.0f, body.GetCenterOfMass().x, 1e-6f);
+    body.SetAngularVelocity(Vector3f(0.0f, 0.0f, 3.14159265f));
+    Step(50);
+    const PxVec3 centre = body.GetKitActor()->getGlobalPose().transform(PxVec3(1, 0, 0));
+    EXPECT_NEAR(1.0f, centre.x, 1e-3f);
+    EXPECT_NEAR(0.0f, centre.y, 1e-3f);
+    const Vector3f origin = go.QueryComponent<Transform>()->GetPosition();
+    EXPECT_NEAR(2.0f, origin.x, 1e-3f);
+    EXPECT_NEAR(0.0f, origin.y, 1e-3f);
 }
 } // namespace rigidbodytest
 
