@@ -96,6 +96,22 @@ protected:
 
     // What every kind's velocity set-up reads of its bodies.
     void LoadBodies();
+    // Live setters wake both bodies so that a sleeping pair feels the change.
+    void WakeBodies();
+    // The effective mass matrix (inverted) of a point constraint at arms rA and rB, without rotation terms.
+    b2Mat22 PointMass(const b2Vec2& rA, const b2Vec2& rB) const;
+    // An accumulated impulse clamped in length to maxImpulse; returns the change this iteration made.
+    static b2Vec2 ClampAccumulated(b2Vec2& accumulated, const b2Vec2& impulse, float maxImpulse)
+    {
+        const b2Vec2 old = accumulated;
+        accumulated += impulse;
+        if (accumulated.LengthSquared() > maxImpulse * maxImpulse)
+        {
+            accumulated.Normalize();
+            accumulated *= maxImpulse;
+        }
+        return accumulated - old;
+    }
     // The linear impulse P on both bodies (body A takes its negative) with the angular impulses LA and LB.
     void ApplyImpulse(b2Vec2& vA, float& wA, b2Vec2& vB, float& wB, const b2Vec2& P, float LA, float LB) const
     {

@@ -213,12 +213,6 @@ float b2RevoluteJoint::GetJointSpeed() const
     return m_bodyB->m_angularVelocity - m_bodyA->m_angularVelocity;
 }
 
-void b2RevoluteJoint::WakeBodies()
-{
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
-}
-
 void b2RevoluteJoint::EnableLimit(bool flag)
 {
     if (flag == m_enableLimit)

@@ -56,7 +56,6 @@ private:
         e_atUpperLimit,
         e_equalLimits
     };
-    void WakeBodies();
 
     b2Vec2 m_localAnchorA, m_localAnchorB;
     b2Vec3 m_impulse = b2Vec3(0.0f, 0.0f, 0.0f);
