@@ -503,5 +503,17 @@ TEST_F(Joint2DTest, BreakLimitsFromDataAndTorqueOnlyBreaking)
         DestroyGameObject(arm.GetGameObject());
         m_Objects.back() = nullptr;
     }
+
+    // A limit set on a live joint waits for its re-creation.
+    Rigidbody2D& bob = Body("bob", Vector3f(0, -1, 0));
+    HingeJoint2D& hinge = AddComponent<HingeJoint2D>(bob.GetGameObject());
+    hinge.SetBreakForce(0.0f);
+    EXPECT_FALSE(hinge.GetSceneNode().IsInList());
+    ASSERT_TRUE(Step());
+    ASSERT_NE(nullptr, hinge.GetWorldJoint());
+    const InstanceID id = hinge.GetInstanceID();
+    hinge.RecreateJoint(false);
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 } // namespace
