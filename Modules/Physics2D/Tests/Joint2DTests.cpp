@@ -40,7 +40,7 @@ constexpr float kDegrees = 0.017453292f;
 // Older slider data: the version and the fields a conversion reads.
 struct StoredSlider
 {
-    int version;
+    int version = 4;
     bool autoConfigureAngle = true;
     float angle = 30.0f;
     JointMotor2D motor;
@@ -57,7 +57,7 @@ struct StoredSlider
 // Older spring or distance data, and a joint's break limits.
 struct StoredJointFields
 {
-    int version;
+    int version = 4;
     bool autoConfigureDistance = true;
     float breakForce = std::numeric_limits<float>::infinity();
     float breakTorque = std::numeric_limits<float>::infinity();
@@ -308,7 +308,8 @@ TEST_F(Joint2DTest, OlderSpringDistanceAndSliderDataConvert)
         Rigidbody2D& body = Body("old", Vector3f(0, 0, 0));
         SpringJoint2D& spring = AddComponent<SpringJoint2D>(body.GetGameObject());
         DistanceJoint2D& distance = AddComponent<DistanceJoint2D>(body.GetGameObject());
-        StoredJointFields stored{c.version};
+        StoredJointFields stored;
+        stored.version = c.version;
         ReadFromStoredLayout(stored, spring, "SpringJoint2D");
         ReadFromStoredLayout(stored, distance, "DistanceJoint2D");
         EXPECT_EQ(c.autoConfigureDistance, spring.GetAutoConfigureDistance()) << c.version;
@@ -331,7 +332,8 @@ TEST_F(Joint2DTest, OlderSpringDistanceAndSliderDataConvert)
     {
         Rigidbody2D& body = Body("slider", Vector3f(0, 0, 0));
         SliderJoint2D& slider = AddComponent<SliderJoint2D>(body.GetGameObject());
-        StoredSlider stored{c.version};
+        StoredSlider stored;
+        stored.version = c.version;
         stored.motor.m_MotorSpeed = 90.0f;
         ReadFromStoredLayout(stored, slider, "SliderJoint2D");
         EXPECT_FLOAT_EQ(c.angle, slider.GetAngle()) << c.version;
@@ -488,7 +490,8 @@ TEST_F(Joint2DTest, BreakLimitsFromDataAndTorqueOnlyBreaking)
         AddComponent<BoxCollider2D>(arm.GetGameObject());
         FixedJoint2D& fixed = AddComponent<FixedJoint2D>(arm.GetGameObject());
         fixed.SetAnchor(Vector2f(0.5f, 0));
-        StoredJointFields stored{4};
+        StoredJointFields stored;
+        stored.version = 4;
         stored.breakForce = c.breakForce;
         stored.breakTorque = c.breakTorque;
         ReadFromStoredLayout(stored, fixed, "FixedJoint2D");

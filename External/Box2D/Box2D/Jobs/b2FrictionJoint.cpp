@@ -8,7 +8,7 @@ void b2LimitedForceJoint::Prepare(const b2SolverData& data, const b2Vec2& rA, co
 {
     m_rA = rA;
     m_rB = rB;
-    m_linearMass = PointMass(rA, rB);
+    m_linearMass = PointMatrix(rA, rB).GetInverse();
     m_angularMass = m_invIA + m_invIB;
     if (m_angularMass > 0.0f)
         m_angularMass = 1.0f / m_angularMass;

@@ -117,7 +117,7 @@ void b2Joint::WakeBodies()
     m_bodyB->SetAwake(true);
 }
 
-b2Mat22 b2Joint::PointMass(const b2Vec2& rA, const b2Vec2& rB) const
+b2Mat22 b2Joint::PointMatrix(const b2Vec2& rA, const b2Vec2& rB) const
 {
     const float mA = m_invMassA, mB = m_invMassB;
     const float iA = m_invIA, iB = m_invIB;
@@ -126,6 +126,44 @@ b2Mat22 b2Joint::PointMass(const b2Vec2& rA, const b2Vec2& rB) const
     K.ex.y = -iA * rA.x * rA.y - iB * rB.x * rB.y;
     K.ey.x = K.ex.y;
     K.ey.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
-    return K.GetInverse();
+    return K;
+}
+
+b2Mat33 b2Joint::PointAngleMatrix(const b2Vec2& rA, const b2Vec2& rB) const
+{
+    const float mA = m_invMassA, mB = m_invMassB;
+    const float iA = m_invIA, iB = m_invIB;
+    b2Mat33 K;
+    K.ex.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
+    K.ey.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
+    K.ez.x = -rA.y * iA - rB.y * iB;
+    K.ex.y = K.ey.x;
+    K.ey.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
+    K.ez.y = rA.x * iA + rB.x * iB;
+    K.ex.z = K.ez.x;
+    K.ey.z = K.ez.y;
+    K.ez.z = iA + iB;
+    return K;
+}
+
+b2Joint::LimitState b2Joint::NextLimitState(LimitState state, float value, float lower, float upper, float tolerance,
+                                            float& limitImpulse)
+{
+    if (b2Abs(upper - lower) < tolerance)
+        return e_equalLimits;
+    if (value <= lower)
+    {
+        if (state != e_atLowerLimit)
+            limitImpulse = 0.0f;
+        return e_atLowerLimit;
+    }
+    if (value >= upper)
+    {
+        if (state != e_atUpperLimit)
+            limitImpulse = 0.0f;
+        return e_atUpperLimit;
+    }
+    limitImpulse = 0.0f;
+    return e_inactiveLimit;
 }
 } // namespace zorva2d

@@ -98,8 +98,21 @@ protected:
     void LoadBodies();
     // Live setters wake both bodies so that a sleeping pair feels the change.
     void WakeBodies();
-    // The effective mass matrix (inverted) of a point constraint at arms rA and rB, without rotation terms.
-    b2Mat22 PointMass(const b2Vec2& rA, const b2Vec2& rB) const;
+    // The matrix (not inverted) of a point constraint at arms rA and rB.
+    b2Mat22 PointMatrix(const b2Vec2& rA, const b2Vec2& rB) const;
+    // The same with the relative angle as the third row (not inverted).
+    b2Mat33 PointAngleMatrix(const b2Vec2& rA, const b2Vec2& rB) const;
+    enum LimitState
+    {
+        e_inactiveLimit,
+        e_atLowerLimit,
+        e_atUpperLimit,
+        e_equalLimits
+    };
+    // Where `value` stands against a limit; leaving a side, or the limit going inactive, clears the limit's
+    // accumulated impulse. Limits closer than `tolerance` hold the value at one place.
+    static LimitState NextLimitState(LimitState state, float value, float lower, float upper, float tolerance,
+                                     float& limitImpulse);
     // An accumulated impulse clamped in length to maxImpulse; returns the change this iteration made.
     static b2Vec2 ClampAccumulated(b2Vec2& accumulated, const b2Vec2& impulse, float maxImpulse)
     {

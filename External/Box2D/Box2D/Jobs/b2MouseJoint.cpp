@@ -38,11 +38,10 @@ void b2MouseJoint::InitVelocityConstraints(const b2SolverData& data)
 
     m_rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
     const float mB = m_invMassB, iB = m_invIB;
-    b2Mat22 K;
-    K.ex.x = mB + iB * m_rB.y * m_rB.y + m_gamma;
-    K.ex.y = -iB * m_rB.x * m_rB.y;
-    K.ey.x = K.ex.y;
-    K.ey.y = mB + iB * m_rB.x * m_rB.x + m_gamma;
+    // Body A is the ground: only body B's terms count, softened by gamma.
+    b2Mat22 K = PointMatrix(b2Vec2(0.0f, 0.0f), m_rB);
+    K.ex.x += m_gamma;
+    K.ey.y += m_gamma;
     m_mass = K.GetInverse();
 
     m_C = beta * (pB.c + m_rB - m_targetA);

@@ -75,28 +75,8 @@ void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
         m_motorMass = 1.0f / m_motorMass;
 
     if (m_enableLimit)
-    {
-        const float translation = b2Dot(m_frame.axis, d);
-        if (b2Abs(m_upperTranslation - m_lowerTranslation) < 2.0f * kLinearSlop2D)
-            m_limitState = e_equalLimits;
-        else if (translation <= m_lowerTranslation)
-        {
-            if (m_limitState != e_atLowerLimit)
-                m_impulse.z = 0.0f;
-            m_limitState = e_atLowerLimit;
-        }
-        else if (translation >= m_upperTranslation)
-        {
-            if (m_limitState != e_atUpperLimit)
-                m_impulse.z = 0.0f;
-            m_limitState = e_atUpperLimit;
-        }
-        else
-        {
-            m_limitState = e_inactiveLimit;
-            m_impulse.z = 0.0f;
-        }
-    }
+        m_limitState = NextLimitState(m_limitState, b2Dot(m_frame.axis, d), m_lowerTranslation, m_upperTranslation,
+                                      2.0f * kLinearSlop2D, m_impulse.z);
     else
     {
         m_limitState = e_inactiveLimit;

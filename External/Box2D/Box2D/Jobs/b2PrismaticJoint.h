@@ -50,13 +50,6 @@ public:
     bool SolvePositionConstraints(const b2SolverData& data) override;
 
 private:
-    enum LimitState
-    {
-        e_inactiveLimit,
-        e_atLowerLimit,
-        e_atUpperLimit,
-        e_equalLimits
-    };
     // The axis and perpendicular with their arm terms for the bodies' current pose.
     struct Frame
     {

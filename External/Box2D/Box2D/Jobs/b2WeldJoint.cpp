@@ -10,23 +10,6 @@ b2WeldJoint::b2WeldJoint(const b2WeldJointDef* def)
 {
 }
 
-b2Mat33 b2WeldJoint::Matrix(const b2Vec2& rA, const b2Vec2& rB) const
-{
-    const float mA = m_invMassA, mB = m_invMassB;
-    const float iA = m_invIA, iB = m_invIB;
-    b2Mat33 K;
-    K.ex.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
-    K.ey.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
-    K.ez.x = -rA.y * iA - rB.y * iB;
-    K.ex.y = K.ey.x;
-    K.ey.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
-    K.ez.y = rA.x * iA + rB.x * iB;
-    K.ex.z = K.ez.x;
-    K.ey.z = K.ez.y;
-    K.ez.z = iA + iB;
-    return K;
-}
-
 void b2WeldJoint::InitVelocityConstraints(const b2SolverData& data)
 {
     LoadBodies();
@@ -38,7 +21,7 @@ void b2WeldJoint::InitVelocityConstraints(const b2SolverData& data)
     m_rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
 
-    const b2Mat33 K = Matrix(m_rA, m_rB);
+    const b2Mat33 K = PointAngleMatrix(m_rA, m_rB);
     m_gamma = 0.0f;
     m_bias = 0.0f;
     if (m_frequencyHz > 0.0f)
@@ -108,7 +91,7 @@ bool b2WeldJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Rot qA(pA.a), qB(pB.a);
     const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
-    const b2Mat33 K = Matrix(rA, rB);
+    const b2Mat33 K = PointAngleMatrix(rA, rB);
 
     const b2Vec2 C1 = pB.c + rB - pA.c - rA;
     const float positionError = C1.Length();

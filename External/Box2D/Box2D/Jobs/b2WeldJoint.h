@@ -35,9 +35,6 @@ public:
     bool SolvePositionConstraints(const b2SolverData& data) override;
 
 private:
-    // The point-and-angle matrix (not inverted) for arms rA and rB.
-    b2Mat33 Matrix(const b2Vec2& rA, const b2Vec2& rB) const;
-
     b2Vec2 m_localAnchorA, m_localAnchorB;
     float m_referenceAngle;
     float m_frequencyHz;
