@@ -54,6 +54,23 @@ struct StoredSlider
     }
 };
 
+// Older anchored-joint data: the auto-configuration flag and both anchors.
+struct StoredAnchors
+{
+    int version = 4;
+    bool autoConfigure = true;
+    Vector2f anchor{1, 0};
+    Vector2f connectedAnchor{7, 8};
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(autoConfigure, "m_AutoConfigureConnectedAnchor");
+        transfer.Align();
+        transfer.Transfer(anchor, "m_Anchor");
+        transfer.Transfer(connectedAnchor, "m_ConnectedAnchor");
+    }
+};
+
 // Older spring or distance data, and a joint's break limits.
 struct StoredJointFields
 {
@@ -518,5 +535,34 @@ TEST_F(Joint2DTest, BreakLimitsFromDataAndTorqueOnlyBreaking)
     hinge.RecreateJoint(false);
     ASSERT_TRUE(Step());
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+TEST_F(Joint2DTest, OlderAnchoredDataKeepsItsConnectedAnchorAndANonFiniteAnchorIsCleared)
+{
+    struct Case
+    {
+        int version;
+        Vector2f anchor, connectedAnchor;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {3, Vector2f(1, 0), Vector2f(7, 8)}, // stored anchor kept
+        {4, Vector2f(1, 0), Vector2f(3, 3)}, // auto-configured: the anchor's world position, with no connected body
+        {4, Vector2f(nan, 1), Vector2f(2, 3)},
+    };
+    for (const Case& c : cases)
+    {
+        Rigidbody2D& body = Body("anchored", Vector3f(2, 3, 0));
+        FrictionJoint2D& friction = AddComponent<FrictionJoint2D>(body.GetGameObject());
+        StoredAnchors stored;
+        stored.version = c.version;
+        stored.anchor = c.anchor;
+        ReadFromStoredLayout(stored, friction, "FrictionJoint2D");
+        friction.CheckConsistency();
+        friction.RecreateJoint(false);
+        ASSERT_NE(nullptr, friction.GetWorldJoint());
+        const Vector2f expectedAnchor = std::isfinite(c.anchor.x) ? c.anchor : Vector2f(0, 0);
+        EXPECT_EQ(expectedAnchor, friction.GetAnchor()) << c.version;
+        EXPECT_EQ(c.connectedAnchor, friction.GetConnectedAnchor()) << c.version;
+    }
 }
 } // namespace
