@@ -5,7 +5,7 @@
 
 namespace zorva2d
 {
-float b2LineJoint::LoadLine(const b2SolverData& data)
+float b2LengthJoint::LoadLine(const b2SolverData& data)
 {
     const b2Position& pA = data.positions[m_islandIndexA];
     const b2Position& pB = data.positions[m_islandIndexB];
@@ -21,14 +21,14 @@ float b2LineJoint::LoadLine(const b2SolverData& data)
     return length;
 }
 
-float b2LineJoint::LineInverseMass() const
+float b2LengthJoint::LineInverseMass() const
 {
     const float crAu = b2Cross(m_rA, m_u);
     const float crBu = b2Cross(m_rB, m_u);
     return m_invMassA + m_invIA * crAu * crAu + m_invMassB + m_invIB * crBu * crBu;
 }
 
-void b2LineJoint::WarmStart(const b2SolverData& data)
+void b2LengthJoint::WarmStart(const b2SolverData& data)
 {
     if (data.step.warmStarting)
     {
@@ -39,7 +39,7 @@ void b2LineJoint::WarmStart(const b2SolverData& data)
         m_impulse = 0.0f;
 }
 
-float b2LineJoint::LineSpeed(const b2SolverData& data) const
+float b2LengthJoint::LineSpeed(const b2SolverData& data) const
 {
     const b2Velocity& A = data.velocities[m_islandIndexA];
     const b2Velocity& B = data.velocities[m_islandIndexB];
@@ -48,7 +48,7 @@ float b2LineJoint::LineSpeed(const b2SolverData& data) const
     return b2Dot(m_u, vpB - vpA);
 }
 
-void b2LineJoint::ApplyLineImpulse(const b2SolverData& data, float impulse)
+void b2LengthJoint::ApplyLineImpulse(const b2SolverData& data, float impulse)
 {
     b2Velocity& A = data.velocities[m_islandIndexA];
     b2Velocity& B = data.velocities[m_islandIndexB];
@@ -56,7 +56,7 @@ void b2LineJoint::ApplyLineImpulse(const b2SolverData& data, float impulse)
     ApplyImpulse(A.v, A.w, B.v, B.w, P, b2Cross(m_rA, P), b2Cross(m_rB, P));
 }
 
-float b2LineJoint::CorrectPositions(const b2SolverData& data, float (*error)(float, float), float target)
+float b2LengthJoint::CorrectPositions(const b2SolverData& data, float (*error)(float, float), float target)
 {
     b2Position& pA = data.positions[m_islandIndexA];
     b2Position& pB = data.positions[m_islandIndexB];
@@ -76,7 +76,7 @@ float b2LineJoint::CorrectPositions(const b2SolverData& data, float (*error)(flo
 }
 
 b2DistanceJoint::b2DistanceJoint(const b2DistanceJointDef* def)
-    : b2LineJoint(def, def->localAnchorA, def->localAnchorB), m_length(def->length),
+    : b2LengthJoint(def, def->localAnchorA, def->localAnchorB), m_length(def->length),
       m_frequencyHz(def->frequencyHz), m_dampingRatio(def->dampingRatio)
 {
 }
@@ -135,7 +135,7 @@ bool b2DistanceJoint::SolvePositionConstraints(const b2SolverData& data)
 }
 
 b2RopeJoint::b2RopeJoint(const b2RopeJointDef* def)
-    : b2LineJoint(def, def->localAnchorA, def->localAnchorB), m_maxLength(def->maxLength)
+    : b2LengthJoint(def, def->localAnchorA, def->localAnchorB), m_maxLength(def->maxLength)
 {
 }
 

@@ -25,7 +25,7 @@ struct b2RopeJointDef : b2JointDef
 };
 
 // What both kinds share: the anchors and the impulse along the line between them.
-class b2LineJoint : public b2Joint
+class b2LengthJoint : public b2Joint
 {
 public:
     b2Vec2 GetReactionForce(float inv_dt) const override { return (inv_dt * m_impulse) * m_u; }
@@ -34,7 +34,7 @@ public:
     const b2Vec2& GetLocalAnchorB() const { return m_localAnchorB; }
 
 protected:
-    b2LineJoint(const b2JointDef* def, const b2Vec2& localAnchorA, const b2Vec2& localAnchorB)
+    b2LengthJoint(const b2JointDef* def, const b2Vec2& localAnchorA, const b2Vec2& localAnchorB)
         : b2Joint(def), m_localAnchorA(localAnchorA), m_localAnchorB(localAnchorB)
     {
     }
@@ -56,7 +56,7 @@ protected:
     float m_mass = 0.0f;
 };
 
-class b2DistanceJoint final : public b2LineJoint
+class b2DistanceJoint final : public b2LengthJoint
 {
 public:
     explicit b2DistanceJoint(const b2DistanceJointDef* def);
@@ -80,7 +80,7 @@ private:
     float m_bias = 0.0f;
 };
 
-class b2RopeJoint final : public b2LineJoint
+class b2RopeJoint final : public b2LengthJoint
 {
 public:
     explicit b2RopeJoint(const b2RopeJointDef* def);
