@@ -30,7 +30,8 @@
 // rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider kind with
 // odd paths, points and sizes, the audio sample scene (a listener and two looping sources) and a scene of
 // listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
-// and constant forces with out-of-range fields, written at start-up and added after the corpus folders given. More seeds can be given with
+// and constant forces with out-of-range fields, and a scene of 2D joints of every class with out-of-range fields,
+// self-connections and dangling connections, written at start-up and added after the corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
@@ -104,6 +105,7 @@
 #include "Modules/Physics2D/Public/ConstantForce2D.h"
 #include "Modules/Physics2D/Public/EdgeCollider2D.h"
 #include "Modules/Physics2D/Public/Effector2D.h"
+#include "Modules/Physics2D/Public/Joint2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
@@ -695,6 +697,96 @@ bool WriteEffector2DSeed(const std::string& seeds)
         });
 }
 
+// Every 2D joint class between two bodies, on the ground body, connected to itself and to a body left out of the
+// file, with fields out of range and not finite.
+bool WriteJoint2DSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            const float huge = 1e30f;
+            const auto add = [&](GameObject* go, const RuntimeType* type)
+            {
+                Component* component = AddComponent(*go, type, nullptr, nullptr);
+                objects.push_back(component);
+                return component;
+            };
+            GameObject* a = SeedObject(objects, "JointA", Vector3f(0, 2, 0), Vector3f(1, 1, 1), nullptr);
+            GameObject* b = SeedObject(objects, "JointB", Vector3f(1, 2, 0), Vector3f(-1, 0, 1), nullptr);
+            auto* bodyA = static_cast<Rigidbody2D*>(add(a, TypeOf<Rigidbody2D>()));
+            auto* bodyB = static_cast<Rigidbody2D*>(add(b, TypeOf<Rigidbody2D>()));
+            add(a, TypeOf<BoxCollider2D>());
+            add(b, TypeOf<CircleCollider2D>());
+            // Left out of the file: its joints' connection dangles.
+            GameObject& outside = CreateGameObject("Outside", "Transform", nullptr);
+            auto* dangling = static_cast<Rigidbody2D*>(AddComponent(outside, TypeOf<Rigidbody2D>(), nullptr, nullptr));
+
+            auto* hinge = static_cast<HingeJoint2D*>(add(a, TypeOf<HingeJoint2D>()));
+            hinge->SetConnectedBody(bodyB->GetInstanceID());
+            JointAngleLimits2D angles;
+            angles.m_LowerAngle = huge;
+            angles.m_UpperAngle = nan;
+            hinge->SetLimits(angles);
+            JointMotor2D motor;
+            motor.m_MotorSpeed = -huge;
+            motor.m_MaximumMotorForce = nan;
+            hinge->SetMotor(motor);
+            hinge->SetBreakForce(-1.0f);
+            auto* self = static_cast<HingeJoint2D*>(add(b, TypeOf<HingeJoint2D>()));
+            self->SetConnectedBody(bodyB->GetInstanceID());
+            auto* spring = static_cast<SpringJoint2D*>(add(a, TypeOf<SpringJoint2D>()));
+            spring->SetAnchor(Vector2f(nan, 1));
+            spring->SetDistance(-huge);
+            spring->SetFrequency(huge);
+            spring->SetDampingRatio(nan);
+            auto* distance = static_cast<DistanceJoint2D*>(add(b, TypeOf<DistanceJoint2D>()));
+            distance->SetConnectedBody(dangling->GetInstanceID());
+            distance->SetMaxDistanceOnly(true);
+            distance->SetDistance(nan);
+            auto* friction = static_cast<FrictionJoint2D*>(add(a, TypeOf<FrictionJoint2D>()));
+            friction->SetMaxForce(-huge);
+            friction->SetMaxTorque(nan);
+            friction->SetBreakTorque(nan);
+            auto* fixed = static_cast<FixedJoint2D*>(add(b, TypeOf<FixedJoint2D>()));
+            fixed->SetConnectedBody(bodyA->GetInstanceID());
+            fixed->SetFrequency(-1.0f);
+            fixed->SetDampingRatio(huge);
+            auto* slider = static_cast<SliderJoint2D*>(add(a, TypeOf<SliderJoint2D>()));
+            slider->SetConnectedBody(bodyA->GetInstanceID());
+            slider->SetAngle(nan);
+            JointTranslationLimits2D translations;
+            translations.m_LowerTranslation = huge;
+            translations.m_UpperTranslation = -huge;
+            slider->SetLimits(translations);
+            auto* relative = static_cast<RelativeJoint2D*>(add(b, TypeOf<RelativeJoint2D>()));
+            relative->SetConnectedBody(bodyA->GetInstanceID());
+            relative->SetAutoConfigureOffset(false);
+            relative->SetLinearOffset(Vector2f(huge, nan));
+            relative->SetAngularOffset(huge);
+            relative->SetCorrectionScale(-3.0f);
+            auto* target = static_cast<TargetJoint2D*>(add(a, TypeOf<TargetJoint2D>()));
+            target->SetAutoConfigureTarget(false);
+            target->SetTarget(Vector2f(huge, -huge));
+            target->SetAnchor(Vector2f(nan, nan));
+            target->SetFrequency(0.0f);
+            auto* wheel = static_cast<WheelJoint2D*>(add(b, TypeOf<WheelJoint2D>()));
+            wheel->SetConnectedBody(bodyA->GetInstanceID());
+            JointSuspension2D suspension;
+            suspension.m_Angle = nan;
+            suspension.m_Frequency = -huge;
+            wheel->SetSuspension(suspension);
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* o : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), o);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/joints2d", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
 // for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
 // outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
@@ -744,7 +836,7 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
            WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
-           WriteEffector2DSeed(seeds);
+           WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

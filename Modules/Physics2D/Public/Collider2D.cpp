@@ -34,6 +34,13 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Joint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AnchoredJoint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpringJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(DistanceJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(FrictionJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(RelativeJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SliderJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(TargetJoint2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(FixedJoint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(WheelJoint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Effector2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AreaEffector2D)
@@ -58,7 +65,14 @@ void RegisterPhysics2DClasses()
     RegisterClass_PolygonCollider2D("Physics2D");
     RegisterClass_Joint2D("Physics2D");
     RegisterClass_AnchoredJoint2D("Physics2D");
+    RegisterClass_SpringJoint2D("Physics2D");
+    RegisterClass_DistanceJoint2D("Physics2D");
+    RegisterClass_FrictionJoint2D("Physics2D");
     RegisterClass_HingeJoint2D("Physics2D");
+    RegisterClass_RelativeJoint2D("Physics2D");
+    RegisterClass_SliderJoint2D("Physics2D");
+    RegisterClass_TargetJoint2D("Physics2D");
+    RegisterClass_FixedJoint2D("Physics2D");
     RegisterClass_WheelJoint2D("Physics2D");
     RegisterClass_Effector2D("Physics2D");
     RegisterClass_AreaEffector2D("Physics2D");

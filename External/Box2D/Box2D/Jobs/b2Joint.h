@@ -96,6 +96,35 @@ protected:
 
     // What every kind's velocity set-up reads of its bodies.
     void LoadBodies();
+    // Live setters wake both bodies so that a sleeping pair feels the change.
+    void WakeBodies();
+    // The matrix (not inverted) of a point constraint at arms rA and rB.
+    b2Mat22 PointMatrix(const b2Vec2& rA, const b2Vec2& rB) const;
+    // The same with the relative angle as the third row (not inverted).
+    b2Mat33 PointAngleMatrix(const b2Vec2& rA, const b2Vec2& rB) const;
+    enum LimitState
+    {
+        e_inactiveLimit,
+        e_atLowerLimit,
+        e_atUpperLimit,
+        e_equalLimits
+    };
+    // Where `value` stands against a limit; leaving a side, or the limit going inactive, clears the limit's
+    // accumulated impulse. Limits closer than `tolerance` hold the value at one place.
+    static LimitState NextLimitState(LimitState state, float value, float lower, float upper, float tolerance,
+                                     float& limitImpulse);
+    // An accumulated impulse clamped in length to maxImpulse; returns the change this iteration made.
+    static b2Vec2 ClampAccumulated(b2Vec2& accumulated, const b2Vec2& impulse, float maxImpulse)
+    {
+        const b2Vec2 old = accumulated;
+        accumulated += impulse;
+        if (accumulated.LengthSquared() > maxImpulse * maxImpulse)
+        {
+            accumulated.Normalize();
+            accumulated *= maxImpulse;
+        }
+        return accumulated - old;
+    }
     // The linear impulse P on both bodies (body A takes its negative) with the angular impulses LA and LB.
     void ApplyImpulse(b2Vec2& vA, float& wA, b2Vec2& vB, float& wB, const b2Vec2& P, float LA, float LB) const
     {

@@ -27,19 +27,10 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
     m_rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
     m_rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
 
-    const float mA = m_invMassA, mB = m_invMassB;
     const float iA = m_invIA, iB = m_invIB;
     const bool fixedRotation = iA + iB == 0.0f;
 
-    m_mass.ex.x = mA + mB + m_rA.y * m_rA.y * iA + m_rB.y * m_rB.y * iB;
-    m_mass.ey.x = -m_rA.y * m_rA.x * iA - m_rB.y * m_rB.x * iB;
-    m_mass.ez.x = -m_rA.y * iA - m_rB.y * iB;
-    m_mass.ex.y = m_mass.ey.x;
-    m_mass.ey.y = mA + mB + m_rA.x * m_rA.x * iA + m_rB.x * m_rB.x * iB;
-    m_mass.ez.y = m_rA.x * iA + m_rB.x * iB;
-    m_mass.ex.z = m_mass.ez.x;
-    m_mass.ey.z = m_mass.ez.y;
-    m_mass.ez.z = iA + iB;
+    m_mass = PointAngleMatrix(m_rA, m_rB);
 
     m_motorMass = iA + iB;
     if (m_motorMass > 0.0f)
@@ -48,28 +39,8 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
         m_motorImpulse = 0.0f;
 
     if (m_enableLimit && !fixedRotation)
-    {
-        const float jointAngle = aB - aA - m_referenceAngle;
-        if (b2Abs(m_upperAngle - m_lowerAngle) < 2.0f * kAngularSlop2D)
-            m_limitState = e_equalLimits;
-        else if (jointAngle <= m_lowerAngle)
-        {
-            if (m_limitState != e_atLowerLimit)
-                m_impulse.z = 0.0f;
-            m_limitState = e_atLowerLimit;
-        }
-        else if (jointAngle >= m_upperAngle)
-        {
-            if (m_limitState != e_atUpperLimit)
-                m_impulse.z = 0.0f;
-            m_limitState = e_atUpperLimit;
-        }
-        else
-        {
-            m_limitState = e_inactiveLimit;
-            m_impulse.z = 0.0f;
-        }
-    }
+        m_limitState = NextLimitState(m_limitState, aB - aA - m_referenceAngle, m_lowerAngle, m_upperAngle,
+                                      2.0f * kAngularSlop2D, m_impulse.z);
     else
         m_limitState = e_inactiveLimit;
 
@@ -177,18 +148,11 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
     const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
     const b2Vec2 C = cB + rB - cA - rA;
     const float positionError = C.Length();
-    const float mA = m_invMassA, mB = m_invMassB;
-    const float iA = m_invIA, iB = m_invIB;
-    b2Mat22 K;
-    K.ex.x = mA + mB + iA * rA.y * rA.y + iB * rB.y * rB.y;
-    K.ex.y = -iA * rA.x * rA.y - iB * rB.x * rB.y;
-    K.ey.x = K.ex.y;
-    K.ey.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
-    const b2Vec2 impulse = -K.Solve(C);
-    cA -= mA * impulse;
-    aA -= iA * b2Cross(rA, impulse);
-    cB += mB * impulse;
-    aB += iB * b2Cross(rB, impulse);
+    const b2Vec2 impulse = -PointMatrix(rA, rB).Solve(C);
+    cA -= m_invMassA * impulse;
+    aA -= m_invIA * b2Cross(rA, impulse);
+    cB += m_invMassB * impulse;
+    aB += m_invIB * b2Cross(rB, impulse);
 
     return positionError <= kLinearSlop2D && angularError <= kAngularSlop2D;
 }
@@ -211,12 +175,6 @@ float b2RevoluteJoint::GetJointAngle() const
 float b2RevoluteJoint::GetJointSpeed() const
 {
     return m_bodyB->m_angularVelocity - m_bodyA->m_angularVelocity;
-}
-
-void b2RevoluteJoint::WakeBodies()
-{
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
 }
 
 void b2RevoluteJoint::EnableLimit(bool flag)

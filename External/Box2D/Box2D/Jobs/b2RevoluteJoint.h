@@ -49,14 +49,6 @@ public:
     bool SolvePositionConstraints(const b2SolverData& data) override;
 
 private:
-    enum LimitState
-    {
-        e_inactiveLimit,
-        e_atLowerLimit,
-        e_atUpperLimit,
-        e_equalLimits
-    };
-    void WakeBodies();
 
     b2Vec2 m_localAnchorA, m_localAnchorB;
     b2Vec3 m_impulse = b2Vec3(0.0f, 0.0f, 0.0f);

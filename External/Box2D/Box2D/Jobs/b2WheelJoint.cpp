@@ -166,22 +166,19 @@ float b2WheelJoint::GetReactionTorque(float inv_dt) const
 
 void b2WheelJoint::EnableMotor(bool flag)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    WakeBodies();
     m_enableMotor = flag;
 }
 
 void b2WheelJoint::SetMotorSpeed(float speed)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    WakeBodies();
     m_motorSpeed = speed;
 }
 
 void b2WheelJoint::SetMaxMotorTorque(float torque)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    WakeBodies();
     m_maxMotorTorque = torque;
 }
 } // namespace zorva2d
