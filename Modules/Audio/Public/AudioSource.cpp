@@ -783,6 +783,11 @@ bool AudioSource::ApplyCacheToChannel(const SoundChannel& channel)
     instance.Update3DPanLevel();
     instance.UpdateStereoPan();
     instance.set3DMinMaxDistance(c.minDistance, c.maxDistance);
+    FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
+    ZORVA_FMOD_REPORT(instance.getReverbProperties(&reverb), "channel.getReverbProperties(&props)");
+    // A spatializer takes the room send on itself.
+    reverb.Room = spatialized ? -10000 : c.reverbRoom;
+    ZORVA_FMOD_REPORT(instance.setReverbProperties(&reverb), "channel.setReverbProperties(&props)");
     instance.m_DopplerPitch = c.dopplerPitch;
     instance.UpdatePitch();
     instance.m_ChannelVolume = c.volume;
