@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
 #include "Modules/Audio/Public/AudioClockState.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -8,6 +9,7 @@
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -574,6 +576,11 @@ void AudioManager::CloseFMOD()
     FindObjectsOfType(TypeOf<AudioFilter>(), filters, false);
     for (Object* filter : filters)
         static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<MonoBehaviour>(), behaviours, false);
+    for (Object* behaviour : behaviours)
+        if (AudioCustomFilter* script = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+            script->Cleanup();
     dynamic_array<Object*> zones(kMemTempAlloc);
     FindObjectsOfType(TypeOf<AudioReverbZone>(), zones, false);
     for (Object* zone : zones)
