@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioListener, 81, kTypeNoFlags, &AudioListener::InitializeClass, nullptr,
                                       nullptr)
