@@ -424,6 +424,9 @@ bool AudioSource::PlayScriptFilter(AudioCustomFilter& filter, FMOD::DSP* dsp)
             std::snprintf(message, sizeof(message), "Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result));
             ErrorStringObject(message, GetInstanceID());
         }
+        // Nothing plays it: the filter is not this source's sound.
+        filter.SetPlayingSource(nullptr);
+        m_CustomFilter = nullptr;
         return false;
     }
     ZORVA_FMOD_REPORT(channel->setMode(FMOD_LOOP_NORMAL | FMOD_3D | FMOD_SOFTWARE), "fmodChannel->setMode(mode)");
