@@ -1,11 +1,13 @@
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 
 #include "FMOD/FMODKit.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -98,6 +100,43 @@ FMOD_RESULT ReleaseCallback(FMOD::DSP_STATE* state)
 }
 } // namespace
 
+namespace
+{
+int32_t IDOf(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+template <class T> T* Resolve(int32_t id)
+{
+    return id != 0 ? dynamic_cast<T*>(Object::IDToPointer(id)) : nullptr;
+}
+} // namespace
+
+void AudioCustomFilter::SetPlayingSource(AudioSource* source)
+{
+    m_PlayingSource = IDOf(source);
+}
+AudioSource* AudioCustomFilter::GetPlayingSource() const
+{
+    return Resolve<AudioSource>(m_PlayingSource);
+}
+void AudioCustomFilter::SetSource(AudioSource* source)
+{
+    m_Source = IDOf(source);
+}
+AudioSource* AudioCustomFilter::GetSource() const
+{
+    return Resolve<AudioSource>(m_Source);
+}
+void AudioCustomFilter::SetListener(AudioListener* listener)
+{
+    m_Listener = IDOf(listener);
+}
+AudioListener* AudioCustomFilter::GetListener() const
+{
+    return Resolve<AudioListener>(m_Listener);
+}
+
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* owner) : m_Owner(owner)
 {
     CreateDSP();
@@ -144,9 +183,9 @@ void AudioCustomFilter::Cleanup()
 {
     if (m_DSP == nullptr)
         return;
-    if (AudioSource* source = m_PlayingSource)
+    if (AudioSource* source = GetPlayingSource())
     {
-        m_PlayingSource = nullptr;
+        m_PlayingSource = 0;
         source->Stop(true);
     }
     void* user = nullptr;
@@ -161,6 +200,7 @@ void AudioCustomFilter::Cleanup()
     ZORVA_FMOD_REPORT(m_DSP->release(), "m_DSP->release()");
     m_DSP = nullptr;
     m_Domain = nullptr;
-    m_Source = nullptr;
-    m_Listener = nullptr;
+    m_Source = 0;
+    m_PlayingSource = 0;
+    m_Listener = 0;
 }

@@ -8,6 +8,8 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <cstdint>
+
 namespace FMOD
 {
 class DSP;
@@ -41,15 +43,15 @@ public:
     void Cleanup();
 
     MonoBehaviour* GetOwner() const { return m_Owner; }
-    // The source that plays this filter as its sound (Play without a clip), or null.
-    void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
-    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
-    // The source whose chain holds the DSP, or null.
-    void SetSource(AudioSource* source) { m_Source = source; }
-    AudioSource* GetSource() const { return m_Source; }
-    // The listener whose chain holds the DSP, or null.
-    void SetListener(AudioListener* listener) { m_Listener = listener; }
-    AudioListener* GetListener() const { return m_Listener; }
+    // The source that plays this filter as its sound (Play without a clip), the source whose chain holds the
+    // DSP and the listener whose chain holds it; each null once that component is gone, since the filter keeps
+    // only their instance IDs.
+    void SetPlayingSource(AudioSource* source);
+    AudioSource* GetPlayingSource() const;
+    void SetSource(AudioSource* source);
+    AudioSource* GetSource() const;
+    void SetListener(AudioListener* listener);
+    AudioListener* GetListener() const;
 
     bool m_SavedBypassState = false;
 
@@ -60,7 +62,8 @@ private:
     FMOD::DSP* m_DSP = nullptr;
     ScriptingDomainPtr m_Domain = nullptr;
     MonoBehaviour* m_Owner;
-    AudioSource* m_Source = nullptr;
-    AudioSource* m_PlayingSource = nullptr;
-    AudioListener* m_Listener = nullptr;
+    // Instance IDs (0: none).
+    int32_t m_Source = 0;
+    int32_t m_PlayingSource = 0;
+    int32_t m_Listener = 0;
 };

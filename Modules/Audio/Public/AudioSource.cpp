@@ -535,20 +535,6 @@ void AudioSource::Stop(bool stopOneShots)
     UnregisterIfIdle(false);
 }
 
-void AudioSource::ForgetScriptFilters()
-{
-    GameObject* object = GetGameObjectPtr();
-    for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
-        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object->GetComponentAtIndex(i)))
-            if (AudioCustomFilter* filter = behaviour->GetAudioCustomFilter())
-            {
-                if (filter->GetSource() == this)
-                    filter->SetSource(nullptr);
-                if (filter->GetPlayingSource() == this)
-                    filter->SetPlayingSource(nullptr);
-            }
-}
-
 bool AudioSource::IsPlaying() const
 {
     if (m_WaitingNode.IsInList() && !m_Paused)
@@ -1145,7 +1131,6 @@ void AudioSource::AddToManager()
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
-    ForgetScriptFilters();
     ReleaseGroups();
     m_UpdateChannels.clear_dealloc();
     m_ExternalChannels.erase(std::remove_if(m_ExternalChannels.begin(), m_ExternalChannels.end(),
@@ -1204,7 +1189,6 @@ void AudioSource::PrepareDestroy()
         if (channel.IsValid())
             channel->Stop();
     m_ExternalChannels.clear_dealloc();
-    ForgetScriptFilters();
     UnregisterIfIdle(false);
     Super::PrepareDestroy();
 }

@@ -164,8 +164,6 @@ protected:
     // can be played.
     bool PlayCustomFilter();
     bool PlayScriptFilter(AudioCustomFilter& filter, FMOD::DSP* dsp);
-    // Lets go of the script filters on the game object that point back at this source.
-    void ForgetScriptFilters();
     void RemoveFromManager() override;
 
 private:
