@@ -7,6 +7,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(AudioClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioListener)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioReverbZone)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioLowPassFilter)
@@ -22,6 +23,7 @@ void RegisterAudioClasses()
     RegisterClass_AudioBehaviour("Audio");
     RegisterClass_AudioListener("Audio");
     RegisterClass_AudioSource("Audio");
+    RegisterClass_AudioReverbZone("Audio");
     RegisterClass_AudioLowPassFilter("Audio");
     RegisterClass_AudioHighPassFilter("Audio");
     RegisterClass_AudioDistortionFilter("Audio");

@@ -720,6 +720,32 @@ FMOD_RESULT Channel::setMute(bool mute)
                      });
 }
 
+FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (properties->Room < -10000 || properties->Room > 1000 || properties->Direct < -10000 || properties->Direct > 1000)
+        return FMOD_ERR_INVALID_PARAM;
+    return WithVoice(this,
+                     [&](SystemImpl&, Voice& voice, int)
+                     {
+                         voice.reverb = *properties;
+                         return FMOD_OK;
+                     });
+}
+
+FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties)
+{
+    if (properties == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    return WithVoice(this,
+                     [&](SystemImpl&, Voice& voice, int)
+                     {
+                         *properties = voice.reverb;
+                         return FMOD_OK;
+                     });
+}
+
 FMOD_RESULT Channel::getMute(bool* mute)
 {
     return Read(this, mute, &Voice::mute);

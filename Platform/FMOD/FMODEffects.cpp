@@ -17,11 +17,6 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxParameters = 14;
 
-// A level in millibels as a gain.
-float Millibels(float level)
-{
-    return float(std::pow(10.0, double(level) / 2000.0));
-}
 
 class Effect
 {
@@ -294,12 +289,12 @@ protected:
             }
         }
         m_PassGain = 0.7f * m_Parameters[9] / 100.0f;
-        m_Dry = Millibels(m_Parameters[0]);
-        m_Room = Millibels(m_Parameters[1]);
-        m_RoomHF = Millibels(m_Parameters[2]);
-        m_RoomLF = Millibels(m_Parameters[12]);
-        m_Reflections = Millibels(m_Parameters[5]);
-        m_Reverb = Millibels(m_Parameters[7]) / float(kCombs);
+        m_Dry = MillibelGain(m_Parameters[0]);
+        m_Room = MillibelGain(m_Parameters[1]);
+        m_RoomHF = MillibelGain(m_Parameters[2]);
+        m_RoomLF = MillibelGain(m_Parameters[12]);
+        m_Reflections = MillibelGain(m_Parameters[5]);
+        m_Reverb = MillibelGain(m_Parameters[7]) / float(kCombs);
         m_HFCoefficient = OnePole(m_Parameters[11]);
         m_LFCoefficient = OnePole(m_Parameters[13]);
         m_ReflectionsTap = std::min(size_t(double(m_Parameters[6]) * double(m_Rate)), m_DelayLength - 2);
@@ -524,6 +519,67 @@ FMOD_RESULT EffectGetParameter(DSP_STATE* state, int index, float* value, char* 
     return FMOD_OK;
 }
 } // namespace
+
+float MillibelGain(float level)
+{
+    return level <= -10000.0f ? 0.0f : float(std::pow(10.0, double(level) / 2000.0));
+}
+
+class RoomProcessor
+{
+public:
+    SfxReverb reverb;
+};
+
+RoomProcessor* NewRoomProcessor()
+{
+    RoomProcessor* processor = KitNew<RoomProcessor>();
+    if (processor != nullptr)
+        for (int i = 0; i < 14; ++i)
+            processor->reverb.Set(i, kSfxReverb[i].defaultval);
+    return processor;
+}
+
+void DeleteRoomProcessor(RoomProcessor* processor)
+{
+    KitDelete(processor);
+}
+
+void SetRoom(RoomProcessor* processor, const FMOD_REVERB_PROPERTIES& room)
+{
+    // The record's fields in the unit's parameter order; the rooms play wet only (dry level at its floor),
+    // as the channels' own output is mixed already.
+    const float values[14] = {-10000.0f,
+                              float(room.Room),
+                              float(room.RoomHF),
+                              room.DecayTime,
+                              room.DecayHFRatio,
+                              float(room.Reflections),
+                              room.ReflectionsDelay,
+                              float(room.Reverb),
+                              room.ReverbDelay,
+                              room.Diffusion,
+                              room.Density,
+                              room.HFReference,
+                              float(room.RoomLF),
+                              room.LFReference};
+    for (int i = 0; i < 14; ++i)
+    {
+        const DSP_PARAMETERDESC& range = kSfxReverb[i];
+        const float value = std::isfinite(values[i]) ? values[i] : range.defaultval;
+        processor->reverb.Set(i, std::min(std::max(value, range.min), range.max));
+    }
+}
+
+void ClearRoom(RoomProcessor* processor)
+{
+    processor->reverb.Clear();
+}
+
+void RunRoom(RoomProcessor* processor, const float* in, float* out, unsigned int frames, int channels, int rate)
+{
+    processor->reverb.Run(in, out, frames, channels, rate);
+}
 
 bool DescribeBuiltInUnit(int type, DSP_DESCRIPTION& description)
 {

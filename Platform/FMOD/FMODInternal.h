@@ -182,6 +182,30 @@ struct GroupImpl : ChannelGroup
     bool master = false;
 };
 
+// A level in millibels as a gain; the floor of -10000 is silence.
+float MillibelGain(float level);
+
+// The SFX reverb unit's processing on its own, for the 3D reverbs: made, given a room record (each field held
+// to the unit's range), run on interleaved blocks (wet only) and freed.
+class RoomProcessor;
+RoomProcessor* NewRoomProcessor();
+void DeleteRoomProcessor(RoomProcessor* processor);
+void SetRoom(RoomProcessor* processor, const FMOD_REVERB_PROPERTIES& room);
+void ClearRoom(RoomProcessor* processor);
+void RunRoom(RoomProcessor* processor, const float* in, float* out, unsigned int frames, int channels, int rate);
+
+struct ReverbImpl : Reverb
+{
+    SystemImpl* system = nullptr;
+    FMOD_VECTOR position = {0, 0, 0};
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    FMOD_REVERB_PROPERTIES properties = {};
+    bool active = true;
+    void* userData = nullptr;
+    RoomProcessor* processor = nullptr;
+};
+
 constexpr int kMaxChannelsPerUnit = 16;
 constexpr int kMaxVoices = 4096;
 
@@ -207,6 +231,8 @@ struct Voice
     bool mute = false;
     bool paused = false;
     int priority = 128;
+    // Its send to the 3D reverbs (Room, millibels); the rest kept as given.
+    FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
     FMOD_MODE mode = FMOD_2D | FMOD_LOOP_OFF | FMOD_SOFTWARE | FMOD_3D_LOGROLLOFF;
     FMOD_VECTOR position = {0, 0, 0};
     FMOD_VECTOR velocity = {0, 0, 0};
@@ -324,6 +350,12 @@ public:
     void RunSource(UnitImpl* dsp, Voice& voice, unsigned int frames, float* out);
     void ComputeGains(Voice& voice, int sourceChannels);
     bool VoiceSounds(const Voice& voice) const;
+    // The global reverb unit's block: every sounding voice's send through the 3D reverbs around the listener.
+    void ProcessReverbs(UnitImpl* unit);
+    void FreeReverbs();
+    KitVector<ReverbImpl*> reverbs;
+    SampleBuffer reverbSend;
+    SampleBuffer reverbWet;
     int UnitChannels(const UnitImpl* unit) const;
 
     void CloseNetwork();

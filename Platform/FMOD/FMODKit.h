@@ -267,7 +267,47 @@ struct FMOD_AUDIOSESSION
 namespace FMOD
 {
 class Sound;
+class DSP;
 }
+
+// A room's reverb, the environmental record of 80 bytes (levels in millibels, times in seconds). The kit
+// processes every field but the instance, the environment index, the environment diffusion, the LF decay
+// ratio, the modulation and the flags, which it keeps as given.
+struct FMOD_REVERB_PROPERTIES
+{
+    int Instance;
+    int Environment;
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion;
+    float Density;
+    unsigned int Flags;
+};
+static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80, "the room record is 80 bytes");
+
+// What a channel sends to the rooms: `Room` is its send to the 3D reverbs (millibels, -10000 silent to 1000);
+// the direct level (same range), the flags and the connection point are kept as given.
+struct FMOD_REVERB_CHANNELPROPERTIES
+{
+    int Direct;
+    int Room;
+    unsigned int Flags;
+    FMOD::DSP* ConnectionPoint;
+};
+
 typedef FMOD_RESULT (*FMOD_FILE_OPENCALLBACK)(const char* name, int unicode, unsigned int* filesize, void** handle,
                                               void** userdata);
 typedef FMOD_RESULT (*FMOD_FILE_CLOSECALLBACK)(void* handle, void* userdata);
@@ -325,6 +365,7 @@ class Channel;
 class ChannelGroup;
 class DSP;
 class DSPConnection;
+class Reverb;
 
 FMOD_RESULT System_Create(System** system);
 
@@ -470,6 +511,9 @@ public:
     // Plays a ready sound on a voice at the sound's rate; a stream plays on one channel at a time.
     FMOD_RESULT playSound(int channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT getChannelsPlaying(int* channels);
+    // A 3D reverb, active, at the origin with radii 0 and 0 (heard nowhere until placed) and the room
+    // switched off. The system's global "SFX Reverb" unit plays every active 3D reverb around the listener.
+    FMOD_RESULT createReverb(Reverb** reverb);
     FMOD_RESULT getDSPHead(DSP** dsp);
     FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo);
     FMOD_RESULT set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
@@ -605,6 +649,29 @@ protected:
     ~Sound() = default;
 };
 
+// A 3D reverb: a room around a point. Channels' sends enter it at full weight while the listener is within
+// the minimum distance, fading linearly to nothing at the maximum distance; overlapping rooms add up.
+// It lives until released or until its system is (a close keeps it).
+class Reverb
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, float* mindistance, float* maxdistance);
+    // Each processed field is held to the SFX reverb unit's range for it.
+    FMOD_RESULT setProperties(const FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT getProperties(FMOD_REVERB_PROPERTIES* properties);
+    // An inactive room is not processed; activating it again starts it empty.
+    FMOD_RESULT setActive(bool active);
+    FMOD_RESULT getActive(bool* active);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
+};
+
 // A voice handle (see the top of this file); carries no data of its own.
 class Channel
 {
@@ -645,6 +712,9 @@ public:
     FMOD_RESULT getCurrentSound(Sound** sound);
     FMOD_RESULT setChannelGroup(ChannelGroup* channelgroup);
     FMOD_RESULT getChannelGroup(ChannelGroup** channelgroup);
+    // Direct level and room send (millibels, -10000 to 1000; 0 and 0 by default: a full send).
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties);
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties);
     FMOD_RESULT setCallback(CHANNEL_CALLBACK callback);
     FMOD_RESULT setUserData(void* userdata);
     FMOD_RESULT getUserData(void** userdata);

@@ -338,6 +338,8 @@ const float* SystemImpl::Pull(UnitImpl* unit)
         }
         else
             std::copy(unit->in.begin(), unit->in.end(), unit->out.begin());
+        if (unit->kind == UnitKind::Reverb && !unit->bypass)
+            ProcessReverbs(unit);
         if (unit->kind == UnitKind::GroupHead)
         {
             const GroupImpl* group = unit->group;

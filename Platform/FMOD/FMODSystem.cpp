@@ -308,6 +308,7 @@ FMOD_RESULT System::release()
         Locked guard(self->lock);
         close();
         detail::ReleaseSounds(*self);
+        self->FreeReverbs();
         while (!self->groups.empty())
             self->FreeGroup(self->groups.back());
         while (!self->units.empty())

@@ -6,7 +6,13 @@
 #include <cstdint>
 
 class AudioClip;
+class AudioCustomFilter;
+class MonoBehaviour;
 class Object;
+namespace FMOD
+{
+class DSP;
+}
 
 class IAudio
 {
@@ -31,6 +37,14 @@ public:
     virtual void ResumeVideoTextures() = 0;
     // True when the audio type the path's name gives is known and can be played from a file.
     virtual bool IsSupportedAudioFile(const char* path) = 0;
+    // Script filters of script components with an audio filter method: the filter's DSP (made on first use),
+    // a new filter for the component, its deletion (null ignored), its DSP without making one, and a DSP's
+    // bypass.
+    virtual FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) = 0;
+    virtual void DestroyCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
     // Applies the audio settings again, as after loading them.
     virtual void ReapplySettings(int mode) = 0;
     virtual int GetOutputDriverCount() = 0;

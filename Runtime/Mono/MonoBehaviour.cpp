@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -163,6 +164,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    DestroyAudioCustomFilter();
     m_GUINode.Unlink();
     if (m_GUIControlIDList != nullptr)
         ZORVA_DELETE(m_GUIControlIDList, kMemDynamicArray);
@@ -254,6 +256,43 @@ bool MonoBehaviour::IsStateMachine() const
 bool MonoBehaviour::GameObjectActive() const
 {
     return m_GameObject != nullptr && m_GameObject->IsActive();
+}
+
+FMOD::DSP* MonoBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    // A new DSP is made bypassed: it follows the behaviour's state from then on.
+    bool made = false;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (GetInstance() == nullptr || m_ManagedReference.GetMethod(kSlotOnAudioFilterRead) == nullptr ||
+            !GameObjectActive())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateCustomFilter(this);
+        made = true;
+    }
+    made = made || audio->GetCustomFilterDSP(m_AudioCustomFilter) == nullptr;
+    FMOD::DSP* dsp = audio->GetOrCreateCustomFilterDSP(m_AudioCustomFilter);
+    if (made && dsp != nullptr)
+        audio->SetDSPBypass(dsp, !IsActiveAndEnabled());
+    return dsp;
+}
+
+FMOD::DSP* MonoBehaviour::GetAudioFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetCustomFilterDSP(m_AudioCustomFilter) : nullptr;
+}
+
+void MonoBehaviour::DestroyAudioCustomFilter()
+{
+    if (m_AudioCustomFilter == nullptr)
+        return;
+    if (IAudio* audio = GetIAudio())
+        audio->DestroyCustomFilter(m_AudioCustomFilter);
+    m_AudioCustomFilter = nullptr;
 }
 
 const char* MonoBehaviour::GetScriptClassName() const
@@ -387,6 +426,8 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void MonoBehaviour::AddToManager()
 {
+    if (FMOD::DSP* dsp = GetAudioFilterDSP())
+        GetIAudio()->SetDSPBypass(dsp, false);
     if (GetInstance() == nullptr || IsStateMachine())
         return;
     if ((m_ManagedReference.GetMethod(kSlotStart) != nullptr || m_ManagedReference.GetMethod(kSlotMain) != nullptr) &&
@@ -473,6 +514,8 @@ void MonoBehaviour::UnlinkLists()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    if (FMOD::DSP* dsp = GetAudioFilterDSP())
+        GetIAudio()->SetDSPBypass(dsp, true);
     UnlinkLists();
     if (GetInstance() != nullptr && m_ManagedReference.GetMethod(kSlotOnRenderImage) != nullptr)
         if (Camera* camera = m_GameObject != nullptr ? m_GameObject->QueryComponent<Camera>() : nullptr)
@@ -531,6 +574,7 @@ void MonoBehaviour::PrepareDestroy()
     // No continuation may outlive the behaviour it would resume.
     StopAllCoroutines();
     UnlinkLists();
+    DestroyAudioCustomFilter();
     m_ManagedReference.ReleaseInstance(*this);
     Super::PrepareDestroy();
 }

@@ -14,6 +14,11 @@
 #include <cstdint>
 
 struct Coroutine;
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
 
 class MonoBehaviour : public Behaviour, public IManagedObjectHost
 {
@@ -96,6 +101,14 @@ public:
     // image effects, its event and flags read from the method's attributes.
     void AddImageEffectToCamera();
 
+    // The script audio filter's DSP: the filter is made (through the audio module) when the script has an
+    // OnAudioFilterRead method and the game object is active; null without the audio module. The DSP is
+    // bypassed while the behaviour is not active and enabled.
+    FMOD::DSP* GetOrCreateAudioFilterDSP();
+    // Without making anything.
+    FMOD::DSP* GetAudioFilterDSP() const;
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -106,8 +119,10 @@ private:
     void UnlinkLists();
     // With an OnGUI method: joins the GUI's receivers, or says that the GUI module is absent.
     void RegisterGUIReceiver();
+    void DestroyAudioCustomFilter();
 
     core::string m_Name;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

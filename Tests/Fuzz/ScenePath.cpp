@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,7 @@
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
+#include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/CapsuleCollider2D.h"
@@ -600,6 +602,26 @@ bool WriteAudioSourceSeed(const std::string& seeds)
                     objects.push_back(filter);
             };
             addFilters(*ear);
+            // Rooms around the listener: user values out of every range, radii out of order, and an environment
+            // of huge extent; the sources below pass through them.
+            const auto addZone = [&](GameObject& go, int preset, float minDistance, float maxDistance)
+            {
+                auto* zone = static_cast<AudioReverbZone*>(AddComponent(go, TypeOf<AudioReverbZone>(), nullptr, nullptr));
+                zone->m_ReverbPreset = preset;
+                zone->m_MinDistance = minDistance;
+                zone->m_MaxDistance = maxDistance;
+                zone->m_Room = 5000;
+                zone->m_RoomLF = -20000;
+                zone->m_DecayTime = 1e9f;
+                zone->m_ReflectionsDelay = -1.0f;
+                zone->m_ReverbDelay = 1e9f;
+                zone->m_HFReference = 500.0f;
+                zone->m_LFReference = 5000.0f;
+                zone->m_Diffusion = std::nanf("");
+                objects.push_back(zone);
+            };
+            addZone(*ear, 99, -2.0f, -5.0f);
+            addZone(*object("Room", Vector3f(2, 0, 0), Vector3f(1, 1, 1), nullptr), 7, 8.0f, 1e30f);
             Transform* parent = nullptr;
             for (size_t i = 0; i < std::size(odd); ++i)
             {

@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -48,7 +49,8 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     AudioClip* centre = ListedClip(resources, sample_clips::kTone440);
     AudioClip* right = ListedClip(resources, sample_clips::kTone660);
     AudioClip* twoTones = ListedClip(resources, sample_clips::kTone300And8000);
-    if (centre == nullptr || right == nullptr || twoTones == nullptr)
+    AudioClip* burst = ListedClip(resources, sample_clips::kOneShot880);
+    if (centre == nullptr || right == nullptr || twoTones == nullptr || burst == nullptr)
     {
         error = "no sample clips for the audio sample";
         return false;
@@ -65,7 +67,10 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     auto* lowPass = lowPassed != nullptr ? static_cast<AudioLowPassFilter*>(AddComponent(
                                                lowPassed->GetGameObject(), TypeOf<AudioLowPassFilter>(), nullptr, nullptr))
                                          : nullptr;
-    if (listener == nullptr || flat == nullptr || spatial == nullptr || lowPass == nullptr)
+    AudioSource* reverberated = AddLoopingSource("Reverberated", ear, *burst, objects);
+    auto* zone = static_cast<AudioReverbZone*>(AddComponent(camera, TypeOf<AudioReverbZone>(), nullptr, nullptr));
+    if (listener == nullptr || flat == nullptr || spatial == nullptr || lowPass == nullptr || reverberated == nullptr ||
+        zone == nullptr)
     {
         error = "cannot add the audio sample's listener and sources";
         return false;
@@ -79,5 +84,12 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     objects.push_back(lowPass);
     const Keyframe cutoff(0.0f, (scene::kLowPassCutoff - 10.0f) / 21990.0f);
     lowPass->lowpassLevelCustomCurve.Assign(&cutoff, &cutoff + 1);
+    // The steady tones keep out of the room, so that their levels stay as they are measured.
+    for (AudioSource* steady : {flat, spatial, lowPassed})
+        steady->SetBypassReverbZones(true);
+    reverberated->SetLoop(false);
+    reverberated->SetSpatialBlend(0.0f);
+    // The first environment around the listener, its default.
+    objects.push_back(zone);
     return true;
 }

@@ -3,7 +3,9 @@
 // A 2D source loops the 440 Hz sample clip, heard alike in both channels; a 3D source (spatial blend 1,
 // logarithmic rolloff from 1 unit) three units to the listener's right loops the 660 Hz clip, heard on the right
 // at a third of its level. A third 2D source loops 300 Hz and 8000 Hz through a low-pass filter at 1000 Hz, so
-// only its low tone is heard. All play on awake; the listener's object keeps no filter.
+// only its low tone is heard. These three keep out of reverb zones. A fourth 2D source plays the 880 Hz one-shot
+// clip once inside the reverb zone (the first environment, its default radii) that the camera carries, so its
+// tail goes on after the clip ends. All play on awake; the listener's object keeps no filter.
 //
 // The numbers below place it; the player tests read them.
 
@@ -28,6 +30,9 @@ constexpr float kRightMinDistance = 1.0f;
 constexpr double kLowPassedFrequency = 300.0;
 constexpr double kRemovedFrequency = 8000.0;
 constexpr float kLowPassCutoff = 1000.0f;
+// The reverberated one-shot's tone and length.
+constexpr double kReverberatedFrequency = 880.0;
+constexpr double kReverberatedSeconds = 0.25;
 } // namespace audio_sample_scene
 
 // The scene's objects (the camera's game object first); its sources play the sample clips listed in `resources`.

@@ -2,6 +2,7 @@
 
 #include "FMOD/FMODKit.h"
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -9,7 +10,9 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioListener, 81, kTypeNoFlags, &AudioListener::InitializeClass, nullptr,
                                       nullptr)
@@ -51,7 +54,8 @@ void AudioListener::InitializeClass()
 
 void AudioListener::OnDidAddComponent(Component* component)
 {
-    if (dynamic_cast<AudioFilter*>(component) != nullptr && IsActiveAndEnabled())
+    if ((dynamic_cast<AudioFilter*>(component) != nullptr || dynamic_cast<MonoBehaviour*>(component) != nullptr) &&
+        IsActiveAndEnabled())
         ApplyFilters();
 }
 
@@ -64,8 +68,28 @@ void AudioListener::ApplyFilters()
         return;
     for (int i = 0; i < object->GetComponentCount(); ++i)
     {
-        AudioFilter* filter = dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i));
-        FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        Component& component = object->GetComponentAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&component))
+            dsp = filter->GetDSP();
+        else if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component))
+        {
+            dsp = behaviour->GetOrCreateAudioFilterDSP();
+            AudioCustomFilter* script = behaviour->GetAudioCustomFilter();
+            if (dsp == nullptr || script == nullptr)
+                continue;
+            if (script->GetSource() != nullptr || script->GetPlayingSource() != nullptr)
+            {
+                WarningStringObject("GameObject has both an AudioSource and an AudioListener attached. While built-in "
+                                    "filters like lowpass are instantiated separately, the custom script DSP filter "
+                                    "components may only be used by either the AudioSource or AudioListener at a "
+                                    "time. In this case it was attached to the AudioSource firstly, so it remains "
+                                    "connected to that.",
+                                    GetInstanceID());
+                continue;
+            }
+            script->SetListener(this);
+        }
         if (dsp == nullptr)
             continue;
         ZORVA_FMOD_REPORT(dsp->remove(), "dsp->remove()");

@@ -1,12 +1,15 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
 #include "Modules/Audio/Public/AudioClockState.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -573,6 +576,15 @@ void AudioManager::CloseFMOD()
     FindObjectsOfType(TypeOf<AudioFilter>(), filters, false);
     for (Object* filter : filters)
         static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<MonoBehaviour>(), behaviours, false);
+    for (Object* behaviour : behaviours)
+        if (AudioCustomFilter* script = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+            script->Cleanup();
+    dynamic_array<Object*> zones(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<AudioReverbZone>(), zones, false);
+    for (Object* zone : zones)
+        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     // The sounds and their channels go while the groups they play in are still there.
     if (m_SoundManager != nullptr)
         ZORVA_DELETE(m_SoundManager, kMemAudio);
@@ -618,6 +630,7 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
     for (Object* source : sources)
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
+    ForEachLinked(m_ReverbZones, [](AudioReverbZone& zone) { zone.Init(); });
 }
 
 void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)
@@ -651,6 +664,7 @@ void AudioManager::Update()
     ProcessPendingStarts();
     ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEachLinked(m_Sources, [](AudioSource& source) { source.Update(); });
+    ForEachLinked(m_ReverbZones, [](AudioReverbZone& zone) { zone.Update(); });
     AudioClockState& clock = GetAudioClockState();
     int rate = 0;
     if (m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) == FMOD_OK)
@@ -814,6 +828,7 @@ void AudioManager::MainThreadCleanup()
     m_Sources.clear();
     m_WaitingSources.clear();
     m_Listeners.clear();
+    m_ReverbZones.clear();
     for (AudioEffectInternal* effect : m_EffectDefinitions)
         ZORVA_DELETE(effect, kMemAudio);
     m_EffectDefinitions.clear_dealloc();

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class AudioListener;
+class AudioReverbZone;
 class AudioScriptBuffers;
 class AudioSource;
 class SoundManager;
@@ -79,8 +80,8 @@ public:
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
     bool CheckFMODResult(FMOD_RESULT result, int line, const char* file, const char* message);
     bool CheckFMODResult(FMOD_RESULT result, const char* message);
-    // The per-frame step: pending starts, every listener's and active source's update, the clock record, the
-    // kit's update, then the sound manager's.
+    // The per-frame step: pending starts, every listener's, active source's and enabled reverb zone's update,
+    // the clock record, the kit's update, then the sound manager's.
     void Update();
     // The fixed step: every listener's, then every active source's fixed update.
     void FixedUpdate();
@@ -100,6 +101,12 @@ public:
         m_WaitingSources.push_front(node);
     }
     void RemoveSource(AudioSource& source);
+    void AddReverbZone(IntrusiveListNode<AudioReverbZone>& node)
+    {
+        node.RemoveFromList();
+        m_ReverbZones.push_front(node);
+    }
+    const IntrusiveList<AudioReverbZone>& GetReverbZones() const { return m_ReverbZones; }
     const IntrusiveList<AudioListener>& GetListeners() const { return m_Listeners; }
     const IntrusiveList<AudioSource>& GetSources() const { return m_Sources; }
     const IntrusiveList<AudioSource>& GetWaitingSources() const { return m_WaitingSources; }
@@ -204,6 +211,7 @@ private:
     IntrusiveList<AudioSource> m_Sources;
     IntrusiveList<AudioListener> m_Listeners;
     IntrusiveList<AudioSource> m_WaitingSources;
+    IntrusiveList<AudioReverbZone> m_ReverbZones;
     uint64_t m_TotalPausedTicks = 0;
     uint64_t m_PauseStartTick = 0;
     SpatializerData m_DefaultSpatializerData;

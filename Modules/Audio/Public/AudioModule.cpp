@@ -2,6 +2,7 @@
 // runs, and withdrawn at shutdown.
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -97,6 +98,28 @@ public:
     {
         const int type = AudioClip::SoundTypeFromURL(path);
         return type != FMOD_SOUND_TYPE_UNKNOWN && type != FMOD_SOUND_TYPE_MPEG;
+    }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+    }
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) override
+    {
+        return ZORVA_NEW(AudioCustomFilter, kMemAudio)(behaviour);
+    }
+    void DestroyCustomFilter(AudioCustomFilter* filter) override
+    {
+        if (filter != nullptr)
+            ZORVA_DELETE(filter, kMemAudio);
+    }
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override
+    {
+        return filter != nullptr ? filter->GetDSP() : nullptr;
+    }
+    void SetDSPBypass(FMOD::DSP* dsp, bool bypass) override
+    {
+        if (dsp != nullptr)
+            ZORVA_FMOD_REPORT(dsp->setBypass(bypass), "dsp->setBypass(bypass)");
     }
     void ReapplySettings(int) override
     {

@@ -2,6 +2,7 @@
 
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -13,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -358,13 +360,16 @@ void AudioSource::Play(double startTime)
     }
     if (clip == nullptr)
     {
-        PlayCustomFilter();
-        return;
+        if (!PlayCustomFilter())
+            return;
     }
-    m_Channel = clip->CreateChannel(true);
-    if (!IsPlayable(m_Channel))
-        return;
-    m_Channel->SetLoop(m_Loop);
+    else
+    {
+        m_Channel = clip->CreateChannel(true);
+        if (!IsPlayable(m_Channel))
+            return;
+        m_Channel->SetLoop(m_Loop);
+    }
     StartChannel(m_Channel);
     m_Paused = false;
     m_StartTime = startTime;
@@ -373,21 +378,65 @@ void AudioSource::Play(double startTime)
 }
 
 // Without a clip only a script filter can be played; a built-in filter met first says so.
-void AudioSource::PlayCustomFilter()
+bool AudioSource::PlayCustomFilter()
 {
     GameObject* object = GetGameObjectPtr();
     for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
     {
-        if (dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i)) == nullptr)
+        Component& component = object->GetComponentAtIndex(i);
+        if (dynamic_cast<AudioFilter*>(&component) != nullptr)
+        {
+            char message[512];
+            std::snprintf(message, sizeof(message),
+                          "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                          "audiosource (%s).",
+                          object->GetName());
+            WarningStringObject(message, GetInstanceID());
+            return false;
+        }
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component);
+        FMOD::DSP* dsp = behaviour != nullptr ? behaviour->GetOrCreateAudioFilterDSP() : nullptr;
+        if (dsp == nullptr)
             continue;
-        char message[512];
-        std::snprintf(message, sizeof(message),
-                      "Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                      "audiosource (%s).",
-                      object->GetName());
-        WarningStringObject(message, GetInstanceID());
-        return;
+        AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+        return filter != nullptr && PlayScriptFilter(*filter, dsp);
     }
+    return false;
+}
+
+bool AudioSource::PlayScriptFilter(AudioCustomFilter& filter, FMOD::DSP* dsp)
+{
+    m_CustomFilter = &filter;
+    m_FilterChainDirty = true;
+    m_DspCon = nullptr;
+    filter.SetPlayingSource(this);
+    ZORVA_FMOD_REPORT(dsp->remove(), "m_CustomFilter->GetDSP()->remove()");
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::Channel* channel = nullptr;
+    const FMOD_RESULT result = system->playDSP(FMOD_CHANNEL_FREE, dsp, true, &channel);
+    if (result != FMOD_OK)
+    {
+        if (result == FMOD_ERR_CHANNEL_ALLOC)
+            WarningStringObject("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+        else
+        {
+            char message[256];
+            std::snprintf(message, sizeof(message), "Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result));
+            ErrorStringObject(message, GetInstanceID());
+        }
+        // Nothing plays it: the filter is not this source's sound.
+        filter.SetPlayingSource(nullptr);
+        m_CustomFilter = nullptr;
+        return false;
+    }
+    ZORVA_FMOD_REPORT(channel->setMode(FMOD_LOOP_NORMAL | FMOD_3D | FMOD_SOFTWARE), "fmodChannel->setMode(mode)");
+    int rate = 0;
+    ZORVA_FMOD_REPORT(system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                      "GetAudioManager().GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL)");
+    ZORVA_FMOD_REPORT(channel->setFrequency(float(rate)), "fmodChannel->setFrequency(samplerate)");
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    m_Channel->SetFMODChannel(channel);
+    return true;
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -474,6 +523,15 @@ void AudioSource::Stop(bool stopOneShots)
                 shot->channel->Stop();
             FreeOneShot(shot);
         }
+    if (m_CustomFilter != nullptr)
+    {
+        if (FMOD::DSP* dsp = m_CustomFilter->GetDSP())
+            ZORVA_FMOD_REPORT(dsp->remove(), "m_CustomFilter->GetDSP()->remove()");
+        m_CustomFilter->SetPlayingSource(nullptr);
+        m_CustomFilter = nullptr;
+        m_FilterChainDirty = true;
+        m_DspCon = nullptr;
+    }
     UnregisterIfIdle(false);
 }
 
@@ -783,6 +841,11 @@ bool AudioSource::ApplyCacheToChannel(const SoundChannel& channel)
     instance.Update3DPanLevel();
     instance.UpdateStereoPan();
     instance.set3DMinMaxDistance(c.minDistance, c.maxDistance);
+    FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
+    ZORVA_FMOD_REPORT(instance.getReverbProperties(&reverb), "channel.getReverbProperties(&props)");
+    // A spatializer takes the room send on itself.
+    reverb.Room = spatialized ? -10000 : c.reverbRoom;
+    ZORVA_FMOD_REPORT(instance.setReverbProperties(&reverb), "channel.setReverbProperties(&props)");
     instance.m_DopplerPitch = c.dopplerPitch;
     instance.UpdatePitch();
     instance.m_ChannelVolume = c.volume;
@@ -932,10 +995,11 @@ void AudioSource::InitializeClass()
     RegisterMessageCallback<&AudioSource::OnDidAddComponent>(kDidAddComponent);
 }
 
-// A filter added beside a source joins its chain at once, in component order.
+// A filter (or a script that may have an audio filter) added beside a source joins its chain at once, in
+// component order.
 void AudioSource::OnDidAddComponent(Component* component)
 {
-    if (dynamic_cast<AudioFilter*>(component) == nullptr)
+    if (dynamic_cast<AudioFilter*>(component) == nullptr && dynamic_cast<MonoBehaviour*>(component) == nullptr)
         return;
     m_FilterChainDirty = true;
     m_DspCon = nullptr;
@@ -947,10 +1011,25 @@ void AudioSource::ApplyFilters()
     if (m_wetGroup == nullptr || !m_FilterChainDirty)
         return;
     GameObject* object = GetGameObjectPtr();
+    // A script component just added has no script object yet: the chain is built again on the next play.
+    bool scriptPending = false;
     for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
     {
-        AudioFilter* filter = dynamic_cast<AudioFilter*>(&object->GetComponentAtIndex(i));
-        FMOD::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        Component& component = object->GetComponentAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        if (AudioFilter* filter = dynamic_cast<AudioFilter*>(&component))
+            dsp = filter->GetDSP();
+        else if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&component))
+        {
+            scriptPending = scriptPending || behaviour->GetInstance() == nullptr;
+            dsp = behaviour->GetOrCreateAudioFilterDSP();
+            AudioCustomFilter* script = behaviour->GetAudioCustomFilter();
+            // The filter this source plays as its sound is not in its chain as well.
+            if (script == nullptr || script == m_CustomFilter)
+                dsp = nullptr;
+            else if (dsp != nullptr)
+                script->SetSource(this);
+        }
         if (dsp == nullptr)
             continue;
         ZORVA_FMOD_REPORT(dsp->remove(), "dsp->remove()");
@@ -967,7 +1046,7 @@ void AudioSource::ApplyFilters()
                               "m_dryGroup->addDSP(m_SpatializerDSP, NULL)");
     }
     SetEffectsActive(!m_EffectsDeactivated);
-    m_FilterChainDirty = false;
+    m_FilterChainDirty = scriptPending;
 }
 
 void AudioSource::ApplySpatializerGain(FMOD::DSP* dsp, float gain)

@@ -18,6 +18,7 @@
 class AudioClip;
 class AudioManager;
 struct SpatializerData;
+class AudioCustomFilter;
 
 class AudioSource : public AudioBehaviour
 {
@@ -159,7 +160,10 @@ public:
 protected:
     void AddToManager() override;
     void OnDidAddComponent(Component* component);
-    void PlayCustomFilter();
+    // Without a clip: a script filter on the game object becomes the main channel's sound; false when none
+    // can be played.
+    bool PlayCustomFilter();
+    bool PlayScriptFilter(AudioCustomFilter& filter, FMOD::DSP* dsp);
     void RemoveFromManager() override;
 
 private:
@@ -211,6 +215,8 @@ private:
     FMOD::DSPConnection* m_DspCon = nullptr;
     IntrusiveListNode<AudioSource> m_ActiveNode;
     SoundChannel m_Channel;
+    // The script filter played as the main channel's sound, or null.
+    AudioCustomFilter* m_CustomFilter = nullptr;
     IntrusiveListNode<AudioSource> m_WaitingNode;
     double m_StartTime = 0.0;
     FMOD::ChannelGroup* m_dryGroup = nullptr;

@@ -232,6 +232,79 @@ TEST_F(KitEffectTest, TheReverbLeavesATailAfterTheSoundStopsOnlyWhenItsRoomIsOpe
     }
 }
 
+// A 3D room takes the channels' sends and is heard by the listener's distance to it.
+TEST_F(KitEffectTest, ARoomAroundTheListenerReverberatesWhatChannelsSendIt)
+{
+    Init();
+    struct Case
+    {
+        const char* name;
+        int send;
+        float listenerX;
+        bool active;
+        // The tail's level against the first case's (0: none).
+        double share;
+    };
+    const Case cases[] = {
+        {"inside the room", 0, 0.0f, true, 1.0},
+        {"the send off", -10000, 0.0f, true, 0.0},
+        {"halfway out", 0, 12.5f, true, 0.5},
+        {"beyond the room", 0, 20.0f, true, 0.0},
+        {"inactive", 0, 0.0f, false, 0.0},
+    };
+    FMOD_REVERB_PROPERTIES generic = {0,      0,     1.0f,  -1000, -100, 0,       1.49f,   0.83f,  1.0f,  -2602,
+                                      0.007f, 200,   0.011f, 0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3F};
+    double insideTail = 0.0;
+    float insideSoundStart = 0.0f;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        FMOD::Reverb* room = nullptr;
+        ASSERT_EQ(FMOD_OK, m_System->createReverb(&room));
+        const FMOD_VECTOR origin = {0, 0, 0};
+        ASSERT_EQ(FMOD_OK, room->set3DAttributes(&origin, 10.0f, 15.0f));
+        ASSERT_EQ(FMOD_OK, room->setProperties(&generic));
+        ASSERT_EQ(FMOD_OK, room->setActive(test.active));
+        const FMOD_VECTOR listener = {test.listenerX, 0, 0};
+        ASSERT_EQ(FMOD_OK, m_System->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr));
+        Impulse burst;
+        burst.burst = 4800;
+        burst.level = 0.5f;
+        FMOD::Channel* channel = PlayImpulse(burst);
+        const FMOD_REVERB_CHANNELPROPERTIES send = {0, test.send, 0, nullptr};
+        ASSERT_EQ(FMOD_OK, channel->setReverbProperties(&send));
+        FMOD_REVERB_CHANNELPROPERTIES read = {};
+        ASSERT_EQ(FMOD_OK, channel->getReverbProperties(&read));
+        EXPECT_EQ(test.send, read.Room);
+        const AudioSamples heard = Step(32);
+        const std::vector<float> left = heard.Channel(0);
+        const std::vector<float> after(left.begin() + 4800 + 2400, left.begin() + 4800 + 24000);
+        const double tail = Rms(after);
+        if (test.share == 1.0)
+        {
+            insideTail = tail;
+            insideSoundStart = left[100];
+            EXPECT_GT(tail, 1e-3);
+        }
+        else if (test.share > 0.0)
+            EXPECT_NEAR(test.share, tail / insideTail, 0.05);
+        else
+            EXPECT_LT(tail, 1e-6);
+        // The room adds only its wet sound: before its first reflection the sound is the channel's own.
+        EXPECT_FLOAT_EQ(insideSoundStart, left[100]);
+        channel->stop();
+        ASSERT_EQ(FMOD_OK, room->release());
+    }
+    FMOD::Reverb* room = nullptr;
+    EXPECT_EQ(FMOD_OK, m_System->createReverb(&room));
+    const FMOD_REVERB_CHANNELPROPERTIES loud = {0, 1001, 0, nullptr};
+    Impulse quiet;
+    FMOD::Channel* channel = PlayImpulse(quiet);
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, channel->setReverbProperties(&loud));
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, room->set3DAttributes(nullptr, 8.0f, 5.0f));
+    // A room still held when its system goes is freed with it (TearDown releases the system).
+}
+
 TEST_F(KitEffectTest, EveryUnitHoldsItsParametersToItsOwnRanges)
 {
     Init();

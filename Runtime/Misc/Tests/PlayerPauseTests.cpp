@@ -75,6 +75,11 @@ struct AudioDouble : IAudio
     void SuspendVideoTextures() override {}
     void ResumeVideoTextures() override {}
     bool IsSupportedAudioFile(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
+    void DestroyCustomFilter(AudioCustomFilter*) override {}
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP*, bool) override {}
     void ReapplySettings(int) override {}
     int GetOutputDriverCount() override { return 0; }
     bool IsAudioDisabled() override { return true; }

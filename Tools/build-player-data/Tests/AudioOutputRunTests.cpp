@@ -130,6 +130,18 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     EXPECT_GT(low, 0.05);
     const double high = ToneLevel(left, rate, audio_sample_scene::kRemovedFrequency);
     EXPECT_LT(20.0 * std::log10(high / low), -20.0) << low << " " << high;
+    // The one-shot (0.25 s from the first update) has ended by 0.4 s: what is heard of its tone from then on is
+    // the reverb zone's tail, on both sides, dying away.
+    const size_t tailLength = size_t(0.1 * rate);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const double early = ToneLevel(file.audio.Channel(channel, size_t(0.4 * rate), tailLength), rate,
+                                       audio_sample_scene::kReverberatedFrequency);
+        const double late = ToneLevel(file.audio.Channel(channel, size_t(1.0 * rate), tailLength), rate,
+                                      audio_sample_scene::kReverberatedFrequency);
+        EXPECT_GT(early, 5e-3) << channel;
+        EXPECT_LT(late, early / 4.0) << channel;
+    }
 }
 
 // The menu's music heard in what the player wrote: the home screen's "music_default" (channel 0's 220 Hz tone)

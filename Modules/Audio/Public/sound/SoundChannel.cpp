@@ -200,6 +200,33 @@ FMOD_RESULT SoundChannelInstance::setPriority(int priority)
     return result;
 }
 
+FMOD_RESULT SoundChannelInstance::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties)
+{
+    ZORVA_SOUND_MAIN_THREAD();
+    if (properties == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (m_FMODChannel == nullptr)
+    {
+        *properties = m_Buffer.reverb;
+        return FMOD_OK;
+    }
+    const FMOD_RESULT result = m_FMODChannel->getReverbProperties(properties);
+    ZORVA_FMOD_REPORT(result, "m_FMODChannel->getReverbProperties(reverbproperties)");
+    return result;
+}
+
+FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
+{
+    ZORVA_SOUND_MAIN_THREAD();
+    if (properties != nullptr)
+        m_Buffer.reverb = *properties;
+    if (!Record(ParameterBuffer::kReverb))
+        return FMOD_OK;
+    const FMOD_RESULT result = m_FMODChannel->setReverbProperties(properties);
+    ZORVA_FMOD_REPORT(result, "m_FMODChannel->setReverbProperties(reverbproperties)");
+    return result;
+}
+
 FMOD_RESULT SoundChannelInstance::SetPositionPCM(uint32_t samples)
 {
     ZORVA_SOUND_MAIN_THREAD();
@@ -269,7 +296,9 @@ void SoundChannelInstance::ParameterBuffer::Apply(FMOD::Channel* channel)
         ZORVA_FMOD_REPORT(channel->setChannelGroup(group), "channel->setChannelGroup(group)");
     if (pending & kPriority)
         ZORVA_FMOD_REPORT(channel->setPriority(priority), "channel->setPriority(priority)");
-    pending &= ~(kMute | kLoop | kPosition | kGroup | kPriority);
+    if (pending & kReverb)
+        ZORVA_FMOD_REPORT(channel->setReverbProperties(&reverb), "channel->setReverbProperties(&reverbproperties)");
+    pending &= ~(kMute | kLoop | kPosition | kGroup | kPriority | kReverb);
     for (int kind = FMOD_DELAYTYPE_DSPCLOCK_START; kind <= FMOD_DELAYTYPE_DSPCLOCK_PAUSE; ++kind)
     {
         const uint32_t bits = (kDelayHi << (kind - 1)) | (kDelayLo << (kind - 1));

@@ -51,6 +51,7 @@ public:
             kVel = 1u << 12,
             kMinMax = 1u << 13,
             kSpread = 1u << 14,
+            kReverb = 1u << 15,
         };
         void Apply(FMOD::Channel* channel);
 
@@ -66,6 +67,7 @@ public:
         float minDist = 0.0f;
         float maxDist = 0.0f;
         float spread = 0.0f;
+        FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
         uint32_t pending = 0;
         bool somethingPending = false;
     };
@@ -83,6 +85,9 @@ public:
     FMOD_RESULT getDelay(FMOD_DELAYTYPE delaytype, uint32_t* delayhi, uint32_t* delaylo);
     FMOD_RESULT setMute(bool mute);
     FMOD_RESULT setPriority(int priority);
+    // Without a channel: the recorded properties (a full send until set).
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties);
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties);
     FMOD_RESULT SetPositionPCM(uint32_t samples);
     FMOD_RESULT SetLoop(bool loop);
     FMOD_RESULT isPlaying(bool* playing);
