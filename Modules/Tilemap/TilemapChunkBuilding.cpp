@@ -60,9 +60,11 @@ void AddSpriteEntry(TilemapSpriteCache& cache, const TileSpriteArray& sprites)
     for (const auto& slot : sprites)
     {
         SpriteCacheEntry entry;
-        const Sprite* sprite = slot.m_Data.Dereference();
+        Sprite* sprite = slot.m_Data.Dereference();
         if (sprite != nullptr)
         {
+            // A loaded sprite's UVs are made on first use, as for a sprite renderer: until then they are all zero.
+            sprite->PrepareRenderData(false);
             const SpriteRenderData& data = sprite->GetRenderData();
             const Texture2D* texture = data.GetTexture();
             if (texture == nullptr)
