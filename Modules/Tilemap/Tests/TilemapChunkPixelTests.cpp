@@ -1,15 +1,21 @@
 // A tilemap drawn on Mesa through its chunk-mode node and the sprite shader: every cell shows its sprite's
-// colour at its centre, and a changed tile changes its own cell in the next frame and no other.
+// colour at its centre, and a changed tile changes its own cell in the next frame and no other. A change of the
+// material's render state rebuilds every visible chunk.
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/InjectedClockTime.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -116,5 +122,77 @@ TEST_F(TilemapChunkPixelTest, EachCellShowsItsSpriteAndAChangedTileOnlyItsOwn)
             EXPECT_EQ((x == 1 && y == 1) || (x + y) % 2 == 0 ? kRed : kGreen, CellCentre(after, x, y)) << x << "," << y;
 
     DestroyGameObject(gridObject);
+}
+TEST_F(TilemapChunkPixelTest, AMaterialRenderStateChangeRebuildsEveryVisibleChunk)
+{
+    InjectedClockTime clock;
+    TimeManager* time = clock.Install();
+    Sprite* red = FlatSprite(ColorRGBA32(255, 0, 0, 255));
+    // A shader whose culling follows a material property.
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Internal-Colored.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    GameObject& gridObject = NewGameObject("Grid");
+    AddComponent<Grid>(gridObject);
+    GameObject& go = NewGameObject("Tilemap");
+    SetParent(go, &gridObject);
+    Tilemap& tilemap = AddComponent<Tilemap>(go);
+    tilemap.SetOrigin(Vector3Int{0, 0, 0});
+    tilemap.SetSize(Vector3Int{4, 4, 1});
+    const uint32_t sprite = tilemap.AddSprite(red->GetInstanceID());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            Tile& tile = tilemap.GetTiles()[Vector3Int{x, y, 0}];
+            tile.m_TileSpriteIndex = sprite;
+            tilemap.GetTileSpriteArray()[sprite].m_RefCount += 1;
+        }
+    TilemapRenderer& renderer = AddComponent<TilemapRenderer>(go);
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    renderer.SetChunkSize(Vector3Int(2, 2, 1));
+    renderer.SetDetectChunkCullingBounds(1);
+    renderer.UpdateLocalAABB();
+    Matrix4x4f view;
+    view.SetOrtho(0.1f, 3.9f, 0.1f, 3.9f, -100.0f, 100.0f);
+    Plane planes[6];
+    ExtractProjectionPlanes(view, planes);
+
+    // Each pass's geometry per chunk, waited for.
+    const auto pass = [&]
+    {
+        renderer.CameraPass(planes);
+        std::map<std::pair<int32_t, int32_t>, TilemapChunkGeometry*> built;
+        for (auto& entry : renderer.GetChunks())
+        {
+            entry.second.geometry->CompleteBuild();
+            built[{entry.first.x, entry.first.y}] = entry.second.geometry;
+        }
+        return built;
+    };
+    const auto first = pass();
+    ASSERT_EQ(4u, first.size());
+    EXPECT_EQ(first, pass()) << "nothing changed, nothing is rebuilt";
+    // Held as a node of the first frame would hold them, so that new geometry cannot reuse their addresses.
+    for (const auto& entry : first)
+        entry.second->Retain();
+
+    // A frame later.
+    InjectedClockTime::Advance(1);
+    time->Update();
+    material->SetFloat(GetPropertyID("_Cull"), 0.0f);
+    const auto after = pass();
+    ASSERT_EQ(4u, after.size());
+    for (const auto& entry : first)
+    {
+        EXPECT_NE(entry.second, after.at(entry.first)) << entry.first.first << "," << entry.first.second;
+        EXPECT_EQ(4, after.at(entry.first)->tileCount);
+        entry.second->Release();
+    }
+    // A property outside the render state rebuilds nothing.
+    material->SetColor(GetPropertyID("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    InjectedClockTime::Advance(1);
+    time->Update();
+    EXPECT_EQ(after, pass());
+    DestroyGameObject(gridObject);
+    clock.Remove();
 }
 } // namespace
