@@ -202,11 +202,14 @@ void TilemapRenderer::InitializeClass()
     MessageHandler::Get().SetClassMessageCallback(TypeOf<TilemapRenderer>(), kOnTilemapTileChanged,
                                                   &OnTileChangedMessage, nullptr);
     GetModuleCallbackRecord().willRender[kRendererTilemap].Register(&TilemapRenderer::OnWillRender);
+    RegisterRenderNodePrepareCallbacks(kRendererTilemap, &TilemapRenderer::PrepareNodesMainThread, nullptr, nullptr,
+                                       nullptr, nullptr);
 }
 
 void TilemapRenderer::CleanupClass()
 {
     GetModuleCallbackRecord().willRender[kRendererTilemap].Unregister(&TilemapRenderer::OnWillRender);
+    RegisterRenderNodePrepareCallbacks(kRendererTilemap, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 template <class TransferFunction> void TilemapRenderer::Transfer(TransferFunction& transfer)
@@ -654,7 +657,7 @@ uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNo
         return kRenderNodeNone;
     int32_t firstX, firstY, lastX, lastY;
     const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
-    // One node per tile is not drawn here.
+    // Individual mode's nodes come from the main-thread fill (ScheduleIndividual).
     if (visible <= 0 || m_Mode != 0)
         return kRenderNodeNone;
     const uint32_t index = Renderer::AddAsRenderNode(queue, info);

@@ -14,9 +14,14 @@
 #include <cstdint>
 #include <unordered_map>
 
+class PageAllocatorBlock;
+class ShaderPropertySheet;
 class SharedMeshData;
 class Tilemap;
+class ColorRGBAf;
+struct AABB;
 struct Plane;
+struct RenderNodeQueuePrepareContext;
 struct TilemapTileChange;
 struct WillRenderCameraInfo;
 
@@ -171,6 +176,13 @@ public:
     // The draw of a chunk-mode node: its chunks' meshes merged by texture.
     static void RenderChunkNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
                                 uint32_t subMeshIndex);
+
+    // ---- Individual mode
+    // One sprite render node per tile with sprite data in the cached visible chunks, from the context's node on,
+    // in the chunks' sort order; the number of nodes written. Waits for its jobs.
+    uint32_t ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQueuePrepareContext& context, float lodFade);
+    // The main-thread fill of tilemap renderers: a chunk-mode node or individual mode's tile nodes.
+    static void PrepareNodesMainThread(RenderNodeQueuePrepareContext& context);
     // The render-state hash of the slot-0 material; 0 without one.
     uint32_t GetMaterialStateHash() const;
     // More than one material: the error, naming the game object.
@@ -183,6 +195,11 @@ public:
     void OnDidRemoveComponent(Component* component);
 
 private:
+    // One tile's sprite node: the renderer's common data, the texture's sheet, the sprite's draw callbacks, and
+    // its own world matrix and bounds. False (nothing held) when it gets none.
+    bool FillTileNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, SharedMeshData& geometry,
+                      ShaderPropertySheet* sheet, uint32_t spriteID, const AABB& bounds, const Matrix4x4f& placed,
+                      const ColorRGBAf& color);
     void ClearChunks();
     bool IsHexagon() const;
 

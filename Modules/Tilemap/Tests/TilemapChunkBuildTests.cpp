@@ -1,10 +1,17 @@
 // The camera pass and chunk building: which cells a camera sees, which chunks a pass rebuilds after a tile
-// change, and what a built chunk holds (tiles in visiting order, tiles without sprite data left out).
+// change, and what a built chunk holds (tiles in visiting order, tiles without sprite data left out); individual
+// mode's sprite nodes, one per tile.
 
 #include "Modules/Tilemap/Tests/TilemapTestSupport.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
@@ -20,6 +27,12 @@ namespace
 class TilemapChunkBuildTest : public tilemaptest::TilemapClockTest
 {
 protected:
+    void SetUp() override
+    {
+        // Building a queue makes the engine's default material once; it lives as long as the engine.
+        Material::GetDefaultMaterial();
+        tilemaptest::TilemapClockTest::SetUp();
+    }
     // An orthographic view of world x in [left, right] and y in [bottom, top].
     static void View(float left, float right, float bottom, float top, Plane planes[6])
     {
@@ -171,5 +184,57 @@ TEST_F(TilemapChunkBuildTest, TilesOfOneCellFollowTheSortOrderInZ)
             entry.second.geometry->Release();
     }
     renderer.GetChunks().clear();
+}
+TEST_F(TilemapChunkBuildTest, IndividualModeGivesEachTileASpriteNodeWithItsOwnBoundsAndNoGaps)
+{
+    Tilemap& tilemap = MakeTilemap();
+    Sprite* sprite = MakeSprite();
+    // Two rows of five cells in chunks of 2 x 2, and one tile whose sprite index is past the arrays.
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            PlaceTile(tilemap, Vector3Int(x, y, 0), ColorRGBAf(1, 1, 1, 1), sprite->GetInstanceID());
+    PlaceTile(tilemap, Vector3Int(0, 1, 1)).m_TileSpriteIndex = 99;
+    TilemapRenderer& renderer = AddComponent<TilemapRenderer>(tilemap.GetGameObject());
+    renderer.SetMode(1);
+    renderer.SetChunkSize(Vector3Int(2, 2, 1));
+    renderer.SetDetectChunkCullingBounds(1);
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    const auto nodes = [&]
+    {
+        WaitForBuilds(renderer);
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        std::vector<Vector3f> centres;
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = queue.GetNode(uint32_t(i));
+            EXPECT_NE(nullptr, node.perTypeData);
+            EXPECT_NE(nullptr, node.draw);
+            centres.push_back(node.transformInfo.worldAABB.m_Center);
+        }
+        return centres;
+    };
+
+    // Visible chunks without tiles give no node.
+    renderer.SetVisibleRect(TilemapVisibleRect{20, 20, 21, 21});
+    renderer.ScheduleChunkBuilds(10, 10, 10, 10);
+    EXPECT_TRUE(nodes().empty());
+
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 5, 1});
+    renderer.ScheduleChunkBuilds(0, 0, 2, 0);
+    const std::vector<Vector3f> centres = nodes();
+    // Chunk by chunk, row by row; the broken tile of cell (0, 1) leaves no gap.
+    const int32_t cells[10][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {3, 0}, {2, 1}, {3, 1}, {4, 0}, {4, 1}};
+    ASSERT_EQ(10u, centres.size());
+    Vector3f spriteCentre, spriteExtent;
+    sprite->CalculateBounds(false, false, false, spriteCentre, spriteExtent);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        const Vector3f cell = tilemap.CellToWorld(Vector3Int(cells[i][0], cells[i][1], 0));
+        EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, centres[i].x, 1e-4f) << "node " << i;
+        EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, centres[i].y, 1e-4f) << "node " << i;
+    }
 }
 } // namespace
