@@ -598,6 +598,8 @@ uint32_t TilemapRenderer::ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQ
                 sheet->SetTextureWithID(kMainTex, TextureID(entry.textureID), kTexDim2D, 0);
                 sheet->SetVector(kMainTexTexelSize, entry.texelSize);
             }
+            // Nodes of one sheet batch together; the hash tells the sheets apart.
+            sheet->ComputeHash();
             same = sheets.insert(sheets.end(), {entry.textureID, sheet});
         }
         data.sprites[e].sheet = same->second;
