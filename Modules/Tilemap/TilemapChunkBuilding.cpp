@@ -191,8 +191,8 @@ void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Ve
         const int32_t y = rowsUp ? key.y * c.y + k : key.y * c.y + c.y - 1 - k;
         const int32_t x0 = TilemapRenderer::RowStart(key.x, k, c, sortOrder, hexagon);
         const int32_t x1 = x0 + c.x - 1;
-        auto first = tiles.lower_bound(Vector3Int(x0, y, INT_MIN));
-        auto last = tiles.upper_bound(Vector3Int(x1, y, INT_MAX));
+        auto first = tiles.lower_bound(Vector3Int{x0, y, INT_MIN});
+        auto last = tiles.upper_bound(Vector3Int{x1, y, INT_MAX});
         if (cellsRight)
             for (auto it = first; it != last; ++it)
                 visit(it->first, it->second);

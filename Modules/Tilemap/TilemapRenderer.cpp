@@ -276,7 +276,7 @@ void TilemapRenderer::ContextualReset()
     const GraphicsSettings* settings = GetGraphicsSettingsPtr();
     const InstanceID material = settings != nullptr ? settings->GetDefault2DMaterial() : kInstanceIDNone;
     SetMaterial(material, 0);
-    m_ChunkSize = Vector3Int(32, 32, 32);
+    m_ChunkSize = Vector3Int{32, 32, 32};
     m_ChunkCullingBounds = Vector3f(0, 0, 0);
     m_MaxChunkCount = 16;
     m_MaxFrameAge = 16;
@@ -666,6 +666,8 @@ uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNo
     RenderNode& node = queue.GetNode(index);
     node.perTypeData = MakeChunkList(*info.allocator, visible);
     node.draw = &RenderChunkNode;
+    node.batchDraw = &RenderChunkNodes;
+    node.batchFlags = kRenderNodeBatchable;
     node.cleanup = &CleanupChunkNode;
     EvictChunks(visible);
     return index;

@@ -21,6 +21,7 @@ class Tilemap;
 class ColorRGBAf;
 struct AABB;
 struct Plane;
+struct RenderNodeBatch;
 struct RenderNodeQueuePrepareContext;
 struct TilemapTileChange;
 struct WillRenderCameraInfo;
@@ -173,7 +174,10 @@ public:
     // The node's list of cached visible chunks in sort order, each with one more reference and stamped used.
     TilemapChunkList* MakeChunkList(PageAllocatorBlock& allocator, int32_t visibleChunks);
     static void ReleaseChunkList(TilemapChunkList& list);
-    // The draw of a chunk-mode node: its chunks' meshes merged by texture.
+    // The draw of chunk-mode nodes: their chunks' meshes merged by texture, a node's last texture shared with
+    // the next node of the same mask interaction.
+    static void RenderChunkNodes(const RenderNodeQueue& queue, const RenderNodeBatch& pairs, uint32_t channels);
+    // The same for one node.
     static void RenderChunkNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
                                 uint32_t subMeshIndex);
 
