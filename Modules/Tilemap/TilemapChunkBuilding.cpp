@@ -657,3 +657,25 @@ void TilemapRenderer::PrepareNodesMainThread(RenderNodeQueuePrepareContext& cont
             context.nodeIndex = int32_t(written) + 1;
     }
 }
+
+void TilemapRenderer::PrepareNodesJob(RenderNodeQueuePrepareContext& context)
+{
+    for (; context.position < context.end && context.GetRendererType(context.position) == kRendererTilemap;
+         ++context.position)
+    {
+        const SceneNode& sceneNode = context.GetSceneNode(context.position);
+        if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
+            continue;
+        TilemapRenderer& renderer = *static_cast<TilemapRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
+        // Jobs only read the renderer and stamp its chunks' use: individual mode, the error of two materials,
+        // materials still to build and a cache to evict are the main thread's.
+        if (renderer.NeedsMainThreadNode())
+        {
+            context.AppendPendingRenderer();
+            continue;
+        }
+        if (renderer.FillChunkNode(context.nodes[context.nodeIndex], context.allocator, context.GetLODFade(sceneNode),
+                                   true))
+            ++context.nodeIndex;
+    }
+}

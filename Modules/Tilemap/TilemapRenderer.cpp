@@ -202,8 +202,8 @@ void TilemapRenderer::InitializeClass()
     MessageHandler::Get().SetClassMessageCallback(TypeOf<TilemapRenderer>(), kOnTilemapTileChanged,
                                                   &OnTileChangedMessage, nullptr);
     GetModuleCallbackRecord().willRender[kRendererTilemap].Register(&TilemapRenderer::OnWillRender);
-    RegisterRenderNodePrepareCallbacks(kRendererTilemap, &TilemapRenderer::PrepareNodesMainThread, nullptr, nullptr,
-                                       nullptr, nullptr);
+    RegisterRenderNodePrepareCallbacks(kRendererTilemap, &TilemapRenderer::PrepareNodesMainThread,
+                                       &TilemapRenderer::PrepareNodesJob, nullptr, nullptr, nullptr);
 }
 
 void TilemapRenderer::CleanupClass()
@@ -651,24 +651,37 @@ bool TilemapRenderer::CheckSingleMaterial(bool log) const
     return false;
 }
 
-uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+bool TilemapRenderer::FillChunkNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob)
 {
-    if (!CheckSingleMaterial(true))
-        return kRenderNodeNone;
     int32_t firstX, firstY, lastX, lastY;
     const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
-    // Individual mode's nodes come from the main-thread fill (ScheduleIndividual).
-    if (visible <= 0 || m_Mode != 0)
-        return kRenderNodeNone;
-    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-        return kRenderNodeNone;
-    RenderNode& node = queue.GetNode(index);
-    node.perTypeData = MakeChunkList(*info.allocator, visible);
+    if (visible <= 0 || !FlattenCommonNodeData(node, allocator, lodFade, inJob))
+        return false;
+    node.perTypeData = MakeChunkList(allocator, visible);
     node.draw = &RenderChunkNode;
+    node.secondDraw = nullptr;
     node.batchDraw = &RenderChunkNodes;
     node.batchFlags = kRenderNodeBatchable;
     node.cleanup = &CleanupChunkNode;
-    EvictChunks(visible);
-    return index;
+    return true;
+}
+
+bool TilemapRenderer::NeedsMainThreadNode() const
+{
+    int32_t firstX, firstY, lastX, lastY;
+    const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
+    const size_t kept = std::max<size_t>(size_t(std::max(visible, 0)), m_MaxChunkCount);
+    return m_Mode != 0 || !CheckSingleMaterial(false) || !AreMaterialsReady(*this) || m_Chunks.size() > kept;
+}
+
+uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    // Individual mode's nodes come from the main-thread fill (ScheduleIndividual).
+    if (!CheckSingleMaterial(true) || m_Mode != 0)
+        return kRenderNodeNone;
+    if (!FillChunkNode(queue.GetNode(info.nodeIndex), *info.allocator, info.lodFade, false))
+        return kRenderNodeNone;
+    int32_t firstX, firstY, lastX, lastY;
+    EvictChunks(GetVisibleChunkRange(firstX, firstY, lastX, lastY));
+    return info.nodeIndex;
 }

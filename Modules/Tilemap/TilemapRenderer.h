@@ -187,6 +187,11 @@ public:
     uint32_t ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQueuePrepareContext& context, float lodFade);
     // The main-thread fill of tilemap renderers: a chunk-mode node or individual mode's tile nodes.
     static void PrepareNodesMainThread(RenderNodeQueuePrepareContext& context);
+    // The job fill: chunk-mode nodes whose materials are ready and whose cache needs no eviction; the others go
+    // to the main thread.
+    static void PrepareNodesJob(RenderNodeQueuePrepareContext& context);
+    // Whether the renderer's node must be made on the main thread.
+    bool NeedsMainThreadNode() const;
     // The render-state hash of the slot-0 material; 0 without one.
     uint32_t GetMaterialStateHash() const;
     // More than one material: the error, naming the game object.
@@ -199,6 +204,9 @@ public:
     void OnDidRemoveComponent(Component* component);
 
 private:
+    // The chunk-mode node: the renderer's common data and the list of its cached visible chunks. False when no
+    // chunk is visible or the node cannot be filled.
+    bool FillChunkNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob);
     // One tile's sprite node: the renderer's common data, the texture's sheet, the sprite's draw callbacks, and
     // its own world matrix and bounds. False (nothing held) when it gets none.
     bool FillTileNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, SharedMeshData& geometry,

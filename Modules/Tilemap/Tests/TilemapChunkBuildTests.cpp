@@ -10,10 +10,11 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
-#include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,18 @@ class TilemapChunkBuildTest : public tilemaptest::TilemapClockTest
 protected:
     void SetUp() override
     {
-        // Building a queue makes the engine's default material once; it lives as long as the engine.
-        Material::GetDefaultMaterial();
+        // Building a queue makes the engine's default material on first use: a test that makes it removes it.
+        const size_t before = Object::GetLoadedObjectCount();
+        m_DefaultMaterial = Material::GetDefaultMaterial();
+        if (Object::GetLoadedObjectCount() == before)
+            m_DefaultMaterial = nullptr;
         tilemaptest::TilemapClockTest::SetUp();
+    }
+    void TearDown() override
+    {
+        tilemaptest::TilemapClockTest::TearDown();
+        if (m_DefaultMaterial != nullptr)
+            DestroyObjectHighLevel(m_DefaultMaterial);
     }
     // An orthographic view of world x in [left, right] and y in [bottom, top].
     static void View(float left, float right, float bottom, float top, Plane planes[6])
@@ -66,6 +76,7 @@ protected:
     }
 
     Sprite* m_Sprite = nullptr;
+    Material* m_DefaultMaterial = nullptr;
     GlobalJobQueueScope m_Jobs{2};
 };
 
@@ -236,5 +247,39 @@ TEST_F(TilemapChunkBuildTest, IndividualModeGivesEachTileASpriteNodeWithItsOwnBo
         EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, centres[i].x, 1e-4f) << "node " << i;
         EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, centres[i].y, 1e-4f) << "node " << i;
     }
+}
+// A chunk-mode node is prepared in a job unless the cache has chunks to evict: those renderers are the main
+// thread's, which evicts after making the node.
+TEST_F(TilemapChunkBuildTest, AChunkNodeWithAnOversizedCacheIsPreparedWhereItEvicts)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    renderer.SetMaxChunkCount(4);
+    renderer.SetMaxFrameAge(2);
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    const auto build = [&]
+    {
+        WaitForBuilds(renderer);
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        ASSERT_EQ(1, queue.GetNodeCount());
+        EXPECT_EQ(4, static_cast<const TilemapChunkList*>(queue.GetNode(0).perTypeData)->count);
+    };
+    // Four visible chunks and four more, old, outside the view.
+    renderer.ScheduleChunkBuilds(2, 2, 3, 3);
+    NextFrames(5);
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 3, 3});
+    renderer.ScheduleChunkBuilds(0, 0, 1, 1);
+    ASSERT_EQ(8u, renderer.GetChunks().size());
+    build();
+    EXPECT_EQ(4u, renderer.GetChunks().size()) << "the old chunks are evicted";
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+            EXPECT_EQ(1u, renderer.GetChunks().count(TilemapChunkKey{x, y}));
+    // Within the kept count, a node again.
+    build();
+    EXPECT_EQ(4u, renderer.GetChunks().size());
 }
 } // namespace
