@@ -635,7 +635,7 @@ uint32_t TilemapRenderer::ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQ
     return written;
 }
 
-void TilemapRenderer::PrepareNodesMainThread(RenderNodeQueuePrepareContext& context)
+void TilemapRenderer::PrepareNodes(RenderNodeQueuePrepareContext& context, bool inJob)
 {
     RenderNodeQueue& queue = *context.batch->queue;
     for (; context.position < context.end && context.GetRendererType(context.position) == kRendererTilemap;
@@ -646,6 +646,16 @@ void TilemapRenderer::PrepareNodesMainThread(RenderNodeQueuePrepareContext& cont
             continue;
         TilemapRenderer& renderer = *static_cast<TilemapRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
         const float lodFade = context.GetLODFade(sceneNode);
+        if (inJob)
+        {
+            // Jobs only read the renderer and stamp its chunks' use: individual mode, the error of two materials,
+            // materials still to build and a cache to evict are the main thread's.
+            if (renderer.NeedsMainThreadNode())
+                context.AppendPendingRenderer();
+            else if (renderer.FillChunkNode(context.nodes[context.nodeIndex], context.allocator, lodFade, true))
+                ++context.nodeIndex;
+            continue;
+        }
         if (renderer.GetMode() == 1)
         {
             if (renderer.CheckSingleMaterial(true))
@@ -658,24 +668,12 @@ void TilemapRenderer::PrepareNodesMainThread(RenderNodeQueuePrepareContext& cont
     }
 }
 
+void TilemapRenderer::PrepareNodesMainThread(RenderNodeQueuePrepareContext& context)
+{
+    PrepareNodes(context, false);
+}
+
 void TilemapRenderer::PrepareNodesJob(RenderNodeQueuePrepareContext& context)
 {
-    for (; context.position < context.end && context.GetRendererType(context.position) == kRendererTilemap;
-         ++context.position)
-    {
-        const SceneNode& sceneNode = context.GetSceneNode(context.position);
-        if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
-            continue;
-        TilemapRenderer& renderer = *static_cast<TilemapRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
-        // Jobs only read the renderer and stamp its chunks' use: individual mode, the error of two materials,
-        // materials still to build and a cache to evict are the main thread's.
-        if (renderer.NeedsMainThreadNode())
-        {
-            context.AppendPendingRenderer();
-            continue;
-        }
-        if (renderer.FillChunkNode(context.nodes[context.nodeIndex], context.allocator, context.GetLODFade(sceneNode),
-                                   true))
-            ++context.nodeIndex;
-    }
+    PrepareNodes(context, true);
 }

@@ -204,6 +204,7 @@ public:
     void OnDidRemoveComponent(Component* component);
 
 private:
+    static void PrepareNodes(RenderNodeQueuePrepareContext& context, bool inJob);
     // The chunk-mode node: the renderer's common data and the list of its cached visible chunks. False when no
     // chunk is visible or the node cannot be filled.
     bool FillChunkNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob);

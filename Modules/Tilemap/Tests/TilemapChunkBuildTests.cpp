@@ -75,6 +75,15 @@ protected:
         return renderer;
     }
 
+    // The renderer's nodes for a camera that sees it, once its builds are done.
+    static void PrepareNodes(TilemapRenderer& renderer, RenderNodeQueue& queue)
+    {
+        WaitForBuilds(renderer);
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        queue.Build(culling.Sources(), 0);
+    }
+
     Sprite* m_Sprite = nullptr;
     Material* m_DefaultMaterial = nullptr;
     GlobalJobQueueScope m_Jobs{2};
@@ -212,11 +221,8 @@ TEST_F(TilemapChunkBuildTest, IndividualModeGivesEachTileASpriteNodeWithItsOwnBo
     GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
     const auto nodes = [&]
     {
-        WaitForBuilds(renderer);
-        renderertest::TestCulling culling;
-        culling.Add(kSceneRangeDynamic, renderer);
         RenderNodeQueue queue(kMemRenderer);
-        queue.Build(culling.Sources(), 0);
+        PrepareNodes(renderer, queue);
         std::vector<Vector3f> centres;
         for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
         {
@@ -259,11 +265,8 @@ TEST_F(TilemapChunkBuildTest, AChunkNodeWithAnOversizedCacheIsPreparedWhereItEvi
     GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
     const auto build = [&]
     {
-        WaitForBuilds(renderer);
-        renderertest::TestCulling culling;
-        culling.Add(kSceneRangeDynamic, renderer);
         RenderNodeQueue queue(kMemRenderer);
-        queue.Build(culling.Sources(), 0);
+        PrepareNodes(renderer, queue);
         ASSERT_EQ(1, queue.GetNodeCount());
         EXPECT_EQ(4, static_cast<const TilemapChunkList*>(queue.GetNode(0).perTypeData)->count);
     };
