@@ -112,6 +112,29 @@ TEST_F(TilemapChunkBuildTest, TheCameraSeesTheCellsOfTheChunksInItsView)
     EXPECT_EQ(0.0f, rect.maxY);
 }
 
+// A loaded box whose end lies past the 32-bit range (origin + size) is seen in wide arithmetic.
+TEST_F(TilemapChunkBuildTest, AStoredBoxReachingPastTheIntegerRangeIsSeenWithoutOverflow)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    renderer.SetChunkSize(Vector3Int(1 << 24, 1 << 24, 1));
+    Plane planes[6];
+    View(0.2f, 1.8f, 0.2f, 1.8f, planes);
+    tilemap->SetSize(Vector3Int{INT32_MAX, INT32_MAX, 1});
+    tilemap->SetOrigin(Vector3Int{-(1 << 30), -(1 << 30), 0});
+    TilemapVisibleRect rect = renderer.ComputeVisibleRect(planes);
+    // The chunks at cell 0 and (by their widened boxes) just before it.
+    EXPECT_GE(rect.minX, -float(1 << 24));
+    EXPECT_LE(rect.minX, 0.0f);
+    EXPECT_EQ(float((1 << 24) - 1), rect.maxX);
+    EXPECT_EQ(float((1 << 24) - 1), rect.maxY);
+    // Its chunks all lie far beyond the view.
+    tilemap->SetOrigin(Vector3Int{1 << 30, 1 << 30, 0});
+    rect = renderer.ComputeVisibleRect(planes);
+    EXPECT_EQ(0.0f, rect.minX);
+    EXPECT_EQ(0.0f, rect.maxX);
+}
+
 TEST_F(TilemapChunkBuildTest, ATileChangeRebuildsOnlyItsChunkInTheNextPass)
 {
     Tilemap* tilemap = nullptr;
