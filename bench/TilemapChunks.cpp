@@ -111,6 +111,8 @@ struct TilemapBench
         // The chunk meshes' layout, which the plain loop writes too.
         BuildChunks();
         for (auto& entry : renderer->GetChunks())
+            entry.second.geometry->CompleteBuild();
+        for (auto& entry : renderer->GetChunks())
             if (!entry.second.geometry->meshes.empty())
             {
                 const VertexData& layout = entry.second.geometry->meshes[0].vertexData->m_VertexData;
@@ -291,7 +293,7 @@ void PlainCopyLoop(benchmark::State& state)
 } // namespace tilemapbench
 } // namespace
 
-BENCHMARK(tilemapbench::PlainCopyLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(tilemapbench::ChunksBuiltAndDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tilemapbench::PlainCopyLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(tilemapbench::ChunksBuiltAndDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapbench::PlainCopyLoop/real_time", "tilemapbench::ChunksBuiltAndDrawn/real_time"})
