@@ -1,5 +1,6 @@
 // Chunk building: a snapshot of the tilemap's sprites taken on the main thread, one build job per chunk that
-// gathers its tiles into texture batches, and one geometry job per chunk that writes the batches' meshes.
+// gathers its tiles into texture batches, and one geometry job per chunk that writes the batches' meshes. In
+// individual mode the same visit gives one sprite render node per tile instead.
 
 #include "Modules/Grid/CellLayout.h"
 #include "Modules/Tilemap/Tilemap.h"
@@ -7,11 +8,20 @@
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteRenderData.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/2D/Renderer/SpriteRendererJobs.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <climits>
@@ -60,9 +70,11 @@ void AddSpriteEntry(TilemapSpriteCache& cache, const TileSpriteArray& sprites)
     for (const auto& slot : sprites)
     {
         SpriteCacheEntry entry;
-        const Sprite* sprite = slot.m_Data.Dereference();
+        Sprite* sprite = slot.m_Data.Dereference();
         if (sprite != nullptr)
         {
+            // A loaded sprite's UVs are made on first use, as for a sprite renderer: until then they are all zero.
+            sprite->PrepareRenderData(false);
             const SpriteRenderData& data = sprite->GetRenderData();
             const Texture2D* texture = data.GetTexture();
             if (texture == nullptr)
@@ -136,11 +148,11 @@ Vector3f AnchorOffset(Tilemap& tilemap)
     return tilemap.CellToLocalInterpolated(anchor);
 }
 
-void EmitTile(const ChunkBuildData& data, ChunkBuildRecord& record, const Vector3Int& cell, const Tile& tile,
-              const Matrix4x4f& orientation, const Vector3f& anchor)
+// A tile as both modes draw it: its sprite entry, its matrix in the tilemap's local space and its colour; false
+// when it has no sprite data.
+bool ResolveTile(Tilemap& tilemap, const TilemapSpriteCache& cache, const Vector3Int& cell, const Tile& tile,
+                 const Matrix4x4f& orientation, const Vector3f& anchor, TileItem& item)
 {
-    Tilemap& tilemap = *data.tilemap;
-    const TilemapSpriteCache& cache = *data.cache;
     uint32_t entryIndex = tile.m_TileSpriteIndex;
     if ((tile.m_TileFlags & kTileFlagAnimationSprite) != 0)
     {
@@ -149,18 +161,62 @@ void EmitTile(const ChunkBuildData& data, ChunkBuildRecord& record, const Vector
         entryIndex = frame < animationSlots ? cache.tileSpriteCount + frame : frame;
     }
     if (entryIndex >= cache.entries.size() || cache.entries[entryIndex].mesh == nullptr)
-        return;
-    const SpriteCacheEntry& entry = cache.entries[entryIndex];
-    const SharedMeshData& mesh = *entry.mesh;
-    const uint32_t vertices = mesh.GetVertexCount();
-    const uint32_t indices = IndexCountOf(mesh);
-
+        return false;
     const TileMatrixArray& matrices = tilemap.GetTileMatrixArray();
     const TileColorArray& colors = tilemap.GetTileColorArray();
     const Matrix4x4f& tileMatrix =
         tile.m_TileMatrixIndex < matrices.size() ? matrices[tile.m_TileMatrixIndex].m_Data : Matrix4x4f::identity;
-    const ColorRGBAf color =
-        tile.m_TileColorIndex < colors.size() ? colors[tile.m_TileColorIndex].m_Data : ColorRGBAf(1, 1, 1, 1);
+    Matrix4x4f placed = orientation;
+    const Vector3f offset = tilemap.CellToLocal(cell) + anchor;
+    placed.m_Data[12] += offset.x;
+    placed.m_Data[13] += offset.y;
+    placed.m_Data[14] += offset.z;
+    item.entry = entryIndex;
+    item.matrix = placed;
+    item.matrix *= tileMatrix;
+    item.color = tile.m_TileColorIndex < colors.size() ? colors[tile.m_TileColorIndex].m_Data : ColorRGBAf(1, 1, 1, 1);
+    return true;
+}
+
+// The tiles of a chunk in drawing order: its rows in the sort order's direction (hexagon rows shifted), each row's
+// tiles by x and z, ascending or descending as the sort order says.
+template <class Visit>
+void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Vector3Int& c, int32_t sortOrder,
+                      bool hexagon, Visit visit)
+{
+    const bool rowsUp = sortOrder < 2;
+    const bool cellsRight = sortOrder == 0 || sortOrder == 2;
+    for (int32_t k = 0; k < c.y; ++k)
+    {
+        const int32_t y = rowsUp ? key.y * c.y + k : key.y * c.y + c.y - 1 - k;
+        const int32_t x0 = TilemapRenderer::RowStart(key.x, k, c, sortOrder, hexagon);
+        const int32_t x1 = x0 + c.x - 1;
+        auto first = tiles.lower_bound(Vector3Int{x0, y, INT_MIN});
+        auto last = tiles.upper_bound(Vector3Int{x1, y, INT_MAX});
+        if (cellsRight)
+            for (auto it = first; it != last; ++it)
+                visit(it->first, it->second);
+        else
+            for (auto it = last; it != first;)
+            {
+                --it;
+                visit(it->first, it->second);
+            }
+    }
+}
+
+void EmitTile(const ChunkBuildData& data, ChunkBuildRecord& record, const Vector3Int& cell, const Tile& tile,
+              const Matrix4x4f& orientation, const Vector3f& anchor)
+{
+    Tilemap& tilemap = *data.tilemap;
+    const TilemapSpriteCache& cache = *data.cache;
+    TileItem item;
+    if (!ResolveTile(tilemap, cache, cell, tile, orientation, anchor, item))
+        return;
+    const SpriteCacheEntry& entry = cache.entries[item.entry];
+    const SharedMeshData& mesh = *entry.mesh;
+    const uint32_t vertices = mesh.GetVertexCount();
+    const uint32_t indices = IndexCountOf(mesh);
 
     ChunkBatch* batch = nullptr;
     for (ChunkBatch& candidate : record.batches)
@@ -182,16 +238,6 @@ void EmitTile(const ChunkBuildData& data, ChunkBuildRecord& record, const Vector
         batch->cache->Retain();
         batch->channelMask = mesh.m_VertexData.GetChannelMask() | cache.channelMask;
     }
-    Matrix4x4f placed = orientation;
-    const Vector3f offset = tilemap.CellToLocal(cell) + anchor;
-    placed.m_Data[12] += offset.x;
-    placed.m_Data[13] += offset.y;
-    placed.m_Data[14] += offset.z;
-    TileItem item;
-    item.entry = entryIndex;
-    item.matrix = placed;
-    item.matrix *= tileMatrix;
-    item.color = color;
     batch->items.push_back(item);
     batch->vertexTotal += vertices;
     batch->indexTotal += indices;
@@ -206,26 +252,9 @@ void BuildChunkJob(void* userData, unsigned index)
     const Vector3Int& c = data.chunkSize;
     const Vector3f anchor = AnchorOffset(tilemap);
     const Matrix4x4f orientation = tilemap.GetTileOrientationMatrix();
-    const TileMap& tiles = tilemap.GetTiles();
-    const bool rowsUp = data.sortOrder < 2;
-    const bool cellsRight = data.sortOrder == 0 || data.sortOrder == 2;
-    for (int32_t k = 0; k < c.y; ++k)
-    {
-        const int32_t y = rowsUp ? record.key.y * c.y + k : record.key.y * c.y + c.y - 1 - k;
-        const int32_t x0 = TilemapRenderer::RowStart(record.key.x, k, c, data.sortOrder, data.hexagon);
-        const int32_t x1 = x0 + c.x - 1;
-        auto first = tiles.lower_bound(Vector3Int(x0, y, INT_MIN));
-        auto last = tiles.upper_bound(Vector3Int(x1, y, INT_MAX));
-        if (cellsRight)
-            for (auto it = first; it != last; ++it)
-                EmitTile(data, record, it->first, it->second, orientation, anchor);
-        else
-            for (auto it = last; it != first;)
-            {
-                --it;
-                EmitTile(data, record, it->first, it->second, orientation, anchor);
-            }
-    }
+    ForEachChunkTile(tilemap.GetTiles(), record.key, c, data.sortOrder, data.hexagon,
+                     [&](const Vector3Int& cell, const Tile& tile)
+                     { EmitTile(data, record, cell, tile, orientation, anchor); });
 }
 
 void FreeBuildData(void* userData)
@@ -387,4 +416,264 @@ void TilemapRenderer::ScheduleChunkBuilds(int32_t firstX, int32_t firstY, int32_
     ScheduleJobForEach(builds, &BuildChunkJob, data, unsigned(records.size()), &FreeBuildData);
     for (ChunkBuildRecord* record : records)
         ScheduleJobDepends(record->geometry->buildFence, &GeometryJob, record, builds);
+}
+
+// ---- Individual mode
+
+namespace
+{
+ProfilerMarker gScheduleIndividualMarker(kProfilerCategoryRender, "TilemapRenderer.ScheduleIndividual");
+ProfilerMarker gIndividualJobMarker(kProfilerCategoryRender, "TilemapRenderer.IndividualJob");
+
+// What a tile node needs of a sprite entry beyond the snapshot: its bounds, its ID and its texture's sheet.
+struct IndividualSprite
+{
+    AABB bounds;
+    uint32_t spriteID = 0;
+    ShaderPropertySheet* sheet = nullptr;
+};
+
+struct IndividualJobData
+{
+    TilemapSpriteCache* cache;
+    std::vector<IndividualSprite> sprites;
+    // The visible chunks in sort order, where each one's tiles start, how many it may write and how many it did.
+    std::vector<TilemapChunkKey> chunks;
+    std::vector<uint32_t> starts;
+    std::vector<uint32_t> capacity;
+    std::vector<uint32_t> filled;
+    std::vector<TileItem> tiles;
+    Tilemap* tilemap;
+    Vector3Int chunkSize;
+    int32_t sortOrder;
+    bool hexagon;
+    JobRange ranges[kMaxJobRanges];
+};
+
+void AddIndividualSprites(std::vector<IndividualSprite>& out, const TileSpriteArray& sprites)
+{
+    for (const auto& slot : sprites)
+    {
+        IndividualSprite entry;
+        if (const Sprite* sprite = slot.m_Data.Dereference())
+        {
+            sprite->CalculateBounds(false, false, false, entry.bounds.m_Center, entry.bounds.m_Extent);
+            entry.spriteID = sprite->GetSpriteID();
+        }
+        out.push_back(entry);
+    }
+}
+
+// Chunks of one job's range: each writes its tiles, in the order the chunk build visits them, from its start on.
+void IndividualJob(void* userData, unsigned jobIndex)
+{
+    ProfilerMarkerScope scope(gIndividualJobMarker);
+    IndividualJobData& data = *static_cast<IndividualJobData*>(userData);
+    Tilemap& tilemap = *data.tilemap;
+    const Vector3f anchor = AnchorOffset(tilemap);
+    const Matrix4x4f orientation = tilemap.GetTileOrientationMatrix();
+    const JobRange& range = data.ranges[jobIndex];
+    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+    {
+        uint32_t n = 0;
+        ForEachChunkTile(tilemap.GetTiles(), data.chunks[i], data.chunkSize, data.sortOrder, data.hexagon,
+                         [&](const Vector3Int& cell, const Tile& tile)
+                         {
+                             TileItem item;
+                             if (n < data.capacity[i] &&
+                                 ResolveTile(tilemap, *data.cache, cell, tile, orientation, anchor, item))
+                                 data.tiles[data.starts[i] + n++] = item;
+                         });
+        data.filled[i] = n;
+    }
+}
+} // namespace
+
+bool TilemapRenderer::FillTileNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade,
+                                   SharedMeshData& geometry, ShaderPropertySheet* sheet, uint32_t spriteID,
+                                   const AABB& bounds, const Matrix4x4f& placed, const ColorRGBAf& color)
+{
+    if (!FlattenCommonNodeData(node, allocator, lodFade, false))
+        return false;
+    // The texture's sheet instead of the renderer's own (which it holds or copies).
+    if (!node.HasCustomPropertyArray())
+    {
+        if (node.customProperties != nullptr)
+            static_cast<ShaderPropertySheet*>(node.customProperties)->Release();
+        FlattenCustomProperties(&sheet, 1, allocator, node);
+    }
+    void* memory = allocator.Allocate(sizeof(SpriteNodeData));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNodeReferences(node);
+        return false;
+    }
+    geometry.AddRef();
+    node.perTypeData = new (memory)
+        SpriteNodeData{nullptr, &geometry, nullptr, color, 0, 0, m_MaskInteraction, nullptr};
+    Matrix4x4f world = node.transformInfo.worldMatrix;
+    world *= placed;
+    node.transformInfo.worldMatrix = world;
+    node.transformInfo.localAABB = bounds;
+    node.transformInfo.worldAABB = TransformAABB(bounds, world);
+    node.geometryID = spriteID;
+    node.draw = &DrawSpriteNode;
+    node.secondDraw = nullptr;
+    node.batchDraw = &DrawSpriteNodesBatched;
+    node.cleanup = &ReleaseSpriteRenderNodeData;
+    node.batchFlags = kRenderNodeBatchable;
+    node.batchParameter = 0;
+    return true;
+}
+
+uint32_t TilemapRenderer::ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQueuePrepareContext& context,
+                                             float lodFade)
+{
+    ProfilerMarkerScope scope(gScheduleIndividualMarker);
+    int32_t firstX, firstY, lastX, lastY;
+    if (m_Tilemap == nullptr || GetVisibleChunkRange(firstX, firstY, lastX, lastY) <= 0)
+        return 0;
+    IndividualJobData data;
+    data.tilemap = m_Tilemap;
+    data.chunkSize = m_ChunkSize;
+    data.sortOrder = m_SortOrder;
+    data.hexagon = IsHexagon();
+
+    // The visible chunks in sort order; one missing from the cache gets no tiles.
+    const bool rowsUp = m_SortOrder < 2;
+    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+    uint32_t sum = 0;
+    for (int32_t row = 0; row <= lastY - firstY; ++row)
+        for (int32_t column = 0; column <= lastX - firstX; ++column)
+        {
+            const TilemapChunkKey key{cellsRight ? firstX + column : lastX - column,
+                                      rowsUp ? firstY + row : lastY - row};
+            auto found = m_Chunks.find(key);
+            uint32_t count = 0;
+            if (found != m_Chunks.end() && found->second.geometry != nullptr)
+            {
+                found->second.geometry->CompleteBuild();
+                count = uint32_t(std::max(found->second.geometry->tileCount, 0));
+            }
+            data.chunks.push_back(key);
+            data.starts.push_back(sum);
+            data.capacity.push_back(count);
+            sum += count;
+        }
+    if (sum == 0)
+        return 0;
+
+    data.cache = ZORVA_NEW(TilemapSpriteCache, kMemTilemap)();
+    AddSpriteEntry(*data.cache, m_Tilemap->GetTileSpriteArray());
+    data.cache->tileSpriteCount = uint32_t(data.cache->entries.size());
+    AddSpriteEntry(*data.cache, m_Tilemap->GetFrameSpriteArray());
+    AddIndividualSprites(data.sprites, m_Tilemap->GetTileSpriteArray());
+    AddIndividualSprites(data.sprites, m_Tilemap->GetFrameSpriteArray());
+
+    // One sheet per texture: the texture and its texel size, over a copy of the renderer's own properties when
+    // they hold more than the mask interaction.
+    static const int32_t kMainTex = GetPropertyID("_MainTex");
+    static const int32_t kMainTexTexelSize = GetPropertyID("_MainTex_TexelSize");
+    static const int32_t kMaskInteraction = GetPropertyID("_MaskInteraction");
+    const ShaderPropertySheet* own = GetCustomProperties();
+    const bool copyOwn = own != nullptr && (own->GetPropertyCount() > 1 ||
+                                            (own->GetPropertyCount() == 1 &&
+                                             own->FindPropertyIndex(kMaskInteraction, kShaderPropFloat) < 0));
+    std::vector<std::pair<int32_t, ShaderPropertySheet*>> sheets;
+    for (size_t e = 0; e < data.cache->entries.size(); ++e)
+    {
+        const SpriteCacheEntry& entry = data.cache->entries[e];
+        if (entry.mesh == nullptr)
+            continue;
+        auto same = std::find_if(sheets.begin(), sheets.end(),
+                                 [&](const auto& sheet) { return sheet.first == entry.textureID; });
+        if (same == sheets.end())
+        {
+            ShaderPropertySheet* sheet =
+                copyOwn ? ShaderPropertySheet::Create(kMemShader, *own) : ShaderPropertySheet::Create(kMemShader);
+            if (!copyOwn)
+                sheet->SetFloat(kMaskInteraction, 0.0f);
+            if (sheet->FindPropertyIndex(kMainTex, kShaderPropTexture) < 0)
+            {
+                sheet->SetTextureWithID(kMainTex, TextureID(entry.textureID), kTexDim2D, 0);
+                sheet->SetVector(kMainTexTexelSize, entry.texelSize);
+            }
+            // Nodes of one sheet batch together; the hash tells the sheets apart.
+            sheet->ComputeHash();
+            same = sheets.insert(sheets.end(), {entry.textureID, sheet});
+        }
+        data.sprites[e].sheet = same->second;
+    }
+
+    data.filled.assign(data.chunks.size(), 0);
+    data.tiles.resize(sum);
+    const int jobs = ConfigureJobRanges(data.ranges, data.chunks.size(), 1);
+    JobFence fence;
+    ScheduleJobForEach(fence, &IndividualJob, &data, unsigned(jobs));
+    CompleteFence(fence);
+
+    // The nodes from the renderer's own on, without gaps; the visible list gave the renderer one slot.
+    uint32_t written = 0, slots = 1;
+    for (size_t i = 0; i < data.chunks.size(); ++i)
+        for (uint32_t t = 0; t < data.filled[i]; ++t)
+        {
+            const TileItem& item = data.tiles[data.starts[i] + t];
+            const IndividualSprite& sprite = data.sprites[item.entry];
+            if (written + 1 > slots)
+            {
+                queue.GrowForMainThreadFill(context);
+                ++slots;
+            }
+            RenderNode& node = queue.GetNode(uint32_t(context.nodeIndex) + written);
+            if (FillTileNode(node, context.allocator, lodFade, *data.cache->entries[item.entry].mesh, sprite.sheet,
+                             sprite.spriteID, sprite.bounds, item.matrix, item.color * m_Tilemap->GetColor()))
+                ++written;
+        }
+    for (auto& sheet : sheets)
+        sheet.second->Release();
+    data.cache->Release();
+    return written;
+}
+
+void TilemapRenderer::PrepareNodes(RenderNodeQueuePrepareContext& context, bool inJob)
+{
+    RenderNodeQueue& queue = *context.batch->queue;
+    for (; context.position < context.end && context.GetRendererType(context.position) == kRendererTilemap;
+         ++context.position)
+    {
+        const SceneNode& sceneNode = context.GetSceneNode(context.position);
+        if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
+            continue;
+        TilemapRenderer& renderer = *static_cast<TilemapRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
+        const float lodFade = context.GetLODFade(sceneNode);
+        if (inJob)
+        {
+            // Jobs only read the renderer and stamp its chunks' use: individual mode, the error of two materials,
+            // materials still to build and a cache to evict are the main thread's.
+            if (renderer.NeedsMainThreadNode())
+                context.AppendPendingRenderer();
+            else if (renderer.FillChunkNode(context.nodes[context.nodeIndex], context.allocator, lodFade, true))
+                ++context.nodeIndex;
+            continue;
+        }
+        if (renderer.GetMode() == 1)
+        {
+            if (renderer.CheckSingleMaterial(true))
+                context.nodeIndex += int32_t(renderer.ScheduleIndividual(queue, context, lodFade));
+            continue;
+        }
+        const uint32_t written = renderer.AddAsRenderNode(queue, context.GetPrepareInfo(lodFade));
+        if (written != kRenderNodeNone)
+            context.nodeIndex = int32_t(written) + 1;
+    }
+}
+
+void TilemapRenderer::PrepareNodesMainThread(RenderNodeQueuePrepareContext& context)
+{
+    PrepareNodes(context, false);
+}
+
+void TilemapRenderer::PrepareNodesJob(RenderNodeQueuePrepareContext& context)
+{
+    PrepareNodes(context, true);
 }

@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -125,13 +126,14 @@ void CameraBoundsJob(void* userData, unsigned job)
         std::fabs(axisX.x) * extent.x + std::fabs(axisY.x) * extent.y + std::fabs(axisZ.x) * extent.z,
         std::fabs(axisX.y) * extent.x + std::fabs(axisY.y) * extent.y + std::fabs(axisZ.y) * extent.z,
         std::fabs(axisX.z) * extent.x + std::fabs(axisY.z) * extent.y + std::fabs(axisZ.z) * extent.z);
-    int32_t minimum[2] = {INT32_MAX, INT32_MAX};
-    int32_t maximum[2] = {INT32_MIN, INT32_MIN};
+    // Cells of chunks at the ends of the 32-bit range are worked out wide and kept within it.
+    int64_t minimum[2] = {INT32_MAX, INT32_MAX};
+    int64_t maximum[2] = {INT32_MIN, INT32_MIN};
     const JobRange& range = data.ranges[job];
     for (size_t index = range.startIndex; index < range.startIndex + range.count; ++index)
     {
-        const int32_t i = data.firstX + int32_t(index % size_t(data.width));
-        const int32_t j = data.firstY + int32_t(index / size_t(data.width));
+        const int64_t i = int64_t(data.firstX) + int64_t(index % size_t(data.width));
+        const int64_t j = int64_t(data.firstY) + int64_t(index / size_t(data.width));
         const Vector3f centreCell(float(i * c.x + a) + half.x, float(j * c.y) + half.y, hz);
         const Vector3f local = data.tilemap->CellToLocalInterpolated(centreCell);
         const AABB box(data.localToWorld.MultiplyPoint3(local), worldExtent);
@@ -142,10 +144,11 @@ void CameraBoundsJob(void* userData, unsigned job)
         maximum[0] = std::max(maximum[0], (i + 1) * c.x + b - 1);
         maximum[1] = std::max(maximum[1], (j + 1) * c.y - 1);
     }
-    data.minimum[job][0] = minimum[0];
-    data.minimum[job][1] = minimum[1];
-    data.maximum[job][0] = maximum[0];
-    data.maximum[job][1] = maximum[1];
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        data.minimum[job][axis] = int32_t(std::clamp<int64_t>(minimum[axis], INT32_MIN, INT32_MAX));
+        data.maximum[job][axis] = int32_t(std::clamp<int64_t>(maximum[axis], INT32_MIN, INT32_MAX));
+    }
 }
 
 void OnTileChangedMessage(Object* receiver, int, MessageData& data)
@@ -202,11 +205,14 @@ void TilemapRenderer::InitializeClass()
     MessageHandler::Get().SetClassMessageCallback(TypeOf<TilemapRenderer>(), kOnTilemapTileChanged,
                                                   &OnTileChangedMessage, nullptr);
     GetModuleCallbackRecord().willRender[kRendererTilemap].Register(&TilemapRenderer::OnWillRender);
+    RegisterRenderNodePrepareCallbacks(kRendererTilemap, &TilemapRenderer::PrepareNodesMainThread,
+                                       &TilemapRenderer::PrepareNodesJob, nullptr, nullptr, nullptr);
 }
 
 void TilemapRenderer::CleanupClass()
 {
     GetModuleCallbackRecord().willRender[kRendererTilemap].Unregister(&TilemapRenderer::OnWillRender);
+    RegisterRenderNodePrepareCallbacks(kRendererTilemap, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 template <class TransferFunction> void TilemapRenderer::Transfer(TransferFunction& transfer)
@@ -273,7 +279,7 @@ void TilemapRenderer::ContextualReset()
     const GraphicsSettings* settings = GetGraphicsSettingsPtr();
     const InstanceID material = settings != nullptr ? settings->GetDefault2DMaterial() : kInstanceIDNone;
     SetMaterial(material, 0);
-    m_ChunkSize = Vector3Int(32, 32, 32);
+    m_ChunkSize = Vector3Int{32, 32, 32};
     m_ChunkCullingBounds = Vector3f(0, 0, 0);
     m_MaxChunkCount = 16;
     m_MaxFrameAge = 16;
@@ -411,12 +417,15 @@ void TilemapRenderer::GetTilemapChunkRange(int32_t& firstX, int32_t& firstY, int
 {
     const Vector3Int& o = m_Tilemap->GetOrigin();
     const Vector3Int& n = m_Tilemap->GetSize();
-    const float cx = float(std::max(m_ChunkSize.x, 1));
-    const float cy = float(std::max(m_ChunkSize.y, 1));
-    firstX = int32_t(std::floor(float(o.x) / cx));
-    firstY = int32_t(std::floor(float(o.y) / cy));
-    lastX = int32_t(std::floor(float(o.x + n.x) / cx));
-    lastY = int32_t(std::floor(float(o.y + n.y) / cy));
+    const double cx = double(std::max(m_ChunkSize.x, 1));
+    const double cy = double(std::max(m_ChunkSize.y, 1));
+    // A stored box may reach past the 32-bit range: the ends are worked out wide and kept within it.
+    const auto chunk = [](double cell, double size)
+    { return int32_t(std::clamp(std::floor(cell / size), double(INT32_MIN), double(INT32_MAX - 1))); };
+    firstX = chunk(double(o.x), cx);
+    firstY = chunk(double(o.y), cy);
+    lastX = chunk(double(o.x) + double(n.x), cx);
+    lastY = chunk(double(o.y) + double(n.y), cy);
     if (IsHexagon())
         ++lastX;
 }
@@ -429,9 +438,10 @@ TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
     CameraBoundsJobData* data = ZORVA_NEW(CameraBoundsJobData, kMemTempJobAlloc)();
     int32_t lastX, lastY;
     GetTilemapChunkRange(data->firstX, data->firstY, lastX, lastY);
-    data->width = lastX - data->firstX + 1;
-    const int64_t count = int64_t(data->width) * int64_t(lastY - data->firstY + 1);
-    if (data->width <= 0 || count <= 0 || count > INT32_MAX)
+    const int64_t width = int64_t(lastX) - data->firstX + 1;
+    const int64_t count = width * (int64_t(lastY) - data->firstY + 1);
+    data->width = int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
+    if (width <= 0 || count <= 0 || count > INT32_MAX)
     {
         ZORVA_DELETE(data, kMemTempJobAlloc);
         return rect;
@@ -648,22 +658,37 @@ bool TilemapRenderer::CheckSingleMaterial(bool log) const
     return false;
 }
 
-uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+bool TilemapRenderer::FillChunkNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob)
 {
-    if (!CheckSingleMaterial(true))
-        return kRenderNodeNone;
     int32_t firstX, firstY, lastX, lastY;
     const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
-    // One node per tile is not drawn here.
-    if (visible <= 0 || m_Mode != 0)
-        return kRenderNodeNone;
-    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-        return kRenderNodeNone;
-    RenderNode& node = queue.GetNode(index);
-    node.perTypeData = MakeChunkList(*info.allocator, visible);
+    if (visible <= 0 || !FlattenCommonNodeData(node, allocator, lodFade, inJob))
+        return false;
+    node.perTypeData = MakeChunkList(allocator, visible);
     node.draw = &RenderChunkNode;
+    node.secondDraw = nullptr;
+    node.batchDraw = &RenderChunkNodes;
+    node.batchFlags = kRenderNodeBatchable;
     node.cleanup = &CleanupChunkNode;
-    EvictChunks(visible);
-    return index;
+    return true;
+}
+
+bool TilemapRenderer::NeedsMainThreadNode() const
+{
+    int32_t firstX, firstY, lastX, lastY;
+    const int32_t visible = GetVisibleChunkRange(firstX, firstY, lastX, lastY);
+    const size_t kept = std::max<size_t>(size_t(std::max(visible, 0)), m_MaxChunkCount);
+    return m_Mode != 0 || !CheckSingleMaterial(false) || !AreMaterialsReady(*this) || m_Chunks.size() > kept;
+}
+
+uint32_t TilemapRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    // Individual mode's nodes come from the main-thread fill (ScheduleIndividual).
+    if (!CheckSingleMaterial(true) || m_Mode != 0)
+        return kRenderNodeNone;
+    if (!FillChunkNode(queue.GetNode(info.nodeIndex), *info.allocator, info.lodFade, false))
+        return kRenderNodeNone;
+    int32_t firstX, firstY, lastX, lastY;
+    EvictChunks(GetVisibleChunkRange(firstX, firstY, lastX, lastY));
+    return info.nodeIndex;
 }

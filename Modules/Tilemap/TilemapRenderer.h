@@ -14,9 +14,15 @@
 #include <cstdint>
 #include <unordered_map>
 
+class PageAllocatorBlock;
+class ShaderPropertySheet;
 class SharedMeshData;
 class Tilemap;
+class ColorRGBAf;
+struct AABB;
 struct Plane;
+struct RenderNodeBatch;
+struct RenderNodeQueuePrepareContext;
 struct TilemapTileChange;
 struct WillRenderCameraInfo;
 
@@ -168,9 +174,24 @@ public:
     // The node's list of cached visible chunks in sort order, each with one more reference and stamped used.
     TilemapChunkList* MakeChunkList(PageAllocatorBlock& allocator, int32_t visibleChunks);
     static void ReleaseChunkList(TilemapChunkList& list);
-    // The draw of a chunk-mode node: its chunks' meshes merged by texture.
+    // The draw of chunk-mode nodes: their chunks' meshes merged by texture, a node's last texture shared with
+    // the next node of the same mask interaction.
+    static void RenderChunkNodes(const RenderNodeQueue& queue, const RenderNodeBatch& pairs, uint32_t channels);
+    // The same for one node.
     static void RenderChunkNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
                                 uint32_t subMeshIndex);
+
+    // ---- Individual mode
+    // One sprite render node per tile with sprite data in the cached visible chunks, from the context's node on,
+    // in the chunks' sort order; the number of nodes written. Waits for its jobs.
+    uint32_t ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQueuePrepareContext& context, float lodFade);
+    // The main-thread fill of tilemap renderers: a chunk-mode node or individual mode's tile nodes.
+    static void PrepareNodesMainThread(RenderNodeQueuePrepareContext& context);
+    // The job fill: chunk-mode nodes whose materials are ready and whose cache needs no eviction; the others go
+    // to the main thread.
+    static void PrepareNodesJob(RenderNodeQueuePrepareContext& context);
+    // Whether the renderer's node must be made on the main thread.
+    bool NeedsMainThreadNode() const;
     // The render-state hash of the slot-0 material; 0 without one.
     uint32_t GetMaterialStateHash() const;
     // More than one material: the error, naming the game object.
@@ -183,6 +204,15 @@ public:
     void OnDidRemoveComponent(Component* component);
 
 private:
+    static void PrepareNodes(RenderNodeQueuePrepareContext& context, bool inJob);
+    // The chunk-mode node: the renderer's common data and the list of its cached visible chunks. False when no
+    // chunk is visible or the node cannot be filled.
+    bool FillChunkNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob);
+    // One tile's sprite node: the renderer's common data, the texture's sheet, the sprite's draw callbacks, and
+    // its own world matrix and bounds. False (nothing held) when it gets none.
+    bool FillTileNode(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, SharedMeshData& geometry,
+                      ShaderPropertySheet* sheet, uint32_t spriteID, const AABB& bounds, const Matrix4x4f& placed,
+                      const ColorRGBAf& color);
     void ClearChunks();
     bool IsHexagon() const;
 

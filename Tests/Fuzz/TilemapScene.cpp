@@ -1,8 +1,11 @@
 // Fuzzes a tilemap the way a loaded scene brings it: the input is the tilemap's stored fields (everything after
-// its behaviour's), read by the fast reader into a tilemap under a grid's game object and awoken as after a
-// load while the world plays: its grid is found, its cells' objects are started in its first update, every
-// stored cell is refreshed, ten frames of animation run over the whole stored box, and the grid's object is
-// destroyed with everything below it.
+// its behaviour's), read by the fast reader into a tilemap under a grid's game object, and then, from the bytes
+// the tilemap left, its renderer's own stored fields (after its `Renderer` ones; the defaults fill what the
+// input lacks). Both are awoken as after a load while the world plays: the grid is found, the cells' objects are
+// started in the first update, every stored cell is refreshed, and ten frames each run a camera pass over a
+// fixed view (building chunks in jobs) and a step of animation over the whole stored box; each frame's chunks are
+// checked once built (every index inside its mesh) and evicted by age. Then the grid's object is destroyed with
+// everything below it.
 //
 // References in the input are instance IDs; each one is taken modulo the few objects made at start-up (none,
 // two sprites, an inactive prefab, a tilemap's own grid object), so the input picks which of them a cell,
@@ -12,14 +15,20 @@
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/InjectedClockTime.h"
 
 #include <algorithm>
@@ -32,10 +41,13 @@ namespace
 // The tilemap's own stored fields when it is empty: six counts, frame rate, colour, origin, size, anchor,
 // orientation and its matrix.
 constexpr size_t kEmptyOwnFields = 6 * 4 + 4 + 16 + 12 + 12 + 12 + 4 + 64;
+// The renderer's own stored fields: chunk size, culling bounds and six 32-bit numbers.
+constexpr size_t kRendererOwnFields = 12 + 12 + 6 * 4;
 
 InjectedClockTime s_Clock;
 TimeManager* s_Time = nullptr;
 InstanceID s_Named[4] = {};
+GlobalJobQueueScope* s_Jobs = nullptr;
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -45,6 +57,37 @@ bool Quiet(LogType, const char*, va_list)
 InstanceID Pick(InstanceID stored)
 {
     return s_Named[uint32_t(stored) % 4];
+}
+
+// A sprite of a flat 4 x 4 texture with its own mesh, as a loaded sprite has.
+InstanceID MakeSprite()
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    if (!texture->InitTexture(4, 4, 4, 0))
+        __builtin_trap();
+    return Sprite::CreateSprite(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 4, 0, Sprite::kMeshFullRect,
+                                Vector4f(0, 0, 0, 0), false)
+        ->GetInstanceID();
+}
+
+// Every built mesh's indices lie inside its vertices.
+void CheckChunks(TilemapRenderer& renderer)
+{
+    for (auto& entry : renderer.GetChunks())
+    {
+        TilemapChunkGeometry& geometry = *entry.second.geometry;
+        geometry.CompleteBuild();
+        for (const TilemapChunkMesh& mesh : geometry.meshes)
+        {
+            if (mesh.vertexData == nullptr)
+                continue;
+            const uint32_t vertices = mesh.vertexData->GetVertexCount();
+            const uint16_t* indices = reinterpret_cast<const uint16_t*>(mesh.vertexData->m_IndexBuffer.data());
+            for (size_t i = 0; i < mesh.vertexData->m_IndexBuffer.size() / 2; ++i)
+                if (indices[i] >= vertices)
+                    __builtin_trap();
+        }
+    }
 }
 
 // Input IDs become the objects made at start-up.
@@ -69,8 +112,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleLogCallback(&Quiet);
     SetIsWorldPlaying(true);
     s_Time = s_Clock.Install();
-    s_Named[1] = CreateObjectFromCode<Sprite>()->GetInstanceID();
-    s_Named[2] = CreateObjectFromCode<Sprite>()->GetInstanceID();
+    s_Jobs = new GlobalJobQueueScope(2);
+    s_Named[1] = MakeSprite();
+    s_Named[2] = MakeSprite();
     GameObject& prefab = CreateGameObject("Prefab", "Transform", static_cast<const char*>(nullptr));
     prefab.SetActive(false);
     s_Named[3] = prefab.GetInstanceID();
@@ -96,12 +140,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0)
         std::memcpy(bytes.data() + prefix, data, size);
     MemoryCacheReader cache(bytes);
-    ReadObjectFast(tilemap, cache, 0, bytes.size());
+    const size_t end = ReadObjectFast(tilemap, cache, 0, bytes.size());
     PickReferences(tilemap);
     tilemap.CheckConsistency();
-    tilemap.AwakeFromLoad(kDidLoadFromDisk);
-    if (tilemap.GetGrid() != gridObject.QueryComponent<Grid>())
+
+    // The renderer's stored fields as its defaults write them, its own ones overwritten by what is left.
+    TilemapRenderer& renderer = *static_cast<TilemapRenderer*>(
+        AddComponent(tilemapObject, TypeOf<TilemapRenderer>(), nullptr, static_cast<core::string*>(nullptr)));
+    dynamic_array<uint8_t> rendererBytes(kMemTempAlloc);
+    WriteObjectToArray(renderer, rendererBytes);
+    if (rendererBytes.size() < kRendererOwnFields)
         __builtin_trap();
+    if (end >= prefix && end < bytes.size())
+        std::memcpy(rendererBytes.data() + rendererBytes.size() - kRendererOwnFields, bytes.data() + end,
+                    std::min(kRendererOwnFields, bytes.size() - end));
+    MemoryCacheReader rendererCache(rendererBytes);
+    ReadObjectFast(renderer, rendererCache, 0, rendererBytes.size());
+    renderer.CheckConsistency();
+
+    tilemap.AwakeFromLoad(kDidLoadFromDisk);
+    renderer.AwakeFromLoad(kDidLoadFromDisk);
+    if (tilemap.GetGrid() != gridObject.QueryComponent<Grid>() || renderer.GetTilemap() != &tilemap)
+        __builtin_trap();
+    Matrix4x4f view;
+    view.SetOrtho(-8.0f, 8.0f, -8.0f, 8.0f, -100.0f, 100.0f);
+    Plane planes[6];
+    ExtractProjectionPlanes(view, planes);
 
     // The first update starts the cells' objects; then every stored cell is refreshed.
     tilemap.Update();
@@ -123,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         InjectedClockTime::Advance(8);
         s_Time->Update();
+        renderer.CameraPass(planes);
         tilemap.AddAnimationRegion(box[0], box[1], box[2], box[3]);
         tilemap.Update();
         // Every frame sprite a cell shows lies in the frame array.
@@ -131,6 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 cell.second.frameSpriteIndex != kNoTileEntry &&
                 cell.second.frameSpriteIndex >= tilemap.GetFrameSpriteArray().size())
                 __builtin_trap();
+        CheckChunks(renderer);
+        int32_t firstX, firstY, lastX, lastY;
+        renderer.EvictChunks(renderer.GetVisibleChunkRange(firstX, firstY, lastX, lastY));
     }
     DestroyObjectHighLevel(&gridObject);
     return 0;

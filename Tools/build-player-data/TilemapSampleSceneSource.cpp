@@ -156,8 +156,8 @@ bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
     // The box of the placed cells, which the renderer's bounds and chunks follow.
     tilemap->SetOrigin(Vector3Int{0, 0, 0});
     tilemap->SetSize(Vector3Int{scene::kColumns, scene::kRows, 1});
-    // Copies of cell objects stand on their cell's corner.
-    tilemap->SetTileAnchor(Vector3f(0, 0, 0));
+    // Sprites, and copies of cell objects, stand at their cell's centre.
+    tilemap->SetTileAnchor(Vector3f(scene::kTileAnchor[0], scene::kTileAnchor[1], scene::kTileAnchor[2]));
     for (Object* asset : assets)
         tilemap->GetTileAssetArray().push_back(TilemapRefCountedData<PPtr<Object>>{0, PPtr<Object>(asset)});
     for (int32_t y = 0; y < scene::kRows; ++y)

@@ -5,7 +5,8 @@
 // whose cell starts a copy of an inactive marker object, and one at kAnimatedCell that animates through three
 // frames (red, green, blue) at kFrameRate frames a second. The tilemap's probe (Sample.TilemapProbe) logs the
 // number of cells the tilemap started and refreshes the animated cell; the tiles log the marker copy's world
-// position and the frames handed over. Nothing draws the tiles yet.
+// position and the frames handed over. The tilemap's renderer draws the cells with the sprite material; the tile
+// anchor centres each sprite on its cell, and the camera sees the whole tilemap on a portrait screen.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -21,13 +22,14 @@ class Shader;
 namespace tilemap_sample_scene
 {
 constexpr const char* kSceneName = "Tilemaps";
-constexpr float kCameraSize = 3.0f;
+constexpr float kCameraSize = 4.0f;
 constexpr float kBackground[3] = {0.1f, 0.15f, 0.1f};
 constexpr int32_t kSpriteSide = 8;
 constexpr float kPixelsPerUnit = 8.0f;
 constexpr int32_t kColumns = 4;
 constexpr int32_t kRows = 3;
 constexpr float kTilemapOffset[3] = {-2.0f, -1.5f, 0.0f};
+constexpr float kTileAnchor[3] = {0.5f, 0.5f, 0.0f};
 constexpr int32_t kMarkerCell[2] = {2, 1};
 constexpr int32_t kAnimatedCell[2] = {0, 0};
 constexpr float kFrameRate = 1.0f;

@@ -1,12 +1,20 @@
 // The camera pass and chunk building: which cells a camera sees, which chunks a pass rebuilds after a tile
-// change, and what a built chunk holds (tiles in visiting order, tiles without sprite data left out).
+// change, and what a built chunk holds (tiles in visiting order, tiles without sprite data left out); individual
+// mode's sprite nodes, one per tile.
 
 #include "Modules/Tilemap/Tests/TilemapTestSupport.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +28,21 @@ namespace
 class TilemapChunkBuildTest : public tilemaptest::TilemapClockTest
 {
 protected:
+    void SetUp() override
+    {
+        // Building a queue makes the engine's default material on first use: a test that makes it removes it.
+        const size_t before = Object::GetLoadedObjectCount();
+        m_DefaultMaterial = Material::GetDefaultMaterial();
+        if (Object::GetLoadedObjectCount() == before)
+            m_DefaultMaterial = nullptr;
+        tilemaptest::TilemapClockTest::SetUp();
+    }
+    void TearDown() override
+    {
+        tilemaptest::TilemapClockTest::TearDown();
+        if (m_DefaultMaterial != nullptr)
+            DestroyObjectHighLevel(m_DefaultMaterial);
+    }
     // An orthographic view of world x in [left, right] and y in [bottom, top].
     static void View(float left, float right, float bottom, float top, Plane planes[6])
     {
@@ -52,7 +75,17 @@ protected:
         return renderer;
     }
 
+    // The renderer's nodes for a camera that sees it, once its builds are done.
+    static void PrepareNodes(TilemapRenderer& renderer, RenderNodeQueue& queue)
+    {
+        WaitForBuilds(renderer);
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        queue.Build(culling.Sources(), 0);
+    }
+
     Sprite* m_Sprite = nullptr;
+    Material* m_DefaultMaterial = nullptr;
     GlobalJobQueueScope m_Jobs{2};
 };
 
@@ -77,6 +110,29 @@ TEST_F(TilemapChunkBuildTest, TheCameraSeesTheCellsOfTheChunksInItsView)
     EXPECT_EQ(0.0f, rect.maxX);
     EXPECT_EQ(0.0f, rect.minY);
     EXPECT_EQ(0.0f, rect.maxY);
+}
+
+// A loaded box whose end lies past the 32-bit range (origin + size) is seen in wide arithmetic.
+TEST_F(TilemapChunkBuildTest, AStoredBoxReachingPastTheIntegerRangeIsSeenWithoutOverflow)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    renderer.SetChunkSize(Vector3Int(1 << 24, 1 << 24, 1));
+    Plane planes[6];
+    View(0.2f, 1.8f, 0.2f, 1.8f, planes);
+    tilemap->SetSize(Vector3Int{INT32_MAX, INT32_MAX, 1});
+    tilemap->SetOrigin(Vector3Int{-(1 << 30), -(1 << 30), 0});
+    TilemapVisibleRect rect = renderer.ComputeVisibleRect(planes);
+    // The chunks at cell 0 and (by their widened boxes) just before it.
+    EXPECT_GE(rect.minX, -float(1 << 24));
+    EXPECT_LE(rect.minX, 0.0f);
+    EXPECT_EQ(float((1 << 24) - 1), rect.maxX);
+    EXPECT_EQ(float((1 << 24) - 1), rect.maxY);
+    // Its chunks all lie far beyond the view.
+    tilemap->SetOrigin(Vector3Int{1 << 30, 1 << 30, 0});
+    rect = renderer.ComputeVisibleRect(planes);
+    EXPECT_EQ(0.0f, rect.minX);
+    EXPECT_EQ(0.0f, rect.maxX);
 }
 
 TEST_F(TilemapChunkBuildTest, ATileChangeRebuildsOnlyItsChunkInTheNextPass)
@@ -171,5 +227,85 @@ TEST_F(TilemapChunkBuildTest, TilesOfOneCellFollowTheSortOrderInZ)
             entry.second.geometry->Release();
     }
     renderer.GetChunks().clear();
+}
+TEST_F(TilemapChunkBuildTest, IndividualModeGivesEachTileASpriteNodeWithItsOwnBoundsAndNoGaps)
+{
+    Tilemap& tilemap = MakeTilemap();
+    Sprite* sprite = MakeSprite();
+    // Two rows of five cells in chunks of 2 x 2, and one tile whose sprite index is past the arrays.
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            PlaceTile(tilemap, Vector3Int(x, y, 0), ColorRGBAf(1, 1, 1, 1), sprite->GetInstanceID());
+    PlaceTile(tilemap, Vector3Int(0, 1, 1)).m_TileSpriteIndex = 99;
+    TilemapRenderer& renderer = AddComponent<TilemapRenderer>(tilemap.GetGameObject());
+    renderer.SetMode(1);
+    renderer.SetChunkSize(Vector3Int(2, 2, 1));
+    renderer.SetDetectChunkCullingBounds(1);
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    const auto nodes = [&]
+    {
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareNodes(renderer, queue);
+        std::vector<Vector3f> centres;
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = queue.GetNode(uint32_t(i));
+            EXPECT_NE(nullptr, node.perTypeData);
+            EXPECT_NE(nullptr, node.draw);
+            centres.push_back(node.transformInfo.worldAABB.m_Center);
+        }
+        return centres;
+    };
+
+    // Visible chunks without tiles give no node.
+    renderer.SetVisibleRect(TilemapVisibleRect{20, 20, 21, 21});
+    renderer.ScheduleChunkBuilds(10, 10, 10, 10);
+    EXPECT_TRUE(nodes().empty());
+
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 5, 1});
+    renderer.ScheduleChunkBuilds(0, 0, 2, 0);
+    const std::vector<Vector3f> centres = nodes();
+    // Chunk by chunk, row by row; the broken tile of cell (0, 1) leaves no gap.
+    const int32_t cells[10][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {3, 0}, {2, 1}, {3, 1}, {4, 0}, {4, 1}};
+    ASSERT_EQ(10u, centres.size());
+    Vector3f spriteCentre, spriteExtent;
+    sprite->CalculateBounds(false, false, false, spriteCentre, spriteExtent);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        const Vector3f cell = tilemap.CellToWorld(Vector3Int(cells[i][0], cells[i][1], 0));
+        EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, centres[i].x, 1e-4f) << "node " << i;
+        EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, centres[i].y, 1e-4f) << "node " << i;
+    }
+}
+// A chunk-mode node is prepared in a job unless the cache has chunks to evict: those renderers are the main
+// thread's, which evicts after making the node.
+TEST_F(TilemapChunkBuildTest, AChunkNodeWithAnOversizedCacheIsPreparedWhereItEvicts)
+{
+    Tilemap* tilemap = nullptr;
+    TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
+    renderer.SetMaxChunkCount(4);
+    renderer.SetMaxFrameAge(2);
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    const auto build = [&]
+    {
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareNodes(renderer, queue);
+        ASSERT_EQ(1, queue.GetNodeCount());
+        EXPECT_EQ(4, static_cast<const TilemapChunkList*>(queue.GetNode(0).perTypeData)->count);
+    };
+    // Four visible chunks and four more, old, outside the view.
+    renderer.ScheduleChunkBuilds(2, 2, 3, 3);
+    NextFrames(5);
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 3, 3});
+    renderer.ScheduleChunkBuilds(0, 0, 1, 1);
+    ASSERT_EQ(8u, renderer.GetChunks().size());
+    build();
+    EXPECT_EQ(4u, renderer.GetChunks().size()) << "the old chunks are evicted";
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+            EXPECT_EQ(1u, renderer.GetChunks().count(TilemapChunkKey{x, y}));
+    // Within the kept count, a node again.
+    build();
+    EXPECT_EQ(4u, renderer.GetChunks().size());
 }
 } // namespace
