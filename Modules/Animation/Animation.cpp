@@ -353,6 +353,11 @@ bool Animation::PlayDefaultAnimation(int32_t mode)
 
 void Animation::PlayState(AnimationState& target, int32_t mode, bool removeQueued, float fade)
 {
+    PlayStateAt(target, mode, removeQueued, fade, GameTimeNow());
+}
+
+void Animation::PlayStateAt(AnimationState& target, int32_t mode, bool removeQueued, float fade, double now)
+{
     if (!OwnsState(&target))
     {
         const std::string message =
@@ -363,7 +368,6 @@ void Animation::PlayState(AnimationState& target, int32_t mode, bool removeQueue
         return;
     }
     const bool allLayers = (mode & kPlayAllLayers) != 0;
-    const double now = GameTimeNow();
     for (AnimationState* state : m_States)
     {
         if (state == &target)
@@ -448,7 +452,7 @@ void Animation::SyncLayer(int32_t layer)
         m_SyncedLayers.push_back(layer);
 }
 
-void Animation::ProcessQueue(bool& sample)
+void Animation::ProcessQueue(double time, bool& sample)
 {
     bool cached = false;
     bool cachedAll = false;
@@ -481,7 +485,7 @@ void Animation::ProcessQueue(bool& sample)
         if (remaining <= entry.fade)
         {
             m_Queue.erase(m_Queue.begin() + i);
-            PlayState(*entry.state, entry.mode, false, entry.fade);
+            PlayStateAt(*entry.state, entry.mode, false, entry.fade, time);
             sample = true;
             cached = false;
         }
@@ -517,7 +521,7 @@ void Animation::UpdateAnimation(double time)
             ++i;
     }
 
-    ProcessQueue(sample);
+    ProcessQueue(time, sample);
 
     // The end pose of a state that stopped in this update.
     dynamic_array<float> rewound(kMemTempAlloc);

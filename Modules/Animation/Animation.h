@@ -111,7 +111,9 @@ private:
     void DestroyState(AnimationState* state);
     bool OwnsState(const AnimationState* state) const;
     void ClearQueue();
-    void ProcessQueue(bool& sample);
+    void ProcessQueue(double time, bool& sample);
+    // A state started by the queue starts at the update's time.
+    void PlayStateAt(AnimationState& target, int32_t mode, bool removeQueued, float fade, double now);
     void Sample();
     void RebindIfNeeded();
     void CollectActiveStates(bool& slowPath);

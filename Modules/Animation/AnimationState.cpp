@@ -304,9 +304,10 @@ bool AnimationState::Update(double now, Animation* owner)
             m_Flags |= kAutoFadeOutStarted;
             if (m_FadeOutLength <= 0.0f)
                 m_Weight = 0.0f;
+            // The fade runs from where it should have started: by the overshoot alone in this frame, so that it
+            // ends at the clip's end.
             const float overshoot = float(forward ? m_Time - fadeStart : fadeStart - m_Time);
-            if (AdvanceFade(overshoot))
-                return true;
+            return AdvanceFade(overshoot);
         }
     }
     return IsFading() && AdvanceFade(float(dt));

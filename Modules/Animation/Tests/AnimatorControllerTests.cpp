@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/UserList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
