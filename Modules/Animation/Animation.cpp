@@ -585,7 +585,7 @@ void Animation::RebindIfNeeded()
             for (const Vector3Curve& curve : clip.GetScaleCurves())
                 each(MakeCurveID(curve.path, transformType, kScale), &curve.curve, true);
             for (const FloatCurve& curve : clip.GetFloatCurves())
-                each(MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script), &curve.curve, false);
+                each(MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script.GetInstanceID()), &curve.curve, false);
         };
         for (AnimationState* state : m_States)
             if (state->GetClip() != nullptr)

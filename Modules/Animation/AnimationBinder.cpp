@@ -5,7 +5,6 @@
 #include "Runtime/Core/Containers/HashFunctions.h"
 #include "Runtime/Core/Containers/hash_set.h"
 #include "Runtime/Graphics/Renderer.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
@@ -108,7 +107,7 @@ bool BindSerializedField(GenericAnimationBindingCache& cache, const RuntimeType*
                          const CurveID& id, LegacyBoundCurve& bound)
 {
     GenericBinding binding;
-    cache.CreateGenericBinding(id.path, type, id.script.GetInstanceID(), id.attribute, false, binding);
+    cache.CreateGenericBinding(id.path, type, id.script, id.attribute, false, binding);
     BoundCurve generic;
     if (cache.BindGeneric(binding, transform, generic) == nullptr || generic.bindType == kUnbound)
         return false;
@@ -127,7 +126,7 @@ uint32_t MakeCurveIDHash(const core::string& path, const core::string& attribute
 }
 
 CurveID MakeCurveID(const core::string& path, const RuntimeType* type, const core::string& attribute,
-                    PPtr<MonoScript> script)
+                    InstanceID script)
 {
     CurveID id;
     id.path = path;

@@ -6,7 +6,6 @@
 // the writer of material-property values.
 
 #include "Modules/Animation/GenericAnimationBindingCache.h"
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
@@ -14,7 +13,6 @@
 
 #include <cstdint>
 
-class MonoScript;
 class Transform;
 struct RuntimeType;
 
@@ -46,19 +44,20 @@ struct CurveID
     core::string path;
     const RuntimeType* type = nullptr;
     core::string attribute;
-    PPtr<MonoScript> script;
+    // The script's instance ID for a script field, else 0.
+    InstanceID script = kInstanceIDNone;
     uint32_t hash = 0;
 
     bool operator==(const CurveID& other) const
     {
         return hash == other.hash && path == other.path && type == other.type && attribute == other.attribute &&
-               script.GetInstanceID() == other.script.GetInstanceID();
+               script == other.script;
     }
 };
 // The engine's string hash of the path and the attribute, mixed with the Transform class ID; never 0 to 2.
 uint32_t MakeCurveIDHash(const core::string& path, const core::string& attribute);
 CurveID MakeCurveID(const core::string& path, const RuntimeType* type, const core::string& attribute,
-                    PPtr<MonoScript> script = PPtr<MonoScript>());
+                    InstanceID script = kInstanceIDNone);
 
 struct CurveIDHasher
 {
