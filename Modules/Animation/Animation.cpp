@@ -655,7 +655,8 @@ void Animation::WriteTransform(Transform& transform, uint32_t kind, const Vector
 void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t count, const float* weights,
                            Object*& lastTarget)
 {
-    const LegacyBoundCurve& bound = m_BoundCurves[curve];
+    // A copy: writing the active state can deactivate this component, which drops the bindings.
+    const LegacyBoundCurve bound = m_BoundCurves[curve];
     const uint32_t kind = bound.bindType;
     if (kind == kBindTransformPosition || kind == kBindTransformScale)
     {
