@@ -75,30 +75,37 @@ template <class T> T* Produce()
         Object::Produce(TypeOf<T>(), TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
-template <class T> void WriteFast(T& object, dynamic_array<uint8_t>& bytes, bool behaviourOnly)
+template <class T> void WriteFast(T& object, dynamic_array<uint8_t>& bytes)
 {
     MemoryCacheWriter writer(bytes);
     FastBinaryWrite write;
     write.GetCachedWriter().InitWrite(writer);
-    if (behaviourOnly)
-        object.Behaviour::TransferFastBinaryWrite(write);
-    else
-        object.Transfer(write);
+    object.Transfer(write);
+    write.GetCachedWriter().FinishWriting();
+}
+
+// The behaviour's stored fields alone, as the component writes them.
+void WriteBehaviourFields(Animation& animation, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheWriter writer(bytes);
+    FastBinaryWrite write;
+    write.GetCachedWriter().InitWrite(writer);
+    animation.Behaviour::TransferFastBinaryWrite(write);
     write.GetCachedWriter().FinishWriting();
 }
 
 void WriteSeed(const std::string& path, AnimationClip& clip, uint8_t options)
 {
     dynamic_array<uint8_t> clipBytes(kMemTempAlloc);
-    WriteFast(clip, clipBytes, false);
+    WriteFast(clip, clipBytes);
     GameObject& go = CreateGameObject("Seed", "Transform", static_cast<const char*>(nullptr));
     Animation& animation =
         *static_cast<Animation*>(AddComponent(go, TypeOf<Animation>(), nullptr, static_cast<core::string*>(nullptr)));
     animation.AddClip(&clip);
     animation.SetClip(&clip);
     dynamic_array<uint8_t> prefix(kMemTempAlloc), all(kMemTempAlloc);
-    WriteFast(animation, prefix, true);
-    WriteFast(animation, all, false);
+    WriteBehaviourFields(animation, prefix);
+    WriteFast(animation, all);
     std::ofstream out(path, std::ios::binary);
     const uint16_t length = uint16_t(clipBytes.size());
     out.put(char(options));
@@ -205,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AddComponent(root, TypeOf<Animation>(), nullptr, static_cast<core::string*>(nullptr)));
     {
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        WriteFast(*animation, bytes, true);
+        WriteBehaviourFields(*animation, bytes);
         const size_t prefix = bytes.size();
         bytes.resize_uninitialized(prefix + animationLength);
         if (animationLength > 0)
