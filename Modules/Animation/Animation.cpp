@@ -251,6 +251,15 @@ bool Animation::OwnsState(const AnimationState* state) const
     return std::find(m_States.begin(), m_States.end(), state) != m_States.end();
 }
 
+void Animation::ReportNotAttached(const AnimationState& state) const
+{
+    const std::string message =
+        std::string("The animation state ") + state.GetName().c_str() +
+        " could not be played because it is not attached to the animation component!\nYou have to provide an "
+        "animation state that is attached to the same animation component.";
+    ErrorStringObject(message.c_str(), GetInstanceID());
+}
+
 void Animation::BuildStatesIfNeeded()
 {
     if (!m_States.empty() || m_Animations.empty())
@@ -360,11 +369,7 @@ void Animation::PlayStateAt(AnimationState& target, int32_t mode, bool removeQue
 {
     if (!OwnsState(&target))
     {
-        const std::string message =
-            std::string("The animation state ") + target.GetName().c_str() +
-            " could not be played because it is not attached to the animation component!\nYou have to provide an "
-            "animation state that is attached to the same animation component.";
-        ErrorStringObject(message.c_str(), GetInstanceID());
+        ReportNotAttached(target);
         return;
     }
     const bool allLayers = (mode & kPlayAllLayers) != 0;
@@ -415,11 +420,7 @@ AnimationState* Animation::QueueState(AnimationState& state, int32_t queueMode, 
 {
     if (!OwnsState(&state))
     {
-        const std::string message =
-            std::string("The animation state ") + state.GetName().c_str() +
-            " could not be played because it is not attached to the animation component!\nYou have to provide an "
-            "animation state that is attached to the same animation component.";
-        ErrorStringObject(message.c_str(), GetInstanceID());
+        ReportNotAttached(state);
         return nullptr;
     }
     auto* clone = ZORVA_NEW(AnimationState, kMemAnimation)();

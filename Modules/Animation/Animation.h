@@ -110,6 +110,7 @@ private:
     void DestroyStates();
     void DestroyState(AnimationState* state);
     bool OwnsState(const AnimationState* state) const;
+    void ReportNotAttached(const AnimationState& state) const;
     void ClearQueue();
     void ProcessQueue(double time, bool& sample);
     // A state started by the queue starts at the update's time.

@@ -6,6 +6,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationManager.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -75,28 +76,18 @@ TARVIK_REGISTER(legacyanimationtest::Listener, legacyanimationtest::kTestImage, 
 
 namespace
 {
-class LegacyAnimationFrameTest : public EngineTest
+class LegacyAnimationFrameTest : public legacyanimationsupport::LegacyAnimationFixture
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        m_WasPlaying = IsWorldPlaying();
-        SetIsWorldPlaying(true);
-        const TimeManager* time = GetTimeManagerPtr();
-        m_Start = time != nullptr ? time->GetCurTime() : 0.0;
-    }
     void TearDown() override
     {
         for (GameObject* go : m_Objects)
             DestroyGameObject(*go);
-        for (AnimationClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
+        m_Objects.clear();
         for (InstanceID script : m_ScriptAssets)
             DestroyObjectByInstanceID(script, false);
         m_Scripts.reset();
-        SetIsWorldPlaying(m_WasPlaying);
-        EngineTest::TearDown();
+        LegacyAnimationFixture::TearDown();
     }
     // A legacy clip of `length` seconds moving "Panel" along x from 0 to `length`.
     AnimationClip* MoveClip(const char* name, float length, int32_t wrapMode)
@@ -167,12 +158,8 @@ protected:
         return event;
     }
 
-    std::vector<GameObject*> m_Objects;
-    std::vector<AnimationClip*> m_Clips;
     std::vector<InstanceID> m_ScriptAssets;
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
-    bool m_WasPlaying = false;
-    double m_Start = 0.0;
 };
 
 TEST_F(LegacyAnimationFrameTest, EventsFireAsTheTimeSweepsPastThemInEveryWrapMode)

@@ -5,6 +5,7 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -19,26 +20,9 @@
 
 namespace
 {
-class LegacyAnimationTest : public EngineTest
+class LegacyAnimationTest : public legacyanimationsupport::LegacyAnimationFixture
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        m_WasPlaying = IsWorldPlaying();
-        SetIsWorldPlaying(true);
-        const TimeManager* time = GetTimeManagerPtr();
-        m_Start = time != nullptr ? time->GetCurTime() : 0.0;
-    }
-    void TearDown() override
-    {
-        for (GameObject* go : m_Objects)
-            DestroyGameObject(*go);
-        for (AnimationClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
-        SetIsWorldPlaying(m_WasPlaying);
-        EngineTest::TearDown();
-    }
     // A legacy clip scaling the path from 0 at time 0 to `to` at `length`, with the wrap mode.
     AnimationClip* ScaleClip(const char* name, const char* path, float length, float to, int32_t wrapMode = 0,
                              bool legacy = true)
@@ -100,10 +84,6 @@ protected:
         animation.GetGameObject().SetActive(true);
     }
 
-    std::vector<GameObject*> m_Objects;
-    std::vector<AnimationClip*> m_Clips;
-    bool m_WasPlaying = false;
-    double m_Start = 0.0;
 };
 
 TEST_F(LegacyAnimationTest, EachLegacyClipHasAStateOfItsNameAndAClipNotMarkedLegacyNone)
