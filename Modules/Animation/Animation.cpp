@@ -740,6 +740,9 @@ void Animation::CollectActiveStates(bool& slowPath)
 
 void Animation::Sample()
 {
+    // A clip changed by an event handler marks its states after their bits were collected.
+    for (AnimationState* state : m_States)
+        m_DirtyFlags |= state->TakeChangeBits();
     RebindIfNeeded();
     if (m_BoundCurves.empty())
         return;

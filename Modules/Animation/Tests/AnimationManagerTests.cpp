@@ -18,6 +18,8 @@
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Export/Animation/AnimationBindings.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -25,11 +27,14 @@
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,5 +358,36 @@ TEST_F(LegacyAnimationFrameTest, StateRecordsReadBackUnchangedAndLeaveTheReserve
     EXPECT_DOUBLE_EQ(1.25, animation.GetState("Walk")->GetTime());
     EXPECT_FLOAT_EQ(0.4f, animation.GetState("Run")->GetWeight());
     EXPECT_FALSE(animation.GetState("Run")->IsEnabled());
+}
+
+TEST_F(LegacyAnimationFrameTest, TheInternalCallsCountStatesAndClipsPlayByNameAndRefuseAStateOutOfBounds)
+{
+    OpenScripts();
+    AnimationClip* walk = MoveClip("Walk", 1.0f, AnimationState::kWrapLoop);
+    Loaded(*walk);
+    Animation& animation = Player(*walk);
+    animation.AddClip(nullptr);
+    ScriptingObjectPtr self = GetOrCreateScriptingWrapper(&animation);
+    EXPECT_EQ(1, Animation_CUSTOM_GetStateCount(self));
+    EXPECT_EQ(2, Animation_CUSTOM_GetClipCount(self)) << "an empty entry is a clip without a state";
+    EXPECT_TRUE(Animation_CUSTOM_Play(self, reinterpret_cast<ScriptingStringPtr>(Tarvik::String::New("Walk")), 0));
+    EXPECT_TRUE(animation.GetState("Walk")->IsEnabled());
+    EXPECT_NE(nullptr, Animation_CUSTOM_GetStateAtIndex(self, 0));
+    const auto raised = [](const std::function<void()>& call) -> std::string
+    {
+        try
+        {
+            call();
+        }
+        catch (const Tarvik::ThrownException& thrown)
+        {
+            Tarvik::String* message = thrown.Get()->GetMessage();
+            return message != nullptr ? message->ToUtf8() : "";
+        }
+        return "";
+    };
+    for (int32_t index : {-1, 1})
+        EXPECT_EQ("Animation State out of bounds!", raised([&] { Animation_CUSTOM_GetStateAtIndex(self, index); }))
+            << index;
 }
 } // namespace

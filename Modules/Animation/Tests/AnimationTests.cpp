@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -284,5 +285,38 @@ TEST_F(LegacyAnimationTest, AQueuedFadeStartsItsLengthBeforeTheLayerEnds)
     animation.UpdateAnimation(m_Start + 1.75);
     EXPECT_NEAR(0.5f, clone->GetWeight(), 1e-4);
     EXPECT_NEAR(1.5f, PanelX(animation), 1e-3);
+}
+
+TEST_F(LegacyAnimationTest, AChangedClipRebindsItsStatesAndADestroyedOneLeavesThemWithout)
+{
+    AnimationClip* move = HoldClip("Move", 3, 2.0f, AnimationState::kWrapLoop);
+    Animation& animation = Player({move, HoldClip("Other", 4)});
+    AnimationState& state = *animation.GetState("Move");
+    animation.PlayState(state, 0);
+    animation.UpdateAnimation(m_Start + 0.1);
+    EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "both clips drive the one position";
+    EXPECT_FLOAT_EQ(3.0f, PanelX(animation));
+
+    move->ClearCurves();
+    AnimationCurveVec3 scale;
+    scale.AddKey(KeyframeVec3(0.0f, Vector3f(2, 2, 2)));
+    scale.AddKey(KeyframeVec3(4.0f, Vector3f(2, 2, 2)));
+    move->AddScaleCurve(scale, "Panel");
+    move->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FLOAT_EQ(4.0f, state.GetClipStop()) << "the range taken again";
+    animation.UpdateAnimation(m_Start + 0.2);
+    EXPECT_EQ(2u, animation.GetBoundCurves().size());
+    EXPECT_FLOAT_EQ(2.0f, PanelScale(animation).x);
+
+    DestroyObjectHighLevel(move);
+    m_Clips.erase(std::find(m_Clips.begin(), m_Clips.end(), move));
+    EXPECT_EQ(nullptr, state.GetClip());
+    AnimationState& other = *animation.GetState("Other");
+    other.SetLayer(1);
+    animation.PlayState(other, 0);
+    animation.UpdateAnimation(m_Start + 0.3);
+    EXPECT_TRUE(state.IsEnabled()) << "it keeps running on time";
+    EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed clip's curves";
+    EXPECT_FLOAT_EQ(4.0f, PanelX(animation));
 }
 } // namespace
