@@ -4,6 +4,7 @@
 
 #include "Modules/Animation/AnimationModuleRegistration.h"
 
+#include "Modules/Animation/AnimationManager.h"
 #include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
@@ -75,6 +76,7 @@ void InitializeAnimationModule()
     s_Animation = ZORVA_NEW_ALIGNED(KestraneAnimation, kMemAnimation, 16)();
     SetIAnimation(s_Animation);
     kestrane::InitializeMuscleCurveTable();
+    InitializeAnimationManager();
     GetModuleCallbackRecord().scriptCacheCreated.Register(&MarkAnimationScriptClass);
 }
 
@@ -83,6 +85,7 @@ void ShutdownAnimationModule()
     if (!s_Initialized)
         return;
     s_Initialized = false;
+    CleanupAnimationManager();
     GetModuleCallbackRecord().scriptCacheCreated.Unregister(&MarkAnimationScriptClass);
     SetCalculateAnimatorSkinMatrices(nullptr);
     SetIAnimation(nullptr);

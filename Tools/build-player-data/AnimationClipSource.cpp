@@ -39,16 +39,37 @@ bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<O
     clip->SetName(kClipName);
     clip->SetLegacy(true);
     clip->SetWrapMode(kWrapOnce);
-    AnimationCurve scale;
-    scale.AddKey(Keyframe(0.0f, kStartScale));
-    scale.AddKey(Keyframe(kShowLength, 1.0f));
-    for (const char* axis : {"m_LocalScale.x", "m_LocalScale.y"})
-        clip->AddFloatCurve(scale, "Root", TypeOf<Transform>(), axis);
+    // One whole-vector scale curve: the window's depth stays 1.
+    AnimationCurveVec3 scale;
+    scale.AddKey(KeyframeVec3(0.0f, Vector3f(kStartScale, kStartScale, 1.0f)));
+    scale.AddKey(KeyframeVec3(kShowLength, Vector3f(1.0f, 1.0f, 1.0f)));
+    clip->AddScaleCurve(scale, "Root");
     objects.push_back(clip);
     made.push_back(clip);
     animation->SetClip(clip);
     animation->AddClip(clip);
     return true;
+}
+
+AnimationClip* MakeBounceClip()
+{
+    using namespace sample_clips;
+    AnimationClip* bounce = CreateObjectFromCode<AnimationClip>();
+    bounce->SetName(kBounceName);
+    bounce->SetLegacy(true);
+    bounce->SetWrapMode(kWrapLoop);
+    AnimationCurveVec3 height;
+    height.AddKey(KeyframeVec3(0.0f, Vector3f(0.0f, 0.0f, 0.0f)));
+    height.AddKey(KeyframeVec3(0.5f, Vector3f(0.0f, 1.0f, 0.0f)));
+    height.AddKey(KeyframeVec3(1.0f, Vector3f(0.0f, 0.0f, 0.0f)));
+    bounce->AddPositionCurve(height, "");
+    AnimationEvent landing;
+    landing.time = 0.5f;
+    landing.functionName = kBounceEvent;
+    // The receiver hears where in the clip it fired.
+    landing.floatParameter = landing.time;
+    bounce->AddEvent(landing);
+    return bounce;
 }
 
 std::vector<AnimationClip*> MakeSampleClips()
@@ -66,19 +87,7 @@ std::vector<AnimationClip*> MakeSampleClips()
     slide->AddFloatCurve(speed, "", TypeOf<MonoBehaviour>(), kSlideScriptField);
     slide->EnsureMuscleClip();
 
-    AnimationClip* bounce = CreateObjectFromCode<AnimationClip>();
-    bounce->SetName(kBounceName);
-    bounce->SetLegacy(true);
-    bounce->SetWrapMode(kWrapLoop);
-    AnimationCurveVec3 height;
-    height.AddKey(KeyframeVec3(0.0f, Vector3f(0.0f, 0.0f, 0.0f)));
-    height.AddKey(KeyframeVec3(0.5f, Vector3f(0.0f, 1.0f, 0.0f)));
-    height.AddKey(KeyframeVec3(1.0f, Vector3f(0.0f, 0.0f, 0.0f)));
-    bounce->AddPositionCurve(height, "");
-    AnimationEvent landing;
-    landing.time = 0.5f;
-    landing.functionName = kBounceEvent;
-    bounce->AddEvent(landing);
+    AnimationClip* bounce = MakeBounceClip();
     return {slide, bounce};
 }
 

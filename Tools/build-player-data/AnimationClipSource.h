@@ -3,7 +3,8 @@
 // its full size over kShowLength seconds, as the default clip of an Animation component on the window object,
 // so that the window's animation length is the clip's length. And the sample bundle's two clips: "Slide" moves
 // the animated object from x = -2 to 2 over a second and drives the sample spinner script's speed, with its
-// data block built; "Bounce" is a legacy position loop with an event at half a second.
+// data block built; "Bounce" is a legacy position loop with an event at half a second,
+// whose value is that time.
 
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ constexpr const char* kControllerResource = "Animations/SampleController";
 bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<Object*>& objects,
                        std::vector<Object*>& made, std::string& error);
 
+// Bounce alone, made from code; the caller destroys it.
+AnimationClip* MakeBounceClip();
 // Slide and Bounce, made from code; the caller destroys them.
 std::vector<AnimationClip*> MakeSampleClips();
 // The sample controller over the clip; the caller destroys it.

@@ -89,6 +89,7 @@
 #include "Tools/DataWriters/BuiltinMeshesSource.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/AnimationClipSource.h"
+#include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/AudioClipsSource.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
@@ -1362,6 +1363,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders, physics_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
                                     shaders);
+        ok = ok && BuildSampleScene(animators_sample_scene::kSceneName, &MakeAnimatorsSampleScene, content, data,
+                                    scripts, shaders, animators_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1435,6 +1438,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics_sample_scene::kSceneName) == i ||
                SceneIndex(content, tilemap_sample_scene::kSceneName) == i ||
+               SceneIndex(content, animators_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

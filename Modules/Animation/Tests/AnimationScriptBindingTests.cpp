@@ -118,7 +118,7 @@ protected:
         EngineTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Animation Binding Tests Domain",
-            std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage, kTestImage});
+            std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage, animationscripttest::kTestImage});
         // The field tables as the script manager makes them once the assemblies are open, and no command
         // lists from before.
         CreateTransferFunctionScriptingTraits();
@@ -140,7 +140,7 @@ protected:
     }
     static ScriptingClassPtr Class(const char* name)
     {
-        return ScriptingClassLookup(kTestImage, "Tests", name);
+        return ScriptingClassLookup(animationscripttest::kTestImage, "Tests", name);
     }
     // With a script asset, as scenes' script components have.
     ::MonoBehaviour& AddScript(GameObject& go, const char* className)

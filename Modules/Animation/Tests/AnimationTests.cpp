@@ -1,10 +1,11 @@
 // The legacy clip player: its states by clip name, the default clip played when the game object wakes, the
-// frame update that advances the state by its wrap mode and writes the clip's transform curves, and the
-// stops.
+// frame update that advances the state by its wrap mode and writes the clip's transform curves, the stops,
+// plays by layer and mode, blending by layer groups, additive states, and the queue.
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationState.h"
+#include "Modules/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -15,30 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
-class LegacyAnimationTest : public EngineTest
+class LegacyAnimationTest : public legacyanimationsupport::LegacyAnimationFixture
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        m_WasPlaying = IsWorldPlaying();
-        SetIsWorldPlaying(true);
-        const TimeManager* time = GetTimeManagerPtr();
-        m_Start = time != nullptr ? time->GetCurTime() : 0.0;
-    }
-    void TearDown() override
-    {
-        for (GameObject* go : m_Objects)
-            DestroyGameObject(*go);
-        for (AnimationClip* clip : m_Clips)
-            DestroyObjectHighLevel(clip);
-        SetIsWorldPlaying(m_WasPlaying);
-        EngineTest::TearDown();
-    }
     // A legacy clip scaling the path from 0 at time 0 to `to` at `length`, with the wrap mode.
     AnimationClip* ScaleClip(const char* name, const char* path, float length, float to, int32_t wrapMode = 0,
                              bool legacy = true)
@@ -68,6 +53,26 @@ protected:
         animation.SetClip(*clips.begin());
         return animation;
     }
+    // A legacy clip holding the panel's position x at `x` for `length` seconds.
+    AnimationClip* HoldClip(const char* name, float x, float length = 1.0f, int32_t wrapMode = 0)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        m_Clips.push_back(clip);
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        clip->SetWrapMode(wrapMode);
+        AnimationCurveVec3 curve;
+        curve.AddKey(KeyframeVec3(0.0f, Vector3f(x, 0, 0)));
+        curve.AddKey(KeyframeVec3(length, Vector3f(x, 0, 0)));
+        clip->AddPositionCurve(curve, "Panel");
+        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return clip;
+    }
+    static float PanelX(Animation& animation)
+    {
+        return Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false)
+            ->GetLocalPosition().x;
+    }
     static Vector3f PanelScale(Animation& animation)
     {
         return Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false)
@@ -80,10 +85,6 @@ protected:
         animation.GetGameObject().SetActive(true);
     }
 
-    std::vector<GameObject*> m_Objects;
-    std::vector<AnimationClip*> m_Clips;
-    bool m_WasPlaying = false;
-    double m_Start = 0.0;
 };
 
 TEST_F(LegacyAnimationTest, EachLegacyClipHasAStateOfItsNameAndAClipNotMarkedLegacyNone)
@@ -161,5 +162,161 @@ TEST_F(LegacyAnimationTest, TheManagersFrameUpdateDrivesOnlyActivePlayersAndADea
     EXPECT_EQ(0.0, animation.GetState("Open")->GetTime()) << "rewound";
     animation.SetClip(nullptr);
     EXPECT_FALSE(animation.PlayDefaultAnimation(0));
+}
+
+TEST_F(LegacyAnimationTest, APlayStopsTheTargetsLayerOrEveryLayerAndLayerGroupsShareTheWeight)
+{
+    Animation& animation = Player({HoldClip("A", 10), HoldClip("B", 20), HoldClip("C", 100)});
+    AnimationState& a = *animation.GetState("A");
+    AnimationState& b = *animation.GetState("B");
+    AnimationState& c = *animation.GetState("C");
+    c.SetLayer(1);
+    animation.PlayState(c, 0);
+    animation.PlayState(a, 0);
+    EXPECT_TRUE(a.IsEnabled());
+    EXPECT_TRUE(c.IsEnabled()) << "another layer keeps playing";
+    animation.PlayState(b, 0);
+    EXPECT_FALSE(a.IsEnabled()) << "the same layer stops";
+    EXPECT_EQ(0.0f, a.GetWeight());
+    EXPECT_TRUE(c.IsEnabled());
+    animation.PlayState(a, Animation::kPlayAllLayers);
+    EXPECT_FALSE(b.IsEnabled());
+    EXPECT_FALSE(c.IsEnabled());
+
+    struct Case
+    {
+        float lowerWeight, higherWeight, x;
+    };
+    const Case cases[] = {
+        // 0.3 of the result to the higher layer, 0.35 to each lower state.
+        {0.5f, 0.3f, 0.35f * 10 + 0.35f * 20 + 0.3f * 100},
+        // A higher layer summing to 1 hides the lower ones.
+        {0.5f, 1.0f, 100.0f},
+        {0.25f, 0.0f, 15.0f},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.lowerWeight << " under " << k.higherWeight);
+        for (AnimationState* state : {&a, &b, &c})
+            state->SetEnabled(true, m_Start);
+        a.SetWeight(k.lowerWeight);
+        b.SetWeight(k.lowerWeight);
+        c.SetWeight(k.higherWeight);
+        animation.UpdateAnimation(m_Start);
+        EXPECT_NEAR(k.x, PanelX(animation), 1e-3);
+    }
+}
+
+TEST_F(LegacyAnimationTest, AnAdditiveStateAddsItsChangeFromTheFirstKeyOnTop)
+{
+    AnimationClip* lift = CreateObjectFromCode<AnimationClip>();
+    m_Clips.push_back(lift);
+    lift->SetName("Lift");
+    lift->SetLegacy(true);
+    AnimationCurveVec3 curve;
+    curve.AddKey(KeyframeVec3(0.0f, Vector3f(5, 0, 0)));
+    curve.AddKey(KeyframeVec3(1.0f, Vector3f(7, 0, 0)));
+    lift->AddPositionCurve(curve, "Panel");
+    lift->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Animation& animation = Player({HoldClip("Base", 10), lift});
+    AnimationState& additive = *animation.GetState("Lift");
+    additive.SetBlendMode(AnimationState::kAdditive);
+    additive.SetLayer(1);
+    animation.PlayState(*animation.GetState("Base"), 0);
+    animation.PlayState(additive, 0);
+    additive.SetWeight(0.5f);
+    additive.SetTime(1.0);
+    animation.UpdateAnimation(m_Start);
+    EXPECT_NEAR(10.0f + 0.5f * 2.0f, PanelX(animation), 1e-4);
+}
+
+TEST_F(LegacyAnimationTest, PlayByNameQueuesAClonePlaysAtOnceOrLogsAMissingName)
+{
+    Animation& animation = Player({HoldClip("Walk", 1, 1.0f, AnimationState::kWrapOnce), HoldClip("Jump", 2)});
+    {
+        LogCapture log;
+        EXPECT_TRUE(animation.Play("Run", 0));
+        EXPECT_EQ(1, log.Count("The animation state Run could not be played because it couldn't be found!\nPlease "
+                               "attach an animation clip with the name 'Run' or call this function only for existing "
+                               "animations."));
+    }
+    ASSERT_TRUE(animation.Play("Walk", 0));
+    EXPECT_TRUE(animation.GetState("Walk")->IsEnabled());
+
+    // Queued behind Walk: starts in the frame in which Walk has no time left, and goes once it stops.
+    ASSERT_TRUE(animation.Play("Jump", Animation::kPlayQueued));
+    AnimationState* clone = animation.GetState("Jump - Queued Clone");
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ(3, animation.GetStateCount());
+    EXPECT_FALSE(clone->IsEnabled());
+    animation.UpdateAnimation(m_Start + 0.5);
+    EXPECT_FALSE(clone->IsEnabled());
+    EXPECT_FLOAT_EQ(1.0f, PanelX(animation));
+    animation.UpdateAnimation(m_Start + 1.0);
+    EXPECT_TRUE(clone->IsEnabled());
+    EXPECT_EQ(0u, animation.GetQueueLength());
+    EXPECT_FALSE(animation.GetState("Walk")->IsEnabled());
+    animation.UpdateAnimation(m_Start + 1.1);
+    EXPECT_FLOAT_EQ(2.0f, PanelX(animation));
+    animation.Stop();
+    animation.UpdateAnimation(m_Start + 1.2);
+    EXPECT_EQ(nullptr, animation.GetState("Jump - Queued Clone")) << "a stopped clone is removed";
+    EXPECT_EQ(2, animation.GetStateCount());
+
+    // Nothing playing: a queued state starts at once.
+    ASSERT_TRUE(animation.Play("Jump", Animation::kPlayQueued));
+    animation.UpdateAnimation(m_Start + 1.3);
+    ASSERT_NE(nullptr, animation.GetState("Jump - Queued Clone"));
+    EXPECT_TRUE(animation.GetState("Jump - Queued Clone")->IsEnabled());
+}
+
+TEST_F(LegacyAnimationTest, AQueuedFadeStartsItsLengthBeforeTheLayerEnds)
+{
+    Animation& animation = Player({HoldClip("Walk", 1, 2.0f, AnimationState::kWrapOnce), HoldClip("Jump", 2)});
+    animation.PlayState(*animation.GetState("Walk"), 0);
+    AnimationState* clone = animation.QueueState(*animation.GetState("Jump"), Animation::kCompleteOthers, 0, 0.5f);
+    ASSERT_NE(nullptr, clone);
+    animation.UpdateAnimation(m_Start + 1.4);
+    EXPECT_FALSE(clone->IsEnabled());
+    animation.UpdateAnimation(m_Start + 1.5);
+    EXPECT_TRUE(clone->IsEnabled());
+    EXPECT_TRUE(clone->IsFading());
+    EXPECT_TRUE(animation.GetState("Walk")->IsFading()) << "fading out over the same 0.5 s";
+    animation.UpdateAnimation(m_Start + 1.75);
+    EXPECT_NEAR(0.5f, clone->GetWeight(), 1e-4);
+    EXPECT_NEAR(1.5f, PanelX(animation), 1e-3);
+}
+
+TEST_F(LegacyAnimationTest, AChangedClipRebindsItsStatesAndADestroyedOneLeavesThemWithout)
+{
+    AnimationClip* move = HoldClip("Move", 3, 2.0f, AnimationState::kWrapLoop);
+    Animation& animation = Player({move, HoldClip("Other", 4)});
+    AnimationState& state = *animation.GetState("Move");
+    animation.PlayState(state, 0);
+    animation.UpdateAnimation(m_Start + 0.1);
+    EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "both clips drive the one position";
+    EXPECT_FLOAT_EQ(3.0f, PanelX(animation));
+
+    move->ClearCurves();
+    AnimationCurveVec3 scale;
+    scale.AddKey(KeyframeVec3(0.0f, Vector3f(2, 2, 2)));
+    scale.AddKey(KeyframeVec3(4.0f, Vector3f(2, 2, 2)));
+    move->AddScaleCurve(scale, "Panel");
+    move->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FLOAT_EQ(4.0f, state.GetClipStop()) << "the range taken again";
+    animation.UpdateAnimation(m_Start + 0.2);
+    EXPECT_EQ(2u, animation.GetBoundCurves().size());
+    EXPECT_FLOAT_EQ(2.0f, PanelScale(animation).x);
+
+    DestroyObjectHighLevel(move);
+    m_Clips.erase(std::find(m_Clips.begin(), m_Clips.end(), move));
+    EXPECT_EQ(nullptr, state.GetClip());
+    AnimationState& other = *animation.GetState("Other");
+    other.SetLayer(1);
+    animation.PlayState(other, 0);
+    animation.UpdateAnimation(m_Start + 0.3);
+    EXPECT_TRUE(state.IsEnabled()) << "it keeps running on time";
+    EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed clip's curves";
+    EXPECT_FLOAT_EQ(4.0f, PanelX(animation));
 }
 } // namespace

@@ -78,6 +78,16 @@ bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode
                                                    { return animation.PlayDefaultAnimation(mode); });
 }
 
+namespace
+{
+ScriptingObjectPtr StateWrapper(AnimationState& state)
+{
+    static ScriptingClassPtr stateClass = ScriptingClassFromName(
+        ScriptingImageFromFileName("ZorvaEngine.AnimationModule.dll"), "ZorvaEngine", "AnimationState");
+    return GetOrCreateTrackedReferenceWrapper(&state.GetScriptHandle(), stateClass);
+}
+} // namespace
+
 ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name_)
 {
     return RunCheckedInternalCall<Animation, ScriptingObjectPtr>(
@@ -86,12 +96,46 @@ ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingS
         {
             ScriptingStringArgument name(name_);
             AnimationState* state = animation.GetState(name.ToUtf8());
-            if (state == nullptr)
-                return nullptr;
-            static ScriptingClassPtr stateClass = ScriptingClassFromName(
-                ScriptingImageFromFileName("ZorvaEngine.AnimationModule.dll"), "ZorvaEngine", "AnimationState");
-            return GetOrCreateTrackedReferenceWrapper(&state->GetScriptHandle(), stateClass);
+            return state != nullptr ? StateWrapper(*state) : nullptr;
         });
+}
+
+bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name_, int32_t mode)
+{
+    return RunCheckedInternalCall<Animation, bool>(self,
+                                                   [&](Animation& animation, ScriptingExceptionPtr&)
+                                                   {
+                                                       ScriptingStringArgument name(name_);
+                                                       return animation.Play(name.ToUtf8(), mode);
+                                                   });
+}
+
+ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int32_t index)
+{
+    return RunCheckedInternalCall<Animation, ScriptingObjectPtr>(
+        self,
+        [&](Animation& animation, ScriptingExceptionPtr& exception) -> ScriptingObjectPtr
+        {
+            AnimationState* state = animation.GetStateAtIndex(index);
+            if (state == nullptr)
+            {
+                exception = CreateIndexOutOfRangeException("Animation State out of bounds!");
+                return nullptr;
+            }
+            return StateWrapper(*state);
+        });
+}
+
+int32_t Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self)
+{
+    return RunCheckedInternalCall<Animation, int32_t>(self, [](Animation& animation, ScriptingExceptionPtr&)
+                                                      { return animation.GetStateCount(); });
+}
+
+int32_t Animation_CUSTOM_GetClipCount(ScriptingObjectPtr self)
+{
+    return RunCheckedInternalCall<Animation, int32_t>(self, [](Animation& animation, ScriptingExceptionPtr&)
+                                                      { return animation.GetClipCount(); });
 }
 
 ScriptingObjectPtr AnimationState_CUSTOM_get_clip(ScriptingObjectPtr self_)
@@ -151,6 +195,10 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, INTERNAL_CALL_Stop)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, get_isPlaying)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, PlayDefaultAnimation)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, GetState)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, Play)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, GetStateAtIndex)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, GetStateCount)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, GetClipCount)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationState, get_clip)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationClip, get_length)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationClip, Internal_CreateAnimationClip)

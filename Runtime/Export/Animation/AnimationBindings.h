@@ -1,7 +1,8 @@
 #pragma once
 // Native ends of the internal calls of ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState
 // and ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are written and read by
-// hash, the legacy player gets and sets its default clip, plays it, stops and answers its states by name, a
+// hash, the legacy player gets and sets its default clip, plays it or a state by name, stops, answers its states by
+// name and index and counts its states and clips, a
 // state its clip, a clip its length, and a script's new clip its engine object. A missing or destroyed component, state or clip raises
 // System.NullReferenceException.
 
@@ -21,7 +22,18 @@ typedef bool Animation_get_isPlaying_Function(ScriptingObjectPtr self);
 typedef void Animation_INTERNAL_CALL_Stop_Function(ScriptingObjectPtr self);
 typedef bool Animation_PlayDefaultAnimation_Function(ScriptingObjectPtr self, int32_t mode);
 typedef ScriptingObjectPtr Animation_GetState_Function(ScriptingObjectPtr self, ScriptingStringPtr name);
+// Mode 1 queues the state behind its layer; a missing name logs and plays nothing. Always true.
+typedef bool Animation_Play_Function(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t mode);
+// An index outside the states raises "Animation State out of bounds!".
+typedef ScriptingObjectPtr Animation_GetStateAtIndex_Function(ScriptingObjectPtr self, int32_t index);
+typedef int32_t Animation_GetStateCount_Function(ScriptingObjectPtr self);
+// The number of attached clips, with or without a state.
+typedef int32_t Animation_GetClipCount_Function(ScriptingObjectPtr self);
 typedef ScriptingObjectPtr AnimationState_get_clip_Function(ScriptingObjectPtr self);
+Animation_Play_Function Animation_CUSTOM_Play;
+Animation_GetStateAtIndex_Function Animation_CUSTOM_GetStateAtIndex;
+Animation_GetStateCount_Function Animation_CUSTOM_GetStateCount;
+Animation_GetClipCount_Function Animation_CUSTOM_GetClipCount;
 typedef float AnimationClip_get_length_Function(ScriptingObjectPtr self);
 // Makes a reset clip after its load step for the new script object, as the object's wrapper.
 typedef void AnimationClip_Internal_CreateAnimationClip_Function(ScriptingObjectPtr self);
@@ -39,6 +51,10 @@ void Register_ZorvaEngine_Animation_INTERNAL_CALL_Stop();
 void Register_ZorvaEngine_Animation_get_isPlaying();
 void Register_ZorvaEngine_Animation_PlayDefaultAnimation();
 void Register_ZorvaEngine_Animation_GetState();
+void Register_ZorvaEngine_Animation_Play();
+void Register_ZorvaEngine_Animation_GetStateAtIndex();
+void Register_ZorvaEngine_Animation_GetStateCount();
+void Register_ZorvaEngine_Animation_GetClipCount();
 void Register_ZorvaEngine_AnimationState_get_clip();
 void Register_ZorvaEngine_AnimationClip_get_length();
 void Register_ZorvaEngine_AnimationClip_Internal_CreateAnimationClip();

@@ -79,6 +79,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Animation_get_isPlaying();
     Register_ZorvaEngine_Animation_PlayDefaultAnimation();
     Register_ZorvaEngine_Animation_GetState();
+    Register_ZorvaEngine_Animation_Play();
+    Register_ZorvaEngine_Animation_GetStateAtIndex();
+    Register_ZorvaEngine_Animation_GetStateCount();
+    Register_ZorvaEngine_Animation_GetClipCount();
     // ZorvaEngine.AnimationClip
     Register_ZorvaEngine_AnimationClip_get_length();
     // ZorvaEngine.AnimationCurve

@@ -1,0 +1,91 @@
+#include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
+
+#include "Tools/build-player-data/AnimationClipSource.h"
+#include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/ScriptComponentSource.h"
+
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
+
+bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
+                              const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
+                              std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = animators_sample_scene;
+    MonoScript* bouncerScript = FindScript(scripts, "Sample.Bouncer");
+    if (bouncerScript == nullptr || flatShader == nullptr)
+    {
+        error = bouncerScript == nullptr ? "no Bouncer script for the Animators sample"
+                                         : "no flat shader for the Animators sample";
+        return false;
+    }
+    GameObject& cameraObject = CreateGameObject("Animators_Camera", "Transform", nullptr);
+    // The built-in tag "MainCamera".
+    cameraObject.SetTag(5);
+    Transform& cameraTransform = *cameraObject.QueryComponent<Transform>();
+    cameraTransform.SetLocalPosition(Vector3f(0.0f, 0.5f, -10.0f));
+    objects.push_back(&cameraObject);
+    objects.push_back(&cameraTransform);
+    auto* camera = static_cast<Camera*>(AddComponent(cameraObject, TypeOf<Camera>(), nullptr, nullptr));
+    if (camera == nullptr)
+    {
+        error = "cannot add the Animators sample's camera";
+        return false;
+    }
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(2.0f);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(scene::kBackground[0], scene::kBackground[1], scene::kBackground[2], 1.0f));
+    objects.push_back(camera);
+
+    Mesh* quad = CreateObjectFromCode<Mesh>();
+    quad->SetName("Animators_Quad");
+    objects.push_back(quad);
+    made.push_back(quad);
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    quad->SetVertices(corners, 4);
+    quad->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    quad->RecalculateBounds();
+    Material* material = Material::CreateMaterial(flatShader, 0);
+    material->SetName("Animators_BouncerColour");
+    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+        ColorRGBAf(scene::kBouncerColor[0], scene::kBouncerColor[1], scene::kBouncerColor[2], 1.0f);
+    objects.push_back(material);
+    made.push_back(material);
+
+    GameObject& bouncer = CreateGameObject(scene::kBouncerName, "Transform", nullptr);
+    objects.push_back(&bouncer);
+    objects.push_back(bouncer.QueryComponent<Transform>());
+    auto* filter = static_cast<MeshFilter*>(AddComponent(bouncer, TypeOf<MeshFilter>(), nullptr, nullptr));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(bouncer, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    auto* animation = static_cast<Animation*>(AddComponent(bouncer, TypeOf<Animation>(), nullptr, nullptr));
+    if (filter == nullptr || renderer == nullptr || animation == nullptr)
+    {
+        error = "cannot add the Animators sample's Bouncer";
+        return false;
+    }
+    objects.push_back(filter);
+    objects.push_back(renderer);
+    objects.push_back(animation);
+    filter->SetSharedMesh(quad);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    AnimationClip* bounce = MakeBounceClip();
+    objects.push_back(bounce);
+    made.push_back(bounce);
+    animation->AddClip(bounce);
+    animation->SetClip(bounce);
+    animation->SetPlayAutomatically(true);
+    return AddScript<ZorvaEngine::MonoBehaviour>(bouncer, *bouncerScript, objects, error) != nullptr;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The animation components' sample scene ("Assets/Scenes/Animators.zorva"): an orthographic camera over the
+// block "Bouncer", a flat-colour quad whose legacy Animation plays the clip "Bounce" (a one-second loop up by
+// one unit and back) from the moment it wakes. The clip's event at half a second calls the block's script
+// (Sample.Bouncer), which logs kEventLine on its first call.
+//
+// Everything is written into the scene's own file.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class SampleSkeleton;
+class Shader;
+
+namespace animators_sample_scene
+{
+constexpr const char* kSceneName = "Animators";
+constexpr const char* kBouncerName = "Bouncer";
+constexpr const char* kEventLine = "Bouncer event at 0.5";
+constexpr float kBouncerColor[3] = {0.95f, 0.75f, 0.2f};
+constexpr float kBackground[3] = {0.12f, 0.12f, 0.16f};
+// "Unlit-Color.shader" in the built-in resources.
+constexpr int64_t kFlatShaderFileID = 7005;
+} // namespace animators_sample_scene
+
+// The scene's objects (the camera's game object first); false with `error` when the Bouncer script or the flat
+// shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.
+bool MakeAnimatorsSampleScene(const std::string& content, Shader* flatShader,
+                              const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
+                              std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);
