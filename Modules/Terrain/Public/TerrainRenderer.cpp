@@ -468,20 +468,22 @@ int TerrainRenderer::ComputeEdgeMask(const QuadTreeNode& node) const
 
 void TerrainRenderer::BuildRenderers(int32_t layer, uint32_t shadowCastingMode, int reflectionProbeUsage,
                                      InstanceID probeAnchor, const InstanceID* splatMaterials, int splatMaterialCount,
-                                     InstanceID basemapMaterial)
+                                     InstanceID basemapMaterial, TerrainBatchedPatches* batched)
 {
     if (TimeManager* time = GetTimeManagerPtr())
         m_CurrentFrame = time->GetFrameCount();
     RefreshTile();
+    if (batched != nullptr)
+        batched->Clear();
     if (!m_Nodes.empty())
         BuildNodeRenderers(m_Nodes.back(), layer, shadowCastingMode, reflectionProbeUsage, probeAnchor, splatMaterials,
-                           splatMaterialCount, basemapMaterial);
+                           splatMaterialCount, basemapMaterial, batched);
 }
 
 void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint32_t shadowCastingMode,
                                          int reflectionProbeUsage, InstanceID probeAnchor,
                                          const InstanceID* splatMaterials, int splatMaterialCount,
-                                         InstanceID basemapMaterial)
+                                         InstanceID basemapMaterial, TerrainBatchedPatches* batched)
 {
     if (node.state == QuadTreeNode::kLeaf)
     {
@@ -493,7 +495,12 @@ void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint
             node.edgeMask = mask;
             node.flags |= QuadTreeNode::kIndicesDirty;
         }
-        if ((node.flags & QuadTreeNode::kNear) != 0 || basemapMaterial == kInstanceIDNone)
+        if (batched != nullptr)
+        {
+            const int set = (node.flags & QuadTreeNode::kNear) == 0 && basemapMaterial != kInstanceIDNone ? 1 : 0;
+            batched->lists[set][mask].push_back(&node);
+        }
+        else if ((node.flags & QuadTreeNode::kNear) != 0 || basemapMaterial == kInstanceIDNone)
         {
             for (int pass = 0; pass < splatMaterialCount; ++pass)
                 AddPatchRenderer(node, splatMaterials[pass], layer, pass == 0 ? shadowCastingMode : 0,
@@ -511,7 +518,7 @@ void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint
         for (int c = 0; c < 4; ++c)
             if (QuadTreeNode* child = GetChild(node, c))
                 BuildNodeRenderers(*child, layer, shadowCastingMode, reflectionProbeUsage, probeAnchor,
-                                   splatMaterials, splatMaterialCount, basemapMaterial);
+                                   splatMaterials, splatMaterialCount, basemapMaterial, batched);
     }
     else
     {
@@ -555,6 +562,97 @@ void TerrainRenderer::AddPatchRenderer(QuadTreeNode& node, InstanceID material, 
     // Refused after culling: the list keeps nothing and the renderer goes back to the pool.
     if (!GetRendererScene().GetIntermediateRenderers().Add(renderer))
         delete renderer;
+}
+
+// ---- Instanced patches -----------------------------------------------------------------------------------
+
+void TerrainBatchedPatches::Clear()
+{
+    for (auto& set : lists)
+        for (auto& list : set)
+            list.clear();
+}
+
+SharedQuadTreeNodeInstanceData* SharedQuadTreeNodeInstanceData::Create()
+{
+    return ZORVA_NEW(SharedQuadTreeNodeInstanceData, kMemTempJobAlloc)();
+}
+
+void SharedQuadTreeNodeInstanceData::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        SharedQuadTreeNodeInstanceData* self = this;
+        ZORVA_DELETE(self, kMemTempJobAlloc);
+    }
+}
+
+int TerrainRenderer::CountPatches(const TerrainBatchedPatches& batched)
+{
+    size_t count = 0;
+    for (const auto& set : batched.lists)
+        for (const auto& list : set)
+            count += list.size();
+    return int(count);
+}
+
+void TerrainRenderer::FillPatchBounds(const TerrainBatchedPatches& batched, AABB* bounds)
+{
+    for (const auto& set : batched.lists)
+        for (const auto& list : set)
+            for (const QuadTreeNode* node : list)
+                *bounds++ = node->bounds;
+}
+
+void TerrainRenderer::BuildInstanceData(const TerrainBatchedPatches& batched, const uint32_t* visible,
+                                        int visibleCount, PatchBoundsTest receives, void* userData,
+                                        SharedQuadTreeNodeInstanceData* out[TerrainBatchedPatches::kSetCount]) const
+{
+    const int total = CountPatches(batched);
+    dynamic_array<uint8_t> shown(size_t(total), uint8_t(0), kMemTempAlloc);
+    for (int i = 0; i < visibleCount; ++i)
+        if (visible[i] < uint32_t(total))
+            shown[visible[i]] = 1;
+    int index = 0;
+    for (int set = 0; set < TerrainBatchedPatches::kSetCount; ++set)
+    {
+        SharedQuadTreeNodeInstanceData* data = SharedQuadTreeNodeInstanceData::Create();
+        MinMaxAABB world, receiver;
+        bool anyReceiver = false;
+        // Grows a box by a patch's, the first patch setting it.
+        auto grow = [](MinMaxAABB& box, const AABB& patch, bool first) {
+            if (first)
+                box = MinMaxAABB(patch);
+            box.Encapsulate(patch.GetMin());
+            box.Encapsulate(patch.GetMax());
+        };
+        for (int mask = 0; mask < TerrainBatchedPatches::kMaskCount; ++mask)
+            for (const QuadTreeNode* node : batched.lists[set][mask])
+            {
+                if (!shown[index++])
+                    continue;
+                data->instances.push_back(
+                    Vector4f(16.0f * node->x, 16.0f * node->y, float(1 << node->level), float(node->level)));
+                ++data->instanceCounts[mask];
+                grow(world, node->bounds, data->instances.size() == 1);
+                if (receives != nullptr && receives(userData, node->bounds))
+                {
+                    grow(receiver, node->bounds, !anyReceiver);
+                    anyReceiver = true;
+                }
+            }
+        if (data->instances.empty())
+        {
+            data->Release();
+            out[set] = nullptr;
+            continue;
+        }
+        data->worldBounds = AABB(world.GetCenter(), world.GetExtent());
+        data->localBounds = AABB(data->worldBounds.m_Center - m_Position, data->worldBounds.m_Extent);
+        if (anyReceiver)
+            data->receiverBounds = AABB(receiver.GetCenter(), receiver.GetExtent());
+        out[set] = data;
+    }
 }
 
 // ---- Patch buffers ----------------------------------------------------------------------------------------
