@@ -10,10 +10,14 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TerrainTestData.h"
 
@@ -235,6 +239,47 @@ TEST_F(TerrainSplatGLESTest, PassMaterialsFollowTheLayersAndTheShader)
     ASSERT_EQ(1, m_Set->GetPassCount());
     EXPECT_EQ(other, m_Set->GetPassMaterial(0)->GetShader());
     EXPECT_EQ(nullptr, Object::IDToPointer(first));
+}
+
+// The texture a material's draw properties bind for a name; 0 for none.
+TextureID BoundTexture(Material& material, int32_t name)
+{
+    SharedMaterialData* shared = material.AcquireSharedMaterialData();
+    const ShaderPropertySheet& sheet = shared->GetProperties();
+    const int32_t offset = sheet.FindPropertyOffset(name, kShaderPropTexture);
+    const TextureID id = offset >= 0 ? sheet.ValueAt<ShaderTextureProperty>(uint32_t(offset))->textureID : 0;
+    shared->Release();
+    return id;
+}
+
+TEST_F(TerrainSplatGLESTest, InstancedDrawingGivesEveryMaterialTheHeightmapAndTurningItOffClearsIt)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    TerrainData* data = m_Sample.data;
+    AddLayers(5);
+    const int32_t heightmap = GetPropertyID("_TerrainHeightmapTexture");
+    const int32_t normalmap = GetPropertyID("_TerrainNormalmapTexture");
+    for (bool instanced : {true, false, true})
+    {
+        m_Set->Update(data, m_Diffuse, nullptr, instanced);
+        EXPECT_EQ(instanced, m_Set->IsInstanced());
+        ASSERT_EQ(2, m_Set->GetPassCount());
+        const RenderTexture* texture = data->GetHeightmap().GetHeightmapTexture();
+        if (instanced)
+            ASSERT_NE(nullptr, texture);
+        const TextureID expected = instanced ? texture->GetTextureID() : 0;
+        EXPECT_EQ(instanced, expected != 0);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Material& material = *m_Set->GetPassMaterial(pass);
+            EXPECT_EQ(instanced, material.GetEnableInstancing()) << pass;
+            EXPECT_EQ(expected, BoundTexture(material, heightmap)) << pass;
+            EXPECT_EQ(0u, BoundTexture(material, normalmap)) << pass;
+        }
+    }
+    // Without terrain data nothing draws instanced.
+    m_Set->Update(nullptr, m_Diffuse, nullptr, true);
+    EXPECT_FALSE(m_Set->IsInstanced());
 }
 
 TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)
