@@ -4,13 +4,17 @@
 // entry per mask; the draw walks them in mask order, gathering consecutive masks into one instance upload
 // until the batch limit would be passed.
 
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
 class GfxBuffer;
 class GfxDevice;
 class InstancingBatcher;
+class MeshVertexFormat;
+class SharedQuadTreeNodeInstanceData;
 
 struct BatchedPatchDrawEntry
 {
@@ -36,3 +40,68 @@ typedef void (*BatchedPatchDrawFunction)(void* userData, const BatchedPatchDrawE
 // batcher could draw nothing.
 bool DrawBatchedPatches(GfxDevice& device, InstancingBatcher& batcher, const BatchedPatchDraws& draws,
                         BatchedPatchDrawFunction draw, void* userData);
+
+// The grid every instanced patch of a terrain draws: 289 vertices (c, r) as two floats and the sixteen
+// stitched index lists, made on first use and kept until released.
+class TerrainPatchGeometry
+{
+public:
+    static constexpr uint32_t kVertexStride = 8;
+    static constexpr uint32_t kVertexCount = 17 * 17;
+
+    TerrainPatchGeometry() = default;
+    ~TerrainPatchGeometry() { Release(); }
+    TerrainPatchGeometry(const TerrainPatchGeometry&) = delete;
+    TerrainPatchGeometry& operator=(const TerrainPatchGeometry&) = delete;
+
+    MeshVertexFormat* GetVertexFormat();
+    GfxBuffer* GetVertexBuffer();
+    GfxBuffer* GetIndexBuffer(int mask);
+    static uint32_t GetIndexCount(int mask);
+    void Release();
+
+private:
+    MeshVertexFormat* m_Format = nullptr;
+    GfxBuffer* m_VertexBuffer = nullptr;
+    GfxBuffer* m_IndexBuffers[16] = {};
+};
+
+// Draws one camera's instanced patches of one material set; never an ordinary render node, it gives each
+// frame's instance data its node. Made from the fixed pool "QuadTreeBatchedNodeRenderer".
+class QuadTreeBatchedNodeRenderer final : public IntermediateRenderer
+{
+public:
+    // Null when the pool has no block. Materials of ID 0 are kept as none.
+    static QuadTreeBatchedNodeRenderer* Create(TerrainPatchGeometry* geometry, const Vector4f& reciprocalSize,
+                                               const Vector4f& heightScale, const InstanceID* materials,
+                                               int materialCount);
+    ~QuadTreeBatchedNodeRenderer() override = default;
+    static void operator delete(void* block);
+    static void CleanupPool();
+
+    uint32_t AddAsRenderNode(RenderNodeQueue&, const RenderNodePrepareInfo&) override { return kRenderNodeNone; }
+    int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
+    InstanceID GetMaterial(int32_t index) const override
+    {
+        return index >= 0 && index < GetMaterialCount() ? m_Materials[index] : kInstanceIDNone;
+    }
+
+    void SetProbeAnchor(int reflectionProbeUsage, InstanceID anchor);
+    // The node of one frame's instances, holding a reference to them; none without instances or geometry.
+    uint32_t AddInstanceNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info,
+                             SharedQuadTreeNodeInstanceData& instances);
+
+    const Vector4f& GetReciprocalSize() const { return m_ReciprocalSize; }
+    const Vector4f& GetHeightScale() const { return m_HeightScale; }
+
+private:
+    QuadTreeBatchedNodeRenderer() = default;
+    static void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+    static void Cleanup(RenderNodeQueue& queue, uint32_t nodeIndex);
+
+    dynamic_array<InstanceID> m_Materials{kMemTerrain};
+    Vector4f m_ReciprocalSize;
+    Vector4f m_HeightScale;
+    TerrainPatchGeometry* m_Geometry = nullptr;
+    InstanceID m_ProbeAnchor = kInstanceIDNone;
+};

@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -478,6 +479,31 @@ void TerrainRenderer::BuildRenderers(int32_t layer, uint32_t shadowCastingMode, 
     if (!m_Nodes.empty())
         BuildNodeRenderers(m_Nodes.back(), layer, shadowCastingMode, reflectionProbeUsage, probeAnchor, splatMaterials,
                            splatMaterialCount, basemapMaterial, batched);
+    const Heightmap* heightmap = GetHeightmap();
+    if (batched == nullptr || heightmap == nullptr || m_Nodes.empty())
+        return;
+    const float w = float(heightmap->GetWidth()), h = float(heightmap->GetHeight());
+    const Vector3f scale = heightmap->GetScale();
+    const Vector4f reciprocalSize(1.0f / w, 1.0f / h, 1.0f / (w - 1.0f), 1.0f / (h - 1.0f));
+    // The y factor turns a 16-bit unsigned-normalised texel back into the stored height range.
+    const Vector4f heightScale(scale.x, scale.y * 65535.0f / 32766.0f, scale.z, 16.0f);
+    const AABB root(m_Nodes.back().bounds.m_Center - m_Position, m_Nodes.back().bounds.m_Extent);
+    for (int set = 0; set < TerrainBatchedPatches::kSetCount; ++set)
+    {
+        const InstanceID* materials = set == 0 ? splatMaterials : &basemapMaterial;
+        const int count = set == 0 ? splatMaterialCount : (basemapMaterial != kInstanceIDNone ? 1 : 0);
+        if (count == 0)
+            continue;
+        QuadTreeBatchedNodeRenderer* renderer =
+            QuadTreeBatchedNodeRenderer::Create(batched->geometry, reciprocalSize, heightScale, materials, count);
+        if (renderer == nullptr)
+            continue;
+        renderer->Initialize(Translation(m_Position), root, materials[0], layer, shadowCastingMode, true);
+        renderer->SetLightmapIndex(lightmapIndex < 0 ? BaseRenderer::kNoLightmap : lightmapIndex, 0);
+        renderer->SetLightmapST(lightmapST, 0);
+        renderer->SetProbeAnchor(reflectionProbeUsage, probeAnchor);
+        batched->renderers[set] = renderer;
+    }
 }
 
 void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint32_t shadowCastingMode,
@@ -571,6 +597,21 @@ void TerrainBatchedPatches::Clear()
     for (auto& set : lists)
         for (auto& list : set)
             list.clear();
+    ReleaseRenderers();
+}
+
+void TerrainBatchedPatches::ReleaseRenderers()
+{
+    for (QuadTreeBatchedNodeRenderer*& renderer : renderers)
+    {
+        delete renderer;
+        renderer = nullptr;
+    }
+}
+
+uint32_t SharedQuadTreeNodeInstanceData::AddRenderNodes(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return renderer != nullptr ? renderer->AddInstanceNode(queue, info, *this) : kRenderNodeNone;
 }
 
 SharedQuadTreeNodeInstanceData* SharedQuadTreeNodeInstanceData::Create()
@@ -641,6 +682,7 @@ void TerrainRenderer::BuildInstanceData(const TerrainBatchedPatches& batched, co
                     anyReceiver = true;
                 }
             }
+        data->renderer = batched.renderers[set];
         if (data->instances.empty())
         {
             data->Release();

@@ -22,6 +22,8 @@ class Camera;
 class GfxBuffer;
 class Mesh;
 class MeshVertexFormat;
+class QuadTreeBatchedNodeRenderer;
+class TerrainPatchGeometry;
 class TerrainRenderer;
 
 struct QuadTreeNode
@@ -83,7 +85,16 @@ struct TerrainBatchedPatches
     static constexpr int kSetCount = 2;
     static constexpr int kMaskCount = 16;
     dynamic_array<const QuadTreeNode*> lists[kSetCount][kMaskCount];
+    // The shared grid the batched renderers draw; set by the record's owner.
+    TerrainPatchGeometry* geometry = nullptr;
+    // Per list set, made by BuildRenderers; null for a set without materials.
+    QuadTreeBatchedNodeRenderer* renderers[kSetCount] = {};
+    TerrainBatchedPatches() = default;
+    ~TerrainBatchedPatches() { ReleaseRenderers(); }
+    TerrainBatchedPatches(const TerrainBatchedPatches&) = delete;
+    TerrainBatchedPatches& operator=(const TerrainBatchedPatches&) = delete;
     void Clear();
+    void ReleaseRenderers();
 };
 
 // One list set's visible patches for one frame, as instance records grouped by edge mask. Counted: render
@@ -94,7 +105,10 @@ public:
     static SharedQuadTreeNodeInstanceData* Create();
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
+    // The node of these instances through their renderer; none without instances or renderer.
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, const RenderNodePrepareInfo& info);
 
+    QuadTreeBatchedNodeRenderer* renderer = nullptr;
     // (16 x, 16 y, 2^level, level) per patch, mask 0's first.
     dynamic_array<Vector4f> instances{kMemTempJobAlloc};
     uint32_t instanceCounts[TerrainBatchedPatches::kMaskCount] = {};

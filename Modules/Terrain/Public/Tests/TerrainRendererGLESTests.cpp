@@ -3,13 +3,18 @@
 // basemap distance, vertex buffers handed out again only in a later frame, and the splat materials of the
 // terrain's material set putting each layer where the alphamap weighs it.
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -280,6 +285,57 @@ TEST_F(TerrainSplatGLESTest, InstancedDrawingGivesEveryMaterialTheHeightmapAndTu
     // Without terrain data nothing draws instanced.
     m_Set->Update(nullptr, m_Diffuse, nullptr, true);
     EXPECT_FALSE(m_Set->IsInstanced());
+}
+
+TEST_F(TerrainSplatGLESTest, InstanceRecordsBecomeOneNodeOnTheSharedGridAndEmptyOnesNone)
+{
+    TerrainPatchGeometry geometry;
+    const InstanceID material = Opaque(ColorRGBAf(1, 1, 1, 1))->GetInstanceID();
+    QuadTreeBatchedNodeRenderer* batched =
+        QuadTreeBatchedNodeRenderer::Create(&geometry, Vector4f(1, 1, 1, 1), Vector4f(1, 2, 1, 16), &material, 1);
+    ASSERT_NE(nullptr, batched);
+    batched->Initialize(Matrix4x4f::identity, AABB(Vector3f(0, 0, 0), Vector3f(64, 10, 64)), material, 0, 1, true);
+    EXPECT_EQ(1, batched->GetMaterialCount());
+    EXPECT_EQ(material, batched->GetMaterial(0));
+
+    RenderNodeQueue queue(kMemTempAlloc);
+    const uint32_t first = queue.AppendNodes(2);
+    PageAllocatorBlock block(queue.GetPageAllocator());
+    RenderNodePrepareInfo info{0.0f, first, &block, nullptr};
+    EXPECT_EQ(kRenderNodeNone, batched->AddAsRenderNode(queue, info)) << "never an ordinary node";
+
+    SharedQuadTreeNodeInstanceData* empty = SharedQuadTreeNodeInstanceData::Create();
+    EXPECT_EQ(kRenderNodeNone, batched->AddInstanceNode(queue, info, *empty)) << "no visible patch";
+    empty->Release();
+
+    SharedQuadTreeNodeInstanceData* records = SharedQuadTreeNodeInstanceData::Create();
+    records->instances.push_back(Vector4f(0, 0, 1, 0));
+    records->instances.push_back(Vector4f(16, 0, 1, 0));
+    records->instances.push_back(Vector4f(32, 0, 2, 1));
+    records->instanceCounts[0] = 2;
+    records->instanceCounts[3] = 1;
+    records->worldBounds = AABB(Vector3f(40, 5, 16), Vector3f(24, 5, 16));
+    records->localBounds = AABB(Vector3f(30, 5, 16), Vector3f(24, 5, 16));
+    const uint32_t index = batched->AddInstanceNode(queue, info, *records);
+    ASSERT_EQ(first, index);
+    RenderNode& node = queue.GetNode(index);
+    EXPECT_EQ(Vector3f(40, 5, 16), node.transformInfo.worldAABB.m_Center);
+    EXPECT_EQ(Vector3f(30, 5, 16), node.transformInfo.localAABB.m_Center);
+    EXPECT_EQ(0u, node.rendererData.flags & kRendererReceiveShadows) << "no patch receives shadows";
+    EXPECT_NE(nullptr, node.batchDraw);
+    EXPECT_EQ(nullptr, node.draw);
+    // The shared grid: 289 vertices of two floats.
+    ASSERT_NE(nullptr, geometry.GetVertexBuffer());
+    EXPECT_EQ(2312u, geometry.GetVertexBuffer()->GetDesc().size);
+    EXPECT_EQ(TerrainIndexGenerator::GetPatchIndexCount(3) * 2, geometry.GetIndexBuffer(3)->GetDesc().size);
+    // The node keeps the records alive until its cleanup.
+    SharedQuadTreeNodeInstanceData* kept = records;
+    records->Release();
+    EXPECT_EQ(3u, kept->instances.size());
+    node.cleanup(queue, index);
+    EXPECT_EQ(nullptr, node.perTypeData);
+    delete batched;
+    geometry.Release();
 }
 
 TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)

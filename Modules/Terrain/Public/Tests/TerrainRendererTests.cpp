@@ -2,6 +2,7 @@
 // clamped levels, the neighbour constraint inside one terrain and across a border, edge masks, and patch
 // renderers that have no patch.
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
@@ -252,6 +253,15 @@ TEST_F(TerrainRendererTest, InstancedPatchesAreListedByEdgeMaskAndBecomeInstance
             }
     ASSERT_GT(perSet[0], 0);
     ASSERT_GT(perSet[1], 0);
+    // One batched renderer per set: the splat passes, the basemap material.
+    ASSERT_NE(nullptr, batched.renderers[0]);
+    ASSERT_NE(nullptr, batched.renderers[1]);
+    EXPECT_EQ(2, batched.renderers[0]->GetMaterialCount());
+    EXPECT_EQ(InstanceID(12), batched.renderers[0]->GetMaterial(1));
+    EXPECT_EQ(1, batched.renderers[1]->GetMaterialCount());
+    EXPECT_EQ(InstanceID(13), batched.renderers[1]->GetMaterial(0));
+    EXPECT_EQ(Vector4f(1.0f / 129, 1.0f / 129, 1.0f / 128, 1.0f / 128), batched.renderers[0]->GetReciprocalSize());
+    EXPECT_EQ(Vector4f(1.0f, 100.0f * 65535.0f / 32766.0f, 1.0f, 16.0f), batched.renderers[1]->GetHeightScale());
 
     // All visible: one record per patch, (16 x, 16 y, 2^level, level), grouped by mask.
     std::vector<uint32_t> all(leaves.size());
@@ -265,6 +275,7 @@ TEST_F(TerrainRendererTest, InstancedPatchesAreListedByEdgeMaskAndBecomeInstance
     {
         ASSERT_NE(nullptr, records[set]);
         const SharedQuadTreeNodeInstanceData& record = *records[set];
+        EXPECT_EQ(batched.renderers[set], record.renderer);
         ASSERT_EQ(size_t(perSet[set]), record.instances.size());
         size_t at = 0;
         MinMaxAABB world(batched.lists[set][0].empty() ? AABB() : batched.lists[set][0][0]->bounds);
@@ -330,4 +341,6 @@ TEST_F(TerrainRendererTest, InstancedPatchesAreListedByEdgeMaskAndBecomeInstance
     EXPECT_EQ(int(leaves.size()), TerrainRenderer::CountPatches(batched));
     for (int mask = 0; mask < 16; ++mask)
         EXPECT_TRUE(batched.lists[1][mask].empty());
+    EXPECT_NE(nullptr, batched.renderers[0]);
+    EXPECT_EQ(nullptr, batched.renderers[1]) << "no basemap material";
 }
