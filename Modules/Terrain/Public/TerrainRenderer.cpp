@@ -11,6 +11,8 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -852,4 +854,37 @@ void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
                 mesh->SetName(Format("%s[%i][%i]", data->GetName(), x, y).c_str());
                 meshes.push_back(mesh);
             }
+}
+
+void TerrainRenderer::CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes,
+                                             int planeCount)
+{
+    const Heightmap* heightmap = GetHeightmap();
+    if (heightmap == nullptr || m_Levels >= 31)
+        return;
+    uint32_t indexCount = 0;
+    const uint16_t* indices = TerrainIndexGenerator::GetPatchIndices(15, indexCount);
+    const int side = 1 << m_Levels;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const QuadTreeNode* node = GetNode(x, y, 0);
+            if (node == nullptr || !IntersectAABBPlanes(node->bounds, planes, planeCount))
+                continue;
+            SharedMeshData* block = SharedMeshData::Create(kMemVertexData);
+            VertexData& vertices = block->m_VertexData;
+            vertices.InitSingleChannel(kPatchVertexCount, kVertexChannelPosition,
+                                       FormatAndDimension{kVertexFormatFloat32, 3});
+            vertices.AllocateData(size_t(kPatchVertexCount) * sizeof(Vector3f));
+            heightmap->FillPatchPositions(reinterpret_cast<Vector3f*>(vertices.GetData()), sizeof(Vector3f), x, y, 0);
+            block->m_IndexBuffer.resize_uninitialized(indexCount * sizeof(uint16_t));
+            std::memcpy(block->m_IndexBuffer.data(), indices, indexCount * sizeof(uint16_t));
+            block->m_IndexFormat = kMeshIndexFormat16;
+            SubMesh subMesh;
+            subMesh.localAABB = AABB(node->bounds.m_Center - m_Position, node->bounds.m_Extent);
+            subMesh.indexCount = indexCount;
+            subMesh.vertexCount = kPatchVertexCount;
+            block->m_SubMeshes.push_back(subMesh);
+            blocks.push_back(block);
+        }
 }

@@ -23,6 +23,8 @@ class GfxBuffer;
 class Mesh;
 class MeshVertexFormat;
 class QuadTreeBatchedNodeRenderer;
+class SharedMeshData;
+struct Plane;
 class TerrainPatchGeometry;
 class TerrainRenderer;
 
@@ -178,6 +180,9 @@ public:
     Mesh* CreatePatchMesh(int x, int y, int level);
     // One such mesh per finest patch, row by row, named "<terrain data>[x][y]".
     void CreatePatchMeshes(dynamic_array<Mesh*>& meshes);
+    // Per finest patch whose bounds pass the planes: a block of its 289 positions (relative to the terrain),
+    // the full-resolution triangles and one sub-mesh, appended with one reference the caller releases.
+    void CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes, int planeCount);
 
     // The edge mask a leaf gets from its neighbours at its own level (bit set: full resolution on that side).
     int ComputeEdgeMask(const QuadTreeNode& node) const;

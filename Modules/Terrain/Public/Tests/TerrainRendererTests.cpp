@@ -8,6 +8,7 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -343,4 +344,35 @@ TEST_F(TerrainRendererTest, InstancedPatchesAreListedByEdgeMaskAndBecomeInstance
         EXPECT_TRUE(batched.lists[1][mask].empty());
     EXPECT_NE(nullptr, batched.renderers[0]);
     EXPECT_EQ(nullptr, batched.renderers[1]) << "no basemap material";
+}
+
+TEST_F(TerrainRendererTest, PatchVertexDataCoversTheFinestPatchesInsideTheVolume)
+{
+    TerrainData& data = NewData(33, {{5, 20}});
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(100.0f, 0.0f, 0.0f));
+    // Only the left column of patches (world x 100 to 116) lies on the kept side of x = 110.
+    const Plane keepLeft(Vector3f(-1.0f, 0.0f, 0.0f), 110.0f);
+    dynamic_array<SharedMeshData*> blocks(kMemTempAlloc);
+    renderer.CollectPatchVertexData(blocks, &keepLeft, 1);
+    ASSERT_EQ(2u, blocks.size());
+    const uint32_t fullIndices = TerrainIndexGenerator::GetPatchIndexCount(15);
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const SharedMeshData& block = *blocks[i];
+        ASSERT_EQ(289u, block.GetVertexCount());
+        ASSERT_EQ(1u, block.m_SubMeshes.size());
+        EXPECT_EQ(fullIndices, block.m_SubMeshes[0].indexCount);
+        EXPECT_EQ(fullIndices * 2, block.m_IndexBuffer.size());
+        EXPECT_EQ(289u, block.m_SubMeshes[0].vertexCount);
+        EXPECT_EQ(Vector3f(8.0f, renderer.GetNode(0, int(i), 0)->bounds.m_Center.y, 8.0f + 16.0f * i),
+                  block.m_SubMeshes[0].localAABB.m_Center);
+    }
+    // The second block is patch (0, 1): the spike at sample (5, 20) is its vertex (5, 4), relative to the terrain.
+    const Vector3f* positions = reinterpret_cast<const Vector3f*>(blocks[1]->m_VertexData.GetData());
+    EXPECT_EQ(5.0f, positions[4 * 17 + 5].x);
+    EXPECT_EQ(20.0f, positions[4 * 17 + 5].z);
+    EXPECT_NEAR(10000.0f / 32766.0f * 100.0f, positions[4 * 17 + 5].y, 1e-3f);
+    EXPECT_EQ(0.0f, positions[0].y);
+    for (SharedMeshData* block : blocks)
+        block->Release();
 }
