@@ -144,11 +144,8 @@ uint32_t TerrainPatchGeometry::GetIndexCount(int mask)
     return TerrainIndexGenerator::GetPatchIndexCount(uint32_t(mask & 15));
 }
 
-GfxBuffer* TerrainPatchGeometry::GetIndexBuffer(int mask)
+GfxBuffer* CreatePatchIndexBuffer(int mask)
 {
-    GfxBuffer*& buffer = m_IndexBuffers[mask & 15];
-    if (buffer != nullptr)
-        return buffer;
     uint32_t count = 0;
     const uint16_t* indices = TerrainIndexGenerator::GetPatchIndices(uint32_t(mask & 15), count);
     GfxBufferDesc desc;
@@ -157,9 +154,17 @@ GfxBuffer* TerrainPatchGeometry::GetIndexBuffer(int mask)
     desc.usage = kGfxBufferUsageStatic;
     desc.stride = 2;
     GfxDevice& device = GetGfxDevice();
-    buffer = device.CreateBuffer(desc);
+    GfxBuffer* buffer = device.CreateBuffer(desc);
     if (buffer != nullptr)
         device.InitializeBuffer(buffer, indices, 0);
+    return buffer;
+}
+
+GfxBuffer* TerrainPatchGeometry::GetIndexBuffer(int mask)
+{
+    GfxBuffer*& buffer = m_IndexBuffers[mask & 15];
+    if (buffer == nullptr)
+        buffer = CreatePatchIndexBuffer(mask);
     return buffer;
 }
 
@@ -177,6 +182,26 @@ void TerrainPatchGeometry::Release()
             device.DeleteBuffer(buffer);
         buffer = nullptr;
     }
+}
+
+void* AllocateRendererBlock(MemoryPool*& pool, size_t blockSize, int bubbleSize)
+{
+    if (pool == nullptr)
+        pool = ZORVA_NEW(MemoryPool, kMemPoolAlloc)(kMemPoolAlloc, blockSize, size_t(bubbleSize));
+    return pool->Allocate();
+}
+
+void FreeRendererBlock(MemoryPool* pool, void* block)
+{
+    if (pool != nullptr)
+        pool->Deallocate(block);
+}
+
+void DestroyRendererPool(MemoryPool*& pool)
+{
+    if (pool != nullptr)
+        ZORVA_DELETE(pool, kMemPoolAlloc);
+    pool = nullptr;
 }
 
 // ---- Batched renderer --------------------------------------------------------------------------------------
@@ -223,10 +248,7 @@ QuadTreeBatchedNodeRenderer* QuadTreeBatchedNodeRenderer::Create(TerrainPatchGeo
                                                                  const Vector4f& heightScale,
                                                                  const InstanceID* materials, int materialCount)
 {
-    if (s_BatchedRendererPool == nullptr)
-        s_BatchedRendererPool =
-            ZORVA_NEW(MemoryPool, kMemPoolAlloc)(kMemPoolAlloc, sizeof(QuadTreeBatchedNodeRenderer), 17600);
-    void* block = s_BatchedRendererPool->Allocate();
+    void* block = AllocateRendererBlock(s_BatchedRendererPool, sizeof(QuadTreeBatchedNodeRenderer), 17600);
     if (block == nullptr)
         return nullptr;
     QuadTreeBatchedNodeRenderer* renderer = new (block) QuadTreeBatchedNodeRenderer();
@@ -242,15 +264,12 @@ QuadTreeBatchedNodeRenderer* QuadTreeBatchedNodeRenderer::Create(TerrainPatchGeo
 
 void QuadTreeBatchedNodeRenderer::operator delete(void* block)
 {
-    if (s_BatchedRendererPool != nullptr)
-        s_BatchedRendererPool->Deallocate(block);
+    FreeRendererBlock(s_BatchedRendererPool, block);
 }
 
 void QuadTreeBatchedNodeRenderer::CleanupPool()
 {
-    if (s_BatchedRendererPool != nullptr)
-        ZORVA_DELETE(s_BatchedRendererPool, kMemPoolAlloc);
-    s_BatchedRendererPool = nullptr;
+    DestroyRendererPool(s_BatchedRendererPool);
 }
 
 void QuadTreeBatchedNodeRenderer::SetProbeAnchor(int reflectionProbeUsage, InstanceID anchor)

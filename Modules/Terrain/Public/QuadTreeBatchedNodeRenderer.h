@@ -13,6 +13,7 @@
 class GfxBuffer;
 class GfxDevice;
 class InstancingBatcher;
+class MemoryPool;
 class MeshVertexFormat;
 class SharedQuadTreeNodeInstanceData;
 
@@ -40,6 +41,14 @@ typedef void (*BatchedPatchDrawFunction)(void* userData, const BatchedPatchDrawE
 // batcher could draw nothing.
 bool DrawBatchedPatches(GfxDevice& device, InstancingBatcher& batcher, const BatchedPatchDraws& draws,
                         BatchedPatchDrawFunction draw, void* userData);
+
+// A static index buffer of a stitching mask's list; null when the device refuses it.
+GfxBuffer* CreatePatchIndexBuffer(int mask);
+
+// The fixed block pools the patch renderers come from, made on first use.
+void* AllocateRendererBlock(MemoryPool*& pool, size_t blockSize, int bubbleSize);
+void FreeRendererBlock(MemoryPool* pool, void* block);
+void DestroyRendererPool(MemoryPool*& pool);
 
 // The grid every instanced patch of a terrain draws: 289 vertices (c, r) as two floats and the sixteen
 // stitched index lists, made on first use and kept until released.

@@ -18,7 +18,6 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
@@ -69,10 +68,7 @@ Matrix4x4f Translation(const Vector3f& position)
 QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(TerrainRenderer* owner, QuadTreeNode* node, int reflectionProbeUsage,
                                                    InstanceID probeAnchor)
 {
-    if (s_NodeRendererPool == nullptr)
-        s_NodeRendererPool =
-            ZORVA_NEW(MemoryPool, kMemPoolAlloc)(kMemPoolAlloc, sizeof(QuadTreeNodeRenderer), 32 * 1024);
-    void* block = s_NodeRendererPool->Allocate();
+    void* block = AllocateRendererBlock(s_NodeRendererPool, sizeof(QuadTreeNodeRenderer), 32 * 1024);
     if (block == nullptr)
         return nullptr;
     QuadTreeNodeRenderer* renderer = new (block) QuadTreeNodeRenderer(owner, node, probeAnchor);
@@ -84,15 +80,12 @@ QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(TerrainRenderer* owner, QuadT
 
 void QuadTreeNodeRenderer::operator delete(void* block)
 {
-    if (s_NodeRendererPool != nullptr)
-        s_NodeRendererPool->Deallocate(block);
+    FreeRendererBlock(s_NodeRendererPool, block);
 }
 
 void QuadTreeNodeRenderer::CleanupPool()
 {
-    if (s_NodeRendererPool != nullptr)
-        ZORVA_DELETE(s_NodeRendererPool, kMemPoolAlloc);
-    s_NodeRendererPool = nullptr;
+    DestroyRendererPool(s_NodeRendererPool);
 }
 
 uint32_t QuadTreeNodeRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
@@ -734,19 +727,8 @@ MeshVertexFormat* TerrainRenderer::GetVertexFormat()
 GfxBuffer* TerrainRenderer::GetIndexBuffer(int edgeMask)
 {
     GfxBuffer*& buffer = m_IndexBuffers[edgeMask & 15];
-    if (buffer != nullptr)
-        return buffer;
-    uint32_t count = 0;
-    const uint16_t* indices = TerrainIndexGenerator::GetPatchIndices(uint32_t(edgeMask), count);
-    GfxBufferDesc desc;
-    desc.size = count * uint32_t(sizeof(uint16_t));
-    desc.target = kGfxBufferTargetIndex;
-    desc.usage = kGfxBufferUsageStatic;
-    desc.stride = 2;
-    GfxDevice& device = GetGfxDevice();
-    buffer = device.CreateBuffer(desc);
-    if (buffer != nullptr)
-        device.InitializeBuffer(buffer, indices, 0);
+    if (buffer == nullptr)
+        buffer = CreatePatchIndexBuffer(edgeMask);
     return buffer;
 }
 

@@ -271,7 +271,9 @@ TEST_F(TerrainSplatGLESTest, InstancedDrawingGivesEveryMaterialTheHeightmapAndTu
         ASSERT_EQ(2, m_Set->GetPassCount());
         const RenderTexture* texture = data->GetHeightmap().GetHeightmapTexture();
         if (instanced)
+        {
             ASSERT_NE(nullptr, texture);
+        }
         const TextureID expected = instanced ? texture->GetTextureID() : 0;
         EXPECT_EQ(instanced, expected != 0);
         for (int pass = 0; pass < 2; ++pass)
