@@ -32,7 +32,7 @@ struct BatchedPatchDraws
     BatchedPatchDrawEntry entries[kMaskCount];
 };
 
-// Issues one draw of an entry with `instanceCount` instances; `baseInstance` (the entry's first instance in
+// Makes one draw of an entry with `instanceCount` instances; `baseInstance` (the entry's first instance in
 // the uploaded chunk, plus 0.5) goes to the shader as "zorva_BaseInstanceID".
 typedef void (*BatchedPatchDrawFunction)(void* userData, const BatchedPatchDrawEntry& entry, uint32_t instanceCount,
                                          float baseInstance);
