@@ -2,6 +2,7 @@
 // its module record, whose start-up makes the tree wind manager and whose clean-up frees it and the patch
 // renderers' pool.
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/SpeedTreeWindManager.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -35,4 +36,5 @@ void RegisterTerrainModule()
     events.moduleInitialize.Register(&CreateSpeedTreeWindManager, nullptr, nullptr);
     events.moduleCleanup.Register(&DestroySpeedTreeWindManager, nullptr, nullptr);
     events.moduleCleanup.Register(&QuadTreeNodeRenderer::CleanupPool, nullptr, nullptr);
+    events.moduleCleanup.Register(&QuadTreeBatchedNodeRenderer::CleanupPool, nullptr, nullptr);
 }

@@ -2,10 +2,15 @@
 
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 
@@ -79,7 +84,7 @@ Material* TerrainMaterialSet::GetPassMaterial(int pass) const
 
 Material* TerrainMaterialSet::GetBasemapMaterial() const { return m_BasemapMaterial; }
 
-void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* templateMaterial)
+void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced)
 {
     const ShaderSet shaders = ComputeShaderSet(shader);
     if (!(shaders == m_Shaders))
@@ -125,7 +130,12 @@ void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* tem
         }
         data->GetSplatDatabase().SetSplatMaterialProperties(*material, i * n, n);
     }
+    UpdateBasemapMaterial(data, templateMaterial, templateChanged);
+    UpdateInstancing(data, drawInstanced);
+}
 
+void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged)
+{
     if (data == nullptr || m_Shaders.basemap == nullptr)
     {
         Destroy(m_BasemapMaterial);
@@ -140,4 +150,29 @@ void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* tem
     }
     if (basemap != nullptr && templateMaterial != nullptr && (made || templateChanged))
         basemap->CopyPropertiesFromMaterial(*templateMaterial);
+}
+
+void TerrainMaterialSet::UpdateInstancing(TerrainData* data, bool drawInstanced)
+{
+    m_Instanced = drawInstanced && data != nullptr && IsInstancingSupported() &&
+                  GetGraphicsCaps().IsFormatSupported(kFormatRG8_UNorm, kUsageRender, kFormatSupportExact);
+    Texture* heightmap = nullptr;
+    if (m_Instanced)
+    {
+        data->GetHeightmap().UpdateHeightmapTexture();
+        heightmap = data->GetHeightmap().GetHeightmapTexture();
+    }
+    static const int32_t s_Heightmap = GetPropertyID("_TerrainHeightmapTexture");
+    static const int32_t s_Normalmap = GetPropertyID("_TerrainNormalmapTexture");
+    auto apply = [&](Material* material) {
+        if (material == nullptr)
+            return;
+        material->SetEnableInstancing(m_Instanced);
+        material->SetTexture(s_Heightmap, heightmap);
+        // No normal map is made for the instanced patches: the property is cleared.
+        material->SetTexture(s_Normalmap, nullptr);
+    };
+    for (const PPtr<Material>& material : m_PassMaterials)
+        apply(material);
+    apply(m_BasemapMaterial);
 }

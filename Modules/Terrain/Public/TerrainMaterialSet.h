@@ -35,7 +35,10 @@ public:
     // The shaders a splat shader names; without one the error shader draws the first pass and the basemap.
     static ShaderSet ComputeShaderSet(Shader* shader);
     void ClearMaterials();
-    void Update(TerrainData* data, Shader* shader, Material* templateMaterial);
+    // With `drawInstanced` (and a device that instances and takes the two-channel heightmap format), every
+    // material gets the heightmap texture and instancing on.
+    void Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced = false);
+    bool IsInstanced() const { return m_Instanced; }
 
     int GetPassCount() const { return int(m_PassMaterials.size()); }
     Material* GetPassMaterial(int pass) const;
@@ -47,4 +50,8 @@ private:
     Material* m_Template = nullptr;
     dynamic_array<PPtr<Material>> m_PassMaterials;
     PPtr<Material> m_BasemapMaterial;
+    bool m_Instanced = false;
+
+    void UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged);
+    void UpdateInstancing(TerrainData* data, bool drawInstanced);
 };

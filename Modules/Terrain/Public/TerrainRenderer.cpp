@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -10,12 +11,13 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
@@ -66,10 +68,7 @@ Matrix4x4f Translation(const Vector3f& position)
 QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(TerrainRenderer* owner, QuadTreeNode* node, int reflectionProbeUsage,
                                                    InstanceID probeAnchor)
 {
-    if (s_NodeRendererPool == nullptr)
-        s_NodeRendererPool =
-            ZORVA_NEW(MemoryPool, kMemPoolAlloc)(kMemPoolAlloc, sizeof(QuadTreeNodeRenderer), 32 * 1024);
-    void* block = s_NodeRendererPool->Allocate();
+    void* block = AllocateRendererBlock(s_NodeRendererPool, sizeof(QuadTreeNodeRenderer), 32 * 1024);
     if (block == nullptr)
         return nullptr;
     QuadTreeNodeRenderer* renderer = new (block) QuadTreeNodeRenderer(owner, node, probeAnchor);
@@ -81,15 +80,12 @@ QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(TerrainRenderer* owner, QuadT
 
 void QuadTreeNodeRenderer::operator delete(void* block)
 {
-    if (s_NodeRendererPool != nullptr)
-        s_NodeRendererPool->Deallocate(block);
+    FreeRendererBlock(s_NodeRendererPool, block);
 }
 
 void QuadTreeNodeRenderer::CleanupPool()
 {
-    if (s_NodeRendererPool != nullptr)
-        ZORVA_DELETE(s_NodeRendererPool, kMemPoolAlloc);
-    s_NodeRendererPool = nullptr;
+    DestroyRendererPool(s_NodeRendererPool);
 }
 
 uint32_t QuadTreeNodeRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
@@ -468,20 +464,47 @@ int TerrainRenderer::ComputeEdgeMask(const QuadTreeNode& node) const
 
 void TerrainRenderer::BuildRenderers(int32_t layer, uint32_t shadowCastingMode, int reflectionProbeUsage,
                                      InstanceID probeAnchor, const InstanceID* splatMaterials, int splatMaterialCount,
-                                     InstanceID basemapMaterial)
+                                     InstanceID basemapMaterial, TerrainBatchedPatches* batched)
 {
     if (TimeManager* time = GetTimeManagerPtr())
         m_CurrentFrame = time->GetFrameCount();
     RefreshTile();
+    if (batched != nullptr)
+        batched->Clear();
     if (!m_Nodes.empty())
         BuildNodeRenderers(m_Nodes.back(), layer, shadowCastingMode, reflectionProbeUsage, probeAnchor, splatMaterials,
-                           splatMaterialCount, basemapMaterial);
+                           splatMaterialCount, basemapMaterial, batched);
+    const Heightmap* heightmap = GetHeightmap();
+    if (batched == nullptr || heightmap == nullptr || m_Nodes.empty())
+        return;
+    const float w = float(heightmap->GetWidth()), h = float(heightmap->GetHeight());
+    const Vector3f scale = heightmap->GetScale();
+    const Vector4f reciprocalSize(1.0f / w, 1.0f / h, 1.0f / (w - 1.0f), 1.0f / (h - 1.0f));
+    // The y factor turns a 16-bit unsigned-normalised texel back into the stored height range.
+    const Vector4f heightScale(scale.x, scale.y * 65535.0f / 32766.0f, scale.z, 16.0f);
+    const AABB root(m_Nodes.back().bounds.m_Center - m_Position, m_Nodes.back().bounds.m_Extent);
+    for (int set = 0; set < TerrainBatchedPatches::kSetCount; ++set)
+    {
+        const InstanceID* materials = set == 0 ? splatMaterials : &basemapMaterial;
+        const int count = set == 0 ? splatMaterialCount : (basemapMaterial != kInstanceIDNone ? 1 : 0);
+        if (count == 0)
+            continue;
+        QuadTreeBatchedNodeRenderer* renderer =
+            QuadTreeBatchedNodeRenderer::Create(batched->geometry, reciprocalSize, heightScale, materials, count);
+        if (renderer == nullptr)
+            continue;
+        renderer->Initialize(Translation(m_Position), root, materials[0], layer, shadowCastingMode, true);
+        renderer->SetLightmapIndex(lightmapIndex < 0 ? BaseRenderer::kNoLightmap : lightmapIndex, 0);
+        renderer->SetLightmapST(lightmapST, 0);
+        renderer->SetProbeAnchor(reflectionProbeUsage, probeAnchor);
+        batched->renderers[set] = renderer;
+    }
 }
 
 void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint32_t shadowCastingMode,
                                          int reflectionProbeUsage, InstanceID probeAnchor,
                                          const InstanceID* splatMaterials, int splatMaterialCount,
-                                         InstanceID basemapMaterial)
+                                         InstanceID basemapMaterial, TerrainBatchedPatches* batched)
 {
     if (node.state == QuadTreeNode::kLeaf)
     {
@@ -493,7 +516,12 @@ void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint
             node.edgeMask = mask;
             node.flags |= QuadTreeNode::kIndicesDirty;
         }
-        if ((node.flags & QuadTreeNode::kNear) != 0 || basemapMaterial == kInstanceIDNone)
+        if (batched != nullptr)
+        {
+            const int set = (node.flags & QuadTreeNode::kNear) == 0 && basemapMaterial != kInstanceIDNone ? 1 : 0;
+            batched->lists[set][mask].push_back(&node);
+        }
+        else if ((node.flags & QuadTreeNode::kNear) != 0 || basemapMaterial == kInstanceIDNone)
         {
             for (int pass = 0; pass < splatMaterialCount; ++pass)
                 AddPatchRenderer(node, splatMaterials[pass], layer, pass == 0 ? shadowCastingMode : 0,
@@ -511,7 +539,7 @@ void TerrainRenderer::BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint
         for (int c = 0; c < 4; ++c)
             if (QuadTreeNode* child = GetChild(node, c))
                 BuildNodeRenderers(*child, layer, shadowCastingMode, reflectionProbeUsage, probeAnchor,
-                                   splatMaterials, splatMaterialCount, basemapMaterial);
+                                   splatMaterials, splatMaterialCount, basemapMaterial, batched);
     }
     else
     {
@@ -557,6 +585,113 @@ void TerrainRenderer::AddPatchRenderer(QuadTreeNode& node, InstanceID material, 
         delete renderer;
 }
 
+// ---- Instanced patches -----------------------------------------------------------------------------------
+
+void TerrainBatchedPatches::Clear()
+{
+    for (auto& set : lists)
+        for (auto& list : set)
+            list.clear();
+    ReleaseRenderers();
+}
+
+void TerrainBatchedPatches::ReleaseRenderers()
+{
+    for (QuadTreeBatchedNodeRenderer*& renderer : renderers)
+    {
+        delete renderer;
+        renderer = nullptr;
+    }
+}
+
+uint32_t SharedQuadTreeNodeInstanceData::AddRenderNodes(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return renderer != nullptr ? renderer->AddInstanceNode(queue, info, *this) : kRenderNodeNone;
+}
+
+SharedQuadTreeNodeInstanceData* SharedQuadTreeNodeInstanceData::Create()
+{
+    return ZORVA_NEW(SharedQuadTreeNodeInstanceData, kMemTempJobAlloc)();
+}
+
+void SharedQuadTreeNodeInstanceData::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        SharedQuadTreeNodeInstanceData* self = this;
+        ZORVA_DELETE(self, kMemTempJobAlloc);
+    }
+}
+
+int TerrainRenderer::CountPatches(const TerrainBatchedPatches& batched)
+{
+    size_t count = 0;
+    for (const auto& set : batched.lists)
+        for (const auto& list : set)
+            count += list.size();
+    return int(count);
+}
+
+void TerrainRenderer::FillPatchBounds(const TerrainBatchedPatches& batched, AABB* bounds)
+{
+    for (const auto& set : batched.lists)
+        for (const auto& list : set)
+            for (const QuadTreeNode* node : list)
+                *bounds++ = node->bounds;
+}
+
+void TerrainRenderer::BuildInstanceData(const TerrainBatchedPatches& batched, const uint32_t* visible,
+                                        int visibleCount, PatchBoundsTest receives, void* userData,
+                                        SharedQuadTreeNodeInstanceData* out[TerrainBatchedPatches::kSetCount]) const
+{
+    const int total = CountPatches(batched);
+    dynamic_array<uint8_t> shown(size_t(total), uint8_t(0), kMemTempAlloc);
+    for (int i = 0; i < visibleCount; ++i)
+        if (visible[i] < uint32_t(total))
+            shown[visible[i]] = 1;
+    int index = 0;
+    for (int set = 0; set < TerrainBatchedPatches::kSetCount; ++set)
+    {
+        SharedQuadTreeNodeInstanceData* data = SharedQuadTreeNodeInstanceData::Create();
+        MinMaxAABB world, receiver;
+        bool anyReceiver = false;
+        // Grows a box by a patch's, the first patch setting it.
+        auto grow = [](MinMaxAABB& box, const AABB& patch, bool first) {
+            if (first)
+                box = MinMaxAABB(patch);
+            box.Encapsulate(patch.GetMin());
+            box.Encapsulate(patch.GetMax());
+        };
+        for (int mask = 0; mask < TerrainBatchedPatches::kMaskCount; ++mask)
+            for (const QuadTreeNode* node : batched.lists[set][mask])
+            {
+                if (!shown[index++])
+                    continue;
+                data->instances.push_back(
+                    Vector4f(16.0f * node->x, 16.0f * node->y, float(1 << node->level), float(node->level)));
+                ++data->instanceCounts[mask];
+                grow(world, node->bounds, data->instances.size() == 1);
+                if (receives != nullptr && receives(userData, node->bounds))
+                {
+                    grow(receiver, node->bounds, !anyReceiver);
+                    anyReceiver = true;
+                }
+            }
+        data->renderer = batched.renderers[set];
+        if (data->instances.empty())
+        {
+            data->Release();
+            out[set] = nullptr;
+            continue;
+        }
+        data->worldBounds = AABB(world.GetCenter(), world.GetExtent());
+        data->localBounds = AABB(data->worldBounds.m_Center - m_Position, data->worldBounds.m_Extent);
+        if (anyReceiver)
+            data->receiverBounds = AABB(receiver.GetCenter(), receiver.GetExtent());
+        out[set] = data;
+    }
+}
+
 // ---- Patch buffers ----------------------------------------------------------------------------------------
 
 void TerrainRenderer::ReleaseVertexBuffer(QuadTreeNode& node)
@@ -592,19 +727,8 @@ MeshVertexFormat* TerrainRenderer::GetVertexFormat()
 GfxBuffer* TerrainRenderer::GetIndexBuffer(int edgeMask)
 {
     GfxBuffer*& buffer = m_IndexBuffers[edgeMask & 15];
-    if (buffer != nullptr)
-        return buffer;
-    uint32_t count = 0;
-    const uint16_t* indices = TerrainIndexGenerator::GetPatchIndices(uint32_t(edgeMask), count);
-    GfxBufferDesc desc;
-    desc.size = count * uint32_t(sizeof(uint16_t));
-    desc.target = kGfxBufferTargetIndex;
-    desc.usage = kGfxBufferUsageStatic;
-    desc.stride = 2;
-    GfxDevice& device = GetGfxDevice();
-    buffer = device.CreateBuffer(desc);
-    if (buffer != nullptr)
-        device.InitializeBuffer(buffer, indices, 0);
+    if (buffer == nullptr)
+        buffer = CreatePatchIndexBuffer(edgeMask);
     return buffer;
 }
 
@@ -712,4 +836,37 @@ void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
                 mesh->SetName(Format("%s[%i][%i]", data->GetName(), x, y).c_str());
                 meshes.push_back(mesh);
             }
+}
+
+void TerrainRenderer::CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes,
+                                             int planeCount)
+{
+    const Heightmap* heightmap = GetHeightmap();
+    if (heightmap == nullptr || m_Levels >= 31)
+        return;
+    uint32_t indexCount = 0;
+    const uint16_t* indices = TerrainIndexGenerator::GetPatchIndices(15, indexCount);
+    const int side = 1 << m_Levels;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const QuadTreeNode* node = GetNode(x, y, 0);
+            if (node == nullptr || !IntersectAABBPlanes(node->bounds, planes, planeCount))
+                continue;
+            SharedMeshData* block = SharedMeshData::Create(kMemVertexData);
+            VertexData& vertices = block->m_VertexData;
+            vertices.InitSingleChannel(kPatchVertexCount, kVertexChannelPosition,
+                                       FormatAndDimension{kVertexFormatFloat32, 3});
+            vertices.AllocateData(size_t(kPatchVertexCount) * sizeof(Vector3f));
+            heightmap->FillPatchPositions(reinterpret_cast<Vector3f*>(vertices.GetData()), sizeof(Vector3f), x, y, 0);
+            block->m_IndexBuffer.resize_uninitialized(indexCount * sizeof(uint16_t));
+            std::memcpy(block->m_IndexBuffer.data(), indices, indexCount * sizeof(uint16_t));
+            block->m_IndexFormat = kMeshIndexFormat16;
+            SubMesh subMesh;
+            subMesh.localAABB = AABB(node->bounds.m_Center - m_Position, node->bounds.m_Extent);
+            subMesh.indexCount = indexCount;
+            subMesh.vertexCount = kPatchVertexCount;
+            block->m_SubMeshes.push_back(subMesh);
+            blocks.push_back(block);
+        }
 }

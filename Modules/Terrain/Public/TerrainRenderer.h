@@ -15,12 +15,17 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 class Camera;
 class GfxBuffer;
 class Mesh;
 class MeshVertexFormat;
+class QuadTreeBatchedNodeRenderer;
+class SharedMeshData;
+struct Plane;
+class TerrainPatchGeometry;
 class TerrainRenderer;
 
 struct QuadTreeNode
@@ -75,6 +80,51 @@ private:
     InstanceID m_ProbeAnchor;
 };
 
+// The patches a camera draws instanced: list set 0 with the splat materials, set 1 (patches beyond the
+// basemap distance when there is a basemap material) with the basemap material, one list per edge mask.
+struct TerrainBatchedPatches
+{
+    static constexpr int kSetCount = 2;
+    static constexpr int kMaskCount = 16;
+    dynamic_array<const QuadTreeNode*> lists[kSetCount][kMaskCount];
+    // The shared grid the batched renderers draw; set by the record's owner.
+    TerrainPatchGeometry* geometry = nullptr;
+    // Per list set, made by BuildRenderers; null for a set without materials.
+    QuadTreeBatchedNodeRenderer* renderers[kSetCount] = {};
+    TerrainBatchedPatches() = default;
+    ~TerrainBatchedPatches() { ReleaseRenderers(); }
+    TerrainBatchedPatches(const TerrainBatchedPatches&) = delete;
+    TerrainBatchedPatches& operator=(const TerrainBatchedPatches&) = delete;
+    void Clear();
+    void ReleaseRenderers();
+};
+
+// One list set's visible patches for one frame, as instance records grouped by edge mask. Counted: render
+// nodes keep it past the culling that made it; the last release frees it.
+class SharedQuadTreeNodeInstanceData
+{
+public:
+    static SharedQuadTreeNodeInstanceData* Create();
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    // The node of these instances through their renderer; none without instances or renderer.
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, const RenderNodePrepareInfo& info);
+
+    QuadTreeBatchedNodeRenderer* renderer = nullptr;
+    // (16 x, 16 y, 2^level, level) per patch, mask 0's first.
+    dynamic_array<Vector4f> instances{kMemTempJobAlloc};
+    uint32_t instanceCounts[TerrainBatchedPatches::kMaskCount] = {};
+    AABB worldBounds;
+    // The world bounds with their centre relative to the terrain.
+    AABB localBounds;
+    // The visible patches that also pass the caller's second test; all zero when none do.
+    AABB receiverBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+
+private:
+    SharedQuadTreeNodeInstanceData() = default;
+    std::atomic<int32_t> m_RefCount{1};
+};
+
 class TerrainRenderer
 {
 public:
@@ -109,14 +159,30 @@ public:
     // The chosen patches as renderers of the scene's intermediate list: one per splat pass near the camera
     // (or without a basemap material), one with the basemap material beyond. Pass 0 casts shadows with the
     // given mode, the add passes none.
+    // With `batched`, the chosen patches are listed there for instanced drawing instead (cleared first).
     void BuildRenderers(int32_t layer, uint32_t shadowCastingMode, int reflectionProbeUsage, InstanceID probeAnchor,
-                        const InstanceID* splatMaterials, int splatMaterialCount, InstanceID basemapMaterial);
+                        const InstanceID* splatMaterials, int splatMaterialCount, InstanceID basemapMaterial,
+                        TerrainBatchedPatches* batched = nullptr);
+
+    // Patches listed in a record; culling indices count them set by set, mask by mask, in list order.
+    static int CountPatches(const TerrainBatchedPatches& batched);
+    // The world bounds of every listed patch in culling-index order; `bounds` holds CountPatches entries.
+    static void FillPatchBounds(const TerrainBatchedPatches& batched, AABB* bounds);
+    // After culling: per list set with a visible patch, its instance data (null for a set with none).
+    // `receives` (may be null) is the second test of a visible patch's bounds.
+    typedef bool (*PatchBoundsTest)(void* userData, const AABB& bounds);
+    void BuildInstanceData(const TerrainBatchedPatches& batched, const uint32_t* visible, int visibleCount,
+                           PatchBoundsTest receives, void* userData,
+                           SharedQuadTreeNodeInstanceData* out[TerrainBatchedPatches::kSetCount]) const;
 
     // A mesh of one patch (289 vertices with normals and texture coordinates, the full-resolution triangles,
     // bounds relative to the terrain) that keeps its data readable; null for a patch outside the tree.
     Mesh* CreatePatchMesh(int x, int y, int level);
     // One such mesh per finest patch, row by row, named "<terrain data>[x][y]".
     void CreatePatchMeshes(dynamic_array<Mesh*>& meshes);
+    // Per finest patch whose bounds pass the planes: a block of its 289 positions (relative to the terrain),
+    // the full-resolution triangles and one sub-mesh, appended with one reference the caller releases.
+    void CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes, int planeCount);
 
     // The edge mask a leaf gets from its neighbours at its own level (bit set: full resolution on that side).
     int ComputeEdgeMask(const QuadTreeNode& node) const;
@@ -162,7 +228,7 @@ private:
     void SplitDown(QuadTreeNode& node);
     void BuildNodeRenderers(QuadTreeNode& node, int32_t layer, uint32_t shadowCastingMode, int reflectionProbeUsage,
                             InstanceID probeAnchor, const InstanceID* splatMaterials, int splatMaterialCount,
-                            InstanceID basemapMaterial);
+                            InstanceID basemapMaterial, TerrainBatchedPatches* batched);
     void AddPatchRenderer(QuadTreeNode& node, InstanceID material, int32_t layer, uint32_t shadowCastingMode,
                           int reflectionProbeUsage, InstanceID probeAnchor);
     void ReleaseSubtreeBuffers(QuadTreeNode& node);

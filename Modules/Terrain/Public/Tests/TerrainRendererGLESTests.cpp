@@ -3,17 +3,26 @@
 // basemap distance, vertex buffers handed out again only in a later frame, and the splat materials of the
 // terrain's material set putting each layer where the alphamap weighs it.
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TerrainTestData.h"
 
@@ -235,6 +244,100 @@ TEST_F(TerrainSplatGLESTest, PassMaterialsFollowTheLayersAndTheShader)
     ASSERT_EQ(1, m_Set->GetPassCount());
     EXPECT_EQ(other, m_Set->GetPassMaterial(0)->GetShader());
     EXPECT_EQ(nullptr, Object::IDToPointer(first));
+}
+
+// The texture a material's draw properties bind for a name; 0 for none.
+TextureID BoundTexture(Material& material, int32_t name)
+{
+    SharedMaterialData* shared = material.AcquireSharedMaterialData();
+    const ShaderPropertySheet& sheet = shared->GetProperties();
+    const int32_t offset = sheet.FindPropertyOffset(name, kShaderPropTexture);
+    const TextureID id = offset >= 0 ? sheet.ValueAt<ShaderTextureProperty>(uint32_t(offset))->textureID : 0;
+    shared->Release();
+    return id;
+}
+
+TEST_F(TerrainSplatGLESTest, InstancedDrawingGivesEveryMaterialTheHeightmapAndTurningItOffClearsIt)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    TerrainData* data = m_Sample.data;
+    AddLayers(5);
+    const int32_t heightmap = GetPropertyID("_TerrainHeightmapTexture");
+    const int32_t normalmap = GetPropertyID("_TerrainNormalmapTexture");
+    for (bool instanced : {true, false, true})
+    {
+        m_Set->Update(data, m_Diffuse, nullptr, instanced);
+        EXPECT_EQ(instanced, m_Set->IsInstanced());
+        ASSERT_EQ(2, m_Set->GetPassCount());
+        const RenderTexture* texture = data->GetHeightmap().GetHeightmapTexture();
+        if (instanced)
+        {
+            ASSERT_NE(nullptr, texture);
+        }
+        const TextureID expected = instanced ? texture->GetTextureID() : 0;
+        EXPECT_EQ(instanced, expected != 0);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Material& material = *m_Set->GetPassMaterial(pass);
+            EXPECT_EQ(instanced, material.GetEnableInstancing()) << pass;
+            EXPECT_EQ(expected, BoundTexture(material, heightmap)) << pass;
+            EXPECT_EQ(0u, BoundTexture(material, normalmap)) << pass;
+        }
+    }
+    // Without terrain data nothing draws instanced.
+    m_Set->Update(nullptr, m_Diffuse, nullptr, true);
+    EXPECT_FALSE(m_Set->IsInstanced());
+}
+
+TEST_F(TerrainSplatGLESTest, InstanceRecordsBecomeOneNodeOnTheSharedGridAndEmptyOnesNone)
+{
+    TerrainPatchGeometry geometry;
+    const InstanceID material = Opaque(ColorRGBAf(1, 1, 1, 1))->GetInstanceID();
+    QuadTreeBatchedNodeRenderer* batched =
+        QuadTreeBatchedNodeRenderer::Create(&geometry, Vector4f(1, 1, 1, 1), Vector4f(1, 2, 1, 16), &material, 1);
+    ASSERT_NE(nullptr, batched);
+    batched->Initialize(Matrix4x4f::identity, AABB(Vector3f(0, 0, 0), Vector3f(64, 10, 64)), material, 0, 1, true);
+    EXPECT_EQ(1, batched->GetMaterialCount());
+    EXPECT_EQ(material, batched->GetMaterial(0));
+
+    RenderNodeQueue queue(kMemTempAlloc);
+    const uint32_t first = queue.AppendNodes(2);
+    PageAllocatorBlock block(queue.GetPageAllocator());
+    RenderNodePrepareInfo info{0.0f, first, &block, nullptr};
+    EXPECT_EQ(kRenderNodeNone, batched->AddAsRenderNode(queue, info)) << "never an ordinary node";
+
+    SharedQuadTreeNodeInstanceData* empty = SharedQuadTreeNodeInstanceData::Create();
+    EXPECT_EQ(kRenderNodeNone, batched->AddInstanceNode(queue, info, *empty)) << "no visible patch";
+    empty->Release();
+
+    SharedQuadTreeNodeInstanceData* records = SharedQuadTreeNodeInstanceData::Create();
+    records->instances.push_back(Vector4f(0, 0, 1, 0));
+    records->instances.push_back(Vector4f(16, 0, 1, 0));
+    records->instances.push_back(Vector4f(32, 0, 2, 1));
+    records->instanceCounts[0] = 2;
+    records->instanceCounts[3] = 1;
+    records->worldBounds = AABB(Vector3f(40, 5, 16), Vector3f(24, 5, 16));
+    records->localBounds = AABB(Vector3f(30, 5, 16), Vector3f(24, 5, 16));
+    const uint32_t index = batched->AddInstanceNode(queue, info, *records);
+    ASSERT_EQ(first, index);
+    RenderNode& node = queue.GetNode(index);
+    EXPECT_EQ(Vector3f(40, 5, 16), node.transformInfo.worldAABB.m_Center);
+    EXPECT_EQ(Vector3f(30, 5, 16), node.transformInfo.localAABB.m_Center);
+    EXPECT_EQ(0u, node.rendererData.flags & kRendererReceiveShadows) << "no patch receives shadows";
+    EXPECT_NE(nullptr, node.batchDraw);
+    EXPECT_EQ(nullptr, node.draw);
+    // The shared grid: 289 vertices of two floats.
+    ASSERT_NE(nullptr, geometry.GetVertexBuffer());
+    EXPECT_EQ(2312u, geometry.GetVertexBuffer()->GetDesc().size);
+    EXPECT_EQ(TerrainIndexGenerator::GetPatchIndexCount(3) * 2, geometry.GetIndexBuffer(3)->GetDesc().size);
+    // The node keeps the records alive until its cleanup.
+    SharedQuadTreeNodeInstanceData* kept = records;
+    records->Release();
+    EXPECT_EQ(3u, kept->instances.size());
+    node.cleanup(queue, index);
+    EXPECT_EQ(nullptr, node.perTypeData);
+    delete batched;
+    geometry.Release();
 }
 
 TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)

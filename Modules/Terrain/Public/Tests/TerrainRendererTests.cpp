@@ -2,11 +2,13 @@
 // clamped levels, the neighbour constraint inside one terrain and across a border, edge masks, and patch
 // renderers that have no patch.
 
+#include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -218,3 +220,159 @@ TEST_F(TerrainRendererTest, APatchRendererWithoutAPatchOrOwnerAddsNoNode)
     EXPECT_EQ(nullptr, node.vertexBuffer);
 }
 } // namespace
+
+namespace
+{
+bool LeftOfSixty(void*, const AABB& bounds)
+{
+    return bounds.m_Center.x < 60.0f;
+}
+} // namespace
+
+TEST_F(TerrainRendererTest, InstancedPatchesAreListedByEdgeMaskAndBecomeInstanceRecordsOfTheVisibleOnes)
+{
+    TerrainData& data = NewData(129, {{57, 9}});
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(10.0f, 0.0f, 0.0f));
+    renderer.SelectLevelOfDetail(Vector3f(20.0f, 50.0f, 10.0f), 1000.0f, 0, 60.0f);
+    renderer.EnforceNeighborConstraint();
+    const InstanceID splat[2] = {InstanceID(11), InstanceID(12)};
+    TerrainBatchedPatches batched;
+    renderer.BuildRenderers(0, 1, 0, kInstanceIDNone, splat, 2, InstanceID(13), &batched);
+
+    // Every leaf once, in the list of its edge mask; beyond the basemap distance in the basemap set.
+    const std::vector<std::string> leaves = Leaves(renderer);
+    ASSERT_EQ(int(leaves.size()), TerrainRenderer::CountPatches(batched));
+    int perSet[2] = {0, 0};
+    for (int set = 0; set < 2; ++set)
+        for (int mask = 0; mask < 16; ++mask)
+            for (const QuadTreeNode* node : batched.lists[set][mask])
+            {
+                ++perSet[set];
+                EXPECT_EQ(node->state, QuadTreeNode::kLeaf);
+                EXPECT_EQ(mask, renderer.ComputeEdgeMask(*node));
+                EXPECT_EQ(set == 0, (node->flags & QuadTreeNode::kNear) != 0);
+            }
+    ASSERT_GT(perSet[0], 0);
+    ASSERT_GT(perSet[1], 0);
+    // One batched renderer per set: the splat passes, the basemap material.
+    ASSERT_NE(nullptr, batched.renderers[0]);
+    ASSERT_NE(nullptr, batched.renderers[1]);
+    EXPECT_EQ(2, batched.renderers[0]->GetMaterialCount());
+    EXPECT_EQ(InstanceID(12), batched.renderers[0]->GetMaterial(1));
+    EXPECT_EQ(1, batched.renderers[1]->GetMaterialCount());
+    EXPECT_EQ(InstanceID(13), batched.renderers[1]->GetMaterial(0));
+    EXPECT_EQ(Vector4f(1.0f / 129, 1.0f / 129, 1.0f / 128, 1.0f / 128), batched.renderers[0]->GetReciprocalSize());
+    EXPECT_EQ(Vector4f(1.0f, 100.0f * 65535.0f / 32766.0f, 1.0f, 16.0f), batched.renderers[1]->GetHeightScale());
+
+    // All visible: one record per patch, (16 x, 16 y, 2^level, level), grouped by mask.
+    std::vector<uint32_t> all(leaves.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = uint32_t(i);
+    std::vector<AABB> bounds(all.size());
+    TerrainRenderer::FillPatchBounds(batched, bounds.data());
+    SharedQuadTreeNodeInstanceData* records[2] = {};
+    renderer.BuildInstanceData(batched, all.data(), int(all.size()), &LeftOfSixty, nullptr, records);
+    for (int set = 0; set < 2; ++set)
+    {
+        ASSERT_NE(nullptr, records[set]);
+        const SharedQuadTreeNodeInstanceData& record = *records[set];
+        EXPECT_EQ(batched.renderers[set], record.renderer);
+        ASSERT_EQ(size_t(perSet[set]), record.instances.size());
+        size_t at = 0;
+        MinMaxAABB world(batched.lists[set][0].empty() ? AABB() : batched.lists[set][0][0]->bounds);
+        bool first = true;
+        for (int mask = 0; mask < 16; ++mask)
+        {
+            EXPECT_EQ(batched.lists[set][mask].size(), record.instanceCounts[mask]);
+            for (const QuadTreeNode* node : batched.lists[set][mask])
+            {
+                const Vector4f& instance = record.instances[at++];
+                EXPECT_EQ(Vector4f(16.0f * node->x, 16.0f * node->y, float(1 << node->level), float(node->level)),
+                          instance);
+                if (first)
+                    world = MinMaxAABB(node->bounds);
+                first = false;
+                world.Encapsulate(node->bounds.GetMin());
+                world.Encapsulate(node->bounds.GetMax());
+            }
+        }
+        EXPECT_EQ(world.GetCenter(), record.worldBounds.m_Center);
+        EXPECT_EQ(world.GetExtent(), record.worldBounds.m_Extent);
+        EXPECT_EQ(world.GetCenter() - Vector3f(10.0f, 0.0f, 0.0f), record.localBounds.m_Center);
+    }
+    // The receivers: only the splat patches whose centre lies left of x = 60.
+    MinMaxAABB receivers(Vector3f(1e9f, 1e9f, 1e9f), Vector3f(-1e9f, -1e9f, -1e9f));
+    int receiving = 0;
+    for (int mask = 0; mask < 16; ++mask)
+        for (const QuadTreeNode* node : batched.lists[0][mask])
+            if (node->bounds.m_Center.x < 60.0f)
+            {
+                receivers.Encapsulate(node->bounds.GetMin());
+                receivers.Encapsulate(node->bounds.GetMax());
+                ++receiving;
+            }
+    ASSERT_GT(receiving, 0);
+    ASSERT_LT(receiving, perSet[0]);
+    EXPECT_EQ(receivers.GetCenter(), records[0]->receiverBounds.m_Center);
+    EXPECT_EQ(receivers.GetExtent(), records[0]->receiverBounds.m_Extent);
+    records[0]->Release();
+    records[1]->Release();
+
+    // Only the first splat patch visible: one record of it; the basemap set has none. Receiving nothing
+    // leaves the receiver box all zero.
+    const uint32_t one = 0;
+    const QuadTreeNode* firstPatch = nullptr;
+    for (int mask = 0; mask < 16 && firstPatch == nullptr; ++mask)
+        if (!batched.lists[0][mask].empty())
+            firstPatch = batched.lists[0][mask][0];
+    renderer.BuildInstanceData(batched, &one, 1, nullptr, nullptr, records);
+    ASSERT_NE(nullptr, records[0]);
+    EXPECT_EQ(nullptr, records[1]);
+    EXPECT_EQ(1u, records[0]->instances.size());
+    EXPECT_EQ(firstPatch->bounds.m_Center, records[0]->worldBounds.m_Center);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), records[0]->receiverBounds.m_Extent);
+    EXPECT_EQ(bounds[0].m_Center, firstPatch->bounds.m_Center);
+    records[0]->Release();
+    renderer.BuildInstanceData(batched, nullptr, 0, nullptr, nullptr, records);
+    EXPECT_EQ(nullptr, records[0]);
+    EXPECT_EQ(nullptr, records[1]);
+
+    // Without a basemap material every patch is a splat patch; no patch renderer was made meanwhile.
+    renderer.BuildRenderers(0, 1, 0, kInstanceIDNone, splat, 2, kInstanceIDNone, &batched);
+    EXPECT_EQ(int(leaves.size()), TerrainRenderer::CountPatches(batched));
+    for (int mask = 0; mask < 16; ++mask)
+        EXPECT_TRUE(batched.lists[1][mask].empty());
+    EXPECT_NE(nullptr, batched.renderers[0]);
+    EXPECT_EQ(nullptr, batched.renderers[1]) << "no basemap material";
+}
+
+TEST_F(TerrainRendererTest, PatchVertexDataCoversTheFinestPatchesInsideTheVolume)
+{
+    TerrainData& data = NewData(33, {{5, 20}});
+    TerrainRenderer renderer(data.GetInstanceID(), Vector3f(100.0f, 0.0f, 0.0f));
+    // Only the left column of patches (world x 100 to 116) lies on the kept side of x = 110.
+    const Plane keepLeft(Vector3f(-1.0f, 0.0f, 0.0f), 110.0f);
+    dynamic_array<SharedMeshData*> blocks(kMemTempAlloc);
+    renderer.CollectPatchVertexData(blocks, &keepLeft, 1);
+    ASSERT_EQ(2u, blocks.size());
+    const uint32_t fullIndices = TerrainIndexGenerator::GetPatchIndexCount(15);
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const SharedMeshData& block = *blocks[i];
+        ASSERT_EQ(289u, block.GetVertexCount());
+        ASSERT_EQ(1u, block.m_SubMeshes.size());
+        EXPECT_EQ(fullIndices, block.m_SubMeshes[0].indexCount);
+        EXPECT_EQ(fullIndices * 2, block.m_IndexBuffer.size());
+        EXPECT_EQ(289u, block.m_SubMeshes[0].vertexCount);
+        EXPECT_EQ(Vector3f(8.0f, renderer.GetNode(0, int(i), 0)->bounds.m_Center.y, 8.0f + 16.0f * i),
+                  block.m_SubMeshes[0].localAABB.m_Center);
+    }
+    // The second block is patch (0, 1): the spike at sample (5, 20) is its vertex (5, 4), relative to the terrain.
+    const Vector3f* positions = reinterpret_cast<const Vector3f*>(blocks[1]->m_VertexData.GetData());
+    EXPECT_EQ(5.0f, positions[4 * 17 + 5].x);
+    EXPECT_EQ(20.0f, positions[4 * 17 + 5].z);
+    EXPECT_NEAR(10000.0f / 32766.0f * 100.0f, positions[4 * 17 + 5].y, 1e-3f);
+    EXPECT_EQ(0.0f, positions[0].y);
+    for (SharedMeshData* block : blocks)
+        block->Release();
+}
