@@ -166,7 +166,9 @@ void BaseZorvaAnalytics::OnSessionStateChanged(int32_t state, uint64_t sessionId
         Shutdown();
         return;
     }
-    m_NewSessionPending = static_cast<int64_t>(sessionId) != m_Header.sessionid;
+    // A session begun while started stays pending until a start transition has announced it; the resume
+    // that usually follows carries the same id and must not clear it.
+    m_NewSessionPending = m_NewSessionPending || static_cast<int64_t>(sessionId) != m_Header.sessionid;
     m_Header.sessionid = static_cast<int64_t>(sessionId);
     m_Header.session_count = static_cast<int64_t>(sessionCount);
     const PlayerSettings* player = GetPlayerSettingsPtr();
