@@ -4,10 +4,10 @@
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/ZorvaAnalytics/Public/Events/BaseAnalyticsEvent.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/CommandLine.h"
 
@@ -73,8 +73,7 @@ const char* AnalyticsCoreStats::DeviceIdentifier() const
 {
     if (m_TrackingLimited)
         return "unknown";
-    const char* identifier = ZorvaGetDeviceUniqueIdentifier();
-    return identifier != nullptr ? identifier : "";
+    return ShellVendorIdentifier();
 }
 
 void AnalyticsCoreStats::OnInitialize()

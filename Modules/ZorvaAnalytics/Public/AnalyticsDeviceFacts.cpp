@@ -1,15 +1,12 @@
 #include "Modules/ZorvaAnalytics/Public/AnalyticsDeviceFacts.h"
 
-#include "Classes/iPhone_Sensors.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/SystemFacts.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxUtilities.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerUtilities.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -76,14 +73,21 @@ uint32_t GraphicsFlags(const GraphicsCaps& caps, const BuildSettings* build)
     return flags;
 }
 
-uint32_t SensorFlags(const char* model)
+uint32_t SensorFlags(const ShellDeviceDescription& platform, const char* model)
 {
     uint32_t sensors = 2 | 4 | 128;
-    sensors |= ZorvaIsGyroAvailable() ? 1 : 0;
-    sensors |= IsMultiTouchEnabled() ? 16 : 0;
+    sensors |= platform.gyroscope ? 1 : 0;
+    sensors |= platform.multiTouch ? 16 : 0;
     sensors |= model != nullptr && std::strncmp(model, "iPhone", 6) == 0 ? 32 : 0;
-    sensors |= ZorvaDeviceSupportsStylus() ? 64 : 0;
+    sensors |= platform.stylus ? 64 : 0;
     return sensors;
+}
+
+ShellDeviceDescription PlatformDescription()
+{
+    ShellDeviceDescription description;
+    ShellFillDeviceDescription(description);
+    return description;
 }
 
 uint32_t PlayerFlags(const GraphicsCaps& caps, const BuildSettings* build)
@@ -108,12 +112,12 @@ const char* AnalyticsEngineVersion()
 
 core::string AnalyticsApplicationVersion()
 {
-    return ZorvaGetApplicationVersion();
+    return ShellApplicationVersion();
 }
 
 core::string AnalyticsBundleBuildNumber()
 {
-    return ZorvaGetBundleVersion();
+    return PlatformDescription().bundleVersion;
 }
 
 const char* AnalyticsInstallModeText(int mode)
@@ -124,7 +128,7 @@ const char* AnalyticsInstallModeText(int mode)
 
 core::string AnalyticsInstallStoreText()
 {
-    return ZorvaGetInstallModeName();
+    return core::string(PlatformDescription().installMode == 1 ? "Apple Store" : "", kMemString);
 }
 
 uint32_t AnalyticsGraphicsDeviceType()
@@ -135,7 +139,7 @@ uint32_t AnalyticsGraphicsDeviceType()
 void ReadAnalyticsDeviceIdentity(AnalyticsDeviceFacts& facts)
 {
     const BuildSettings* build = GetBuildSettingsPtr();
-    facts.os_ver = ZorvaGetOperatingSystemText();
+    facts.os_ver = ShellOperatingSystemText();
     facts.app_ver = AnalyticsApplicationVersion();
     facts.engine_ver = AnalyticsEngineVersion();
     // The platform gives no sound answer to this; the description never claims it.
@@ -144,13 +148,14 @@ void ReadAnalyticsDeviceIdentity(AnalyticsDeviceFacts& facts)
     // The engine's VR device names no device or model.
     facts.vr_device_name.clear();
     facts.vr_device_model.clear();
-    facts.ar_plugin_loaded = ZorvaIsARFrameworkPresent();
+    facts.ar_plugin_loaded = PlatformDescription().arFrameworkLoaded;
 }
 
 void ReadAnalyticsDeviceDetails(AnalyticsDeviceFacts& facts)
 {
     const BuildSettings* build = GetBuildSettingsPtr();
     const GraphicsCaps& caps = GetGraphicsCaps();
+    const ShellDeviceDescription platform = PlatformDescription();
     facts.vr_devices.clear();
     facts.build_tags.clear();
     if (build != nullptr)
@@ -158,12 +163,12 @@ void ReadAnalyticsDeviceDetails(AnalyticsDeviceFacts& facts)
         facts.vr_devices = build->enabledVRDevices;
         facts.build_tags = build->buildTags;
     }
-    facts.model = Text(ZorvaGetDeviceModel());
-    facts.device_name = Text(ZorvaGetDeviceName());
-    facts.cpu = ZorvaGetProcessorArchitectureName();
-    facts.cpu_count = static_cast<uint32_t>(ZorvaGetProcessorCount());
+    facts.model = Text(ShellDeviceModel());
+    facts.device_name = Text(ShellDeviceName());
+    facts.cpu = platform.processorArchitecture.empty() ? core::string("UNKNOWN") : platform.processorArchitecture;
+    facts.cpu_count = static_cast<uint32_t>(platform.processorCount);
     facts.cpu_freq = 0;
-    facts.ram = static_cast<uint32_t>(ZorvaGetPhysicalMemoryMB());
+    facts.ram = static_cast<uint32_t>(ShellPhysicalMemoryMB());
     facts.vram = static_cast<uint32_t>(caps.videoMemoryMB);
 
     const ScreenManager* screen = GetScreenManagerPtr();
@@ -173,14 +178,14 @@ void ReadAnalyticsDeviceDetails(AnalyticsDeviceFacts& facts)
     facts.screen = size;
     facts.app_resolution = size;
     facts.dpi = screen != nullptr ? static_cast<uint32_t>(screen->GetDPI()) : 0;
-    facts.lang = GetSystemLanguageCode(ZorvaGetSystemLanguage());
-    facts.sensors = SensorFlags(facts.model.c_str());
+    facts.lang = GetSystemLanguageCode(platform.systemLanguage);
+    facts.sensors = SensorFlags(platform, facts.model.c_str());
     facts.flags = PlayerFlags(caps, build);
 
-    facts.app_name = ZorvaGetApplicationIdentifier();
+    facts.app_name = ShellApplicationIdentifier();
     if (facts.app_name.empty())
-        facts.app_name = ZorvaGetApplicationIdentifier();
-    const int installMode = ZorvaGetInstallMode();
+        facts.app_name = ShellApplicationIdentifier();
+    const int installMode = platform.installMode;
     facts.app_install_mode = AnalyticsInstallModeText(installMode);
     facts.app_install_store = installMode == 1 ? "Apple Store" : "";
     facts.app_build_ver = build != nullptr ? build->m_Version : core::string();
