@@ -113,9 +113,9 @@ int32_t BaseZorvaAnalytics::ResolveTransition(int32_t target) const
 
 bool BaseZorvaAnalytics::Transition(int32_t target)
 {
-    if (m_TransitionBusy)
+    // A request from another thread while one runs is dropped as one from inside a handler is.
+    if (m_TransitionBusy.exchange(true))
         return false;
-    m_TransitionBusy = true;
     const int32_t resolved = ResolveTransition(target);
     if (resolved != GetState())
     {

@@ -147,22 +147,23 @@ protected:
     void DiscardPending();
 
     const char* m_Prefix = "analytics";
-    uint32_t m_EventVersion = 1;
+    // Read and written by the main thread, the pipeline's worker and the background jobs.
+    std::atomic<uint32_t> m_EventVersion{1};
     uint32_t m_BaseVersion = 0;
-    bool m_Enabled = true;
-    bool m_ConfigApplied = false;
-    bool m_NewSessionPending = false;
-    bool m_ConfigStatusReceived = false;
+    std::atomic<bool> m_Enabled{true};
+    std::atomic<bool> m_ConfigApplied{false};
+    std::atomic<bool> m_NewSessionPending{false};
+    std::atomic<bool> m_ConfigStatusReceived{false};
     bool m_ValuesLoaded = false;
-    bool m_ConfigRequested = false;
+    std::atomic<bool> m_ConfigRequested{false};
     bool m_PerFrameUpdate = false;
     bool m_InitializeOnStartup = true;
     bool m_UsesValuesFile = false;
     int32_t m_TestInitMode = 0;
-    int32_t m_ConfigStatus = -1;
+    std::atomic<int32_t> m_ConfigStatus{-1};
     uint32_t m_RunningWindowStart = 0;
-    int32_t m_RunningIndex = 0;
-    int32_t m_RunningInterval = 3600;
+    std::atomic<int32_t> m_RunningIndex{0};
+    std::atomic<int32_t> m_RunningInterval{3600};
     core::string m_AppId{kMemCloudService};
     core::string m_ProjectId{kMemCloudService};
     core::string m_LocalProjectId{kMemCloudService};
@@ -184,7 +185,7 @@ private:
 
     std::atomic<int32_t> m_State{kCreated};
     std::atomic<int32_t> m_JobsInFlight{0};
-    bool m_TransitionBusy = false;
+    std::atomic<bool> m_TransitionBusy{false};
     bool m_ConnectRegistered = false;
     Mutex m_PendingMutex;
     std::vector<DispatchEventData*> m_Pending;
