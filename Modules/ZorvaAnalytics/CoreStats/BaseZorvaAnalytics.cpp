@@ -7,6 +7,7 @@
 #include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigStore.h"
 #include "Modules/ZorvaAnalytics/Public/Events/BaseAnalyticsEvent.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/PlayerFolders.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -276,7 +276,7 @@ void RunBackgroundJob(void* data)
     BackgroundJob* job = static_cast<BackgroundJob*>(data);
     job->run(*job->service);
     std::atomic<int32_t>* inFlight = job->inFlight;
-    delete job;
+    ZORVA_DELETE(job, kMemCloudService);
     inFlight->fetch_sub(1);
 }
 } // namespace
@@ -284,7 +284,7 @@ void RunBackgroundJob(void* data)
 void BaseZorvaAnalytics::ScheduleBackground(void (*job)(BaseZorvaAnalytics&))
 {
     m_JobsInFlight.fetch_add(1);
-    BackgroundJob* record = new BackgroundJob{this, job, &m_JobsInFlight};
+    BackgroundJob* record = ZORVA_NEW(BackgroundJob, kMemCloudService)(BackgroundJob{this, job, &m_JobsInFlight});
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
         queue->ScheduleJob(&RunBackgroundJob, record);
     else

@@ -126,9 +126,9 @@ const char* AnalyticsInstallModeText(int mode)
     return mode >= 1 && mode <= 5 ? kModes[mode - 1] : "";
 }
 
-core::string AnalyticsInstallStoreText()
+const char* AnalyticsInstallStoreText(int mode)
 {
-    return core::string(PlatformDescription().installMode == 1 ? "Apple Store" : "", kMemString);
+    return mode == 1 ? "Apple Store" : "";
 }
 
 uint32_t AnalyticsGraphicsDeviceType()
@@ -187,7 +187,7 @@ void ReadAnalyticsDeviceDetails(AnalyticsDeviceFacts& facts)
         facts.app_name = ShellApplicationIdentifier();
     const int installMode = platform.installMode;
     facts.app_install_mode = AnalyticsInstallModeText(installMode);
-    facts.app_install_store = installMode == 1 ? "Apple Store" : "";
+    facts.app_install_store = AnalyticsInstallStoreText(installMode);
     facts.app_build_ver = build != nullptr ? build->m_Version : core::string();
     // The engine has one edition.
     facts.license_type = "personal";

@@ -76,7 +76,7 @@ core::string AnalyticsApplicationVersion();
 core::string AnalyticsBundleBuildNumber();
 // "store", "dev_release", "adhoc", "enterprise", "editor" for 1 to 5; "" for any other.
 const char* AnalyticsInstallModeText(int mode);
-// "Apple Store" for a store install, else "".
-core::string AnalyticsInstallStoreText();
+// "Apple Store" for a store install (mode 1), else "".
+const char* AnalyticsInstallStoreText(int mode);
 // The main-thread graphics device's renderer, 0 without one.
 uint32_t AnalyticsGraphicsDeviceType();

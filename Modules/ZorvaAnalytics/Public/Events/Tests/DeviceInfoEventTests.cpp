@@ -191,4 +191,6 @@ TEST(DeviceInfoEventTest, GraphicsVersionLosesTheDriverText)
     EXPECT_STREQ("store", AnalyticsInstallModeText(1));
     EXPECT_STREQ("editor", AnalyticsInstallModeText(5));
     EXPECT_STREQ("", AnalyticsInstallModeText(6));
+    EXPECT_STREQ("Apple Store", AnalyticsInstallStoreText(1));
+    EXPECT_STREQ("", AnalyticsInstallStoreText(2));
 }
