@@ -167,6 +167,8 @@ void RunService(const core::string& text)
                 return fuzzsandbox::Within(path, folder) || folder.compare(0, path.size() + 1, path + "/") == 0;
             },
             "written outside the service's folder");
+        service.StopListening();
+        service.Shutdown();
     }
     SetHostFolders(HostFolders());
 }

@@ -69,7 +69,7 @@ public:
     virtual void OnFileRestored(const core::string& fileName, const core::string& text, bool readSucceeded);
     virtual void OnDispatcherStats();
     // Stops the service and its pipeline; false before any configuration, without a pipeline, or while a
-    // transition runs.
+    // transition runs. Owners call it before destroying the service: the pipeline's worker calls into it.
     virtual bool Shutdown();
     virtual bool CountsAppVersion() const { return false; }
     virtual bool SendBuiltinEvent(BaseAnalyticsEvent& event, bool sendNow);

@@ -148,6 +148,8 @@ void DestroyAnalyticsService()
     if (service == nullptr)
         return;
     service->StopListening();
+    // The pipeline's worker calls the service; it stops before any destructor changes the object.
+    service->Shutdown();
     ZORVA_DELETE(service, kMemCloudService);
     BaseZorvaAnalytics::Set(nullptr);
 }

@@ -138,7 +138,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Service.reset();
+        DropService();
         m_Server.reset();
         SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
         DestroyObjectHighLevel(m_Player);
@@ -160,9 +160,18 @@ protected:
         std::lock_guard<std::mutex> lock(m_ConfigMutex);
         return m_Config;
     }
+    // As the module's clean-up does: the pipeline stops before the object is destroyed.
+    void DropService()
+    {
+        if (!m_Service)
+            return;
+        m_Service->StopListening();
+        m_Service->Shutdown();
+        m_Service.reset();
+    }
     RecordingService& NewService()
     {
-        m_Service.reset();
+        DropService();
         m_Service = std::make_unique<RecordingService>();
         m_Service->StartListening();
         return *m_Service;
