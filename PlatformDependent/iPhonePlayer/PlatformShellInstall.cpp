@@ -1,6 +1,7 @@
 // Fills the engine's platform shell with the shell's own answers at start-up.
 
 #include "Classes/UI/DebugAlert.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/UI/OpenURL.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
@@ -12,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/SystemFonts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlatformShell.h"
 
@@ -24,6 +26,20 @@ bool GetDisplayRenderingSize(int32_t displayIndex, int32_t& width, int32_t& heig
         return false;
     width = record->targetW;
     height = record->targetH;
+    return true;
+}
+
+bool FillDeviceDescription(ShellDeviceDescription& description)
+{
+    description.bundleVersion = ZorvaGetBundleVersion();
+    description.processorArchitecture = ZorvaGetProcessorArchitectureName();
+    description.processorCount = ZorvaGetProcessorCount();
+    description.installMode = ZorvaGetInstallMode();
+    description.systemLanguage = ZorvaGetSystemLanguage();
+    description.arFrameworkLoaded = ZorvaIsARFrameworkPresent();
+    description.gyroscope = ZorvaIsGyroAvailable();
+    description.multiTouch = IsMultiTouchEnabled();
+    description.stylus = ZorvaDeviceSupportsStylus();
     return true;
 }
 
@@ -40,6 +56,7 @@ PlatformShell MakePlatformShell()
     shell.operatingSystemText = &ZorvaGetOperatingSystemText;
     shell.physicalMemoryMB = &ZorvaGetPhysicalMemoryMB;
     shell.fillAdvertisingIdentifier = &FillAdvertisingIdentifier;
+    shell.fillDeviceDescription = &FillDeviceDescription;
     shell.initScreenManager = &InitScreenManager;
     shell.releaseScreenManager = &ReleaseScreenManager;
     shell.getDisplayRenderingSize = &GetDisplayRenderingSize;

@@ -79,6 +79,11 @@ bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer)
     return AskShell(s_Shell.fillAdvertisingIdentifier, false, answer);
 }
 
+bool ShellFillDeviceDescription(ShellDeviceDescription& description)
+{
+    return AskShell(s_Shell.fillDeviceDescription, false, description);
+}
+
 void ShellInitScreenManager()
 {
     TellShell(s_Shell.initScreenManager);

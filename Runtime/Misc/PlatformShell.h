@@ -32,6 +32,21 @@ struct AdvertisingIdentifierAnswer
     bool trackingEnabled = false;
 };
 
+// The platform's part of the analytics device description.
+struct ShellDeviceDescription
+{
+    core::string bundleVersion; // the build number, beside the short version
+    core::string processorArchitecture{"UNKNOWN"};
+    int processorCount = 0;
+    // 1 store, 2 development, 3 ad hoc, 4 enterprise, 5 editor; 0 unknown.
+    int installMode = 0;
+    int systemLanguage = 42;
+    bool arFrameworkLoaded = false;
+    bool gyroscope = false;
+    bool multiTouch = false;
+    bool stylus = false;
+};
+
 // One installed font face, as the shell lists it for dynamic fonts' system faces.
 struct SystemFontInfo
 {
@@ -57,6 +72,7 @@ struct PlatformShell
     core::string (*operatingSystemText)() = nullptr;
     int (*physicalMemoryMB)() = nullptr;
     bool (*fillAdvertisingIdentifier)(AdvertisingIdentifierAnswer& answer) = nullptr;
+    bool (*fillDeviceDescription)(ShellDeviceDescription& description) = nullptr;
 
     // The platform's screen manager, made at engine initialisation and destroyed at clean-up.
     void (*initScreenManager)() = nullptr;
@@ -138,6 +154,7 @@ core::string ShellApplicationVersion();
 core::string ShellOperatingSystemText();
 int ShellPhysicalMemoryMB();
 bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);
+bool ShellFillDeviceDescription(ShellDeviceDescription& description);
 
 // Without a shell there is no screen manager.
 void ShellInitScreenManager();

@@ -3,17 +3,30 @@
 // cleared), with the "connect" section read into the analytics configuration and the dispatcher settings
 // made from it, the "analytics" section into the service's record and the "performance" section walked
 // through the store's values; and the same bytes as the persistent-values text of an earlier run, read,
-// written back and read again.
+// written back and read again. Then the whole way a player takes the answer: an analytics service waiting
+// for its configuration restores the bytes as the "config" file, applies them through the store and starts,
+// runs one update, and pauses, which writes its queued events as containers into its folder on disk. Every
+// address the document names is replaced by a loopback sink's, so nothing leaves the machine.
 
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsConfig.h"
 #include "Modules/ZorvaAnalytics/CoreStats/PersistentValues.h"
 #include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigStore.h"
+#include "Modules/ZorvaAnalytics/CoreStats/ZorvaAnalytics.h"
+#include "Modules/ZorvaAnalytics/Dispatcher/DispatcherClock.h"
+#include "Platform/iOS/URLSession.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/LoopbackHttpServer.cpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -66,6 +79,101 @@ void OnPerformance(const void* user, const char* name, JSONRead&, bool, bool)
 }
 } // namespace
 
+namespace
+{
+uint64_t FixedWallMs()
+{
+    return 1700000000000ull;
+}
+
+struct Sink
+{
+    LoopbackHttpServer* server = nullptr;
+    std::string documents;
+    core::string url;
+};
+
+Sink& Setup()
+{
+    static Sink sink = [] {
+        BringUpObjectModel();
+        CreateBackgroundJobQueue();
+        CreateVirtualFileSystem();
+        ios::URLSessionConfiguration::SetDefaultIdleTimeout(1.0);
+        dispatcherclock::SetWallMs(&FixedWallMs);
+        Sink made;
+        made.server = new LoopbackHttpServer([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
+            connection.Send(LoopbackHttpServer::Response(200, "ok"));
+        });
+        made.url = made.server->Url("/sink").c_str();
+        made.documents = fuzzsandbox::Make("remote-config") + "/Documents";
+        return made;
+    }();
+    return sink;
+}
+
+// The service at the point where its configuration answer has arrived.
+class WaitingService : public ZorvaAnalytics
+{
+public:
+    explicit WaitingService(const core::string& sink) : m_Sink(sink) {}
+
+    void AwaitConfiguration()
+    {
+        m_AppId = "fuzz";
+        Transition(kInitialized);
+        SetState(kRequestingConfig);
+        m_ConfigRequested = true;
+        m_NewSessionPending = true;
+    }
+    void ApplyConfig(const char* sectionName, JSONRead& reader) override
+    {
+        ZorvaAnalytics::ApplyConfig(sectionName, reader);
+        m_Config.config_end_point = m_Sink;
+        m_Config.events_end_point = m_Sink;
+        m_Config.events_new_end_point = m_Sink;
+    }
+
+private:
+    core::string m_Sink;
+};
+
+void RunService(const core::string& text)
+{
+    Sink& sink = Setup();
+    fuzzsandbox::RemoveTree(fuzzsandbox::Root());
+    mkdir(fuzzsandbox::Root().c_str(), 0700);
+    mkdir(sink.documents.c_str(), 0700);
+    HostFolders folders;
+    folders.documents = sink.documents.c_str();
+    SetHostFolders(folders);
+    {
+        WaitingService service(sink.url);
+        service.SetServiceEnabled("fuzz", true);
+        service.StartListening();
+        service.AwaitConfiguration();
+        service.OnFileRestored("config", text, true);
+        service.WaitForJobs();
+        service.UpdateAnalytics(1.0);
+        service.UpdateAnalytics(4000.0);
+        service.Transition(BaseZorvaAnalytics::kPaused);
+        service.GetDispatcher().Flush();
+        // Only the service's own folder is written.
+        const std::string folder = sink.documents + "/Zorva/fuzz/Analytics";
+        fuzzsandbox::CheckTree(
+            fuzzsandbox::Root(),
+            [&](const std::string& path)
+            {
+                return fuzzsandbox::Within(path, folder) || folder.compare(0, path.size() + 1, path + "/") == 0;
+            },
+            "written outside the service's folder");
+        service.StopListening();
+        service.Shutdown();
+    }
+    SetHostFolders(HostFolders());
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleLogCallback(&Quiet);
@@ -99,5 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.registered_events != values.registered_events || again.app_info_hash != values.app_info_hash ||
         again.app_installed != values.app_installed || again.config_etag != values.config_etag)
         abort();
+
+    RunService(text);
     return 0;
 }

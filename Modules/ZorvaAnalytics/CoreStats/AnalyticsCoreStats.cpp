@@ -1,17 +1,28 @@
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsCoreStats.h"
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/ZorvaAnalytics/Public/Events/BaseAnalyticsEvent.h"
+#include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlatformShell.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/CommandLine.h"
 
-AnalyticsCoreStats::AnalyticsCoreStats()
-    : m_Store(RemoteConfigStore::Create()), m_Prefs("prefs", &RemoteConfigSettings::UpdatePrefs, 0)
+AnalyticsCoreStats::AnalyticsCoreStats() : m_Prefs("prefs", &RemoteConfigSettings::UpdatePrefs, 0)
 {
+    m_Prefix = "analytics";
+    m_BaseVersion = 0;
+    m_EventVersion = 1;
+    UpdateDeviceStatsService();
 }
 
 AnalyticsCoreStats::~AnalyticsCoreStats()
 {
     AnalyticsCoreStats::StopListening();
-    m_Store->Release();
+    Shutdown();
 }
 
 void AnalyticsCoreStats::StartListening()
@@ -19,7 +30,9 @@ void AnalyticsCoreStats::StartListening()
     if (m_Listening)
         return;
     m_Listening = true;
+    GetModuleCallbackRecord().analyticsSessionState.Register(&OnSessionState, this);
     m_Prefs.Attach(m_Store);
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_EarlyUpdate_AnalyticsCoreStatsUpdate] = &PlayerLoopUpdate;
 }
 
 void AnalyticsCoreStats::StopListening()
@@ -27,7 +40,99 @@ void AnalyticsCoreStats::StopListening()
     if (!m_Listening)
         return;
     m_Listening = false;
+    GetModuleCallbackRecord().analyticsSessionState.Unregister(&OnSessionState, this);
     m_Prefs.Detach();
+    PlayerLoopFunction& slot = GetPlayerLoopCallbacks().systems[kPlayerLoop_EarlyUpdate_AnalyticsCoreStatsUpdate];
+    if (slot == &PlayerLoopUpdate)
+        slot = nullptr;
+}
+
+void AnalyticsCoreStats::OnSessionState(const void* self, int state, uint64_t sessionId, uint64_t elapsed,
+                                        uint64_t count, int reason)
+{
+    const_cast<AnalyticsCoreStats*>(static_cast<const AnalyticsCoreStats*>(self))
+        ->OnSessionStateChanged(state, sessionId, elapsed, count, reason);
+}
+
+void AnalyticsCoreStats::PlayerLoopUpdate()
+{
+    BaseZorvaAnalytics* service = BaseZorvaAnalytics::Get();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (service != nullptr)
+        service->UpdateAnalytics(time != nullptr ? time->GetRealtimeSinceStartup() : 0.0);
+}
+
+void AnalyticsCoreStats::UpdateDeviceStatsService()
+{
+    const ZorvaConnectSettings* settings = GetZorvaConnectSettings();
+    SetServiceEnabled("deviceStats",
+                      m_DeviceStatsSwitch && m_Config.enabled && settings != nullptr && settings->m_Enabled);
+}
+
+const char* AnalyticsCoreStats::DeviceIdentifier() const
+{
+    if (m_TrackingLimited)
+        return "unknown";
+    return ShellVendorIdentifier();
+}
+
+void AnalyticsCoreStats::OnInitialize()
+{
+    UpdateDeviceStatsService();
+    m_Header.deviceid = DeviceIdentifier();
+    m_Header.SetBuild(GetBuildSettingsPtr());
+    BaseZorvaAnalytics::OnInitialize();
+}
+
+void AnalyticsCoreStats::OnStart()
+{
+    if (!m_TrackingLimited && m_NewSessionPending && GetZorvaConnectSettings() != nullptr &&
+        GetZorvaAdsSettings().GetEnabled() && IsInteractiveSession())
+        AdvertisingIdentifier::RequestNative(this);
+    BaseZorvaAnalytics::OnStart();
+}
+
+void AnalyticsCoreStats::ApplyConfig(const char* sectionName, JSONRead& reader)
+{
+    BaseZorvaAnalytics::ApplyConfig(sectionName, reader);
+    const bool limited = m_Config.limit_user_tracking;
+    if (limited == m_TrackingLimited)
+        return;
+    m_TrackingLimited = limited;
+    if (!IsDispatcherReady())
+        return;
+    m_Header.deviceid = DeviceIdentifier();
+    m_Dispatcher.SetHeader(m_Header.ToText());
+}
+
+void AnalyticsCoreStats::OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled,
+                                                 const core::string& error)
+{
+    if (!error.empty() || identifier.empty())
+        return;
+    DeviceInfoEvent event(identifier, trackingEnabled);
+    SendBuiltinEvent(event, false);
+}
+
+bool AnalyticsCoreStats::SendBuiltinEvent(BaseAnalyticsEvent& event, bool sendNow)
+{
+    if (!IsServiceEnabled() || !m_Config.enabled)
+        return false;
+    return BaseZorvaAnalytics::SendBuiltinEvent(event, sendNow);
+}
+
+uint64_t AnalyticsCoreStats::GetPreviousSessionId() const
+{
+    const AnalyticsSessionService* session = GetAnalyticsSessionService();
+    return session != nullptr ? session->GetPreviousSessionId() : 0;
+}
+
+void AnalyticsCoreStats::SendWithSessionFields(BaseAnalyticsEventWithParam& event)
+{
+    const AnalyticsSessionService* session = GetAnalyticsSessionService();
+    int64_t duration = session != nullptr ? static_cast<int64_t>(session->GetSessionElapsedTime() / 1000) : 0;
+    event.GetParams().Transfer(duration, "duration");
+    BaseZorvaAnalytics::SendWithSessionFields(event);
 }
 
 int AnalyticsCoreStats::SendApiUsage(const core::string& apiName)

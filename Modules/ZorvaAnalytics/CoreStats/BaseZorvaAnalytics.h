@@ -3,9 +3,12 @@
 // limits, stamped, turned into a dispatch record and handed to the upload pipeline, or parked until the
 // service starts.
 
+#include "Modules/ZorvaAnalytics/CoreStats/AnalyticsCommonHeader.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsConfig.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsEventLimits.h"
+#include "Modules/ZorvaAnalytics/CoreStats/PersistentValues.h"
 #include "Modules/ZorvaAnalytics/Dispatcher/DispatcherService.h"
+#include "Modules/ZorvaAnalytics/Public/Events/DeviceInfoEvent.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -15,9 +18,12 @@
 #include <vector>
 
 class BaseAnalyticsEvent;
+class BaseAnalyticsEventWithParam;
+class JSONRead;
+class RemoteConfigStore;
 struct DispatchEventData;
 
-class BaseZorvaAnalytics
+class BaseZorvaAnalytics : public IDispatcherServiceListener
 {
 public:
     enum State : int32_t
@@ -31,7 +37,7 @@ public:
     };
 
     BaseZorvaAnalytics();
-    virtual ~BaseZorvaAnalytics();
+    ~BaseZorvaAnalytics() override;
     // The engine's analytics service, null outside module start-up and clean-up.
     static BaseZorvaAnalytics* Get();
     static void Set(BaseZorvaAnalytics* service);
@@ -46,6 +52,54 @@ public:
     {
         return SendEvent(event, m_Prefix, m_EventVersion, sendNow, skipLimitCheck);
     }
+
+    // The dispatcher's notifications: the configuration answer, a restored file, the statistics due.
+    void OnConfigFetched(const core::string& fileName, const core::string& etag, bool changed,
+                         uint32_t code) override;
+    void OnFileRead(const core::string& fileName, const core::string& content, bool success) override;
+    int OnStatsDue() override;
+    void OnBeforeSend(const core::string&, const core::string&, uint32_t) override {}
+    void OnAfterResponse(const core::string&, const core::string&, uint32_t, uint32_t) override {}
+    void OnContainerReady(const core::string&, const dynamic_array<core::string>&,
+                          const dynamic_array<uint32_t>&) override
+    {
+    }
+
+    virtual void OnConfigResponse(const core::string& etag, uint32_t status);
+    virtual void OnFileRestored(const core::string& fileName, const core::string& text, bool readSucceeded);
+    virtual void OnDispatcherStats();
+    // Stops the service and its pipeline; false before any configuration, without a pipeline, or while a
+    // transition runs. Owners call it before destroying the service: the pipeline's worker calls into it.
+    virtual bool Shutdown();
+    virtual bool CountsAppVersion() const { return false; }
+    virtual bool SendBuiltinEvent(BaseAnalyticsEvent& event, bool sendNow);
+    bool SendBuiltinEventNow(BaseAnalyticsEvent& event) { return SendBuiltinEvent(event, true); }
+    virtual uint64_t GetPreviousSessionId() const { return 0; }
+    // The "connect" section of the remote configuration.
+    virtual void ApplyConfig(const char* sectionName, JSONRead& reader);
+
+    // The session's notifications (state, session id, elapsed ms, session count, reason).
+    void OnSessionStateChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, uint64_t sessionCount,
+                               int32_t reason);
+    // Reads the cloud-service and player settings and initialises; false leaves the service as it was.
+    bool Configure();
+    // Once a frame with the engine's elapsed seconds.
+    void UpdateAnalytics(double now);
+    // The configuration restored after its answer: enables or disables, sets the running intervals and
+    // starts a service waiting for it.
+    void ApplyConfigAndStart();
+    // The configuration request's body from the header, then its post on the pipeline's worker.
+    void BuildConfigRequest();
+    void SendConfigRequest();
+    // Returns once no configuration job of this service is queued or running.
+    void WaitForJobs();
+
+    AnalyticsCommonHeader& GetHeader() { return m_Header; }
+    PersistentValues& GetValues() { return m_Values; }
+    RemoteConfigStore& GetStore() { return *m_Store; }
+    const core::string& GetConfigRequestBody() const { return m_ConfigRequestBody; }
+    bool IsConfigApplied() const { return m_ConfigApplied; }
+    int32_t GetRunningInterval() const { return m_RunningInterval; }
 
     // False when another transition runs (the request is dropped).
     bool Transition(int32_t target);
@@ -72,6 +126,17 @@ protected:
     virtual void OnPause();
     virtual void OnStop();
 
+    virtual void RegisterDispatcherType() {}
+    // "appRunning" when the configuration is applied, then the persistent values stored.
+    virtual void SaveValues();
+    // Adds the session fields and sends without the send-now request.
+    virtual void SendWithSessionFields(BaseAnalyticsEventWithParam& event);
+    virtual void WriteCommonHeader(JSONWrite& writer, core::string& output);
+    void SendDeviceInfoAndUpdates(bool installedBefore);
+    void StorePersistentValues();
+    // Runs on the engine's background job queue (at once without one).
+    void ScheduleBackground(void (*job)(BaseZorvaAnalytics&));
+
     // The upload pipeline's side of the hand-over.
     virtual bool IsDispatcherReady() { return m_Dispatcher.IsInitialized(); }
     virtual void QueueRecord(DispatchEventData* record);
@@ -82,18 +147,46 @@ protected:
     void DiscardPending();
 
     const char* m_Prefix = "analytics";
-    uint32_t m_EventVersion = 1;
+    // Read and written by the main thread, the pipeline's worker and the background jobs.
+    std::atomic<uint32_t> m_EventVersion{1};
     uint32_t m_BaseVersion = 0;
-    bool m_Enabled = true;
-    bool m_ConfigApplied = false;
-    bool m_NewSessionPending = false;
+    std::atomic<bool> m_Enabled{true};
+    std::atomic<bool> m_ConfigApplied{false};
+    std::atomic<bool> m_NewSessionPending{false};
+    std::atomic<bool> m_ConfigStatusReceived{false};
+    bool m_ValuesLoaded = false;
+    std::atomic<bool> m_ConfigRequested{false};
+    bool m_PerFrameUpdate = false;
+    bool m_InitializeOnStartup = true;
+    bool m_UsesValuesFile = false;
+    int32_t m_TestInitMode = 0;
+    std::atomic<int32_t> m_ConfigStatus{-1};
+    uint32_t m_RunningWindowStart = 0;
+    std::atomic<int32_t> m_RunningIndex{0};
+    std::atomic<int32_t> m_RunningInterval{3600};
+    core::string m_AppId{kMemCloudService};
+    core::string m_ProjectId{kMemCloudService};
+    core::string m_LocalProjectId{kMemCloudService};
+    core::string m_ConfigUrl{kMemCloudService};
+    core::string m_EventUrl{kMemCloudService};
+    core::string m_EventNewUrl{kMemCloudService};
+    core::string m_ConfigRequestBody{kMemCloudService};
+    AnalyticsCommonHeader m_Header;
+    PersistentValues m_Values;
+    DeviceInfoState m_DeviceState;
+    RemoteConfigStore* m_Store;
     AnalyticsConfig m_Config;
     AnalyticsEventLimits m_Limits;
     DispatcherService m_Dispatcher;
 
 private:
+    static void OnConnectSection(const void* self, const char* name, JSONRead& reader, bool statusReceived,
+                                 bool present);
+
     std::atomic<int32_t> m_State{kCreated};
-    bool m_TransitionBusy = false;
+    std::atomic<int32_t> m_JobsInFlight{0};
+    std::atomic<bool> m_TransitionBusy{false};
+    bool m_ConnectRegistered = false;
     Mutex m_PendingMutex;
     std::vector<DispatchEventData*> m_Pending;
     std::set<core::string> m_ServiceNames;

@@ -48,12 +48,21 @@ int32_t ZorvaAnalytics::GetStatus() const
     return IsEnabled() ? kAnalyticsResultOk : kAnalyticsResultAnalyticsDisabled;
 }
 
+void ZorvaAnalytics::OnInitialize()
+{
+    const ZorvaAnalyticsSettings* settings = AnalyticsSettingsBlock();
+    m_InitializeOnStartup = settings != nullptr && settings->m_InitializeOnStartup;
+    UpdateServiceName();
+    AnalyticsCoreStats::OnInitialize();
+}
+
 void ZorvaAnalytics::StartListening()
 {
     AnalyticsCoreStats::StartListening();
     if (m_Started)
         return;
     m_Started = true;
+    m_PerFrameUpdate = true;
     m_Manager = m_Store;
     m_Manager->AddRef();
     m_Manager->GetSectionCallbacks("analytics").Register(&OnAnalyticsSection, this);
@@ -139,6 +148,8 @@ void DestroyAnalyticsService()
     if (service == nullptr)
         return;
     service->StopListening();
+    // The pipeline's worker calls the service; it stops before any destructor changes the object.
+    service->Shutdown();
     ZORVA_DELETE(service, kMemCloudService);
     BaseZorvaAnalytics::Set(nullptr);
 }

@@ -30,6 +30,9 @@ public:
     static bool IsInitialized() { return BaseZorvaAnalytics::Get() != nullptr; }
     const AnalyticsServiceConfig& GetServiceConfig() const { return m_ServiceConfig; }
 
+protected:
+    void OnInitialize() override;
+
 private:
     static void OnAnalyticsSection(const void* self, const char* name, JSONRead& reader, bool statusReceived,
                                    bool present);

@@ -135,15 +135,17 @@ TEST_F(BaseZorvaAnalyticsTest, EventsBeforeTheStartAreParkedAndHandedOnInOrder)
     service.Force(BaseZorvaAnalytics::kRequestingConfig);
     service.Transition(BaseZorvaAnalytics::kStarted);
     EXPECT_EQ(service.GetPendingCount(), 0u);
-    EXPECT_EQ(service.Types(), (std::vector<core::string>{"analytics.stopped.v1", "analytics.now.v1",
-                                                          "analytics.first.v1", "analytics.second.v1"}));
-    EXPECT_EQ(service.queued[3]->flags, 1u);
-    EXPECT_EQ(service.queued[3]->text.find(R"({"type":"analytics.second.v1","msg":{"ts":)"), 0u);
-    EXPECT_NE(service.queued[3]->text.find(R"("t_since_start":10000000000})"), core::string::npos);
+    // The start's own events go first, then the parked ones.
+    EXPECT_EQ(service.Types(),
+              (std::vector<core::string>{"analytics.stopped.v1", "analytics.now.v1", "analytics.appResume.v1",
+                                         "analytics.deviceInfo.v1", "analytics.first.v1", "analytics.second.v1"}));
+    EXPECT_EQ(service.queued[5]->flags, 1u);
+    EXPECT_EQ(service.queued[5]->text.find(R"({"type":"analytics.second.v1","msg":{"ts":)"), 0u);
+    EXPECT_NE(service.queued[5]->text.find(R"("t_since_start":10000000000})"), core::string::npos);
 
     BaseAnalyticsEvent later("later", 0);
     service.SendEventWithDefaults(later, false, false);
-    EXPECT_EQ(service.queued.size(), 5u);
+    EXPECT_EQ(service.queued.size(), 7u);
 }
 
 TEST_F(BaseZorvaAnalyticsTest, RecordKindAndTypeFollowTheVersion)
@@ -202,8 +204,8 @@ TEST_F(BaseZorvaAnalyticsTest, HourlyLimitSendsItsNoticesThroughTheSamePath)
 
     service.Force(BaseZorvaAnalytics::kRequestingConfig);
     service.Transition(BaseZorvaAnalytics::kStarted);
-    ASSERT_EQ(service.queued.size(), 5u);
-    EXPECT_EQ(service.queued[4]->eventName, "analytics.eventLimitReached.v1");
-    EXPECT_NE(service.queued[4]->text.find(R"("limit":2,"time_remaining_in_msec":2000,"limit_reached_in_msec":3598000)"),
+    ASSERT_EQ(service.queued.size(), 7u);
+    EXPECT_EQ(service.queued[6]->eventName, "analytics.eventLimitReached.v1");
+    EXPECT_NE(service.queued[6]->text.find(R"("limit":2,"time_remaining_in_msec":2000,"limit_reached_in_msec":3598000)"),
               core::string::npos);
 }
