@@ -118,6 +118,20 @@ BatchDelete BeginBatchDelete(size_t count)
     return batch;
 }
 
+namespace
+{
+// Hands unregistered objects to the thread in batches of at most 256, or deletes them here without one.
+void DeleteOrPublish(Object* const* objects, size_t count)
+{
+    if (s_Queue.thread == nullptr)
+        DeleteUnregistered(objects, count);
+    else
+        for (size_t first = 0; first < count; first += kMaxBatchDeleteObjects)
+            PublishBatch(objects + first,
+                         static_cast<uint32_t>(std::min<size_t>(kMaxBatchDeleteObjects, count - first)));
+}
+} // namespace
+
 void CommitBatchDelete(BatchDelete& batch)
 {
     LockObjectRegistry();
@@ -128,29 +142,28 @@ void CommitBatchDelete(BatchDelete& batch)
     // The rest of the batch's capacity travels as null slots.
     if (batch.objects.size() < batch.capacity)
         batch.objects.resize_initialized(batch.capacity, nullptr);
-    if (s_Queue.thread == nullptr)
-        DeleteUnregistered(batch.objects.data(), batch.objects.size());
-    else
-        for (size_t first = 0; first < batch.objects.size(); first += kMaxBatchDeleteObjects)
-            PublishBatch(batch.objects.data() + first,
-                         static_cast<uint32_t>(std::min<size_t>(kMaxBatchDeleteObjects, batch.objects.size() - first)));
+    DeleteOrPublish(batch.objects.data(), batch.objects.size());
     batch.objects.clear();
 }
 
 size_t BatchDeleteObjects(const InstanceID* instanceIDs, size_t count)
 {
-    size_t batches = 0;
-    while (count > 0)
-    {
-        BatchDelete batch = BeginBatchDelete(count);
-        for (size_t i = 0; i < batch.capacity; ++i)
-            batch.objects.push_back(Object::IDToPointer(instanceIDs[i]));
-        CommitBatchDelete(batch);
-        instanceIDs += batch.capacity;
-        count -= batch.capacity;
-        ++batches;
-    }
-    return batches;
+    // Every object is unregistered before the thread gets the first batch: unregistering one runs its
+    // PrepareDestroy, which reaches other objects of the call (a transform its parent and the parent's game
+    // object), and those must not be freed under it. Each ID is looked up just before its object is
+    // unregistered, so that an object a PrepareDestroy already destroyed is skipped.
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    objects.resize_initialized(count, nullptr);
+    LockObjectRegistry();
+    for (size_t i = 0; i < count; ++i)
+        if (Object* object = Object::IDToPointer(instanceIDs[i]))
+        {
+            Object::Unregister(object);
+            objects[i] = object;
+        }
+    UnlockObjectRegistry();
+    DeleteOrPublish(objects.data(), objects.size());
+    return (count + kMaxBatchDeleteObjects - 1) / kMaxBatchDeleteObjects;
 }
 
 void WaitForBatchDeletes()

@@ -33,7 +33,7 @@ BatchDelete BeginBatchDelete(size_t count);
 // Unregisters the batch's objects now; the thread deletes them later.
 void CommitBatchDelete(BatchDelete& batch);
 // Deletes the objects of the IDs (unknown IDs are skipped) in batches of at most 256; the number of
-// batches committed.
+// batches committed. All of them are unregistered before the thread deletes the first.
 size_t BatchDeleteObjects(const InstanceID* instanceIDs, size_t count);
 // Waits until the thread has deleted everything committed so far.
 void WaitForBatchDeletes();

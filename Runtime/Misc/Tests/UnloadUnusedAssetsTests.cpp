@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -40,12 +43,38 @@ template <class TransferFunction> void UnloadTestUser::Transfer(TransferFunction
     Super::Transfer(transfer);
     transfer.Transfer(m_Asset, "m_Asset");
 }
+// An object that counts its destructions (on the delete thread) and, when asked, records at its unregistering
+// how many had already run once the thread finished what it had been given.
+class UnloadTestProbe : public Object
+{
+    ZORVA_DECLARE_OBJECT(UnloadTestProbe, Object)
+public:
+    UnloadTestProbe(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    ~UnloadTestProbe() override { s_Destroyed.fetch_add(1); }
+    void PrepareDestroy() override
+    {
+        Super::PrepareDestroy();
+        if (m_WaitForThread)
+        {
+            WaitForBatchDeletes();
+            s_DestroyedBeforeLast = s_Destroyed.load();
+        }
+    }
+    bool m_WaitForThread = false;
+    static std::atomic<int> s_Destroyed;
+    static int s_DestroyedBeforeLast;
+};
+std::atomic<int> UnloadTestProbe::s_Destroyed{0};
+int UnloadTestProbe::s_DestroyedBeforeLast = -1;
+
 ZORVA_IMPLEMENT_OBJECT(UnloadTestAsset, 915001, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT(UnloadTestProbe, 915003, kTypeNoFlags)
 ZORVA_IMPLEMENT_OBJECT(UnloadTestUser, 915002, kTypeNoFlags)
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(UnloadTestAsset)
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(UnloadTestUser)
 ZORVA_REGISTER_TEST_CLASS(UnloadTestAsset)
 ZORVA_REGISTER_TEST_CLASS(UnloadTestUser)
+ZORVA_REGISTER_TEST_CLASS(UnloadTestProbe)
 
 namespace
 {
@@ -123,6 +152,44 @@ TEST_F(UnloadUnusedAssetsTest, BatchDeletionSplitsIntoBatchesOfAtMost256OnTheDel
     StopBatchDeleteThread();
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
     EXPECT_EQ(0u, GetBatchDeleteStreamSize());
+}
+
+// Unregistering an object runs its PrepareDestroy, which may reach any other object of the deletion (a
+// transform reaches its parent and the parent's game object): nothing of the call is freed before the last of
+// its objects is unregistered, though the first batch is long on the thread by then.
+TEST_F(UnloadUnusedAssetsTest, NoObjectOfADeletionIsFreedBeforeTheLastIsUnregistered)
+{
+    StartBatchDeleteThread();
+    std::vector<InstanceID> ids;
+    for (int i = 0; i < kMaxBatchDeleteObjects + 1; ++i)
+        ids.push_back(CreateObjectFromCode<UnloadTestProbe>()->GetInstanceID());
+    static_cast<UnloadTestProbe*>(Object::IDToPointer(ids.back()))->m_WaitForThread = true;
+    UnloadTestProbe::s_Destroyed = 0;
+    UnloadTestProbe::s_DestroyedBeforeLast = -1;
+    EXPECT_EQ(2u, BatchDeleteObjects(ids.data(), ids.size()));
+    EXPECT_EQ(0, UnloadTestProbe::s_DestroyedBeforeLast);
+    WaitForBatchDeletes();
+    EXPECT_EQ(kMaxBatchDeleteObjects + 1, UnloadTestProbe::s_Destroyed.load());
+    StopBatchDeleteThread();
+}
+
+// The same on the committing thread: a child transform in the second batch tells its parent's game object,
+// deleted with the first batch, that its children changed.
+TEST_F(UnloadUnusedAssetsTest, AChildTransformInALaterBatchFindsItsParentsGameObjectAlive)
+{
+    ASSERT_FALSE(IsBatchDeleteThreadRunning());
+    GameObject& parent = NewGameObject("Parent");
+    GameObject& child = NewGameObject("Child");
+    SetParent(child, &parent);
+    std::vector<InstanceID> ids = {parent.GetInstanceID()};
+    while (ids.size() < kMaxBatchDeleteObjects)
+        ids.push_back(NewAsset().GetInstanceID());
+    ids.push_back(child.GetTransformPtr()->GetInstanceID());
+    ids.push_back(parent.GetTransformPtr()->GetInstanceID());
+    ids.push_back(child.GetInstanceID());
+    EXPECT_EQ(2u, BatchDeleteObjects(ids.data(), ids.size()));
+    for (InstanceID id : ids)
+        EXPECT_FALSE(Alive(id));
 }
 
 TEST_F(UnloadUnusedAssetsTest, TheDeleteRingIsSizedByDeviceMemoryAndOutlastsBatchesThatFillItManyTimes)
