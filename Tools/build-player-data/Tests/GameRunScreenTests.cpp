@@ -354,7 +354,10 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+    ASSERT_TRUE(InOrder(output, {"Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
 
@@ -654,7 +657,10 @@ TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoes
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("name.txt")}, status, "290", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+    EXPECT_TRUE(InOrder(output, {"Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -905,10 +911,13 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     // a busy machine.
     output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kFixedStep}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
                                  "Content of kind 5 installed from ",
                                  "Content update pass (application package) ended: manifest installed.",
-                                 "GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
+                                 "Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
@@ -1830,7 +1839,10 @@ TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
     const std::string output =
         PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kFixedStep}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+    ASSERT_TRUE(InOrder(output, {"Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;

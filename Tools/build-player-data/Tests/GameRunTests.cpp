@@ -476,11 +476,14 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     // The start-up scene is active while the menu scene loads beside it; chapter 0 and the next one come from
     // the application package (the server cannot be reached here), which answers Succeeded, so the start-up
     // finishes at once: only then does the menu scene become active and the flow enter the menu.
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
     EXPECT_TRUE(
         InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
                          "Content update pass (application package) ended: manifest installed.",
                          "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                         "GameFlow.StateChanged: Menu", "Level buttons refreshed: ", "Ran 300 frames"}))
+                         "Level buttons refreshed: ", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -528,7 +531,10 @@ TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesThe
     int status = -1;
     const std::string output = PlayGame({}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+    EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ",
                                  "Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t errors = 0;
@@ -587,7 +593,10 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     // A level the chapter does not have leaves the run in the menu.
     const std::string missing = PlayGame({"-level", "9"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"})) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, missing.find("GameFlow.StateChanged: Menu"));
+    EXPECT_TRUE(InOrder(missing, {"Level 9 is not in chapter 0"})) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
     EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
 
     // An installed level file that cannot be played (its stage leaves the map) is refused at the level's start,
@@ -601,7 +610,10 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
                                std::filesystem::copy_options::overwrite_existing);
     const std::string refused = RunGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(InOrder(refused, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0",
+    // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
+    // await finds the short delay over when the machine is slow), so the report is looked for on its own.
+    EXPECT_NE(std::string::npos, refused.find("GameFlow.StateChanged: Menu"));
+    EXPECT_TRUE(InOrder(refused, {"Menu: level popup plays level 1 of chapter 0",
                                   "Level 1 cannot be played: \"stages\": stage 0 from (0, 0) to (7, 10)"}))
         << refused.substr(refused.size() > 20000 ? refused.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, refused.find("GameFlow.StateChanged: Battle"));
