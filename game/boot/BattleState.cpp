@@ -132,7 +132,7 @@ int32_t BattleState::get_LevelId()
 
 void BattleState::SetUpLevel()
 {
-    LevelArgs* args = Tarvik::Ref<LevelArgs>(levelArgs);
+    LevelArgs* args = Tarvik::Ref<LevelArgs>(levelArgs).operator->();
     auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
     for (Zorva::Kits::JsonConverter* converter : *LevelData::CreateConverters())
         converters->Add(converter);
@@ -180,7 +180,7 @@ void BattleState::SetUpLevel()
 
 void BattleState::OnLevelResult(LevelFinishedSignal* signal)
 {
-    LevelArgs* args = Tarvik::Ref<LevelArgs>(levelArgs);
+    LevelArgs* args = Tarvik::Ref<LevelArgs>(levelArgs).operator->();
     const int32_t last = levelProgress->get_MaxUnlockedLevel();
     const bool frontier = args->level == last;
     if (signal->Won)
@@ -247,7 +247,7 @@ void BattleState::FinishShownResult()
     if (!resultShown)
         return;
     resultShown = false;
-    Zorva::Kits::SignalBus* bus = Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus);
+    Zorva::Kits::SignalBus* bus = Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus).operator->();
     bus->Fire(Tarvik::New<LevelFinishedSignal>(shownScore, shownStars, shownWon));
     // The out-of-turns step waits for the screens to be done with a lost level.
     if (!shownWon)

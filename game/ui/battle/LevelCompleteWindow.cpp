@@ -60,7 +60,7 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
     m_Listeners->Add(firstButton, EventCallback::Create<EventCallback>(this, &LevelCompleteWindow::OnNextClick));
     m_Listeners->Add(secondButton, EventCallback::Create<EventCallback>(this, &LevelCompleteWindow::OnRetryClick));
     result = Tarvik::Cast<LevelResult>(args);
-    LevelResult* shown = Tarvik::Ref<LevelResult>(result);
+    LevelResult* shown = Tarvik::Ref<LevelResult>(result).operator->();
     Tarvik::Ref<EnergyPriceLabel>(energyCost)->SetCost(shown->EnergyCost);
     Tarvik::Ref<Zorva::Text::RGX_TextBase> title(titleText);
     title->set_text(Zorva::Kits::LocalizationTable::Text(kTitleKey, shown->Title));
@@ -121,7 +121,7 @@ Tarvik::Task* LevelCompleteWindow::AnimateResults()
 
 Tarvik::Async<> LevelCompleteWindow::ResultRoutine()
 {
-    LevelResult* shown = Tarvik::Ref<LevelResult>(result);
+    LevelResult* shown = Tarvik::Ref<LevelResult>(result).operator->();
     co_await Tarvik::Task::Delay(kFirstWaitMs);
     Tarvik::List<SpriteToggle*>* toggles = Tarvik::Ref<Tarvik::List<SpriteToggle*>>(stars);
     for (int32_t i = 0; i < toggles->Count(); ++i)

@@ -28,7 +28,7 @@ void CharacterSkinView::SetSkin(int32_t value)
 {
     skin = value;
     InitializeSkeleton();
-    SkeletonGraphic* shown = Tarvik::Ref<SkeletonGraphic>(graphic);
+    SkeletonGraphic* shown = Tarvik::Ref<SkeletonGraphic>(graphic).operator->();
     Zorva::Kits::Skeletons::Skeleton* skeleton = Tarvik::Ref<Zorva::Kits::Skeletons::Skeleton>(shown->get_Skeleton());
     skeleton->SetSkin(Tarvik::String::New(std::to_string(value)));
     skeleton->SetSlotsToSetupPose();

@@ -17,7 +17,7 @@ namespace Game::Menu
 {
 void ProgressBarView::Start()
 {
-    ZorvaEngine::UI::Image* image = Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage);
+    ZorvaEngine::UI::Image* image = Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage).operator->();
     barWidth = Tarvik::Cast<ZorvaEngine::RectTransform>(image->get_transform())->get_rect().get_width();
 }
 
@@ -25,7 +25,7 @@ void ProgressBarView::Setup(ProgressBarSetup setup)
 {
     startFraction = float(setup.current - setup.step) / float(setup.total);
     stepFraction = float(setup.step) / float(setup.total);
-    ZorvaEngine::UI::Image* image = Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage);
+    ZorvaEngine::UI::Image* image = Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage).operator->();
     image->set_fillAmount(setup.full ? 1.0f : startFraction);
     Tarvik::Ref<CharacterSkinView>(character)->SetVisible(true, setup.showExtra);
     fullLocked = setup.full;
@@ -37,10 +37,10 @@ void ProgressBarView::SetProgress(float x)
 {
     if (fullLocked)
         return;
-    ZorvaEngine::UI::Image* image = Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage);
+    ZorvaEngine::UI::Image* image = Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage).operator->();
     image->set_fillAmount(startFraction + stepFraction * x);
     const float fill = image->get_fillAmount();
-    ZorvaEngine::RectTransform* marker = Tarvik::Ref<ZorvaEngine::RectTransform>(tip);
+    ZorvaEngine::RectTransform* marker = Tarvik::Ref<ZorvaEngine::RectTransform>(tip).operator->();
     marker->set_anchoredPosition(ZorvaEngine::Vector2(fill * barWidth, 0.0f));
     marker->get_gameObject()->SetActive(fill >= kTipLow && fill <= kTipHigh);
     ApplyComplete(ZorvaEngine::Mathf::Approximately(fill, 1.0f));

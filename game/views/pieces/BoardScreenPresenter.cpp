@@ -116,7 +116,7 @@ void Follow(Zorva::Kits::SignalBus* bus, Tarvik::Object*& slot, BoardScreenPrese
 
 void BoardScreenPresenter::Subscribe(bool on)
 {
-    Zorva::Kits::SignalBus* bus = Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus);
+    Zorva::Kits::SignalBus* bus = Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus).operator->();
     Follow(bus, m_Handlers[0], this, &BoardScreenPresenter::OnShuffleAnnounced, on);
     Follow(bus, m_Handlers[1], this, &BoardScreenPresenter::OnRewardSlots, on);
     Follow(bus, m_Handlers[2], this, &BoardScreenPresenter::OnTurnsShown, on);

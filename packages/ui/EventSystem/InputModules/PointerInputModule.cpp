@@ -245,7 +245,7 @@ void PointerInputModule::ClearSelection()
 void PointerInputModule::DeselectIfSelectionChanged(GameObject* currentOverGo, BaseEventData* pointerEvent)
 {
     GameObject* selectHandlerGO = ExecuteEvents::GetEventHandler<ISelectHandler>(currentOverGo);
-    EventSystem* system = Tarvik::Ref<EventSystem>(m_EventSystem);
+    EventSystem* system = Tarvik::Ref<EventSystem>(m_EventSystem).operator->();
     if (!ZorvaEngine::Object::op_Equality(selectHandlerGO, system->get_currentSelectedGameObject()))
         system->SetSelectedGameObject(nullptr, pointerEvent);
 }

@@ -108,7 +108,7 @@ void StandaloneInputModule::ActivateModule()
     BaseInputModule::ActivateModule();
     m_MousePosition = get_input()->get_mousePosition();
     m_LastMousePosition = m_MousePosition;
-    EventSystem* system = Tarvik::Ref<EventSystem>(m_EventSystem);
+    EventSystem* system = Tarvik::Ref<EventSystem>(m_EventSystem).operator->();
     GameObject* toSelect = system->get_currentSelectedGameObject();
     if (toSelect == nullptr)
         toSelect = system->get_firstSelectedGameObject();
