@@ -212,7 +212,7 @@ inline void Check(bool condition, int code, const char* what)
 // The threads of the process, by the player's own rule. The thread checker runs threads of its own that
 // carry the program's name; there only the threads named otherwise (the engine names all of its threads)
 // count beside the main one.
-inline int CountThreads()
+inline int CountThreadsNow()
 {
     const std::vector<std::string> names = ProcessThreadNames();
     int count = 0;
@@ -224,6 +224,20 @@ inline int CountThreads()
 #endif
         if (!Tarvik::IsRuntimeLongLivedThread(names[i]))
             ++count;
+    }
+    return count;
+}
+
+// A joined thread stays listed by the kernel for a moment after the join returns (it is still leaving), which
+// a loaded machine stretches; so the count is read again for up to two seconds while it is above one. A thread
+// that is really left running keeps the count up.
+inline int CountThreads()
+{
+    int count = CountThreadsNow();
+    for (int attempt = 0; attempt < 200 && count > 1; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = CountThreadsNow();
     }
     return count;
 }
