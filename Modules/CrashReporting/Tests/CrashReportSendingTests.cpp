@@ -18,6 +18,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/WebRequestTestScope.h"
 #include "iOS/CrashReportKit.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (GetBackgroundJobQueue() == nullptr)
-        {
-            CreateBackgroundJobQueue();
-            m_OwnsQueue = true;
-        }
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_OwnsFileSystem = true;
-        }
+        m_WebScope = std::make_unique<WebRequestTestScope>();
         HostFolders folders;
         m_Caches = m_Folder.Path("Caches");
         folders.caches = m_Caches.c_str();
@@ -70,10 +62,7 @@ protected:
         SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
         DestroyObjectHighLevel(m_Player);
         SetHostFolders(HostFolders());
-        if (m_OwnsFileSystem)
-            DestroyVirtualFileSystem();
-        if (m_OwnsQueue)
-            DestroyBackgroundJobQueue();
+        m_WebScope.reset();
         EngineTest::TearDown();
     }
 
@@ -147,8 +136,7 @@ protected:
     std::atomic<int> m_Status{200};
 
 private:
-    bool m_OwnsQueue = false;
-    bool m_OwnsFileSystem = false;
+    std::unique_ptr<WebRequestTestScope> m_WebScope;
 };
 
 TEST_F(CrashReportSendingTest, TheFirstExceptionIsPostedAtOnceAndRepetitionsGoTogetherAtTheNextFlush)
