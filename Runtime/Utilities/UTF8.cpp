@@ -55,3 +55,14 @@ bool ConvertUTF16ToUTF8(const uint16_t* utf16, size_t length, char* output, size
     outLength = static_cast<size_t>(out - output);
     return true;
 }
+
+size_t UTF8PrefixLength(const char* text, size_t length, size_t maxBytes)
+{
+    if (length <= maxBytes)
+        return length;
+    size_t cut = maxBytes;
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    // A run of stray continuation bytes longer than a sequence is no character to keep whole.
+    return (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80 ? maxBytes : cut;
+}

@@ -21,3 +21,7 @@ bool ConvertUTF8ToUTF16(const core::string& utf8, dynamic_array<uint16_t>& outpu
 // unit; `outLength` receives the bytes written. A surrogate pair becomes one 4-byte sequence, an unpaired
 // surrogate U+FFFD. Returns true.
 bool ConvertUTF16ToUTF8(const uint16_t* utf16, size_t length, char* output, size_t& outLength);
+
+// The length of the longest prefix of at most maxBytes bytes that does not end inside a character: a cut
+// that would split a sequence moves back to the sequence's first byte (at most three bytes back).
+size_t UTF8PrefixLength(const char* text, size_t length, size_t maxBytes);

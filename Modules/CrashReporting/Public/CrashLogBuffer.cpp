@@ -1,5 +1,7 @@
 #include "Modules/CrashReporting/Public/CrashLogBuffer.h"
 
+#include "Runtime/Utilities/UTF8.h"
+
 #include <algorithm>
 
 CrashLogBuffer::CrashLogBuffer() : m_Slots(kMemCrashReporter)
@@ -14,8 +16,7 @@ void CrashLogBuffer::Add(const CrashLogMessage& message)
         return;
     CrashLogMessage& slot = m_Slots[m_WritePosition];
     slot = message;
-    if (slot.message.size() > kMaxMessageLength)
-        slot.message.resize(kMaxMessageLength);
+    slot.message.resize(UTF8PrefixLength(slot.message.data(), slot.message.size(), kMaxMessageLength));
     if (static_cast<uint32_t>(++m_WritePosition) >= capacity)
     {
         m_WritePosition = 0;

@@ -31,7 +31,7 @@ public:
     const CrashLogMessage& GetSlot(uint32_t index) const { return m_Slots[index]; }
 
     // Overwrites the oldest message once the ring is full; keeps nothing at capacity 0. Texts longer than
-    // 1024 characters keep their first 1024.
+    // 1024 bytes keep at most their first 1024, ending on a whole character.
     void Add(const CrashLogMessage& message);
     // Oldest first.
     void GetMessages(dynamic_array<CrashLogMessage>& messages) const;

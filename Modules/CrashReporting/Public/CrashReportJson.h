@@ -1,7 +1,8 @@
 #pragma once
-// A crash or exception report as the engine sends it. For now it holds what the shell's conversion of a
-// native crash of an earlier run fills: the signal, the threads and their frames, the script exception,
-// the log messages and the user metadata; the device facts and the JSON form join it here.
+// A crash or exception report as the engine sends it: the facts of the application, device, graphics and
+// session when it was sent, how many occurrences it stands for, the script exception or the native crash of
+// an earlier run (signal, threads and their frames), the log messages and the user metadata. Texts cut to a
+// limit keep whole UTF-8 characters.
 
 #include "Modules/CrashReporting/Public/CrashLogBuffer.h"
 #include "Runtime/Core/Containers/String.h"
@@ -57,7 +58,7 @@ struct CrashReportException
     core::string message;
     core::string stackTrace;
 
-    // Copies, then keeps the first 1024 (65535) bytes.
+    // Copies, then keeps at most the first 1024 (65535) bytes, ending on a whole character.
     void SetMessage(const char* text);
     void SetStackTrace(const char* text);
 };
@@ -66,6 +67,62 @@ struct CrashReportMetadataEntry
 {
     core::string key;
     core::string value;
+};
+
+// The report's fields that the reporter fills when it sends the report, in the document's order.
+struct CrashReportFacts
+{
+    core::string appBuild;
+    core::string installMode;
+    core::string installStore;
+    core::string name;
+    core::string version;
+    core::string buildGuid;
+    dynamic_array<core::string> buildTags{kMemCrashReporter};
+    uint64_t clientTimeStamp = 0; // milliseconds since 1970-01-01
+    core::string userId;
+    bool debugDevice = false;
+    core::string cpu;
+    int32_t cpuCount = 0;
+    int32_t cpuFrequency = 0;
+    uint32_t deviceInfoFlags = 0;
+    bool rootedOrJailbroken = false;
+    core::string deviceModel;
+    int32_t deviceRam = 0;
+    core::string screenSize;
+    int32_t screenDpi = 0;
+    int32_t refreshRate = 0;
+    uint32_t sensorFlags = 0;
+    core::string systemLanguage;
+    int32_t deviceVram = 0;
+    dynamic_array<core::string> enabledVrDevices{kMemCrashReporter};
+    uint32_t gpuApi = 0;
+    uint32_t gpuCaps = 0;
+    uint32_t gpuCopyTextureSupport = 0;
+    int32_t gpuDeviceId = 0;
+    int32_t gpuVendorId = 0;
+    core::string gpuDriver;
+    int32_t gpuMaxCubemapSize = 0;
+    int32_t gpuMaxTextureSize = 0;
+    core::string gfx;
+    uint32_t gpuRenderTextureSupport = 0;
+    uint32_t gpuShaderCaps = 0;
+    int32_t gpuSupportedRenderTargetCount = 0;
+    uint32_t gpuTextureFormatSupport = 0;
+    core::string gpuVendor;
+    core::string gpuVersion;
+    bool isFullscreen = false;
+    bool isWsarRemote = false;
+    bool isArApp = false;
+    core::string localProjectId;
+    core::string os;
+    core::string appId;
+    int32_t screenOrientation = 0;
+    uint64_t sessionId = 0;
+    core::string sdkVersion;
+    core::string sdkVersionFull;
+    core::string vrDeviceName;
+    core::string vrDeviceModel;
 };
 
 class CrashReportJson
@@ -78,6 +135,7 @@ public:
     // False, and nothing added, once the native crash holds 1024 threads.
     bool AddThread(const CrashReportThread& thread);
 
+    CrashReportFacts facts;
     core::string clientReportId; // a new GUID for every constructed report; copies keep it
     uint32_t counter = 1;
     bool hasManagedException = false;

@@ -18,9 +18,11 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/WebRequestTestScope.h"
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <string>
 #include <thread>
@@ -34,25 +36,11 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (GetBackgroundJobQueue() == nullptr)
-        {
-            CreateBackgroundJobQueue();
-            m_OwnsQueue = true;
-        }
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_OwnsFileSystem = true;
-        }
+        m_WebScope = std::make_unique<WebRequestTestScope>();
     }
     void TearDown() override
     {
-        // Completions still queued for the main thread drop their references here.
-        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-        if (m_OwnsFileSystem)
-            DestroyVirtualFileSystem();
-        if (m_OwnsQueue)
-            DestroyBackgroundJobQueue();
+        m_WebScope.reset();
         EngineTest::TearDown();
     }
 
@@ -86,8 +74,7 @@ protected:
     }
 
     TemporaryFolder m_Folder;
-    bool m_OwnsQueue = false;
-    bool m_OwnsFileSystem = false;
+    std::unique_ptr<WebRequestTestScope> m_WebScope;
 };
 
 TEST(WebRequestTexts, ErrorAndStatusTexts)

@@ -19,6 +19,7 @@
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/ScriptExceptionCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/WebRequestTestScope.h"
 
 #include "Tarvik/Encoding.h"
 #include "Tarvik/InternalCalls.h"
@@ -47,16 +48,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (GetBackgroundJobQueue() == nullptr)
-        {
-            CreateBackgroundJobQueue();
-            m_OwnsQueue = true;
-        }
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_OwnsFileSystem = true;
-        }
+        m_WebScope = std::make_unique<WebRequestTestScope>();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Web Request Script Tests Domain",
             std::initializer_list<const char*>{ZorvaEngine::Networking::kWebRequestModuleImage});
@@ -65,10 +57,7 @@ protected:
     {
         GetBackgroundJobQueue()->ExecuteMainThreadJobs();
         m_Scripts.reset();
-        if (m_OwnsFileSystem)
-            DestroyVirtualFileSystem();
-        if (m_OwnsQueue)
-            DestroyBackgroundJobQueue();
+        m_WebScope.reset();
         EngineTest::TearDown();
     }
 
@@ -85,8 +74,7 @@ protected:
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
-    bool m_OwnsQueue = false;
-    bool m_OwnsFileSystem = false;
+    std::unique_ptr<WebRequestTestScope> m_WebScope;
 };
 
 Tarvik::String* Text(const std::string& text)

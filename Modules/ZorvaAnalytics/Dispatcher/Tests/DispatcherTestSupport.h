@@ -7,11 +7,13 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/WebRequestTestScope.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace dispatchertest
@@ -49,16 +51,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (GetBackgroundJobQueue() == nullptr)
-        {
-            CreateBackgroundJobQueue();
-            m_OwnsQueue = true;
-        }
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_OwnsFileSystem = true;
-        }
+        m_WebScope = std::make_unique<WebRequestTestScope>();
         dispatcherclock::SetMonotonicMs(&InjectedClock);
         dispatcherclock::SetWallMs(&InjectedClock);
         m_Archive = core::string(m_Folder.Path("ArchivedEvents").c_str());
@@ -68,11 +61,7 @@ protected:
     {
         dispatcherclock::SetMonotonicMs(nullptr);
         dispatcherclock::SetWallMs(nullptr);
-        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
-        if (m_OwnsFileSystem)
-            DestroyVirtualFileSystem();
-        if (m_OwnsQueue)
-            DestroyBackgroundJobQueue();
+        m_WebScope.reset();
         EngineTest::TearDown();
     }
 
@@ -80,8 +69,7 @@ protected:
 
     TemporaryFolder m_Folder;
     core::string m_Archive;
-    bool m_OwnsQueue = false;
-    bool m_OwnsFileSystem = false;
+    std::unique_ptr<WebRequestTestScope> m_WebScope;
 };
 } // namespace dispatchertest
 
