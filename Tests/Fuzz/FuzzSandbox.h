@@ -2,6 +2,7 @@
 // A temporary folder for fuzz targets that write files: made once, emptied between runs and removed at exit,
 // with a walk that aborts on a link or on any path the target does not allow.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -53,7 +54,11 @@ template <typename Allowed> void CheckTree(const std::string& folder, const Allo
             continue;
         const std::string path = folder + "/" + name;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        const bool found = lstat(path.c_str(), &st) == 0;
+        // A worker of the code under test may remove what it wrote while the walk runs.
+        if (!found && errno == ENOENT)
+            continue;
+        if (!found || S_ISLNK(st.st_mode))
         {
             std::fprintf(stderr, "link in the sandbox: %s\n", path.c_str());
             std::abort();

@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <chrono>
@@ -27,17 +28,17 @@ uint64_t AnalyticsWallClockMs()
 
 namespace
 {
-std::atomic<BaseZorvaAnalytics*> s_Service{nullptr};
+std::atomic<BaseZorvaAnalytics*> s_AnalyticsService{nullptr};
 }
 
 BaseZorvaAnalytics* BaseZorvaAnalytics::Get()
 {
-    return s_Service.load();
+    return s_AnalyticsService.load();
 }
 
 void BaseZorvaAnalytics::Set(BaseZorvaAnalytics* service)
 {
-    s_Service.store(service);
+    s_AnalyticsService.store(service);
 }
 
 BaseZorvaAnalytics::BaseZorvaAnalytics() : m_Store(RemoteConfigStore::Create())
@@ -49,6 +50,9 @@ BaseZorvaAnalytics::BaseZorvaAnalytics() : m_Store(RemoteConfigStore::Create())
 
 BaseZorvaAnalytics::~BaseZorvaAnalytics()
 {
+    // Reports go out at the stop (Shutdown); a service being destroyed sends nothing more.
+    m_ContinuousEvents.SetReportOnClear(false);
+    m_ContinuousEvents.Clear();
     WaitForJobs();
     m_Dispatcher.Shutdown();
     WaitForJobs();
@@ -150,6 +154,14 @@ void BaseZorvaAnalytics::OnConnectSection(const void* self, const char* name, JS
 void BaseZorvaAnalytics::ApplyConfig(const char* sectionName, JSONRead& reader)
 {
     m_Config.Read(sectionName, reader);
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        m_ContinuousEvents.ConfigureEvents(m_Config.events.limits);
+        return;
+    }
+    Mutex::AutoLock lock(m_EventsConfigMutex);
+    m_EventsConfig = m_Config.events.limits;
+    m_EventsConfigPending = true;
 }
 
 void BaseZorvaAnalytics::OnSessionStateChanged(int32_t state, uint64_t sessionId, uint64_t, uint64_t sessionCount,
@@ -226,6 +238,7 @@ void BaseZorvaAnalytics::OnInitialize()
     }
     m_Dispatcher.Init(m_AppId, static_cast<uint32_t>(m_TestInitMode));
     m_Dispatcher.SetListener(this);
+    m_ContinuousEvents.SetReportOnClear();
 }
 
 void BaseZorvaAnalytics::OnRequestConfig()
@@ -411,6 +424,8 @@ void BaseZorvaAnalytics::OnStart()
     }
     SendDeviceInfoAndUpdates(installedBefore);
     StorePersistentValues();
+    m_LastUpdateTime = m_Now;
+    m_ContinuousEvents.ResetAll();
     FlushPending();
     m_NewSessionPending = false;
 }
@@ -478,12 +493,22 @@ void BaseZorvaAnalytics::SaveValues()
 
 void BaseZorvaAnalytics::UpdateAnalytics(double now)
 {
+    m_Now = now;
     m_Dispatcher.Update();
+    {
+        Mutex::AutoLock lock(m_EventsConfigMutex);
+        if (m_EventsConfigPending)
+        {
+            m_EventsConfigPending = false;
+            m_ContinuousEvents.ConfigureEvents(m_EventsConfig);
+        }
+    }
     if (!m_PerFrameUpdate || GetState() != kStarted)
         return;
     if (m_RunningWindowStart == 0)
     {
         m_RunningWindowStart = static_cast<uint32_t>(now);
+        m_LastUpdateTime = now;
         return;
     }
     if (static_cast<int64_t>(now) - static_cast<int64_t>(m_RunningWindowStart) >= m_RunningInterval)
@@ -497,6 +522,8 @@ void BaseZorvaAnalytics::UpdateAnalytics(double now)
         BaseAnalyticsEventWithParam running("appRunning", 0);
         SendWithSessionFields(running);
     }
+    m_ContinuousEvents.Update(static_cast<float>(now - m_LastUpdateTime));
+    m_LastUpdateTime = now;
 }
 
 void BaseZorvaAnalytics::OnPause()
@@ -506,6 +533,7 @@ void BaseZorvaAnalytics::OnPause()
         BaseAnalyticsEvent pause("appPause", 1);
         SendBuiltinEventNow(pause);
     }
+    m_ContinuousEvents.ReportAll();
     SaveValues();
     SetState(kPaused);
     m_Dispatcher.Flush();
@@ -534,6 +562,7 @@ bool BaseZorvaAnalytics::Shutdown()
         m_Store->GetSectionCallbacks("connect").Unregister(&OnConnectSection, this);
         m_ConnectRegistered = false;
     }
+    m_ContinuousEvents.Clear();
     m_Dispatcher.Shutdown();
     WaitForJobs();
     return true;

@@ -3,6 +3,7 @@
 // limits, stamped, turned into a dispatch record and handed to the upload pipeline, or parked until the
 // service starts.
 
+#include "Modules/ZorvaAnalytics/ContinuousEvent/Manager.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsCommonHeader.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsConfig.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsEventLimits.h"
@@ -112,6 +113,7 @@ public:
     virtual bool IsServiceEnabled() const { return m_ServiceNames.size() != 0; }
 
     AnalyticsConfig& GetConfig() { return m_Config; }
+    ZorvaEngine::Analytics::ContinuousEvent::Manager& GetContinuousEvents() { return m_ContinuousEvents; }
     AnalyticsEventLimits& GetLimits() { return m_Limits; }
     DispatcherService& GetDispatcher() { return m_Dispatcher; }
     size_t GetPendingCount();
@@ -178,6 +180,9 @@ protected:
     AnalyticsConfig m_Config;
     AnalyticsEventLimits m_Limits;
     DispatcherService m_Dispatcher;
+    ZorvaEngine::Analytics::ContinuousEvent::Manager m_ContinuousEvents{this};
+    double m_Now = 0.0;            // the engine time of the latest update
+    double m_LastUpdateTime = 0.0; // of the latest update that drove the continuous events
 
 private:
     static void OnConnectSection(const void* self, const char* name, JSONRead& reader, bool statusReceived,
@@ -187,6 +192,10 @@ private:
     std::atomic<int32_t> m_JobsInFlight{0};
     std::atomic<bool> m_TransitionBusy{false};
     bool m_ConnectRegistered = false;
+    // The configuration arrives on the pipeline's worker; its continuous events are made on the main thread.
+    Mutex m_EventsConfigMutex;
+    bool m_EventsConfigPending = false;
+    NamedLimitEventConfig m_EventsConfig;
     Mutex m_PendingMutex;
     std::vector<DispatchEventData*> m_Pending;
     std::set<core::string> m_ServiceNames;
