@@ -1,0 +1,97 @@
+#pragma once
+// Curves that drive constraint settings: the weight, the active switch, axis flags, at-rest values and
+// offsets, each source's weight and transform, the world-up object and the look-at roll. Each constraint
+// kind has a binding that names its properties by attribute text in a fixed table and keeps, per bound
+// curve, one identifier: the property's number in bits 0 to 3 and the source (or offset) index above,
+// all ones for properties of the whole constraint. The bindings hold no state; every value lives in the
+// component.
+
+#include "Runtime/Interfaces/IAnimationBinding.h"
+
+#include <cstdint>
+
+class IConstraint;
+
+enum ConstraintValueKind : uint8_t
+{
+    kConstraintValueFloat,
+    kConstraintValueBool,
+    kConstraintValueReference,
+};
+
+struct ConstraintPropertyText
+{
+    // Null for numbers found only by the parent constraint's axis suffix.
+    const char* text;
+    ConstraintValueKind kind;
+};
+
+// Custom binding indexes of the six kinds.
+enum : int32_t
+{
+    kPositionConstraintBindingKind = 31,
+    kRotationConstraintBindingKind = 32,
+    kScaleConstraintBindingKind = 33,
+    kAimConstraintBindingKind = 34,
+    kParentConstraintBindingKind = 35,
+    kLookAtConstraintBindingKind = 36,
+};
+
+namespace constraintbinding
+{
+inline uint32_t Property(const BoundCurve& bound)
+{
+    return GetBoundCurveIndex(bound) & 15u;
+}
+inline int32_t SourceIndex(const BoundCurve& bound)
+{
+    return int32_t(GetBoundCurveIndex(bound)) >> 4;
+}
+// The decimal number right after the first '[' when the text also holds a ']'; -1 otherwise.
+int32_t BracketIndex(const core::string& attribute);
+} // namespace constraintbinding
+
+// What the six kinds share: attribute texts to identifiers through the kind's table, the value kinds, the
+// per-source entries and the empty path conversions.
+class ConstraintAnimationBinding : public IAnimationBinding
+{
+public:
+    ConstraintAnimationBinding(const ConstraintPropertyText* table, uint32_t count, uint32_t sourceTransformNumber,
+                               uint32_t weightNumber, bool axisSuffix);
+
+    bool GenerateBinding(const core::string& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
+    // Accepts every identifier; the target is not consulted.
+    const RuntimeType* BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
+    core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
+
+    // "sourceTransform" of source i; other properties are the kind's.
+    void SetPPtrValue(const BoundCurve& bound, InstanceID value) const override;
+    InstanceID GetPPtrValue(const BoundCurve& bound) const override;
+
+protected:
+    ConstraintValueKind KindOf(uint32_t property) const;
+    uint32_t GetWeightNumber() const { return m_WeightNumber; }
+    // The weight of source i, 0 past the list.
+    static float GetSourceWeight(const IConstraint& constraint, int32_t index);
+    static void SetSourceWeight(IConstraint& constraint, int32_t index, float value);
+    static bool IsSet(float value) { return value < -0.001f || value > 0.001f; }
+    // The world-up object of the kinds that have one.
+    virtual bool GetWorldUpObject(const BoundCurve&, uint32_t, InstanceID&) const { return false; }
+    virtual bool SetWorldUpObject(const BoundCurve&, uint32_t, InstanceID) const { return false; }
+
+private:
+    const ConstraintPropertyText* m_Table;
+    uint32_t m_Count;
+    uint32_t m_SourceTransformNumber;
+    uint32_t m_WeightNumber;
+    bool m_AxisSuffix;
+};
+
+// Class initialisation and clean-up of the position, rotation and scale kinds.
+void RegisterPositionConstraintAnimationBinding();
+void UnregisterPositionConstraintAnimationBinding();
+void RegisterRotationConstraintAnimationBinding();
+void UnregisterRotationConstraintAnimationBinding();
+void RegisterScaleConstraintAnimationBinding();
+void UnregisterScaleConstraintAnimationBinding();

@@ -1,0 +1,139 @@
+#include "Modules/Animation/Constraints/ParentConstraintAnimationBinding.h"
+
+#include "Modules/Animation/Constraints/ConstraintAnimationBinding.h"
+#include "Modules/Animation/Constraints/ParentConstraint.h"
+#include "Runtime/Interfaces/AnimationBindingSlot.h"
+
+namespace parentconstraintbinding
+{
+enum : uint32_t
+{
+    kWeight = 0,
+    kTranslationAxisX = 1,
+    kRotationAxisX = 4,
+    kActive = 7,
+    kTranslationOffsetX = 8,
+    kRotationOffsetX = 11,
+    kSourceTransform = 14,
+    kSourceWeight = 15,
+    kTableSize = 16,
+};
+
+// The y and z entries of the offsets are reached through the attribute's last letter.
+const ConstraintPropertyText kParentTable[kTableSize] = {
+    {"m_Weight", kConstraintValueFloat},
+    {"m_AffectTranslationX", kConstraintValueBool},
+    {"m_AffectTranslationY", kConstraintValueBool},
+    {"m_AffectTranslationZ", kConstraintValueBool},
+    {"m_AffectRotationX", kConstraintValueBool},
+    {"m_AffectRotationY", kConstraintValueBool},
+    {"m_AffectRotationZ", kConstraintValueBool},
+    {"m_Active", kConstraintValueBool},
+    {"m_TranslationOffsets.Array.data[", kConstraintValueFloat},
+    {nullptr, kConstraintValueFloat},
+    {nullptr, kConstraintValueFloat},
+    {"m_RotationOffsets.Array.data[", kConstraintValueFloat},
+    {nullptr, kConstraintValueFloat},
+    {nullptr, kConstraintValueFloat},
+    {"sourceTransform", kConstraintValueReference},
+    {"weight", kConstraintValueFloat},
+};
+
+class ParentConstraintAnimationBinding final : public ConstraintAnimationBinding
+{
+public:
+    ParentConstraintAnimationBinding()
+        : ConstraintAnimationBinding(kParentTable, kTableSize, kSourceTransform, kSourceWeight, true)
+    {
+    }
+
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        ParentConstraint* c = Target(bound);
+        if (c == nullptr)
+            return 0.0f;
+        const uint32_t property = constraintbinding::Property(bound);
+        if (property == kWeight)
+            return c->GetWeight();
+        if (property < kRotationAxisX)
+            return (c->GetTranslationAxes() & (1 << (property - kTranslationAxisX))) != 0 ? 1.0f : 0.0f;
+        if (property < kActive)
+            return (c->GetRotationAxes() & (1 << (property - kRotationAxisX))) != 0 ? 1.0f : 0.0f;
+        if (property == kActive)
+            return c->GetActive() ? 1.0f : 0.0f;
+        if (property < kSourceTransform)
+        {
+            const Vector3f* offset = Offset(*c, property, constraintbinding::SourceIndex(bound));
+            return offset != nullptr ? (*offset)[OffsetAxis(property)] : 0.0f;
+        }
+        if (property == kSourceWeight)
+            return GetSourceWeight(*c, constraintbinding::SourceIndex(bound));
+        return 0.0f;
+    }
+
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        ParentConstraint* c = Target(bound);
+        if (c == nullptr)
+            return;
+        const uint32_t property = constraintbinding::Property(bound);
+        if (property == kWeight)
+            c->SetWeight(value);
+        else if (property < kRotationAxisX)
+        {
+            const int32_t bit = 1 << (property - kTranslationAxisX);
+            c->SetTranslationAxes(IsSet(value) ? c->GetTranslationAxes() | bit : c->GetTranslationAxes() & ~bit);
+        }
+        else if (property < kActive)
+        {
+            const int32_t bit = 1 << (property - kRotationAxisX);
+            c->SetRotationAxes(IsSet(value) ? c->GetRotationAxes() | bit : c->GetRotationAxes() & ~bit);
+        }
+        else if (property == kActive)
+            c->SetActive(IsSet(value));
+        else if (property < kSourceTransform)
+        {
+            if (Vector3f* offset = Offset(*c, property, constraintbinding::SourceIndex(bound)))
+                (*offset)[OffsetAxis(property)] = value;
+        }
+        else if (property == kSourceWeight)
+            SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
+    }
+
+private:
+    static ParentConstraint* Target(const BoundCurve& bound)
+    {
+        Object* target = bound.targetObject;
+        return target != nullptr && target->Is<ParentConstraint>() ? static_cast<ParentConstraint*>(target) : nullptr;
+    }
+    static int OffsetAxis(uint32_t property)
+    {
+        return int(property < kRotationOffsetX ? property - kTranslationOffsetX : property - kRotationOffsetX);
+    }
+    // Entry i of the property's offset list, only while i names a source; a stored list may be shorter than
+    // the sources, and its missing entries read as 0 and take no writes.
+    static Vector3f* Offset(ParentConstraint& c, uint32_t property, int32_t index)
+    {
+        dynamic_array<Vector3f>& offsets =
+            property < kRotationOffsetX ? c.GetTranslationOffsets() : c.GetRotationOffsets();
+        if (index < 0 || size_t(index) >= c.GetSources().size() || size_t(index) >= offsets.size())
+            return nullptr;
+        return &offsets[size_t(index)];
+    }
+};
+
+ParentConstraintAnimationBinding* s_Binding = nullptr;
+} // namespace parentconstraintbinding
+
+void RegisterParentConstraintAnimationBinding()
+{
+    RegisterAnimationBindingSlot(
+        TypeOf<ParentConstraint>(), kParentConstraintBindingKind, parentconstraintbinding::s_Binding,
+        +[] { return ZORVA_NEW(parentconstraintbinding::ParentConstraintAnimationBinding, kMemAnimation)(); });
+}
+
+void UnregisterParentConstraintAnimationBinding()
+{
+    UnregisterAnimationBindingSlot(TypeOf<ParentConstraint>(), kParentConstraintBindingKind,
+                                   parentconstraintbinding::s_Binding);
+}
