@@ -118,7 +118,9 @@ bool SetupRecord(IConstraint& c, dynamic_array<ConstraintJobRecord, 16>& records
     return true;
 }
 
-void WriteBack(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written)
+} // namespace constraintmanager
+
+void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written)
 {
     TransformHierarchy* h = record.target.hierarchy;
     if (h == nullptr)
@@ -138,9 +140,9 @@ void WriteBack(const ConstraintJobRecord& record, const ConstraintJobResult& res
     trs.t = position;
     trs.q = rotation;
     trs.s = scale;
-    const bool positionChanged = Differs(position, oldPosition);
-    const bool rotationChanged = Differs(rotation, oldRotation);
-    const bool scaleChanged = Differs(scale, oldScale);
+    const bool positionChanged = constraintmanager::Differs(position, oldPosition);
+    const bool rotationChanged = constraintmanager::Differs(rotation, oldRotation);
+    const bool scaleChanged = constraintmanager::Differs(scale, oldScale);
     if (!positionChanged && !rotationChanged && !scaleChanged)
         return;
     if (scaleChanged)
@@ -156,6 +158,8 @@ void WriteBack(const ConstraintJobRecord& record, const ConstraintJobResult& res
         dispatch->QueueHierarchy(*h);
 }
 
+namespace constraintmanager
+{
 void EvaluateRange(void* userData, unsigned rangeIndex)
 {
     EvaluateConstraintsJob(static_cast<ConstraintJobData*>(userData), rangeIndex);
@@ -178,8 +182,9 @@ ConstraintManager::~ConstraintManager()
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_ConstraintManagerUpdate] = nullptr;
 }
 
-void ConstraintManager::Update()
+void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
 {
+    batches.clear();
     // Collect, in list order of each execution order.
     dynamic_array<constraintmanager::ConstraintWorkItem> items(kMemTempAlloc);
     WalkBehaviours(
@@ -236,42 +241,49 @@ void ConstraintManager::Update()
               [](const constraintmanager::ConstraintWorkItem& a, const constraintmanager::ConstraintWorkItem& b)
               { return a.depth > b.depth; });
     // After the sort equal depths are adjacent: each run is one batch, deepest first.
-    for (size_t first = 0; first < count;)
+    for (size_t i = 0; i < count; ++i)
     {
-        size_t last = first + 1;
-        while (last < count && items[last].depth == items[first].depth)
-            ++last;
+        if (batches.empty() || batches.back().depth != items[i].depth)
+            batches.emplace_back().depth = items[i].depth;
+        batches.back().constraints.push_back(items[i].constraint);
+    }
+}
 
+void ConstraintManager::Update()
+{
+    dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+    CollectBatches(batches);
+    for (const ConstraintBatch& batch : batches)
+    {
         dynamic_array<ConstraintJobRecord, 16> records(kMemDynamicArray);
-        records.reserve(last - first);
-        for (size_t i = first; i < last; ++i)
-            constraintmanager::SetupRecord(*items[i].constraint, records);
+        records.reserve(batch.constraints.size());
+        for (IConstraint* constraint : batch.constraints)
+            constraintmanager::SetupRecord(*constraint, records);
         dynamic_array<ConstraintJobResult> results(kMemDynamicArray);
         results.resize_initialized(records.size(), ConstraintJobResult());
         dynamic_array<int32_t> written(kMemDynamicArray);
         written.resize_initialized(records.size(), 0);
+        if (records.empty())
+            continue;
 
-        if (!records.empty())
+        JobRange ranges[kMaxJobRanges];
+        const int rangeCount = ConfigureJobRanges(ranges, records.size(), 1);
+        ConstraintJobData data{ranges, records.data(), results.data(), written.data()};
+        if (JobQueueExists())
         {
-            JobRange ranges[kMaxJobRanges];
-            const int rangeCount = ConfigureJobRanges(ranges, records.size(), 1);
-            ConstraintJobData data{ranges, records.data(), results.data(), written.data()};
-            if (JobQueueExists())
-            {
-                ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
-                                   kJobQueueKickNow);
-                if (!m_Fence.IsEmpty())
-                    CompleteFence(m_Fence);
-                m_Fence.Clear();
-            }
-            else
-            {
-                for (int r = 0; r < rangeCount; ++r)
-                    EvaluateConstraintsJob(&data, unsigned(r));
-            }
+            ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
+                               kJobQueueKickNow);
+            if (!m_Fence.IsEmpty())
+                CompleteFence(m_Fence);
+            m_Fence.Clear();
+        }
+        else
+        {
+            // Without a job system (tools) the batch runs here, range by range.
+            for (int r = 0; r < rangeCount; ++r)
+                EvaluateConstraintsJob(&data, unsigned(r));
         }
         for (size_t r = 0; r < records.size(); ++r)
-            constraintmanager::WriteBack(records[r], results[r], written[r]);
-        first = last;
+            WriteConstraintResult(records[r], results[r], written[r]);
     }
 }

@@ -7,6 +7,20 @@
 
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class IConstraint;
+struct ConstraintJobRecord;
+struct ConstraintJobResult;
+
+// Constraints of one depth, evaluated together: none depends on another through sources or ancestry.
+struct ConstraintBatch
+{
+    int32_t depth = 0;
+    dynamic_array<IConstraint*> constraints{kMemTempAlloc};
+};
 
 class ConstraintManager : public BaseBehaviourManager
 {
@@ -17,10 +31,17 @@ public:
     ~ConstraintManager() override;
 
     void Update() override;
+    // Integrates the pending lists and orders the active constraints with sources into batches, deepest
+    // (first to run) first.
+    void CollectBatches(dynamic_array<ConstraintBatch>& batches);
 
 private:
     JobFence m_Fence;
 };
+
+// Writes one evaluated record into its target's local values (the rotation normalised) and marks what
+// changed for the interested transform systems as the Transform setters do.
+void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written);
 
 // Null before start-up and after shutdown.
 ConstraintManager* GetConstraintManager();
