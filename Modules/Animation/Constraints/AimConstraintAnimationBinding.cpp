@@ -29,24 +29,24 @@ const ConstraintPropertyText kAimTable[kTableSize] = {
     {"weight", kConstraintValueFloat},
 };
 
-class AimConstraintAnimationBinding final : public ConstraintAnimationBinding
+class AimConstraintAnimationBinding final : public WorldUpConstraintAnimationBinding<AimConstraint, kWorldUpObject>
 {
 public:
     AimConstraintAnimationBinding()
-        : ConstraintAnimationBinding(kAimTable, kTableSize, kSourceTransform, kSourceWeight, false)
+        : WorldUpConstraintAnimationBinding(kAimTable, kTableSize, kSourceTransform, kSourceWeight, false)
     {
     }
 
     float GetFloatValue(const BoundCurve& bound) const override
     {
-        const AimConstraint* c = Target(bound);
+        const AimConstraint* c = Target<AimConstraint>(bound);
         if (c == nullptr)
             return 0.0f;
         const uint32_t property = constraintbinding::Property(bound);
         if (property == kWeight)
             return c->GetWeight();
         if (property < kActive)
-            return (c->GetRotationAxes() & (1 << (property - kAxisX))) != 0 ? 1.0f : 0.0f;
+            return AxisValue(c->GetRotationAxes(), property - kAxisX);
         if (property == kActive)
             return c->GetActive() ? 1.0f : 0.0f;
         if (property == kSourceWeight)
@@ -56,48 +56,18 @@ public:
 
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
-        AimConstraint* c = Target(bound);
+        AimConstraint* c = Target<AimConstraint>(bound);
         if (c == nullptr)
             return;
         const uint32_t property = constraintbinding::Property(bound);
         if (property == kWeight)
             c->SetWeight(value);
         else if (property < kActive)
-        {
-            const int32_t bit = 1 << (property - kAxisX);
-            c->SetRotationAxes(IsSet(value) ? c->GetRotationAxes() | bit : c->GetRotationAxes() & ~bit);
-        }
+            c->SetRotationAxes(WithAxis(c->GetRotationAxes(), property - kAxisX, value));
         else if (property == kActive)
             c->SetActive(IsSet(value));
         else if (property == kSourceWeight)
             SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
-    }
-
-protected:
-    bool GetWorldUpObject(const BoundCurve& bound, uint32_t property, InstanceID& value) const override
-    {
-        const AimConstraint* c = Target(bound);
-        if (c == nullptr || property != kWorldUpObject)
-            return false;
-        value = c->GetWorldUpObject().GetInstanceID();
-        return true;
-    }
-    bool SetWorldUpObject(const BoundCurve& bound, uint32_t property, InstanceID value) const override
-    {
-        AimConstraint* c = Target(bound);
-        if (c == nullptr || property != kWorldUpObject)
-            return false;
-        PPtr<Transform> up;
-        up.SetInstanceID(value);
-        c->SetWorldUpObject(up);
-        return true;
-    }
-
-private:
-    static AimConstraint* Target(const BoundCurve& bound)
-    {
-        Object* target = bound.targetObject;
-        return target != nullptr && target->Is<AimConstraint>() ? static_cast<AimConstraint*>(target) : nullptr;
     }
 };
 

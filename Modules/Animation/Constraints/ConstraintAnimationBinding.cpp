@@ -227,7 +227,7 @@ public:
 
     float GetFloatValue(const BoundCurve& bound) const override
     {
-        const Constraint* c = Target(bound);
+        const Constraint* c = Target<Constraint>(bound);
         if (c == nullptr)
             return 0.0f;
         const uint32_t property = constraintbinding::Property(bound);
@@ -238,7 +238,7 @@ public:
         if (property < kAxisX)
             return Kind::Offset(*c)[property - kOffsetX];
         if (property < kActive)
-            return (Kind::Axes(*c) & (1 << (property - kAxisX))) != 0 ? 1.0f : 0.0f;
+            return AxisValue(Kind::Axes(*c), property - kAxisX);
         if (property == kActive)
             return c->GetActive() ? 1.0f : 0.0f;
         if (property == kSourceWeight)
@@ -248,7 +248,7 @@ public:
 
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
-        Constraint* c = Target(bound);
+        Constraint* c = Target<Constraint>(bound);
         if (c == nullptr)
             return;
         const uint32_t property = constraintbinding::Property(bound);
@@ -267,21 +267,11 @@ public:
             Kind::SetOffset(*c, v);
         }
         else if (property < kActive)
-        {
-            const int32_t bit = 1 << (property - kAxisX);
-            Kind::SetAxes(*c, IsSet(value) ? Kind::Axes(*c) | bit : Kind::Axes(*c) & ~bit);
-        }
+            Kind::SetAxes(*c, WithAxis(Kind::Axes(*c), property - kAxisX, value));
         else if (property == kActive)
             c->SetActive(IsSet(value));
         else if (property == kSourceWeight)
             SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
-    }
-
-private:
-    static Constraint* Target(const BoundCurve& bound)
-    {
-        Object* target = bound.targetObject;
-        return target != nullptr && target->Is<Constraint>() ? static_cast<Constraint*>(target) : nullptr;
     }
 };
 

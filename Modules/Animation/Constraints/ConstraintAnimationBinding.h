@@ -6,11 +6,13 @@
 // all ones for properties of the whole constraint. The bindings hold no state; every value lives in the
 // component.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 
 #include <cstdint>
 
 class IConstraint;
+class Transform;
 
 enum ConstraintValueKind : uint8_t
 {
@@ -76,6 +78,18 @@ protected:
     static float GetSourceWeight(const IConstraint& constraint, int32_t index);
     static void SetSourceWeight(IConstraint& constraint, int32_t index, float value);
     static bool IsSet(float value) { return value < -0.001f || value > 0.001f; }
+    // Bit `axis` (0 x, 1 y, 2 z) of an axis mask as a curve value, and the mask with that bit set by one.
+    static float AxisValue(int32_t mask, uint32_t axis) { return (mask & (1 << axis)) != 0 ? 1.0f : 0.0f; }
+    static int32_t WithAxis(int32_t mask, uint32_t axis, float value)
+    {
+        return IsSet(value) ? mask | (1 << axis) : mask & ~(1 << axis);
+    }
+    // The curve's component when it is one of T (or derived from it).
+    template <class T> static T* Target(const BoundCurve& bound)
+    {
+        Object* target = bound.targetObject;
+        return target != nullptr && target->Is<T>() ? static_cast<T*>(target) : nullptr;
+    }
     // The world-up object of the kinds that have one.
     virtual bool GetWorldUpObject(const BoundCurve&, uint32_t, InstanceID&) const { return false; }
     virtual bool SetWorldUpObject(const BoundCurve&, uint32_t, InstanceID) const { return false; }
@@ -86,6 +100,31 @@ private:
     uint32_t m_SourceTransformNumber;
     uint32_t m_WeightNumber;
     bool m_AxisSuffix;
+};
+
+// The kinds with a world-up object (aim, look-at) at property number WorldUp.
+template <class T, uint32_t WorldUp> class WorldUpConstraintAnimationBinding : public ConstraintAnimationBinding
+{
+public:
+    using ConstraintAnimationBinding::ConstraintAnimationBinding;
+
+protected:
+    bool GetWorldUpObject(const BoundCurve& bound, uint32_t property, InstanceID& value) const override
+    {
+        const T* c = Target<T>(bound);
+        if (c == nullptr || property != WorldUp)
+            return false;
+        value = c->GetWorldUpObject().GetInstanceID();
+        return true;
+    }
+    bool SetWorldUpObject(const BoundCurve& bound, uint32_t property, InstanceID value) const override
+    {
+        T* c = Target<T>(bound);
+        if (c == nullptr || property != WorldUp)
+            return false;
+        c->SetWorldUpObject(PPtr<Transform>::FromInstanceID(value));
+        return true;
+    }
 };
 
 // Class initialisation and clean-up of the position, rotation and scale kinds.

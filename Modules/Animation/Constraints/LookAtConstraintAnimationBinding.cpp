@@ -28,17 +28,18 @@ const ConstraintPropertyText kLookAtTable[kTableSize] = {
     {"m_Roll", kConstraintValueFloat},
 };
 
-class LookAtConstraintAnimationBinding final : public ConstraintAnimationBinding
+class LookAtConstraintAnimationBinding final
+    : public WorldUpConstraintAnimationBinding<LookAtConstraint, kWorldUpObject>
 {
 public:
     LookAtConstraintAnimationBinding()
-        : ConstraintAnimationBinding(kLookAtTable, kTableSize, kSourceTransform, kSourceWeight, false)
+        : WorldUpConstraintAnimationBinding(kLookAtTable, kTableSize, kSourceTransform, kSourceWeight, false)
     {
     }
 
     float GetFloatValue(const BoundCurve& bound) const override
     {
-        const LookAtConstraint* c = Target(bound);
+        const LookAtConstraint* c = Target<LookAtConstraint>(bound);
         if (c == nullptr)
             return 0.0f;
         switch (constraintbinding::Property(bound))
@@ -58,7 +59,7 @@ public:
 
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
-        LookAtConstraint* c = Target(bound);
+        LookAtConstraint* c = Target<LookAtConstraint>(bound);
         if (c == nullptr)
             return;
         switch (constraintbinding::Property(bound))
@@ -78,33 +79,6 @@ public:
         default:
             break;
         }
-    }
-
-protected:
-    bool GetWorldUpObject(const BoundCurve& bound, uint32_t property, InstanceID& value) const override
-    {
-        const LookAtConstraint* c = Target(bound);
-        if (c == nullptr || property != kWorldUpObject)
-            return false;
-        value = c->GetWorldUpObject().GetInstanceID();
-        return true;
-    }
-    bool SetWorldUpObject(const BoundCurve& bound, uint32_t property, InstanceID value) const override
-    {
-        LookAtConstraint* c = Target(bound);
-        if (c == nullptr || property != kWorldUpObject)
-            return false;
-        PPtr<Transform> up;
-        up.SetInstanceID(value);
-        c->SetWorldUpObject(up);
-        return true;
-    }
-
-private:
-    static LookAtConstraint* Target(const BoundCurve& bound)
-    {
-        Object* target = bound.targetObject;
-        return target != nullptr && target->Is<LookAtConstraint>() ? static_cast<LookAtConstraint*>(target) : nullptr;
     }
 };
 

@@ -49,16 +49,16 @@ public:
 
     float GetFloatValue(const BoundCurve& bound) const override
     {
-        ParentConstraint* c = Target(bound);
+        ParentConstraint* c = Target<ParentConstraint>(bound);
         if (c == nullptr)
             return 0.0f;
         const uint32_t property = constraintbinding::Property(bound);
         if (property == kWeight)
             return c->GetWeight();
         if (property < kRotationAxisX)
-            return (c->GetTranslationAxes() & (1 << (property - kTranslationAxisX))) != 0 ? 1.0f : 0.0f;
+            return AxisValue(c->GetTranslationAxes(), property - kTranslationAxisX);
         if (property < kActive)
-            return (c->GetRotationAxes() & (1 << (property - kRotationAxisX))) != 0 ? 1.0f : 0.0f;
+            return AxisValue(c->GetRotationAxes(), property - kRotationAxisX);
         if (property == kActive)
             return c->GetActive() ? 1.0f : 0.0f;
         if (property < kSourceTransform)
@@ -73,22 +73,16 @@ public:
 
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
-        ParentConstraint* c = Target(bound);
+        ParentConstraint* c = Target<ParentConstraint>(bound);
         if (c == nullptr)
             return;
         const uint32_t property = constraintbinding::Property(bound);
         if (property == kWeight)
             c->SetWeight(value);
         else if (property < kRotationAxisX)
-        {
-            const int32_t bit = 1 << (property - kTranslationAxisX);
-            c->SetTranslationAxes(IsSet(value) ? c->GetTranslationAxes() | bit : c->GetTranslationAxes() & ~bit);
-        }
+            c->SetTranslationAxes(WithAxis(c->GetTranslationAxes(), property - kTranslationAxisX, value));
         else if (property < kActive)
-        {
-            const int32_t bit = 1 << (property - kRotationAxisX);
-            c->SetRotationAxes(IsSet(value) ? c->GetRotationAxes() | bit : c->GetRotationAxes() & ~bit);
-        }
+            c->SetRotationAxes(WithAxis(c->GetRotationAxes(), property - kRotationAxisX, value));
         else if (property == kActive)
             c->SetActive(IsSet(value));
         else if (property < kSourceTransform)
@@ -101,11 +95,6 @@ public:
     }
 
 private:
-    static ParentConstraint* Target(const BoundCurve& bound)
-    {
-        Object* target = bound.targetObject;
-        return target != nullptr && target->Is<ParentConstraint>() ? static_cast<ParentConstraint*>(target) : nullptr;
-    }
     static int OffsetAxis(uint32_t property)
     {
         return int(property < kRotationOffsetX ? property - kTranslationOffsetX : property - kRotationOffsetX);
