@@ -33,41 +33,23 @@ class AimConstraintAnimationBinding final : public WorldUpConstraintAnimationBin
 {
 public:
     AimConstraintAnimationBinding()
-        : WorldUpConstraintAnimationBinding(kAimTable, kTableSize, kSourceTransform, kSourceWeight, false)
+        : WorldUpConstraintAnimationBinding(kAimTable, kTableSize, {kWeight, kActive, kSourceTransform, kSourceWeight},
+                                            false)
     {
     }
 
-    float GetFloatValue(const BoundCurve& bound) const override
+protected:
+    float GetOwnFloat(IConstraint& constraint, uint32_t property, int32_t) const override
     {
-        const AimConstraint* c = Target<AimConstraint>(bound);
-        if (c == nullptr)
-            return 0.0f;
-        const uint32_t property = constraintbinding::Property(bound);
-        if (property == kWeight)
-            return c->GetWeight();
-        if (property < kActive)
-            return AxisValue(c->GetRotationAxes(), property - kAxisX);
-        if (property == kActive)
-            return c->GetActive() ? 1.0f : 0.0f;
-        if (property == kSourceWeight)
-            return GetSourceWeight(*c, constraintbinding::SourceIndex(bound));
-        return 0.0f;
+        const AimConstraint* c = As<AimConstraint>(constraint);
+        return c != nullptr && property < kActive ? AxisValue(c->GetRotationAxes(), property - kAxisX) : 0.0f;
     }
 
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void SetOwnFloat(IConstraint& constraint, uint32_t property, int32_t, float value) const override
     {
-        AimConstraint* c = Target<AimConstraint>(bound);
-        if (c == nullptr)
-            return;
-        const uint32_t property = constraintbinding::Property(bound);
-        if (property == kWeight)
-            c->SetWeight(value);
-        else if (property < kActive)
+        AimConstraint* c = As<AimConstraint>(constraint);
+        if (c != nullptr && property < kActive)
             c->SetRotationAxes(WithAxis(c->GetRotationAxes(), property - kAxisX, value));
-        else if (property == kActive)
-            c->SetActive(IsSet(value));
-        else if (property == kSourceWeight)
-            SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
     }
 };
 

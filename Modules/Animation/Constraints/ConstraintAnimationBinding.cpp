@@ -36,10 +36,8 @@ int32_t constraintbinding::BracketIndex(const core::string& attribute)
 }
 
 ConstraintAnimationBinding::ConstraintAnimationBinding(const ConstraintPropertyText* table, uint32_t count,
-                                                       uint32_t sourceTransformNumber, uint32_t weightNumber,
-                                                       bool axisSuffix)
-    : m_Table(table), m_Count(count), m_SourceTransformNumber(sourceTransformNumber), m_WeightNumber(weightNumber),
-      m_AxisSuffix(axisSuffix)
+                                                       const ConstraintSharedNumbers& numbers, bool axisSuffix)
+    : m_Table(table), m_Count(count), m_Numbers(numbers), m_AxisSuffix(axisSuffix)
 {
 }
 
@@ -69,10 +67,10 @@ bool ConstraintAnimationBinding::GenerateBinding(const core::string& attribute, 
         index = constraintbindingtext::BeginsWith(attribute, constraintbindingtext::kSourcesPrefix)
                     ? constraintbinding::BracketIndex(attribute)
                     : -1;
-        if (constraintbindingtext::Contains(attribute, m_Table[m_SourceTransformNumber].text))
-            property = int32_t(m_SourceTransformNumber);
-        else if (constraintbindingtext::Contains(attribute, m_Table[m_WeightNumber].text))
-            property = int32_t(m_WeightNumber);
+        if (constraintbindingtext::Contains(attribute, m_Table[m_Numbers.sourceTransform].text))
+            property = int32_t(m_Numbers.sourceTransform);
+        else if (constraintbindingtext::Contains(attribute, m_Table[m_Numbers.sourceWeight].text))
+            property = int32_t(m_Numbers.sourceWeight);
     }
     if (property < 0)
         return false;
@@ -104,17 +102,42 @@ const RuntimeType* ConstraintAnimationBinding::BindValue(Object&, const GenericB
     }
 }
 
-float ConstraintAnimationBinding::GetSourceWeight(const IConstraint& constraint, int32_t index)
+float ConstraintAnimationBinding::GetFloatValue(const BoundCurve& bound) const
 {
-    const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
-    return index >= 0 && size_t(index) < sources.size() ? sources[size_t(index)].weight : 0.0f;
+    IConstraint* c = Target<IConstraint>(bound);
+    if (c == nullptr)
+        return 0.0f;
+    const uint32_t property = constraintbinding::Property(bound);
+    const int32_t index = constraintbinding::SourceIndex(bound);
+    if (property == m_Numbers.weight)
+        return c->GetWeight();
+    if (property == m_Numbers.active)
+        return c->GetActive() ? 1.0f : 0.0f;
+    if (property == m_Numbers.sourceWeight)
+        return index >= 0 && size_t(index) < c->GetSources().size() ? c->GetSources()[size_t(index)].weight : 0.0f;
+    if (property == m_Numbers.sourceTransform || property >= m_Count)
+        return 0.0f;
+    return GetOwnFloat(*c, property, index);
 }
 
-void ConstraintAnimationBinding::SetSourceWeight(IConstraint& constraint, int32_t index, float value)
+void ConstraintAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
 {
-    dynamic_array<ConstraintSource>& sources = constraint.GetSources();
-    if (index >= 0 && size_t(index) < sources.size())
-        sources[size_t(index)].weight = value;
+    IConstraint* c = Target<IConstraint>(bound);
+    if (c == nullptr)
+        return;
+    const uint32_t property = constraintbinding::Property(bound);
+    const int32_t index = constraintbinding::SourceIndex(bound);
+    if (property == m_Numbers.weight)
+        c->SetWeight(value);
+    else if (property == m_Numbers.active)
+        c->SetActive(IsSet(value));
+    else if (property == m_Numbers.sourceWeight)
+    {
+        if (index >= 0 && size_t(index) < c->GetSources().size())
+            c->GetSources()[size_t(index)].weight = value;
+    }
+    else if (property != m_Numbers.sourceTransform && property < m_Count)
+        SetOwnFloat(*c, property, index, value);
 }
 
 void ConstraintAnimationBinding::SetPPtrValue(const BoundCurve& bound, InstanceID value) const
@@ -122,7 +145,7 @@ void ConstraintAnimationBinding::SetPPtrValue(const BoundCurve& bound, InstanceI
     if (bound.targetObject == nullptr || !bound.targetObject->Is<IConstraint>())
         return;
     const uint32_t property = constraintbinding::Property(bound);
-    if (property != m_SourceTransformNumber)
+    if (property != m_Numbers.sourceTransform)
     {
         SetWorldUpObject(bound, property, value);
         return;
@@ -138,7 +161,7 @@ InstanceID ConstraintAnimationBinding::GetPPtrValue(const BoundCurve& bound) con
     if (bound.targetObject == nullptr || !bound.targetObject->Is<IConstraint>())
         return kInstanceIDNone;
     const uint32_t property = constraintbinding::Property(bound);
-    if (property != m_SourceTransformNumber)
+    if (property != m_Numbers.sourceTransform)
     {
         InstanceID id = kInstanceIDNone;
         return GetWorldUpObject(bound, property, id) ? id : kInstanceIDNone;
@@ -221,45 +244,36 @@ template <class Kind> class TransformConstraintAnimationBinding final : public C
 
 public:
     explicit TransformConstraintAnimationBinding(const ConstraintPropertyText* table)
-        : ConstraintAnimationBinding(table, kTableSize, kSourceTransform, kSourceWeight, false)
+        : ConstraintAnimationBinding(table, kTableSize, {kWeight, kActive, kSourceTransform, kSourceWeight}, false)
     {
     }
 
-    float GetFloatValue(const BoundCurve& bound) const override
+protected:
+    float GetOwnFloat(IConstraint& constraint, uint32_t property, int32_t) const override
     {
-        const Constraint* c = Target<Constraint>(bound);
+        const Constraint* c = As<Constraint>(constraint);
         if (c == nullptr)
             return 0.0f;
-        const uint32_t property = constraintbinding::Property(bound);
         if (property < kWeight)
             return Kind::Rest(*c)[property - kAtRestX];
-        if (property == kWeight)
-            return c->GetWeight();
         if (property < kAxisX)
             return Kind::Offset(*c)[property - kOffsetX];
         if (property < kActive)
             return AxisValue(Kind::Axes(*c), property - kAxisX);
-        if (property == kActive)
-            return c->GetActive() ? 1.0f : 0.0f;
-        if (property == kSourceWeight)
-            return GetSourceWeight(*c, constraintbinding::SourceIndex(bound));
         return 0.0f;
     }
 
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void SetOwnFloat(IConstraint& constraint, uint32_t property, int32_t, float value) const override
     {
-        Constraint* c = Target<Constraint>(bound);
+        Constraint* c = As<Constraint>(constraint);
         if (c == nullptr)
             return;
-        const uint32_t property = constraintbinding::Property(bound);
         if (property < kWeight)
         {
             Vector3f v = Kind::Rest(*c);
             v[property - kAtRestX] = value;
             Kind::SetRest(*c, v);
         }
-        else if (property == kWeight)
-            c->SetWeight(value);
         else if (property < kAxisX)
         {
             Vector3f v = Kind::Offset(*c);
@@ -268,10 +282,6 @@ public:
         }
         else if (property < kActive)
             Kind::SetAxes(*c, WithAxis(Kind::Axes(*c), property - kAxisX, value));
-        else if (property == kActive)
-            c->SetActive(IsSet(value));
-        else if (property == kSourceWeight)
-            SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
     }
 };
 

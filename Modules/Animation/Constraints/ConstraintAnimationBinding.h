@@ -6,12 +6,12 @@
 // all ones for properties of the whole constraint. The bindings hold no state; every value lives in the
 // component.
 
+#include "Modules/Animation/Constraints/IConstraint.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 
 #include <cstdint>
 
-class IConstraint;
 class Transform;
 
 enum ConstraintValueKind : uint8_t
@@ -53,13 +53,26 @@ inline int32_t SourceIndex(const BoundCurve& bound)
 int32_t BracketIndex(const core::string& attribute);
 } // namespace constraintbinding
 
+// Where a kind's table holds the properties every kind has.
+struct ConstraintSharedNumbers
+{
+    uint32_t weight;
+    uint32_t active;
+    uint32_t sourceTransform;
+    uint32_t sourceWeight;
+};
+
 // What the six kinds share: attribute texts to identifiers through the kind's table, the value kinds, the
-// per-source entries and the empty path conversions.
+// weight, the active switch, the per-source entries and the empty path conversions.
 class ConstraintAnimationBinding : public IAnimationBinding
 {
 public:
-    ConstraintAnimationBinding(const ConstraintPropertyText* table, uint32_t count, uint32_t sourceTransformNumber,
-                               uint32_t weightNumber, bool axisSuffix);
+    ConstraintAnimationBinding(const ConstraintPropertyText* table, uint32_t count,
+                               const ConstraintSharedNumbers& numbers, bool axisSuffix);
+
+    // The shared properties here, the kind's own through GetOwnFloat and SetOwnFloat.
+    float GetFloatValue(const BoundCurve& bound) const final;
+    void SetFloatValue(const BoundCurve& bound, float value) const final;
 
     bool GenerateBinding(const core::string& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
     // Accepts every identifier; the target is not consulted.
@@ -73,10 +86,9 @@ public:
 
 protected:
     ConstraintValueKind KindOf(uint32_t property) const;
-    uint32_t GetWeightNumber() const { return m_WeightNumber; }
-    // The weight of source i, 0 past the list.
-    static float GetSourceWeight(const IConstraint& constraint, int32_t index);
-    static void SetSourceWeight(IConstraint& constraint, int32_t index, float value);
+    // A property of the kind's own on the curve's component; index is the identifier's source index.
+    virtual float GetOwnFloat(IConstraint& constraint, uint32_t property, int32_t index) const = 0;
+    virtual void SetOwnFloat(IConstraint& constraint, uint32_t property, int32_t index, float value) const = 0;
     static bool IsSet(float value) { return value < -0.001f || value > 0.001f; }
     // Bit `axis` (0 x, 1 y, 2 z) of an axis mask as a curve value, and the mask with that bit set by one.
     static float AxisValue(int32_t mask, uint32_t axis) { return (mask & (1 << axis)) != 0 ? 1.0f : 0.0f; }
@@ -90,6 +102,10 @@ protected:
         Object* target = bound.targetObject;
         return target != nullptr && target->Is<T>() ? static_cast<T*>(target) : nullptr;
     }
+    template <class T> static T* As(IConstraint& constraint)
+    {
+        return constraint.Is<T>() ? static_cast<T*>(&constraint) : nullptr;
+    }
     // The world-up object of the kinds that have one.
     virtual bool GetWorldUpObject(const BoundCurve&, uint32_t, InstanceID&) const { return false; }
     virtual bool SetWorldUpObject(const BoundCurve&, uint32_t, InstanceID) const { return false; }
@@ -97,8 +113,7 @@ protected:
 private:
     const ConstraintPropertyText* m_Table;
     uint32_t m_Count;
-    uint32_t m_SourceTransformNumber;
-    uint32_t m_WeightNumber;
+    ConstraintSharedNumbers m_Numbers;
     bool m_AxisSuffix;
 };
 

@@ -33,52 +33,24 @@ class LookAtConstraintAnimationBinding final
 {
 public:
     LookAtConstraintAnimationBinding()
-        : WorldUpConstraintAnimationBinding(kLookAtTable, kTableSize, kSourceTransform, kSourceWeight, false)
+        : WorldUpConstraintAnimationBinding(kLookAtTable, kTableSize,
+                                            {kWeight, kActive, kSourceTransform, kSourceWeight}, false)
     {
     }
 
-    float GetFloatValue(const BoundCurve& bound) const override
+protected:
+    // The roll is the kind's one property of its own.
+    float GetOwnFloat(IConstraint& constraint, uint32_t property, int32_t) const override
     {
-        const LookAtConstraint* c = Target<LookAtConstraint>(bound);
-        if (c == nullptr)
-            return 0.0f;
-        switch (constraintbinding::Property(bound))
-        {
-        case kWeight:
-            return c->GetWeight();
-        case kActive:
-            return c->GetActive() ? 1.0f : 0.0f;
-        case kSourceWeight:
-            return GetSourceWeight(*c, constraintbinding::SourceIndex(bound));
-        case kRoll:
-            return c->GetRoll();
-        default:
-            return 0.0f;
-        }
+        const LookAtConstraint* c = As<LookAtConstraint>(constraint);
+        return c != nullptr && property == kRoll ? c->GetRoll() : 0.0f;
     }
 
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void SetOwnFloat(IConstraint& constraint, uint32_t property, int32_t, float value) const override
     {
-        LookAtConstraint* c = Target<LookAtConstraint>(bound);
-        if (c == nullptr)
-            return;
-        switch (constraintbinding::Property(bound))
-        {
-        case kWeight:
-            c->SetWeight(value);
-            break;
-        case kActive:
-            c->SetActive(IsSet(value));
-            break;
-        case kSourceWeight:
-            SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
-            break;
-        case kRoll:
+        LookAtConstraint* c = As<LookAtConstraint>(constraint);
+        if (c != nullptr && property == kRoll)
             c->SetRoll(value);
-            break;
-        default:
-            break;
-        }
     }
 };
 

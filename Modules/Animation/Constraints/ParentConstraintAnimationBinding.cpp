@@ -43,55 +43,36 @@ class ParentConstraintAnimationBinding final : public ConstraintAnimationBinding
 {
 public:
     ParentConstraintAnimationBinding()
-        : ConstraintAnimationBinding(kParentTable, kTableSize, kSourceTransform, kSourceWeight, true)
+        : ConstraintAnimationBinding(kParentTable, kTableSize, {kWeight, kActive, kSourceTransform, kSourceWeight},
+                                     true)
     {
     }
 
-    float GetFloatValue(const BoundCurve& bound) const override
+protected:
+    float GetOwnFloat(IConstraint& constraint, uint32_t property, int32_t index) const override
     {
-        ParentConstraint* c = Target<ParentConstraint>(bound);
+        ParentConstraint* c = As<ParentConstraint>(constraint);
         if (c == nullptr)
             return 0.0f;
-        const uint32_t property = constraintbinding::Property(bound);
-        if (property == kWeight)
-            return c->GetWeight();
         if (property < kRotationAxisX)
             return AxisValue(c->GetTranslationAxes(), property - kTranslationAxisX);
         if (property < kActive)
             return AxisValue(c->GetRotationAxes(), property - kRotationAxisX);
-        if (property == kActive)
-            return c->GetActive() ? 1.0f : 0.0f;
-        if (property < kSourceTransform)
-        {
-            const Vector3f* offset = Offset(*c, property, constraintbinding::SourceIndex(bound));
-            return offset != nullptr ? (*offset)[OffsetAxis(property)] : 0.0f;
-        }
-        if (property == kSourceWeight)
-            return GetSourceWeight(*c, constraintbinding::SourceIndex(bound));
-        return 0.0f;
+        const Vector3f* offset = Offset(*c, property, index);
+        return offset != nullptr ? (*offset)[OffsetAxis(property)] : 0.0f;
     }
 
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void SetOwnFloat(IConstraint& constraint, uint32_t property, int32_t index, float value) const override
     {
-        ParentConstraint* c = Target<ParentConstraint>(bound);
+        ParentConstraint* c = As<ParentConstraint>(constraint);
         if (c == nullptr)
             return;
-        const uint32_t property = constraintbinding::Property(bound);
-        if (property == kWeight)
-            c->SetWeight(value);
-        else if (property < kRotationAxisX)
+        if (property < kRotationAxisX)
             c->SetTranslationAxes(WithAxis(c->GetTranslationAxes(), property - kTranslationAxisX, value));
         else if (property < kActive)
             c->SetRotationAxes(WithAxis(c->GetRotationAxes(), property - kRotationAxisX, value));
-        else if (property == kActive)
-            c->SetActive(IsSet(value));
-        else if (property < kSourceTransform)
-        {
-            if (Vector3f* offset = Offset(*c, property, constraintbinding::SourceIndex(bound)))
-                (*offset)[OffsetAxis(property)] = value;
-        }
-        else if (property == kSourceWeight)
-            SetSourceWeight(*c, constraintbinding::SourceIndex(bound), value);
+        else if (Vector3f* offset = Offset(*c, property, index))
+            (*offset)[OffsetAxis(property)] = value;
     }
 
 private:
