@@ -22,6 +22,7 @@
 #include "Modules/Animation/AnimationModuleRegistration.h"
 #include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/Constraints/AimConstraint.h"
+#include "Modules/Animation/Constraints/ConstraintJob.h"
 #include "Modules/Animation/Constraints/ConstraintManager.h"
 #include "Modules/Animation/Constraints/LookAtConstraint.h"
 #include "Modules/Animation/Constraints/ParentConstraint.h"
@@ -190,9 +191,10 @@ const RuntimeType* ConstraintType(int kind)
     return types[kind % kConstraintKinds];
 }
 
-IConstraint& AddConstraint(GameObject& go, int kind)
+// Null where the game object refuses the component (one of a kind per game object).
+IConstraint* AddConstraint(GameObject& go, int kind)
 {
-    return *static_cast<IConstraint*>(
+    return static_cast<IConstraint*>(
         AddComponent(go, ConstraintType(kind), nullptr, static_cast<core::string*>(nullptr)));
 }
 
@@ -234,7 +236,7 @@ struct SeedConstraint
 void AppendConstraint(std::string& out, const SeedConstraint& seed)
 {
     GameObject& go = CreateGameObject("Seed", "Transform", static_cast<const char*>(nullptr));
-    IConstraint& constraint = AddConstraint(go, seed.kind);
+    IConstraint& constraint = *AddConstraint(go, seed.kind);
     for (int source : seed.sources)
     {
         ConstraintSource entry;
@@ -291,7 +293,7 @@ void WriteConstraintSeeds(const std::string& folder, AnimationClip& clip)
         every.push_back(SeedConstraint{kind, kind % kConstraintTargets, {1 + (kind + 1) % 4, 5}, 2, 2});
     WriteConstraintSeed(folder + "/constraints-every-kind", clip, every);
     WriteConstraintSeed(folder + "/constraints-short-offsets", clip, {{3, 3, {1, 2, 4}, 0, 1}});
-    WriteConstraintSeed(folder + "/constraints-cycle", clip, {{0, 2, {3}, 0, 0}, {3, 2, {3}, 0, 0}, {1, 3, {2}, 0, 0}});
+    WriteConstraintSeed(folder + "/constraints-cycle", clip, {{0, 2, {4}, 0, 0}, {1, 3, {3}, 0, 0}, {3, 0, {2}, 0, 2}});
     WriteConstraintSeed(folder + "/constraints-unresolved-up", clip, {{4, 0, {3}, 5, 0}, {5, 3, {4}, 5, 0}});
 }
 
@@ -312,7 +314,13 @@ bool LoadConstraints(const uint8_t*& data, size_t& size, GameObject* const* targ
         data += 3, size -= 3;
         if (length > size)
             return false;
-        IConstraint& constraint = AddConstraint(*targets[(pick >> 3) % kConstraintTargets], pick & 7);
+        IConstraint* added = AddConstraint(*targets[(pick >> 3) % kConstraintTargets], pick & 7);
+        if (added == nullptr)
+        {
+            data += length, size -= length;
+            continue;
+        }
+        IConstraint& constraint = *added;
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         WriteConstraintBehaviourFields(constraint, bytes);
         const size_t prefix = bytes.size();

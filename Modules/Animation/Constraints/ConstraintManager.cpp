@@ -47,45 +47,46 @@ IConstraint* AsEvaluable(Object* object)
     return constraint->GetActive() && !constraint->GetSources().empty() ? constraint : nullptr;
 }
 
-void AddEvaluableConstraints(const GameObject& go, ConstraintSet& out)
+// The evaluable constraints below the transform, each child's game object and then its children in child
+// order; inactive game objects contribute nothing but are walked. Each component is met once, so counting
+// them is counting the set of them.
+int32_t CountBelow(const Transform& transform)
 {
-    if (!go.IsActive())
-        return;
-    for (const ComponentPair& pair : go.GetComponentContainer())
-        if (IConstraint* constraint = AsEvaluable(pair.component))
-            out.insert(constraint);
-}
-
-// The game object, then each child in child order; inactive game objects contribute nothing but are walked.
-void GatherSubtree(Transform& transform, ConstraintSet& out)
-{
-    if (GameObject* go = transform.GetGameObjectPtr())
-        AddEvaluableConstraints(*go, out);
+    int32_t count = 0;
     for (Transform* child : transform.GetChildrenInternal())
-        if (child != nullptr)
-            GatherSubtree(*child, out);
+    {
+        if (child == nullptr)
+            continue;
+        if (GameObject* go = child->GetGameObjectPtr(); go != nullptr && go->IsActive())
+            for (const ComponentPair& pair : go->GetComponentContainer())
+                count += AsEvaluable(pair.component) != nullptr ? 1 : 0;
+        count += CountBelow(*child);
+    }
+    return count;
 }
 
 // Every constraint on the game object of a resolving source of `constraint` or on an ancestor of it, and
-// theirs in turn; the set is shared by the whole recursion, so each constraint is followed once.
-void GatherDependencies(IConstraint& constraint, ConstraintSet& dependencies, ConstraintSet& scratch)
+// theirs in turn; each constraint enters the set once, so its sources are followed once.
+void GatherDependencies(IConstraint& constraint, ConstraintSet& dependencies, dynamic_array<IConstraint*>& pending)
 {
-    dynamic_array<IConstraint*> found(kMemTempAlloc);
-    for (const ConstraintSource& source : constraint.GetSources())
+    pending.clear();
+    pending.push_back(&constraint);
+    while (!pending.empty())
     {
-        Transform* transform = source.sourceTransform;
-        if (transform == nullptr)
-            continue;
-        scratch.clear();
-        for (Transform* t = transform; t != nullptr; t = t->GetParent())
-            if (GameObject* go = t->GetGameObjectPtr())
-                AddEvaluableConstraints(*go, scratch);
-        for (IConstraint* c : scratch)
-            if (dependencies.insert(c).second)
-                found.push_back(c);
+        IConstraint* c = pending.back();
+        pending.pop_back();
+        for (const ConstraintSource& source : c->GetSources())
+            for (Transform* t = source.sourceTransform; t != nullptr; t = t->GetParent())
+            {
+                GameObject* go = t->GetGameObjectPtr();
+                if (go == nullptr || !go->IsActive())
+                    continue;
+                for (const ComponentPair& pair : go->GetComponentContainer())
+                    if (IConstraint* found = AsEvaluable(pair.component))
+                        if (dependencies.insert(found).second)
+                            pending.push_back(found);
+            }
     }
-    for (IConstraint* c : found)
-        GatherDependencies(*c, dependencies, scratch);
 }
 
 bool Differs(const Vector3f& a, const Vector3f& b)
@@ -207,29 +208,27 @@ void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
     // Below a constraint's game object: one level per constraint further down.
     dynamic_array<int32_t> snapshot(kMemTempAlloc);
     snapshot.resize_uninitialized(count);
-    constraintmanager::ConstraintSet set(kMemTempAlloc), scratch(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
         GameObject* own = items[i].constraint->GetGameObjectPtr();
-        set.clear();
         if (own != nullptr)
             if (Transform* transform = own->GetTransformPtr())
-                constraintmanager::GatherSubtree(*transform, set);
-        for (IConstraint* c : set)
-            if (c->GetGameObjectPtr() != own)
-                ++items[i].depth;
+                items[i].depth += constraintmanager::CountBelow(*transform);
         snapshot[i] = items[i].depth;
     }
 
     // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above.
     core::hash_map<IConstraint*, size_t> itemOf(kMemTempAlloc);
+    itemOf.reserve(count);
     for (size_t i = 0; i < count; ++i)
         itemOf.insert(items[i].constraint, i);
+    constraintmanager::ConstraintSet dependencies(kMemTempAlloc);
+    dynamic_array<IConstraint*> pending(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
-        set.clear();
-        constraintmanager::GatherDependencies(*items[i].constraint, set, scratch);
-        for (IConstraint* c : set)
+        dependencies.clear();
+        constraintmanager::GatherDependencies(*items[i].constraint, dependencies, pending);
+        for (IConstraint* c : dependencies)
         {
             auto found = itemOf.find(c);
             if (found != itemOf.end())
