@@ -1,11 +1,13 @@
 #include "Modules/Animation/Constraints/AimConstraint.h"
 
+#include "Modules/Animation/Constraints/AimConstraintAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(AimConstraint, 895512359, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AimConstraint, 895512359, kTypeNoFlags, &RegisterAimConstraintAnimationBinding,
+                                      nullptr, &UnregisterAimConstraintAnimationBinding)
 
 AimConstraint::AimConstraint(MemLabelId label, ObjectCreationMode mode) : IConstraint(label, mode)
 {

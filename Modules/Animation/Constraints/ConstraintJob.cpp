@@ -22,9 +22,9 @@ ConstraintJobRecord::ConstraintJobRecord()
     : kind(kConstraintJobPosition), translationAtRest(0, 0, 0), rotationAtRest(0, 0, 0), scaleAtRest(1, 1, 1),
       translationOffset(0, 0, 0), rotationOffset(0, 0, 0), scaleOffset(1, 1, 1), weight(0.0f), translationAxes(0),
       rotationAxes(0), scaleAxes(0), aimVector(0, 0, 1), upVector(0, 1, 0), worldUpVector(0, 1, 0),
-      worldUpObject(TransformAccess::Null()), upReference(kUpFixedWorldY), sources(kMemDynamicArray),
-      sourceWeights(kMemDynamicArray), sourceTranslationOffsets(kMemDynamicArray),
-      sourceRotationOffsets(kMemDynamicArray), target(TransformAccess::Null())
+      worldUpObject(TransformAccess::Null()), upReference(kUpFixedWorldY), sources(kMemTempJobAlloc),
+      sourceWeights(kMemTempJobAlloc), sourceTranslationOffsets(kMemTempJobAlloc),
+      sourceRotationOffsets(kMemTempJobAlloc), target(TransformAccess::Null())
 {
 }
 
@@ -57,6 +57,10 @@ ConstraintJobRecord BeginRecord(IConstraint& constraint, ConstraintJobKind kind,
     GameObject* gameObject = constraint.GetGameObjectPtr();
     record.target = gameObject != nullptr ? AccessOf(gameObject->GetTransformPtr()) : TransformAccess::Null();
     const dynamic_array<ConstraintSource>& sources = constraint.GetSources();
+    record.sources.reserve(sources.size());
+    record.sourceWeights.reserve(sources.size());
+    record.sourceTranslationOffsets.reserve(sources.size());
+    record.sourceRotationOffsets.reserve(sources.size());
     for (size_t i = 0; i < sources.size(); ++i)
     {
         Transform* source = sources[i].sourceTransform;

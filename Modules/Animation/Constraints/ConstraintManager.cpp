@@ -1,16 +1,288 @@
 #include "Modules/Animation/Constraints/ConstraintManager.h"
 
-namespace
+#include "Modules/Animation/Constraints/AimConstraint.h"
+#include "Modules/Animation/Constraints/ConstraintJob.h"
+#include "Modules/Animation/Constraints/LookAtConstraint.h"
+#include "Modules/Animation/Constraints/ParentConstraint.h"
+#include "Modules/Animation/Constraints/PositionConstraint.h"
+#include "Modules/Animation/Constraints/RotationConstraint.h"
+#include "Modules/Animation/Constraints/ScaleConstraint.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Containers/hash_map.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Math/Simd/SimdMath.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+#include <algorithm>
+
+namespace constraintmanager
 {
-BaseBehaviourManager* s_ConstraintManager = nullptr;
+RuntimeStatic<ConstraintManager> s_ConstraintManager(kMemAnimation, 16, "Animation", "ConstraintManager");
+
+void ConstraintManagerUpdate()
+{
+    if (ConstraintManager* manager = GetConstraintManager())
+        manager->Update();
 }
 
-BaseBehaviourManager* GetConstraintManagerPtr()
+struct ConstraintWorkItem
 {
-    return s_ConstraintManager;
+    int32_t depth;
+    IConstraint* constraint;
+};
+
+typedef core::hash_set<IConstraint*> ConstraintSet;
+
+// The component's class derives from IConstraint, it is active and has sources; its enabled flag does not count.
+IConstraint* AsEvaluable(Object* object)
+{
+    if (object == nullptr || !object->Is<IConstraint>())
+        return nullptr;
+    IConstraint* constraint = static_cast<IConstraint*>(object);
+    return constraint->GetActive() && !constraint->GetSources().empty() ? constraint : nullptr;
 }
 
-void SetConstraintManagerPtr(BaseBehaviourManager* manager)
+// The evaluable constraints below the transform, each child's game object and then its children in child
+// order; inactive game objects contribute nothing but are walked. Each component is met once, so counting
+// them is counting the set of them.
+int32_t CountBelow(const Transform& transform)
 {
-    s_ConstraintManager = manager;
+    int32_t count = 0;
+    for (Transform* child : transform.GetChildrenInternal())
+    {
+        if (child == nullptr)
+            continue;
+        if (GameObject* go = child->GetGameObjectPtr(); go != nullptr && go->IsActive())
+            for (const ComponentPair& pair : go->GetComponentContainer())
+                count += AsEvaluable(pair.component) != nullptr ? 1 : 0;
+        count += CountBelow(*child);
+    }
+    return count;
+}
+
+// Every constraint on the game object of a resolving source of `constraint` or on an ancestor of it, and
+// theirs in turn; each constraint enters the set once, so its sources are followed once.
+void GatherDependencies(IConstraint& constraint, ConstraintSet& dependencies, dynamic_array<IConstraint*>& pending)
+{
+    pending.clear();
+    pending.push_back(&constraint);
+    while (!pending.empty())
+    {
+        IConstraint* c = pending.back();
+        pending.pop_back();
+        for (const ConstraintSource& source : c->GetSources())
+            for (Transform* t = source.sourceTransform; t != nullptr; t = t->GetParent())
+            {
+                GameObject* go = t->GetGameObjectPtr();
+                if (go == nullptr || !go->IsActive())
+                    continue;
+                for (const ComponentPair& pair : go->GetComponentContainer())
+                    if (IConstraint* found = AsEvaluable(pair.component))
+                        if (dependencies.insert(found).second)
+                            pending.push_back(found);
+            }
+    }
+}
+
+bool Differs(const Vector3f& a, const Vector3f& b)
+{
+    return a.x != b.x || a.y != b.y || a.z != b.z;
+}
+
+bool Differs(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w;
+}
+
+// Tested in this order; each class matches one kind.
+bool SetupRecord(IConstraint& c, dynamic_array<ConstraintJobRecord, 16>& records)
+{
+    if (c.Is<PositionConstraint>())
+        records.push_back(SetupPositionConstraintJob(static_cast<PositionConstraint&>(c)));
+    else if (c.Is<RotationConstraint>())
+        records.push_back(SetupRotationConstraintJob(static_cast<RotationConstraint&>(c)));
+    else if (c.Is<ScaleConstraint>())
+        records.push_back(SetupScaleConstraintJob(static_cast<ScaleConstraint&>(c)));
+    else if (c.Is<AimConstraint>())
+        records.push_back(SetupAimConstraintJob(static_cast<AimConstraint&>(c)));
+    else if (c.Is<ParentConstraint>())
+        records.push_back(SetupParentConstraintJob(static_cast<ParentConstraint&>(c)));
+    else if (c.Is<LookAtConstraint>())
+        records.push_back(SetupLookAtConstraintJob(static_cast<LookAtConstraint&>(c)));
+    else
+        return false;
+    return true;
+}
+
+} // namespace constraintmanager
+
+void WriteConstraintResult(const ConstraintJobRecord& record, const ConstraintJobResult& result, int32_t written)
+{
+    TransformHierarchy* h = record.target.hierarchy;
+    if (h == nullptr)
+        return;
+    const uint32_t index = record.target.index;
+    TransformTRS& trs = h->localTRS[index];
+    const Vector3f oldPosition = trs.t;
+    const Quaternionf oldRotation = trs.q;
+    const Vector3f oldScale = trs.s;
+
+    const Vector3f position = (written & kConstraintWrotePosition) != 0 ? result.position : oldPosition;
+    Quaternionf rotation = (written & kConstraintWroteRotation) != 0 ? result.rotation : oldRotation;
+    const Vector3f scale = (written & kConstraintWroteScale) != 0 ? result.scale : oldScale;
+    const float lengthSquared = Dot(rotation, rotation);
+    rotation = lengthSquared > 1e-30f ? rotation * RsqrtRefined(lengthSquared) : Quaternionf::identity();
+
+    trs.t = position;
+    trs.q = rotation;
+    trs.s = scale;
+    const bool positionChanged = constraintmanager::Differs(position, oldPosition);
+    const bool rotationChanged = constraintmanager::Differs(rotation, oldRotation);
+    const bool scaleChanged = constraintmanager::Differs(scale, oldScale);
+    if (!positionChanged && !rotationChanged && !scaleChanged)
+        return;
+    if (scaleChanged)
+        h->transformType[index] = TransformHierarchy::ComputeTransformType(scale);
+
+    const uint64_t kinds = (positionChanged ? h->systemTranslationMask : 0) |
+                           (rotationChanged ? h->systemRotationMask : 0) | (scaleChanged ? h->systemScaleMask : 0);
+    // A turned or scaled parent moves its descendants; a scaled one also turns them.
+    const uint64_t below = kinds | (rotationChanged || scaleChanged ? h->systemTranslationMask : 0) |
+                           (scaleChanged ? h->systemRotationMask : 0);
+    MarkSelfAndDescendants(*h, index, kinds | h->systemOwnChangeMask, below);
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+        dispatch->QueueHierarchy(*h);
+}
+
+namespace constraintmanager
+{
+void EvaluateRange(void* userData, unsigned rangeIndex)
+{
+    EvaluateConstraintsJob(static_cast<ConstraintJobData*>(userData), rangeIndex);
+}
+} // namespace constraintmanager
+
+ConstraintManager* GetConstraintManager()
+{
+    return constraintmanager::s_ConstraintManager.GetIfExists();
+}
+
+ConstraintManager::ConstraintManager()
+{
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_ConstraintManagerUpdate] =
+        &constraintmanager::ConstraintManagerUpdate;
+}
+
+ConstraintManager::~ConstraintManager()
+{
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_ConstraintManagerUpdate] = nullptr;
+}
+
+void ConstraintManager::CollectBatches(dynamic_array<ConstraintBatch>& batches)
+{
+    batches.clear();
+    // Collect, in list order of each execution order.
+    dynamic_array<constraintmanager::ConstraintWorkItem> items(kMemTempAlloc);
+    WalkBehaviours(
+        [&items](Behaviour& behaviour)
+        {
+            if (IConstraint* constraint = constraintmanager::AsEvaluable(&behaviour))
+                items.push_back(constraintmanager::ConstraintWorkItem{0, constraint});
+        });
+    if (items.empty())
+        return;
+    const size_t count = items.size();
+
+    // On one game object the constraint linked last gets 1 and the one linked first the highest number.
+    {
+        core::hash_map<GameObject*, int32_t> counters(kMemTempAlloc);
+        for (size_t i = count; i-- > 0;)
+            items[i].depth = ++counters[items[i].constraint->GetGameObjectPtr()];
+    }
+
+    // Below a constraint's game object: one level per constraint further down.
+    dynamic_array<int32_t> snapshot(kMemTempAlloc);
+    snapshot.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        GameObject* own = items[i].constraint->GetGameObjectPtr();
+        if (own != nullptr)
+            if (Transform* transform = own->GetTransformPtr())
+                items[i].depth += constraintmanager::CountBelow(*transform);
+        snapshot[i] = items[i].depth;
+    }
+
+    // Whatever a constraint depends on runs earlier: it gains the dependent's depth as it stood above.
+    core::hash_map<IConstraint*, size_t> itemOf(kMemTempAlloc);
+    itemOf.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        itemOf.insert(items[i].constraint, i);
+    constraintmanager::ConstraintSet dependencies(kMemTempAlloc);
+    dynamic_array<IConstraint*> pending(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        dependencies.clear();
+        constraintmanager::GatherDependencies(*items[i].constraint, dependencies, pending);
+        for (IConstraint* c : dependencies)
+        {
+            auto found = itemOf.find(c);
+            if (found != itemOf.end())
+                items[found->second].depth += snapshot[i];
+        }
+    }
+
+    std::sort(items.begin(), items.end(),
+              [](const constraintmanager::ConstraintWorkItem& a, const constraintmanager::ConstraintWorkItem& b)
+              { return a.depth > b.depth; });
+    // After the sort equal depths are adjacent: each run is one batch, deepest first.
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (batches.empty() || batches.back().depth != items[i].depth)
+            batches.emplace_back().depth = items[i].depth;
+        batches.back().constraints.push_back(items[i].constraint);
+    }
+}
+
+void ConstraintManager::Update()
+{
+    dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+    CollectBatches(batches);
+    for (const ConstraintBatch& batch : batches)
+    {
+        dynamic_array<ConstraintJobRecord, 16> records(kMemDynamicArray);
+        records.reserve(batch.constraints.size());
+        for (IConstraint* constraint : batch.constraints)
+            constraintmanager::SetupRecord(*constraint, records);
+        dynamic_array<ConstraintJobResult> results(kMemDynamicArray);
+        results.resize_initialized(records.size(), ConstraintJobResult());
+        dynamic_array<int32_t> written(kMemDynamicArray);
+        written.resize_initialized(records.size(), 0);
+        if (records.empty())
+            continue;
+
+        JobRange ranges[kMaxJobRanges];
+        const int rangeCount = ConfigureJobRanges(ranges, records.size(), 1);
+        ConstraintJobData data{ranges, records.data(), results.data(), written.data()};
+        if (JobQueueExists())
+        {
+            ScheduleJobForEach(m_Fence, &constraintmanager::EvaluateRange, &data, unsigned(rangeCount), nullptr,
+                               kJobQueueKickNow);
+            if (!m_Fence.IsEmpty())
+                CompleteFence(m_Fence);
+            m_Fence.Clear();
+        }
+        else
+        {
+            // Without a job system (tools) the batch runs here, range by range.
+            for (int r = 0; r < rangeCount; ++r)
+                EvaluateConstraintsJob(&data, unsigned(r));
+        }
+        for (size_t r = 0; r < records.size(); ++r)
+            WriteConstraintResult(records[r], results[r], written[r]);
+    }
 }

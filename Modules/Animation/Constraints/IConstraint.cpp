@@ -79,7 +79,7 @@ void IConstraint::SetSource(int32_t index, const ConstraintSource& source)
 
 void IConstraint::AddToManager()
 {
-    if (BaseBehaviourManager* manager = GetConstraintManagerPtr())
+    if (ConstraintManager* manager = GetConstraintManager())
         manager->LinkIntoOrderList(m_ManagerNode, -1);
 }
 

@@ -1,11 +1,14 @@
 #include "Modules/Animation/Constraints/LookAtConstraint.h"
 
+#include "Modules/Animation/Constraints/LookAtConstraintAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(LookAtConstraint, 1183024399, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(LookAtConstraint, 1183024399, kTypeNoFlags,
+                                      &RegisterLookAtConstraintAnimationBinding, nullptr,
+                                      &UnregisterLookAtConstraintAnimationBinding)
 
 LookAtConstraint::LookAtConstraint(MemLabelId label, ObjectCreationMode mode) : IConstraint(label, mode)
 {

@@ -1,11 +1,14 @@
 #include "Modules/Animation/Constraints/ParentConstraint.h"
 
+#include "Modules/Animation/Constraints/ParentConstraintAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(ParentConstraint, 1773428102, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParentConstraint, 1773428102, kTypeNoFlags,
+                                      &RegisterParentConstraintAnimationBinding, nullptr,
+                                      &UnregisterParentConstraintAnimationBinding)
 
 namespace
 {

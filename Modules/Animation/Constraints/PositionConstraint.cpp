@@ -1,11 +1,14 @@
 #include "Modules/Animation/Constraints/PositionConstraint.h"
 
+#include "Modules/Animation/Constraints/ConstraintAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(PositionConstraint, 1818360608, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(PositionConstraint, 1818360608, kTypeNoFlags,
+                                      &RegisterPositionConstraintAnimationBinding, nullptr,
+                                      &UnregisterPositionConstraintAnimationBinding)
 
 PositionConstraint::PositionConstraint(MemLabelId label, ObjectCreationMode mode)
     : IConstraint(label, mode), m_TranslationAtRest(0.0f, 0.0f, 0.0f), m_TranslationOffset(0.0f, 0.0f, 0.0f)

@@ -1,11 +1,14 @@
 #include "Modules/Animation/Constraints/RotationConstraint.h"
 
+#include "Modules/Animation/Constraints/ConstraintAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(RotationConstraint, 1818360609, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(RotationConstraint, 1818360609, kTypeNoFlags,
+                                      &RegisterRotationConstraintAnimationBinding, nullptr,
+                                      &UnregisterRotationConstraintAnimationBinding)
 
 RotationConstraint::RotationConstraint(MemLabelId label, ObjectCreationMode mode)
     : IConstraint(label, mode), m_RotationAtRest(0.0f, 0.0f, 0.0f), m_RotationOffset(0.0f, 0.0f, 0.0f)

@@ -1,11 +1,14 @@
 #include "Modules/Animation/Constraints/ScaleConstraint.h"
 
+#include "Modules/Animation/Constraints/ConstraintAnimationBinding.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(ScaleConstraint, 1818360610, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ScaleConstraint, 1818360610, kTypeNoFlags,
+                                      &RegisterScaleConstraintAnimationBinding, nullptr,
+                                      &UnregisterScaleConstraintAnimationBinding)
 
 ScaleConstraint::ScaleConstraint(MemLabelId label, ObjectCreationMode mode)
     : IConstraint(label, mode), m_ScaleAtRest(1.0f, 1.0f, 1.0f), m_ScaleOffset(1.0f, 1.0f, 1.0f)

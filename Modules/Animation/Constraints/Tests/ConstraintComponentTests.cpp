@@ -446,21 +446,10 @@ TEST_F(ConstraintComponentTest, RemappingVisitsTheUpObjectThenEverySource)
     EXPECT_EQ(expected, functor.seen);
 }
 
-class NoUpdateManager : public BaseBehaviourManager
-{
-public:
-    void Update() override {}
-};
-
 TEST_F(ConstraintComponentTest, EnabledConstraintsLinkIntoTheManager)
 {
+    ASSERT_NE(nullptr, GetConstraintManager());
     GameObject& go = Place("Target");
-    // Without a manager an enabled constraint links into nothing.
-    PositionConstraint& early = AddComponent<PositionConstraint>(go);
-    EXPECT_FALSE(early.GetManagerNode().IsInList());
-
-    NoUpdateManager manager;
-    SetConstraintManagerPtr(&manager);
     RotationConstraint& c = AddComponent<RotationConstraint>(go);
     EXPECT_TRUE(c.IsActiveAndEnabled());
     EXPECT_TRUE(c.GetManagerNode().IsInList());
@@ -476,7 +465,5 @@ TEST_F(ConstraintComponentTest, EnabledConstraintsLinkIntoTheManager)
     go.SetActive(true);
     EXPECT_TRUE(c.GetManagerNode().IsInList());
     DestroyComponent(c);
-    DestroyComponent(early);
-    SetConstraintManagerPtr(nullptr);
 }
 } // namespace

@@ -1,0 +1,298 @@
+// The constraint manager: which constraints it collects, the batches its ordering gives (sources and
+// ancestors first, link order on one game object, cycles), what a later batch sees of an earlier one, and
+// the write-back with its normalisation and change marks.
+
+#include "Modules/Animation/Constraints/ConstraintManager.h"
+#include "Modules/Animation/Constraints/ParentConstraint.h"
+#include "Modules/Animation/Constraints/PositionConstraint.h"
+#include "Modules/Animation/Constraints/RotationConstraint.h"
+#include "Modules/Animation/Constraints/Tests/ConstraintTestSupport.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace
+{
+using constrainttest::ConstraintTest;
+using constrainttest::ExpectVector;
+using constrainttest::Source;
+
+struct BatchView
+{
+    int32_t depth;
+    std::multiset<IConstraint*> constraints;
+    bool operator==(const BatchView& other) const { return depth == other.depth && constraints == other.constraints; }
+};
+
+std::ostream& operator<<(std::ostream& out, const BatchView& batch)
+{
+    return out << "depth " << batch.depth << " with " << batch.constraints.size() << " constraints";
+}
+
+class ConstraintManagerTest : public ConstraintTest
+{
+protected:
+    ConstraintManager& Manager() { return *GetConstraintManager(); }
+
+    std::vector<BatchView> Batches()
+    {
+        dynamic_array<ConstraintBatch> batches(kMemTempAlloc);
+        Manager().CollectBatches(batches);
+        std::vector<BatchView> out;
+        for (const ConstraintBatch& b : batches)
+            out.push_back(BatchView{b.depth, std::multiset<IConstraint*>(b.constraints.begin(), b.constraints.end())});
+        return out;
+    }
+
+    template <class T> T& Constrain(GameObject& go, std::initializer_list<Transform*> sources)
+    {
+        T& c = AddComponent<T>(go);
+        for (Transform* s : sources)
+            c.AddSource(Source(s, 1.0f));
+        c.SetActive(true);
+        return c;
+    }
+
+    static Vector3f World(GameObject& go) { return TransformOf(go).GetPosition(); }
+
+    GlobalJobQueueScope m_Jobs{2};
+};
+
+TEST_F(ConstraintManagerTest, OnlyActiveEnabledConstraintsWithSourcesAreCollected)
+{
+    ASSERT_NE(nullptr, GetConstraintManager());
+    EXPECT_TRUE(Batches().empty()) << "nothing registered";
+
+    GameObject& target = Place("Target", Vector3f(1, 1, 1));
+    GameObject& source = Place("Source", Vector3f(4, 0, 0));
+    PositionConstraint& inactive = Constrain<PositionConstraint>(target, {&TransformOf(source)});
+    inactive.SetActive(false);
+    Constrain<RotationConstraint>(target, {});
+    EXPECT_TRUE(Batches().empty()) << "an inactive constraint and one without sources";
+    Manager().Update();
+    ExpectVector(Vector3f(1, 1, 1), World(target));
+
+    // Enabled earlier in the frame, evaluated in it; disabled, left alone.
+    inactive.SetActive(true);
+    inactive.SetEnabled(false);
+    EXPECT_TRUE(Batches().empty());
+    inactive.SetEnabled(true);
+    ASSERT_EQ(1u, Batches().size());
+    Manager().Update();
+    ExpectVector(Vector3f(4, 0, 0), World(target));
+
+    // The player-loop system runs the same update.
+    PlayerLoopFunction system = GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_ConstraintManagerUpdate];
+    ASSERT_NE(nullptr, system);
+    TransformOf(source).SetPosition(Vector3f(0, 6, 0));
+    system();
+    ExpectVector(Vector3f(0, 6, 0), World(target));
+}
+
+TEST_F(ConstraintManagerTest, SourcesAndAncestorsRunInEarlierBatches)
+{
+    // A on X follows S; B on S follows T. A links first, yet B runs first and A sees S where B put it.
+    GameObject& t = Place("T", Vector3f(5, 0, 0));
+    GameObject& s = Place("S");
+    GameObject& x = Place("X", Vector3f(0, 0, 10));
+    PositionConstraint& a = Constrain<PositionConstraint>(x, {&TransformOf(s)});
+    PositionConstraint& b = Constrain<PositionConstraint>(s, {&TransformOf(t)});
+    EXPECT_EQ((std::vector<BatchView>{{2, {&b}}, {1, {&a}}}), Batches());
+    Manager().Update();
+    ExpectVector(Vector3f(5, 0, 0), World(s));
+    ExpectVector(Vector3f(5, 0, 0), World(x));
+    DestroyComponent(a);
+    DestroyComponent(b);
+
+    // C on a child links before P on its parent; unrelated by sources, P still runs first, so C places the
+    // child from the parent's new position.
+    GameObject& q1 = Place("Q1", Vector3f(3, 0, 0));
+    GameObject& q2 = Place("Q2", Vector3f(1, 0, 0));
+    GameObject& parent = Place("Parent");
+    GameObject& child = Place("Child", Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), &parent);
+    PositionConstraint& c = Constrain<PositionConstraint>(child, {&TransformOf(q2)});
+    PositionConstraint& p = Constrain<PositionConstraint>(parent, {&TransformOf(q1)});
+    EXPECT_EQ((std::vector<BatchView>{{2, {&p}}, {1, {&c}}}), Batches());
+    Manager().Update();
+    ExpectVector(Vector3f(3, 0, 0), World(parent));
+    ExpectVector(Vector3f(1, 0, 0), World(child));
+    ExpectVector(Vector3f(-2, 0, 0), TransformOf(child).GetLocalPosition());
+}
+
+TEST_F(ConstraintManagerTest, LinkOrderOnOneGameObjectAndIndependentConstraints)
+{
+    // Both drive the position of G: the first linked runs first, so the second's result stands.
+    GameObject& u1 = Place("U1", Vector3f(1, 0, 0));
+    GameObject& u2 = Place("U2", Vector3f(2, 0, 0));
+    GameObject& g = Place("G");
+    PositionConstraint& first = Constrain<PositionConstraint>(g, {&TransformOf(u1)});
+    ParentConstraint& second = Constrain<ParentConstraint>(g, {&TransformOf(u2)});
+    EXPECT_EQ((std::vector<BatchView>{{2, {&first}}, {1, {&second}}}), Batches());
+    Manager().Update();
+    ExpectVector(Vector3f(2, 0, 0), World(g));
+    DestroyComponent(first);
+    DestroyComponent(second);
+
+    GameObject& k1 = Place("K1");
+    GameObject& k2 = Place("K2");
+    PositionConstraint& i1 = Constrain<PositionConstraint>(k1, {&TransformOf(u1)});
+    PositionConstraint& i2 = Constrain<PositionConstraint>(k2, {&TransformOf(u2)});
+    EXPECT_EQ((std::vector<BatchView>{{1, {&i1, &i2}}}), Batches());
+    Manager().Update();
+    ExpectVector(Vector3f(1, 0, 0), World(k1));
+    ExpectVector(Vector3f(2, 0, 0), World(k2));
+}
+
+TEST_F(ConstraintManagerTest, CyclesRunOnceAndUnresolvedSourcesRest)
+{
+    // Each follows the other: one batch, each evaluated once from where both stood, so they swap.
+    GameObject& x = Place("X", Vector3f(1, 0, 0));
+    GameObject& y = Place("Y", Vector3f(2, 0, 0));
+    PositionConstraint& a = Constrain<PositionConstraint>(x, {&TransformOf(y)});
+    PositionConstraint& b = Constrain<PositionConstraint>(y, {&TransformOf(x)});
+    {
+        LogCapture log;
+        EXPECT_EQ((std::vector<BatchView>{{3, {&a, &b}}}), Batches());
+        Manager().Update();
+        EXPECT_TRUE(log.Entries().empty());
+    }
+    ExpectVector(Vector3f(2, 0, 0), World(x));
+    ExpectVector(Vector3f(1, 0, 0), World(y));
+    DestroyComponent(a);
+    DestroyComponent(b);
+
+    // A source that names nothing still counts as a source; the evaluation finds none and rests.
+    GameObject& lost = Place("Lost", Vector3f(1, 1, 1));
+    PositionConstraint& c = AddComponent<PositionConstraint>(lost);
+    ConstraintSource dangling;
+    dangling.sourceTransform.SetInstanceID(0x7ffffff0);
+    dangling.weight = 1.0f;
+    c.AddSource(dangling);
+    c.SetActive(true);
+    c.SetTranslationAtRest(Vector3f(7, 0, 0));
+    EXPECT_EQ((std::vector<BatchView>{{1, {&c}}}), Batches());
+    Manager().Update();
+    ExpectVector(Vector3f(7, 0, 0), World(lost));
+}
+
+class ConstraintWriteBackTest : public ConstraintManagerTest
+{
+protected:
+    TransformChangeDispatch& Dispatch() { return *TransformChangeDispatch::Get(); }
+    void Interest(GameObject& go, TransformChangeSystemHandle system)
+    {
+        const TransformAccess a = TransformOf(go).GetTransformAccess();
+        Dispatch().SetSystemInterested(*a.hierarchy, a.index, system, true);
+    }
+    std::vector<Transform*> Changed(TransformChangeSystemHandle system)
+    {
+        dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+        Dispatch().GetChangedTransforms(system, accesses);
+        std::vector<Transform*> out;
+        for (const TransformAccess& a : accesses)
+            out.push_back(a.hierarchy->mainThreadOnlyTransformPointers[a.index]);
+        return out;
+    }
+    static ConstraintJobRecord RecordFor(GameObject& go)
+    {
+        ConstraintJobRecord record;
+        record.target = TransformOf(go).GetTransformAccess();
+        return record;
+    }
+};
+
+TEST_F(ConstraintWriteBackTest, RotationsAreNormalisedOnTheWayIn)
+{
+    const struct
+    {
+        const char* name;
+        Quaternionf stored;
+        Quaternionf result;
+        int32_t written;
+        Quaternionf expected;
+    } cases[] = {
+        {"a zero result becomes the identity", Quaternionf(0, 1, 0, 0), Quaternionf(0, 0, 0, 0), 2,
+         Quaternionf(0, 0, 0, 1)},
+        {"a long result is shortened", Quaternionf(0, 1, 0, 0), Quaternionf(0, 0, 0, 2), 2, Quaternionf(0, 0, 0, 1)},
+        {"nothing written renormalises the current value", Quaternionf(0, 0, 3, 0), Quaternionf(0, 0, 0, 1), 0,
+         Quaternionf(0, 0, 1, 0)},
+    };
+    GameObject& go = Place("Target", Vector3f(1, 2, 3));
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const ConstraintJobRecord record = RecordFor(go);
+        record.target.hierarchy->localTRS[record.target.index].q = k.stored;
+        ConstraintJobResult result;
+        result.rotation = k.result;
+        WriteConstraintResult(record, result, k.written);
+        const Quaternionf q = TransformOf(go).GetLocalRotation();
+        EXPECT_FLOAT_EQ(k.expected.x, q.x);
+        EXPECT_FLOAT_EQ(k.expected.y, q.y);
+        EXPECT_FLOAT_EQ(k.expected.z, q.z);
+        EXPECT_FLOAT_EQ(k.expected.w, q.w);
+        ExpectVector(Vector3f(1, 2, 3), TransformOf(go).GetLocalPosition(), 0.0f);
+    }
+}
+
+TEST_F(ConstraintWriteBackTest, ChangesAreMarkedAsTheSettersMarkThem)
+{
+    const uint32_t kT = TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation);
+    const uint32_t kR = TransformChangeDispatch::KindBit(TransformChangeDispatch::kRotation);
+    const uint32_t kS = TransformChangeDispatch::KindBit(TransformChangeDispatch::kScale);
+    TransformChangeSystemHandle own = Dispatch().RegisterSystem("own", 1u << TransformChangeDispatch::kOwnValue);
+    TransformChangeSystemHandle t = Dispatch().RegisterSystem("t", kT);
+    TransformChangeSystemHandle r = Dispatch().RegisterSystem("r", kR);
+    TransformChangeSystemHandle s = Dispatch().RegisterSystem("s", kS);
+    GameObject& parent = Place("Parent", Vector3f(1, 0, 0));
+    GameObject& child = Place("Child", Vector3f(0, 1, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), &parent);
+    for (GameObject* go : {&parent, &child})
+        for (TransformChangeSystemHandle h : {own, t, r, s})
+            Interest(*go, h);
+    for (TransformChangeSystemHandle h : {own, t, r, s})
+        Changed(h);
+    const std::vector<Transform*> none, self{&TransformOf(parent)}, below{&TransformOf(child)},
+        both{&TransformOf(parent), &TransformOf(child)};
+
+    // Nothing written and nothing to renormalise: no marks, no queued block.
+    const ConstraintJobRecord record = RecordFor(parent);
+    TransformHierarchy& h = *record.target.hierarchy;
+    const int32_t queueSlot = h.changeDispatchIndex;
+    const uint64_t combined = h.combinedSystemChanged;
+    ConstraintJobResult result;
+    result.position = Vector3f(9, 9, 9);
+    WriteConstraintResult(record, result, 0);
+    EXPECT_EQ(queueSlot, h.changeDispatchIndex);
+    EXPECT_EQ(combined, h.combinedSystemChanged);
+    for (TransformChangeSystemHandle handle : {own, t, r, s})
+        EXPECT_EQ(none, Changed(handle));
+    ExpectVector(Vector3f(1, 0, 0), TransformOf(parent).GetLocalPosition(), 0.0f);
+
+    // A rotation alone: the target's rotation and own-value interests, the descendants' rotation and position.
+    result.rotation = Quaternionf(0, 0, 1, 1);
+    WriteConstraintResult(record, result, kConstraintWroteRotation);
+    EXPECT_EQ(self, Changed(own));
+    EXPECT_EQ(both, Changed(r));
+    EXPECT_EQ(below, Changed(t));
+    EXPECT_EQ(none, Changed(s));
+
+    // A scale: every kind below, and the scale classification follows.
+    result.scale = Vector3f(-1, 2, 2);
+    WriteConstraintResult(record, result, kConstraintWroteScale);
+    EXPECT_EQ(self, Changed(own));
+    EXPECT_EQ(both, Changed(s));
+    EXPECT_EQ(below, Changed(r));
+    EXPECT_EQ(below, Changed(t));
+    EXPECT_EQ(TransformHierarchy::ComputeTransformType(Vector3f(-1, 2, 2)), h.transformType[record.target.index]);
+
+    for (TransformChangeSystemHandle* handle : {&own, &t, &r, &s})
+        Dispatch().UnregisterSystem(*handle);
+}
+} // namespace
