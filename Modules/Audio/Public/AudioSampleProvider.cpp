@@ -28,6 +28,16 @@ std::atomic<uint32_t> s_LastId{0};
 // The grain of the time stretch, in frames.
 constexpr size_t kGrainFrames = 64;
 
+// The registry's reference for an ID, null when none; under the caller's lock.
+AudioSampleProvider::Ref* FindRegistered(AudioSampleProvider::ProviderId id)
+{
+    ProviderMap* providers = s_Providers.GetIfExists();
+    if (providers == nullptr)
+        return nullptr;
+    auto found = providers->find(id);
+    return found != providers->end() ? &found->second : nullptr;
+}
+
 // Fades the last min(frames, 64) frames of buffer[0, samples) in place.
 void FadeOutInPlace(csas::FadeState& fader, float* buffer, size_t samples)
 {
@@ -62,14 +72,11 @@ bool AudioSampleProvider::Remove(ProviderId id)
     Ref dropped;
     {
         ReadWriteSpinLock::AutoWriteLock lock(s_ProvidersLock);
-        ProviderMap* providers = s_Providers.GetIfExists();
-        if (providers == nullptr)
+        Ref* registered = FindRegistered(id);
+        if (registered == nullptr)
             return false;
-        auto found = providers->find(id);
-        if (found == providers->end())
-            return false;
-        dropped = std::move(found->second);
-        providers->erase(found);
+        dropped = std::move(*registered);
+        s_Providers->erase(id);
     }
     // A last reference destroys the provider here, outside the lock: its destroyed notice may reach the registry.
     return true;
@@ -80,14 +87,11 @@ bool AudioSampleProvider::Acquire(ProviderId id, Ref& reference)
     Ref previous;
     {
         ReadWriteSpinLock::AutoReadLock lock(s_ProvidersLock);
-        ProviderMap* providers = s_Providers.GetIfExists();
-        if (providers == nullptr)
-            return false;
-        auto found = providers->find(id);
-        if (found == providers->end())
+        const Ref* registered = FindRegistered(id);
+        if (registered == nullptr)
             return false;
         previous = std::move(reference);
-        reference = found->second;
+        reference = *registered;
     }
     return true;
 }
@@ -95,8 +99,7 @@ bool AudioSampleProvider::Acquire(ProviderId id, Ref& reference)
 bool AudioSampleProvider::Exists(ProviderId id)
 {
     ReadWriteSpinLock::AutoReadLock lock(s_ProvidersLock);
-    ProviderMap* providers = s_Providers.GetIfExists();
-    return providers != nullptr && providers->count(id) != 0;
+    return FindRegistered(id) != nullptr;
 }
 
 void AudioSampleProvider::SetLastId(ProviderId id)

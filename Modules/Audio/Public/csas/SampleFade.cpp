@@ -67,36 +67,36 @@ const float* FadeTable()
     return table.data();
 }
 
+namespace
+{
+typedef float (*Reading)(const float* table, float x);
+
+// One table reading per frame, from position x moving by delta, scales every channel of the frame.
+void ScaleFrames(float* out, const float* in, size_t n, uint32_t channels, float x, float delta, Reading reading)
+{
+    const float* table = FadeTable();
+    const size_t frames = n / channels;
+    for (size_t j = 0; j < frames; ++j, x += delta)
+    {
+        const float gain = reading(table, x);
+        for (uint32_t c = 0; c < channels; ++c)
+            out[j * channels + c] = gain * in[j * channels + c];
+    }
+}
+} // namespace
+
 void GainRamp(float* out, const float* in, size_t n, uint32_t channels, float start, float end)
 {
     if (channels == 0 || n < channels)
         return;
-    const float* table = FadeTable();
-    const size_t frames = n / channels;
-    const float delta = Step(frames, start, end);
-    float x = start * float(kFadeFrames - 1);
-    for (size_t j = 0; j < frames; ++j, x += delta)
-    {
-        const float gain = T(table, x);
-        for (uint32_t c = 0; c < channels; ++c)
-            out[j * channels + c] = gain * in[j * channels + c];
-    }
+    ScaleFrames(out, in, n, channels, start * float(kFadeFrames - 1), Step(n / channels, start, end), &T);
 }
 
 void MirroredGainRamp(float* out, const float* in, size_t n, uint32_t channels, float start, float end)
 {
     if (channels == 0 || n < channels)
         return;
-    const float* table = FadeTable();
-    const size_t frames = n / channels;
-    const float delta = Step(frames, start, end);
-    float x = (1.0f - start) * float(kFadeFrames - 1);
-    for (size_t j = 0; j < frames; ++j, x -= delta)
-    {
-        const float gain = M(table, x);
-        for (uint32_t c = 0; c < channels; ++c)
-            out[j * channels + c] = gain * in[j * channels + c];
-    }
+    ScaleFrames(out, in, n, channels, (1.0f - start) * float(kFadeFrames - 1), -Step(n / channels, start, end), &M);
 }
 
 void Crossfade(float* out, const float* a, const float* b, size_t n, uint32_t channels, float start, float end)
