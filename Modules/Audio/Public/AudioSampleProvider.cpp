@@ -167,7 +167,8 @@ size_t AudioSampleProvider::Ring::Read(float* destination, size_t count)
         const size_t n = std::min({untilWrap, size_t(write - read), count - done});
         if (n == 0)
             break;
-        std::memcpy(destination + done, storage + read % size, n * sizeof(float));
+        if (destination != nullptr)
+            std::memcpy(destination + done, storage + read % size, n * sizeof(float));
         readIndex.fetch_add(n, std::memory_order_release);
         done += n;
     }
@@ -176,19 +177,7 @@ size_t AudioSampleProvider::Ring::Read(float* destination, size_t count)
 
 size_t AudioSampleProvider::Ring::Skip(size_t count)
 {
-    size_t done = 0;
-    while (done < count)
-    {
-        const uint64_t read = readIndex.load(std::memory_order_relaxed);
-        const uint64_t write = writeIndex.load(std::memory_order_acquire);
-        const size_t untilWrap = size - size_t(read % size);
-        const size_t n = std::min({untilWrap, size_t(write - read), count - done});
-        if (n == 0)
-            break;
-        readIndex.fetch_add(n, std::memory_order_release);
-        done += n;
-    }
-    return done;
+    return Read(nullptr, count);
 }
 
 uint32_t AudioSampleProvider::QueuedFrames() const

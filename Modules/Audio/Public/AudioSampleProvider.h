@@ -152,6 +152,7 @@ private:
 
         size_t Queued() const;
         size_t Write(const float* samples, size_t count);
+        // A null destination skips.
         size_t Read(float* destination, size_t count);
         size_t Skip(size_t count);
     };
