@@ -118,7 +118,9 @@ TEST_F(ProviderChannelTest, AToneQueuedByAThreadIsHeardAfterTheLeadInAtItsPitchA
             const std::vector<float> samples = heard.Channel(side, 2048, 8192);
             EXPECT_NEAR(440.0, providerpitch::MedianPeriodPitch(samples, heard.rate), c.tolerance) << c.speed;
             if (c.speed == 1.0f)
+            {
                 EXPECT_NEAR(440.0, DominantFrequency(samples, heard.rate), 1.0);
+            }
             EXPECT_GT(Rms(samples), 0.1) << c.speed << " side " << side;
         }
         AudioSampleProviderChannel::Destroy(m_Channels.back());

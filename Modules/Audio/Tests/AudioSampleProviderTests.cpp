@@ -333,7 +333,9 @@ TEST_F(SampleProviderTest, OtherSpeedsKeepThePitchAndDrainTheQueueAtTheirRate)
             EXPECT_NEAR(440.0, providerpitch::MedianPeriodPitch(samples, 48000), 2.0) << c.speed;
             EXPECT_GT(Rms(samples), 0.25) << c.speed;
             if (c.speed == 1.0f)
+            {
                 EXPECT_NEAR(440.0, DominantFrequency(samples, 48000), 1.0);
+            }
         }
     }
 }
