@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
+#include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
@@ -585,6 +586,7 @@ void AudioManager::CloseFMOD()
     FindObjectsOfType(TypeOf<AudioReverbZone>(), zones, false);
     for (Object* zone : zones)
         static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    AudioSampleProviderChannel::ReleaseAll();
     // The sounds and their channels go while the groups they play in are still there.
     if (m_SoundManager != nullptr)
         ZORVA_DELETE(m_SoundManager, kMemAudio);

@@ -45,6 +45,7 @@ bool ValidDelayType(FMOD_DELAYTYPE type)
 
 SoundChannel SoundChannel::Create(const SoundHandle& handle, bool paused)
 {
+    ZORVA_SOUND_MAIN_THREAD();
     SoundChannelInstance* wrapper = ZORVA_NEW(SoundChannelInstance, kMemAudio)(handle, paused);
     return SoundChannel(wrapper->m_Weak);
 }
