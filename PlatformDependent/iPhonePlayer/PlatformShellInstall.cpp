@@ -3,6 +3,7 @@
 #include "Classes/UI/DebugAlert.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Classes/UI/OpenURL.h"
+#include "PlatformDependent/iPhonePlayer/CrashReportGlue.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -54,6 +55,7 @@ PlatformShell MakePlatformShell()
     shell.applicationIdentifier = &ZorvaGetApplicationIdentifier;
     shell.applicationVersion = &ZorvaGetApplicationVersion;
     shell.operatingSystemText = &ZorvaGetOperatingSystemText;
+    shell.loadPendingCrashReport = &ZorvaLoadPendingCrashReport;
     shell.physicalMemoryMB = &ZorvaGetPhysicalMemoryMB;
     shell.fillAdvertisingIdentifier = &FillAdvertisingIdentifier;
     shell.fillDeviceDescription = &FillDeviceDescription;

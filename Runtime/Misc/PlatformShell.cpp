@@ -69,6 +69,11 @@ core::string ShellOperatingSystemText()
     return AskShell(s_Shell.operatingSystemText, core::string());
 }
 
+CrashReportJson* ShellLoadPendingCrashReport()
+{
+    return AskShell(s_Shell.loadPendingCrashReport, nullptr);
+}
+
 int ShellPhysicalMemoryMB()
 {
     return AskShell(s_Shell.physicalMemoryMB, 0);

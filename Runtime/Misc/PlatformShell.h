@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CrashReportJson;
 struct GfxDrawStats;
 class FrameTimingManager;
 struct LocalNotificationHolder;
@@ -101,6 +102,9 @@ struct PlatformShell
     void (*destroyLocalNotification)(LocalNotificationHolder* holder) = nullptr;
     void (*destroyRemoteNotification)(RemoteNotificationRecord* record) = nullptr;
     void (*reportNativeUnhandledException)(const char* typeName, const char* message, const char* stackTrace) = nullptr;
+    // The report of a native crash of an earlier run, under the crash-reporter label, deleted from disk once read;
+    // null when there is none.
+    CrashReportJson* (*loadPendingCrashReport)() = nullptr;
 
     // The touches of the current frame: their count and a copy of one (false when the shell has none there).
     uint32_t (*touchCount)() = nullptr;
@@ -152,6 +156,7 @@ const char* ShellVendorIdentifier();
 core::string ShellApplicationIdentifier();
 core::string ShellApplicationVersion();
 core::string ShellOperatingSystemText();
+CrashReportJson* ShellLoadPendingCrashReport();
 int ShellPhysicalMemoryMB();
 bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);
 bool ShellFillDeviceDescription(ShellDeviceDescription& description);

@@ -8,6 +8,7 @@
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "PlatformDependent/iPhonePlayer/CrashReportGlue.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
@@ -49,6 +50,10 @@ Sandbox& Setup()
         SetHostFolders(folders);
         ::mkdir(ZorvaGetCrashReportsFolder().c_str(), 0755);
         SetConsoleLogCallback(&Quiet);
+        // The shell hands the saved report to the reporter, as in the player.
+        PlatformShell shell = GetPlatformShell();
+        shell.loadPendingCrashReport = &ZorvaLoadPendingCrashReport;
+        SetPlatformShell(shell);
         made.pending = ZorvaGetCrashReportsFolder() + "/crash-pending.zcrash";
         made.sink = new LoopbackHttpServer([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
             connection.Send(LoopbackHttpServer::Response(200, ""));

@@ -6,13 +6,13 @@
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Modules/ZorvaWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
-#include "PlatformDependent/iPhonePlayer/CrashReportGlue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerUtilities.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -293,7 +293,7 @@ void CrashReporter::SendReport(CrashReportJson& report, bool withLogs)
 
 void CrashReporter::SendPendingNativeCrash()
 {
-    CrashReportJson* report = ZorvaLoadPendingCrashReport();
+    CrashReportJson* report = ShellLoadPendingCrashReport();
     if (report == nullptr)
         return;
     SendReport(*report, false);

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -44,6 +45,11 @@ protected:
     {
         EngineTest::SetUp();
         m_WebScope = std::make_unique<WebRequestTestScope>();
+        // The shell hands over the saved report of an earlier run.
+        m_SavedShell = GetPlatformShell();
+        PlatformShell shell = m_SavedShell;
+        shell.loadPendingCrashReport = &ZorvaLoadPendingCrashReport;
+        SetPlatformShell(shell);
         HostFolders folders;
         m_Caches = m_Folder.Path("Caches");
         folders.caches = m_Caches.c_str();
@@ -62,6 +68,7 @@ protected:
         SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
         DestroyObjectHighLevel(m_Player);
         SetHostFolders(HostFolders());
+        SetPlatformShell(m_SavedShell);
         m_WebScope.reset();
         EngineTest::TearDown();
     }
@@ -134,6 +141,7 @@ protected:
     PlayerSettings* m_Player = nullptr;
     std::unique_ptr<LoopbackHttpServer> m_Server;
     std::atomic<int> m_Status{200};
+    PlatformShell m_SavedShell;
 
 private:
     std::unique_ptr<WebRequestTestScope> m_WebScope;
