@@ -113,6 +113,9 @@ void CleanupZorvaAnalyticsModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "PerformanceReporting" module (Modules/PerformanceReporting): no engine classes.
+void InitializePerformanceReportingModule();
+void CleanupPerformanceReportingModule();
 // The "Grid" module (Modules/Grid).
 void RegisterGridClasses();
 // The "Localization" module (Modules/Localization).
@@ -357,6 +360,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeZorvaAnalyticsModule, &CleanupZorvaAnalyticsModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
+    {&kNoRequirements, &NoModuleHook, &InitializePerformanceReportingModule, &CleanupPerformanceReportingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeIMGUIModule, &CleanupIMGUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},

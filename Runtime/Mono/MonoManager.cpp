@@ -135,6 +135,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     if (ScriptingProfiler* profiler = ScriptingProfiler::Get())
         profiler->EnableGCEvents();
     OpenAssemblies();
+    GetModuleCallbackRecord().scriptAssembliesLoaded.Invoke();
 
     Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
     InstallSceneAndOperationScriptEvents();

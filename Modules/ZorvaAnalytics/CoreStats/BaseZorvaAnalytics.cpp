@@ -612,3 +612,18 @@ void BaseZorvaAnalytics::SetServiceEnabled(const char* name, bool on)
     else
         m_ServiceNames.erase(name);
 }
+
+void BaseZorvaAnalytics::SetSectionRequested(const core::string& section, bool requested)
+{
+    Mutex::AutoLock lock(m_SectionsMutex);
+    if (requested)
+        m_RequestedSections.insert(section);
+    else
+        m_RequestedSections.erase(section);
+}
+
+bool BaseZorvaAnalytics::IsSectionRequested(const core::string& section) const
+{
+    Mutex::AutoLock lock(m_SectionsMutex);
+    return m_RequestedSections.count(section) != 0;
+}

@@ -108,6 +108,10 @@ public:
     int32_t ResolveTransition(int32_t target) const;
     int32_t GetState() const { return m_State.load(); }
 
+    // The remote settings sections the service asks for.
+    void SetSectionRequested(const core::string& section, bool requested);
+    bool IsSectionRequested(const core::string& section) const;
+
     // Keeps the set of services that want analytics; the service runs while at least one does.
     void SetServiceEnabled(const char* name, bool on);
     virtual bool IsServiceEnabled() const { return m_ServiceNames.size() != 0; }
@@ -199,6 +203,8 @@ private:
     Mutex m_PendingMutex;
     std::vector<DispatchEventData*> m_Pending;
     std::set<core::string> m_ServiceNames;
+    mutable Mutex m_SectionsMutex;
+    std::set<core::string> m_RequestedSections;
 };
 
 // Wall-clock milliseconds: the system time read at the first stamp plus the monotonic time since.

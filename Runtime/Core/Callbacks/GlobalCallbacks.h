@@ -39,7 +39,7 @@ struct GlobalCallbacks
     CallbackArray<GenericSlowGarbageCollector*> garbageCollectionRoots;          // 12: unloading of unreferenced assets
     CallbackArray<MonoScriptCache*> scriptCacheCreated;                          // 13: a script cache was built
     CallbackArray<> levelLoaded;                                        // 14: scene loading of the preload manager
-    CallbackArray<> unused15;                                           // 15
+    CallbackArray<> scriptAssembliesLoaded;                             // 15: the script assemblies are open
     CallbackArray<> unused16;                                           // 16
     CallbackArray<> initializedEngine;                                  // 17: no-graphics engine start-up
     CallbackArray<> gfxDeviceCreated;                                   // 18
@@ -97,6 +97,6 @@ struct GlobalCallbacks
 
 GlobalCallbacks& GetModuleCallbackRecord();
 
-// Modules join at start-up; invoked with no argument once scripting is ready, at the end of the script
-// assembly manager's after-load step.
+// Modules join at start-up; invoked with no argument once scripting is ready (the script domain with its
+// assemblies and class tables), at the end of the script assembly manager's after-load step.
 CallbackArray<>& GetScriptingReadyCallbacks();

@@ -1,3 +1,4 @@
+#include "Modules/PerformanceReporting/PerformanceReportingManager.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
 #include "Modules/ZorvaAnalytics/CoreStats/Tests/AnalyticsTestPreferences.h"
 #include "Modules/ZorvaAnalytics/CoreStats/ZorvaAnalytics.h"
@@ -5,9 +6,11 @@
 #include "Modules/ZorvaAnalytics/Dispatcher/Tests/DispatcherTestSupport.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "iOS/Device.h"
@@ -358,5 +361,84 @@ TEST_F(AnalyticsSessionRunTest, ADisabledConfigurationPausesAndDropsParkedEvents
     ASSERT_TRUE(dispatchertest::WaitFor([&] { return service.GetState() == S::kPaused && service.IsConfigApplied(); }));
     EXPECT_EQ(0u, service.GetPendingCount());
     EXPECT_TRUE(service.Types().empty());
+}
+double g_FrameClock = 50.0;
+double FrameClock()
+{
+    return g_FrameClock;
+}
+
+TEST_F(AnalyticsSessionRunTest, PerformanceReportingSendsStartupContextSceneAndFrameTimeEvents)
+{
+    SetConfig(R"({"connect":{"enabled":true,"events":{"limits":{"perf.renderingInfo.v3":{"enabled":true},)"
+              R"("perf.sceneLoadingTime.v1":{"enabled":true},"perf.framDeltaTimeMS.v1":{"enabled":true}}}},)"
+              R"("performance":{"enabled":true}})");
+    TimeManager::SetRealTimeSource(&FrameClock);
+    PerformanceContextTracker::SetClock(&FrameClock);
+    TimeManager* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    time->ResetTime(true);
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    RecordingService& service = NewService();
+    BaseZorvaAnalytics* previous = BaseZorvaAnalytics::Get();
+    BaseZorvaAnalytics::Set(&service);
+    PerformanceReportingManager::Destroy();
+    PerformanceReportingManager::Create();
+    PerformanceReportingManager& performance = *PerformanceReportingManager::Get();
+    PerformanceContextTracker& tracker = performance.GetTracker();
+
+    // The session starts: tracking first (it hears the configuration's "performance" section), then the service.
+    PerformanceContextTracker::OnSessionState(&tracker, AnalyticsSessionService::kSessionStarted, 1111, 0, 1, 5);
+    ASSERT_TRUE(tracker.IsTracking());
+    ASSERT_TRUE(Start(1111));
+    service.UpdateAnalytics(time->GetRealtimeSinceStartup()); // the configuration's continuous events, on this thread
+
+    // The first scene has woken, and its load reports its times.
+    performance.OnFirstSceneReady();
+    PerformanceContextTracker::OnSceneLoadedAfterAwake(&tracker, nullptr, 2);
+    PerformanceContextTracker::OnSceneLoadTime(SceneLoadTimings{0, 12.0f, 3.0f, 1.0f, 16.0f}, "Boot");
+
+    // 300 s of frames of 1/60 s.
+    for (int frame = 0; frame < 300 * 60 + 2; ++frame)
+    {
+        g_FrameClock += 1.0 / 60.0;
+        time->Update();
+        tracker.OnFrame();
+        service.UpdateAnalytics(time->GetRealtimeSinceStartup());
+    }
+    ASSERT_TRUE(Session(AnalyticsSessionService::kSessionPaused, 1111, 0, S::kPaused));
+    std::string all;
+    ASSERT_TRUE(dispatchertest::WaitFor(
+        [&]
+        {
+            all.clear();
+            for (const LoopbackHttpRequest& post : Posts("/events"))
+                all += post.body;
+            return all.find("perf.framDeltaTimeMS.v1") != std::string::npos;
+        }));
+    auto count = [&](const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"perf.startupTime.v1\""), 1u) << all;
+    EXPECT_NE(all.find("\"ctx_name\":\"scene_loaded_after_awake\""), std::string::npos) << all;
+    EXPECT_EQ(count("\"perf.sceneLoadingTime.v1\""), 1u) << all;
+    EXPECT_NE(all.find("\"scene_name\":\"Boot\""), std::string::npos) << all;
+    const size_t frameTimes = all.find("perf.framDeltaTimeMS.v1");
+    const std::string event = all.substr(frameTimes, all.find('\n', frameTimes) - frameTimes);
+    EXPECT_NE(event.find("\"mean\":17,"), std::string::npos) << event;
+    // One member, "22": every frame of 17 ms falls in the bucket above 16 ms.
+    EXPECT_TRUE(std::regex_search(event, std::regex(R"("histogram":\{"22":[0-9]+\})"))) << event;
+
+    tracker.Stop();
+    BaseZorvaAnalytics::Set(previous);
+    PerformanceReportingManager::Destroy();
+    PerformanceReportingManager::Create();
+    PerformanceContextTracker::SetClock(nullptr);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DestroyObjectHighLevel(time);
+    TimeManager::SetRealTimeSource(nullptr);
 }
 } // namespace analyticsruntest
