@@ -13,7 +13,7 @@
 
 namespace kestrane
 {
-namespace
+namespace blendweights
 {
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -61,7 +61,7 @@ bool HasPairs(const Blend2dDataConstant& data, uint32_t count)
     return data.m_ChildPairVectorCount >= pairs && data.m_ChildPairAvgMagInvCount >= pairs &&
            data.m_ChildNeighborListCount >= count;
 }
-} // namespace
+} // namespace blendweights
 
 BlendTreeInput* CreateBlendTreeInput(RuntimeBaseAllocator& allocator)
 {
@@ -150,7 +150,7 @@ void GetWeightsSimple1D(const Blend1dDataConstant& data, float x, float* weights
 void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, Vector2f p, float* weights, uint32_t count)
 {
     std::fill(weights, weights + count, 0.0f);
-    const Vector2f* c = Positions(data, count);
+    const Vector2f* c = blendweights::Positions(data, count);
     if (c == nullptr || count == 0)
         return;
     if (count == 1)
@@ -158,10 +158,10 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, Vector2f p, fl
         weights[0] = 1.0f;
         return;
     }
-    if (IsOrigin(p))
+    if (blendweights::IsOrigin(p))
     {
         for (uint32_t i = 0; i < count; ++i)
-            if (IsOrigin(c[i]))
+            if (blendweights::IsOrigin(c[i]))
             {
                 weights[i] = 1.0f;
                 return;
@@ -173,7 +173,7 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, Vector2f p, fl
     float bestA = -100000.0f, bestB = -100000.0f;
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (IsOrigin(c[i]))
+        if (blendweights::IsOrigin(c[i]))
         {
             if (centre != -1)
             {
@@ -183,10 +183,10 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, Vector2f p, fl
             centre = (int32_t)i;
             continue;
         }
-        const float length = Length(c[i]);
+        const float length = blendweights::Length(c[i]);
         const Vector2f u(c[i].x / length, c[i].y / length);
-        const float dot = Dot(u, p);
-        if (Cross(u, p) > 0.0f)
+        const float dot = blendweights::Dot(u, p);
+        if (blendweights::Cross(u, p) > 0.0f)
         {
             if (dot > bestA)
             {
@@ -204,7 +204,7 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, Vector2f p, fl
     if (a != -1 && b != -1)
     {
         const Vector2f A = c[a], B = c[b];
-        const float det = Cross(A, B);
+        const float det = blendweights::Cross(A, B);
         float wA = (B.y * p.x - B.x * p.y) / det;
         float wB = (A.x * p.y - A.y * p.x) / det;
         h = 1.0f - wA - wB;
@@ -233,8 +233,8 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, Vector2f p, fl
 void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, float* weights,
                                    Vector2Pair* angleScratch, uint32_t count)
 {
-    const Vector2f* c = Positions(data, count);
-    if (c == nullptr || count == 0 || data.m_ChildMagnitudeCount < count || !HasPairs(data, count))
+    const Vector2f* c = blendweights::Positions(data, count);
+    if (c == nullptr || count == 0 || data.m_ChildMagnitudeCount < count || !blendweights::HasPairs(data, count))
     {
         std::fill(weights, weights + count, 0.0f);
         return;
@@ -243,16 +243,16 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
     const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
     const float* inverses = data.m_ChildPairAvgMagInvArray.Get();
     const MotionNeighborList* neighbours = data.m_ChildNeighborListArray.Get();
-    const float g = Length(p);
+    const float g = blendweights::Length(p);
     // a: the angle of child i from p; b: how far p's magnitude lies beyond the child's.
     for (uint32_t i = 0; i < count; ++i)
     {
         angleScratch[i].b = g - magnitudes[i];
         float angle = 0.0f;
-        if (!IsOrigin(p) && !IsOrigin(c[i]))
+        if (!blendweights::IsOrigin(p) && !blendweights::IsOrigin(c[i]))
         {
-            angle = std::acos(std::clamp(Dot(c[i], p) / (g * Length(c[i])), -1.0f, 1.0f));
-            if (Cross(c[i], p) < 0.0f)
+            angle = std::acos(std::clamp(blendweights::Dot(c[i], p) / (g * blendweights::Length(c[i])), -1.0f, 1.0f));
+            if (blendweights::Cross(c[i], p) < 0.0f)
                 angle = -angle;
         }
         angleScratch[i].a = angle;
@@ -260,7 +260,7 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
     float sum = 0.0f;
     for (uint32_t i = 0; i < count; ++i)
     {
-        float w = 1.0f - std::fabs(angleScratch[i].a) / kPi;
+        float w = 1.0f - std::fabs(angleScratch[i].a) / blendweights::kPi;
         const MotionNeighborList& list = neighbours[i];
         const uint32_t* js = list.m_NeighborArray.Get();
         for (uint32_t n = 0; js != nullptr && n < list.m_Count; ++n)
@@ -271,11 +271,11 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
             const Vector2f P = pairs[i + j * count];
             const float A = inverses[i + j * count];
             float a = P.x, alpha = angleScratch[i].a;
-            if (IsOrigin(c[i]))
+            if (blendweights::IsOrigin(c[i]))
                 a = angleScratch[j].a;
-            else if (IsOrigin(c[j]))
+            else if (blendweights::IsOrigin(c[j]))
                 a = angleScratch[i].a;
-            else if (P.x == 0.0f || IsOrigin(p))
+            else if (P.x == 0.0f || blendweights::IsOrigin(p))
                 alpha = P.x;
             const float h = 1.0f - (a * alpha + P.y * angleScratch[i].b * A) / (a * a + P.y * P.y);
             if (h <= 0.0f)
@@ -295,8 +295,8 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
 void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, float* weights,
                                  Vector2Pair* differenceScratch, uint32_t count)
 {
-    const Vector2f* c = Positions(data, count);
-    if (c == nullptr || count == 0 || !HasPairs(data, count))
+    const Vector2f* c = blendweights::Positions(data, count);
+    if (c == nullptr || count == 0 || !blendweights::HasPairs(data, count))
     {
         std::fill(weights, weights + count, 0.0f);
         return;
@@ -318,7 +318,7 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, fl
             const uint32_t j = js[n];
             if (j == i || j >= count)
                 continue;
-            const float h = 1.0f - Dot(d, pairs[i + j * count]) * inverses[i + j * count];
+            const float h = 1.0f - blendweights::Dot(d, pairs[i + j * count]) * inverses[i + j * count];
             if (h < 0.0f)
             {
                 w = 0.0f;
@@ -341,7 +341,7 @@ void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput&
     float total = 0.0f;
     for (uint32_t k = 0; k < count; ++k)
     {
-        const float f = ids != nullptr && ids[k] != kNoBlendEvent ? ReadFloatParameter(input, ids[k]) : 0.0f;
+        const float f = ids != nullptr && ids[k] != kNoBlendEvent ? blendweights::ReadFloatParameter(input, ids[k]) : 0.0f;
         weights[k] = std::max(f, 0.0f);
         total += f;
     }
@@ -350,7 +350,7 @@ void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput&
             weights[k] /= total;
 }
 
-namespace
+namespace blendweights
 {
 void WeighChildren(const BlendTreeNodeConstant& node, const BlendTreeInput& input, BlendTreeWorkspace& workspace)
 {
@@ -391,7 +391,7 @@ float ClipLength(const ControllerClipList& clips, uint32_t clipID)
     const ClipMuscleConstant* clip = clipID < clips.count && clips.clips != nullptr ? clips.clips[clipID] : nullptr;
     return clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0f;
 }
-} // namespace
+} // namespace blendweights
 
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
                        BlendTreeWorkspace& workspace, const ControllerClipList& clips)
@@ -428,7 +428,7 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
                 leaf.mirror = node->m_Mirror;
                 leaf.cycleOffset = node->m_CycleOffset;
                 leaf.leafIndex = leafIndex;
-                duration += std::fabs(ClipLength(clips, node->m_ClipID) * node->m_Duration) * w;
+                duration += std::fabs(blendweights::ClipLength(clips, node->m_ClipID) * node->m_Duration) * w;
                 weightSum += w;
             }
             leafIndex++;
@@ -437,7 +437,7 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
         const uint32_t* children = node->m_ChildIndices.Get();
         if (node->m_ChildCount == 0 || children == nullptr || node->m_ChildCount > workspace.size)
             continue;
-        WeighChildren(*node, input, workspace);
+        blendweights::WeighChildren(*node, input, workspace);
         for (uint32_t k = 0; k < node->m_ChildCount; ++k)
             if (children[k] < nodeCount)
                 workspace.nodeWeights[children[k]] = workspace.childWeights[k] * w;

@@ -63,7 +63,7 @@ template <class TransferFunction> void ControllerMemory::Transfer(TransferFuncti
 KESTRANE_INSTANTIATE_TRANSFER(StateMachineMemory)
 KESTRANE_INSTANTIATE_TRANSFER(ControllerMemory)
 
-namespace
+namespace controllerrecords
 {
 const StateMachineConstant* StateMachineAt(const ControllerConstant& constant, uint32_t index)
 {
@@ -132,12 +132,12 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& c
     }
     return workspace;
 }
-} // namespace
+} // namespace controllerrecords
 
 uint32_t StateMachineMaxLeafCount(const StateMachineConstant& constant)
 {
     uint32_t most = 0;
-    ForEachBlendTree(constant, [&](const BlendTreeConstant& tree) { most = std::max(most, CountBlendTreeLeaves(tree)); });
+    controllerrecords::ForEachBlendTree(constant, [&](const BlendTreeConstant& tree) { most = std::max(most, CountBlendTreeLeaves(tree)); });
     return most;
 }
 
@@ -174,7 +174,7 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, Run
         memory->m_StateMachineMemory = machines;
         memory->m_StateMachineCount = constant.m_StateMachineCount;
         for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
-            if (const StateMachineConstant* machine = StateMachineAt(constant, i))
+            if (const StateMachineConstant* machine = controllerrecords::StateMachineAt(constant, i))
                 machines[i] = CreateStateMachineMemory(*machine, allocator);
     }
     if (float* weights = AllocateArray<float>(allocator, constant.m_LayerCount))
@@ -227,11 +227,11 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
         workspace->count = count;
         for (uint32_t i = 0; i < count; ++i)
         {
-            const StateMachineConstant* machine = StateMachineAt(constant, i);
+            const StateMachineConstant* machine = controllerrecords::StateMachineAt(constant, i);
             if (machine == nullptr)
                 continue;
             motionSets = std::max(motionSets, machine->m_SynchronizedLayerCount);
-            StateMachineWorkspace* machineWorkspace = CreateStateMachineWorkspace(*machine, values, allocator);
+            StateMachineWorkspace* machineWorkspace = controllerrecords::CreateStateMachineWorkspace(*machine, values, allocator);
             if (machineWorkspace != nullptr)
             {
                 machineWorkspace->triggerReset = workspace->triggerReset;
@@ -255,7 +255,7 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeBaseAlloc
         Release(allocator, workspace->stateMachineOutputs[i]);
         if (StateMachineWorkspace* machine = workspace->stateMachineWorkspaces[i])
         {
-            DestroyBlendTreeWorkspaces(machine->blendTrees, allocator);
+            controllerrecords::DestroyBlendTreeWorkspaces(machine->blendTrees, allocator);
             Release(allocator, machine);
         }
     }
@@ -303,7 +303,7 @@ ControllerMemory* RestoreControllerMemory(const ControllerMemory& image, uint32_
             return nullptr;
     }
     // An image holds only relative references: its bytes are valid wherever they are put.
-    std::memmove(block, &image, imageSize);
+    std::memmove(static_cast<void*>(block), static_cast<const void*>(&image), imageSize);
     block->m_Restored = true;
     return block;
 }

@@ -8,7 +8,7 @@
 
 namespace kestrane
 {
-namespace
+namespace statemachinestep
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -250,7 +250,7 @@ int32_t SearchPasses(int32_t interruptionSource, TransitionArray (&passes)[3])
     default: return 0;
     }
 }
-} // namespace
+} // namespace statemachinestep
 
 bool StopRequested(const StateMachineInput& input)
 {
@@ -260,7 +260,7 @@ bool StopRequested(const StateMachineInput& input)
 void StateMachineStart(const StateMachineConstant& stateMachine, const StateMachineInput& input,
                        StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Step step{stateMachine, input, output, memory, workspace};
+    statemachinestep::Step step{stateMachine, input, output, memory, workspace};
     const StateConstant* current = step.State(memory.m_CurrentStateIndex);
     if (stateMachine.m_StateConstantCount == 0 || current == nullptr)
         return;
@@ -272,7 +272,7 @@ void StateMachineStart(const StateMachineConstant& stateMachine, const StateMach
 void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachineInput& input,
                       StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Step step{stateMachine, input, output, memory, workspace};
+    statemachinestep::Step step{stateMachine, input, output, memory, workspace};
     StateMachineMixers* mixers = output.mixers;
     const uint32_t sets = step.MotionSets();
     output.interrupted = false;
@@ -309,7 +309,7 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
     {
         float multiplier;
         const float speed = std::fabs(step.Speed(*current, multiplier));
-        memory.m_CurrentStateDuration = speed == 0.0f ? kInfinity : memory.m_NextStateMotionLength / speed;
+        memory.m_CurrentStateDuration = speed == 0.0f ? statemachinestep::kInfinity : memory.m_NextStateMotionLength / speed;
         output.currentEvents = kUpdatingEvents;
     }
     else
@@ -351,8 +351,8 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
 
     const TransitionConstant* running = step.Running();
     TransitionTestResult last;
-    TransitionArray passes[3];
-    const int32_t passCount = SearchPasses(running != nullptr ? running->m_InterruptionSource : -1, passes);
+    statemachinestep::TransitionArray passes[3];
+    const int32_t passCount = statemachinestep::SearchPasses(running != nullptr ? running->m_InterruptionSource : -1, passes);
     if (!applied && !memory.m_RequestedTransition && passCount > 0)
     {
         // Ordered interruption: nothing after the running transition's own place may interrupt it.
@@ -374,7 +374,7 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
             const OffsetPtr<TransitionConstant>* transitions = nullptr;
             uint32_t count = 0;
             int32_t source = -1;
-            if (passes[pass] == kNextStateArray)
+            if (passes[pass] == statemachinestep::kNextStateArray)
             {
                 const StateConstant* next = step.State(memory.m_NextStateIndex);
                 if (next == nullptr)
@@ -389,7 +389,7 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
             }
             else
             {
-                if (passes[pass] == kAnyStateArray)
+                if (passes[pass] == statemachinestep::kAnyStateArray)
                 {
                     transitions = stateMachine.m_AnyStateTransitionConstantArray.Get();
                     count = stateMachine.m_AnyStateTransitionConstantCount;

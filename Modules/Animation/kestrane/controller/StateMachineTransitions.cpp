@@ -6,7 +6,7 @@
 
 namespace kestrane
 {
-namespace
+namespace transitionsearch
 {
 bool ChannelValid(const StateMachineInput& input)
 {
@@ -18,7 +18,7 @@ const ValueConstant* FindValue(const ValueArrayConstant* valueConstant, uint32_t
     const int32_t index = FindValueIndex(valueConstant, id);
     return index >= 0 ? valueConstant->m_ValueArray.Get() + index : nullptr;
 }
-} // namespace
+} // namespace transitionsearch
 
 const char* StateEventName(int32_t event)
 {
@@ -41,7 +41,7 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
     const uint32_t mode = condition.m_ConditionMode;
     if (mode < kConditionIf || mode > kConditionNotEqual || mode == 5 || values == nullptr)
         return false;
-    const ValueConstant* value = FindValue(valueConstant, condition.m_EventID);
+    const ValueConstant* value = transitionsearch::FindValue(valueConstant, condition.m_EventID);
     if (value == nullptr)
         return false;
     const float threshold = condition.m_EventThreshold;
@@ -137,7 +137,7 @@ void MarkTriggers(const OffsetPtr<ConditionConstant>* conditions, uint32_t count
         const ConditionConstant* condition = conditions[i].Get();
         if (condition == nullptr || condition->m_ConditionMode != kConditionIf)
             continue;
-        const ValueConstant* value = FindValue(valueConstant, condition->m_EventID);
+        const ValueConstant* value = transitionsearch::FindValue(valueConstant, condition->m_EventID);
         if (value != nullptr && value->m_Type == kTriggerType && value->m_Index < workspace.triggerResetCount)
             workspace.triggerReset[value->m_Index] = true;
     }
@@ -165,7 +165,7 @@ uint32_t ResolveDestination(const StateMachineConstant& stateMachine, const Valu
     // destination counts as unresolvable.
     for (uint32_t visits = 0;; ++visits)
     {
-        if (!ChannelValid(input) || destination == kNoDestination)
+        if (!transitionsearch::ChannelValid(input) || destination == kNoDestination)
             return 0;
         if (IsStateDestination(destination))
             return destination < stateMachine.m_StateConstantCount ? destination : 0;
@@ -248,7 +248,7 @@ bool SearchTransitions(const OffsetPtr<TransitionConstant>* transitions, uint32_
         memory.m_SelectorFlags = kSelectorFlagsReset;
         memory.m_NextStateIndex = ResolveDestination(stateMachine, valueConstant, test.values,
                                                      transition->m_DestinationState, input, memory, workspace);
-        if (!ChannelValid(input))
+        if (!transitionsearch::ChannelValid(input))
         {
             result.fired = false;
             return false;
