@@ -273,8 +273,7 @@ TEST(StateMachineExitTime, IsReachedOncePerLoopInTheDirectionOfPlay)
         {2.5f, 2.4f, 2.6f, 1.0f, true, 0.1f},    // a one-shot time when crossed
         {2.5f, 2.6f, 3.6f, 1.0f, false, 0.0f},   // and never again
         {2.5f, 1.4f, 1.6f, 1.0f, false, 0.0f},   // nor at its fraction in an earlier loop
-        {0.1f, 0.15f, 0.05f, -1.0f, true, -0.05f},
-        {0.1f, 0.15f, 0.05f, 1.0f, false, 0.0f},
+        {0.1f, 0.15f, 0.05f, -1.0f, true, -0.05f}, {0.1f, 0.15f, 0.05f, 1.0f, false, 0.0f},
         {0.5f, 0.3f, 0.3f, 1.0f, false, 0.0f}, // a time that stands
     };
     for (const Case& c : cases)
@@ -299,13 +298,13 @@ TEST_F(StateMachineRun, ConditionsCompareByParameterKindAndRejectEveryOtherPairi
         float threshold;
         bool holds;
     } cases[] = {
-        {kConditionGreater, "Count", 2.5f, true}, {kConditionEquals, "Count", 3.0f, true},
-        {kConditionEquals, "Count", 3.0001f, false}, {kConditionNotEqual, "Count", 3.0001f, true},
-        {kConditionLess, "Count", 3.0f, false}, {kConditionIf, "Count", 0.0f, false},
-        {kConditionGreater, "Level", 0.25f, true}, {kConditionLess, "Level", 0.5f, false},
-        {kConditionEquals, "Level", 0.5f, false}, {kConditionIf, "On", 0.0f, true},
-        {kConditionIfNot, "On", 0.0f, false}, {kConditionIf, "Go", 0.0f, true},
-        {kConditionIfNot, "Go", 0.0f, false}, {5, "Count", 0.0f, false},
+        {kConditionGreater, "Count", 2.5f, true},     {kConditionEquals, "Count", 3.0f, true},
+        {kConditionEquals, "Count", 3.0001f, false},  {kConditionNotEqual, "Count", 3.0001f, true},
+        {kConditionLess, "Count", 3.0f, false},       {kConditionIf, "Count", 0.0f, false},
+        {kConditionGreater, "Level", 0.25f, true},    {kConditionLess, "Level", 0.5f, false},
+        {kConditionEquals, "Level", 0.5f, false},     {kConditionIf, "On", 0.0f, true},
+        {kConditionIfNot, "On", 0.0f, false},         {kConditionIf, "Go", 0.0f, true},
+        {kConditionIfNot, "Go", 0.0f, false},         {5, "Count", 0.0f, false},
         {kConditionGreater, "Missing", -1.0f, false},
     };
     for (const Case& c : cases)
@@ -398,7 +397,8 @@ TEST_F(StateMachineRun, SelectorsResolveThroughTheirFirstHoldingTransitionOrToTh
     Load(layer, {{"Never", 4, 0.0f}});
     const StateMachineInput input = InputFor(0, 0.1f);
     const ValueArrayConstant* values = constant->m_Values.Get();
-    auto resolve = [&](uint32_t destination) {
+    auto resolve = [&](uint32_t destination)
+    {
         Machine().m_SelectorFlags = kSelectorFlagsReset;
         channel.notices.clear();
         return ResolveDestination(Constant(0), values, memory->m_Values.Get(), destination, input, Machine(),
@@ -591,8 +591,8 @@ TEST_F(StateMachineRun, TheRunningTransitionsInterruptionRulesChooseWhoMayInterr
         layer.name = "Base";
         std::vector<TransitionDescription> fromA = {When("B", "GoB", 10.0f)};
         fromA.insert(fromA.begin() + c.dIndex, When("D", "GoD", 10.0f));
-        layer.states = {State("A", Clip(0), fromA), State("B", Clip(1), {When("C", "GoC", 10.0f)}),
-                        State("C", Clip(2)), State("D", Clip(3)), State("E", Clip(0))};
+        layer.states = {State("A", Clip(0), fromA), State("B", Clip(1), {When("C", "GoC", 10.0f)}), State("C", Clip(2)),
+                        State("D", Clip(3)), State("E", Clip(0))};
         layer.anyStateTransitions = {When("E", "GoE", 10.0f)};
         Load(layer, {{"GoB", 4, 1.0f}, {"GoC", 4, 0.0f}, {"GoD", 4, 0.0f}, {"GoE", 4, 0.0f}});
         TransitionConstant& toB = TransitionOf(0, 1 - c.dIndex);
@@ -615,8 +615,7 @@ TEST_F(StateMachineRun, TheRunningTransitionsInterruptionRulesChooseWhoMayInterr
         EXPECT_EQ(Output().interrupted, interrupted) << label;
         EXPECT_EQ(Machine().m_InInterruptedTransition, interrupted) << label;
         EXPECT_EQ(Output().exitEvents, interrupted ? kExitingEvents : kNoStateEvents) << label;
-        EXPECT_EQ(std::count(mixers[0].calls.begin(), mixers[0].calls.end(), "freeze 0"), interrupted ? 1 : 0)
-            << label;
+        EXPECT_EQ(std::count(mixers[0].calls.begin(), mixers[0].calls.end(), "freeze 0"), interrupted ? 1 : 0) << label;
         if (interrupted)
         {
             EXPECT_EQ(Output().nextEvents, kEnteringEvents) << label;

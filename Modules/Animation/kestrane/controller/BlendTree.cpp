@@ -126,7 +126,8 @@ void GetWeightsSimple1D(const Blend1dDataConstant& data, float x, float* weights
         return;
     }
     x = std::clamp(x, t[0], std::max(t[0], t[count - 1]));
-    auto ratio = [](float numerator, float denominator) { return denominator == 0.0f ? 1.0f : numerator / denominator; };
+    auto ratio = [](float numerator, float denominator)
+    { return denominator == 0.0f ? 1.0f : numerator / denominator; };
     for (uint32_t i = 0; i < count; ++i)
     {
         if (x >= t[i])
@@ -334,14 +335,14 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, fl
         weights[i] = sum > 0.0f ? weights[i] / sum : 1.0f / (float)count;
 }
 
-void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput& input, float* weights,
-                      uint32_t count)
+void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput& input, float* weights, uint32_t count)
 {
     const uint32_t* ids = data.m_ChildCount >= count ? data.m_ChildBlendEventIDArray.Get() : nullptr;
     float total = 0.0f;
     for (uint32_t k = 0; k < count; ++k)
     {
-        const float f = ids != nullptr && ids[k] != kNoBlendEvent ? blendweights::ReadFloatParameter(input, ids[k]) : 0.0f;
+        const float f =
+            ids != nullptr && ids[k] != kNoBlendEvent ? blendweights::ReadFloatParameter(input, ids[k]) : 0.0f;
         weights[k] = std::max(f, 0.0f);
         total += f;
     }

@@ -91,6 +91,5 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
                                    Vector2Pair* angleScratch, uint32_t count);
 void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, float* weights,
                                  Vector2Pair* differenceScratch, uint32_t count);
-void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput& input, float* weights,
-                      uint32_t count);
+void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput& input, float* weights, uint32_t count);
 } // namespace kestrane

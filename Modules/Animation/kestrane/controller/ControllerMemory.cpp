@@ -14,8 +14,7 @@ namespace kestrane
 {
 template <class TransferFunction> void StateMachineMemory::Transfer(TransferFunction& transfer)
 {
-    TransferArray(transfer, "m_SynchronizedLayerAutoWeightArray", m_MotionSetCount,
-                  m_SynchronizedLayerAutoWeightArray);
+    TransferArray(transfer, "m_SynchronizedLayerAutoWeightArray", m_MotionSetCount, m_SynchronizedLayerAutoWeightArray);
     transfer.Transfer(m_CurrentStateIndex, "m_CurrentStateIndex");
     transfer.Transfer(m_NextStateIndex, "m_NextStateIndex");
     transfer.Transfer(m_ExitedStateIndex, "m_ExitedStateIndex");
@@ -113,7 +112,8 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& c
     workspace->values = values;
     workspace->maxLeafCount = StateMachineMaxLeafCount(constant);
     uint32_t size = 0;
-    ForEachBlendTree(constant, [&](const BlendTreeConstant& tree) { size = std::max(size, BlendTreeWorkspaceSize(tree)); });
+    ForEachBlendTree(constant,
+                     [&](const BlendTreeConstant& tree) { size = std::max(size, BlendTreeWorkspaceSize(tree)); });
     BlendTreeWorkspaces& trees = workspace->blendTrees;
     const uint32_t count = constant.m_SynchronizedLayerCount;
     trees.inputs = AllocateArray<BlendTreeInput*>(allocator, count);
@@ -137,7 +137,8 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& c
 uint32_t StateMachineMaxLeafCount(const StateMachineConstant& constant)
 {
     uint32_t most = 0;
-    controllerrecords::ForEachBlendTree(constant, [&](const BlendTreeConstant& tree) { most = std::max(most, CountBlendTreeLeaves(tree)); });
+    controllerrecords::ForEachBlendTree(constant, [&](const BlendTreeConstant& tree)
+                                        { most = std::max(most, CountBlendTreeLeaves(tree)); });
     return most;
 }
 
@@ -231,7 +232,8 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
             if (machine == nullptr)
                 continue;
             motionSets = std::max(motionSets, machine->m_SynchronizedLayerCount);
-            StateMachineWorkspace* machineWorkspace = controllerrecords::CreateStateMachineWorkspace(*machine, values, allocator);
+            StateMachineWorkspace* machineWorkspace =
+                controllerrecords::CreateStateMachineWorkspace(*machine, values, allocator);
             if (machineWorkspace != nullptr)
             {
                 machineWorkspace->triggerReset = workspace->triggerReset;

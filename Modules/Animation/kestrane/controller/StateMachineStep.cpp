@@ -92,7 +92,8 @@ struct Step
             return;
         const ControllerClipList noClips;
         for (uint32_t i = 0; i < MotionSets(); ++i)
-            Mixers()->BindBlendTree(i, slot, Tree(*state, i), input.motionClips != nullptr ? *input.motionClips : noClips);
+            Mixers()->BindBlendTree(i, slot, Tree(*state, i),
+                                    input.motionClips != nullptr ? *input.motionClips : noClips);
     }
 
     float Speed(const StateConstant& state, float& multiplier) const
@@ -237,8 +238,12 @@ int32_t SearchPasses(int32_t interruptionSource, TransitionArray (&passes)[3])
     switch (interruptionSource)
     {
     case -1:
-    case kInterruptionSource: passes[1] = kCurrentStateArray; return 2;
-    case kInterruptionDestination: passes[1] = kNextStateArray; return 2;
+    case kInterruptionSource:
+        passes[1] = kCurrentStateArray;
+        return 2;
+    case kInterruptionDestination:
+        passes[1] = kNextStateArray;
+        return 2;
     case kInterruptionSourceThenDestination:
         passes[1] = kCurrentStateArray;
         passes[2] = kNextStateArray;
@@ -247,7 +252,8 @@ int32_t SearchPasses(int32_t interruptionSource, TransitionArray (&passes)[3])
         passes[1] = kNextStateArray;
         passes[2] = kCurrentStateArray;
         return 3;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 } // namespace statemachinestep
@@ -309,7 +315,8 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
     {
         float multiplier;
         const float speed = std::fabs(step.Speed(*current, multiplier));
-        memory.m_CurrentStateDuration = speed == 0.0f ? statemachinestep::kInfinity : memory.m_NextStateMotionLength / speed;
+        memory.m_CurrentStateDuration =
+            speed == 0.0f ? statemachinestep::kInfinity : memory.m_NextStateMotionLength / speed;
         output.currentEvents = kUpdatingEvents;
     }
     else
@@ -352,7 +359,8 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
     const TransitionConstant* running = step.Running();
     TransitionTestResult last;
     statemachinestep::TransitionArray passes[3];
-    const int32_t passCount = statemachinestep::SearchPasses(running != nullptr ? running->m_InterruptionSource : -1, passes);
+    const int32_t passCount =
+        statemachinestep::SearchPasses(running != nullptr ? running->m_InterruptionSource : -1, passes);
     if (!applied && !memory.m_RequestedTransition && passCount > 0)
     {
         // Ordered interruption: nothing after the running transition's own place may interrupt it.
@@ -383,8 +391,7 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
                 count = next->m_TransitionConstantCount;
                 source = (int32_t)memory.m_NextStateIndex;
                 test.time = memory.m_NextStateTime;
-                test.previousTime =
-                    memory.m_NextStateTime - input.deltaTime * input.speed / memory.m_NextStateDuration;
+                test.previousTime = memory.m_NextStateTime - input.deltaTime * input.speed / memory.m_NextStateDuration;
                 test.direction = memory.m_NextStateSpeedMultiplier;
             }
             else

@@ -24,14 +24,22 @@ const char* StateEventName(int32_t event)
 {
     switch (event)
     {
-    case kStateEnterEvent: return "OnStateEnter";
-    case kStateExitEvent: return "OnStateExit";
-    case kStateUpdateEvent: return "OnStateUpdate";
-    case kStateMoveEvent: return "OnStateMove";
-    case kStateIKEvent: return "OnStateIK";
-    case kStateMachineEnterEvent: return "OnStateMachineEnter";
-    case kStateMachineExitEvent: return "OnStateMachineExit";
-    default: return nullptr;
+    case kStateEnterEvent:
+        return "OnStateEnter";
+    case kStateExitEvent:
+        return "OnStateExit";
+    case kStateUpdateEvent:
+        return "OnStateUpdate";
+    case kStateMoveEvent:
+        return "OnStateMove";
+    case kStateIKEvent:
+        return "OnStateIK";
+    case kStateMachineEnterEvent:
+        return "OnStateMachineEnter";
+    case kStateMachineExitEvent:
+        return "OnStateMachineExit";
+    default:
+        return nullptr;
     }
 }
 
@@ -72,7 +80,8 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
         const float v = values->m_FloatValues.Get()[value->m_Index];
         return (mode == kConditionGreater && v > threshold) || (mode == kConditionLess && v < threshold);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -89,7 +98,8 @@ bool ExitTimeReached(float exitTime, float time, float previousTime, float direc
         return reached;
     }
     const float iP = std::trunc(P), iC = std::trunc(C);
-    auto crosses = [&](float base) { return forward ? (P - base < E && C - base >= E) : (P - base > E && C - base <= E); };
+    auto crosses = [&](float base)
+    { return forward ? (P - base < E && C - base >= E) : (P - base > E && C - base <= E); };
     if (crosses(iP))
     {
         overshoot = C - iP - E;
@@ -214,11 +224,16 @@ int32_t InterruptionPass(int32_t interruptionSource, int32_t arrayKind)
         return 0;
     switch (interruptionSource)
     {
-    case kInterruptionSource: return arrayKind == 1 ? 1 : -1;
-    case kInterruptionDestination: return arrayKind == 2 ? 1 : -1;
-    case kInterruptionSourceThenDestination: return arrayKind == 1 ? 1 : arrayKind == 2 ? 2 : -1;
-    case kInterruptionDestinationThenSource: return arrayKind == 2 ? 1 : arrayKind == 1 ? 2 : -1;
-    default: return -1;
+    case kInterruptionSource:
+        return arrayKind == 1 ? 1 : -1;
+    case kInterruptionDestination:
+        return arrayKind == 2 ? 1 : -1;
+    case kInterruptionSourceThenDestination:
+        return arrayKind == 1 ? 1 : arrayKind == 2 ? 2 : -1;
+    case kInterruptionDestinationThenSource:
+        return arrayKind == 2 ? 1 : arrayKind == 1 ? 2 : -1;
+    default:
+        return -1;
     }
 }
 
