@@ -61,6 +61,16 @@ bool HasPairs(const Blend2dDataConstant& data, uint32_t count)
     return data.m_ChildPairVectorCount >= pairs && data.m_ChildPairAvgMagInvCount >= pairs &&
            data.m_ChildNeighborListCount >= count;
 }
+// Weights summing to 1; when every child fell outside its neighbours' reach the blend is shared equally
+// rather than divided by 0.
+void NormaliseOrShare(float* weights, uint32_t count)
+{
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < count; ++i)
+        sum += weights[i];
+    for (uint32_t i = 0; i < count; ++i)
+        weights[i] = sum > 0.0f ? weights[i] / sum : 1.0f / (float)count;
+}
 } // namespace blendweights
 
 BlendTreeInput* CreateBlendTreeInput(RuntimeBaseAllocator& allocator)
@@ -258,7 +268,6 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
         }
         angleScratch[i].a = angle;
     }
-    float sum = 0.0f;
     for (uint32_t i = 0; i < count; ++i)
     {
         float w = 1.0f - std::fabs(angleScratch[i].a) / blendweights::kPi;
@@ -287,10 +296,8 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, Vector2f p, 
             w = std::min(w, h);
         }
         weights[i] = w;
-        sum += w;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        weights[i] = sum > 0.0f ? weights[i] / sum : 1.0f / (float)count;
+    blendweights::NormaliseOrShare(weights, count);
 }
 
 void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, float* weights,
@@ -307,7 +314,6 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, fl
     const MotionNeighborList* neighbours = data.m_ChildNeighborListArray.Get();
     for (uint32_t i = 0; i < count; ++i)
         differenceScratch[i] = Vector2Pair{p.x - c[i].x, p.y - c[i].y};
-    float sum = 0.0f;
     for (uint32_t i = 0; i < count; ++i)
     {
         float w = 1.0f;
@@ -328,11 +334,8 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, Vector2f p, fl
             w = std::min(w, h);
         }
         weights[i] = w;
-        sum += w;
     }
-    // Every child outside every neighbour's reach: the blend is shared equally rather than divided by 0.
-    for (uint32_t i = 0; i < count; ++i)
-        weights[i] = sum > 0.0f ? weights[i] / sum : 1.0f / (float)count;
+    blendweights::NormaliseOrShare(weights, count);
 }
 
 void GetWeightsDirect(const BlendDirectDataConstant& data, const BlendTreeInput& input, float* weights, uint32_t count)
