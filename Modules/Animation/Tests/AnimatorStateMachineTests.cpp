@@ -721,5 +721,76 @@ TEST_F(StateMachineRun, AnInvalidatedControllerStopsTheStep)
     EXPECT_EQ(Machine().m_TransitionIndex, -1);
     EXPECT_EQ(Output().nextEvents, kNoStateEvents);
 }
+TEST_F(StateMachineRun, ASynchronizedLayerThatAffectsTimingSharesTheStatesLength)
+{
+    // State A plays clip 1 (2 s) in its own layer and clip 2 (4 s) in the synchronized one.
+    struct Case
+    {
+        float upperWeight, duration;
+    } cases[] = {{0.0f, 2.0f}, {1.0f, 4.0f}, {0.5f, 0.5f * 4.0f + 0.5f * 2.0f}};
+    for (const Case& c : cases)
+    {
+        Unload();
+        LayerDescription base;
+        base.name = "Base";
+        base.states = {State("A", Clip(1))};
+        LayerDescription upper;
+        upper.name = "Upper";
+        upper.synchronizedWith = "Base";
+        upper.synchronizedMotions = {{"A", Clip(2)}};
+        upper.synchronizedLayerAffectsTiming = true;
+        ControllerDescription description;
+        description.layers = {base, upper};
+        Load(description);
+        Start();
+        StateMachineInput input = InputFor(0, 0.5f);
+        ASSERT_EQ(workspace->motionSetWeightCount, 2u);
+        workspace->motionSetWeights[1] = c.upperWeight;
+        StateMachineStep(Constant(0), input, Output(), Machine(), Workspace());
+        EXPECT_FLOAT_EQ(Machine().m_CurrentStateDuration, c.duration) << c.upperWeight;
+        EXPECT_FLOAT_EQ(Machine().m_CurrentStateTime, 0.5f / c.duration) << c.upperWeight;
+        EXPECT_EQ(mixers[0].sets[1][kCurrentSlot].weighted, 1u);
+    }
+}
+
+TEST_F(StateMachineRun, ANegativeSpeedParameterPlaysBackwardsToAnExitTime)
+{
+    LayerDescription layer;
+    layer.name = "Base";
+    TransitionDescription exit = When("B", nullptr, 0.5f);
+    exit.hasExitTime = true;
+    exit.exitTime = 0.1f;
+    layer.states = {State("A", Clip(0), {exit}), State("B", Clip(1))};
+    layer.states[0].speedParameter = "Speed";
+    layer.states[0].speed = 2.0f;
+    Load(layer, {{"Speed", 1, -0.5f}});
+    Start();
+    Machine().m_CurrentStateTime = 0.15f;
+    Update(0.025f); // speed -0.5 x 2: 0.15 -> 0.125, short of the exit time
+    EXPECT_FLOAT_EQ(Machine().m_CurrentStateTime, 0.125f);
+    EXPECT_FLOAT_EQ(Machine().m_CurrentStateSpeedMultiplier, -0.5f);
+    EXPECT_FLOAT_EQ(Machine().m_CurrentStateDuration, 1.0f);
+    EXPECT_FALSE(Machine().m_InTransition);
+    Update(0.075f); // 0.125 -> 0.05
+    EXPECT_TRUE(Machine().m_InTransition);
+    EXPECT_FLOAT_EQ(Machine().m_TransitionStartTime, 0.1f);
+}
+
+TEST_F(StateMachineRun, AStateWithoutDefaultsOrMotionWeightsItsPoseInput)
+{
+    LayerDescription layer;
+    layer.name = "Base";
+    layer.states = {State("Empty", MotionDescription()), State("B", Clip(1))};
+    Load(layer, {});
+    Constant(0).m_StateConstantArray[0]->m_WriteDefaultValues = false;
+    Start();
+    Update(0.1f);
+    EXPECT_TRUE(Output().poseInputWeighted);
+    EXPECT_EQ(mixers[0].sets[0][kCurrentSlot].poseWeight, 1.0f);
+    Constant(0).m_StateConstantArray[0]->m_WriteDefaultValues = true;
+    Update(0.1f);
+    EXPECT_FALSE(Output().poseInputWeighted);
+    EXPECT_EQ(mixers[0].sets[0][kCurrentSlot].poseWeight, 0.0f);
+}
 } // namespace statemachinetest
 } // namespace
