@@ -580,6 +580,7 @@ TEST_F(StateMachineRun, TheRunningTransitionsInterruptionRulesChooseWhoMayInterr
         {kInterruptionSourceThenDestination, false, 1, false, 3},
         {kInterruptionDestination, true, 1, false, 2},
         {kInterruptionSource, true, 1, false, 1},
+        {kInterruptionSourceThenDestination, true, 1, false, 1},
         {kInterruptionSource, true, 1, true, 4},
         {kInterruptionSource, false, 1, false, 3},
         {kInterruptionSource, true, 0, false, 3},
