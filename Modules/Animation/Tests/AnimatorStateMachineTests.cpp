@@ -51,12 +51,12 @@ public:
     explicit RecordingMixers(uint32_t count) : sets(count), frozeEmpty(count), frozen(count) {}
     virtual ~RecordingMixers() = default;
 
-    void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override { sets[set][slot].weight = weight; }
-    float GetSlotWeight(uint32_t set, StateSlot slot) const override { return sets[set][slot].weight; }
-    uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override { return sets[set][slot].weighted; }
+    void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override { sets.at(set)[slot].weight = weight; }
+    float GetSlotWeight(uint32_t set, StateSlot slot) const override { return sets.at(set)[slot].weight; }
+    uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override { return sets.at(set)[slot].weighted; }
     void BindBlendTree(uint32_t set, StateSlot slot, const BlendTreeConstant* tree, const ControllerClipList&) override
     {
-        sets[set][slot].tree = tree;
+        sets.at(set)[slot].tree = tree;
         calls.push_back("bind " + std::to_string(set) + (slot == kCurrentSlot ? " current" : " next"));
     }
     void EvaluateIntoSlot(uint32_t set, StateSlot slot, const BlendTreeOutput* leaves, bool, float) override
@@ -64,28 +64,31 @@ public:
         uint32_t weighted = 0;
         for (uint32_t i = 0; leaves != nullptr && i < leaves->capacity && leaves->leaves[i].clipID != -1; ++i)
             weighted++;
-        sets[set][slot].weighted = weighted;
+        sets.at(set)[slot].weighted = weighted;
     }
     bool SetMotionTimes(uint32_t set, StateSlot slot, const SlotMotionTimes& times) override
     {
-        sets[set][slot].times = times;
-        return sets[set][slot].weighted > 0;
+        sets.at(set)[slot].times = times;
+        return sets.at(set)[slot].weighted > 0;
     }
-    void WeightPoseInput(uint32_t set, StateSlot slot, float weight) override { sets[set][slot].poseWeight = weight; }
+    void WeightPoseInput(uint32_t set, StateSlot slot, float weight) override
+    {
+        sets.at(set)[slot].poseWeight = weight;
+    }
     void Promote(uint32_t set) override
     {
-        sets[set][kCurrentSlot] = sets[set][kNextSlot];
-        sets[set][kNextSlot] = Slot();
-        frozeEmpty[set] = frozen[set] = false;
+        sets.at(set)[kCurrentSlot] = sets.at(set)[kNextSlot];
+        sets.at(set)[kNextSlot] = Slot();
+        frozeEmpty.at(set) = frozen.at(set) = false;
         calls.push_back("promote " + std::to_string(set));
     }
     void Freeze(uint32_t set, bool, bool currentSlotEmpty) override
     {
-        frozeEmpty[set] = currentSlotEmpty;
+        frozeEmpty.at(set) = currentSlotEmpty;
         calls.push_back("freeze " + std::to_string(set));
     }
-    void MarkFrozen(uint32_t set) override { frozen[set] = true; }
-    bool FrozeEmptySlot(uint32_t set) const override { return frozeEmpty[set]; }
+    void MarkFrozen(uint32_t set) override { frozen.at(set) = true; }
+    bool FrozeEmptySlot(uint32_t set) const override { return frozeEmpty.at(set); }
 };
 
 class RecordingChannel final : public StateMachineBehaviourChannel
@@ -453,6 +456,29 @@ TEST(StateMachineStepAlone, AMachineWithoutStatesOnlyZeroesItsAutoWeights)
     EXPECT_EQ(output.currentEvents, 7);
     EXPECT_EQ(output.nextEvents, kNoStateEvents);
     EXPECT_EQ(memory->m_CurrentStateTime, 0.0f);
+    DestroyStateMachineMemory(memory, heap);
+}
+
+TEST(StateMachineStepAlone, AMachineWithStatesButNoMotionSetAsksNoMixerAboutOne)
+{
+    memory::HeapAllocator heap{kMemAnimation};
+    StateConstant state;
+    OffsetPtr<StateConstant> states[1];
+    states[0] = &state;
+    StateMachineConstant machine;
+    machine.m_StateConstantCount = 1;
+    machine.m_StateConstantArray = states;
+    StateMachineMemory* memory = CreateStateMachineMemory(machine, heap);
+    RecordingMixers mixers(0);
+    StateMachineOutput output;
+    output.mixers = &mixers;
+    StateMachineWorkspace workspace;
+    StateMachineInput input;
+    EXPECT_NO_THROW(StateMachineStart(machine, input, output, *memory, workspace));
+    input.deltaTime = 0.5f;
+    EXPECT_NO_THROW(StateMachineStep(machine, input, output, *memory, workspace));
+    // Without motion the state lasts one second.
+    EXPECT_FLOAT_EQ(memory->m_CurrentStateTime, 0.5f);
     DestroyStateMachineMemory(memory, heap);
 }
 

@@ -301,7 +301,9 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
         if (current == nullptr)
             return;
     }
-    if (step.WeightedInputs(0, kCurrentSlot) == 0 || (memory.m_RebindMotions && !memory.m_InInterruptedTransition))
+    // A machine from a file may have states but no motion set: nothing to bind then.
+    if ((sets > 0 && step.WeightedInputs(0, kCurrentSlot) == 0) ||
+        (memory.m_RebindMotions && !memory.m_InInterruptedTransition))
         step.Bind(memory.m_CurrentStateIndex, kCurrentSlot);
     for (uint32_t i = 0; mixers != nullptr && i < sets; ++i)
     {
