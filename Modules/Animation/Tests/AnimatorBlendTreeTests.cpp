@@ -303,6 +303,19 @@ TEST(BlendTreeLeaves, ANodeReachedOnTwoPathsCountsTwice)
     EXPECT_EQ(CountBlendTreeLeaves(tree), 3u);
     EXPECT_EQ(BlendTreeWorkspaceSize(tree), 5u);
     EXPECT_EQ(CountBlendTreeLeaves(BlendTreeConstant()), 0u);
+
+    // Evaluation fills the two leaf nodes once each: the machine's records need no more than two.
+    StateConstant state;
+    OffsetPtr<BlendTreeConstant> trees[1];
+    trees[0] = &tree;
+    state.m_BlendTreeConstantCount = 1;
+    state.m_BlendTreeConstantArray = trees;
+    OffsetPtr<StateConstant> states[1];
+    states[0] = &state;
+    StateMachineConstant machine;
+    machine.m_StateConstantCount = 1;
+    machine.m_StateConstantArray = states;
+    EXPECT_EQ(StateMachineMaxLeafCount(machine), 2u);
 }
 
 // Run-time records made from writer-built blocks.

@@ -86,6 +86,16 @@ template <class Visit> void ForEachBlendTree(const StateMachineConstant& constan
                     visit(*tree);
 }
 
+uint32_t LeafNodeCount(const BlendTreeConstant& tree)
+{
+    uint32_t count = 0;
+    const OffsetPtr<BlendTreeNodeConstant>* nodes = tree.m_NodeArray.Get();
+    for (uint32_t i = 0; nodes != nullptr && i < tree.m_NodeCount; ++i)
+        if (nodes[i].Get() != nullptr && nodes[i]->m_ClipID != kNoClip)
+            count++;
+    return count;
+}
+
 void DestroyBlendTreeWorkspaces(BlendTreeWorkspaces& trees, RuntimeBaseAllocator& allocator)
 {
     for (uint32_t i = 0; i < trees.count; ++i)
@@ -137,8 +147,14 @@ StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& c
 uint32_t StateMachineMaxLeafCount(const StateMachineConstant& constant)
 {
     uint32_t most = 0;
-    controllerrecords::ForEachBlendTree(constant, [&](const BlendTreeConstant& tree)
-                                        { most = std::max(most, CountBlendTreeLeaves(tree)); });
+    controllerrecords::ForEachBlendTree(
+        constant,
+        [&](const BlendTreeConstant& tree)
+        {
+            // A node shared by several parents is counted once per path, which grows without bound in a tree
+            // from a file; evaluation fills every leaf node at most once, so no more records are ever used.
+            most = std::max(most, std::min(CountBlendTreeLeaves(tree), controllerrecords::LeafNodeCount(tree)));
+        });
     return most;
 }
 

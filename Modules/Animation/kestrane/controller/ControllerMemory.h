@@ -176,7 +176,8 @@ void DestroyStateMachineMemory(StateMachineMemory* memory, RuntimeBaseAllocator&
 
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, RuntimeBaseAllocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeBaseAllocator& allocator);
-// The largest leaf count over the blend trees of the state machine's states.
+// The largest leaf count over the blend trees of the state machine's states, a tree's count bounded by its
+// number of leaf nodes.
 uint32_t StateMachineMaxLeafCount(const StateMachineConstant& constant);
 
 // One relocatable image of the memory in a block of the allocator (alignment 16); size: the image's bytes.
