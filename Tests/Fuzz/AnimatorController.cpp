@@ -5,7 +5,9 @@
 // awoken (a controller whose block passed the load check builds its set binding, one without builds none),
 // every layer, state, transition, selector, blend-tree node and parameter of a kept block is queried as the
 // state machines walk it, the controller is written, read back into a new one and written again (both forms
-// must match), and all is unloaded.
+// must match), every state machine is started and stepped through updates whose parameter values come from
+// the input (with a play request and a snapshot and restore of the controller's memory on the way), and all
+// is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with the data builder's sample controller and a controller of
@@ -15,8 +17,12 @@
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Modules/Animation/kestrane/controller/ControllerMemory.h"
+#include "Modules/Animation/kestrane/controller/StateMachine.h"
+#include "Modules/Animation/kestrane/memory/HeapAllocator.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/CopySerialized.h"
@@ -31,6 +37,7 @@
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/AnimationClipSource.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -270,6 +277,223 @@ void Query(AnimatorController& controller)
     }
 }
 
+// Slots whose motions weigh what the last blend gave them, as the graph's mixers count them.
+class CountingMixers final : public StateMachineMixers
+{
+public:
+    explicit CountingMixers(uint32_t count) : weighted(count), frozeEmpty(count) {}
+    virtual ~CountingMixers() = default;
+
+    void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override { Check(set)[slot] = weight; }
+    float GetSlotWeight(uint32_t set, StateSlot slot) const override { return weights[set][slot]; }
+    uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override { return weighted[set][slot]; }
+    void BindBlendTree(uint32_t set, StateSlot slot, const BlendTreeConstant*, const ControllerClipList&) override
+    {
+        Check(set);
+        weighted[set][slot] = 0;
+    }
+    void EvaluateIntoSlot(uint32_t set, StateSlot slot, const BlendTreeOutput* leaves, bool, float) override
+    {
+        Check(set);
+        uint32_t count = 0;
+        for (uint32_t i = 0; leaves != nullptr && i < leaves->capacity && leaves->leaves[i].clipID != -1; ++i)
+            count++;
+        weighted[set][slot] = count;
+        if (leaves != nullptr)
+            s_Sink = s_Sink + leaves->duration;
+    }
+    bool SetMotionTimes(uint32_t set, StateSlot slot, const SlotMotionTimes& times) override
+    {
+        Check(set);
+        s_Sink = s_Sink + times.normalizedTime;
+        return weighted[set][slot] > 0;
+    }
+    void WeightPoseInput(uint32_t set, StateSlot, float) override { Check(set); }
+    void Promote(uint32_t set) override
+    {
+        Check(set);
+        weighted[set][kCurrentSlot] = weighted[set][kNextSlot];
+        weighted[set][kNextSlot] = 0;
+        frozeEmpty[set] = false;
+    }
+    void Freeze(uint32_t set, bool, bool currentSlotEmpty) override
+    {
+        Check(set);
+        frozeEmpty[set] = currentSlotEmpty;
+    }
+    void MarkFrozen(uint32_t set) override { Check(set); }
+    bool FrozeEmptySlot(uint32_t set) const override { return frozeEmpty[set]; }
+
+private:
+    std::array<float, 2>& Check(uint32_t set)
+    {
+        if (set >= weighted.size())
+        {
+            std::fprintf(stderr, "fuzz_AnimatorController: the step names motion set %u of %zu\n", set,
+                         weighted.size());
+            std::abort();
+        }
+        weights.resize(weighted.size());
+        return weights[set];
+    }
+    std::vector<std::array<uint32_t, 2>> weighted;
+    std::vector<std::array<float, 2>> weights;
+    std::vector<bool> frozeEmpty;
+};
+
+class ValidChannel final : public StateMachineBehaviourChannel
+{
+public:
+    virtual ~ValidChannel() = default;
+    bool IsValid() const override { return true; }
+    bool HasBehavioursToNotify() const override { return true; }
+    void NotifyStateMachine(StateEventBits, uint32_t fullPathID, int32_t layerIndex) override
+    {
+        s_Sink = s_Sink + (float)(fullPathID & 0xFF) + (float)layerIndex;
+    }
+};
+
+// The input's bytes, from the end backwards, as the parameter values of each update.
+class Feed
+{
+public:
+    Feed(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+    uint8_t Next() { return m_Size == 0 ? 0 : m_Data[m_Size - 1 - (m_Read++ % m_Size)]; }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Read = 0;
+};
+
+void SetParameters(const ControllerConstant& constant, ValueArray& values, Feed& feed)
+{
+    for (uint32_t i = 0; i < constant.m_Values->m_Count; ++i)
+    {
+        const ValueConstant& value = constant.m_Values->m_ValueArray[i];
+        const uint8_t byte = feed.Next();
+        if (value.m_Type == kFloatType)
+            values.m_FloatValues[value.m_Index] = ((float)byte - 128.0f) / 32.0f;
+        else if (value.m_Type == kInt32Type)
+            values.m_IntValues[value.m_Index] = (int32_t)(byte % 8) - 2;
+        else if (value.m_Type == kBoolType || value.m_Type == kTriggerType)
+            values.m_BoolValues[value.m_Index] = (byte & 1) != 0;
+    }
+}
+
+// Every state machine started and stepped; each step must leave its memory inside its machine.
+void Play(AnimatorController& controller, Feed& feed)
+{
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    if (constant == nullptr)
+        return;
+    memory::HeapAllocator heap(kMemAnimation);
+    ControllerMemory* memory = CreateControllerMemory(*constant, heap);
+    ControllerWorkspace* workspace = CreateControllerWorkspace(*constant, heap);
+    ControllerInput* input = CreateControllerInput(constant->m_LayerCount, heap);
+    const RuntimeAnimatorController::AnimationClipVector clips = controller.GetAnimationClips();
+    std::vector<const ClipMuscleConstant*> muscleClips;
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        AnimationClip* clip = clips[i];
+        muscleClips.push_back(clip != nullptr ? clip->GetMuscleClip() : nullptr);
+    }
+    const ControllerClipList clipList{(uint32_t)muscleClips.size(), muscleClips.data()};
+    std::vector<CountingMixers> mixers;
+    for (uint32_t m = 0; m < constant->m_StateMachineCount; ++m)
+        mixers.emplace_back(constant->m_StateMachineArray[m]->m_SynchronizedLayerCount);
+    ValidChannel channel;
+
+    auto step = [&](uint32_t update, float deltaTime)
+    {
+        for (uint32_t f = 0; f < workspace->stateMachineWorkspaces[0]->triggerResetCount; ++f)
+            workspace->triggerReset[f] = false;
+        for (uint32_t m = 0; m < constant->m_StateMachineCount; ++m)
+        {
+            const StateMachineConstant& machine = *constant->m_StateMachineArray[m];
+            StateMachineMemory& state = *memory->m_StateMachineMemory[m];
+            StateMachineOutput& output = *workspace->stateMachineOutputs[m];
+            output.mixers = &mixers[m];
+            StateMachineInput stepInput;
+            stepInput.deltaTime = deltaTime;
+            stepInput.motionClips = &clipList;
+            stepInput.speed = input->speed;
+            stepInput.values = memory->m_Values.Get();
+            for (uint32_t i = 0; i < workspace->motionSetWeightCount; ++i)
+                workspace->motionSetWeights[i] = i == 0 ? 1.0f : (float)(feed.Next() & 1);
+            stepInput.motionSetWeights = workspace->motionSetWeights;
+            for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
+                if (constant->m_LayerArray[l]->m_StateMachineIndex == m &&
+                    constant->m_LayerArray[l]->m_StateMachineSynchronizedLayerIndex == 0)
+                {
+                    stepInput.gotoRequest = &input->gotoRequests[l];
+                    stepInput.layerIndex = (int32_t)l;
+                }
+            stepInput.updateStage = update == 0 ? 1 : 2;
+            stepInput.behaviourChannel = &channel;
+            if (update == 0 && deltaTime == 0.0f)
+                StateMachineStart(machine, stepInput, output, state, *workspace->stateMachineWorkspaces[m]);
+            else
+                StateMachineStep(machine, stepInput, output, state, *workspace->stateMachineWorkspaces[m]);
+            const uint32_t count = machine.m_StateConstantCount;
+            if (count > 0 &&
+                (state.m_CurrentStateIndex >= count || (state.m_InTransition && state.m_NextStateIndex >= count)))
+            {
+                std::fprintf(stderr, "fuzz_AnimatorController: a step left its state machine\n");
+                std::abort();
+            }
+        }
+        // The playable's part: triggers a transition consumed are cleared after every machine stepped.
+        const ValueArrayConstant& values = *constant->m_Values;
+        for (uint32_t i = 0; i < values.m_Count; ++i)
+        {
+            const ValueConstant& value = values.m_ValueArray[i];
+            if (value.m_Type == kTriggerType &&
+                value.m_Index < workspace->stateMachineWorkspaces[0]->triggerResetCount &&
+                workspace->triggerReset[value.m_Index])
+                memory->m_Values->m_BoolValues[value.m_Index] = false;
+        }
+    };
+    if (constant->m_StateMachineCount > 0)
+    {
+        step(0, 0.0f);
+        for (uint32_t update = 1; update < 8; ++update)
+        {
+            SetParameters(*constant, *memory->m_Values, feed);
+            // Now and then a play request, for a state of the machine or for no state at all.
+            if ((feed.Next() & 7) == 0 && constant->m_LayerCount > 0)
+            {
+                const StateMachineConstant& machine =
+                    *constant->m_StateMachineArray[constant->m_LayerArray[0]->m_StateMachineIndex];
+                GotoStateRequest& request = input->gotoRequests[0];
+                const uint8_t which = feed.Next();
+                request.state = machine.m_StateConstantCount > 0 && which < 200
+                                    ? machine.m_StateConstantArray[which % machine.m_StateConstantCount]->m_FullPathID
+                                    : 0x5EED;
+                request.normalizedTime = (float)(feed.Next() % 4) / 4.0f;
+                request.transitionDuration = (float)(feed.Next() % 3) / 4.0f;
+                request.fixedDuration = (feed.Next() & 1) != 0;
+                memory->m_StateMachineMemory[constant->m_LayerArray[0]->m_StateMachineIndex]->m_TimeCarryPending = true;
+            }
+            step(update, (float)(feed.Next() % 5) / 8.0f);
+        }
+    }
+    // The memory survives a torn-down graph as one image.
+    uint32_t size = 0;
+    ControllerMemory* image = SnapshotControllerMemory(*memory, heap, size);
+    ControllerMemory* restored = RestoreControllerMemory(*image, size, nullptr, 0, heap);
+    if (restored == nullptr || restored->m_StateMachineCount != memory->m_StateMachineCount)
+    {
+        std::fprintf(stderr, "fuzz_AnimatorController: a restored memory differs from its snapshot\n");
+        std::abort();
+    }
+    Release(heap, restored);
+    Release(heap, image);
+    DestroyControllerInput(input, heap);
+    DestroyControllerWorkspace(workspace, heap);
+    DestroyControllerMemory(memory, heap);
+}
+
 // A kept block writes and reads back whole: the copy writes what the original wrote.
 void RoundTrip(AnimatorController& controller)
 {
@@ -434,6 +658,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
 
+    Feed feed(data, size);
     for (AnimatorController* controller : loaded.controllers)
     {
         // The load check decides: a kept block has its binding, a dropped one leaves neither.
@@ -443,6 +668,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
         Query(*controller);
+        Play(*controller, feed);
         RoundTrip(*controller);
     }
 

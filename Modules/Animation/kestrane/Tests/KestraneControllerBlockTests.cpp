@@ -28,8 +28,9 @@ uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t offset)
     return word;
 }
 
-template <class T> void SetPointers(uint32_t& count, OffsetPtr<OffsetPtr<T>>& array, const std::vector<T*>& records,
-                                    RuntimeBaseAllocator& allocator)
+template <class T>
+void SetPointers(uint32_t& count, OffsetPtr<OffsetPtr<T>>& array, const std::vector<T*>& records,
+                 RuntimeBaseAllocator& allocator)
 {
     count = (uint32_t)records.size();
     array = AllocateOffsetPtrArray<T>(allocator, count, OffsetPtr<T>());
@@ -37,8 +38,8 @@ template <class T> void SetPointers(uint32_t& count, OffsetPtr<OffsetPtr<T>>& ar
         array[i] = records[i];
 }
 
-template <class T> void SetValues(uint32_t& count, OffsetPtr<T>& array, const std::vector<T>& values,
-                                  RuntimeBaseAllocator& allocator)
+template <class T>
+void SetValues(uint32_t& count, OffsetPtr<T>& array, const std::vector<T>& values, RuntimeBaseAllocator& allocator)
 {
     count = (uint32_t)values.size();
     array = AllocateArray<T>(allocator, count);
@@ -73,8 +74,7 @@ BlendTreeConstant* Blend1dTree(RuntimeBaseAllocator& allocator)
                      allocator);
     BlendTreeConstant* tree = CreateRecord<BlendTreeConstant>(allocator);
     SetPointers<BlendTreeNodeConstant>(tree->m_NodeCount, tree->m_NodeArray,
-                                       {root, LeafNode(0, allocator), LeafNode(1, allocator)},
-                                       allocator);
+                                       {root, LeafNode(0, allocator), LeafNode(1, allocator)}, allocator);
     return tree;
 }
 
@@ -94,10 +94,10 @@ struct SmallController
             states[s] = CreateRecord<StateConstant>(allocator);
             states[s]->m_NameID = 500 + s;
             BlendTreeConstant* tree = s == 2 ? Blend1dTree(allocator) : LeafTree(s % 2, allocator);
-            SetPointers<BlendTreeConstant>(states[s]->m_BlendTreeConstantCount,
-                                           states[s]->m_BlendTreeConstantArray, {tree}, allocator);
-            SetValues<int32_t>(states[s]->m_BlendTreeConstantIndexCount, states[s]->m_BlendTreeConstantIndexArray,
-                               {0}, allocator);
+            SetPointers<BlendTreeConstant>(states[s]->m_BlendTreeConstantCount, states[s]->m_BlendTreeConstantArray,
+                                           {tree}, allocator);
+            SetValues<int32_t>(states[s]->m_BlendTreeConstantIndexCount, states[s]->m_BlendTreeConstantIndexArray, {0},
+                               allocator);
         }
         ConditionConstant* trigger = CreateRecord<ConditionConstant>(allocator);
         trigger->m_EventID = 101;
@@ -455,15 +455,23 @@ TEST(KestraneControllerValidationTests, ABlockWhoseIndicesLeaveWhatTheyIndexIsRe
         std::function<void(SmallController&, RuntimeBaseAllocator&)> apply;
     };
     const Case cases[] = {
-        {"a transition to state 12 of three", [](SmallController& c, RuntimeBaseAllocator&) { c.toSecond->m_DestinationState = 12; }},
-        {"a selector that is not there",
-         [](SmallController& c, RuntimeBaseAllocator&) { c.toSecond->m_DestinationState = kSelectorStateEncodeKey + 1; }},
-        {"a default state past the end", [](SmallController& c, RuntimeBaseAllocator&) { c.machine->m_DefaultState = 3; }},
+        {"a transition to state 12 of three",
+         [](SmallController& c, RuntimeBaseAllocator&) { c.toSecond->m_DestinationState = 12; }},
+        {"a selector that is not there", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.toSecond->m_DestinationState = kSelectorStateEncodeKey + 1; }},
+        {"a default state past the end",
+         [](SmallController& c, RuntimeBaseAllocator&) { c.machine->m_DefaultState = 3; }},
         {"a layer's machine past the end",
          [](SmallController& c, RuntimeBaseAllocator&) { c.constant->m_LayerArray[0]->m_StateMachineIndex = 1; }},
-        {"a layer's motion set past the machine's",
-         [](SmallController& c, RuntimeBaseAllocator&) {
-             c.constant->m_LayerArray[0]->m_StateMachineSynchronizedLayerIndex = 1;
+        {"a layer's motion set past the machine's", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.constant->m_LayerArray[0]->m_StateMachineSynchronizedLayerIndex = 1; }},
+        {"a stateless machine with more motion sets than layers",
+         [](SmallController& c, RuntimeBaseAllocator&)
+         {
+             c.machine->m_StateConstantCount = 0;
+             c.machine->m_StateConstantArray = nullptr;
+             c.machine->m_SelectorStateConstantCount = 0;
+             c.machine->m_SynchronizedLayerCount = 1u << 28;
          }},
         {"a motion set without a state entry",
          [](SmallController& c, RuntimeBaseAllocator&) { c.machine->m_SynchronizedLayerCount = 2; }},
@@ -471,33 +479,24 @@ TEST(KestraneControllerValidationTests, ABlockWhoseIndicesLeaveWhatTheyIndexIsRe
          [](SmallController& c, RuntimeBaseAllocator&) { c.states[1]->m_BlendTreeConstantIndexArray[0] = 1; }},
         {"a blend tree index below -1",
          [](SmallController& c, RuntimeBaseAllocator&) { c.states[1]->m_BlendTreeConstantIndexArray[0] = -2; }},
-        {"a clip past the clip list",
-         [](SmallController& c, RuntimeBaseAllocator&) {
-             c.states[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID = 2;
-         }},
-        {"a child before its parent",
-         [](SmallController& c, RuntimeBaseAllocator&) {
-             c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[1] = 0;
-         }},
-        {"a child past the node array",
-         [](SmallController& c, RuntimeBaseAllocator&) {
-             c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[1] = 3;
-         }},
-        {"fewer thresholds than children",
-         [](SmallController& c, RuntimeBaseAllocator&) {
-             c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Blend1dData->m_ChildCount = 1;
-         }},
-        {"a 2D node without positions",
-         [](SmallController& c, RuntimeBaseAllocator&) {
-             c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_BlendType = kBlendFreeformCartesian2D;
-         }},
+        {"a clip past the clip list", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.states[0]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID = 2; }},
+        {"a child before its parent", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[1] = 0; }},
+        {"a child past the node array", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ChildIndices[1] = 3; }},
+        {"fewer thresholds than children", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Blend1dData->m_ChildCount = 1; }},
+        {"a 2D node without positions", [](SmallController& c, RuntimeBaseAllocator&)
+         { c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_BlendType = kBlendFreeformCartesian2D; }},
         {"a parameter slot past the defaults",
          [](SmallController& c, RuntimeBaseAllocator&) { c.constant->m_Values->m_ValueArray[1].m_Index = 1; }},
         {"no defaults", [](SmallController& c, RuntimeBaseAllocator&) { c.constant->m_DefaultValues = nullptr; }},
         {"a missing state record",
          [](SmallController& c, RuntimeBaseAllocator&) { c.machine->m_StateConstantArray[1] = nullptr; }},
         {"a neighbour past the children",
-         [](SmallController& c, RuntimeBaseAllocator& allocator) {
+         [](SmallController& c, RuntimeBaseAllocator& allocator)
+         {
              BlendTreeNodeConstant& node = *c.states[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
              node.m_BlendType = kBlendFreeformDirectional2D;
              Blend2dDataConstant* data = CreateRecord<Blend2dDataConstant>(allocator);
@@ -520,6 +519,10 @@ TEST(KestraneControllerValidationTests, ABlockWhoseIndicesLeaveWhatTheyIndexIsRe
         EXPECT_TRUE(ValidateControllerConstant(sound.constant, 2));
         EXPECT_FALSE(ValidateControllerConstant(sound.constant, 1)) << "state 1 plays clip 1";
         EXPECT_FALSE(ValidateControllerConstant(nullptr, 2));
+        sound.machine->m_StateConstantCount = 0;
+        sound.machine->m_StateConstantArray = nullptr;
+        sound.machine->m_SelectorStateConstantCount = 0;
+        EXPECT_TRUE(ValidateControllerConstant(sound.constant, 2)) << "a machine without states";
     }
     for (const Case& c : cases)
     {

@@ -191,8 +191,7 @@ template <class TransferFunction> void StateMachineConstant::Transfer(TransferFu
     TransferArray(transfer, "m_StateConstantArray", m_StateConstantCount, m_StateConstantArray);
     TransferArray(transfer, "m_AnyStateTransitionConstantArray", m_AnyStateTransitionConstantCount,
                   m_AnyStateTransitionConstantArray);
-    TransferArray(transfer, "m_SelectorStateConstantArray", m_SelectorStateConstantCount,
-                  m_SelectorStateConstantArray);
+    TransferArray(transfer, "m_SelectorStateConstantArray", m_SelectorStateConstantCount, m_SelectorStateConstantArray);
     transfer.Transfer(m_DefaultState, "m_DefaultState");
     transfer.Transfer(m_SynchronizedLayerCount, "m_SynchronizedLayerCount");
 }
@@ -503,8 +502,15 @@ bool ValidateControllerConstant(const ControllerConstant* constant, uint32_t cli
         !ValidValues(constant->m_Values.Get(), constant->m_DefaultValues.Get()))
         return false;
     for (uint32_t m = 0; m < constant->m_StateMachineCount; ++m)
-        if (!ValidStateMachine(Element(constant->m_StateMachineArray, m), clipCount))
+    {
+        const StateMachineConstant* machine = Element(constant->m_StateMachineArray, m);
+        if (!ValidStateMachine(machine, clipCount))
             return false;
+        // Each motion set belongs to a layer; the runtime sizes a machine's records by the count, which a
+        // machine without states could otherwise carry at any size.
+        if (machine->m_SynchronizedLayerCount > constant->m_LayerCount)
+            return false;
+    }
     for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
     {
         const LayerConstant* layer = Element(constant->m_LayerArray, l);
@@ -513,7 +519,8 @@ bool ValidateControllerConstant(const ControllerConstant* constant, uint32_t cli
         const StateMachineConstant* machine = Element(constant->m_StateMachineArray, layer->m_StateMachineIndex);
         if (layer->m_StateMachineSynchronizedLayerIndex >= machine->m_SynchronizedLayerCount)
             return false;
-        if (const SkeletonMask* mask = layer->m_SkeletonMask.Get(); mask != nullptr && !HasElements(mask->m_Count, mask->m_Data))
+        if (const SkeletonMask* mask = layer->m_SkeletonMask.Get();
+            mask != nullptr && !HasElements(mask->m_Count, mask->m_Data))
             return false;
     }
     return true;
