@@ -537,14 +537,8 @@ PhysicsSceneHandle2D PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& g
 bool PhysicsManager2D::GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask,
                                           RaycastHit2D& hit, float distance)
 {
-    if (GetPhysicsScene(scene) == nullptr)
-        return false;
-    AutoSyncTransforms();
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
-    if (Query2D::GetRayIntersection(ray.origin, ray.direction, distance, static_cast<int32_t>(layerMask), hits) == 0)
-        return false;
-    hit = hits[0];
-    return true;
+    return Query2D::GetRayIntersectionNonAlloc(GetPhysicsScene(scene), ray.origin, ray.direction,
+                                               static_cast<int32_t>(layerMask), &hit, 1, distance) > 0;
 }
 
 GameObject* PhysicsManager2D::GetColliderBodyGameObject(const RaycastHit2D& hit)

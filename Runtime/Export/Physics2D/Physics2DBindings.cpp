@@ -12,7 +12,7 @@ namespace
 {
 constexpr const char* kPhysics2DImage = "ZorvaEngine.Physics2DModule.dll";
 
-ScriptingArrayPtr HitArrayResult(const dynamic_array<RaycastHit2D>& hits, ScriptingExceptionPtr& exception)
+ScriptingArrayPtr ConvertHitsToScriptArray(const dynamic_array<RaycastHit2D>& hits, ScriptingExceptionPtr& exception)
 {
     ScriptingClassPtr elementClass = ScriptingClassLookupRequired(kPhysics2DImage, "ZorvaEngine", "RaycastHit2D");
     if (elementClass == nullptr)
@@ -37,10 +37,10 @@ ScriptingArrayPtr Physics2D_CUSTOM_GetRayIntersectionAll_Internal_Injected(const
         [&](ScriptingExceptionPtr& exception) -> ScriptingArrayPtr
         {
             dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
-            // Only the default scene exists; any other handle names none and answers no hit.
-            if (scene != nullptr && scene->handle == 0 && origin != nullptr && direction != nullptr)
-                Query2D::GetRayIntersection(*origin, *direction, distance, layerMask, hits);
-            return HitArrayResult(hits, exception);
+            // A handle the manager does not hold names no scene and answers no hit.
+            if (scene != nullptr && origin != nullptr && direction != nullptr)
+                Query2D::GetRayIntersectionAll(scene->handle, *origin, *direction, distance, layerMask, hits);
+            return ConvertHitsToScriptArray(hits, exception);
         });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Native ends of the internal calls of the 2D physics script classes: the ray intersection of a camera ray
-// with the 2D colliders, and the collider setters. A query on a scene handle other than the default scene's
-// (0) finds no scene and answers no hit. A missing or destroyed collider raises
+// with the 2D colliders of a scene, and the collider setters. A query on a scene handle the manager does not
+// hold finds no scene and answers no hit. A missing or destroyed collider raises
 // System.NullReferenceException.
 
 #include "Runtime/Math/Vector2.h"
