@@ -196,6 +196,7 @@ void LibraryWorldRayCast(benchmark::State& state)
 // ---- Camera rays through a board ----
 
 const Vector3f kEye(4.0f, 4.0f, -10.0f);
+constexpr float kBoardDepth = 5.0f;
 
 std::vector<Vector3f> CameraRayDirections()
 {
@@ -203,7 +204,8 @@ std::vector<Vector3f> CameraRayDirections()
     uint32_t seed = 777;
     for (int i = 0; i < kRays; ++i)
     {
-        const Vector3f target(-0.5f + Unit(seed) * float(kBoardSide), -0.5f + Unit(seed) * float(kBoardSide), 0.0f);
+        const Vector3f target(-0.5f + Unit(seed) * float(kBoardSide), -0.5f + Unit(seed) * float(kBoardSide),
+                              kBoardDepth);
         directions.push_back(target - kEye);
     }
     return directions;
@@ -227,7 +229,7 @@ struct BoardScene
                 views.push_back(&go);
             }
     }
-    static constexpr float kDepth = 5.0f;
+    static constexpr float kDepth = kBoardDepth;
     std::unique_ptr<physics2d_test::ProjectSettingsScope> settings;
     std::vector<GameObject*> views;
 };
@@ -244,7 +246,7 @@ void EngineGetRayIntersection(benchmark::State& state)
     PhysicsManager2D& manager = *GetPhysicsManager2DPtr();
     PhysicsScene2D* scene = manager.GetPhysicsScene(manager.GetDefaultPhysicsScene());
     const std::vector<Vector3f> directions = CameraRayDirections();
-    const Vector3f eye(kEye.x, kEye.y, BoardScene::kDepth - 1.0f);
+    const Vector3f eye = kEye;
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
     int64_t found = 0;
     for (auto _ : state)
@@ -278,7 +280,7 @@ void PlainLoopBoardRays(benchmark::State& state)
                          p.y + kViewSize * 0.5f, p.z});
     }
     const std::vector<Vector3f> directions = CameraRayDirections();
-    const Vector3f eye(kEye.x, kEye.y, BoardScene::kDepth - 1.0f);
+    const Vector3f eye = kEye;
     int64_t found = 0;
     for (auto _ : state)
     {
