@@ -9,6 +9,7 @@
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 
@@ -120,8 +121,15 @@ private:
             }
         for (int c = 0; c < 4; ++c)
             if (anyOverlap[c] && m_Query.stepLength[c] >= kMinStepLength && pack.index[c] < m_Query.particleCount &&
-                pack.radius[c] > kMinRadius)
+                pack.radius[c] > kMinRadius && IsSweepable(pack, c))
                 CollideParticle(pack, c, inverseStep[c]);
+    }
+
+    static bool IsSweepable(const ParticlePack2D& pack, int c)
+    {
+        using Query2D::IsSweepable;
+        return IsSweepable(pack.startX[c]) && IsSweepable(pack.startY[c]) && IsSweepable(pack.endX[c]) &&
+               IsSweepable(pack.endY[c]) && IsSweepable(pack.radius[c]);
     }
 
     void CollideParticle(const ParticlePack2D& pack, int c, float inverseStep)

@@ -498,6 +498,9 @@ int32_t RunCast(PhysicsScene2D& scene, const Vector2f& origin, const Vector2f& d
 {
     const bool endless = IsEndless(distance);
     const Vector2f end = origin + Normalised(direction) * (endless ? Query2D::kEndlessRayLength : distance);
+    if (!Query2D::IsSweepable(origin.x) || !Query2D::IsSweepable(origin.y) || !Query2D::IsSweepable(end.x) ||
+        !Query2D::IsSweepable(end.y))
+        return 0;
     Query query(scene, origin, end, shape..., filter);
     query.Run(false);
     return CopyHits(query.GetResults(), hits, capacity, endless);
@@ -685,7 +688,7 @@ int32_t CircleCastNonAlloc(PhysicsScene2D* scene, const Vector2f& origin, const 
                            const ContactFilter& filter, RaycastHit2D* hits, int32_t capacity, float radius,
                            float distance)
 {
-    if (!(radius > kMinCastSize))
+    if (!(radius > kMinCastSize) || !IsSweepable(radius))
         return 0;
     scene = BeginQuery(scene, capacity);
     if (scene == nullptr)
@@ -697,7 +700,7 @@ int32_t BoxCastNonAlloc(PhysicsScene2D* scene, const Vector2f& origin, const Vec
                         const Vector2f& direction, const ContactFilter& filter, RaycastHit2D* hits, float angle,
                         float distance, int32_t capacity)
 {
-    if (!(size.x > kMinCastSize) || !(size.y > kMinCastSize))
+    if (!(size.x > kMinCastSize) || !(size.y > kMinCastSize) || !IsSweepable(size.x) || !IsSweepable(size.y))
         return 0;
     scene = BeginQuery(scene, capacity);
     if (scene == nullptr)

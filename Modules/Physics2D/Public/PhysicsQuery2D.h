@@ -21,6 +21,13 @@ namespace Query2D
 constexpr int32_t kDefaultRaycastLayers = -5;
 // The length an endless ray or sweep is measured over.
 constexpr float kEndlessRayLength = 100000.0f;
+// The time-of-impact solver multiplies up to four coordinates together; positions and extents beyond this
+// would overflow it (the library then stops on an assertion), so sweeps that reach past it are not made.
+constexpr float kMaxSweepCoordinate = 1e8f;
+inline bool IsSweepable(float value)
+{
+    return value <= kMaxSweepCoordinate && value >= -kMaxSweepCoordinate;
+}
 
 // ---- Entry points: the scene by its handle ----
 
@@ -67,7 +74,8 @@ int32_t GetRayIntersectionNonAlloc(PhysicsScene2D* scene, const Vector3f& origin
                                    int32_t layerMask, RaycastHit2D* hits, int32_t capacity, float distance);
 int32_t OverlapPoint(PhysicsScene2D* scene, const Vector2f& point, const ContactFilter& filter,
                      dynamic_array<Collider2D*>& results);
-// Nothing for a radius or a size side of 0.0001 or less.
+// Nothing for a radius or a size side of 0.0001 or less, or for a sweep whose start, end or size is not
+// sweepable.
 int32_t CircleCastNonAlloc(PhysicsScene2D* scene, const Vector2f& origin, const Vector2f& direction,
                            const ContactFilter& filter, RaycastHit2D* hits, int32_t capacity, float radius,
                            float distance);

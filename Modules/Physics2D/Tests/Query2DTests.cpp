@@ -363,4 +363,32 @@ TEST_F(Cast2DTest, BoxCastsGiveOneHitPerColliderTheEarliestAndNothingForAFlatBox
     EXPECT_EQ(0, Query2D::BoxCastArray(Scene(), Vector2f(0, 0), Vector2f(1, 1), 0, kRight, 20, Unfiltered(), hits, 0));
     EXPECT_EQ(0, Circle(Vector2f(0, 0), 0.0001f, kRight, 20, hits));
 }
+
+TEST_F(Cast2DTest, SweepsBeyondTheSolversRangeAnswerNothing)
+{
+    Box("box", Vector3f(0, 0, 0));
+    const float nan = std::nanf("");
+    RaycastHit2D hits[2] = {};
+    const struct
+    {
+        const char* what;
+        Vector2f origin, size, direction;
+        float distance;
+    } cases[] = {
+        {"a box larger than the world", Vector2f(0, -1.26e17f), Vector2f(4.8e30f, 4.8e30f), Vector2f(1e-9f, 0), 0},
+        {"a start far away", Vector2f(-1e20f, 0), Vector2f(1, 1), kRight, kEndless},
+        {"a distance that ends far away", Vector2f(-5, 0), Vector2f(1, 1), kRight, 1e30f},
+        {"a start that is no number", Vector2f(nan, 0), Vector2f(1, 1), kRight, 10},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(0, Query2D::BoxCastArray(Scene(), c.origin, c.size, 0, c.direction, c.distance, Unfiltered(), hits,
+                                           2))
+            << c.what;
+        EXPECT_EQ(0, Circle(c.origin, c.size.x, c.direction, c.distance, hits, 2)) << c.what;
+    }
+    // Within the range the same box is met.
+    EXPECT_EQ(1, Query2D::BoxCastArray(Scene(), Vector2f(-5, 0), Vector2f(1, 1), 0, kRight, 1e7f, Unfiltered(), hits,
+                                       2));
+}
 } // namespace query2d_test
