@@ -2,6 +2,8 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/ParticleSystem/ParticleSystemState.h"
+#include "Modules/Physics2D/ParticleCollisions2D.h"
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
@@ -537,14 +539,36 @@ PhysicsSceneHandle2D PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& g
 bool PhysicsManager2D::GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask,
                                           RaycastHit2D& hit, float distance)
 {
-    if (GetPhysicsScene(scene) == nullptr)
-        return false;
-    AutoSyncTransforms();
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
-    if (Query2D::GetRayIntersection(ray.origin, ray.direction, distance, static_cast<int32_t>(layerMask), hits) == 0)
-        return false;
-    hit = hits[0];
-    return true;
+    return Query2D::GetRayIntersectionNonAlloc(GetPhysicsScene(scene), ray.origin, ray.direction,
+                                               static_cast<int32_t>(layerMask), &hit, 1, distance) > 0;
+}
+
+void PhysicsManager2D::CollideParticles(PhysicsSceneHandle2D handle, ParticleCollision2DQuery& query)
+{
+    PhysicsScene2D* scene = GetPhysicsScene(handle);
+    if (scene == nullptr || scene->IsEmpty() || query.packs == nullptr || query.collisions == nullptr ||
+        query.particleCount <= 0)
+        return;
+    FindParticleCollisions(*scene, query, static_cast<size_t>(query.particleCount + 3) / 4);
+}
+
+void PhysicsManager2D::TestParticleTriggers(ParticleTriggerPack2D* packs, size_t packCount,
+                                            Collider2D* const* colliders, size_t colliderCount)
+{
+    TestParticleTriggers2D(packs, packCount, colliders, colliderCount);
+}
+
+void PhysicsManager2D::ApplyParticleForces(const ColliderForceRecord* forces, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        Rigidbody2D* body = dynamic_cast<Rigidbody2D*>(Object::IDToPointer(forces[i].bodyInstanceID));
+        zorva2d::b2Body* b2 = body != nullptr ? body->GetBody() : nullptr;
+        if (b2 == nullptr || b2->GetType() != zorva2d::b2_dynamicBody)
+            continue;
+        const ColliderForceRecord& record = forces[i];
+        b2->ApplyForce(b2Vec2(record.force.x, record.force.y), b2Vec2(record.point.x, record.point.y), true);
+    }
 }
 
 GameObject* PhysicsManager2D::GetColliderBodyGameObject(const RaycastHit2D& hit)

@@ -37,11 +37,13 @@ public:
     void ReleaseScriptObjects();
     bool GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask, RaycastHit2D& hit,
                             float distance) override;
-    // Particles meet no 2D colliders yet.
-    void CollideParticles(PhysicsSceneHandle2D, ParticleCollision2DQuery&) override {}
-    void TestParticleTriggers(ParticleTriggerPack2D*, size_t, Collider2D* const*, size_t) override {}
+    // Nothing for a missing scene or an empty world.
+    void CollideParticles(PhysicsSceneHandle2D scene, ParticleCollision2DQuery& query) override;
+    void TestParticleTriggers(ParticleTriggerPack2D* packs, size_t packCount, Collider2D* const* colliders,
+                              size_t colliderCount) override;
     GameObject* GetColliderBodyGameObject(const RaycastHit2D& hit) override;
-    void ApplyParticleForces(const ColliderForceRecord*, size_t) override {}
+    // Pushes dynamic bodies only, waking them.
+    void ApplyParticleForces(const ColliderForceRecord* forces, size_t count) override;
     Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) override;
     bool IsRigidbodyKinematic(const Rigidbody2D& body) override;
     void AutoSyncTransforms() override;

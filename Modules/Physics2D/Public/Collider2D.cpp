@@ -123,14 +123,6 @@ namespace
 {
 constexpr float kMaxDensity = 1000000.0f;
 
-// The list is emptied with its storage once the last collider leaves, so nothing of it outlives the
-// memory manager.
-dynamic_array<Collider2D*>& ActiveColliders()
-{
-    static dynamic_array<Collider2D*> s_Colliders(kMemPhysics2D);
-    return s_Colliders;
-}
-
 bool IsFinite(const Vector2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -566,49 +558,18 @@ void Collider2D::SetMaterial(PPtr<PhysicsMaterial2D> material)
     RefreshMaterial();
 }
 
-bool Collider2D::OverlapPoint(const Vector2f& worldPoint)
-{
-    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
-        manager->AutoSyncTransforms();
-    const b2Vec2 point(worldPoint.x, worldPoint.y);
-    for (zorva2d::b2Fixture* fixture : m_Fixtures)
-        if (fixture->TestPoint(point))
-            return true;
-    return false;
-}
-
-float Collider2D::GetDepth()
-{
-    Transform* transform = TransformOf(*this);
-    return transform != nullptr ? transform->GetPosition().z : 0.0f;
-}
-
-const dynamic_array<Collider2D*>& Collider2D::GetActiveColliders()
-{
-    return ActiveColliders();
-}
-
 void Collider2D::AddToManager()
 {
     PhysicsManager2D* manager = GetPhysicsManager2DPtr();
     m_Scene = manager != nullptr ? manager->GetPhysicsScene(GetGameObject()) : nullptr;
     if (manager != nullptr)
         manager->AddCollider(*this);
-    dynamic_array<Collider2D*>& colliders = ActiveColliders();
-    if (std::find(colliders.begin(), colliders.end(), this) == colliders.end())
-        colliders.push_back(this);
 }
 
 void Collider2D::RemoveFromManager()
 {
     if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
         manager->RemoveCollider(*this);
-    dynamic_array<Collider2D*>& colliders = ActiveColliders();
-    Collider2D** at = std::find(colliders.begin(), colliders.end(), this);
-    if (at != colliders.end())
-        colliders.erase(at);
-    if (colliders.empty())
-        colliders.clear_dealloc();
 }
 
 // ---- Shared polygon building ----

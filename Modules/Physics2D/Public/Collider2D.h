@@ -23,9 +23,37 @@ class b2Body;
 class b2Fixture;
 } // namespace zorva2d
 
+class Collider2D;
 class PhysicsMaterial2D;
 class PhysicsScene2D;
 class Rigidbody2D;
+
+// The filter of 2D queries, laid out as scripts hand it over. Queries work on a normalised copy.
+struct ContactFilter
+{
+    bool useTriggers;
+    bool useLayerMask;
+    bool useDepth;
+    bool useOutsideDepth;
+    bool useNormalAngle;
+    bool useOutsideNormalAngle;
+    int32_t layerMask;
+    float minDepth;
+    float maxDepth;
+    float minNormalAngle;
+    float maxNormalAngle;
+
+    static constexpr float kNormalAngleUpperLimit = 359.9999f;
+
+    // Endless depths become the largest finite ones, angles come within 0 to 359.9999, and each pair of
+    // bounds is ordered.
+    void Normalise();
+    // Triggers (which also need the settings' m_QueriesHitTriggers), the layer mask and the depth: the
+    // world z of the collider's transform.
+    bool IsFiltered(const Collider2D& collider, bool isTrigger) const;
+    bool IsFilteringNormalAngle(const Vector2f& normal) const;
+};
+static_assert(sizeof(ContactFilter) == 28, "scripts hand over 28-byte filters");
 
 // Temporary shapes in the body's frame, from the scene world's block allocator.
 typedef dynamic_array<b2Shape*> ColliderShapes2D;
@@ -108,15 +136,6 @@ public:
     PhysicsScene2D* GetPhysicsScene() const { return m_Scene; }
     // Friction and bounciness: the collider's material, its body's, the settings' default, else 0.4 and 0.
     void ResolveMaterial(float& friction, float& bounciness) const;
-
-    // Whether the point of the world lies on one of the collider's fixtures.
-    bool OverlapPoint(const Vector2f& worldPoint);
-    // The world z of the collider's transform: the depth a 3D ray meets it at.
-    float GetDepth();
-
-    // The enabled colliders of active game objects, in the order they were enabled; the 3D ray query over
-    // 2D colliders walks it.
-    static const dynamic_array<Collider2D*>& GetActiveColliders();
 
 protected:
     void AddToManager() override;

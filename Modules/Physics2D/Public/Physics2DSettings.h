@@ -54,7 +54,9 @@ public:
     bool GetAutoSimulation() const { return m_AutoSimulation; }
     void SetAutoSimulation(bool simulate) { m_AutoSimulation = simulate; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool on) { m_QueriesHitTriggers = on; }
     bool GetQueriesStartInColliders() const { return m_QueriesStartInColliders; }
+    void SetQueriesStartInColliders(bool on) { m_QueriesStartInColliders = on; }
     bool GetCallbacksOnDisable() const { return m_CallbacksOnDisable; }
     void SetCallbacksOnDisable(bool on) { m_CallbacksOnDisable = on; }
     bool GetReuseCollisionCallbacks() const { return m_ReuseCollisionCallbacks; }

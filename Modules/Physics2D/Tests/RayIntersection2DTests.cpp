@@ -29,7 +29,6 @@ protected:
         // Children (made later) before their parents.
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyGameObject(**it);
-        EXPECT_TRUE(Collider2D::GetActiveColliders().empty()) << "a destroyed collider stayed listed";
         EngineTest::TearDown();
     }
     template <class T>
@@ -48,7 +47,9 @@ protected:
                                  int32_t mask = Query2D::kDefaultRaycastLayers)
     {
         m_Hits.clear();
-        const int32_t count = Query2D::GetRayIntersection(origin, direction, distance, mask, m_Hits);
+        PhysicsManager2D& manager = *GetPhysicsManager2DPtr();
+        const int32_t count = Query2D::GetRayIntersectionAll(manager.GetDefaultPhysicsScene(), origin, direction,
+                                                             distance, mask, m_Hits);
         EXPECT_EQ(static_cast<size_t>(count), m_Hits.size());
         std::vector<std::string> names;
         for (const RaycastHit2D& hit : m_Hits)
@@ -167,6 +168,12 @@ TEST_F(RayIntersection2DTest, ASlantedRayMeetsEachColliderWhereItPiercesItsPlane
     // A ray that keeps its depth meets nothing, even over a collider.
     EXPECT_TRUE(Met(Vector3f(0, 0, 1), Vector3f(1, 0, 0)).empty());
     EXPECT_TRUE(Met(Vector3f(0, 0, 1), Vector3f(0, 0, 0)).empty());
+
+    // A box a hair deeper than the origin: over 0.05 the ray's depth changes by 5e-7, too little to meet it;
+    // over 0.2 it changes by 2e-6 and meets it.
+    Collider<BoxCollider2D>("thin", Vector3f(0, 0, 4e-7f));
+    EXPECT_TRUE(Met(Vector3f(0, 0, 0), Vector3f(1, 0, 1e-5f), 0.05f).empty());
+    EXPECT_EQ(Names{"thin"}, Met(Vector3f(0, 0, 0), Vector3f(1, 0, 1e-5f), 0.2f));
 }
 
 TEST_F(RayIntersection2DTest, DisabledInactiveAndMaskedCollidersAreNotMet)

@@ -1,6 +1,8 @@
 // The mouse messages the engine sends to the objects under the pointer: press, drag, click, release, arrive,
 // hover and leave, per hit slot, through real cameras whose 3D and 2D ray queries a physics double answers
 // and whose GUI layers hit-test real GUI textures.
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
@@ -210,6 +212,26 @@ TEST_F(SendMouseEventsTest, APressAndReleaseOverOneObjectClicksIt)
     EXPECT_EQ((Messages{"A.OnMousePress", "A.OnMouseArrive", "A.OnMouseHover"}), Frame(true));
     EXPECT_EQ((Messages{"A.OnMouseClick", "A.OnMouseRelease", "A.OnMouseHover"}), Frame(false));
     EXPECT_EQ((Messages{"A.OnMouseHover"}), Frame(false));
+}
+
+TEST_F(SendMouseEventsTest, TheEngines2DCollidersAreHitByTheCamerasRayNearestFirst)
+{
+    // The 2D physics module's own query in place of the double; nothing is hit in 3D.
+    SetIPhysics2D(GetPhysicsManager2DPtr());
+    ::Camera& camera = AddCamera("Camera", 0);
+    Hits(camera, nullptr);
+    const char* names[2] = {"Far", "Near"};
+    const float depths[2] = {20, 5};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& gameObject = Receiver(names[i])->GetGameObject();
+        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, depths[i]));
+        AddComponent<::BoxCollider2D>(gameObject);
+    }
+    EXPECT_EQ((Messages{"Near.OnMousePress", "Near.OnMouseArrive", "Near.OnMouseHover"}), Frame(true));
+    EXPECT_EQ((Messages{"Near.OnMouseClick", "Near.OnMouseRelease", "Near.OnMouseHover"}), Frame(false));
+    // Away from both boxes (the view is 10 units high, the boxes 1 wide).
+    EXPECT_EQ((Messages{"Near.OnMouseLeave"}), Frame(false, 95, 95));
 }
 
 TEST_F(SendMouseEventsTest, APressOverOneObjectReleasedOverAnotherReleasesWithoutAClick)

@@ -394,8 +394,35 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.ParticleSystem, its module views and ZorvaEngine.ParticleSystemRenderer
     RegisterParticleSystemInternalCalls();
-    // ZorvaEngine.Physics2D
+    // ZorvaEngine.Physics2D, ZorvaEngine.PhysicsScene2D and the 2D physics components
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
+    Register_ZorvaEngine_Physics2D_get_queriesHitTriggers();
+    Register_ZorvaEngine_Physics2D_IgnoreCollision();
+    Register_ZorvaEngine_PhysicsScene2D_Raycast_Internal_Injected();
+    Register_ZorvaEngine_PhysicsScene2D_RaycastArray_Internal_Injected();
+    Register_ZorvaEngine_PhysicsScene2D_RaycastList_Internal_Injected();
+    Register_ZorvaEngine_PhysicsScene2D_CircleCast_Internal_Injected();
+    Register_ZorvaEngine_PhysicsScene2D_BoxCastArray_Internal_Injected();
+    Register_ZorvaEngine_PhysicsScene2D_GetRayIntersectionArray_Internal_Injected();
+    Register_ZorvaEngine_Rigidbody2D_get_position_Injected();
+    Register_ZorvaEngine_Rigidbody2D_set_position_Injected();
+    Register_ZorvaEngine_Rigidbody2D_get_rotation();
+    Register_ZorvaEngine_Rigidbody2D_MovePosition_Injected();
+    Register_ZorvaEngine_Rigidbody2D_MoveRotation_Angle();
+    Register_ZorvaEngine_Rigidbody2D_get_velocity_Injected();
+    Register_ZorvaEngine_Rigidbody2D_set_velocity_Injected();
+    Register_ZorvaEngine_Rigidbody2D_get_mass();
+    Register_ZorvaEngine_Rigidbody2D_set_mass();
+    Register_ZorvaEngine_Rigidbody2D_set_gravityScale();
+    Register_ZorvaEngine_Rigidbody2D_set_bodyType();
+    Register_ZorvaEngine_Rigidbody2D_set_freezeRotation();
+    Register_ZorvaEngine_Collider2D_get_attachedRigidbody();
+    Register_ZorvaEngine_PolygonCollider2D_SetPath_Internal();
+    Register_ZorvaEngine_Joint2D_get_connectedBody();
+    Register_ZorvaEngine_Joint2D_set_connectedBody();
+    Register_ZorvaEngine_AnchoredJoint2D_set_connectedAnchor_Injected();
+    Register_ZorvaEngine_HingeJoint2D_set_useLimits();
+    Register_ZorvaEngine_HingeJoint2D_set_limits_Injected();
     // ZorvaEngine.Playables.PlayableHandle
     Register_ZorvaEngine_Playables_PlayableHandle_IsValid_Injected();
     Register_ZorvaEngine_Playables_PlayableHandle_GetPlayableType_Injected();
