@@ -188,11 +188,15 @@ void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Ve
     const bool cellsRight = sortOrder == 0 || sortOrder == 2;
     for (int32_t k = 0; k < c.y; ++k)
     {
-        const int32_t y = rowsUp ? key.y * c.y + k : key.y * c.y + c.y - 1 - k;
-        const int32_t x0 = TilemapRenderer::RowStart(key.x, k, c, sortOrder, hexagon);
-        const int32_t x1 = x0 + c.x - 1;
-        auto first = tiles.lower_bound(Vector3Int{x0, y, INT_MIN});
-        auto last = tiles.upper_bound(Vector3Int{x1, y, INT_MAX});
+        // Chunks at the ends of the 32-bit range: rows and cells past it hold nothing.
+        const int64_t y = rowsUp ? int64_t(key.y) * c.y + k : int64_t(key.y) * c.y + c.y - 1 - k;
+        const int64_t x0 = int64_t(key.x) * c.x + TilemapRenderer::RowStart(0, k, c, sortOrder, hexagon);
+        const int64_t x1 = x0 + c.x - 1;
+        if (y < INT32_MIN || y > INT32_MAX || x1 < INT32_MIN || x0 > INT32_MAX)
+            continue;
+        const int32_t row = int32_t(y);
+        auto first = tiles.lower_bound(Vector3Int{int32_t(std::max<int64_t>(x0, INT32_MIN)), row, INT_MIN});
+        auto last = tiles.upper_bound(Vector3Int{int32_t(std::min<int64_t>(x1, INT32_MAX)), row, INT_MAX});
         if (cellsRight)
             for (auto it = first; it != last; ++it)
                 visit(it->first, it->second);
@@ -383,29 +387,30 @@ void TilemapRenderer::ScheduleChunkBuilds(int32_t firstX, int32_t firstY, int32_
     AddSpriteEntry(*cache, m_Tilemap->GetFrameSpriteArray());
     data->cache = cache;
 
-    for (int32_t y = firstY; y <= lastY; ++y)
-        for (int32_t x = firstX; x <= lastX; ++x)
+    // Only chunks that hold tiles or are cached: the work follows the tiles, not the range's area.
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, true, keys);
+    for (const TilemapChunkKey& key : keys)
+    {
+        TilemapChunk& chunk = FindOrAddChunk(key);
+        if (chunk.buildStamp >= frame && chunk.buildStamp != -1)
+            continue;
+        // Nodes of earlier frames keep drawing the old geometry.
+        if (chunk.geometry->refCount.load(std::memory_order_acquire) != 1)
         {
-            const TilemapChunkKey key{x, y};
-            TilemapChunk& chunk = FindOrAddChunk(key);
-            if (chunk.buildStamp >= frame && chunk.buildStamp != -1)
-                continue;
-            // Nodes of earlier frames keep drawing the old geometry.
-            if (chunk.geometry->refCount.load(std::memory_order_acquire) != 1)
-            {
-                chunk.geometry->Release();
-                chunk.geometry = TilemapChunkGeometry::Create();
-            }
-            chunk.geometry->CompleteBuild();
-            chunk.geometry->ClearMeshes();
-            chunk.geometry->tileCount = 0;
-            ChunkBuildRecord* record = ZORVA_NEW(ChunkBuildRecord, kMemTilemap)();
-            record->key = key;
-            record->geometry = chunk.geometry;
-            record->geometry->Retain();
-            data->records.push_back(record);
-            chunk.buildStamp = frame;
+            chunk.geometry->Release();
+            chunk.geometry = TilemapChunkGeometry::Create();
         }
+        chunk.geometry->CompleteBuild();
+        chunk.geometry->ClearMeshes();
+        chunk.geometry->tileCount = 0;
+        ChunkBuildRecord* record = ZORVA_NEW(ChunkBuildRecord, kMemTilemap)();
+        record->key = key;
+        record->geometry = chunk.geometry;
+        record->geometry->Retain();
+        data->records.push_back(record);
+        chunk.buildStamp = frame;
+    }
     if (data->records.empty())
     {
         FreeBuildData(data);
@@ -539,27 +544,22 @@ uint32_t TilemapRenderer::ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQ
     data.sortOrder = m_SortOrder;
     data.hexagon = IsHexagon();
 
-    // The visible chunks in sort order; one missing from the cache gets no tiles.
-    const bool rowsUp = m_SortOrder < 2;
-    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+    // The cached visible chunks in sort order; one missing from the cache gets no tiles.
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, false, keys);
     uint32_t sum = 0;
-    for (int32_t row = 0; row <= lastY - firstY; ++row)
-        for (int32_t column = 0; column <= lastX - firstX; ++column)
-        {
-            const TilemapChunkKey key{cellsRight ? firstX + column : lastX - column,
-                                      rowsUp ? firstY + row : lastY - row};
-            auto found = m_Chunks.find(key);
-            uint32_t count = 0;
-            if (found != m_Chunks.end() && found->second.geometry != nullptr)
-            {
-                found->second.geometry->CompleteBuild();
-                count = uint32_t(std::max(found->second.geometry->tileCount, 0));
-            }
-            data.chunks.push_back(key);
-            data.starts.push_back(sum);
-            data.capacity.push_back(count);
-            sum += count;
-        }
+    for (const TilemapChunkKey& key : keys)
+    {
+        TilemapChunkGeometry* geometry = m_Chunks.find(key)->second.geometry;
+        if (geometry == nullptr)
+            continue;
+        geometry->CompleteBuild();
+        const uint32_t count = uint32_t(std::max(geometry->tileCount, 0));
+        data.chunks.push_back(key);
+        data.starts.push_back(sum);
+        data.capacity.push_back(count);
+        sum += count;
+    }
     if (sum == 0)
         return 0;
 

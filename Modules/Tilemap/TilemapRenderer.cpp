@@ -45,12 +45,10 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-int32_t FloorDiv(int32_t value, int32_t divisor)
+// Positive divisors; wide, for cells at the ends of the 32-bit range.
+int64_t FloorDiv(int64_t value, int64_t divisor)
 {
-    int32_t quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
-        --quotient;
-    return quotient;
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
 // The first m of a chunk's rows and its step per following row, by sort order (hexagon rows only).
@@ -509,8 +507,9 @@ void TilemapRenderer::CameraPass(const Plane planes[6])
     }
     m_VisibleRect = ComputeVisibleRect(planes);
     // Truncated toward zero, each axis minimum first.
-    const int32_t x0 = int32_t(m_VisibleRect.minX), x1 = int32_t(m_VisibleRect.maxX);
-    const int32_t y0 = int32_t(m_VisibleRect.minY), y1 = int32_t(m_VisibleRect.maxY);
+    const auto cell = [](float v) { return int32_t(std::clamp(double(v), double(INT32_MIN), double(INT32_MAX))); };
+    const int32_t x0 = cell(m_VisibleRect.minX), x1 = cell(m_VisibleRect.maxX);
+    const int32_t y0 = cell(m_VisibleRect.minY), y1 = cell(m_VisibleRect.maxY);
     m_Tilemap->AddAnimationRegion(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
 
     const uint32_t hash = GetMaterialStateHash();
@@ -524,12 +523,13 @@ void TilemapRenderer::CameraPass(const Plane planes[6])
     if (GetVisibleChunkRange(firstX, firstY, lastX, lastY) == 0)
         return;
     bool needed = materialChanged;
-    for (int32_t y = firstY; y <= lastY && !needed; ++y)
-        for (int32_t x = firstX; x <= lastX && !needed; ++x)
-        {
-            auto found = m_Chunks.find(TilemapChunkKey{x, y});
-            needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
-        }
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, true, keys);
+    for (size_t i = 0; i < keys.size() && !needed; ++i)
+    {
+        auto found = m_Chunks.find(keys[i]);
+        needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
+    }
     if (needed)
         ScheduleChunkBuilds(firstX, firstY, lastX, lastY);
 }
@@ -552,24 +552,103 @@ int32_t TilemapRenderer::RowStart(int32_t i, int32_t k, const Vector3Int& chunkS
 TilemapChunkKey TilemapRenderer::ChunkOfCell(const Vector3Int& cell, const Vector3Int& chunkSize, int32_t sortOrder,
                                              bool hexagon)
 {
-    const int32_t j = FloorDiv(cell.y, chunkSize.y);
+    const int32_t j = int32_t(FloorDiv(cell.y, chunkSize.y));
     if (!hexagon)
-        return TilemapChunkKey{FloorDiv(cell.x, chunkSize.x), j};
-    const int32_t k = sortOrder >= 2 ? j * chunkSize.y + chunkSize.y - 1 - cell.y : cell.y - j * chunkSize.y;
-    const int32_t shift = RowStart(0, k, chunkSize, sortOrder, true);
-    return TilemapChunkKey{FloorDiv(cell.x - shift, chunkSize.x), j};
+        return TilemapChunkKey{int32_t(FloorDiv(cell.x, chunkSize.x)), j};
+    // Wide, for cells at the ends of the 32-bit range.
+    const int64_t base = int64_t(j) * chunkSize.y;
+    const int64_t k = sortOrder >= 2 ? base + chunkSize.y - 1 - cell.y : cell.y - base;
+    const int64_t x = int64_t(cell.x) - RowStart(0, int32_t(k), chunkSize, sortOrder, true);
+    return TilemapChunkKey{int32_t(std::clamp<int64_t>(FloorDiv(x, chunkSize.x), INT32_MIN, INT32_MAX)), j};
 }
 
 int32_t TilemapRenderer::GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const
 {
-    const float cx = float(std::max(m_ChunkSize.x, 1));
-    const float cy = float(std::max(m_ChunkSize.y, 1));
-    firstX = int32_t(std::floor(m_VisibleRect.minX / cx));
-    firstY = int32_t(std::floor(m_VisibleRect.minY / cy));
-    lastX = int32_t(std::floor(m_VisibleRect.maxX / cx));
-    lastY = int32_t(std::floor(m_VisibleRect.maxY / cy));
-    const int64_t count = int64_t(lastX - firstX + 1) * int64_t(lastY - firstY + 1);
+    // A rectangle's float ends may round past the 32-bit range.
+    const auto chunk = [](float cell, int32_t size)
+    {
+        return int32_t(std::clamp(std::floor(double(cell) / double(std::max(size, 1))), double(INT32_MIN),
+                                  double(INT32_MAX)));
+    };
+    firstX = chunk(m_VisibleRect.minX, m_ChunkSize.x);
+    firstY = chunk(m_VisibleRect.minY, m_ChunkSize.y);
+    lastX = chunk(m_VisibleRect.maxX, m_ChunkSize.x);
+    lastY = chunk(m_VisibleRect.maxY, m_ChunkSize.y);
+    const int64_t count = (int64_t(lastX) - firstX + 1) * (int64_t(lastY) - firstY + 1);
     return count > 0 && count <= INT32_MAX ? int32_t(count) : 0;
+}
+
+void TilemapRenderer::GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, bool withTiles,
+                                   std::vector<TilemapChunkKey>& out) const
+{
+    out.clear();
+    if (firstX > lastX || firstY > lastY)
+        return;
+    const bool rowsUp = m_SortOrder < 2;
+    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+    const uint64_t width = uint64_t(int64_t(lastX) - firstX + 1), height = uint64_t(int64_t(lastY) - firstY + 1);
+    // A range no larger than the cache is walked in order.
+    if (!withTiles && width <= m_Chunks.size() && height <= m_Chunks.size() / width)
+    {
+        for (int32_t row = 0; row <= lastY - firstY; ++row)
+            for (int32_t column = 0; column <= lastX - firstX; ++column)
+            {
+                const TilemapChunkKey key{cellsRight ? firstX + column : lastX - column,
+                                          rowsUp ? firstY + row : lastY - row};
+                if (m_Chunks.count(key) != 0)
+                    out.push_back(key);
+            }
+        return;
+    }
+    const auto inRange = [&](const TilemapChunkKey& key)
+    { return key.x >= firstX && key.x <= lastX && key.y >= firstY && key.y <= lastY; };
+    for (const auto& entry : m_Chunks)
+        if (inRange(entry.first))
+            out.push_back(entry.first);
+    if (withTiles && m_Tilemap != nullptr && m_ChunkSize.x >= 1 && m_ChunkSize.y >= 1 &&
+        int64_t(firstY) * m_ChunkSize.y <= INT32_MAX)
+    {
+        // Row by row of tiles, one look-up per filled chunk of a row: from a tile in a chunk on to the next
+        // chunk's first cell of that row. Worked out wide, as stored cells reach the ends of the 32-bit range.
+        const TileMap& tiles = m_Tilemap->GetTiles();
+        const int64_t cx = m_ChunkSize.x, cy = m_ChunkSize.y;
+        const bool hexagon = IsHexagon();
+        const int64_t bottom = std::max<int64_t>(int64_t(firstY) * cy, INT32_MIN);
+        const int64_t top = int64_t(lastY) * cy + cy - 1;
+        auto it = tiles.lower_bound(Vector3Int{INT_MIN, int32_t(bottom), INT_MIN});
+        while (it != tiles.end() && it->first.y <= top)
+        {
+            const int32_t y = it->first.y;
+            const int64_t j = FloorDiv(y, cy);
+            const int64_t k = rowsUp || !hexagon ? y - j * cy : j * cy + cy - 1 - y;
+            const int64_t shift = hexagon ? RowStart(0, int32_t(k), m_ChunkSize, m_SortOrder, true) : 0;
+            const int64_t rowFirst = int64_t(firstX) * cx + shift;
+            const int64_t rowLast = int64_t(lastX) * cx + cx - 1 + shift;
+            int64_t next = INT64_MAX;
+            if (it->first.x < rowFirst)
+                next = rowFirst;
+            else if (it->first.x <= rowLast)
+            {
+                const int64_t i = FloorDiv(int64_t(it->first.x) - shift, cx);
+                out.push_back(TilemapChunkKey{int32_t(i), int32_t(j)});
+                next = (i + 1) * cx + shift;
+            }
+            if (next <= rowLast && next <= INT32_MAX)
+                it = tiles.lower_bound(Vector3Int{int32_t(next), y, INT_MIN});
+            else if (y == INT32_MAX)
+                break;
+            else
+                it = tiles.lower_bound(Vector3Int{INT_MIN, y + 1, INT_MIN});
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [&](const TilemapChunkKey& a, const TilemapChunkKey& b)
+              {
+                  if (a.y != b.y)
+                      return rowsUp ? a.y < b.y : a.y > b.y;
+                  return cellsRight ? a.x < b.x : a.x > b.x;
+              });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 TilemapChunk& TilemapRenderer::FindOrAddChunk(const TilemapChunkKey& key)
@@ -616,24 +695,19 @@ TilemapChunkList* TilemapRenderer::MakeChunkList(PageAllocatorBlock& allocator, 
         return nullptr;
     list->count = 0;
     list->maskInteraction = m_MaskInteraction;
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, false, keys);
     list->chunks = static_cast<TilemapChunkGeometry**>(
-        ZORVA_MALLOC_ALIGNED(kMemTilemap, sizeof(TilemapChunkGeometry*) * size_t(visibleChunks), 16));
-    const bool rowsUp = m_SortOrder < 2;
-    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+        ZORVA_MALLOC_ALIGNED(kMemTilemap, sizeof(TilemapChunkGeometry*) * std::max<size_t>(keys.size(), 1), 16));
     const int32_t frame = CurrentFrame();
-    for (int32_t row = 0; row <= lastY - firstY; ++row)
+    for (const TilemapChunkKey& key : keys)
     {
-        const int32_t y = rowsUp ? firstY + row : lastY - row;
-        for (int32_t column = 0; column <= lastX - firstX; ++column)
-        {
-            const int32_t x = cellsRight ? firstX + column : lastX - column;
-            auto found = m_Chunks.find(TilemapChunkKey{x, y});
-            if (found == m_Chunks.end() || found->second.geometry == nullptr)
-                continue;
-            found->second.geometry->Retain();
-            found->second.lastUse = frame;
-            list->chunks[list->count++] = found->second.geometry;
-        }
+        TilemapChunk& chunk = m_Chunks.find(key)->second;
+        if (chunk.geometry == nullptr)
+            continue;
+        chunk.geometry->Retain();
+        chunk.lastUse = frame;
+        list->chunks[list->count++] = chunk.geometry;
     }
     return list;
 }

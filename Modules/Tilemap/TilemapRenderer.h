@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class PageAllocatorBlock;
 class ShaderPropertySheet;
@@ -148,7 +149,8 @@ public:
     // The widest reach of the tile sprites past their cell, from their bounds and pivots.
     void DetectChunkCullingBounds();
     // Builds every chunk of the range that is missing or older than the invalidation frame: a build job per
-    // chunk, then a geometry job per chunk once all builds are done. Does not wait.
+    // chunk, then a geometry job per chunk once all builds are done. Does not wait. A chunk without tiles gets
+    // no cache entry (it has nothing to draw); a cached one that lost its tiles is rebuilt empty.
     void ScheduleChunkBuilds(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY);
     // The tilemap's chunks, inclusive.
     void GetTilemapChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const;
@@ -166,6 +168,11 @@ public:
     TilemapChunkMap& GetChunks() { return m_Chunks; }
     // Creates a missing entry (stale, with an empty geometry).
     TilemapChunk& FindOrAddChunk(const TilemapChunkKey& key);
+    // The chunks of a range that are cached and, with `withTiles`, those that hold tiles, each once, in the
+    // renderer's sort order. Costs what the cache and the range's rows of tiles hold, never the range's area, so
+    // a range of millions of empty chunks costs nothing.
+    void GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, bool withTiles,
+                      std::vector<TilemapChunkKey>& out) const;
     int32_t GetInvalidationFrame() const { return m_InvalidationFrame; }
     void Invalidate();
     bool IsDetectionPending() const { return m_DetectionPending; }

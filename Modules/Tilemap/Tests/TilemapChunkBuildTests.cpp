@@ -181,11 +181,23 @@ TEST_F(TilemapChunkBuildTest, ChunksOfOneCellHoldOneTileEach)
     Tilemap* tilemap = nullptr;
     TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
     renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    // Column 4 holds no tiles: its chunks get no entry, however wide the range.
+    for (const int32_t last : {4, 1 << 20})
+    {
+        renderer.ScheduleChunkBuilds(-last, -last, last, last);
+        WaitForBuilds(renderer);
+        EXPECT_EQ(16u, renderer.GetChunks().size());
+        for (auto& entry : renderer.GetChunks())
+            EXPECT_EQ(1, entry.second.geometry->tileCount) << entry.first.x << "," << entry.first.y;
+    }
+    // A cached chunk whose tile goes is rebuilt empty.
+    tilemap->ClearTileData(Vector3Int(2, 1, 0));
+    tilemap->GetTiles().erase(Vector3Int(2, 1, 0));
+    renderer.GetChunks()[TilemapChunkKey{2, 1}].buildStamp = -1;
     renderer.ScheduleChunkBuilds(0, 0, 4, 3);
     WaitForBuilds(renderer);
-    EXPECT_EQ(20u, renderer.GetChunks().size());
-    for (auto& entry : renderer.GetChunks())
-        EXPECT_EQ(entry.first.x < 4 ? 1 : 0, entry.second.geometry->tileCount) << entry.first.x << "," << entry.first.y;
+    EXPECT_EQ(0, GeometryOf(renderer, 2, 1)->tileCount);
+    EXPECT_TRUE(GeometryOf(renderer, 2, 1)->meshes.empty());
 }
 
 TEST_F(TilemapChunkBuildTest, TilesOfOneCellFollowTheSortOrderInZ)
@@ -294,6 +306,9 @@ TEST_F(TilemapChunkBuildTest, AChunkNodeWithAnOversizedCacheIsPreparedWhereItEvi
         EXPECT_EQ(4, static_cast<const TilemapChunkList*>(queue.GetNode(0).perTypeData)->count);
     };
     // Four visible chunks and four more, old, outside the view.
+    for (int32_t y = 4; y < 8; ++y)
+        for (int32_t x = 4; x < 8; ++x)
+            PlaceTile(*tilemap, Vector3Int(x, y, 0), ColorRGBAf(1, 1, 1, 1), m_Sprite->GetInstanceID());
     renderer.ScheduleChunkBuilds(2, 2, 3, 3);
     NextFrames(5);
     renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 3, 3});
