@@ -27,11 +27,13 @@ MessageIdentifier kOnTilemapTilePreChange("kOnTilemapTilePreChange", MessageIden
 MessageIdentifier kOnTilemapTileChanged("kOnTilemapTileChanged", MessageIdentifier::kNoOptions);
 
 ZORVA_DECLARE_CLASS_REGISTRATION(TilemapRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(TilemapCollider2D)
 
 void RegisterTilemapClasses()
 {
     RegisterClass_Tilemap("Tilemap");
     RegisterClass_TilemapRenderer("Tilemap");
+    RegisterClass_TilemapCollider2D("Tilemap");
 }
 
 namespace

@@ -134,20 +134,6 @@ uint32_t IndexCountOf(const SharedMeshData& mesh)
     return uint32_t(mesh.m_IndexBuffer.size() / mesh.GetIndexSize());
 }
 
-Vector3f AnchorOffset(Tilemap& tilemap)
-{
-    Vector3f anchor = tilemap.GetTileAnchor();
-    if (tilemap.GetGrid() != nullptr)
-    {
-        const Vector3f size = tilemap.GetCellSize();
-        const Vector3f pitch = size + tilemap.GetCellGap();
-        for (int axis = 0; axis < 3; ++axis)
-            if (!(std::fabs(pitch[axis]) < 0.000001f))
-                anchor[axis] *= size[axis] / pitch[axis];
-    }
-    return tilemap.CellToLocalInterpolated(anchor);
-}
-
 // A tile as both modes draw it: its sprite entry, its matrix in the tilemap's local space and its colour; false
 // when it has no sprite data.
 bool ResolveTile(Tilemap& tilemap, const TilemapSpriteCache& cache, const Vector3Int& cell, const Tile& tile,
@@ -254,7 +240,7 @@ void BuildChunkJob(void* userData, unsigned index)
     ChunkBuildRecord& record = *data.records[index];
     Tilemap& tilemap = *data.tilemap;
     const Vector3Int& c = data.chunkSize;
-    const Vector3f anchor = AnchorOffset(tilemap);
+    const Vector3f anchor = tilemap.GetTileAnchorOffset();
     const Matrix4x4f orientation = tilemap.GetTileOrientationMatrix();
     ForEachChunkTile(tilemap.GetTiles(), record.key, c, data.sortOrder, data.hexagon,
                      [&](const Vector3Int& cell, const Tile& tile)
@@ -475,7 +461,7 @@ void IndividualJob(void* userData, unsigned jobIndex)
     ProfilerMarkerScope scope(gIndividualJobMarker);
     IndividualJobData& data = *static_cast<IndividualJobData*>(userData);
     Tilemap& tilemap = *data.tilemap;
-    const Vector3f anchor = AnchorOffset(tilemap);
+    const Vector3f anchor = tilemap.GetTileAnchorOffset();
     const Matrix4x4f orientation = tilemap.GetTileOrientationMatrix();
     const JobRange& range = data.ranges[jobIndex];
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
