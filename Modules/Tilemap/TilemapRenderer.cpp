@@ -92,6 +92,8 @@ struct CameraBoundsJobData
     bool hexagon;
     int32_t sortOrder;
     int32_t firstX, firstY, width;
+    // When set, the chunks to test instead of the whole range.
+    const TilemapChunkKey* keys;
     Vector3Int chunkSize;
     Vector3f cullingBounds;
     Matrix4x4f localToWorld;
@@ -130,8 +132,10 @@ void CameraBoundsJob(void* userData, unsigned job)
     const JobRange& range = data.ranges[job];
     for (size_t index = range.startIndex; index < range.startIndex + range.count; ++index)
     {
-        const int64_t i = int64_t(data.firstX) + int64_t(index % size_t(data.width));
-        const int64_t j = int64_t(data.firstY) + int64_t(index / size_t(data.width));
+        const int64_t i = data.keys != nullptr ? int64_t(data.keys[index].x)
+                                               : int64_t(data.firstX) + int64_t(index % size_t(data.width));
+        const int64_t j = data.keys != nullptr ? int64_t(data.keys[index].y)
+                                               : int64_t(data.firstY) + int64_t(index / size_t(data.width));
         const Vector3f centreCell(float(i * c.x + a) + half.x, float(j * c.y) + half.y, hz);
         const Vector3f local = data.tilemap->CellToLocalInterpolated(centreCell);
         const AABB box(data.localToWorld.MultiplyPoint3(local), worldExtent);
@@ -437,12 +441,29 @@ TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
     int32_t lastX, lastY;
     GetTilemapChunkRange(data->firstX, data->firstY, lastX, lastY);
     const int64_t width = int64_t(lastX) - data->firstX + 1;
-    const int64_t count = width * (int64_t(lastY) - data->firstY + 1);
+    const int64_t height = int64_t(lastY) - data->firstY + 1;
     data->width = int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
-    if (width <= 0 || count <= 0 || count > INT32_MAX)
+    if (width <= 0 || height <= 0)
     {
         ZORVA_DELETE(data, kMemTempJobAlloc);
         return rect;
+    }
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    // A box of more chunks than the tiles and the cache hold (a stored box of millions of empty chunks) is
+    // searched through the chunks that hold tiles or are cached: the others have nothing to draw or animate.
+    std::vector<TilemapChunkKey> keys;
+    size_t tests = size_t(count);
+    data->keys = nullptr;
+    if (count > uint64_t(m_Tilemap->GetTiles().size()) + m_Chunks.size())
+    {
+        GatherChunks(data->firstX, data->firstY, lastX, lastY, true, keys);
+        if (keys.empty())
+        {
+            ZORVA_DELETE(data, kMemTempJobAlloc);
+            return rect;
+        }
+        data->keys = keys.data();
+        tests = keys.size();
     }
     data->tilemap = m_Tilemap;
     data->hexagon = IsHexagon();
@@ -453,7 +474,7 @@ TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
     data->localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
     for (int p = 0; p < 6; ++p)
         data->planes[p] = planes[p];
-    const int jobs = ConfigureJobRanges(data->ranges, size_t(count), 1);
+    const int jobs = ConfigureJobRanges(data->ranges, tests, 1);
     JobFence fence;
     ScheduleJobForEach(fence, &CameraBoundsJob, data, unsigned(jobs));
     CompleteFence(fence);
@@ -574,8 +595,11 @@ int32_t TilemapRenderer::GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, 
     firstY = chunk(m_VisibleRect.minY, m_ChunkSize.y);
     lastX = chunk(m_VisibleRect.maxX, m_ChunkSize.x);
     lastY = chunk(m_VisibleRect.maxY, m_ChunkSize.y);
-    const int64_t count = (int64_t(lastX) - firstX + 1) * (int64_t(lastY) - firstY + 1);
-    return count > 0 && count <= INT32_MAX ? int32_t(count) : 0;
+    const int64_t width = int64_t(lastX) - firstX + 1, height = int64_t(lastY) - firstY + 1;
+    if (width <= 0 || height <= 0)
+        return 0;
+    // Saturated: a wide view of a sparse tilemap still draws its cached chunks.
+    return width > INT32_MAX / height ? INT32_MAX : int32_t(width * height);
 }
 
 void TilemapRenderer::GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, bool withTiles,

@@ -144,7 +144,8 @@ public:
     // chunks, scheduled without waiting.
     void CameraPass(const Plane planes[6]);
     static void OnWillRender(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera);
-    // The visible cells of the chunks whose boxes the planes do not cull; all zero for none.
+    // The visible cells of the chunks whose boxes the planes do not cull; all zero for none. A box of more chunks
+    // than the tiles and the cache hold counts only the chunks that hold tiles or are cached.
     TilemapVisibleRect ComputeVisibleRect(const Plane planes[6]);
     // The widest reach of the tile sprites past their cell, from their bounds and pivots.
     void DetectChunkCullingBounds();
@@ -158,7 +159,7 @@ public:
     // ---- Chunks
     const TilemapVisibleRect& GetVisibleRect() const { return m_VisibleRect; }
     void SetVisibleRect(const TilemapVisibleRect& rect) { m_VisibleRect = rect; }
-    // The chunk range that covers the visible rectangle and its chunk count (0 when empty).
+    // The chunk range that covers the visible rectangle and its chunk count (0 when empty, at most INT32_MAX).
     int32_t GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const;
     // The chunk that holds a cell; rows of hexagon layouts are shifted by their visiting order.
     static TilemapChunkKey ChunkOfCell(const Vector3Int& cell, const Vector3Int& chunkSize, int32_t sortOrder,

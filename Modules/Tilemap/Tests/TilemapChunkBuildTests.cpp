@@ -133,6 +133,19 @@ TEST_F(TilemapChunkBuildTest, AStoredBoxReachingPastTheIntegerRangeIsSeenWithout
     rect = renderer.ComputeVisibleRect(planes);
     EXPECT_EQ(0.0f, rect.minX);
     EXPECT_EQ(0.0f, rect.maxX);
+
+    // A box of billions of one-cell chunks around the tiles, all in view: the search and the camera pass cost
+    // what the tiles hold, and only the chunks of the tiles get cache entries.
+    renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    renderer.SetChunkCullingBounds(Vector3f(1e9f, 1e9f, 0.0f));
+    tilemap->SetOrigin(Vector3Int{-(1 << 30), -(1 << 30), 0});
+    tilemap->SetSize(Vector3Int{INT32_MAX, INT32_MAX, 1});
+    renderer.CameraPass(planes);
+    EXPECT_EQ(0.0f, renderer.GetVisibleRect().minX);
+    EXPECT_EQ(3.0f, renderer.GetVisibleRect().maxX);
+    EXPECT_EQ(3.0f, renderer.GetVisibleRect().maxY);
+    WaitForBuilds(renderer);
+    EXPECT_EQ(16u, renderer.GetChunks().size());
 }
 
 TEST_F(TilemapChunkBuildTest, ATileChangeRebuildsOnlyItsChunkInTheNextPass)
