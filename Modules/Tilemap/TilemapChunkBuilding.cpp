@@ -165,24 +165,29 @@ bool ResolveTile(Tilemap& tilemap, const TilemapSpriteCache& cache, const Vector
 }
 
 // The tiles of a chunk in drawing order: its rows in the sort order's direction (hexagon rows shifted), each row's
-// tiles by x and z, ascending or descending as the sort order says.
+// tiles by x and z, ascending or descending as the sort order says. Only rows that hold tiles are visited, so a
+// tall chunk costs its tiles, not its height.
 template <class Visit>
 void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Vector3Int& c, int32_t sortOrder,
                       bool hexagon, Visit visit)
 {
     const bool rowsUp = sortOrder < 2;
     const bool cellsRight = sortOrder == 0 || sortOrder == 2;
-    for (int32_t k = 0; k < c.y; ++k)
+    // Chunks at the ends of the 32-bit range: rows and cells past it hold nothing.
+    const int64_t base = int64_t(key.y) * c.y;
+    const int64_t bottom = std::max<int64_t>(base, INT32_MIN);
+    const int64_t top = std::min<int64_t>(base + c.y - 1, INT32_MAX);
+    if (bottom > top)
+        return;
+    const auto visitRow = [&](int32_t y)
     {
-        // Chunks at the ends of the 32-bit range: rows and cells past it hold nothing.
-        const int64_t y = rowsUp ? int64_t(key.y) * c.y + k : int64_t(key.y) * c.y + c.y - 1 - k;
+        const int32_t k = int32_t(rowsUp ? y - base : base + c.y - 1 - y);
         const int64_t x0 = int64_t(key.x) * c.x + TilemapRenderer::RowStart(0, k, c, sortOrder, hexagon);
         const int64_t x1 = x0 + c.x - 1;
-        if (y < INT32_MIN || y > INT32_MAX || x1 < INT32_MIN || x0 > INT32_MAX)
-            continue;
-        const int32_t row = int32_t(y);
-        auto first = tiles.lower_bound(Vector3Int{int32_t(std::max<int64_t>(x0, INT32_MIN)), row, INT_MIN});
-        auto last = tiles.upper_bound(Vector3Int{int32_t(std::min<int64_t>(x1, INT32_MAX)), row, INT_MAX});
+        if (x1 < INT32_MIN || x0 > INT32_MAX)
+            return;
+        auto first = tiles.lower_bound(Vector3Int{int32_t(std::max<int64_t>(x0, INT32_MIN)), y, INT_MIN});
+        auto last = tiles.upper_bound(Vector3Int{int32_t(std::min<int64_t>(x1, INT32_MAX)), y, INT_MAX});
         if (cellsRight)
             for (auto it = first; it != last; ++it)
                 visit(it->first, it->second);
@@ -192,6 +197,28 @@ void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Ve
                 --it;
                 visit(it->first, it->second);
             }
+    };
+    if (rowsUp)
+    {
+        for (auto it = tiles.lower_bound(Vector3Int{INT_MIN, int32_t(bottom), INT_MIN});
+             it != tiles.end() && it->first.y <= top;)
+        {
+            const int32_t y = it->first.y;
+            visitRow(y);
+            if (y == INT32_MAX)
+                break;
+            it = tiles.lower_bound(Vector3Int{INT_MIN, y + 1, INT_MIN});
+        }
+        return;
+    }
+    for (auto it = tiles.upper_bound(Vector3Int{INT_MAX, int32_t(top), INT_MAX}); it != tiles.begin();)
+    {
+        --it;
+        const int32_t y = it->first.y;
+        if (y < bottom)
+            break;
+        visitRow(y);
+        it = tiles.lower_bound(Vector3Int{INT_MIN, y, INT_MIN});
     }
 }
 

@@ -301,6 +301,25 @@ TEST_F(TilemapChunkBuildTest, IndividualModeGivesEachTileASpriteNodeWithItsOwnBo
         EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, centres[i].x, 1e-4f) << "node " << i;
         EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, centres[i].y, 1e-4f) << "node " << i;
     }
+
+    // Within a chunk, rows go up for orders 0 and 1 and down for 2 and 3; cells go right for 0 and 2.
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 1, 1});
+    const int32_t orders[4][4][2] = {{{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+                                     {{1, 0}, {0, 0}, {1, 1}, {0, 1}},
+                                     {{0, 1}, {1, 1}, {0, 0}, {1, 0}},
+                                     {{1, 1}, {0, 1}, {1, 0}, {0, 0}}};
+    for (int32_t order = 0; order < 4; ++order)
+    {
+        renderer.SetSortOrder(order);
+        const std::vector<Vector3f> seen = nodes();
+        ASSERT_EQ(4u, seen.size()) << "order " << order;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const Vector3f cell = tilemap.CellToWorld(Vector3Int(orders[order][i][0], orders[order][i][1], 0));
+            EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, seen[i].x, 1e-4f) << "order " << order << " node " << i;
+            EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, seen[i].y, 1e-4f) << "order " << order << " node " << i;
+        }
+    }
 }
 // A chunk-mode node is prepared in a job unless the cache has chunks to evict: those renderers are the main
 // thread's, which evicts after making the node.
