@@ -250,7 +250,8 @@ void EmitTile(const ChunkBuildData& data, ChunkBuildRecord& record, const Vector
         batch->textureID = entry.textureID;
         std::memcpy(batch->texelSize, entry.texelSize, sizeof(batch->texelSize));
         batch->tint = tilemap.GetColor();
-        batch->items.reserve(size_t(data.chunkSize.x) * size_t(data.chunkSize.y));
+        // A chunk's cells, but never more than the tilemap holds (chunks may be millions of cells wide).
+        batch->items.reserve(std::min(size_t(data.chunkSize.x) * size_t(data.chunkSize.y), tilemap.GetTiles().size()));
         batch->cache = data.cache;
         batch->cache->Retain();
         batch->channelMask = mesh.m_VertexData.GetChannelMask() | cache.channelMask;

@@ -128,6 +128,11 @@ TEST_F(TilemapChunkBuildTest, AStoredBoxReachingPastTheIntegerRangeIsSeenWithout
     EXPECT_LE(rect.minX, 0.0f);
     EXPECT_EQ(float((1 << 24) - 1), rect.maxX);
     EXPECT_EQ(float((1 << 24) - 1), rect.maxY);
+    // A chunk of 2^48 cells builds for what it holds.
+    renderer.ScheduleChunkBuilds(0, 0, 0, 0);
+    WaitForBuilds(renderer);
+    ASSERT_EQ(1u, renderer.GetChunks().size());
+    EXPECT_EQ(16, renderer.GetChunks().begin()->second.geometry->tileCount);
     // Its chunks all lie far beyond the view.
     tilemap->SetOrigin(Vector3Int{1 << 30, 1 << 30, 0});
     rect = renderer.ComputeVisibleRect(planes);
