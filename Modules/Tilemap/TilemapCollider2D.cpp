@@ -289,7 +289,7 @@ bool TilemapCollider2D::BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& 
             continue;
         const size_t before = shapes.size();
         TriangulatePaths(*GetPhysicsScene(), shapes, paths, matrix, m_Offset, status, kTileWeld);
-        if (!m_UsedByComposite && shapes.size() > before)
+        if (shapes.size() > before)
             m_CellRanges[cell] = {uint32_t(before), uint32_t(shapes.size() - 1)};
     }
     SetBuildStatus(status);
@@ -312,9 +312,8 @@ void TilemapCollider2D::LateUpdate()
     GameObject* go = GetGameObjectPtr();
     if (go == nullptr || !go->IsActive() || m_Tilemap == nullptr)
         return;
-    // Merged colliders hand their paths to a composite, which this build does not have: the changes wait.
-    if (m_UsedByComposite)
-        return;
+    // There is no composite collider to hand merged paths to: a collider marked as merged builds fixtures of its
+    // own, as the other 2D colliders do, and its edits replace them in the same way.
     if (m_Pending.size() > m_MaximumTileChangeCount)
     {
         Recreate(nullptr);

@@ -167,6 +167,14 @@ TEST_F(TilemapColliderTest, EditsReplaceOnlyTheirCellsFixturesAndShiftTheLaterRa
     EXPECT_EQ(12u, collider.GetFixtures().size());
     EXPECT_EQ((std::vector<Range>{{11, 11}, {0, 3}, {4, 4}, {5, 5}, {~0u, ~0u}, {6, 6}, {7, 10}}),
               Ranges(collider, cells));
+
+    // Without a composite collider, one marked as merged keeps fixtures of its own and updates them alike.
+    collider.SetUsedByComposite(true);
+    Replace(tilemap, cells[2], kGridType, Moved(0.25f));
+    GetLateBehaviourManager().Update();
+    EXPECT_TRUE(collider.GetPendingChanges().empty());
+    EXPECT_EQ((std::vector<Range>{{10, 10}, {0, 3}, {11, 11}, {4, 4}, {~0u, ~0u}, {5, 5}, {6, 9}}),
+              Ranges(collider, cells));
 }
 
 TEST_F(TilemapColliderTest, MoreRecordsThanTheLimitRebuildEverythingOnceAndFewerApplyInPlace)
