@@ -284,7 +284,8 @@ void FreeBuildData(void* userData)
 
 uint32_t PackColor(const ColorRGBAf& color)
 {
-    const auto byte = [](float v) { return uint32_t(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
+    // NaN (a stored colour) packs as 0.
+    const auto byte = [](float v) { return v > 0.0f ? uint32_t(std::min(v, 1.0f) * 255.0f + 0.5f) : 0u; };
     return byte(color.r) | byte(color.g) << 8 | byte(color.b) << 16 | byte(color.a) << 24;
 }
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -199,6 +200,9 @@ TEST_F(TilemapChunkBuildTest, ChunksOfOneCellHoldOneTileEach)
     Tilemap* tilemap = nullptr;
     TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
     renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    // A stored colour that is not a number packs as 0.
+    tilemap->GetTileColorArray()[tilemap->GetTiles()[Vector3Int(0, 0, 0)].m_TileColorIndex].m_Data =
+        ColorRGBAf(std::numeric_limits<float>::quiet_NaN(), 1, 1, 1);
     // Column 4 holds no tiles: its chunks get no entry, however wide the range.
     for (const int32_t last : {4, 1 << 20})
     {
@@ -208,6 +212,10 @@ TEST_F(TilemapChunkBuildTest, ChunksOfOneCellHoldOneTileEach)
         for (auto& entry : renderer.GetChunks())
             EXPECT_EQ(1, entry.second.geometry->tileCount) << entry.first.x << "," << entry.first.y;
     }
+    const SharedMeshData& first = *GeometryOf(renderer, 0, 0)->meshes[0].vertexData;
+    const uint8_t* colour = first.m_VertexData.GetChannelPointer(kVertexChannelColor).data;
+    EXPECT_EQ(0, colour[0]);
+    EXPECT_EQ(255, colour[1]);
     // A cached chunk whose tile goes is rebuilt empty.
     tilemap->ClearTileData(Vector3Int(2, 1, 0));
     tilemap->GetTiles().erase(Vector3Int(2, 1, 0));
