@@ -294,3 +294,5 @@ private:
 };
 
 void RegisterTilemapClasses();
+// Tile matrices are one entry when every element is within 0.00001.
+bool TileMatricesMatch(const Matrix4x4f& a, const Matrix4x4f& b);

@@ -20,18 +20,9 @@ namespace
 {
 constexpr float kTileWeld = 0.0025f;
 constexpr uint32_t kColliderChangeMask = 0x8B0004;
-constexpr float kMatrixTolerance = 0.00001f;
 // Outline tracing of sprites without a physics shape: alpha tolerance, holes, the sprite's own extrude, detail.
 constexpr int32_t kOutlineAlphaTolerance = 200;
 constexpr float kOutlineDetail = 0.25f;
-
-bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!(std::fabs(a.m_Data[i] - b.m_Data[i]) <= kMatrixTolerance))
-            return false;
-    return true;
-}
 
 void OnTilePreChangeMessage(Object* receiver, int, MessageData& data)
 {
@@ -190,7 +181,7 @@ void TilemapCollider2D::RecordTile(int32_t kind, const TilemapTileChange& change
         const TilemapColliderChange& last = m_Pending.back();
         if (last.sprite == record.sprite && last.cell.x == record.cell.x && last.cell.y == record.cell.y &&
             last.cell.z == record.cell.z && last.colliderType == record.colliderType &&
-            SameMatrix(last.matrix, record.matrix))
+            TileMatricesMatch(last.matrix, record.matrix))
         {
             if (last.kind != kind)
                 m_Pending.pop_back();
