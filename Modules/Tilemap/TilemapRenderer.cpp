@@ -543,13 +543,27 @@ void TilemapRenderer::CameraPass(const Plane planes[6])
     int32_t firstX, firstY, lastX, lastY;
     if (GetVisibleChunkRange(firstX, firstY, lastX, lastY) == 0)
         return;
+    // Anything to build: a cached chunk gone stale, or a chunk with tiles not cached yet. A range no larger than
+    // the tiles and the cache is walked, a look-up per chunk; a wider one is gathered.
     bool needed = materialChanged;
-    std::vector<TilemapChunkKey> keys;
-    GatherChunks(firstX, firstY, lastX, lastY, true, keys);
-    for (size_t i = 0; i < keys.size() && !needed; ++i)
+    const uint64_t area = uint64_t(int64_t(lastX) - firstX + 1) * uint64_t(int64_t(lastY) - firstY + 1);
+    if (area <= uint64_t(m_Tilemap->GetTiles().size()) + m_Chunks.size())
+        for (int32_t y = firstY; y <= lastY && !needed; ++y)
+            for (int32_t x = firstX; x <= lastX && !needed; ++x)
+            {
+                auto found = m_Chunks.find(TilemapChunkKey{x, y});
+                needed = found != m_Chunks.end() ? found->second.buildStamp < m_InvalidationFrame
+                                                 : ChunkHoldsTiles(TilemapChunkKey{x, y});
+            }
+    else
     {
-        auto found = m_Chunks.find(keys[i]);
-        needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
+        std::vector<TilemapChunkKey> keys;
+        GatherChunks(firstX, firstY, lastX, lastY, true, keys);
+        for (size_t i = 0; i < keys.size() && !needed; ++i)
+        {
+            auto found = m_Chunks.find(keys[i]);
+            needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
+        }
     }
     if (needed)
         ScheduleChunkBuilds(firstX, firstY, lastX, lastY);
@@ -602,6 +616,60 @@ int32_t TilemapRenderer::GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, 
     return width > INT32_MAX / height ? INT32_MAX : int32_t(width * height);
 }
 
+template <class Visit>
+void TilemapRenderer::ForEachFilledChunk(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY,
+                                         Visit visit) const
+{
+    if (m_Tilemap == nullptr || m_ChunkSize.x < 1 || m_ChunkSize.y < 1 || int64_t(firstY) * m_ChunkSize.y > INT32_MAX)
+        return;
+    // Row by row of tiles, one look-up per filled chunk of a row: from a tile in a chunk on to the next chunk's
+    // first cell of that row. Worked out wide, as stored cells reach the ends of the 32-bit range.
+    const TileMap& tiles = m_Tilemap->GetTiles();
+    const bool rowsUp = m_SortOrder < 2;
+    const int64_t cx = m_ChunkSize.x, cy = m_ChunkSize.y;
+    const bool hexagon = IsHexagon();
+    const int64_t bottom = std::max<int64_t>(int64_t(firstY) * cy, INT32_MIN);
+    const int64_t top = int64_t(lastY) * cy + cy - 1;
+    auto it = tiles.lower_bound(Vector3Int{INT_MIN, int32_t(bottom), INT_MIN});
+    while (it != tiles.end() && it->first.y <= top)
+    {
+        const int32_t y = it->first.y;
+        const int64_t j = FloorDiv(y, cy);
+        const int64_t k = rowsUp || !hexagon ? y - j * cy : j * cy + cy - 1 - y;
+        const int64_t shift = hexagon ? RowStart(0, int32_t(k), m_ChunkSize, m_SortOrder, true) : 0;
+        const int64_t rowFirst = int64_t(firstX) * cx + shift;
+        const int64_t rowLast = int64_t(lastX) * cx + cx - 1 + shift;
+        int64_t next = INT64_MAX;
+        if (it->first.x < rowFirst)
+            next = rowFirst;
+        else if (it->first.x <= rowLast)
+        {
+            const int64_t i = FloorDiv(int64_t(it->first.x) - shift, cx);
+            if (!visit(TilemapChunkKey{int32_t(i), int32_t(j)}))
+                return;
+            next = (i + 1) * cx + shift;
+        }
+        if (next <= rowLast && next <= INT32_MAX)
+            it = tiles.lower_bound(Vector3Int{int32_t(next), y, INT_MIN});
+        else if (y == INT32_MAX)
+            break;
+        else
+            it = tiles.lower_bound(Vector3Int{INT_MIN, y + 1, INT_MIN});
+    }
+}
+
+bool TilemapRenderer::ChunkHoldsTiles(const TilemapChunkKey& key) const
+{
+    bool holds = false;
+    ForEachFilledChunk(key.x, key.y, key.x, key.y,
+                       [&](const TilemapChunkKey&)
+                       {
+                           holds = true;
+                           return false;
+                       });
+    return holds;
+}
+
 void TilemapRenderer::GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, bool withTiles,
                                    std::vector<TilemapChunkKey>& out) const
 {
@@ -629,42 +697,13 @@ void TilemapRenderer::GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX
     for (const auto& entry : m_Chunks)
         if (inRange(entry.first))
             out.push_back(entry.first);
-    if (withTiles && m_Tilemap != nullptr && m_ChunkSize.x >= 1 && m_ChunkSize.y >= 1 &&
-        int64_t(firstY) * m_ChunkSize.y <= INT32_MAX)
-    {
-        // Row by row of tiles, one look-up per filled chunk of a row: from a tile in a chunk on to the next
-        // chunk's first cell of that row. Worked out wide, as stored cells reach the ends of the 32-bit range.
-        const TileMap& tiles = m_Tilemap->GetTiles();
-        const int64_t cx = m_ChunkSize.x, cy = m_ChunkSize.y;
-        const bool hexagon = IsHexagon();
-        const int64_t bottom = std::max<int64_t>(int64_t(firstY) * cy, INT32_MIN);
-        const int64_t top = int64_t(lastY) * cy + cy - 1;
-        auto it = tiles.lower_bound(Vector3Int{INT_MIN, int32_t(bottom), INT_MIN});
-        while (it != tiles.end() && it->first.y <= top)
-        {
-            const int32_t y = it->first.y;
-            const int64_t j = FloorDiv(y, cy);
-            const int64_t k = rowsUp || !hexagon ? y - j * cy : j * cy + cy - 1 - y;
-            const int64_t shift = hexagon ? RowStart(0, int32_t(k), m_ChunkSize, m_SortOrder, true) : 0;
-            const int64_t rowFirst = int64_t(firstX) * cx + shift;
-            const int64_t rowLast = int64_t(lastX) * cx + cx - 1 + shift;
-            int64_t next = INT64_MAX;
-            if (it->first.x < rowFirst)
-                next = rowFirst;
-            else if (it->first.x <= rowLast)
-            {
-                const int64_t i = FloorDiv(int64_t(it->first.x) - shift, cx);
-                out.push_back(TilemapChunkKey{int32_t(i), int32_t(j)});
-                next = (i + 1) * cx + shift;
-            }
-            if (next <= rowLast && next <= INT32_MAX)
-                it = tiles.lower_bound(Vector3Int{int32_t(next), y, INT_MIN});
-            else if (y == INT32_MAX)
-                break;
-            else
-                it = tiles.lower_bound(Vector3Int{INT_MIN, y + 1, INT_MIN});
-        }
-    }
+    if (withTiles)
+        ForEachFilledChunk(firstX, firstY, lastX, lastY,
+                           [&](const TilemapChunkKey& key)
+                           {
+                               out.push_back(key);
+                               return true;
+                           });
     std::sort(out.begin(), out.end(),
               [&](const TilemapChunkKey& a, const TilemapChunkKey& b)
               {

@@ -223,6 +223,10 @@ private:
                       const ColorRGBAf& color);
     void ClearChunks();
     bool IsHexagon() const;
+    // Each chunk of the range that holds tiles, once per row of tiles it has; stops when `visit` returns false.
+    template <class Visit>
+    void ForEachFilledChunk(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, Visit visit) const;
+    bool ChunkHoldsTiles(const TilemapChunkKey& key) const;
 
     Vector3Int m_ChunkSize{32, 32, 32};
     Vector3f m_ChunkCullingBounds{0, 0, 0};
