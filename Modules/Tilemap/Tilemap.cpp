@@ -63,7 +63,6 @@ void OnParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
     }
 }
 
-
 bool ColorsMatch(const ColorRGBAf& a, const ColorRGBAf& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;

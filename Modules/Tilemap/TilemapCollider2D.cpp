@@ -344,8 +344,7 @@ void TilemapCollider2D::ApplyChangesIncrementally()
         if (change.kind != 0 || scene == nullptr)
             continue;
         paths.clear();
-        if (!AppendTileOutline(change.colliderType, change.sprite, change.matrix, change.cell, paths) ||
-            paths.empty())
+        if (!AppendTileOutline(change.colliderType, change.sprite, change.matrix, change.cell, paths) || paths.empty())
             continue;
         shapes.clear();
         if (TriangulatePaths(*scene, shapes, paths, matrix, m_Offset, status, kTileWeld))

@@ -602,8 +602,8 @@ int32_t TilemapRenderer::GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, 
     // A rectangle's float ends may round past the 32-bit range.
     const auto chunk = [](float cell, int32_t size)
     {
-        return int32_t(std::clamp(std::floor(double(cell) / double(std::max(size, 1))), double(INT32_MIN),
-                                  double(INT32_MAX)));
+        return int32_t(
+            std::clamp(std::floor(double(cell) / double(std::max(size, 1))), double(INT32_MIN), double(INT32_MAX)));
     };
     firstX = chunk(m_VisibleRect.minX, m_ChunkSize.x);
     firstY = chunk(m_VisibleRect.minY, m_ChunkSize.y);

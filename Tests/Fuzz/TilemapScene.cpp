@@ -16,10 +16,10 @@
 // bytes. Seeds: Tests/Fuzz/TilemapSceneSeeds (made by TilemapSceneSeeds.py).
 
 #include "Modules/Grid/Grid.h"
-#include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapCollider2D.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -237,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             data.colliderType = int32_t(edit[2] % 4);
             data.flags = kTileFlagLockTransform;
             data.transform = Matrix4x4f::identity;
-            data.transform.m_Data[12] = edit[3] == 0xFF ? std::numeric_limits<float>::quiet_NaN() : float(int8_t(edit[3])) / 16.0f;
+            data.transform.m_Data[12] =
+                edit[3] == 0xFF ? std::numeric_limits<float>::quiet_NaN() : float(int8_t(edit[3])) / 16.0f;
             tilemap.ApplyTileData(cell, data);
         }
         collider.LateUpdate();

@@ -149,8 +149,7 @@ protected:
     zorva2d::b2Body* FindBodyAndMatrix(Rigidbody2D* excluded, Rigidbody2D*& rigidbody, Matrix4x4f& matrix) const;
 
 private:
-    void AppendFixtures(zorva2d::b2Body& body, Rigidbody2D* rigidbody, const ColliderShapes2D& shapes,
-                        bool resetMass);
+    void AppendFixtures(zorva2d::b2Body& body, Rigidbody2D* rigidbody, const ColliderShapes2D& shapes, bool resetMass);
 
     int m_BuildStatus = kColliderBuilt;
     dynamic_array<zorva2d::b2Fixture*> m_Fixtures;

@@ -83,8 +83,7 @@ protected:
         for (const Vector3Int& cell : cells)
         {
             auto found = collider.GetCellShapeRanges().find(cell);
-            out.push_back(found != collider.GetCellShapeRanges().end() ? found->second
-                                                                       : std::make_pair(~0u, ~0u));
+            out.push_back(found != collider.GetCellShapeRanges().end() ? found->second : std::make_pair(~0u, ~0u));
         }
         return out;
     }
@@ -95,8 +94,8 @@ TEST_F(TilemapColliderTest, AGridTileIsTheSquareAroundItsAnchoredCellAndOtherTyp
     Tilemap& tilemap = MakeTilemap();
     TilemapCollider2D& collider = AddComponent<TilemapCollider2D>(tilemap.GetGameObject());
     Polygon2DPaths paths(kMemTempAlloc);
-    ASSERT_TRUE(collider.AppendTileOutline(kGridType, kInstanceIDNone, Matrix4x4f::identity, Vector3Int(3, -2, 0),
-                                           paths));
+    ASSERT_TRUE(
+        collider.AppendTileOutline(kGridType, kInstanceIDNone, Matrix4x4f::identity, Vector3Int(3, -2, 0), paths));
     ASSERT_EQ(1u, paths.size());
     ASSERT_EQ(4u, paths[0].size());
     const Vector3f centre = tilemap.CellToLocal(Vector3Int(3, -2, 0)) + tilemap.GetTileAnchorOffset();
@@ -117,8 +116,8 @@ TEST_F(TilemapColliderTest, AGridTileIsTheSquareAroundItsAnchoredCellAndOtherTyp
 
     // No sprite for a sprite tile: nothing; an unknown type: nothing, and still true.
     paths.clear();
-    EXPECT_FALSE(collider.AppendTileOutline(kSpriteType, kInstanceIDNone, Matrix4x4f::identity, Vector3Int(0, 0, 0),
-                                            paths));
+    EXPECT_FALSE(
+        collider.AppendTileOutline(kSpriteType, kInstanceIDNone, Matrix4x4f::identity, Vector3Int(0, 0, 0), paths));
     EXPECT_TRUE(collider.AppendTileOutline(7, kInstanceIDNone, Matrix4x4f::identity, Vector3Int(0, 0, 0), paths));
     EXPECT_TRUE(paths.empty());
 }
@@ -129,8 +128,7 @@ TEST_F(TilemapColliderTest, EditsReplaceOnlyTheirCellsFixturesAndShiftTheLaterRa
 {
     Tilemap& tilemap = MakeTilemap();
     Sprite* four = SpriteOfSquares(4);
-    const std::vector<Vector3Int> cells = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0},
-                                           {4, 0, 0}, {5, 0, 0}, {6, 0, 0}};
+    const std::vector<Vector3Int> cells = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}};
     const int32_t types[7] = {kSpriteType, kSpriteType, kGridType, kGridType, kSpriteType, kGridType, kSpriteType};
     for (size_t i = 0; i < cells.size(); ++i)
         PlaceCollidingTile(tilemap, cells[i], types[i], types[i] == kSpriteType ? four : nullptr);

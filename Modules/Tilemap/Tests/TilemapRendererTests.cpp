@@ -207,9 +207,21 @@ TEST_F(TilemapRendererTest, AGatheredRangeHoldsTheChunksOfItsTilesAndTheCachedOn
     TilemapRenderer& renderer = AddComponent<TilemapRenderer>(tilemap.GetGameObject());
     const Vector3Int size(4, 6, 1);
     renderer.SetChunkSize(size);
-    const std::vector<Vector3Int> cells = {{0, 0, 0},   {3, 0, 2},   {4, 0, 0},   {-1, 1, 0},  {2, 4, 0},
-                                           {5, 4, 0},   {6, 4, 0},   {1, 4, 0},   {0, 5, 0},   {-3, 0, 0},
-                                           {0, 6, 0},   {9, -7, 0},  {-40, 3, 0}, {40, 30, 0}, {INT32_MAX, INT32_MAX, 0},
+    const std::vector<Vector3Int> cells = {{0, 0, 0},
+                                           {3, 0, 2},
+                                           {4, 0, 0},
+                                           {-1, 1, 0},
+                                           {2, 4, 0},
+                                           {5, 4, 0},
+                                           {6, 4, 0},
+                                           {1, 4, 0},
+                                           {0, 5, 0},
+                                           {-3, 0, 0},
+                                           {0, 6, 0},
+                                           {9, -7, 0},
+                                           {-40, 3, 0},
+                                           {40, 30, 0},
+                                           {INT32_MAX, INT32_MAX, 0},
                                            {INT32_MIN, INT32_MIN, 0}};
     for (const Vector3Int& cell : cells)
         PlaceTile(tilemap, cell);
@@ -249,8 +261,8 @@ TEST_F(TilemapRendererTest, AGatheredRangeHoldsTheChunksOfItsTilesAndTheCachedOn
                 for (const TilemapChunkKey& key : gathered)
                     got.emplace_back(rowsUp ? int64_t(key.y) : -int64_t(key.y),
                                      cellsRight ? int64_t(key.x) : -int64_t(key.x));
-                EXPECT_EQ(expected, got) << "layout " << layout << " order " << order << " range " << r.firstX
-                                         << "," << r.firstY << " to " << r.lastX << "," << r.lastY;
+                EXPECT_EQ(expected, got) << "layout " << layout << " order " << order << " range " << r.firstX << ","
+                                         << r.firstY << " to " << r.lastX << "," << r.lastY;
                 // Without the tiles, only the cached chunk.
                 renderer.GatherChunks(r.firstX, r.firstY, r.lastX, r.lastY, false, gathered);
                 EXPECT_EQ(inRange(cached) ? 1u : 0u, gathered.size());
