@@ -1,8 +1,8 @@
 // A 128 x 128 tilemap of cell-outline tiles with its tilemap collider on the scene's ground body. Each frame
 // replaces the same 200 tiles (moving them alternately left and right within their cells, so that no change
-// cancels out) and runs the collider's late update: once with the default limit, which replaces only those
-// cells' fixtures, and once with a limit of 0, which rebuilds every tile's shapes. Both print the tiles, the
-// changed tiles and the fixtures the collider holds after the frame.
+// cancels out), runs the collider's late update and one fixed physics step: once with the default limit, which
+// replaces only those cells' fixtures, and once with a limit of 0, which rebuilds every tile's shapes. Both print
+// the tiles, the changed tiles, the records applied and the fixtures the collider holds after the frame.
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <vector>
@@ -34,6 +35,7 @@ struct ColliderBench
 
     ColliderBench()
     {
+        BringUpObjectModel();
         if (GetPhysicsManager2DPtr() == nullptr)
             return;
         Texture2D* texture = CreateObjectFromCode<Texture2D>();
@@ -110,6 +112,9 @@ void Frame(benchmark::State& state, uint32_t limit)
         bench.EditTiles();
         records = bench.collider->GetPendingChanges().size();
         bench.collider->LateUpdate();
+        // The frame's physics step takes the new fixtures into the broad phase, as in the player.
+        PhysicsManager2D& physics = *GetPhysicsManager2DPtr();
+        physics.Simulate(*physics.GetPhysicsScene(physics.GetDefaultPhysicsScene()), 0.02f);
     }
     if (!bench.collider->GetPendingChanges().empty() || records != size_t(2 * kChanged))
         return state.SkipWithError("the edits were not all applied");
