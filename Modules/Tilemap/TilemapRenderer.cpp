@@ -679,15 +679,17 @@ void TilemapRenderer::GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX
     const bool rowsUp = m_SortOrder < 2;
     const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
     const uint64_t width = uint64_t(int64_t(lastX) - firstX + 1), height = uint64_t(int64_t(lastY) - firstY + 1);
-    // A range no larger than the cache is walked in order.
-    if (!withTiles && width <= m_Chunks.size() && height <= m_Chunks.size() / width)
+    // A range no larger than what the cache (and the tiles) hold is walked in order, a look-up per chunk.
+    const uint64_t known =
+        uint64_t(m_Chunks.size()) + (withTiles && m_Tilemap != nullptr ? m_Tilemap->GetTiles().size() : 0);
+    if (width <= known && height <= known / width)
     {
         for (int32_t row = 0; row <= lastY - firstY; ++row)
             for (int32_t column = 0; column <= lastX - firstX; ++column)
             {
                 const TilemapChunkKey key{cellsRight ? firstX + column : lastX - column,
                                           rowsUp ? firstY + row : lastY - row};
-                if (m_Chunks.count(key) != 0)
+                if (m_Chunks.count(key) != 0 || (withTiles && ChunkHoldsTiles(key)))
                     out.push_back(key);
             }
         return;
