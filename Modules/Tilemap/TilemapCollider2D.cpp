@@ -349,10 +349,11 @@ void TilemapCollider2D::ApplyChangesIncrementally()
         shapes.clear();
         if (TriangulatePaths(*scene, shapes, paths, matrix, m_Offset, status, kTileWeld))
         {
+            const size_t before = GetFixtures().size();
             AddShapesAsFixtures(shapes, false);
             const size_t count = GetFixtures().size();
-            if (count >= shapes.size() && !shapes.empty())
-                m_CellRanges[change.cell] = {uint32_t(count - shapes.size()), uint32_t(count - 1)};
+            if (count == before + shapes.size() && count > before)
+                m_CellRanges[change.cell] = {uint32_t(before), uint32_t(count - 1)};
         }
         for (b2Shape* shape : shapes)
             scene->FreeShape(shape);
