@@ -27,11 +27,21 @@ MessageIdentifier kOnTilemapTilePreChange("kOnTilemapTilePreChange", MessageIden
 MessageIdentifier kOnTilemapTileChanged("kOnTilemapTileChanged", MessageIdentifier::kNoOptions);
 
 ZORVA_DECLARE_CLASS_REGISTRATION(TilemapRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(TilemapCollider2D)
+
+bool TileMatricesMatch(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!(std::fabs(a.m_Data[i] - b.m_Data[i]) <= 0.00001f))
+            return false;
+    return true;
+}
 
 void RegisterTilemapClasses()
 {
     RegisterClass_Tilemap("Tilemap");
     RegisterClass_TilemapRenderer("Tilemap");
+    RegisterClass_TilemapCollider2D("Tilemap");
 }
 
 namespace
@@ -40,7 +50,6 @@ TransformHierarchyChangeSystemHandle s_ParentHierarchySystem = -1;
 
 // The hide flags that keep a tilemap's cells from making scene objects (not saved, not shown).
 constexpr uint32_t kNoInstantiationHideFlags = 61;
-constexpr float kMatrixTolerance = 0.00001f;
 
 void OnParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
 {
@@ -52,14 +61,6 @@ void OnParentHierarchyChanged(const TransformAccess* accesses, uint32_t count)
         if (Tilemap* tilemap = transform->GetGameObject().QueryComponent<Tilemap>())
             tilemap->RefreshGrid();
     }
-}
-
-bool MatricesMatch(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!(std::fabs(a.m_Data[i] - b.m_Data[i]) <= kMatrixTolerance))
-            return false;
-    return true;
 }
 
 bool ColorsMatch(const ColorRGBAf& a, const ColorRGBAf& b)
@@ -470,7 +471,7 @@ uint32_t Tilemap::AddColor(const ColorRGBAf& color)
 
 uint32_t Tilemap::AddMatrix(const Matrix4x4f& matrix)
 {
-    return AddToArray(m_TileMatrixArray, matrix, &MatricesMatch);
+    return AddToArray(m_TileMatrixArray, matrix, &TileMatricesMatch);
 }
 
 void Tilemap::ReleaseSpriteFrom(TileSpriteArray& array, uint32_t index)

@@ -216,6 +216,8 @@ public:
     int32_t GetTileOrientation() const { return m_TileOrientation; }
     Matrix4x4f GetTileOrientationMatrix() const;
     Vector3f GetEffectiveTileAnchor() const;
+    // Where a tile's sprite or outline sits in its cell, in local space: the effective anchor in cells.
+    Vector3f GetTileAnchorOffset() { return CellToLocalInterpolated(GetEffectiveTileAnchor()); }
     Vector3f GetLocalBlockSize(const Vector3f& size);
     // Only while the world plays.
     void AddAnimationRegion(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
@@ -292,3 +294,5 @@ private:
 };
 
 void RegisterTilemapClasses();
+// Tile matrices are one entry when every element is within 0.00001.
+bool TileMatricesMatch(const Matrix4x4f& a, const Matrix4x4f& b);

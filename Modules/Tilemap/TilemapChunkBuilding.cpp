@@ -134,20 +134,6 @@ uint32_t IndexCountOf(const SharedMeshData& mesh)
     return uint32_t(mesh.m_IndexBuffer.size() / mesh.GetIndexSize());
 }
 
-Vector3f AnchorOffset(Tilemap& tilemap)
-{
-    Vector3f anchor = tilemap.GetTileAnchor();
-    if (tilemap.GetGrid() != nullptr)
-    {
-        const Vector3f size = tilemap.GetCellSize();
-        const Vector3f pitch = size + tilemap.GetCellGap();
-        for (int axis = 0; axis < 3; ++axis)
-            if (!(std::fabs(pitch[axis]) < 0.000001f))
-                anchor[axis] *= size[axis] / pitch[axis];
-    }
-    return tilemap.CellToLocalInterpolated(anchor);
-}
-
 // A tile as both modes draw it: its sprite entry, its matrix in the tilemap's local space and its colour; false
 // when it has no sprite data.
 bool ResolveTile(Tilemap& tilemap, const TilemapSpriteCache& cache, const Vector3Int& cell, const Tile& tile,
@@ -179,20 +165,29 @@ bool ResolveTile(Tilemap& tilemap, const TilemapSpriteCache& cache, const Vector
 }
 
 // The tiles of a chunk in drawing order: its rows in the sort order's direction (hexagon rows shifted), each row's
-// tiles by x and z, ascending or descending as the sort order says.
+// tiles by x and z, ascending or descending as the sort order says. Only rows that hold tiles are visited, so a
+// tall chunk costs its tiles, not its height.
 template <class Visit>
 void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Vector3Int& c, int32_t sortOrder,
                       bool hexagon, Visit visit)
 {
     const bool rowsUp = sortOrder < 2;
     const bool cellsRight = sortOrder == 0 || sortOrder == 2;
-    for (int32_t k = 0; k < c.y; ++k)
+    // Chunks at the ends of the 32-bit range: rows and cells past it hold nothing.
+    const int64_t base = int64_t(key.y) * c.y;
+    const int64_t bottom = std::max<int64_t>(base, INT32_MIN);
+    const int64_t top = std::min<int64_t>(base + c.y - 1, INT32_MAX);
+    if (bottom > top)
+        return;
+    const auto visitRow = [&](int32_t y)
     {
-        const int32_t y = rowsUp ? key.y * c.y + k : key.y * c.y + c.y - 1 - k;
-        const int32_t x0 = TilemapRenderer::RowStart(key.x, k, c, sortOrder, hexagon);
-        const int32_t x1 = x0 + c.x - 1;
-        auto first = tiles.lower_bound(Vector3Int{x0, y, INT_MIN});
-        auto last = tiles.upper_bound(Vector3Int{x1, y, INT_MAX});
+        const int32_t k = int32_t(rowsUp ? y - base : base + c.y - 1 - y);
+        const int64_t x0 = int64_t(key.x) * c.x + TilemapRenderer::RowStart(0, k, c, sortOrder, hexagon);
+        const int64_t x1 = x0 + c.x - 1;
+        if (x1 < INT32_MIN || x0 > INT32_MAX)
+            return;
+        auto first = tiles.lower_bound(Vector3Int{int32_t(std::max<int64_t>(x0, INT32_MIN)), y, INT_MIN});
+        auto last = tiles.upper_bound(Vector3Int{int32_t(std::min<int64_t>(x1, INT32_MAX)), y, INT_MAX});
         if (cellsRight)
             for (auto it = first; it != last; ++it)
                 visit(it->first, it->second);
@@ -202,6 +197,28 @@ void ForEachChunkTile(const TileMap& tiles, const TilemapChunkKey& key, const Ve
                 --it;
                 visit(it->first, it->second);
             }
+    };
+    if (rowsUp)
+    {
+        for (auto it = tiles.lower_bound(Vector3Int{INT_MIN, int32_t(bottom), INT_MIN});
+             it != tiles.end() && it->first.y <= top;)
+        {
+            const int32_t y = it->first.y;
+            visitRow(y);
+            if (y == INT32_MAX)
+                break;
+            it = tiles.lower_bound(Vector3Int{INT_MIN, y + 1, INT_MIN});
+        }
+        return;
+    }
+    for (auto it = tiles.upper_bound(Vector3Int{INT_MAX, int32_t(top), INT_MAX}); it != tiles.begin();)
+    {
+        --it;
+        const int32_t y = it->first.y;
+        if (y < bottom)
+            break;
+        visitRow(y);
+        it = tiles.lower_bound(Vector3Int{INT_MIN, y, INT_MIN});
     }
 }
 
@@ -233,7 +250,8 @@ void EmitTile(const ChunkBuildData& data, ChunkBuildRecord& record, const Vector
         batch->textureID = entry.textureID;
         std::memcpy(batch->texelSize, entry.texelSize, sizeof(batch->texelSize));
         batch->tint = tilemap.GetColor();
-        batch->items.reserve(size_t(data.chunkSize.x) * size_t(data.chunkSize.y));
+        // A chunk's cells, but never more than the tilemap holds (chunks may be millions of cells wide).
+        batch->items.reserve(std::min(size_t(data.chunkSize.x) * size_t(data.chunkSize.y), tilemap.GetTiles().size()));
         batch->cache = data.cache;
         batch->cache->Retain();
         batch->channelMask = mesh.m_VertexData.GetChannelMask() | cache.channelMask;
@@ -250,7 +268,7 @@ void BuildChunkJob(void* userData, unsigned index)
     ChunkBuildRecord& record = *data.records[index];
     Tilemap& tilemap = *data.tilemap;
     const Vector3Int& c = data.chunkSize;
-    const Vector3f anchor = AnchorOffset(tilemap);
+    const Vector3f anchor = tilemap.GetTileAnchorOffset();
     const Matrix4x4f orientation = tilemap.GetTileOrientationMatrix();
     ForEachChunkTile(tilemap.GetTiles(), record.key, c, data.sortOrder, data.hexagon,
                      [&](const Vector3Int& cell, const Tile& tile)
@@ -266,7 +284,8 @@ void FreeBuildData(void* userData)
 
 uint32_t PackColor(const ColorRGBAf& color)
 {
-    const auto byte = [](float v) { return uint32_t(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
+    // NaN (a stored colour) packs as 0.
+    const auto byte = [](float v) { return v > 0.0f ? uint32_t(std::min(v, 1.0f) * 255.0f + 0.5f) : 0u; };
     return byte(color.r) | byte(color.g) << 8 | byte(color.b) << 16 | byte(color.a) << 24;
 }
 
@@ -383,29 +402,30 @@ void TilemapRenderer::ScheduleChunkBuilds(int32_t firstX, int32_t firstY, int32_
     AddSpriteEntry(*cache, m_Tilemap->GetFrameSpriteArray());
     data->cache = cache;
 
-    for (int32_t y = firstY; y <= lastY; ++y)
-        for (int32_t x = firstX; x <= lastX; ++x)
+    // Only chunks that hold tiles or are cached: the work follows the tiles, not the range's area.
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, true, keys);
+    for (const TilemapChunkKey& key : keys)
+    {
+        TilemapChunk& chunk = FindOrAddChunk(key);
+        if (chunk.buildStamp >= frame && chunk.buildStamp != -1)
+            continue;
+        // Nodes of earlier frames keep drawing the old geometry.
+        if (chunk.geometry->refCount.load(std::memory_order_acquire) != 1)
         {
-            const TilemapChunkKey key{x, y};
-            TilemapChunk& chunk = FindOrAddChunk(key);
-            if (chunk.buildStamp >= frame && chunk.buildStamp != -1)
-                continue;
-            // Nodes of earlier frames keep drawing the old geometry.
-            if (chunk.geometry->refCount.load(std::memory_order_acquire) != 1)
-            {
-                chunk.geometry->Release();
-                chunk.geometry = TilemapChunkGeometry::Create();
-            }
-            chunk.geometry->CompleteBuild();
-            chunk.geometry->ClearMeshes();
-            chunk.geometry->tileCount = 0;
-            ChunkBuildRecord* record = ZORVA_NEW(ChunkBuildRecord, kMemTilemap)();
-            record->key = key;
-            record->geometry = chunk.geometry;
-            record->geometry->Retain();
-            data->records.push_back(record);
-            chunk.buildStamp = frame;
+            chunk.geometry->Release();
+            chunk.geometry = TilemapChunkGeometry::Create();
         }
+        chunk.geometry->CompleteBuild();
+        chunk.geometry->ClearMeshes();
+        chunk.geometry->tileCount = 0;
+        ChunkBuildRecord* record = ZORVA_NEW(ChunkBuildRecord, kMemTilemap)();
+        record->key = key;
+        record->geometry = chunk.geometry;
+        record->geometry->Retain();
+        data->records.push_back(record);
+        chunk.buildStamp = frame;
+    }
     if (data->records.empty())
     {
         FreeBuildData(data);
@@ -470,7 +490,7 @@ void IndividualJob(void* userData, unsigned jobIndex)
     ProfilerMarkerScope scope(gIndividualJobMarker);
     IndividualJobData& data = *static_cast<IndividualJobData*>(userData);
     Tilemap& tilemap = *data.tilemap;
-    const Vector3f anchor = AnchorOffset(tilemap);
+    const Vector3f anchor = tilemap.GetTileAnchorOffset();
     const Matrix4x4f orientation = tilemap.GetTileOrientationMatrix();
     const JobRange& range = data.ranges[jobIndex];
     for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
@@ -539,27 +559,22 @@ uint32_t TilemapRenderer::ScheduleIndividual(RenderNodeQueue& queue, RenderNodeQ
     data.sortOrder = m_SortOrder;
     data.hexagon = IsHexagon();
 
-    // The visible chunks in sort order; one missing from the cache gets no tiles.
-    const bool rowsUp = m_SortOrder < 2;
-    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+    // The cached visible chunks in sort order; one missing from the cache gets no tiles.
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, false, keys);
     uint32_t sum = 0;
-    for (int32_t row = 0; row <= lastY - firstY; ++row)
-        for (int32_t column = 0; column <= lastX - firstX; ++column)
-        {
-            const TilemapChunkKey key{cellsRight ? firstX + column : lastX - column,
-                                      rowsUp ? firstY + row : lastY - row};
-            auto found = m_Chunks.find(key);
-            uint32_t count = 0;
-            if (found != m_Chunks.end() && found->second.geometry != nullptr)
-            {
-                found->second.geometry->CompleteBuild();
-                count = uint32_t(std::max(found->second.geometry->tileCount, 0));
-            }
-            data.chunks.push_back(key);
-            data.starts.push_back(sum);
-            data.capacity.push_back(count);
-            sum += count;
-        }
+    for (const TilemapChunkKey& key : keys)
+    {
+        TilemapChunkGeometry* geometry = m_Chunks.find(key)->second.geometry;
+        if (geometry == nullptr)
+            continue;
+        geometry->CompleteBuild();
+        const uint32_t count = uint32_t(std::max(geometry->tileCount, 0));
+        data.chunks.push_back(key);
+        data.starts.push_back(sum);
+        data.capacity.push_back(count);
+        sum += count;
+    }
     if (sum == 0)
         return 0;
 

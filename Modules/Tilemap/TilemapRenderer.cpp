@@ -45,12 +45,10 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-int32_t FloorDiv(int32_t value, int32_t divisor)
+// Positive divisors; wide, for cells at the ends of the 32-bit range.
+int64_t FloorDiv(int64_t value, int64_t divisor)
 {
-    int32_t quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
-        --quotient;
-    return quotient;
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
 // The first m of a chunk's rows and its step per following row, by sort order (hexagon rows only).
@@ -94,6 +92,8 @@ struct CameraBoundsJobData
     bool hexagon;
     int32_t sortOrder;
     int32_t firstX, firstY, width;
+    // When set, the chunks to test instead of the whole range.
+    const TilemapChunkKey* keys;
     Vector3Int chunkSize;
     Vector3f cullingBounds;
     Matrix4x4f localToWorld;
@@ -132,8 +132,10 @@ void CameraBoundsJob(void* userData, unsigned job)
     const JobRange& range = data.ranges[job];
     for (size_t index = range.startIndex; index < range.startIndex + range.count; ++index)
     {
-        const int64_t i = int64_t(data.firstX) + int64_t(index % size_t(data.width));
-        const int64_t j = int64_t(data.firstY) + int64_t(index / size_t(data.width));
+        const int64_t i = data.keys != nullptr ? int64_t(data.keys[index].x)
+                                               : int64_t(data.firstX) + int64_t(index % size_t(data.width));
+        const int64_t j = data.keys != nullptr ? int64_t(data.keys[index].y)
+                                               : int64_t(data.firstY) + int64_t(index / size_t(data.width));
         const Vector3f centreCell(float(i * c.x + a) + half.x, float(j * c.y) + half.y, hz);
         const Vector3f local = data.tilemap->CellToLocalInterpolated(centreCell);
         const AABB box(data.localToWorld.MultiplyPoint3(local), worldExtent);
@@ -439,12 +441,29 @@ TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
     int32_t lastX, lastY;
     GetTilemapChunkRange(data->firstX, data->firstY, lastX, lastY);
     const int64_t width = int64_t(lastX) - data->firstX + 1;
-    const int64_t count = width * (int64_t(lastY) - data->firstY + 1);
+    const int64_t height = int64_t(lastY) - data->firstY + 1;
     data->width = int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
-    if (width <= 0 || count <= 0 || count > INT32_MAX)
+    if (width <= 0 || height <= 0)
     {
         ZORVA_DELETE(data, kMemTempJobAlloc);
         return rect;
+    }
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    // A box of more chunks than the tiles and the cache hold (a stored box of millions of empty chunks) is
+    // searched through the chunks that hold tiles or are cached: the others have nothing to draw or animate.
+    std::vector<TilemapChunkKey> keys;
+    size_t tests = size_t(count);
+    data->keys = nullptr;
+    if (count > uint64_t(m_Tilemap->GetTiles().size()) + m_Chunks.size())
+    {
+        GatherChunks(data->firstX, data->firstY, lastX, lastY, true, keys);
+        if (keys.empty())
+        {
+            ZORVA_DELETE(data, kMemTempJobAlloc);
+            return rect;
+        }
+        data->keys = keys.data();
+        tests = keys.size();
     }
     data->tilemap = m_Tilemap;
     data->hexagon = IsHexagon();
@@ -455,7 +474,7 @@ TilemapVisibleRect TilemapRenderer::ComputeVisibleRect(const Plane planes[6])
     data->localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
     for (int p = 0; p < 6; ++p)
         data->planes[p] = planes[p];
-    const int jobs = ConfigureJobRanges(data->ranges, size_t(count), 1);
+    const int jobs = ConfigureJobRanges(data->ranges, tests, 1);
     JobFence fence;
     ScheduleJobForEach(fence, &CameraBoundsJob, data, unsigned(jobs));
     CompleteFence(fence);
@@ -509,8 +528,9 @@ void TilemapRenderer::CameraPass(const Plane planes[6])
     }
     m_VisibleRect = ComputeVisibleRect(planes);
     // Truncated toward zero, each axis minimum first.
-    const int32_t x0 = int32_t(m_VisibleRect.minX), x1 = int32_t(m_VisibleRect.maxX);
-    const int32_t y0 = int32_t(m_VisibleRect.minY), y1 = int32_t(m_VisibleRect.maxY);
+    const auto cell = [](float v) { return int32_t(std::clamp(double(v), double(INT32_MIN), double(INT32_MAX))); };
+    const int32_t x0 = cell(m_VisibleRect.minX), x1 = cell(m_VisibleRect.maxX);
+    const int32_t y0 = cell(m_VisibleRect.minY), y1 = cell(m_VisibleRect.maxY);
     m_Tilemap->AddAnimationRegion(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
 
     const uint32_t hash = GetMaterialStateHash();
@@ -523,13 +543,28 @@ void TilemapRenderer::CameraPass(const Plane planes[6])
     int32_t firstX, firstY, lastX, lastY;
     if (GetVisibleChunkRange(firstX, firstY, lastX, lastY) == 0)
         return;
+    // Anything to build: a cached chunk gone stale, or a chunk with tiles not cached yet. A range no larger than
+    // the tiles and the cache is walked, a look-up per chunk; a wider one is gathered.
     bool needed = materialChanged;
-    for (int32_t y = firstY; y <= lastY && !needed; ++y)
-        for (int32_t x = firstX; x <= lastX && !needed; ++x)
+    const uint64_t area = uint64_t(int64_t(lastX) - firstX + 1) * uint64_t(int64_t(lastY) - firstY + 1);
+    if (area <= uint64_t(m_Tilemap->GetTiles().size()) + m_Chunks.size())
+        for (int32_t y = firstY; y <= lastY && !needed; ++y)
+            for (int32_t x = firstX; x <= lastX && !needed; ++x)
+            {
+                auto found = m_Chunks.find(TilemapChunkKey{x, y});
+                needed = found != m_Chunks.end() ? found->second.buildStamp < m_InvalidationFrame
+                                                 : ChunkHoldsTiles(TilemapChunkKey{x, y});
+            }
+    else
+    {
+        std::vector<TilemapChunkKey> keys;
+        GatherChunks(firstX, firstY, lastX, lastY, true, keys);
+        for (size_t i = 0; i < keys.size() && !needed; ++i)
         {
-            auto found = m_Chunks.find(TilemapChunkKey{x, y});
+            auto found = m_Chunks.find(keys[i]);
             needed = found == m_Chunks.end() || found->second.buildStamp < m_InvalidationFrame;
         }
+    }
     if (needed)
         ScheduleChunkBuilds(firstX, firstY, lastX, lastY);
 }
@@ -552,24 +587,133 @@ int32_t TilemapRenderer::RowStart(int32_t i, int32_t k, const Vector3Int& chunkS
 TilemapChunkKey TilemapRenderer::ChunkOfCell(const Vector3Int& cell, const Vector3Int& chunkSize, int32_t sortOrder,
                                              bool hexagon)
 {
-    const int32_t j = FloorDiv(cell.y, chunkSize.y);
+    const int32_t j = int32_t(FloorDiv(cell.y, chunkSize.y));
     if (!hexagon)
-        return TilemapChunkKey{FloorDiv(cell.x, chunkSize.x), j};
-    const int32_t k = sortOrder >= 2 ? j * chunkSize.y + chunkSize.y - 1 - cell.y : cell.y - j * chunkSize.y;
-    const int32_t shift = RowStart(0, k, chunkSize, sortOrder, true);
-    return TilemapChunkKey{FloorDiv(cell.x - shift, chunkSize.x), j};
+        return TilemapChunkKey{int32_t(FloorDiv(cell.x, chunkSize.x)), j};
+    // Wide, for cells at the ends of the 32-bit range.
+    const int64_t base = int64_t(j) * chunkSize.y;
+    const int64_t k = sortOrder >= 2 ? base + chunkSize.y - 1 - cell.y : cell.y - base;
+    const int64_t x = int64_t(cell.x) - RowStart(0, int32_t(k), chunkSize, sortOrder, true);
+    return TilemapChunkKey{int32_t(std::clamp<int64_t>(FloorDiv(x, chunkSize.x), INT32_MIN, INT32_MAX)), j};
 }
 
 int32_t TilemapRenderer::GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const
 {
-    const float cx = float(std::max(m_ChunkSize.x, 1));
-    const float cy = float(std::max(m_ChunkSize.y, 1));
-    firstX = int32_t(std::floor(m_VisibleRect.minX / cx));
-    firstY = int32_t(std::floor(m_VisibleRect.minY / cy));
-    lastX = int32_t(std::floor(m_VisibleRect.maxX / cx));
-    lastY = int32_t(std::floor(m_VisibleRect.maxY / cy));
-    const int64_t count = int64_t(lastX - firstX + 1) * int64_t(lastY - firstY + 1);
-    return count > 0 && count <= INT32_MAX ? int32_t(count) : 0;
+    // A rectangle's float ends may round past the 32-bit range.
+    const auto chunk = [](float cell, int32_t size)
+    {
+        return int32_t(
+            std::clamp(std::floor(double(cell) / double(std::max(size, 1))), double(INT32_MIN), double(INT32_MAX)));
+    };
+    firstX = chunk(m_VisibleRect.minX, m_ChunkSize.x);
+    firstY = chunk(m_VisibleRect.minY, m_ChunkSize.y);
+    lastX = chunk(m_VisibleRect.maxX, m_ChunkSize.x);
+    lastY = chunk(m_VisibleRect.maxY, m_ChunkSize.y);
+    const int64_t width = int64_t(lastX) - firstX + 1, height = int64_t(lastY) - firstY + 1;
+    if (width <= 0 || height <= 0)
+        return 0;
+    // Saturated: a wide view of a sparse tilemap still draws its cached chunks.
+    return width > INT32_MAX / height ? INT32_MAX : int32_t(width * height);
+}
+
+template <class Visit>
+void TilemapRenderer::ForEachFilledChunk(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY,
+                                         Visit visit) const
+{
+    if (m_Tilemap == nullptr || m_ChunkSize.x < 1 || m_ChunkSize.y < 1 || int64_t(firstY) * m_ChunkSize.y > INT32_MAX)
+        return;
+    // Row by row of tiles, one look-up per filled chunk of a row: from a tile in a chunk on to the next chunk's
+    // first cell of that row. Worked out wide, as stored cells reach the ends of the 32-bit range.
+    const TileMap& tiles = m_Tilemap->GetTiles();
+    const bool rowsUp = m_SortOrder < 2;
+    const int64_t cx = m_ChunkSize.x, cy = m_ChunkSize.y;
+    const bool hexagon = IsHexagon();
+    const int64_t bottom = std::max<int64_t>(int64_t(firstY) * cy, INT32_MIN);
+    const int64_t top = int64_t(lastY) * cy + cy - 1;
+    auto it = tiles.lower_bound(Vector3Int{INT_MIN, int32_t(bottom), INT_MIN});
+    while (it != tiles.end() && it->first.y <= top)
+    {
+        const int32_t y = it->first.y;
+        const int64_t j = FloorDiv(y, cy);
+        const int64_t k = rowsUp || !hexagon ? y - j * cy : j * cy + cy - 1 - y;
+        const int64_t shift = hexagon ? RowStart(0, int32_t(k), m_ChunkSize, m_SortOrder, true) : 0;
+        const int64_t rowFirst = int64_t(firstX) * cx + shift;
+        const int64_t rowLast = int64_t(lastX) * cx + cx - 1 + shift;
+        int64_t next = INT64_MAX;
+        if (it->first.x < rowFirst)
+            next = rowFirst;
+        else if (it->first.x <= rowLast)
+        {
+            const int64_t i = FloorDiv(int64_t(it->first.x) - shift, cx);
+            if (!visit(TilemapChunkKey{int32_t(i), int32_t(j)}))
+                return;
+            next = (i + 1) * cx + shift;
+        }
+        if (next <= rowLast && next <= INT32_MAX)
+            it = tiles.lower_bound(Vector3Int{int32_t(next), y, INT_MIN});
+        else if (y == INT32_MAX)
+            break;
+        else
+            it = tiles.lower_bound(Vector3Int{INT_MIN, y + 1, INT_MIN});
+    }
+}
+
+bool TilemapRenderer::ChunkHoldsTiles(const TilemapChunkKey& key) const
+{
+    bool holds = false;
+    ForEachFilledChunk(key.x, key.y, key.x, key.y,
+                       [&](const TilemapChunkKey&)
+                       {
+                           holds = true;
+                           return false;
+                       });
+    return holds;
+}
+
+void TilemapRenderer::GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, bool withTiles,
+                                   std::vector<TilemapChunkKey>& out) const
+{
+    out.clear();
+    if (firstX > lastX || firstY > lastY)
+        return;
+    const bool rowsUp = m_SortOrder < 2;
+    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+    const uint64_t width = uint64_t(int64_t(lastX) - firstX + 1), height = uint64_t(int64_t(lastY) - firstY + 1);
+    // A range no larger than what the cache (and the tiles) hold is walked in order, a look-up per chunk.
+    const uint64_t known =
+        uint64_t(m_Chunks.size()) + (withTiles && m_Tilemap != nullptr ? m_Tilemap->GetTiles().size() : 0);
+    if (width <= known && height <= known / width)
+    {
+        for (int32_t row = 0; row <= lastY - firstY; ++row)
+            for (int32_t column = 0; column <= lastX - firstX; ++column)
+            {
+                const TilemapChunkKey key{cellsRight ? firstX + column : lastX - column,
+                                          rowsUp ? firstY + row : lastY - row};
+                if (m_Chunks.count(key) != 0 || (withTiles && ChunkHoldsTiles(key)))
+                    out.push_back(key);
+            }
+        return;
+    }
+    const auto inRange = [&](const TilemapChunkKey& key)
+    { return key.x >= firstX && key.x <= lastX && key.y >= firstY && key.y <= lastY; };
+    for (const auto& entry : m_Chunks)
+        if (inRange(entry.first))
+            out.push_back(entry.first);
+    if (withTiles)
+        ForEachFilledChunk(firstX, firstY, lastX, lastY,
+                           [&](const TilemapChunkKey& key)
+                           {
+                               out.push_back(key);
+                               return true;
+                           });
+    std::sort(out.begin(), out.end(),
+              [&](const TilemapChunkKey& a, const TilemapChunkKey& b)
+              {
+                  if (a.y != b.y)
+                      return rowsUp ? a.y < b.y : a.y > b.y;
+                  return cellsRight ? a.x < b.x : a.x > b.x;
+              });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 TilemapChunk& TilemapRenderer::FindOrAddChunk(const TilemapChunkKey& key)
@@ -616,24 +760,19 @@ TilemapChunkList* TilemapRenderer::MakeChunkList(PageAllocatorBlock& allocator, 
         return nullptr;
     list->count = 0;
     list->maskInteraction = m_MaskInteraction;
+    std::vector<TilemapChunkKey> keys;
+    GatherChunks(firstX, firstY, lastX, lastY, false, keys);
     list->chunks = static_cast<TilemapChunkGeometry**>(
-        ZORVA_MALLOC_ALIGNED(kMemTilemap, sizeof(TilemapChunkGeometry*) * size_t(visibleChunks), 16));
-    const bool rowsUp = m_SortOrder < 2;
-    const bool cellsRight = m_SortOrder == 0 || m_SortOrder == 2;
+        ZORVA_MALLOC_ALIGNED(kMemTilemap, sizeof(TilemapChunkGeometry*) * std::max<size_t>(keys.size(), 1), 16));
     const int32_t frame = CurrentFrame();
-    for (int32_t row = 0; row <= lastY - firstY; ++row)
+    for (const TilemapChunkKey& key : keys)
     {
-        const int32_t y = rowsUp ? firstY + row : lastY - row;
-        for (int32_t column = 0; column <= lastX - firstX; ++column)
-        {
-            const int32_t x = cellsRight ? firstX + column : lastX - column;
-            auto found = m_Chunks.find(TilemapChunkKey{x, y});
-            if (found == m_Chunks.end() || found->second.geometry == nullptr)
-                continue;
-            found->second.geometry->Retain();
-            found->second.lastUse = frame;
-            list->chunks[list->count++] = found->second.geometry;
-        }
+        TilemapChunk& chunk = m_Chunks.find(key)->second;
+        if (chunk.geometry == nullptr)
+            continue;
+        chunk.geometry->Retain();
+        chunk.lastUse = frame;
+        list->chunks[list->count++] = chunk.geometry;
     }
     return list;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class PageAllocatorBlock;
 class ShaderPropertySheet;
@@ -143,12 +144,14 @@ public:
     // chunks, scheduled without waiting.
     void CameraPass(const Plane planes[6]);
     static void OnWillRender(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera);
-    // The visible cells of the chunks whose boxes the planes do not cull; all zero for none.
+    // The visible cells of the chunks whose boxes the planes do not cull; all zero for none. A box of more chunks
+    // than the tiles and the cache hold counts only the chunks that hold tiles or are cached.
     TilemapVisibleRect ComputeVisibleRect(const Plane planes[6]);
     // The widest reach of the tile sprites past their cell, from their bounds and pivots.
     void DetectChunkCullingBounds();
     // Builds every chunk of the range that is missing or older than the invalidation frame: a build job per
-    // chunk, then a geometry job per chunk once all builds are done. Does not wait.
+    // chunk, then a geometry job per chunk once all builds are done. Does not wait. A chunk without tiles gets
+    // no cache entry (it has nothing to draw); a cached one that lost its tiles is rebuilt empty.
     void ScheduleChunkBuilds(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY);
     // The tilemap's chunks, inclusive.
     void GetTilemapChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const;
@@ -156,7 +159,7 @@ public:
     // ---- Chunks
     const TilemapVisibleRect& GetVisibleRect() const { return m_VisibleRect; }
     void SetVisibleRect(const TilemapVisibleRect& rect) { m_VisibleRect = rect; }
-    // The chunk range that covers the visible rectangle and its chunk count (0 when empty).
+    // The chunk range that covers the visible rectangle and its chunk count (0 when empty, at most INT32_MAX).
     int32_t GetVisibleChunkRange(int32_t& firstX, int32_t& firstY, int32_t& lastX, int32_t& lastY) const;
     // The chunk that holds a cell; rows of hexagon layouts are shifted by their visiting order.
     static TilemapChunkKey ChunkOfCell(const Vector3Int& cell, const Vector3Int& chunkSize, int32_t sortOrder,
@@ -166,6 +169,11 @@ public:
     TilemapChunkMap& GetChunks() { return m_Chunks; }
     // Creates a missing entry (stale, with an empty geometry).
     TilemapChunk& FindOrAddChunk(const TilemapChunkKey& key);
+    // The chunks of a range that are cached and, with `withTiles`, those that hold tiles, each once, in the
+    // renderer's sort order. Costs what the cache and the range's rows of tiles hold, never the range's area, so
+    // a range of millions of empty chunks costs nothing.
+    void GatherChunks(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, bool withTiles,
+                      std::vector<TilemapChunkKey>& out) const;
     int32_t GetInvalidationFrame() const { return m_InvalidationFrame; }
     void Invalidate();
     bool IsDetectionPending() const { return m_DetectionPending; }
@@ -215,6 +223,10 @@ private:
                       const ColorRGBAf& color);
     void ClearChunks();
     bool IsHexagon() const;
+    // Each chunk of the range that holds tiles, once per row of tiles it has; stops when `visit` returns false.
+    template <class Visit>
+    void ForEachFilledChunk(int32_t firstX, int32_t firstY, int32_t lastX, int32_t lastY, Visit visit) const;
+    bool ChunkHoldsTiles(const TilemapChunkKey& key) const;
 
     Vector3Int m_ChunkSize{32, 32, 32};
     Vector3f m_ChunkCullingBounds{0, 0, 0};

@@ -4,8 +4,10 @@
 // input lacks). Both are awoken as after a load while the world plays: the grid is found, the cells' objects are
 // started in the first update, every stored cell is refreshed, and ten frames each run a camera pass over a
 // fixed view (building chunks in jobs) and a step of animation over the whole stored box; each frame's chunks are
-// checked once built (every index inside its mesh) and evicted by age. Then the grid's object is destroyed with
-// everything below it.
+// checked once built (every index inside its mesh) and evicted by age. The tilemap's collider builds every cell's
+// shapes; between frames the bytes that follow edit cells, which the collider applies in its late update (every
+// cell's fixture range checked against its fixtures) before a fixed step of 2D physics with a box falling on the
+// tiles. Then the grid's object is destroyed with everything below it.
 //
 // References in the input are instance IDs; each one is taken modulo the few objects made at start-up (none,
 // two sprites, an inactive prefab, a tilemap's own grid object), so the input picks which of them a cell,
@@ -14,7 +16,11 @@
 // bytes. Seeds: Tests/Fuzz/TilemapSceneSeeds (made by TilemapSceneSeeds.py).
 
 #include "Modules/Grid/Grid.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapCollider2D.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -35,6 +41,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -158,8 +165,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadObjectFast(renderer, rendererCache, 0, rendererBytes.size());
     renderer.CheckConsistency();
 
+    // The tilemap's collider, its change limit from the next bytes, and a box with a dynamic body falling on it.
+    const size_t afterRenderer = end >= prefix ? end + kRendererOwnFields : bytes.size();
+    TilemapCollider2D& collider = *static_cast<TilemapCollider2D*>(
+        AddComponent(tilemapObject, TypeOf<TilemapCollider2D>(), nullptr, static_cast<core::string*>(nullptr)));
+    if (afterRenderer + 2 <= bytes.size())
+        collider.SetMaximumTileChangeCount(uint32_t(bytes[afterRenderer]) | uint32_t(bytes[afterRenderer + 1]) << 8);
+    GameObject& boxObject = CreateGameObject("Box", "Transform", static_cast<const char*>(nullptr));
+    boxObject.GetTransformPtr()->SetParent(gridObject.GetTransformPtr());
+    boxObject.GetTransformPtr()->SetPosition(Vector3f(0.5f, 3.0f, 0.0f));
+    AddComponent(boxObject, TypeOf<Rigidbody2D>(), nullptr, static_cast<core::string*>(nullptr));
+    AddComponent(boxObject, TypeOf<BoxCollider2D>(), nullptr, static_cast<core::string*>(nullptr));
+    // The bytes left after that edit cells between frames, four a time: cell, what, collider type, placement.
+    const uint8_t* edits = bytes.data() + std::min(afterRenderer + 2, bytes.size());
+    const size_t editCount = (bytes.size() - size_t(edits - bytes.data())) / 4;
+
     tilemap.AwakeFromLoad(kDidLoadFromDisk);
     renderer.AwakeFromLoad(kDidLoadFromDisk);
+    collider.AwakeFromLoad(kDidLoadFromDisk);
     if (tilemap.GetGrid() != gridObject.QueryComponent<Grid>() || renderer.GetTilemap() != &tilemap)
         __builtin_trap();
     Matrix4x4f view;
@@ -199,6 +222,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckChunks(renderer);
         int32_t firstX, firstY, lastX, lastY;
         renderer.EvictChunks(renderer.GetVisibleChunkRange(firstX, firstY, lastX, lastY));
+
+        for (size_t e = size_t(frame); e < editCount && !cells.empty(); e += 10)
+        {
+            const uint8_t* edit = edits + e * 4;
+            const Vector3Int& cell = cells[edit[0] % cells.size()];
+            if ((edit[1] & 1) != 0)
+            {
+                tilemap.ClearTileData(cell);
+                continue;
+            }
+            TilemapTileData data;
+            data.sprite = s_Named[edit[1] >> 1 & 3];
+            data.colliderType = int32_t(edit[2] % 4);
+            data.flags = kTileFlagLockTransform;
+            data.transform = Matrix4x4f::identity;
+            data.transform.m_Data[12] =
+                edit[3] == 0xFF ? std::numeric_limits<float>::quiet_NaN() : float(int8_t(edit[3])) / 16.0f;
+            tilemap.ApplyTileData(cell, data);
+        }
+        collider.LateUpdate();
+        // Every cell's fixture range lies inside the collider's fixtures.
+        for (const auto& range : collider.GetCellShapeRanges())
+            if (range.second.first > range.second.second || range.second.second >= collider.GetFixtures().size())
+                __builtin_trap();
+        if (PhysicsManager2D* physics = GetPhysicsManager2DPtr())
+            physics->FixedUpdate();
     }
     DestroyObjectHighLevel(&gridObject);
     return 0;

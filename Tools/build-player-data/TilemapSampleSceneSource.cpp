@@ -5,10 +5,14 @@
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Grid/Grid.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapCollider2D.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material.h"
@@ -75,6 +79,33 @@ GameObject& AddObject(const char* name, std::vector<Object*>& objects)
     objects.push_back(go.QueryComponent<Transform>());
     return go;
 }
+
+template <class T> T* AddTo(GameObject& go, std::vector<Object*>& objects)
+{
+    T* component = static_cast<T*>(AddComponent(go, TypeOf<T>(), nullptr, nullptr));
+    if (component != nullptr)
+        objects.push_back(component);
+    return component;
+}
+
+// The box that falls onto the tilemap: drawn with its sprite, a dynamic body and a box of the sprite's size.
+bool AddFallingBox(Sprite& sprite, Material& material, std::vector<Object*>& objects)
+{
+    GameObject& go = AddObject("TilemapFallingBox", objects);
+    go.QueryComponent<Transform>()->SetLocalPosition(Vector3f(scene::kBoxStart[0], scene::kBoxStart[1], 0.0f));
+    auto* renderer = AddTo<SpriteRenderer>(go, objects);
+    auto* body = AddTo<Rigidbody2D>(go, objects);
+    auto* box = AddTo<BoxCollider2D>(go, objects);
+    if (renderer == nullptr || body == nullptr || box == nullptr)
+        return false;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material.GetInstanceID(), 0);
+    renderer->SetSprite(sprite.GetInstanceID());
+    body->SetBodyType(kRigidbodyDynamic);
+    const float side = float(scene::kSpriteSide) / scene::kPixelsPerUnit;
+    box->SetSize(Vector2f(side, side));
+    return true;
+}
 } // namespace
 
 bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
@@ -94,11 +125,14 @@ bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
         AddFlatSprite("tilemap-flat", scene::kFlatColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
     Sprite* marker =
         AddFlatSprite("tilemap-marker", scene::kMarkerColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
+    Sprite* boxSprite =
+        AddFlatSprite("tilemap-box", scene::kBoxColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
     Sprite* frames[3] = {};
     for (int i = 0; i < 3; ++i)
         frames[i] = AddFlatSprite(scene::kFrameNames[i], scene::kFrameColours[i], scene::kSpriteSide,
                                   scene::kPixelsPerUnit, objects, made);
-    if (flat == nullptr || marker == nullptr || frames[0] == nullptr || frames[1] == nullptr || frames[2] == nullptr)
+    if (flat == nullptr || marker == nullptr || boxSprite == nullptr || frames[0] == nullptr || frames[1] == nullptr ||
+        frames[2] == nullptr)
     {
         error = "cannot make the tilemap sample's sprites";
         return false;
@@ -152,6 +186,11 @@ bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material->GetInstanceID(), 0);
     objects.push_back(renderer);
+    if (AddTo<TilemapCollider2D>(tilemapObject, objects) == nullptr || !AddFallingBox(*boxSprite, *material, objects))
+    {
+        error = "cannot add the tilemap sample's collider or falling box";
+        return false;
+    }
     tilemap->SetAnimationFrameRate(scene::kFrameRate);
     // The box of the placed cells, which the renderer's bounds and chunks follow.
     tilemap->SetOrigin(Vector3Int{0, 0, 0});

@@ -6,7 +6,9 @@
 // frames (red, green, blue) at kFrameRate frames a second. The tilemap's probe (Sample.TilemapProbe) logs the
 // number of cells the tilemap started and refreshes the animated cell; the tiles log the marker copy's world
 // position and the frames handed over. The tilemap's renderer draws the cells with the sprite material; the tile
-// anchor centres each sprite on its cell, and the camera sees the whole tilemap on a portrait screen.
+// anchor centres each sprite on its cell, and the camera sees the whole tilemap on a portrait screen. The
+// tilemap's collider gives each cell its sprite's outline, and a box with a dynamic body, dropped from
+// kBoxStart, lands on the top row.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -37,6 +39,9 @@ constexpr uint8_t kFlatColour[3] = {128, 128, 128};
 constexpr uint8_t kMarkerColour[3] = {230, 210, 40};
 constexpr uint8_t kFrameColours[3][3] = {{220, 40, 40}, {40, 220, 40}, {40, 40, 220}};
 constexpr const char* kFrameNames[3] = {"tilemap-frame-0", "tilemap-frame-1", "tilemap-frame-2"};
+// The falling box: one unit square (a sprite's side), above the last column.
+constexpr uint8_t kBoxColour[3] = {240, 130, 30};
+constexpr float kBoxStart[2] = {1.5f, 3.5f};
 // The probe's lines: the started cells' count, the marker copy's world position (three numbers) and the frames.
 constexpr const char* kTilesLine = "TilemapProbe: tiles ";
 constexpr const char* kMarkerLine = "TilemapProbe: cell (2, 1) at ";

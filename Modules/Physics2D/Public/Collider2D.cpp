@@ -391,25 +391,7 @@ bool Collider2D::CreateShapes(Rigidbody2D* excluded)
     ColliderShapes2D shapes(kMemTempAlloc);
     const bool built = BuildShapes(shapes, matrix);
     if (built)
-    {
-        float friction, bounciness;
-        ResolveMaterial(friction, bounciness);
-        const bool ownDensity =
-            rigidbody != nullptr && rigidbody->GetUseAutoMass() && rigidbody->GetBodyType() == kRigidbodyDynamic;
-        zorva2d::b2FixtureDef def;
-        def.userData = this;
-        def.friction = friction;
-        def.restitution = bounciness;
-        def.density = ownDensity ? m_Density : 1.0f;
-        def.isSensor = m_IsTrigger;
-        m_Fixtures.reserve(shapes.size());
-        for (b2Shape* shape : shapes)
-        {
-            def.shape = shape;
-            m_Fixtures.push_back(body->CreateFixture(&def, false));
-        }
-        body->ResetMassData();
-    }
+        AppendFixtures(*body, rigidbody, shapes, true);
     for (b2Shape* shape : shapes)
         m_Scene->FreeShape(shape);
     if (!built)
@@ -417,6 +399,52 @@ bool Collider2D::CreateShapes(Rigidbody2D* excluded)
     m_ColliderToBody = matrix;
     m_BodyScale = rigidbody != nullptr ? rigidbody->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
     return true;
+}
+
+void Collider2D::AppendFixtures(zorva2d::b2Body& body, Rigidbody2D* rigidbody, const ColliderShapes2D& shapes,
+                                bool resetMass)
+{
+    float friction, bounciness;
+    ResolveMaterial(friction, bounciness);
+    const bool ownDensity =
+        rigidbody != nullptr && rigidbody->GetUseAutoMass() && rigidbody->GetBodyType() == kRigidbodyDynamic;
+    zorva2d::b2FixtureDef def;
+    def.userData = this;
+    def.friction = friction;
+    def.restitution = bounciness;
+    def.density = ownDensity ? m_Density : 1.0f;
+    def.isSensor = m_IsTrigger;
+    m_Fixtures.reserve(m_Fixtures.size() + shapes.size());
+    for (b2Shape* shape : shapes)
+    {
+        def.shape = shape;
+        m_Fixtures.push_back(body.CreateFixture(&def, false));
+    }
+    if (resetMass)
+        body.ResetMassData();
+}
+
+void Collider2D::AddShapesAsFixtures(const ColliderShapes2D& shapes, bool resetMass)
+{
+    Rigidbody2D* rigidbody = nullptr;
+    Matrix4x4f matrix;
+    zorva2d::b2Body* body = m_Fixtures.empty() ? FindBodyAndMatrix(nullptr, rigidbody, matrix) : GetBody();
+    if (!m_Fixtures.empty())
+        rigidbody = GetAttachedRigidbody(false);
+    if (body != nullptr && !shapes.empty())
+        AppendFixtures(*body, rigidbody, shapes, resetMass);
+}
+
+void Collider2D::RemoveFixtureRange(size_t first, size_t last, bool resetMass)
+{
+    if (first > last || last >= m_Fixtures.size())
+        return;
+    zorva2d::b2Body* body = m_Fixtures[0]->GetBody();
+    for (size_t i = last + 1; i-- > first;)
+        body->DestroyFixture(m_Fixtures[i], false);
+    m_Fixtures.erase(m_Fixtures.begin() + first, m_Fixtures.begin() + last + 1);
+    if (resetMass)
+        body->ResetMassData();
 }
 
 void Collider2D::DestroyShapes(int mode, bool sendMessages)

@@ -109,9 +109,14 @@ public:
 
     // Builds the fixtures on the nearest body that is not `excluded`.
     bool CreateShapes(Rigidbody2D* excluded);
-    void DestroyShapes(int mode, bool sendMessages);
+    virtual void DestroyShapes(int mode, bool sendMessages);
     // Destroys and builds again; `excluded` names a body that is going away.
     void Recreate(Rigidbody2D* excluded);
+    // Appends one fixture per shape on the body the fixtures hang on (the nearest one when there are none yet),
+    // with CreateShapes' settings; the body's mass is reset only when asked, so a batch of edits resets it once.
+    void AddShapesAsFixtures(const ColliderShapes2D& shapes, bool resetMass);
+    // Destroys fixtures `first` to `last` (inclusive) and closes the gap; out-of-range indices do nothing.
+    void RemoveFixtureRange(size_t first, size_t last, bool resetMass);
     // Moves to the nearest body when it is no longer the one the fixtures hang on.
     void ReattachToRigidbody();
     // A Rigidbody2D created above or on the collider's game object takes it.
@@ -159,9 +164,11 @@ protected:
     bool m_UsedByComposite = false;
     Vector2f m_Offset{0.0f, 0.0f};
 
-private:
     // The body and the collider-to-body matrix; the rigid body is null for the ground body.
     zorva2d::b2Body* FindBodyAndMatrix(Rigidbody2D* excluded, Rigidbody2D*& rigidbody, Matrix4x4f& matrix) const;
+
+private:
+    void AppendFixtures(zorva2d::b2Body& body, Rigidbody2D* rigidbody, const ColliderShapes2D& shapes, bool resetMass);
 
     int m_BuildStatus = kColliderBuilt;
     dynamic_array<zorva2d::b2Fixture*> m_Fixtures;

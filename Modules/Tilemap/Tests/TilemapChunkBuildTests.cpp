@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -128,11 +129,29 @@ TEST_F(TilemapChunkBuildTest, AStoredBoxReachingPastTheIntegerRangeIsSeenWithout
     EXPECT_LE(rect.minX, 0.0f);
     EXPECT_EQ(float((1 << 24) - 1), rect.maxX);
     EXPECT_EQ(float((1 << 24) - 1), rect.maxY);
+    // A chunk of 2^48 cells builds for what it holds.
+    renderer.ScheduleChunkBuilds(0, 0, 0, 0);
+    WaitForBuilds(renderer);
+    ASSERT_EQ(1u, renderer.GetChunks().size());
+    EXPECT_EQ(16, renderer.GetChunks().begin()->second.geometry->tileCount);
     // Its chunks all lie far beyond the view.
     tilemap->SetOrigin(Vector3Int{1 << 30, 1 << 30, 0});
     rect = renderer.ComputeVisibleRect(planes);
     EXPECT_EQ(0.0f, rect.minX);
     EXPECT_EQ(0.0f, rect.maxX);
+
+    // A box of billions of one-cell chunks around the tiles, all in view: the search and the camera pass cost
+    // what the tiles hold, and only the chunks of the tiles get cache entries.
+    renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    renderer.SetChunkCullingBounds(Vector3f(1e9f, 1e9f, 0.0f));
+    tilemap->SetOrigin(Vector3Int{-(1 << 30), -(1 << 30), 0});
+    tilemap->SetSize(Vector3Int{INT32_MAX, INT32_MAX, 1});
+    renderer.CameraPass(planes);
+    EXPECT_EQ(0.0f, renderer.GetVisibleRect().minX);
+    EXPECT_EQ(3.0f, renderer.GetVisibleRect().maxX);
+    EXPECT_EQ(3.0f, renderer.GetVisibleRect().maxY);
+    WaitForBuilds(renderer);
+    EXPECT_EQ(16u, renderer.GetChunks().size());
 }
 
 TEST_F(TilemapChunkBuildTest, ATileChangeRebuildsOnlyItsChunkInTheNextPass)
@@ -181,11 +200,30 @@ TEST_F(TilemapChunkBuildTest, ChunksOfOneCellHoldOneTileEach)
     Tilemap* tilemap = nullptr;
     TilemapRenderer& renderer = MakeFilledTilemap(tilemap);
     renderer.SetChunkSize(Vector3Int(1, 1, 1));
+    // A stored colour that is not a number packs as 0.
+    tilemap->GetTileColorArray()[tilemap->GetTiles()[Vector3Int(0, 0, 0)].m_TileColorIndex].m_Data =
+        ColorRGBAf(std::numeric_limits<float>::quiet_NaN(), 1, 1, 1);
+    // Column 4 holds no tiles: its chunks get no entry, however wide the range.
+    for (const int32_t last : {4, 1 << 20})
+    {
+        renderer.ScheduleChunkBuilds(-last, -last, last, last);
+        WaitForBuilds(renderer);
+        EXPECT_EQ(16u, renderer.GetChunks().size());
+        for (auto& entry : renderer.GetChunks())
+            EXPECT_EQ(1, entry.second.geometry->tileCount) << entry.first.x << "," << entry.first.y;
+    }
+    const SharedMeshData& first = *GeometryOf(renderer, 0, 0)->meshes[0].vertexData;
+    const uint8_t* colour = first.m_VertexData.GetChannelPointer(kVertexChannelColor).data;
+    EXPECT_EQ(0, colour[0]);
+    EXPECT_EQ(255, colour[1]);
+    // A cached chunk whose tile goes is rebuilt empty.
+    tilemap->ClearTileData(Vector3Int(2, 1, 0));
+    tilemap->GetTiles().erase(Vector3Int(2, 1, 0));
+    renderer.GetChunks()[TilemapChunkKey{2, 1}].buildStamp = -1;
     renderer.ScheduleChunkBuilds(0, 0, 4, 3);
     WaitForBuilds(renderer);
-    EXPECT_EQ(20u, renderer.GetChunks().size());
-    for (auto& entry : renderer.GetChunks())
-        EXPECT_EQ(entry.first.x < 4 ? 1 : 0, entry.second.geometry->tileCount) << entry.first.x << "," << entry.first.y;
+    EXPECT_EQ(0, GeometryOf(renderer, 2, 1)->tileCount);
+    EXPECT_TRUE(GeometryOf(renderer, 2, 1)->meshes.empty());
 }
 
 TEST_F(TilemapChunkBuildTest, TilesOfOneCellFollowTheSortOrderInZ)
@@ -276,6 +314,25 @@ TEST_F(TilemapChunkBuildTest, IndividualModeGivesEachTileASpriteNodeWithItsOwnBo
         EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, centres[i].x, 1e-4f) << "node " << i;
         EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, centres[i].y, 1e-4f) << "node " << i;
     }
+
+    // Within a chunk, rows go up for orders 0 and 1 and down for 2 and 3; cells go right for 0 and 2.
+    renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 1, 1});
+    const int32_t orders[4][4][2] = {{{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+                                     {{1, 0}, {0, 0}, {1, 1}, {0, 1}},
+                                     {{0, 1}, {1, 1}, {0, 0}, {1, 0}},
+                                     {{1, 1}, {0, 1}, {1, 0}, {0, 0}}};
+    for (int32_t order = 0; order < 4; ++order)
+    {
+        renderer.SetSortOrder(order);
+        const std::vector<Vector3f> seen = nodes();
+        ASSERT_EQ(4u, seen.size()) << "order " << order;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const Vector3f cell = tilemap.CellToWorld(Vector3Int(orders[order][i][0], orders[order][i][1], 0));
+            EXPECT_NEAR(cell.x + 0.5f + spriteCentre.x, seen[i].x, 1e-4f) << "order " << order << " node " << i;
+            EXPECT_NEAR(cell.y + 0.5f + spriteCentre.y, seen[i].y, 1e-4f) << "order " << order << " node " << i;
+        }
+    }
 }
 // A chunk-mode node is prepared in a job unless the cache has chunks to evict: those renderers are the main
 // thread's, which evicts after making the node.
@@ -294,6 +351,9 @@ TEST_F(TilemapChunkBuildTest, AChunkNodeWithAnOversizedCacheIsPreparedWhereItEvi
         EXPECT_EQ(4, static_cast<const TilemapChunkList*>(queue.GetNode(0).perTypeData)->count);
     };
     // Four visible chunks and four more, old, outside the view.
+    for (int32_t y = 4; y < 8; ++y)
+        for (int32_t x = 4; x < 8; ++x)
+            PlaceTile(*tilemap, Vector3Int(x, y, 0), ColorRGBAf(1, 1, 1, 1), m_Sprite->GetInstanceID());
     renderer.ScheduleChunkBuilds(2, 2, 3, 3);
     NextFrames(5);
     renderer.SetVisibleRect(TilemapVisibleRect{0, 0, 3, 3});

@@ -2,6 +2,7 @@
 // passes, the mask-interaction property, the chunk a changed tile marks stale (hexagon rows shifted), and the
 // chunk cache's age eviction and node lists, which keep their geometry alive past eviction.
 
+#include "Modules/Grid/CellLayout.h"
 #include "Modules/Tilemap/Tests/TilemapTestSupport.h"
 #include "Modules/Tilemap/TilemapRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -193,6 +196,78 @@ TEST_F(TilemapRendererTest, HexagonRowsShiftByTheirVisitingOrder)
         const TilemapChunkKey key = TilemapRenderer::ChunkOfCell(c.cell, size, c.order, true);
         EXPECT_EQ(c.chunk.x, key.x) << c.cell.x << "," << c.cell.y << " order " << c.order;
         EXPECT_EQ(c.chunk.y, key.y) << c.cell.x << "," << c.cell.y << " order " << c.order;
+    }
+}
+
+// The chunks a range gathers are those its tiles lie in (as each tile's own chunk says) and those cached, in sort
+// order, whether the range is small or millions of chunks wide, in both layouts and every sort order.
+TEST_F(TilemapRendererTest, AGatheredRangeHoldsTheChunksOfItsTilesAndTheCachedOnesInSortOrder)
+{
+    Tilemap& tilemap = MakeTilemap();
+    TilemapRenderer& renderer = AddComponent<TilemapRenderer>(tilemap.GetGameObject());
+    const Vector3Int size(4, 6, 1);
+    renderer.SetChunkSize(size);
+    const std::vector<Vector3Int> cells = {{0, 0, 0},
+                                           {3, 0, 2},
+                                           {4, 0, 0},
+                                           {-1, 1, 0},
+                                           {2, 4, 0},
+                                           {5, 4, 0},
+                                           {6, 4, 0},
+                                           {1, 4, 0},
+                                           {0, 5, 0},
+                                           {-3, 0, 0},
+                                           {0, 6, 0},
+                                           {9, -7, 0},
+                                           {-40, 3, 0},
+                                           {40, 30, 0},
+                                           {INT32_MAX, INT32_MAX, 0},
+                                           {INT32_MIN, INT32_MIN, 0}};
+    for (const Vector3Int& cell : cells)
+        PlaceTile(tilemap, cell);
+    const TilemapChunkKey cached{100, -100};
+    for (const int32_t layout : {kCellLayoutRectangle, kCellLayoutHexagon})
+    {
+        GetGrid()->SetCellLayout(layout);
+        for (int32_t order = 0; order < 4; ++order)
+        {
+            renderer.SetSortOrder(order);
+            renderer.FindOrAddChunk(cached);
+            struct Range
+            {
+                int32_t firstX, firstY, lastX, lastY;
+            };
+            for (const Range& r : {Range{-1, -1, 2, 6}, Range{0, 0, 0, 0}, Range{-2000000, -2000000, 2000000, 2000000},
+                                   Range{INT32_MIN, INT32_MIN, INT32_MAX - 1, INT32_MAX - 1}})
+            {
+                const auto inRange = [&](const TilemapChunkKey& key)
+                { return key.x >= r.firstX && key.x <= r.lastX && key.y >= r.firstY && key.y <= r.lastY; };
+                const bool rowsUp = order < 2, cellsRight = order == 0 || order == 2;
+                std::vector<std::pair<int64_t, int64_t>> expected;
+                std::vector<TilemapChunkKey> keys;
+                for (const Vector3Int& cell : cells)
+                    keys.push_back(TilemapRenderer::ChunkOfCell(cell, size, order, layout == kCellLayoutHexagon));
+                keys.push_back(cached);
+                for (const TilemapChunkKey& key : keys)
+                    if (inRange(key))
+                        expected.emplace_back(rowsUp ? int64_t(key.y) : -int64_t(key.y),
+                                              cellsRight ? int64_t(key.x) : -int64_t(key.x));
+                std::sort(expected.begin(), expected.end());
+                expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+                std::vector<TilemapChunkKey> gathered;
+                renderer.GatherChunks(r.firstX, r.firstY, r.lastX, r.lastY, true, gathered);
+                std::vector<std::pair<int64_t, int64_t>> got;
+                for (const TilemapChunkKey& key : gathered)
+                    got.emplace_back(rowsUp ? int64_t(key.y) : -int64_t(key.y),
+                                     cellsRight ? int64_t(key.x) : -int64_t(key.x));
+                EXPECT_EQ(expected, got) << "layout " << layout << " order " << order << " range " << r.firstX << ","
+                                         << r.firstY << " to " << r.lastX << "," << r.lastY;
+                // Without the tiles, only the cached chunk.
+                renderer.GatherChunks(r.firstX, r.firstY, r.lastX, r.lastY, false, gathered);
+                EXPECT_EQ(inRange(cached) ? 1u : 0u, gathered.size());
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The tilemap sample opened with "-scene": the tilemap starts every cell once, the marker cell's copy stands at
 // the cell's anchored world position under the moved tilemap, the refreshed animated cell's tile hands over its
-// three frames, and the screenshot shows each cell's colour where the cell lies; no error line.
+// three frames, and the screenshot shows each cell's colour where the cell lies and the dropped box resting on the
+// top row; no error line.
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
@@ -81,6 +82,13 @@ TEST_F(PlayerRunTest, TheTilemapSampleStartsItsCellsAndHandsOverTheAnimatedFrame
                                    uint8_t(std::lround(kBackground[2] * 255))};
     EXPECT_TRUE(near(colourAt(0.0f, kTilemapOffset[1] + float(kRows) + 1.0f), background)) << "above the tilemap";
     EXPECT_TRUE(near(colourAt(0.0f, kTilemapOffset[1] - 1.0f), background)) << "below the tilemap";
+    // The box has landed on the tilemap's collider: its colour just above the top row's edge, and the background
+    // above the box.
+    const float top = kTilemapOffset[1] + float(kRows);
+    const std::array<int, 3> box = colourAt(kBoxStart[0], top + 0.15f);
+    EXPECT_TRUE(near(box, kBoxColour)) << "above the top row: " << box[0] << " " << box[1] << " " << box[2];
+    EXPECT_TRUE(near(colourAt(kBoxStart[0], top + 1.2f), background)) << "above the resting box";
+    EXPECT_TRUE(near(colourAt(kBoxStart[0], top - 0.5f), kFlatColour)) << "the top row under the box";
 
     // No error line (the device's extension list names "GL_KHR_no_error").
     std::istringstream lines(output);

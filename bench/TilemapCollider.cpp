@@ -1,0 +1,143 @@
+// A 128 x 128 tilemap of cell-outline tiles with its tilemap collider on the scene's ground body. Each frame
+// replaces the same 200 tiles (moving them alternately left and right within their cells, so that no change
+// cancels out), runs the collider's late update and one fixed physics step: once with the default limit, which
+// replaces only those cells' fixtures, and once with a limit of 0, which rebuilds every tile's shapes. Both print
+// the tiles, the changed tiles, the records applied and the fixtures the collider holds after the frame.
+
+#include "Modules/Grid/Grid.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Tilemap/Tilemap.h"
+#include "Modules/Tilemap/TilemapCollider2D.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "bench/BenchmarkMain.h"
+
+#include <vector>
+
+namespace
+{
+namespace tilemapcolliderbench
+{
+constexpr int32_t kSide = 128;
+constexpr int32_t kChanged = 200;
+
+struct ColliderBench
+{
+    Tilemap* tilemap = nullptr;
+    TilemapCollider2D* collider = nullptr;
+    std::vector<Vector3Int> changed;
+    Matrix4x4f placements[2];
+    int flip = 0;
+
+    ColliderBench()
+    {
+        BringUpObjectModel();
+        if (GetPhysicsManager2DPtr() == nullptr)
+            return;
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        if (!texture->InitTexture(8, 8, 4, 0))
+            return;
+        Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 8, 0,
+                                              Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        if (sprite == nullptr)
+            return;
+        GameObject& gridObject = CreateGameObject("Grid", "Transform", "Grid", static_cast<const char*>(nullptr));
+        GameObject& go = CreateGameObject("Tilemap", "Transform", static_cast<const char*>(nullptr));
+        go.GetTransformPtr()->SetParent(gridObject.GetTransformPtr());
+        tilemap = static_cast<Tilemap*>(AddComponent(go, TypeOf<Tilemap>(), nullptr, nullptr));
+        const uint32_t spriteIndex = tilemap->AddSprite(sprite->GetInstanceID());
+        const uint32_t matrixIndex = tilemap->AddMatrix(Matrix4x4f::identity);
+        const uint32_t colorIndex = tilemap->AddColor(ColorRGBAf(1, 1, 1, 1));
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+            {
+                Tile& tile = tilemap->GetTiles()[Vector3Int{x, y, 0}];
+                tile.m_TileSpriteIndex = spriteIndex;
+                tile.m_TileMatrixIndex = matrixIndex;
+                tile.m_TileColorIndex = colorIndex;
+                tile.m_ColliderType = 2;
+                tilemap->GetTileSpriteArray()[spriteIndex].m_RefCount += 1;
+                tilemap->GetTileMatrixArray()[matrixIndex].m_RefCount += 1;
+                tilemap->GetTileColorArray()[colorIndex].m_RefCount += 1;
+            }
+        // Spread over the map: every 82nd cell.
+        for (int32_t i = 0; i < kChanged; ++i)
+        {
+            const int32_t cell = i * 82;
+            changed.push_back(Vector3Int{cell % kSide, cell / kSide, 0});
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            placements[side] = Matrix4x4f::identity;
+            placements[side].m_Data[12] = side == 0 ? -0.1f : 0.1f;
+        }
+        collider = static_cast<TilemapCollider2D*>(AddComponent(go, TypeOf<TilemapCollider2D>(), nullptr, nullptr));
+        if (collider != nullptr && collider->GetFixtures().size() != size_t(kSide * kSide))
+            collider = nullptr;
+    }
+
+    // The same edits for both: each changed tile replaced, recording its state before and after.
+    void EditTiles()
+    {
+        flip ^= 1;
+        TilemapTileData data;
+        data.sprite = tilemap->GetTileSpriteArray()[0].m_Data.GetInstanceID();
+        data.transform = placements[flip];
+        data.flags = kTileFlagLockTransform;
+        data.colliderType = 2;
+        for (const Vector3Int& cell : changed)
+            tilemap->ApplyTileData(cell, data);
+    }
+};
+
+ColliderBench& Bench()
+{
+    static ColliderBench s_Bench;
+    return s_Bench;
+}
+
+void Frame(benchmark::State& state, uint32_t limit)
+{
+    ColliderBench& bench = Bench();
+    if (bench.collider == nullptr)
+        return state.SkipWithError("no tilemap collider");
+    bench.collider->SetMaximumTileChangeCount(limit);
+    size_t records = 0;
+    for (auto _ : state)
+    {
+        bench.EditTiles();
+        records = bench.collider->GetPendingChanges().size();
+        bench.collider->LateUpdate();
+        // The frame's physics step takes the new fixtures into the broad phase, as in the player.
+        PhysicsManager2D& physics = *GetPhysicsManager2DPtr();
+        physics.Simulate(*physics.GetPhysicsScene(physics.GetDefaultPhysicsScene()), 0.02f);
+    }
+    if (!bench.collider->GetPendingChanges().empty() || records != size_t(2 * kChanged))
+        return state.SkipWithError("the edits were not all applied");
+    state.counters["tiles"] = double(kSide * kSide);
+    state.counters["changed"] = double(kChanged);
+    state.counters["records"] = double(records);
+    state.counters["fixtures"] = double(bench.collider->GetFixtures().size());
+    state.SetItemsProcessed(state.iterations() * kChanged);
+}
+
+void RebuildAllShapes(benchmark::State& state)
+{
+    Frame(state, 0);
+}
+
+void IncrementalChanges(benchmark::State& state)
+{
+    Frame(state, TilemapCollider2D::kDefaultMaximumTileChangeCount);
+}
+} // namespace tilemapcolliderbench
+} // namespace
+
+BENCHMARK(tilemapcolliderbench::RebuildAllShapes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(tilemapcolliderbench::IncrementalChanges)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"})
