@@ -287,7 +287,9 @@ TEST(CrowdUpdateTest, AgentsWalkToTheirTargetsAndStop)
     {
         r.crowd.Update(0.1f);
         if (i == 0)
+        {
             EXPECT_EQ(0.01f, DistanceToGoal(*agent, 0.01f)) << "farther than the range: the range";
+        }
         furthest = std::max(furthest, agent->position.x);
     }
     // Steering straight at the corner and braking into it stops on the target without passing it.
