@@ -62,7 +62,7 @@ TestFloor BuildTestFloor(bool bvTree = true, bool otherByteOrder = false);
 void FillTestFloorData(NavMeshData& data, bool bvTree = true);
 
 // A floor for crowds, laid out like the test floor: the strip x 9..11 splits it, open only at a doorway
-// z 4..6 (two agents wide); a link both ways crosses the strip's gap from (8, 0, 14) to (12, 0, 14).
+// z 3.5..6.5 (three agents wide); a link both ways crosses the strip's gap from (8, 0, 14) to (12, 0, 14).
 TestFloor BuildDoorwayFloor();
 void FillDoorwayFloorData(NavMeshData& data);
 
