@@ -251,17 +251,8 @@ float AvoidanceSampler::Penalty(const Vector2f& vc, const Vector2f& v, const Vec
            m_Params.timeOfImpactWeight / (tmin * m_InvHorizon + 0.1f);
 }
 
-Vector3f AvoidanceSampler::Sample(const Vector3f& velocity, const Vector3f& desiredVelocity,
-                                  const AvoidanceParams& params, float maxSpeed, float horizon, int* evaluated)
+void AvoidanceSampler::Prepare(const AvoidanceParams& params, float maxSpeed, float horizon)
 {
-    int count = 0;
-    if (evaluated != nullptr)
-        *evaluated = 0;
-    if (horizon < 0.00001f || (m_CircleCount == 0 && m_WallCount == 0))
-        return desiredVelocity;
-    if (maxSpeed < 0.00001f)
-        return Vector3f(0, 0, 0);
-
     for (int i = 0; i < m_BandCount; ++i)
     {
         Band& b = m_Bands[i];
@@ -275,6 +266,27 @@ Vector3f AvoidanceSampler::Sample(const Vector3f& velocity, const Vector3f& desi
     m_Horizon = horizon;
     m_InvHorizon = 1.0f / horizon;
     m_InvMaxSpeed = 1.0f / maxSpeed;
+}
+
+float AvoidanceSampler::CandidatePenalty(const Vector3f& candidate, const Vector3f& velocity,
+                                         const Vector3f& desiredVelocity) const
+{
+    return Penalty(Flat(ToFrameDirection(candidate)), Flat(ToFrameDirection(velocity)),
+                   Flat(ToFrameDirection(desiredVelocity)));
+}
+
+Vector3f AvoidanceSampler::Sample(const Vector3f& velocity, const Vector3f& desiredVelocity,
+                                  const AvoidanceParams& params, float maxSpeed, float horizon, int* evaluated)
+{
+    int count = 0;
+    if (evaluated != nullptr)
+        *evaluated = 0;
+    if (horizon < 0.00001f || (m_CircleCount == 0 && m_WallCount == 0))
+        return desiredVelocity;
+    if (maxSpeed < 0.00001f)
+        return Vector3f(0, 0, 0);
+
+    Prepare(params, maxSpeed, horizon);
     const Vector2f v = Flat(ToFrameDirection(velocity));
     const Vector2f d = Flat(ToFrameDirection(desiredVelocity));
 

@@ -159,6 +159,18 @@ float RemainingDistance(const CrowdAgentSlot& agent);
 // the remaining distance, and the corridor shortened toward a corner in straight reach.
 void FindAgentCorners(CrowdAgentSlot& agent, NavMeshQuery& query, const QueryFilter& filter);
 
+// An agent or obstacle as neighbour selection sees it.
+struct NeighbourCandidate
+{
+    CrowdHandle handle;
+    Vector3f position;
+    Vector3f velocity;
+    float radius;
+};
+// Fills the agent's neighbours from the candidates it may meet within horizon: those behind it skipped while it
+// heads somewhere, the 8 of smallest approach time kept, soonest first. Answers the count.
+int SelectNeighbours(CrowdAgentSlot& agent, const NeighbourCandidate* candidates, int count, float horizon);
+
 // How much of avoiding other falls to agent: all of it unless other lists agent too; then by priority, an
 // equal one sharing half.
 float AvoidanceResponsibility(const CrowdAgentSlot& agent, CrowdHandle agentHandle, const CrowdAgentSlot& other);

@@ -288,35 +288,52 @@ void CrowdManager::BuildNeighbourGrid()
     }
 }
 
-void CrowdManager::CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) const
+int SelectNeighbours(CrowdAgentSlot& agent, const NeighbourCandidate* candidates, int count, float horizon)
 {
-    constexpr int kMaxCandidates = 64;
-    const float h = m_TimeHorizon;
-    const float reach = agent.params.radius + agent.params.maxSpeed * h;
-    CrowdHandle candidates[kMaxCandidates];
-    const int found = m_Grid->Query(agent.position.x - reach, agent.position.z - reach, agent.position.x + reach,
-                                    agent.position.z + reach, candidates, kMaxCandidates);
     Vector3f heading = agent.desiredVelocity;
     const bool behindTest = SqrMagnitude(heading) > 0.01f;
     if (behindTest)
         heading = Normalize(heading);
-
-    CrowdNeighbour kept[kMaxCandidates];
-    int keptCount = 0;
-    for (int c = 0; c < found; ++c)
+    int kept = 0;
+    for (int c = 0; c < count; ++c)
     {
-        const CrowdHandle handle = candidates[c];
+        const NeighbourCandidate& n = candidates[c];
+        if (behindTest && Dot(heading, n.position - agent.position) < -(agent.params.radius + n.radius))
+            continue;
+        const float t = (Magnitude(agent.position - n.position) - n.radius - agent.params.radius) /
+                        (agent.params.maxSpeed + Magnitude(n.velocity));
+        if (t > horizon || (kept == kCrowdMaxNeighbours && t >= agent.neighbours[kept - 1].approachTime))
+            continue;
+        // Into the sorted list of the soonest 8, the last falling off when it is full.
+        int at = kept < kCrowdMaxNeighbours ? kept++ : kept - 1;
+        for (; at > 0 && agent.neighbours[at - 1].approachTime > t; --at)
+            agent.neighbours[at] = agent.neighbours[at - 1];
+        agent.neighbours[at] = CrowdNeighbour{n.handle, t};
+    }
+    agent.neighbourCount = kept;
+    return kept;
+}
+
+void CrowdManager::CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) const
+{
+    constexpr int kMaxCandidates = 64;
+    const float reach = agent.params.radius + agent.params.maxSpeed * m_TimeHorizon;
+    CrowdHandle found[kMaxCandidates];
+    const int foundCount = m_Grid->Query(agent.position.x - reach, agent.position.z - reach,
+                                         agent.position.x + reach, agent.position.z + reach, found, kMaxCandidates);
+    NeighbourCandidate candidates[kMaxCandidates];
+    int count = 0;
+    for (int c = 0; c < foundCount; ++c)
+    {
+        const CrowdHandle handle = found[c];
         const int index = CrowdHandleIndex(handle);
-        Vector3f position, velocity;
-        float radius;
         switch (CrowdHandleKind(handle))
         {
             case kCrowdHandleObstacle:
             {
                 const CrowdObstacle& o = m_Obstacles[size_t(index)];
-                position = o.position;
-                velocity = o.velocity;
-                radius = std::sqrt(o.worldExtents.x * o.worldExtents.x + o.worldExtents.z * o.worldExtents.z);
+                const float radius = std::sqrt(o.worldExtents.x * o.worldExtents.x + o.worldExtents.z * o.worldExtents.z);
+                candidates[count++] = NeighbourCandidate{handle, o.position, o.velocity, radius};
                 break;
             }
             case kCrowdHandleAgent:
@@ -325,28 +342,15 @@ void CrowdManager::CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) cons
                 // Less important agents are left to avoid this one.
                 if (index == agentIndex || other.params.priority < agent.params.priority)
                     continue;
-                position = other.position;
-                velocity = other.velocity;
-                radius = other.params.radius;
+                candidates[count++] = NeighbourCandidate{handle, other.position, other.velocity, other.params.radius};
                 break;
             }
             default:
                 ErrorStringMsg("CollectNeighbourObstacles. Unknown neighbour type %i", int(CrowdHandleKind(handle)));
                 continue;
         }
-        if (behindTest && Dot(heading, position - agent.position) < -(agent.params.radius + radius))
-            continue;
-        const float t = (Magnitude(agent.position - position) - radius - agent.params.radius) /
-                        (agent.params.maxSpeed + Magnitude(velocity));
-        if (t > h)
-            continue;
-        kept[keptCount++] = CrowdNeighbour{handle, t};
     }
-    const int count = std::min(keptCount, kCrowdMaxNeighbours);
-    std::partial_sort(kept, kept + count, kept + keptCount,
-                      [](const CrowdNeighbour& a, const CrowdNeighbour& b) { return a.approachTime < b.approachTime; });
-    std::copy(kept, kept + count, agent.neighbours);
-    agent.neighbourCount = count;
+    SelectNeighbours(agent, candidates, count, m_TimeHorizon);
 }
 
 void CrowdManager::NeighboursAndWalls(CrowdManager& crowd, int job, int index)
