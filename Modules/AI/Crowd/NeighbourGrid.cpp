@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -11,6 +12,19 @@ int NextPowerOfTwo(int v)
     while (p < v)
         p <<= 1;
     return p;
+}
+
+// Far-off or not-a-number coordinates (from broken navigation data) land on the outermost cells instead of
+// overflowing the conversion.
+int CellOf(float v)
+{
+    constexpr float kLimit = 1073741824.0f;
+    float c = std::floor(v);
+    if (!(c > -kLimit))
+        c = -kLimit;
+    if (!(c < kLimit))
+        c = kLimit;
+    return int(c);
 }
 } // namespace
 
@@ -42,14 +56,15 @@ int NeighbourGrid::Bucket(int cx, int cy) const
     return int(h & uint32_t(m_Buckets.size() - 1));
 }
 
+
 int NeighbourGrid::CellX(float x) const
 {
-    return int(std::floor(x * m_InvCellX));
+    return CellOf(x * m_InvCellX);
 }
 
 int NeighbourGrid::CellY(float z) const
 {
-    return int(std::floor(z * m_InvCellZ));
+    return CellOf(z * m_InvCellZ);
 }
 
 void NeighbourGrid::Add(CrowdHandle handle, float minX, float minZ, float maxX, float maxZ)
@@ -103,9 +118,9 @@ int NeighbourGrid::Query(float minX, float minZ, float maxX, float maxZ, CrowdHa
         return count;
     }
     const int centreX = (cx0 + cx1) / 2, centreY = (cy0 + cy1) / 2;
-    const int side = std::max(cx1 - cx0 + 1, cy1 - cy0 + 1) | 1;
+    const int64_t side = std::max(int64_t(cx1) - cx0 + 1, int64_t(cy1) - cy0 + 1) | 1;
     int dx = 0, dy = 0, stepX = 0, stepY = -1;
-    for (int visited = 0; visited < side * side; ++visited)
+    for (int64_t visited = 0; visited < side * side; ++visited)
     {
         const int cx = centreX + dx, cy = centreY + dy;
         if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1 && !CollectCell(cx, cy, true, out, count, maxCount))

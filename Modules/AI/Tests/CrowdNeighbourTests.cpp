@@ -78,6 +78,15 @@ TEST(NeighbourGridTest, QueriesReturnEachItemOnceNearestCellsFirstAndAFullPoolDr
     EXPECT_EQ(40, grid.GetItemCount());
     ASSERT_EQ(2, grid.Query(0.5f, 0.5f, 0.6f, 0.6f, out, 64));
     EXPECT_EQ(0, std::count(out, out + 2, near)) << "added after the pool ran out";
+
+    // Coordinates past what a cell number holds share the outermost cell.
+    grid.Clear();
+    grid.Add(far, 1e30f, 1e30f, 1e30f, 1e30f);
+    grid.Add(near, NAN, NAN, NAN, NAN);
+    ASSERT_EQ(1, grid.Query(3e30f, 3e30f, 3e30f, 3e30f, out, 64));
+    EXPECT_EQ(far, out[0]);
+    ASSERT_EQ(1, grid.Query(-1e30f, -1e30f, -1e30f, -1e30f, out, 64));
+    EXPECT_EQ(near, out[0]);
 }
 
 TEST(CrowdNeighbourTest, ReachAndPriorityDecideWhoIsListed)
