@@ -104,7 +104,7 @@ bool CrowdManager::Initialize(int maxAgents)
     for (AvoidanceParams& p : m_AvoidanceParams)
         p = params;
     m_DefaultFilter = ZORVA_NEW(QueryFilter, kMemAI)();
-    m_Samplers.resize_uninitialized(kCrowdMaxJobs);
+    m_Samplers.resize_initialized(kCrowdMaxJobs);
     if (!GrowAgents(maxAgents))
         return false;
     GrowObstacles(maxAgents);
