@@ -119,6 +119,24 @@ TEST(CrowdSteeringTest, TheLessImportantOfTwoOverlappingAgentsTakesTheWholePush)
     EXPECT_NEAR(4.0f - c.Agent(e1).position.x, c.Agent(e2).position.x - 4.5f, 1e-5f);
 }
 
+TEST(CrowdSteeringTest, AnAgentStandingInABoxIsPushedOutUnlessTheBoxIsAboveItsHead)
+{
+    SteeringCrowd c;
+    const CrowdHandle inside = c.Spawn(4, 10), under = c.Spawn(4, 14);
+    const Vector3f x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const CrowdHandle box = c.crowd.SpawnObstacle(), high = c.crowd.SpawnObstacle();
+    c.crowd.SetObstacleBox(box, Vector3f(0.5f, 1.5f, 0.5f), x, y, z);
+    c.crowd.SetObstacleMotion(box, Vector3f(4.6f, 1, 10), Vector3f(0, 0, 0));
+    c.crowd.SetObstacleBox(high, Vector3f(0.5f, 1, 0.5f), x, y, z);
+    c.crowd.SetObstacleMotion(high, Vector3f(4.3f, 3.5f, 14), Vector3f(0, 0, 0));
+    c.crowd.Update(0.02f);
+    EXPECT_EQ(box, c.Agent(inside).neighbours[0].handle) << "the soonest met";
+    EXPECT_LT(c.Agent(inside).position.x, 3.85f) << "away from the box's centre";
+    EXPECT_EQ(10.0f, c.Agent(inside).position.z);
+    EXPECT_EQ(high, c.Agent(under).neighbours[0].handle) << "listed, but its slice misses the agent's height";
+    EXPECT_EQ(Vector3f(4, 0, 14), c.Agent(under).position);
+}
+
 TEST(CrowdSteeringTest, ALinkTakesOneAgentAtATimeAndTheOtherWaitsAtItsStart)
 {
     SteeringCrowd c;
