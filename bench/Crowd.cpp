@@ -400,11 +400,16 @@ void ChooseVelocities(benchmark::State& state, Choose choose)
     const float horizon = d.crowd.GetTimeHorizon();
     AvoidanceSampler sampler;
     sampler.Init();
+    // Agents held still (at their goals) have no choice to make: left out on both sides.
+    std::vector<CrowdHandle> choosing;
+    for (CrowdHandle h : d.agents)
+        if (d.crowd.GetAgentSlot(h)->desiredSpeed >= 0.00001f)
+            choosing.push_back(h);
     int64_t runs = 0, evaluated = 0;
     double penalty = 0.0;
     for (auto _ : state)
     {
-        for (CrowdHandle h : d.agents)
+        for (CrowdHandle h : choosing)
         {
             const CrowdAgentSlot& a = *d.crowd.GetAgentSlot(h);
             d.crowd.FillAvoidanceSampler(h, sampler);
@@ -415,10 +420,11 @@ void ChooseVelocities(benchmark::State& state, Choose choose)
         }
         ++runs;
     }
-    state.SetItemsProcessed(runs * kAgents);
-    state.counters["agents"] = kAgents;
-    state.counters["candidates_per_agent"] = double(evaluated) / double(runs * kAgents);
-    state.counters["chosen_penalty"] = penalty / double(runs * kAgents);
+    const double choices = double(runs) * double(choosing.size());
+    state.SetItemsProcessed(runs * int64_t(choosing.size()));
+    state.counters["agents"] = double(choosing.size());
+    state.counters["candidates_per_agent"] = double(evaluated) / choices;
+    state.counters["chosen_penalty"] = penalty / choices;
 }
 
 void BM_AdaptiveSampling(benchmark::State& state)
