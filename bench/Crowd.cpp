@@ -135,7 +135,7 @@ void BM_CrowdUpdate(benchmark::State& state)
 // the corridor's own operations. Kept out of line so that an instruction count can set it beside
 // CrowdManager::Update.
 [[gnu::noinline]] void PlainUpdate(std::vector<CrowdAgentSlot>& agents, NavMeshQuery& query, const QueryFilter& filter,
-                 const AgentMotionParams& params)
+                                   const AgentMotionParams& params)
 {
     int chosen = -1;
     float longest = 0.5f;
@@ -392,8 +392,7 @@ void BM_AllPairsNeighbours(benchmark::State& state)
 }
 
 // What both velocity choices count: candidates whose penalty was computed, and the penalty of the choice.
-template <typename Choose>
-void ChooseVelocities(benchmark::State& state, Choose choose)
+template <typename Choose> void ChooseVelocities(benchmark::State& state, Choose choose)
 {
     const DenseCrowd& d = TheMovingSquare();
     const AvoidanceParams& params = d.crowd.GetAvoidanceParams(4);
@@ -434,7 +433,8 @@ void BM_AdaptiveSampling(benchmark::State& state)
                         int64_t& evaluated)
                      {
                          int n = 0;
-                         const Vector3f v = s.Sample(a.velocity, a.desiredVelocity, params, a.desiredSpeed, horizon, &n);
+                         const Vector3f v =
+                             s.Sample(a.velocity, a.desiredVelocity, params, a.desiredSpeed, horizon, &n);
                          evaluated += n;
                          return v;
                      });

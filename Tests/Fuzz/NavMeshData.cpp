@@ -8,10 +8,10 @@
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
-// test floor in both byte orders, with and without BV trees.
+// test floor in both byte orders, with and without BV trees, and with the doorway floor.
 
-#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/Public/NavMeshData.h"
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Runtime/BaseClasses/Object.h"

@@ -338,8 +338,8 @@ TestFloor BuildDoorwayFloor()
 {
     TestFloor floor = BuildPlanFloor(
         {0, 9, 10, 11, 20}, {0, 3.5f, 6.5f, 10, 12, 16, 20},
-        [](float ax, float bx, float az, float bz) { return ax >= 9 && bx <= 11 && !(az >= 3.5f && bz <= 6.5f); },
-        true, false);
+        [](float ax, float bx, float az, float bz) { return ax >= 9 && bx <= 11 && !(az >= 3.5f && bz <= 6.5f); }, true,
+        false);
     floor.link = BothWaysLink(Vector3f(8, 0, 14), Vector3f(12, 0, 14));
     return floor;
 }

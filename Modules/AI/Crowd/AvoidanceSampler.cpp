@@ -119,8 +119,7 @@ void AvoidanceSampler::PushBand(const Vector2f& start, const Vector2f& end, cons
     band.responsibility = 1.0f;
 }
 
-void AvoidanceSampler::AddCircle(const Vector3f& position, const Vector3f& velocity, float radius,
-                                 float responsibility)
+void AvoidanceSampler::AddCircle(const Vector3f& position, const Vector3f& velocity, float radius, float responsibility)
 {
     PushCircle(Flat(ToFrame(position)), Flat(ToFrameDirection(velocity)), radius + m_Radius, responsibility);
 }

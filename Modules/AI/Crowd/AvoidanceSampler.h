@@ -47,8 +47,7 @@ public:
     // The penalty Sample gives a world candidate velocity, for weighing other ways of choosing: Prepare once
     // after the last Add, then any number of candidates.
     void Prepare(const AvoidanceParams& params, float maxSpeed, float horizon);
-    float CandidatePenalty(const Vector3f& candidate, const Vector3f& velocity,
-                           const Vector3f& desiredVelocity) const;
+    float CandidatePenalty(const Vector3f& candidate, const Vector3f& velocity, const Vector3f& desiredVelocity) const;
 
     int GetCircleCount() const { return m_CircleCount; }
     int GetBandCount() const { return m_BandCount; }

@@ -202,7 +202,8 @@ void CrowdManager::ResolveCollisions()
                 {
                     // Exactly together: sideways of the desired velocity, the slot order picking the side.
                     const Vector3f& v = agent.desiredVelocity;
-                    agent.displacement += other < index ? Vector3f(-v.z, 0, v.x) * 0.01f : Vector3f(v.z, 0, -v.x) * 0.01f;
+                    agent.displacement +=
+                        other < index ? Vector3f(-v.z, 0, v.x) * 0.01f : Vector3f(v.z, 0, -v.x) * 0.01f;
                 }
                 else
                 {
@@ -236,7 +237,8 @@ void CrowdManager::TriggerLinks()
         {
             const float reach = 2.25f * agent.params.radius;
             const float distanceSq = SqrMagnitude(agent.cornerPoints[agent.cornerCount - 1] - agent.position);
-            atLink = distanceSq < reach * reach || distanceSq < m_DeltaTime * m_DeltaTime * SqrMagnitude(agent.velocity);
+            atLink =
+                distanceSq < reach * reach || distanceSq < m_DeltaTime * m_DeltaTime * SqrMagnitude(agent.velocity);
         }
         if (!atLink)
         {

@@ -319,8 +319,8 @@ void CrowdManager::CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) cons
     constexpr int kMaxCandidates = 64;
     const float reach = agent.params.radius + agent.params.maxSpeed * m_TimeHorizon;
     CrowdHandle found[kMaxCandidates];
-    const int foundCount = m_Grid->Query(agent.position.x - reach, agent.position.z - reach,
-                                         agent.position.x + reach, agent.position.z + reach, found, kMaxCandidates);
+    const int foundCount = m_Grid->Query(agent.position.x - reach, agent.position.z - reach, agent.position.x + reach,
+                                         agent.position.z + reach, found, kMaxCandidates);
     NeighbourCandidate candidates[kMaxCandidates];
     int count = 0;
     for (int c = 0; c < foundCount; ++c)
@@ -329,25 +329,25 @@ void CrowdManager::CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) cons
         const int index = CrowdHandleIndex(handle);
         switch (CrowdHandleKind(handle))
         {
-            case kCrowdHandleObstacle:
-            {
-                const CrowdObstacle& o = m_Obstacles[size_t(index)];
-                const float radius = std::sqrt(o.worldExtents.x * o.worldExtents.x + o.worldExtents.z * o.worldExtents.z);
-                candidates[count++] = NeighbourCandidate{handle, o.position, o.velocity, radius};
-                break;
-            }
-            case kCrowdHandleAgent:
-            {
-                const CrowdAgentSlot& other = m_Agents[size_t(index)];
-                // Less important agents are left to avoid this one.
-                if (index == agentIndex || other.params.priority < agent.params.priority)
-                    continue;
-                candidates[count++] = NeighbourCandidate{handle, other.position, other.velocity, other.params.radius};
-                break;
-            }
-            default:
-                ErrorStringMsg("CollectNeighbourObstacles. Unknown neighbour type %i", int(CrowdHandleKind(handle)));
+        case kCrowdHandleObstacle:
+        {
+            const CrowdObstacle& o = m_Obstacles[size_t(index)];
+            const float radius = std::sqrt(o.worldExtents.x * o.worldExtents.x + o.worldExtents.z * o.worldExtents.z);
+            candidates[count++] = NeighbourCandidate{handle, o.position, o.velocity, radius};
+            break;
+        }
+        case kCrowdHandleAgent:
+        {
+            const CrowdAgentSlot& other = m_Agents[size_t(index)];
+            // Less important agents are left to avoid this one.
+            if (index == agentIndex || other.params.priority < agent.params.priority)
                 continue;
+            candidates[count++] = NeighbourCandidate{handle, other.position, other.velocity, other.params.radius};
+            break;
+        }
+        default:
+            ErrorStringMsg("CollectNeighbourObstacles. Unknown neighbour type %i", int(CrowdHandleKind(handle)));
+            continue;
         }
     }
     SelectNeighbours(agent, candidates, count, m_TimeHorizon);
@@ -428,8 +428,8 @@ void CrowdManager::FillAvoidance(int agentIndex, AvoidanceSampler& sampler) cons
             // Standing on a differently turned surface: an upright capsule on its own up axis.
             const Vector3f otherUp = RotateVectorByQuat(otherRotation, Vector3f(0, 1, 0));
             const float half = other.params.height * 0.5f;
-            sampler.AddCapsule(other.position + otherUp * half, Vector3f(other.params.radius, half, other.params.radius),
-                               otherUp, other.velocity);
+            sampler.AddCapsule(other.position + otherUp * half,
+                               Vector3f(other.params.radius, half, other.params.radius), otherUp, other.velocity);
         }
     }
     for (int i = 0; i < agent.walls.count; ++i)

@@ -56,7 +56,6 @@ int NeighbourGrid::Bucket(int cx, int cy) const
     return int(h & uint32_t(m_Buckets.size() - 1));
 }
 
-
 int NeighbourGrid::CellX(float x) const
 {
     return CellOf(x * m_InvCellX);

@@ -69,8 +69,8 @@ void BoxCorners(Vector3f out[8], const Vector3f& centre, const Vector3f& e, cons
                 const Vector3f& axisY, const Vector3f& axisZ)
 {
     for (int i = 0; i < 8; ++i)
-        out[i] = centre + axisX * ((i & 1) ? e.x : -e.x) + axisY * ((i & 2) ? e.y : -e.y) +
-                 axisZ * ((i & 4) ? e.z : -e.z);
+        out[i] =
+            centre + axisX * ((i & 1) ? e.x : -e.x) + axisY * ((i & 2) ? e.y : -e.y) + axisZ * ((i & 4) ? e.z : -e.z);
 }
 
 void SliceBoxCorners(dynamic_array<Vector2f>& out, const Vector3f corners[8], float yMin, float yMax)
@@ -188,8 +188,7 @@ bool HullCircleDepth(float& depth, const dynamic_array<Vector2f>& hull, const Ve
     return false;
 }
 
-bool BoxSliceDepth(float& depth, const Vector3f corners[8], const Vector3f& point, float radius, float yMin,
-                   float yMax)
+bool BoxSliceDepth(float& depth, const Vector3f corners[8], const Vector3f& point, float radius, float yMin, float yMax)
 {
     dynamic_array<Vector2f> hull(kMemTempAlloc);
     SliceHull(hull, corners, yMin, yMax);

@@ -65,9 +65,7 @@ TEST(ObstacleShapeTest, CircleDepthInAHullCountsAnEdgeAsOutside)
     } cases[] = {
         {Vector2f(0.5f, 0), true, 0.5f + 0.25f}, // inside: to the nearest edge plus the radius
         {Vector2f(1.0f, 0), true, 0.25f},        // on the edge: outside, the full radius
-        {Vector2f(1.1f, 0), true, 0.15f},
-        {Vector2f(1.25f, 0), false, 0.0f},
-        {Vector2f(3, 3), false, 0.0f},
+        {Vector2f(1.1f, 0), true, 0.15f},        {Vector2f(1.25f, 0), false, 0.0f}, {Vector2f(3, 3), false, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -155,8 +153,8 @@ TEST(ObstacleShapeTest, ALyingCapsuleSlicesToARoundedSegmentAlongItsAxis)
     EXPECT_EQ(Vector2f(-1.5f, 0), s.start);
     EXPECT_EQ(Vector2f(1.5f, 0), s.end);
     float depth = 0.0f;
-    EXPECT_TRUE(CapsuleSliceDepth(depth, Vector3f(0, 0, 0), Vector3f(0.5f, 2, 0.5f), kX, Vector3f(1, 0, 0.75f), 0.5f,
-                                  -1, 1));
+    EXPECT_TRUE(
+        CapsuleSliceDepth(depth, Vector3f(0, 0, 0), Vector3f(0.5f, 2, 0.5f), kX, Vector3f(1, 0, 0.75f), 0.5f, -1, 1));
     EXPECT_NEAR(0.25f, depth, 1e-6f);
 }
 
