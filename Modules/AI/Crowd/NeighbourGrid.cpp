@@ -6,6 +6,8 @@
 
 namespace
 {
+constexpr int64_t kMaxSpiralSide = 257;
+
 int NextPowerOfTwo(int v)
 {
     int p = 1;
@@ -116,17 +118,20 @@ int NeighbourGrid::Query(float minX, float minZ, float maxX, float maxZ, CrowdHa
         CollectCell(cx0, cy0, false, out, count, maxCount);
         return count;
     }
-    const int centreX = (cx0 + cx1) / 2, centreY = (cy0 + cy1) / 2;
-    const int64_t side = std::max(int64_t(cx1) - cx0 + 1, int64_t(cy1) - cy0 + 1) | 1;
-    int dx = 0, dy = 0, stepX = 0, stepY = -1;
+    const int64_t centreX = (int64_t(cx0) + cx1) / 2, centreY = (int64_t(cy0) + cy1) / 2;
+    // A crowd's queries span a few cells; one spanning more (broken positions or speeds) is searched only
+    // near its centre, so that it stays bounded.
+    const int64_t side = std::min(std::max(int64_t(cx1) - cx0 + 1, int64_t(cy1) - cy0 + 1), kMaxSpiralSide) | 1;
+    int64_t dx = 0, dy = 0, stepX = 0, stepY = -1;
     for (int64_t visited = 0; visited < side * side; ++visited)
     {
-        const int cx = centreX + dx, cy = centreY + dy;
-        if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1 && !CollectCell(cx, cy, true, out, count, maxCount))
+        const int64_t cx = centreX + dx, cy = centreY + dy;
+        if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1 &&
+            !CollectCell(int(cx), int(cy), true, out, count, maxCount))
             break;
         if (dx == dy || (dx < 0 && dx == -dy) || (dx > 0 && dx == 1 - dy))
         {
-            const int turned = -stepY;
+            const int64_t turned = -stepY;
             stepY = stepX;
             stepX = turned;
         }

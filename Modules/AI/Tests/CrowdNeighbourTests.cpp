@@ -87,6 +87,10 @@ TEST(NeighbourGridTest, QueriesReturnEachItemOnceNearestCellsFirstAndAFullPoolDr
     EXPECT_EQ(1, std::count(out, out + n, far));
     n = grid.Query(-1e30f, -1e30f, -1e30f, -1e30f, out, 64);
     EXPECT_EQ(1, std::count(out, out + n, near));
+    // A query over all of them looks near its centre only, and ends.
+    grid.Add(big, 3.5f, 3.5f, 3.5f, 3.5f);
+    n = grid.Query(-1e30f, -1e30f, 1e30f, 1e30f, out, 64);
+    EXPECT_EQ(1, std::count(out, out + n, big));
 }
 
 TEST(CrowdNeighbourTest, ReachAndPriorityDecideWhoIsListed)
