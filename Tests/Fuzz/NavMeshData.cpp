@@ -2,13 +2,16 @@
 // order) is opened, its navigation data assets are read through their stored trees (tile blobs of the other
 // order converted) and awoken, each becomes a surface of one run-time mesh with every tile added and its
 // generated links made connections, the mesh is box-queried, nearest-polygon-queried and point-queried where
-// the input says, then the connections and tiles are removed and the assets destroyed.
+// the input says, a small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and
+// link crossings over the loaded polygons), then the connections and tiles are removed and the assets
+// destroyed.
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
-// test floor in both byte orders, with and without BV trees.
+// test floor in both byte orders, with and without BV trees, and with the doorway floor.
 
 #include "Modules/AI/Public/NavMeshData.h"
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -60,6 +63,10 @@ void WriteSeeds(const std::string& folder)
         DeleteObjectAndUnregister(data);
     }
     NavMeshData* layout = CreateObjectFromCode<NavMeshData>();
+    NavMeshData* doorway = CreateObjectFromCode<NavMeshData>();
+    navmeshtest::FillDoorwayFloorData(*doorway);
+    WriteSeed(folder + "/doorway", ObjectFileWriter({{1, doorway}}).Write());
+    DeleteObjectAndUnregister(doorway);
     navmeshtest::TestFloor floor = navmeshtest::BuildTestFloor(true, true);
     layout->SetNavMeshBuildSettings(floor.settings);
     TypeTree tree;
@@ -169,6 +176,39 @@ void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData
     volatile float keep = sink;
     (void)keep;
 }
+
+// Agents at the points the queries found, each sent to the next, for a few updates.
+void WalkACrowd(const NavMesh& mesh, const NavMeshData& data)
+{
+    CrowdManager crowd;
+    if (!crowd.Initialize(4) || !crowd.BindNavMesh(&mesh, nullptr, 512))
+        return;
+    std::vector<Vector3f> points;
+    for (const NavMeshTileData& tile : data.GetNavMeshTiles())
+    {
+        if (tile.m_MeshData.size() < sizeof(NavMeshTileHeader) || points.size() >= 8)
+            continue;
+        NavMeshTileHeader h;
+        std::memcpy(&h, tile.m_MeshData.data(), sizeof(h));
+        points.push_back(Vector3f(Finite((h.bmin[0] + h.bmax[0]) * 0.5f), Finite(h.bmin[1]),
+                                  Finite((h.bmin[2] + h.bmax[2]) * 0.5f)) +
+                         data.GetPosition());
+    }
+    for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
+        if (points.size() < 12)
+            points.push_back(link.m_Start);
+    std::vector<CrowdHandle> agents;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (const CrowdHandle h = crowd.SpawnAgent(points[i], -1, -1, AgentMotionParams()))
+        {
+            crowd.SetAgentTarget(h, points[(i + 1) % points.size()]);
+            agents.push_back(h);
+        }
+    if (!agents.empty())
+        crowd.SpawnObstacle();
+    for (int u = 0; u < 8; ++u)
+        crowd.Update(1.0f / 30.0f);
+}
 } // namespace navfuzz
 } // namespace
 
@@ -256,6 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const float boxSize = 0.25f * float(1 + ((options >> 1) & 7));
         for (NavMeshData* asset : assets)
             Query(mesh, agentType, boxSize, *asset);
+        WalkACrowd(mesh, *assets[0]);
     }
     for (NavMeshPolyRef ref : connections)
         mesh.RemoveOffMeshConnection(ref);

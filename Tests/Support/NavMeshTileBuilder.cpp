@@ -262,43 +262,51 @@ NavMeshTileBlob NavMeshTileBuilder::Build(bool otherByteOrder) const
     return w.Take();
 }
 
-TestFloor BuildTestFloor(bool bvTree, bool otherByteOrder)
+namespace
+{
+// A 20 x 20 floor plan at height 0 in 2 x 2 tiles of 10 units: one rectangle per grid cell of xs by zs
+// (which hold the tile borders 0, 10 and 20) unless blocked leaves it out.
+template <typename Blocked>
+TestFloor BuildPlanFloor(const std::vector<float>& xs, const std::vector<float>& zs, Blocked blocked, bool bvTree,
+                         bool otherByteOrder)
 {
     TestFloor floor;
     floor.settings.tileSize = 60;
-    const float xs[] = {0, 9, 10, 11, 20};
-    const float zs[] = {0, 4, 10, 16, 20};
     for (int tx = 0; tx < 2; ++tx)
         for (int ty = 0; ty < 2; ++ty)
         {
             const float x0 = 10.0f * float(tx), z0 = 10.0f * float(ty);
             NavMeshTileBuilder builder(tx, ty, Vector3f(x0, -1, z0), Vector3f(x0 + 10, 1, z0 + 10));
             builder.SetBVTree(bvTree);
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j)
+            for (size_t i = 0; i + 1 < xs.size(); ++i)
+                for (size_t j = 0; j + 1 < zs.size(); ++j)
                 {
                     const float ax = xs[i], bx = xs[i + 1], az = zs[j], bz = zs[j + 1];
                     const bool inTile = ax >= x0 && bx <= x0 + 10 && az >= z0 && bz <= z0 + 10;
-                    const bool wall = ax >= 9 && bx <= 11 && az >= 4 && bz <= 16;
-                    if (!inTile || wall)
+                    if (!inTile || blocked(ax, bx, az, bz))
                         continue;
                     builder.AddPolygon(
                         {Vector3f(ax, 0, az), Vector3f(ax, 0, bz), Vector3f(bx, 0, bz), Vector3f(bx, 0, az)});
                 }
             floor.tiles.push_back(builder.Build(otherByteOrder));
         }
-    floor.link.m_Start = Vector3f(8, 0, 8);
-    floor.link.m_End = Vector3f(12, 0, 8);
-    floor.link.m_Radius = 0.5f;
-    floor.link.m_LinkType = 0;
-    floor.link.m_Area = 2;
-    floor.link.m_LinkDirection = 1;
     return floor;
 }
 
-void FillTestFloorData(NavMeshData& data, bool bvTree)
+AutoOffMeshLinkData BothWaysLink(const Vector3f& start, const Vector3f& end)
 {
-    TestFloor floor = BuildTestFloor(bvTree);
+    AutoOffMeshLinkData link;
+    link.m_Start = start;
+    link.m_End = end;
+    link.m_Radius = 0.5f;
+    link.m_LinkType = 0;
+    link.m_Area = 2;
+    link.m_LinkDirection = 1;
+    return link;
+}
+
+void FillFloorData(NavMeshData& data, TestFloor floor)
+{
     data.SetNavMeshBuildSettings(floor.settings);
     dynamic_array<NavMeshTileData>& tiles = data.GetNavMeshTilesMutable();
     for (NavMeshTileBlob& blob : floor.tiles)
@@ -308,6 +316,37 @@ void FillTestFloorData(NavMeshData& data, bool bvTree)
         tiles.push_back(tile);
     }
     data.GetOffMeshLinksMutable().push_back(floor.link);
+}
+} // namespace
+
+TestFloor BuildTestFloor(bool bvTree, bool otherByteOrder)
+{
+    TestFloor floor = BuildPlanFloor(
+        {0, 9, 10, 11, 20}, {0, 4, 10, 16, 20},
+        [](float ax, float bx, float az, float bz) { return ax >= 9 && bx <= 11 && az >= 4 && bz <= 16; }, bvTree,
+        otherByteOrder);
+    floor.link = BothWaysLink(Vector3f(8, 0, 8), Vector3f(12, 0, 8));
+    return floor;
+}
+
+void FillTestFloorData(NavMeshData& data, bool bvTree)
+{
+    FillFloorData(data, BuildTestFloor(bvTree));
+}
+
+TestFloor BuildDoorwayFloor()
+{
+    TestFloor floor = BuildPlanFloor(
+        {0, 9, 10, 11, 20}, {0, 3.5f, 6.5f, 10, 12, 16, 20},
+        [](float ax, float bx, float az, float bz) { return ax >= 9 && bx <= 11 && !(az >= 3.5f && bz <= 6.5f); }, true,
+        false);
+    floor.link = BothWaysLink(Vector3f(8, 0, 14), Vector3f(12, 0, 14));
+    return floor;
+}
+
+void FillDoorwayFloorData(NavMeshData& data)
+{
+    FillFloorData(data, BuildDoorwayFloor());
 }
 
 std::vector<uint8_t> OtherOrderAssetBytes(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs)

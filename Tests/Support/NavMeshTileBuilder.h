@@ -61,6 +61,11 @@ TestFloor BuildTestFloor(bool bvTree = true, bool otherByteOrder = false);
 // The floor as a navigation data asset's contents.
 void FillTestFloorData(NavMeshData& data, bool bvTree = true);
 
+// A floor for crowds, laid out like the test floor: the strip x 9..11 splits it, open only at a doorway
+// z 3.5..6.5 (three agents wide); a link both ways crosses the strip's gap from (8, 0, 14) to (12, 0, 14).
+TestFloor BuildDoorwayFloor();
+void FillDoorwayFloorData(NavMeshData& data);
+
 // The stored bytes of a navigation data asset as a machine of the other byte order writes them: the fields of
 // withoutTiles (an asset with an empty name and no tiles) with every word reversed, and these tile blobs as
 // given. Past the name and the tile list every field is a word (the debug flags byte with its padding is 0).

@@ -3,10 +3,30 @@
 
 #include "Modules/AI/Crowd/AgentCorridor.h"
 
+#include <cfloat>
 #include <cstdint>
 
 // Names an agent or an obstacle: kind in bits 0-3 (1 agent, 2 obstacle), slot index in 4-35, salt in 36-51.
 typedef uint64_t CrowdHandle;
+
+enum : uint32_t
+{
+    kCrowdHandleAgent = 1,
+    kCrowdHandleObstacle = 2,
+};
+
+inline CrowdHandle MakeCrowdHandle(uint32_t salt, int index, uint32_t kind)
+{
+    return (uint64_t(salt & 0xffffu) << 36) | (uint64_t(uint32_t(index)) << 4) | kind;
+}
+inline uint32_t CrowdHandleKind(CrowdHandle handle)
+{
+    return uint32_t(handle & 0xf);
+}
+inline int CrowdHandleIndex(CrowdHandle handle)
+{
+    return int((handle >> 4) & 0xffffffffu);
+}
 
 enum : uint8_t
 {
@@ -57,11 +77,46 @@ struct AgentMotionParams
 };
 
 constexpr int kCrowdMaxCorners = 4;
+constexpr int kCrowdMaxNeighbours = 8;
+constexpr int kCrowdMaxWalls = 8;
+
+// The mesh walls nearest an agent, in ascending key (squared x-z distance from the centre); re-collected
+// only when the agent has moved far enough from the centre or onto another polygon.
+struct LocalWalls
+{
+    struct Segment
+    {
+        Vector3f start;
+        Vector3f end;
+        float key;
+    };
+
+    Vector3f centre = Vector3f(FLT_MAX, FLT_MAX, FLT_MAX);
+    NavMeshPolyRef polygon = 0;
+    float range = 0.0f;
+    Segment segments[kCrowdMaxWalls] = {};
+    int32_t count = 0;
+
+    void Reset();
+    // Keeps the 8 smallest keys; a key past a full list's last is dropped.
+    void Insert(const Vector3f& start, const Vector3f& end, float key);
+    // The walls within range (x-z) of centre, from the polygons the mesh reaches from ref; ref 0 empties them.
+    void Update(NavMeshPolyRef ref, const Vector3f& centre, NavMeshQuery& query, const QueryFilter* filter,
+                float range);
+};
+
+struct CrowdNeighbour
+{
+    CrowdHandle handle;
+    float approachTime;
+};
 
 struct CrowdAgentSlot
 {
     AgentCorridor corridor;
+    LocalWalls walls;
     AgentMotionParams params;
+    CrowdNeighbour neighbours[kCrowdMaxNeighbours] = {};
     int32_t neighbourCount = 0; // while the slot is free: the next free slot
     NavMeshPolyRef cornerPolygons[kCrowdMaxCorners] = {};
     Vector3f cornerPoints[kCrowdMaxCorners] = {};
@@ -103,6 +158,22 @@ float RemainingDistance(const CrowdAgentSlot& agent);
 // The corner step of a walking agent: up to 4 corners (the whole path checked again when they cannot be found),
 // the remaining distance, and the corridor shortened toward a corner in straight reach.
 void FindAgentCorners(CrowdAgentSlot& agent, NavMeshQuery& query, const QueryFilter& filter);
+
+// An agent or obstacle as neighbour selection sees it.
+struct NeighbourCandidate
+{
+    CrowdHandle handle;
+    Vector3f position;
+    Vector3f velocity;
+    float radius;
+};
+// Fills the agent's neighbours from the candidates it may meet within horizon: those behind it skipped while it
+// heads somewhere, the 8 of smallest approach time kept, soonest first. Answers the count.
+int SelectNeighbours(CrowdAgentSlot& agent, const NeighbourCandidate* candidates, int count, float horizon);
+
+// How much of avoiding other falls to agent: all of it unless other lists agent too; then by priority, an
+// equal one sharing half.
+float AvoidanceResponsibility(const CrowdAgentSlot& agent, CrowdHandle agentHandle, const CrowdAgentSlot& other);
 
 // range while the agent's corners stop short of the path's end; otherwise the smaller of range and the
 // straight distance to its last corner (or to the corridor target without corners).

@@ -1,6 +1,7 @@
 #include "Modules/AI/Crowd/CrowdManager.h"
 
 #include "Modules/AI/Crowd/CorridorMerge.h"
+#include "Modules/AI/Obstacles/ObstacleShapes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
@@ -10,15 +11,15 @@
 
 namespace
 {
-constexpr uint64_t kKindAgent = 1;
-constexpr uint64_t kKindObstacle = 2;
+constexpr uint32_t kKindAgent = kCrowdHandleAgent;
+constexpr uint32_t kKindObstacle = kCrowdHandleObstacle;
 constexpr int kPathRequestGranularity = 32;
 constexpr int kMainQueryMaxNodes = 512;
 constexpr int kJobQueryNodes = 500;
 
-CrowdHandle MakeHandle(uint32_t salt, int index, uint64_t kind)
+CrowdHandle MakeHandle(uint32_t salt, int index, uint32_t kind)
 {
-    return (uint64_t(salt & 0xffffu) << 36) | (uint64_t(uint32_t(index)) << 4) | kind;
+    return MakeCrowdHandle(salt, index, kind);
 }
 
 Vector3f SearchExtents(float radius)
@@ -85,6 +86,10 @@ void CrowdManager::ReleaseAll()
         ZORVA_DELETE(holder, kMemAI);
     }
     m_PathQueryInfos.clear_dealloc();
+    if (m_Grid != nullptr)
+        ZORVA_DELETE(m_Grid, kMemAI);
+    m_Grid = nullptr;
+    m_Samplers.clear_dealloc();
     m_AgentCapacity = m_ObstacleCapacity = 0;
     m_AgentFreeHead = m_ObstacleFreeHead = 0;
     m_ActiveAgentCount = m_ActiveObstacleCount = 0;
@@ -99,6 +104,7 @@ bool CrowdManager::Initialize(int maxAgents)
     for (AvoidanceParams& p : m_AvoidanceParams)
         p = params;
     m_DefaultFilter = ZORVA_NEW(QueryFilter, kMemAI)();
+    m_Samplers.resize_initialized(kCrowdMaxJobs);
     if (!GrowAgents(maxAgents))
         return false;
     GrowObstacles(maxAgents);
@@ -163,9 +169,18 @@ int CrowdManager::ObstacleIndex(CrowdHandle handle) const
     return int(index);
 }
 
-void CrowdManager::ResetWalls(CrowdAgentSlot&)
+void CrowdManager::ResetWalls(CrowdAgentSlot& agent)
 {
-    // The local walls arrive with the neighbour grid.
+    agent.walls.Reset();
+}
+
+void CrowdManager::RebuildGridStorage()
+{
+    NeighbourGrid* grid = ZORVA_NEW(NeighbourGrid, kMemAI)();
+    grid->Init((m_AgentCapacity + m_ObstacleCapacity) * 8);
+    if (m_Grid != nullptr)
+        ZORVA_DELETE(m_Grid, kMemAI);
+    m_Grid = grid;
 }
 
 bool CrowdManager::GrowAgents(int capacity)
@@ -189,6 +204,7 @@ bool CrowdManager::GrowAgents(int capacity)
     }
     m_AgentFreeHead = old;
     m_AgentCapacity = capacity;
+    RebuildGridStorage();
     return true;
 }
 
@@ -209,6 +225,7 @@ bool CrowdManager::GrowObstacles(int capacity)
     }
     m_ObstacleFreeHead = old;
     m_ObstacleCapacity = capacity;
+    RebuildGridStorage();
     return true;
 }
 
@@ -551,21 +568,14 @@ void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& size, 
                                       const Vector3f& axisY, const Vector3f& axisZ)
 {
     if (CrowdObstacle* o = SetObstacleShape(handle, kCrowdObstacleCapsule, size, axisX, axisY, axisZ))
-    {
-        const float r = std::max(size.x, size.z);
-        const float d = std::max(size.y - r, 0.0f);
-        o->worldExtents = Vector3f(r + d * std::fabs(axisY.x), r + d * std::fabs(axisY.y), r + d * std::fabs(axisY.z));
-    }
+        CapsuleWorldExtents(o->worldExtents, size, axisY);
 }
 
 void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
                                   const Vector3f& axisY, const Vector3f& axisZ)
 {
     if (CrowdObstacle* o = SetObstacleShape(handle, kCrowdObstacleBox, size, axisX, axisY, axisZ))
-        o->worldExtents =
-            Vector3f(std::fabs(axisX.x) * size.x + std::fabs(axisY.x) * size.y + std::fabs(axisZ.x) * size.z,
-                     std::fabs(axisX.y) * size.x + std::fabs(axisY.y) * size.y + std::fabs(axisZ.y) * size.z,
-                     std::fabs(axisX.z) * size.x + std::fabs(axisY.z) * size.y + std::fabs(axisZ.z) * size.z);
+        BoxWorldExtents(o->worldExtents, size, axisX, axisY, axisZ);
 }
 
 const CrowdObstacle* CrowdManager::GetObstacle(CrowdHandle handle) const

@@ -3,7 +3,9 @@
 // salted handles, agent targets queued for path searches, and the update, whose per-agent steps run in job
 // ranges of the active agents, each job with a query of its own.
 
+#include "Modules/AI/Crowd/AvoidanceSampler.h"
 #include "Modules/AI/Crowd/CrowdAgent.h"
+#include "Modules/AI/Crowd/NeighbourGrid.h"
 #include "Modules/AI/Crowd/PathRequest.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Runtime/Allocator/STLAllocator.h"
@@ -31,17 +33,6 @@ enum : int32_t
     kCrowdObstacleFree = 0,
     kCrowdObstacleCapsule = 1,
     kCrowdObstacleBox = 2,
-};
-
-struct AvoidanceParams
-{
-    float velocityBias;
-    float desiredVelocityWeight;
-    float currentVelocityWeight;
-    float timeOfImpactWeight;
-    uint8_t divisions;
-    uint8_t rings;
-    uint8_t depth;
 };
 
 constexpr int kCrowdMaxJobs = 16;
@@ -103,6 +94,11 @@ public:
 
     void Update(float deltaTime);
 
+    // What the avoidance step gives the sampler for this agent: its frame, neighbours and walls.
+    void FillAvoidanceSampler(CrowdHandle handle, AvoidanceSampler& sampler) const;
+    const NeighbourGrid* GetNeighbourGrid() const { return m_Grid; }
+    float GetTimeHorizon() const { return m_TimeHorizon; }
+
     int GetAgentCapacity() const { return m_AgentCapacity; }
     int GetObstacleCapacity() const { return m_ObstacleCapacity; }
     int GetActiveAgentCount() const { return m_ActiveAgentCount; }
@@ -154,7 +150,19 @@ private:
     void RunParallelStep(AgentStep step);
     static void JobForEach(void* userData, unsigned job);
     static void ValidateAgent(CrowdManager& crowd, int job, int agentIndex);
+    void RebuildGridStorage();
+    void BuildNeighbourGrid();
+    void CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) const;
+    void FillAvoidance(int agentIndex, AvoidanceSampler& sampler) const;
+    Quaternionf TileRotation(NavMeshPolyRef ref) const;
+    void SteerAgent(CrowdAgentSlot& agent);
+    void ResolveCollisions();
+    void TriggerLinks();
+    void AnimateLinks(float deltaTime);
+    static void NeighboursAndWalls(CrowdManager& crowd, int job, int agentIndex);
     static void CornersAndSteering(CrowdManager& crowd, int job, int agentIndex);
+    static void Separate(CrowdManager& crowd, int job, int agentIndex);
+    static void Avoid(CrowdManager& crowd, int job, int agentIndex);
     static void Integrate(CrowdManager& crowd, int job, int agentIndex);
     static void MoveAlongSurface(CrowdManager& crowd, int job, int agentIndex);
     static void MeasureVelocity(CrowdManager& crowd, int job, int agentIndex);
@@ -178,6 +186,8 @@ private:
     dynamic_array<int32_t> m_ActiveObstacles{kMemAI};
     dynamic_array<PathQueryInfoHolder*> m_PathQueryInfos{kMemAI};
     AvoidanceParams m_AvoidanceParams[5] = {};
+    NeighbourGrid* m_Grid = nullptr;
+    dynamic_array<AvoidanceSampler> m_Samplers{kMemAI}; // one per job
     CrowdLinkSet m_LinksInUse;
     bool m_RecordPathQueryInfo = false;
     float m_TimeHorizon = 2.0f;

@@ -4,6 +4,7 @@
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +21,6 @@ Vector3f SearchExtents(float radius)
 float DistanceSq(const Vector3f& a, const Vector3f& b)
 {
     return SqrMagnitude(a - b);
-}
-
-// Moves v toward target by at most maxStep, exactly onto it when within reach.
-Vector3f Approach(const Vector3f& v, const Vector3f& target, float maxStep)
-{
-    const Vector3f d = target - v;
-    const float length = Magnitude(d);
-    if (length <= maxStep || length == 0.0f)
-        return target;
-    return v + d * (maxStep / length);
 }
 } // namespace
 
@@ -243,53 +234,230 @@ void CrowdManager::ValidateAgent(CrowdManager& crowd, int job, int index)
         agent.flags |= kCrowdAgentReplan;
 }
 
-void CrowdManager::CornersAndSteering(CrowdManager& crowd, int job, int index)
+Quaternionf CrowdManager::TileRotation(NavMeshPolyRef ref) const
 {
-    CrowdAgentSlot& agent = crowd.m_Agents[size_t(index)];
-    if (agent.state != kCrowdAgentWalking)
-        return;
-    FindAgentCorners(agent, *crowd.m_Queries[job], crowd.m_Filters[size_t(index)]);
-    // Straight at the first corner; slowing into the path's end (as fast as it can still brake) so the agent
-    // stops on it.
-    agent.desiredVelocity = Vector3f(0, 0, 0);
-    agent.desiredSpeed = 0.0f;
-    if (agent.cornerCount == 0)
-        return;
-    Vector3f toCorner = agent.cornerPoints[0] - agent.position;
-    toCorner.y = 0.0f;
-    const float distance = Magnitude(toCorner);
-    if (distance <= 0.0f)
-        return;
-    float speed = agent.params.maxSpeed;
-    if ((agent.cornerFlags[0] & kCornerEnd) != 0 && crowd.m_DeltaTime > 0.0f)
-        speed = std::min({speed, distance / crowd.m_DeltaTime, std::sqrt(agent.params.maxAcceleration * distance)});
-    agent.desiredSpeed = speed;
-    agent.desiredVelocity = toCorner * (speed / distance);
+    const NavMeshTile* tile = ref != 0 ? m_NavMesh->GetTileByRef(ref) : nullptr;
+    if (tile == nullptr || !tile->hasTransform)
+        return Quaternionf::identity();
+    // As the tile's matrices see it: a zero rotation (a surface never placed) turns nothing.
+    const float lengthSq = Dot(tile->rotation, tile->rotation);
+    return lengthSq > 0.0f ? tile->rotation * (1.0f / std::sqrt(lengthSq)) : Quaternionf::identity();
 }
 
-void CrowdManager::Integrate(CrowdManager& crowd, int, int index)
+void CrowdManager::BuildNeighbourGrid()
+{
+    const float h = m_TimeHorizon;
+    m_Grid->Clear();
+    const int total = m_ActiveAgentCount + m_ActiveObstacleCount;
+    float sx = 0.0f, sz = 0.0f;
+    for (int i = 0; i < m_ActiveAgentCount; ++i)
+    {
+        const CrowdAgentSlot& a = m_Agents[size_t(m_ActiveAgents[size_t(i)])];
+        sx += 2.0f * a.params.radius + std::fabs(a.velocity.x) * h;
+        sz += 2.0f * a.params.radius + std::fabs(a.velocity.z) * h;
+    }
+    for (int i = 0; i < m_ActiveObstacleCount; ++i)
+    {
+        const CrowdObstacle& o = m_Obstacles[size_t(m_ActiveObstacles[size_t(i)])];
+        sx += 2.0f * o.worldExtents.x + std::fabs(o.velocity.x) * h;
+        sz += 2.0f * o.worldExtents.z + std::fabs(o.velocity.z) * h;
+    }
+    if (total > 0)
+        m_Grid->SetCellSize(std::max(1.0f, sx / float(total)), std::max(1.0f, sz / float(total)));
+    else
+        m_Grid->SetCellSize(1.0f, 1.0f);
+    // Each object covers where it goes within the horizon.
+    auto add = [&](CrowdHandle handle, const Vector3f& p, const Vector3f& v, float ex, float ez)
+    {
+        const Vector3f q = p + v * h;
+        m_Grid->Add(handle, std::min(p.x, q.x) - ex, std::min(p.z, q.z) - ez, std::max(p.x, q.x) + ex,
+                    std::max(p.z, q.z) + ez);
+    };
+    for (int i = 0; i < m_ActiveAgentCount; ++i)
+    {
+        const int index = m_ActiveAgents[size_t(i)];
+        const CrowdAgentSlot& a = m_Agents[size_t(index)];
+        add(MakeHandleFor(index), a.position, a.velocity, a.params.radius, a.params.radius);
+    }
+    for (int i = 0; i < m_ActiveObstacleCount; ++i)
+    {
+        const int index = m_ActiveObstacles[size_t(i)];
+        const CrowdObstacle& o = m_Obstacles[size_t(index)];
+        add(MakeCrowdHandle(uint32_t(o.salt), index, kCrowdHandleObstacle), o.position, o.velocity, o.worldExtents.x,
+            o.worldExtents.z);
+    }
+}
+
+int SelectNeighbours(CrowdAgentSlot& agent, const NeighbourCandidate* candidates, int count, float horizon)
+{
+    Vector3f heading = agent.desiredVelocity;
+    const bool behindTest = SqrMagnitude(heading) > 0.01f;
+    if (behindTest)
+        heading = Normalize(heading);
+    int kept = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        const NeighbourCandidate& n = candidates[c];
+        if (behindTest && Dot(heading, n.position - agent.position) < -(agent.params.radius + n.radius))
+            continue;
+        const float t = (Magnitude(agent.position - n.position) - n.radius - agent.params.radius) /
+                        (agent.params.maxSpeed + Magnitude(n.velocity));
+        if (t > horizon || (kept == kCrowdMaxNeighbours && t >= agent.neighbours[kept - 1].approachTime))
+            continue;
+        // Into the sorted list of the soonest 8, the last falling off when it is full.
+        int at = kept < kCrowdMaxNeighbours ? kept++ : kept - 1;
+        for (; at > 0 && agent.neighbours[at - 1].approachTime > t; --at)
+            agent.neighbours[at] = agent.neighbours[at - 1];
+        agent.neighbours[at] = CrowdNeighbour{n.handle, t};
+    }
+    agent.neighbourCount = kept;
+    return kept;
+}
+
+void CrowdManager::CollectNeighbours(int agentIndex, CrowdAgentSlot& agent) const
+{
+    constexpr int kMaxCandidates = 64;
+    const float reach = agent.params.radius + agent.params.maxSpeed * m_TimeHorizon;
+    CrowdHandle found[kMaxCandidates];
+    const int foundCount = m_Grid->Query(agent.position.x - reach, agent.position.z - reach, agent.position.x + reach,
+                                         agent.position.z + reach, found, kMaxCandidates);
+    NeighbourCandidate candidates[kMaxCandidates];
+    int count = 0;
+    for (int c = 0; c < foundCount; ++c)
+    {
+        const CrowdHandle handle = found[c];
+        const int index = CrowdHandleIndex(handle);
+        switch (CrowdHandleKind(handle))
+        {
+        case kCrowdHandleObstacle:
+        {
+            const CrowdObstacle& o = m_Obstacles[size_t(index)];
+            const float radius = std::sqrt(o.worldExtents.x * o.worldExtents.x + o.worldExtents.z * o.worldExtents.z);
+            candidates[count++] = NeighbourCandidate{handle, o.position, o.velocity, radius};
+            break;
+        }
+        case kCrowdHandleAgent:
+        {
+            const CrowdAgentSlot& other = m_Agents[size_t(index)];
+            // Less important agents are left to avoid this one.
+            if (index == agentIndex || other.params.priority < agent.params.priority)
+                continue;
+            candidates[count++] = NeighbourCandidate{handle, other.position, other.velocity, other.params.radius};
+            break;
+        }
+        default:
+            ErrorStringMsg("CollectNeighbourObstacles. Unknown neighbour type %i", int(CrowdHandleKind(handle)));
+            continue;
+        }
+    }
+    SelectNeighbours(agent, candidates, count, m_TimeHorizon);
+}
+
+void CrowdManager::NeighboursAndWalls(CrowdManager& crowd, int job, int index)
 {
     CrowdAgentSlot& agent = crowd.m_Agents[size_t(index)];
-    // Without avoidance the wanted velocity is taken as it is.
-    agent.newVelocity = agent.desiredVelocity;
-    agent.previousPosition = agent.position;
-    if (agent.state == kCrowdAgentOnLink)
-        return;
-    const float dt = crowd.m_DeltaTime;
-    agent.position = agent.position + agent.velocity * dt;
-    const float maxStep = agent.params.maxAcceleration * dt;
-    if ((agent.flags & kCrowdAgentBraking) != 0)
+    if (agent.state == kCrowdAgentOnLink || (agent.params.updateFlags & kCrowdUpdateAvoid) == 0)
     {
-        if (SqrMagnitude(agent.desiredVelocity) > SqrMagnitude(agent.velocity))
-        {
-            agent.velocity = Approach(agent.velocity, agent.desiredVelocity, maxStep);
-            agent.desiredVelocity = agent.newVelocity = agent.velocity;
-        }
-        else
-            agent.newVelocity = agent.velocity = agent.desiredVelocity;
+        agent.neighbourCount = 0;
         return;
     }
-    agent.velocity = Approach(agent.velocity, agent.newVelocity, maxStep);
+    crowd.CollectNeighbours(index, agent);
+
+    const float range = agent.params.radius + crowd.m_TimeHorizon * agent.params.maxSpeed * 0.5f;
+    const Vector3f* goal = nullptr;
+    if (agent.cornerCount == 0)
+        goal = &agent.corridor.GetTarget();
+    else if ((agent.cornerFlags[0] & (kCornerEnd | kCornerOffMeshConnection)) != 0)
+        goal = &agent.cornerPoints[0];
+    if (goal != nullptr && SqrMagnitude(*goal - agent.position) < range * range)
+    {
+        agent.walls.Reset();
+        return;
+    }
+    const float moved = 0.25f * range;
+    if (agent.walls.polygon != agent.corridor.GetFirstPoly() ||
+        SqrMagnitude(agent.position - agent.walls.centre) > moved * moved)
+        agent.walls.Update(agent.corridor.GetFirstPoly(), agent.position, *crowd.m_Queries[job],
+                           &crowd.m_Filters[size_t(index)], range);
+}
+
+float AvoidanceResponsibility(const CrowdAgentSlot& agent, CrowdHandle agentHandle, const CrowdAgentSlot& other)
+{
+    bool listed = false;
+    for (int i = 0; i < other.neighbourCount && !listed; ++i)
+        listed = other.neighbours[i].handle == agentHandle;
+    if (!listed || other.params.priority > agent.params.priority)
+        return 1.0f;
+    return other.params.priority == agent.params.priority ? 0.5f : 0.0f;
+}
+
+void CrowdManager::FillAvoidance(int agentIndex, AvoidanceSampler& sampler) const
+{
+    const CrowdAgentSlot& agent = m_Agents[size_t(agentIndex)];
+    const Quaternionf rotation = TileRotation(agent.corridor.GetFirstPoly());
+    sampler.Begin(rotation, agent.position, agent.params.radius, agent.params.height);
+    const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0, 1, 0));
+    const CrowdHandle self = MakeHandleFor(agentIndex);
+    for (int n = 0; n < agent.neighbourCount; ++n)
+    {
+        const CrowdHandle handle = agent.neighbours[n].handle;
+        const int index = CrowdHandleIndex(handle);
+        if (CrowdHandleKind(handle) == kCrowdHandleObstacle)
+        {
+            const CrowdObstacle& o = m_Obstacles[size_t(index)];
+            if (o.shape == kCrowdObstacleBox)
+                sampler.AddBox(o.position, o.size, o.axisX, o.axisY, o.axisZ, o.velocity);
+            else
+                sampler.AddCapsule(o.position, o.size, o.axisY, o.velocity);
+            continue;
+        }
+        const CrowdAgentSlot& other = m_Agents[size_t(index)];
+        const float w = AvoidanceResponsibility(agent, self, other);
+        const Quaternionf otherRotation = TileRotation(other.corridor.GetFirstPoly());
+        const float differ = Dot(rotation - otherRotation, rotation - otherRotation);
+        const float sum = Dot(rotation + otherRotation, rotation + otherRotation);
+        if (differ <= 1e-10f || sum <= 1e-10f)
+        {
+            const float above = Dot(other.position - agent.position, up);
+            if (above > agent.params.height || above < -other.params.height)
+                continue;
+            sampler.AddCircle(other.position, other.velocity, other.params.radius, w);
+        }
+        else
+        {
+            // Standing on a differently turned surface: an upright capsule on its own up axis.
+            const Vector3f otherUp = RotateVectorByQuat(otherRotation, Vector3f(0, 1, 0));
+            const float half = other.params.height * 0.5f;
+            sampler.AddCapsule(other.position + otherUp * half,
+                               Vector3f(other.params.radius, half, other.params.radius), otherUp, other.velocity);
+        }
+    }
+    for (int i = 0; i < agent.walls.count; ++i)
+        sampler.AddWall(agent.walls.segments[i].start, agent.walls.segments[i].end);
+}
+
+void CrowdManager::FillAvoidanceSampler(CrowdHandle handle, AvoidanceSampler& sampler) const
+{
+    const int index = AgentIndex(handle);
+    if (index >= 0 && m_Bound)
+        FillAvoidance(index, sampler);
+}
+
+void CrowdManager::Avoid(CrowdManager& crowd, int job, int index)
+{
+    CrowdAgentSlot& agent = crowd.m_Agents[size_t(index)];
+    if (agent.state == kCrowdAgentOnLink)
+        return;
+    if ((agent.params.updateFlags & kCrowdUpdateAvoid) == 0)
+    {
+        agent.newVelocity = agent.desiredVelocity;
+        return;
+    }
+    AvoidanceSampler& sampler = crowd.m_Samplers[size_t(job)];
+    crowd.FillAvoidance(index, sampler);
+    const int quality = std::min(int(agent.params.avoidanceQuality), 4);
+    agent.newVelocity = sampler.Sample(agent.velocity, agent.desiredVelocity, crowd.m_AvoidanceParams[quality],
+                                       agent.desiredSpeed, crowd.m_TimeHorizon, nullptr);
 }
 
 void CrowdManager::MoveAlongSurface(CrowdManager& crowd, int job, int index)
@@ -357,8 +525,17 @@ void CrowdManager::Update(float deltaTime)
     }
     ServePathQueue();
     OptimizeOneTopology(deltaTime);
+    BuildNeighbourGrid();
+    RunParallelStep(NeighboursAndWalls);
     RunParallelStep(CornersAndSteering);
+    // Separation, avoidance and integration each read other agents that the step before writes, so each
+    // waits for the whole crowd.
+    RunParallelStep(Separate);
+    RunParallelStep(Avoid);
     RunParallelStep(Integrate);
+    ResolveCollisions();
     RunParallelStep(MoveAlongSurface);
+    TriggerLinks();
+    AnimateLinks(deltaTime);
     RunParallelStep(MeasureVelocity);
 }

@@ -30,13 +30,13 @@ struct LinkCrowd
         params.area = 2;
         tiltedLink = f.mesh.AddOffMeshConnection(params, 0.5f, 0.5f);
     }
-    CrowdHandle Spawn(float x, float z)
-    {
-        return crowd.SpawnAgent(Vector3f(x, 0, z), -1, 0, AgentMotionParams());
-    }
-    // The agent crossing link toward end, as the link step leaves it.
+    CrowdHandle Spawn(float x, float z) { return crowd.SpawnAgent(Vector3f(x, 0, z), -1, 0, AgentMotionParams()); }
+    // The agent crossing link toward end, as the link step leaves it; moved by its owner, not by the crowd.
     void PutOnLink(CrowdHandle h, NavMeshPolyRef link, const Vector3f& end)
     {
+        AgentMotionParams params;
+        params.updateFlags &= uint8_t(~kCrowdUpdateTraverseLinks);
+        crowd.ApplyAgentParams(h, params);
         crowd.SetLinkTraversalPolygon(h, link);
         crowd.GetLinkTraversal(h)->linkEnd = end;
         crowd.GetAgentSlot(h)->state = kCrowdAgentOnLink;

@@ -286,9 +286,13 @@ TEST(CrowdUpdateTest, AgentsWalkToTheirTargetsAndStop)
     for (int i = 0; i < 100; ++i)
     {
         r.crowd.Update(0.1f);
+        if (i == 0)
+        {
+            EXPECT_EQ(0.01f, DistanceToGoal(*agent, 0.01f)) << "farther than the range: the range";
+        }
         furthest = std::max(furthest, agent->position.x);
     }
-    // Steering straight at the corner settles on the target without passing it by much.
+    // Steering straight at the corner and braking into it stops on the target without passing it.
     EXPECT_LT(furthest, 6.7f);
     EXPECT_NEAR(6.5f, agent->position.x, 0.2f);
     EXPECT_EQ(0.5f, agent->position.z);
@@ -296,7 +300,8 @@ TEST(CrowdUpdateTest, AgentsWalkToTheirTargetsAndStop)
               agent->corridor.GetFirstPoly());
     EXPECT_NEAR(Magnitude(r.At(6) - agent->position), agent->remainingDistance, 1e-4f);
     EXPECT_NEAR(agent->remainingDistance, DistanceToGoal(*agent, 100.0f), 1e-4f);
-    EXPECT_EQ(0.01f, DistanceToGoal(*agent, 0.01f));
+    EXPECT_EQ(r.At(6), agent->position) << "the last frame's braking puts it on the goal";
+    EXPECT_EQ(0.0f, DistanceToGoal(*agent, 0.01f));
 }
 
 // 50 agents crossing the floor, each update's positions recorded.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace navmeshtest
@@ -17,7 +18,12 @@ struct LoadedFloor
 {
     explicit LoadedFloor(bool bvTree = true, const Vector3f& position = Vector3f(0, 0, 0),
                          const Quaternionf& rotation = Quaternionf::identity())
-        : floor(BuildTestFloor(bvTree))
+        : LoadedFloor(BuildTestFloor(bvTree), position, rotation)
+    {
+    }
+    explicit LoadedFloor(TestFloor plan, const Vector3f& position = Vector3f(0, 0, 0),
+                         const Quaternionf& rotation = Quaternionf::identity())
+        : floor(std::move(plan))
     {
         surface = mesh.CreateSurface(4, floor.settings, position, rotation);
         for (size_t i = 0; i < floor.tiles.size(); ++i)
@@ -36,6 +42,19 @@ struct LoadedFloor
         params.flags = 1u << 2;
         params.area = 2;
         return mesh.AddOffMeshConnection(params, 0.5f, 0.5f);
+    }
+    // The floor's own link as a connection, as the navigation data places it.
+    NavMeshPolyRef AddFloorLink()
+    {
+        OffMeshConnectionParams params = {};
+        params.start = floor.link.m_Start;
+        params.end = floor.link.m_End;
+        params.up = Vector3f(0, 1, 0);
+        params.costModifier = -1.0f;
+        params.linkDirection = floor.link.m_LinkDirection;
+        params.flags = 1u << floor.link.m_Area;
+        params.area = floor.link.m_Area;
+        return mesh.AddOffMeshConnection(params, floor.link.m_Radius, 0.5f);
     }
     // The polygon under a point of the floor (at most 0.1 away).
     NavMeshPolyRef PolyAt(float x, float z) const
