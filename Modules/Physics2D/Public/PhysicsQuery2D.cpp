@@ -334,6 +334,9 @@ public:
         candidate.box = proxy->aabb;
         candidate.fixture = proxy->fixture;
         candidate.childIndex = proxy->childIndex;
+        // The library's transform has no initialiser of its own; the time of impact sets both before use.
+        candidate.castTransform.SetIdentity();
+        candidate.targetTransform.SetIdentity();
         candidate.fraction = FLT_MAX;
         m_Candidates.push_back(candidate);
         return true;
