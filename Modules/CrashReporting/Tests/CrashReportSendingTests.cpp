@@ -243,7 +243,12 @@ TEST_F(CrashReportSendingTest, AFloodFlushesWhatIsCountedAndStopsTheReporter)
         EXPECT_FALSE(reporter.IsStarted());
         std::vector<LoopbackHttpRequest> requests = Requests(before + c.posted);
         ASSERT_EQ(requests.size(), before + c.posted);
-        EXPECT_EQ(Counter(requests.back()), static_cast<unsigned>(c.repetitions));
+        // Each report goes on a connection of its own, so they may arrive in any order: the flushed one carries
+        // the repetitions, every other one a first occurrence.
+        unsigned largest = 0;
+        for (size_t i = before; i < requests.size(); ++i)
+            largest = std::max(largest, Counter(requests[i]));
+        EXPECT_EQ(largest, static_cast<unsigned>(c.repetitions));
 
         // Given up: neither the log nor a session start brings it back.
         LogCapture quiet;
