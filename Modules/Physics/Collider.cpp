@@ -131,6 +131,11 @@ uint32_t Collider::GameObjectMessageMask() const
     return m_GameObject != nullptr ? m_GameObject->GetSupportedMessages() : 0;
 }
 
+bool Collider::MaskHandles(uint32_t mask, const MessageIdentifier& message)
+{
+    return HandlesMessage(mask, message);
+}
+
 uint32_t Collider::ReportFlagsForMask(uint32_t mask)
 {
     if (HandlesMessage(mask, kStayContact))

@@ -89,6 +89,7 @@ public:
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
     void SetAutoSyncTransforms(bool sync) { m_AutoSyncTransforms = sync; }
     bool GetReuseCollisionCallbacks() const { return m_ReuseCollisionCallbacks; }
+    void SetReuseCollisionCallbacks(bool reuse) { m_ReuseCollisionCallbacks = reuse; }
     int32_t GetContactPairsMode() const { return m_ContactPairsMode; }
     int32_t GetBroadphaseType() const { return m_BroadphaseType; }
     const AABB& GetWorldBounds() const { return m_WorldBounds; }

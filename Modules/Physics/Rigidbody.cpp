@@ -501,7 +501,7 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
     if (m_Actor == nullptr)
         return;
     CompletePendingJobs();
-    if (m_PhysicsScene != nullptr && m_GameObject != nullptr && m_GameObject->WillHandleMessage(kStayTrigger))
+    if (m_PhysicsScene != nullptr && Collider::MaskHandles(mask, kStayTrigger))
         m_PhysicsScene->TrackStayPairsOfRigidbody(*this);
     const uint32_t report = Collider::ReportFlagsForMask(mask);
     ForEachShape([&](PxShape& shape) {

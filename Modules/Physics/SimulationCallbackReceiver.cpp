@@ -69,7 +69,7 @@ void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentif
 
 bool HandlesStay(const GameObject* gameObject)
 {
-    return gameObject != nullptr && const_cast<GameObject*>(gameObject)->WillHandleMessage(kStayTrigger);
+    return gameObject != nullptr && Collider::MaskHandles(gameObject->GetSupportedMessages(), kStayTrigger);
 }
 
 // Whether any game object that hears of the pair handles "OnTriggerStay".
