@@ -65,6 +65,12 @@ public:
 
     // Settings.
     const Vector3f& GetGravity() const { return m_Gravity; }
+    // Every physics scene falls with the new gravity.
+    void SetGravity(const Vector3f& gravity)
+    {
+        m_Gravity = gravity;
+        ApplyToScenes();
+    }
     float GetBounceThreshold() const { return m_BounceThreshold; }
     float GetSleepThreshold() const { return m_SleepThreshold; }
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
