@@ -102,6 +102,11 @@ PhysicsJoint* JointOf(int32_t instanceID)
 
 // ---- the receiver
 
+SimulationCallbackReceiver::SimulationCallbackReceiver(PhysicsScene& scene)
+    : m_Scene(scene), m_Points(scene.GetLabel())
+{
+}
+
 void SimulationCallbackReceiver::onConstraintBreak(PxConstraintInfo* constraints, PxU32 count)
 {
     for (PxU32 i = 0; i < count; ++i)
@@ -120,13 +125,12 @@ void SimulationCallbackReceiver::onContact(const PxContactPairHeader& header, co
         header.flags.isSet(PxContactPairHeaderFlag::eREMOVED_ACTOR_1))
         return;
     const Vector3f relativeVelocity = LinearVelocityOf(header.actors[0]) - LinearVelocityOf(header.actors[1]);
-    dynamic_array<PxContactPairPoint> buffer(kMemTempAlloc);
     for (PxU32 p = 0; p < count; ++p)
     {
         const PxContactPair& pair = pairs[p];
         if (pair.flags.isSet(PxContactPairFlag::eREMOVED_SHAPE_0) || pair.flags.isSet(PxContactPairFlag::eREMOVED_SHAPE_1))
             continue;
-        ContactReport* report = ZORVA_NEW(ContactReport, m_Scene.GetLabel())(m_Scene.GetLabel());
+        ContactReport* report = &m_Scene.QueueContactReport();
         report->events = uint32_t(pair.events.bits());
         for (int side = 0; side < 2; ++side)
         {
@@ -136,13 +140,13 @@ void SimulationCallbackReceiver::onContact(const PxContactPairHeader& header, co
         }
         if (pair.contactCount > 0)
         {
-            buffer.resize_uninitialized(pair.contactCount);
-            const PxU32 extracted = pair.extractContacts(buffer.data(), pair.contactCount);
+            m_Points.resize_uninitialized(pair.contactCount);
+            const PxU32 extracted = pair.extractContacts(m_Points.data(), pair.contactCount);
             const bool impulses = pair.flags.isSet(PxContactPairFlag::eINTERNAL_HAS_IMPULSES);
             report->points.reserve(extracted);
             for (PxU32 i = 0; i < extracted; ++i)
             {
-                const PxContactPairPoint& point = buffer[i];
+                const PxContactPairPoint& point = m_Points[i];
                 ContactPointRecord record;
                 record.thisCollider = report->colliders[0];
                 record.otherCollider = report->colliders[1];
@@ -155,7 +159,6 @@ void SimulationCallbackReceiver::onContact(const PxContactPairHeader& header, co
             }
         }
         report->relativeVelocity = relativeVelocity;
-        m_Scene.GetContactReports().push_back(report);
     }
 }
 
@@ -307,11 +310,35 @@ size_t TriggerPairMap::GetIndexedKeyCount(const Collider* collider) const
 
 // ---- the scene's pass
 
+ContactReport& PhysicsScene::QueueContactReport()
+{
+    ContactReport* report;
+    if (m_SpareContactReports.empty())
+        report = ZORVA_NEW(ContactReport, m_Label)(m_Label);
+    else
+    {
+        report = m_SpareContactReports.back();
+        m_SpareContactReports.pop_back();
+        // The points keep their room.
+        report->points.resize_uninitialized(0);
+        report->events = 0;
+        report->flipped = 0;
+        report->bodies[0] = report->bodies[1] = nullptr;
+        report->colliders[0] = report->colliders[1] = nullptr;
+        report->impulse = report->relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    m_ContactReports.push_back(report);
+    return *report;
+}
+
 void PhysicsScene::ClearReports()
 {
     for (ContactReport* report : m_ContactReports)
         ZORVA_DELETE(report, m_Label);
     m_ContactReports.clear_dealloc();
+    for (ContactReport* report : m_SpareContactReports)
+        ZORVA_DELETE(report, m_Label);
+    m_SpareContactReports.clear_dealloc();
     m_TriggerReports.clear_dealloc();
     m_BrokenJoints.clear_dealloc();
 }
@@ -392,9 +419,16 @@ void PhysicsScene::ProcessReports()
                 }
             }
         }
+        // The reports wait for the next step's contacts; spares beyond this step's count go, so one busy step
+        // keeps no memory for long.
+        while (m_SpareContactReports.size() > m_ContactReports.size())
+        {
+            ZORVA_DELETE(m_SpareContactReports.back(), m_Label);
+            m_SpareContactReports.pop_back();
+        }
         for (ContactReport* report : m_ContactReports)
-            ZORVA_DELETE(report, m_Label);
-        m_ContactReports.clear_dealloc();
+            m_SpareContactReports.push_back(report);
+        m_ContactReports.resize_uninitialized(0);
     }
 
     // Joint breaks: the forces are read before any script runs, then each active joint hears of its break, and

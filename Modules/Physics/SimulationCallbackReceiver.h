@@ -4,13 +4,14 @@
 // scripts' messages once the step is over.
 
 #include "PhysX/PxPhysics.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class PhysicsScene;
 
 class SimulationCallbackReceiver final : public physx::PxSimulationEventCallback
 {
 public:
-    explicit SimulationCallbackReceiver(PhysicsScene& scene) : m_Scene(scene) {}
+    explicit SimulationCallbackReceiver(PhysicsScene& scene);
 
     void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;
     void onWake(physx::PxActor**, physx::PxU32) override {}
@@ -22,4 +23,6 @@ public:
 
 private:
     PhysicsScene& m_Scene;
+    // The points of one pair as the kit extracts them.
+    dynamic_array<physx::PxContactPairPoint> m_Points;
 };

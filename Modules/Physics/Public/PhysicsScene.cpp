@@ -56,7 +56,7 @@ int PhysicsScene::GetTransformDepth(const Transform& transform)
 }
 
 PhysicsScene::PhysicsScene(MemLabelId label, PhysicsSceneHandle handle)
-    : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label), m_ContactReports(label), m_TriggerReports(label),
+    : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label), m_ContactReports(label), m_SpareContactReports(label), m_TriggerReports(label),
       m_BrokenJoints(label), m_StayPairs(label), m_OtherPairs(label)
 {
     m_Receiver = ZORVA_NEW(SimulationCallbackReceiver, label)(*this);

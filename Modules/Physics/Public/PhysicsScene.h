@@ -225,8 +225,11 @@ public:
     // The game object now handles "OnTriggerStay": the pairs of the collider or body move to the stay map.
     void TrackStayPairsOfCollider(const Collider& collider);
     void TrackStayPairsOfRigidbody(const PhysicsBody& body);
-    // Frees the queued reports unsent.
+    // Frees the queued reports unsent, and the spare ones.
     void ClearReports();
+    // A zeroed contact report queued at the end: one of an earlier step's when there is one, so a steady stream
+    // of contacts allocates nothing.
+    ContactReport& QueueContactReport();
 
     dynamic_array<ContactReport*>& GetContactReports() { return m_ContactReports; }
     dynamic_array<TriggerReport>& GetTriggerReports() { return m_TriggerReports; }
@@ -258,6 +261,7 @@ private:
 
     SimulationCallbackReceiver* m_Receiver = nullptr;
     dynamic_array<ContactReport*> m_ContactReports;
+    dynamic_array<ContactReport*> m_SpareContactReports;
     dynamic_array<TriggerReport> m_TriggerReports;
     dynamic_array<int32_t> m_BrokenJoints;
     TriggerPairMap m_StayPairs;
