@@ -9,12 +9,15 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simulationeventtest
@@ -46,9 +49,18 @@ inline void Note(const Component& receiver, const MessageIdentifier& message, co
     HeardLog().push_back({NameOf(&receiver), message.name, parameter, GetScriptCallRestrictions()});
 }
 
+// A component an enter message asks to destroy at once, as a script's DestroyImmediate would.
+inline Component*& DestroyedOnEnter()
+{
+    static Component* target = nullptr;
+    return target;
+}
+
 template <const MessageIdentifier* Message> void NoteCollider(Object* receiver, int, MessageData& data)
 {
     Note(*static_cast<Component*>(receiver), *Message, NameOf(static_cast<Component*>(data.GetData<Object*>())));
+    if (Message == &kEnterTrigger && DestroyedOnEnter() != nullptr)
+        DestroyObjectWithChecks(std::exchange(DestroyedOnEnter(), nullptr), false);
 }
 
 template <const MessageIdentifier* Message> void NoteReport(Object* receiver, int, MessageData& data)
@@ -277,10 +289,15 @@ TEST_F(SimulationEventTest, AColliderDestroyedFromEnterLastsThePassAndLeavesWith
         AddComponent<PhysicsEventWitness>(other.GetGameObject());
         Weightless(onBody ? other.GetGameObject() : trigger.GetGameObject());
         const uint32_t outside = GetScriptCallRestrictions();
+        const InstanceID otherID = other.GetInstanceID();
+        LogCapture log;
+        DestroyedOnEnter() = &other;
         Step();
         ASSERT_EQ(2u, HeardLog().size());
-        // A destroy asked for from the enter message is refused immediately: the collider outlives the pass.
+        // A destroy at once asked for from the enter message is refused: the collider outlives the pass.
         EXPECT_NE(0u, HeardLog()[0].restrictions & kForbidImmediateDestroy);
+        EXPECT_EQ(1, log.Count("Destroying components immediately is not permitted during physics trigger/contact"));
+        EXPECT_EQ(&other, Object::IDToPointer(otherID));
         EXPECT_EQ(outside, GetScriptCallRestrictions());
 
         // Destroyed after the pass, the collider leaves the simulation: its pair goes without an exit.
