@@ -425,8 +425,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page, panel, window and
             // data asset; the three quest cards, the quests window and the debug panel), and the skin samples' nine
             // (the equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the
-            // sprite and atlas-region attachers), the 2D physics sample's probe, the 3D physics sample's two, the tilemap sample's tile and probe,
-            // and the skeleton samples and the kit's run-time assets.
+            // sprite and atlas-region attachers), the 2D physics sample's probe, the 3D physics sample's two probes,
+            // the tilemap sample's tile and probe, and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
                       GetMonoManager()->GetScripts().size() == 340,
