@@ -142,8 +142,8 @@ ScriptingObjectPtr CreateScriptCollision(const ContactReport& report)
         return nullptr;
     FillScriptContacts(report, contacts);
 
-    ScriptingCollisionFields& fields = *reinterpret_cast<ScriptingCollisionFields*>(
-        reinterpret_cast<char*>(collision) + kScriptingObjectHeaderSize);
+    ScriptingCollisionFields& fields =
+        *reinterpret_cast<ScriptingCollisionFields*>(reinterpret_cast<char*>(collision) + kScriptingObjectHeaderSize);
     fields.relativeVelocity = report.relativeVelocity;
     fields.impulse = impulse;
     ScriptingObjectRef::Store(&fields.rigidbody,

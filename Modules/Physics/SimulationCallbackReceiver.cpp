@@ -102,8 +102,7 @@ PhysicsJoint* JointOf(int32_t instanceID)
 
 // ---- the receiver
 
-SimulationCallbackReceiver::SimulationCallbackReceiver(PhysicsScene& scene)
-    : m_Scene(scene), m_Points(scene.GetLabel())
+SimulationCallbackReceiver::SimulationCallbackReceiver(PhysicsScene& scene) : m_Scene(scene), m_Points(scene.GetLabel())
 {
 }
 
@@ -128,14 +127,15 @@ void SimulationCallbackReceiver::onContact(const PxContactPairHeader& header, co
     for (PxU32 p = 0; p < count; ++p)
     {
         const PxContactPair& pair = pairs[p];
-        if (pair.flags.isSet(PxContactPairFlag::eREMOVED_SHAPE_0) || pair.flags.isSet(PxContactPairFlag::eREMOVED_SHAPE_1))
+        if (pair.flags.isSet(PxContactPairFlag::eREMOVED_SHAPE_0) ||
+            pair.flags.isSet(PxContactPairFlag::eREMOVED_SHAPE_1))
             continue;
         ContactReport* report = &m_Scene.QueueContactReport();
         report->events = uint32_t(pair.events.bits());
         for (int side = 0; side < 2; ++side)
         {
-            report->bodies[side] = header.actors[side] != nullptr ? static_cast<PhysicsBody*>(header.actors[side]->userData)
-                                                                   : nullptr;
+            report->bodies[side] =
+                header.actors[side] != nullptr ? static_cast<PhysicsBody*>(header.actors[side]->userData) : nullptr;
             report->colliders[side] = ColliderOf(pair.shapes[side]);
         }
         if (pair.contactCount > 0)
@@ -240,7 +240,8 @@ void TriggerPairMap::Insert(const TriggerPairKey& key, Collider* trigger, Collid
     // A revived entry is listed already; its key stays once under each collider.
     if (listed)
         return;
-    auto list = [&](const Collider* collider) {
+    auto list = [&](const Collider* collider)
+    {
         auto found = m_Index.find(collider);
         if (found == m_Index.end())
             found = m_Index.insert(collider, dynamic_array<TriggerPairKey>(m_Label)).first;
@@ -393,9 +394,9 @@ void PhysicsScene::ProcessReports()
             for (int side = 0; side < 2; ++side)
             {
                 GameObject* bodyObject = GameObjectOfBody(report.bodies[side]);
-                targets[side] = bodyObject != nullptr                ? bodyObject
+                targets[side] = bodyObject != nullptr               ? bodyObject
                                 : report.colliders[side] != nullptr ? report.colliders[side]->GetGameObjectPtr()
-                                                                     : nullptr;
+                                                                    : nullptr;
             }
             const struct
             {

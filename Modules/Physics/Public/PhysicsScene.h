@@ -6,8 +6,8 @@
 
 #include "PhysX/PxPhysics.h"
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -140,10 +140,7 @@ struct TriggerPairEntry
 
 struct ColliderAddressHash
 {
-    size_t operator()(const Collider* collider) const
-    {
-        return size_t(uint32_t(uintptr_t(collider)) * 1419247029u);
-    }
+    size_t operator()(const Collider* collider) const { return size_t(uint32_t(uintptr_t(collider)) * 1419247029u); }
 };
 
 // The trigger pairs of one kind between steps. A removed entry counts as absent until the purge erases it; the
