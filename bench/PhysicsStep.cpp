@@ -49,6 +49,9 @@ physx::PxVec3 BoxPosition(int i)
 struct Counter final : physx::PxSimulationEventCallback
 {
     void onConstraintBreak(physx::PxConstraintInfo*, physx::PxU32) override {}
+    void onWake(physx::PxActor**, physx::PxU32) override {}
+    void onSleep(physx::PxActor**, physx::PxU32) override {}
+    void onAdvance(const physx::PxRigidActor* const*, const physx::PxTransform*, physx::PxU32) override {}
     void onContact(const physx::PxContactPairHeader&, const physx::PxContactPair* pairs, physx::PxU32 count) override
     {
         for (physx::PxU32 i = 0; i < count; ++i)

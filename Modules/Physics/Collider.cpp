@@ -131,6 +131,11 @@ uint32_t Collider::GameObjectMessageMask() const
     return m_GameObject != nullptr ? m_GameObject->GetSupportedMessages() : 0;
 }
 
+bool Collider::MaskHandles(uint32_t mask, const MessageIdentifier& message)
+{
+    return HandlesMessage(mask, message);
+}
+
 uint32_t Collider::ReportFlagsForMask(uint32_t mask)
 {
     if (HandlesMessage(mask, kStayContact))
@@ -186,6 +191,8 @@ void Collider::Deactivate(int operation)
     (void)operation;
     if (m_Registered)
         Register(false);
+    if (m_PhysicsScene != nullptr)
+        m_PhysicsScene->ForgetPairsOfCollider(*this);
     DestroyShape();
 }
 
@@ -388,6 +395,8 @@ void Collider::SupportedMessagesDidChange(uint32_t mask)
     // A body's colliders take their report bits from the body.
     if (m_Shape == nullptr || GetAttachedRigidbody() != nullptr)
         return;
+    if (m_PhysicsScene != nullptr && HandlesMessage(mask, kStayTrigger))
+        m_PhysicsScene->TrackStayPairsOfCollider(*this);
     PxFilterData data = m_Shape->getSimulationFilterData();
     data.word0 = ReportFlagsForMask(mask) | (data.word0 & PhysicsFilterWords::kLayerMask);
     m_Shape->setSimulationFilterData(data);
@@ -494,6 +503,8 @@ void Collider::DestroyShape()
         if (IVehicles* vehicles = GetIVehicles())
             vehicles->ForgetWheelCollider(*this);
         PxRigidActor* actor = m_Shape->getActor();
+        // A detached shape may still be named in the kit's lost reports; this collider is no longer behind it.
+        m_Shape->userData = nullptr;
         if (actor->userData != nullptr)
             actor->detachShape(*m_Shape, true);
         else

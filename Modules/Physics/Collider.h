@@ -107,6 +107,8 @@ public:
 
     // The report bits of filter word 0 for a game object's message mask.
     static uint32_t ReportFlagsForMask(uint32_t mask);
+    // Whether a game object's message mask holds the message.
+    static bool MaskHandles(uint32_t mask, const MessageIdentifier& message);
 
 protected:
     void CreateShapeAndAttach(const physx::PxGeometry& geometry, PhysicsBody* ignoredBody);

@@ -65,6 +65,12 @@ public:
 
     // Settings.
     const Vector3f& GetGravity() const { return m_Gravity; }
+    // Every physics scene falls with the new gravity.
+    void SetGravity(const Vector3f& gravity)
+    {
+        m_Gravity = gravity;
+        ApplyToScenes();
+    }
     float GetBounceThreshold() const { return m_BounceThreshold; }
     float GetSleepThreshold() const { return m_SleepThreshold; }
     float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
@@ -89,6 +95,7 @@ public:
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
     void SetAutoSyncTransforms(bool sync) { m_AutoSyncTransforms = sync; }
     bool GetReuseCollisionCallbacks() const { return m_ReuseCollisionCallbacks; }
+    void SetReuseCollisionCallbacks(bool reuse) { m_ReuseCollisionCallbacks = reuse; }
     int32_t GetContactPairsMode() const { return m_ContactPairsMode; }
     int32_t GetBroadphaseType() const { return m_BroadphaseType; }
     const AABB& GetWorldBounds() const { return m_WorldBounds; }

@@ -152,7 +152,8 @@ void PhysicsManager::Simulate(PhysicsSceneHandle handle, float step)
     }
     WriteBack(*scene);
     ClearOwnTransformChanges();
-    // Contact and trigger reports reach scripts with the collision messages; until then they go unread.
+    // Scripts hear of the step's contacts while the scene still refuses another step.
+    scene->ProcessReports();
     scene->m_Simulating = false;
 }
 

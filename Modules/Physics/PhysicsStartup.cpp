@@ -4,6 +4,7 @@
 #include "Modules/Physics/Collider.h"
 #include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsModule.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "PhysX/PxPvd.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -73,8 +74,10 @@ void AfterSceneTeardown(ZorvaScene*)
     RecreateEmptyPhysicsScenes();
 }
 
-// The reusable script-side collision object comes with the collision messages; there is nothing to release yet.
-void BeforeDomainUnload() {}
+void BeforeDomainUnload()
+{
+    ReleaseScriptCollisionCache();
+}
 
 Transform* TransformOf(const TransformAccess& access)
 {
@@ -252,6 +255,7 @@ void StartPhysicsModule()
             callbacks.beforeDomainUnload.Register(&BeforeDomainUnload);
     }
     statics.moduleStarted = true;
+    PublishPhysicsModule();
     // Until a manager says otherwise, kit messages are reported, as a new manager's flag says.
     PhysicsKitErrorGate& gate = GetPhysicsKitErrorGate();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -269,6 +273,7 @@ void StopPhysicsModule()
         return;
     statics->moduleStarted = false;
     GetPhysicsKitErrorGate().moduleStarted = false;
+    UnpublishPhysicsModule();
     BeforeDomainUnload();
     if (sdk->physics != nullptr)
     {

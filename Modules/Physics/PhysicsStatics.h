@@ -7,6 +7,7 @@
 #include "Modules/Physics/PhysXGlue.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -47,6 +48,12 @@ struct PhysicsStatics
     // The bodies whose transforms report moves, by transform.
     dynamic_array<std::pair<const Transform*, PhysicsBody*>> bodies;
     bool moduleStarted = false;
+    // The collision messages' reused script collision and contact array, and the two classes, found once per
+    // script domain.
+    ScriptingGCHandle reusedCollision;
+    ScriptingGCHandle reusedContacts;
+    ScriptingClassPtr collisionClass = nullptr;
+    ScriptingClassPtr contactPointClass = nullptr;
     core::string visualDebuggerHost = "127.0.0.1";
 
     TransformChangeSystemHandle colliderChangeS = -1;

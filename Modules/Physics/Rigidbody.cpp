@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Interfaces/IVehicles.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -286,6 +287,8 @@ void Rigidbody::ReleaseActor(bool reattach)
 {
     CompletePendingJobs();
     std::vector<Collider*> colliders;
+    if (m_Actor != nullptr && m_PhysicsScene != nullptr)
+        m_PhysicsScene->ForgetPairsOfRigidbody(*this);
     if (m_Actor != nullptr)
     {
         ForEachShape([&](PxShape& shape) {
@@ -498,6 +501,8 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
     if (m_Actor == nullptr)
         return;
     CompletePendingJobs();
+    if (m_PhysicsScene != nullptr && Collider::MaskHandles(mask, kStayTrigger))
+        m_PhysicsScene->TrackStayPairsOfRigidbody(*this);
     const uint32_t report = Collider::ReportFlagsForMask(mask);
     ForEachShape([&](PxShape& shape) {
         PxFilterData data = shape.getSimulationFilterData();

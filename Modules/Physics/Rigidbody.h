@@ -140,6 +140,7 @@ public:
     bool GetDetectCollisions() const override { return m_DetectCollisions; }
     void UpdateMassProperties() override { UpdateMassDistribution(); }
     void MarkVehicleDirty() override;
+    Component* GetBodyComponent() const override { return const_cast<Rigidbody*>(this); }
 
     // Unit length within 0.01, all components finite.
     static bool IsUnitQuaternion(const Quaternionf& q);

@@ -411,7 +411,9 @@ struct PxContactPairFlag
     enum Enum
     {
         eREMOVED_SHAPE_0 = 1,
-        eREMOVED_SHAPE_1 = 2
+        eREMOVED_SHAPE_1 = 2,
+        // The points carry the impulses the solver applied.
+        eINTERNAL_HAS_IMPULSES = 16
     };
 };
 typedef PxFlags<PxContactPairFlag::Enum, PxU16> PxContactPairFlags;
@@ -427,9 +429,21 @@ struct PxContactPair
     PxU32 extractContacts(PxContactPairPoint* buffer, PxU32 size) const;
 };
 
+struct PxContactPairHeaderFlag
+{
+    enum Enum
+    {
+        eREMOVED_ACTOR_0 = 1,
+        eREMOVED_ACTOR_1 = 2
+    };
+};
+typedef PxFlags<PxContactPairHeaderFlag::Enum, PxU16> PxContactPairHeaderFlags;
+
 struct PxContactPairHeader
 {
+    // A removed actor's pointer may be named, never followed.
     PxRigidActor* actors[2] = {nullptr, nullptr};
+    PxContactPairHeaderFlags flags;
 };
 
 struct PxTriggerPairFlag
@@ -453,9 +467,23 @@ struct PxTriggerPair
     PxTriggerPairFlags flags;
 };
 
+class PxConstraint;
+
+// A joint of the kit's extensions: what the break report hands back names it, and its user data names the
+// engine's joint.
+class PxJoint
+{
+public:
+    virtual ~PxJoint() {}
+    void* userData = nullptr;
+};
+
 struct PxConstraintInfo
 {
+    PxConstraint* constraint = nullptr;
+    // The joint that owns the constraint.
     void* externalReference = nullptr;
+    PxU32 type = 0;
 };
 
 class PxSimulationEventCallback
@@ -463,8 +491,11 @@ class PxSimulationEventCallback
 public:
     virtual ~PxSimulationEventCallback() {}
     virtual void onConstraintBreak(PxConstraintInfo* constraints, PxU32 count) = 0;
+    virtual void onWake(PxActor** actors, PxU32 count) = 0;
+    virtual void onSleep(PxActor** actors, PxU32 count) = 0;
     virtual void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, PxU32 count) = 0;
     virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
+    virtual void onAdvance(const PxRigidActor* const* bodies, const PxTransform* poses, PxU32 count) = 0;
 };
 
 // ---- scene queries

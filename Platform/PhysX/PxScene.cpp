@@ -392,7 +392,7 @@ void Scene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     if (core.scene != this)
         return;
     for (int i = 0; i < core.shapes.size(); ++i)
-        OnShapeGone(*core.shapes[i], true);
+        OnShapeGone(*core.shapes[i], true, true);
     core.RemoveFromWorld();
     core.scene = nullptr;
     (core.dynamic ? m_Dynamics : m_Statics).remove(&core);
@@ -484,7 +484,7 @@ bool Scene::FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) c
     return !flags.isSet(PxFilterFlag::eKILL) && !flags.isSet(PxFilterFlag::eSUPPRESS);
 }
 
-void Scene::OnShapeGone(Shape& shape, bool released)
+void Scene::OnShapeGone(Shape& shape, bool released, bool actorRemoved)
 {
     for (int i = m_Touching.size() - 1; i >= 0; --i)
     {
@@ -492,17 +492,20 @@ void Scene::OnShapeGone(Shape& shape, bool released)
         const int side = record.shapes[0] == &shape ? 0 : record.shapes[1] == &shape ? 1 : -1;
         if (side < 0)
             continue;
-        if (released)
-            record.removedFlags |= PxU16(side == 0 ? 1 : 2);
         m_Gone.push_back(record);
         m_Touching.removeAtIndex(i);
     }
-    // A released shape's pointer may be named in a lost report, never followed.
-    if (released)
+    // A released shape's (or removed actor's) pointer may be named in a lost report, never followed.
+    if (released || actorRemoved)
         for (int i = 0; i < m_Gone.size(); ++i)
             for (int s = 0; s < 2; ++s)
                 if (m_Gone[i].shapes[s] == &shape)
-                    m_Gone[i].removedFlags |= PxU16(s == 0 ? 1 : 2);
+                {
+                    if (released)
+                        m_Gone[i].removedFlags |= PxU16(s == 0 ? 1 : 2);
+                    if (actorRemoved)
+                        m_Gone[i].removedActors |= PxU16(s == 0 ? 1 : 2);
+                }
 }
 
 bool Scene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
@@ -661,6 +664,7 @@ void Scene::BuildEvents()
         pair.flags = PxContactPairFlags(record.removedFlags, 0);
         if (event != PxPairFlag::eNOTIFY_TOUCH_LOST && record.pairFlags.isSet(PxPairFlag::eNOTIFY_CONTACT_POINTS))
         {
+            pair.flags |= PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
             pair.contactCount = PxU32(record.pointCount);
             // The pointer is fixed once every point is in.
             pair.points = reinterpret_cast<const PxContactPairPoint*>(uintptr_t(record.firstPoint));
@@ -668,6 +672,7 @@ void Scene::BuildEvents()
         PxContactPairHeader header;
         header.actors[0] = record.actors[0];
         header.actors[1] = record.actors[1];
+        header.flags = PxContactPairHeaderFlags(record.removedActors, 0);
         m_ContactEvents.push_back(pair);
         m_ContactHeaders.push_back(header);
     };

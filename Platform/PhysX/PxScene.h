@@ -37,6 +37,8 @@ struct PairRecord
     int firstPoint = 0;
     int pointCount = 0;
     PxU16 removedFlags = 0;
+    // Sides whose actor left the scene.
+    PxU16 removedActors = 0;
 };
 
 class PvdSceneClient final : public PxPvdSceneClient
@@ -102,7 +104,7 @@ public:
     // The filter shader for one shape pair: false when it kills or suppresses the pair.
     bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const;
     bool ActorsMayPair(const ActorCore& a, const ActorCore& b) const;
-    void OnShapeGone(Shape& shape, bool released);
+    void OnShapeGone(Shape& shape, bool released, bool actorRemoved = false);
     void RunStep();
     void MarkStepDone() { m_StepDone.store(true, std::memory_order_release); }
 

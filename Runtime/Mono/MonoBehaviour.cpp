@@ -9,6 +9,7 @@
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -83,7 +85,7 @@ ScriptingObjectPtr ArgumentOf(MonoBehaviour& behaviour, const MessageData& data)
     }
     if (data.type == &NonObjectTypes::MonoObject)
         return data.scriptingObject;
-    // The 2D module turns its records into script collisions; 3D records reach scripts with the 3D contacts.
+    // The physics modules turn their records into script collisions.
     if (data.type == &NonObjectTypes::Collision2D)
     {
         IPhysics2D* physics = GetIPhysics2D();
@@ -91,10 +93,15 @@ ScriptingObjectPtr ArgumentOf(MonoBehaviour& behaviour, const MessageData& data)
         return physics != nullptr && record != nullptr ? physics->GetScriptCollision2D(*record) : nullptr;
     }
     if (data.type == &NonObjectTypes::Collision)
-        return nullptr;
+    {
+        IPhysics* physics = GetIPhysics();
+        const ContactReport* report = data.GetData<const ContactReport*>();
+        return physics != nullptr && report != nullptr ? physics->CreateScriptCollision(*report) : nullptr;
+    }
     Object* object = data.GetData<Object*>();
     (void)behaviour;
-    return object != nullptr ? object->GetScriptingHandle().Resolve() : nullptr;
+    // A trigger's collider may not have met scripts before.
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
 bool CanDispatchScriptMessage(Object* receiver, int messageID)

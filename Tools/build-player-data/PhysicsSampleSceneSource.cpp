@@ -93,10 +93,11 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
 {
     namespace scene = physics_sample_scene;
     MonoScript* probeScript = FindScript(scripts, "Sample.PhysicsProbe");
-    if (probeScript == nullptr || flatShader == nullptr)
+    MonoScript* triggerScript = FindScript(scripts, "Sample.PhysicsTriggerProbe");
+    if (probeScript == nullptr || triggerScript == nullptr || flatShader == nullptr)
     {
-        error = probeScript == nullptr ? "no probe script for the 3D physics sample"
-                                       : "no flat shader for the 3D physics sample";
+        error = flatShader == nullptr ? "no flat shader for the 3D physics sample"
+                                      : "no probe script for the 3D physics sample";
         return false;
     }
     GameObject& cameraObject = CreateGameObject("Physics3D_Camera", "Transform", nullptr);
@@ -138,14 +139,27 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
     Mesh* cube = MakeCubeMesh(objects, made);
     Material* groundMaterial = MakeFlatMaterial(*flatShader, "Physics3D_Ground", scene::kGroundColor, objects, made);
     Material* cubeMaterial = MakeFlatMaterial(*flatShader, "Physics3D_CubeColour", scene::kCubeColor, objects, made);
+    Material* triggerMaterial =
+        MakeFlatMaterial(*flatShader, "Physics3D_TriggerColour", scene::kTriggerColor, objects, made);
     const Vector3f groundSize(scene::kGroundSize[0], scene::kGroundSize[1], scene::kGroundSize[2]);
-    if (AddBox("Physics3D_Ground", Vector3f(0.0f, -0.5f * groundSize.y, 0.0f), groundSize, *cube, *groundMaterial,
+    if (AddBox(scene::kGroundName, Vector3f(0.0f, -0.5f * groundSize.y, 0.0f), groundSize, *cube, *groundMaterial,
                objects) == nullptr)
     {
         error = "cannot add the 3D physics sample's ground";
         return false;
     }
-    GameObject* box = AddBox("Physics3D_Cube", Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
+    GameObject* plate = AddBox("Physics3D_Trigger",
+                               Vector3f(scene::kTriggerCentre[0], scene::kTriggerCentre[1], scene::kTriggerCentre[2]),
+                               Vector3f(scene::kTriggerSize[0], scene::kTriggerSize[1], scene::kTriggerSize[2]), *cube,
+                               *triggerMaterial, objects);
+    if (plate == nullptr || AddScript<ZorvaEngine::MonoBehaviour>(*plate, *triggerScript, objects, error) == nullptr)
+    {
+        if (error.empty())
+            error = "cannot add the 3D physics sample's trigger";
+        return false;
+    }
+    plate->QueryComponent<BoxCollider>()->SetIsTrigger(true);
+    GameObject* box = AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
                              Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial,
                              objects);
     auto* body = box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr))

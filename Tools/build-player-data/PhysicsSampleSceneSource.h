@@ -1,8 +1,10 @@
 #pragma once
 // The 3D physics sample's scene ("Assets/Scenes/Physics3D.zorva"): a perspective camera and a directional light,
-// a static box ground and above it a cube with a rigid body and a box collider, both in flat colours. The cube
+// a static box ground and above it a cube with a rigid body and a box collider, all in flat colours. The cube
 // carries the probe script (Sample.PhysicsProbe), which counts its fixed updates and logs the count with the
-// step's length and the cube's height, so that a run of the player shows the cube falling and coming to rest.
+// step's length and the cube's height, and logs the collisions it enters and stays in, so that a run of the
+// player shows the cube falling, landing and coming to rest. Between the two hangs a thin trigger plate that the
+// cube falls through, whose script (Sample.PhysicsTriggerProbe) logs the cube entering and leaving it.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -27,6 +29,10 @@ constexpr float kCubeStart[3] = {0.0f, 3.0f, 0.0f};
 constexpr float kCubeSize = 1.0f;
 constexpr float kCubeRestY = 0.5f;
 constexpr float kCubeColor[3] = {0.9f, 0.35f, 0.1f};
+// The trigger plate: the falling cube is wholly through it before it lands.
+constexpr float kTriggerCentre[3] = {0.0f, 1.75f, 0.0f};
+constexpr float kTriggerSize[3] = {2.0f, 0.3f, 2.0f};
+constexpr float kTriggerColor[3] = {0.25f, 0.45f, 0.85f};
 constexpr float kGroundColor[3] = {0.3f, 0.55f, 0.35f};
 // "Unlit-Color.shader" in the built-in resources.
 constexpr int64_t kFlatShaderFileID = 7005;
@@ -35,6 +41,12 @@ constexpr int64_t kFlatShaderFileID = 7005;
 constexpr const char* kProbeLine = "PhysicsProbe: fixed update ";
 constexpr const char* kProbeStep = " step ";
 constexpr const char* kProbeHeight = " y ";
+// The probes' collision and trigger lines: the message, the other collider's game object, then for collisions
+// " contacts " and the contact count.
+constexpr const char* kProbeCollision = "PhysicsProbe: ";
+constexpr const char* kTriggerProbe = "PhysicsTriggerProbe: ";
+constexpr const char* kGroundName = "Physics3D_Ground";
+constexpr const char* kCubeName = "Physics3D_Cube";
 } // namespace physics_sample_scene
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat

@@ -2,6 +2,7 @@
 
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/SimulationCallbackReceiver.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -55,13 +56,17 @@ int PhysicsScene::GetTransformDepth(const Transform& transform)
 }
 
 PhysicsScene::PhysicsScene(MemLabelId label, PhysicsSceneHandle handle)
-    : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label)
+    : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label), m_ContactReports(label), m_SpareContactReports(label), m_TriggerReports(label),
+      m_BrokenJoints(label), m_StayPairs(label), m_OtherPairs(label)
 {
+    m_Receiver = ZORVA_NEW(SimulationCallbackReceiver, label)(*this);
 }
 
 PhysicsScene::~PhysicsScene()
 {
     Destroy();
+    ClearReports();
+    ZORVA_DELETE(m_Receiver, m_Label);
     for (IntrusiveList<PhysicsBody>& list : m_DepthLists)
         list.clear();
 }
@@ -96,6 +101,7 @@ void PhysicsScene::Create()
     PxSceneDesc desc(physics->getTolerancesScale());
     desc.gravity = PxVec3(gravity.x, gravity.y, gravity.z);
     desc.filterShader = &FilterShader;
+    desc.simulationEventCallback = m_Receiver;
     desc.cpuDispatcher = &GetPhysicsSDK().dispatcher;
     desc.broadPhaseType = broadphase == 1 ? PxBroadPhaseType::eMBP : PxBroadPhaseType::eSAP;
     desc.flags = PxSceneFlags(PxSceneFlag::eENABLE_PCM) | PxSceneFlag::eENABLE_CCD;
@@ -153,6 +159,10 @@ void PhysicsScene::Destroy()
     }
     m_InterpolationList.clear();
     m_InterpolationCount = 0;
+    // The pairs and reports named the kit scene's shapes.
+    ClearReports();
+    m_StayPairs.Clear();
+    m_OtherPairs.Clear();
 }
 
 bool PhysicsScene::IsEmpty() const

@@ -39,6 +39,9 @@ struct Events final : PxSimulationEventCallback
         PxContactPairPoint first;
     };
     void onConstraintBreak(PxConstraintInfo*, PxU32) override {}
+    void onWake(PxActor**, PxU32) override {}
+    void onSleep(PxActor**, PxU32) override {}
+    void onAdvance(const PxRigidActor* const*, const PxTransform*, PxU32) override {}
     void onContact(const PxContactPairHeader&, const PxContactPair* pairs, PxU32 count) override
     {
         for (PxU32 i = 0; i < count; ++i)

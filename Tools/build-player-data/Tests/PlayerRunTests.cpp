@@ -425,11 +425,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page, panel, window and
             // data asset; the three quest cards, the quests window and the debug panel), and the skin samples' nine
             // (the equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the
-            // sprite and atlas-region attachers), the 2D physics sample's probe, the tilemap sample's tile and probe,
-            // and the skeleton samples and the kit's run-time assets.
+            // sprite and atlas-region attachers), the 2D physics sample's probe, the 3D physics sample's two probes,
+            // the tilemap sample's tile and probe, and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 339,
+                      GetMonoManager()->GetScripts().size() == 340,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
@@ -2429,7 +2429,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 
 // The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts
-// one fixed update of 0.02 s for each fixed step the game time holds. The 30 frames span 2.9 s (the first frame
+// one fixed update of 0.02 s for each fixed step the game time holds, and hears of the trigger and the ground. The 30 frames span 2.9 s (the first frame
 // is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates. By then the cube has fallen
 // onto the ground and rests there: its height is the ground's top plus half its size, and the last frame shows
 // its colour where it rests.
@@ -2463,6 +2463,27 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     EXPECT_EQ(146, count);
     EXPECT_NEAR(kCubeRestY, lastY, 0.01);
 
+    // The cube falls through the trigger plate, entering and leaving it once, before it lands: one collision
+    // enter naming the ground, then a stay after every later fixed update, each with the box's four contacts.
+    const auto occurrences = [&](const std::string& text, size_t from) {
+        int n = 0;
+        for (size_t at = output.find(text, from); at != std::string::npos; at = output.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string entered = std::string(kTriggerProbe) + "OnTriggerEnter " + kCubeName + "\n";
+    const std::string left = std::string(kTriggerProbe) + "OnTriggerExit " + kCubeName + "\n";
+    const std::string landed = std::string(kProbeCollision) + "OnCollisionEnter " + kGroundName + " contacts 4\n";
+    const std::string stays = std::string(kProbeCollision) + "OnCollisionStay " + kGroundName + " contacts 4\n";
+    EXPECT_EQ(1, occurrences(entered, 0));
+    EXPECT_EQ(1, occurrences(left, 0));
+    EXPECT_EQ(1, occurrences(landed, 0));
+    EXPECT_LT(output.find(entered), output.find(left));
+    ASSERT_LT(output.find(left), output.find(landed));
+    const size_t landing = output.find(landed);
+    EXPECT_EQ(occurrences(kProbeLine, landing), occurrences(stays, landing));
+    EXPECT_EQ(occurrences(std::string(kProbeCollision) + "OnCollision", 0), occurrences(stays, 0) + 1);
+
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
@@ -2481,6 +2502,9 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     };
     EXPECT_TRUE(shows(width / 2, row, kCubeColor)) << row;
     EXPECT_TRUE(shows(width / 10, row, kGroundColor)) << "the ground beside the cube";
+    // The trigger plate above the resting cube.
+    const double plateY = (kTriggerCentre[1] - kCameraPosition[1]) / (kTriggerCentre[2] - kCameraPosition[2]) / slope;
+    EXPECT_TRUE(shows(width / 2, uint32_t(height * (0.5 - 0.5 * plateY)), kTriggerColor)) << "the trigger plate";
     EXPECT_FALSE(shows(width / 2, height / 10, kCubeColor)) << "the background high above";
     EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
     std::istringstream lines(output);

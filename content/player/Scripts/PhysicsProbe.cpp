@@ -1,18 +1,28 @@
-// The 3D physics sample's probe on the falling cube: it counts its fixed updates and logs the count with the
-// step's length and the height of the cube's rigid body, so that a run of the player shows how many fixed steps
-// the game time held, how long each was and where the cube came to rest.
+// The 3D physics sample's probes. On the falling cube, one counts its fixed updates and logs the count with the
+// step's length and the height of the cube's rigid body, and logs each collision it enters or stays in with the
+// other collider's name and the contact count, so that a run of the player shows how many fixed steps the game
+// time held, how long each was, when the cube landed and where it came to rest. On the trigger box the cube
+// falls through, the other logs what enters and leaves it.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Sample
 {
+inline std::string PhysicsSampleNameOf(ZorvaEngine::Component* component)
+{
+    Tarvik::String* name = component != nullptr ? component->get_name() : nullptr;
+    return name != nullptr ? name->ToUtf8() : std::string("(none)");
+}
+
 class PhysicsProbe : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(PhysicsProbe, ZorvaEngine::MonoBehaviour)
@@ -31,10 +41,50 @@ public:
                       double(ZorvaEngine::Time::get_deltaTime()), double(body->get_position().y));
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
     }
+    void OnCollisionEnter(ZorvaEngine::Collision* collision) { LogCollision("OnCollisionEnter", collision); }
+    void OnCollisionStay(ZorvaEngine::Collision* collision) { LogCollision("OnCollisionStay", collision); }
+
+private:
+    void LogCollision(const char* message, ZorvaEngine::Collision* collision)
+    {
+        if (collision == nullptr)
+            return;
+        char text[160];
+        std::snprintf(text, sizeof(text), "PhysicsProbe: %s %s contacts %d", message,
+                      PhysicsSampleNameOf(collision->get_collider()).c_str(), int(collision->get_contactCount()));
+        ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
+    }
+};
+
+// The collider arrives as an object: scripts have no collider class of their own yet.
+class PhysicsTriggerProbe : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(PhysicsTriggerProbe, ZorvaEngine::MonoBehaviour)
+
+public:
+    void OnTriggerEnter(Tarvik::Object* other) { Log("OnTriggerEnter", other); }
+    void OnTriggerExit(Tarvik::Object* other) { Log("OnTriggerExit", other); }
+
+private:
+    void Log(const char* message, Tarvik::Object* other)
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "PhysicsTriggerProbe: %s %s", message,
+                      PhysicsSampleNameOf(Tarvik::As<ZorvaEngine::Component>(other)).c_str());
+        ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
+    }
 };
 } // namespace Sample
 
 TARVIK_REGISTER(Sample::PhysicsProbe, "SampleScripts.dll", "Sample", "PhysicsProbe")
 {
     r.Method("FixedUpdate", &Sample::PhysicsProbe::FixedUpdate);
+    r.Method("OnCollisionEnter", &Sample::PhysicsProbe::OnCollisionEnter);
+    r.Method("OnCollisionStay", &Sample::PhysicsProbe::OnCollisionStay);
+}
+
+TARVIK_REGISTER(Sample::PhysicsTriggerProbe, "SampleScripts.dll", "Sample", "PhysicsTriggerProbe")
+{
+    r.Method("OnTriggerEnter", &Sample::PhysicsTriggerProbe::OnTriggerEnter);
+    r.Method("OnTriggerExit", &Sample::PhysicsTriggerProbe::OnTriggerExit);
 }

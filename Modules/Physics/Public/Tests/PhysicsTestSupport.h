@@ -46,6 +46,7 @@ public:
     bool GetDetectCollisions() const override { return detectCollisions; }
     void UpdateMassProperties() override { ++massUpdates; }
     void MarkVehicleDirty() override {}
+    Component* GetBodyComponent() const override { return nullptr; }
 
     int interpolation = 0;
     int synced = 0, moved = 0, turned = 0;
