@@ -39,6 +39,9 @@ public:
     // material gets the heightmap texture and instancing on.
     void Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced = false);
     bool IsInstanced() const { return m_Instanced; }
+    // Neighbours changed: the normal map's borders are made again.
+    void MarkNormalMapDirty() { m_NormalMapDirty = true; }
+    bool IsNormalMapDirty() const { return m_NormalMapDirty; }
 
     int GetPassCount() const { return int(m_PassMaterials.size()); }
     Material* GetPassMaterial(int pass) const;
@@ -51,6 +54,7 @@ private:
     dynamic_array<PPtr<Material>> m_PassMaterials;
     PPtr<Material> m_BasemapMaterial;
     bool m_Instanced = false;
+    bool m_NormalMapDirty = false;
 
     void UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged);
     void UpdateInstancing(TerrainData* data, bool drawInstanced);

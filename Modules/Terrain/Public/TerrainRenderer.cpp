@@ -9,6 +9,7 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -638,6 +639,22 @@ void TerrainRenderer::FillPatchBounds(const TerrainBatchedPatches& batched, AABB
         for (const auto& list : set)
             for (const QuadTreeNode* node : list)
                 *bounds++ = node->bounds;
+}
+
+void TerrainRenderer::FillCullingItems(const TerrainBatchedPatches& batched, int32_t layer,
+                                       uint32_t shadowCastingMode, SceneNode* nodes, AABB* bounds)
+{
+    FillPatchBounds(batched, bounds);
+    for (int set = 0; set < TerrainBatchedPatches::kSetCount; ++set)
+        for (const auto& list : batched.lists[set])
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                SceneNode& node = *nodes++;
+                node = SceneNode();
+                node.renderer = batched.renderers[set];
+                node.layer = uint32_t(layer);
+                node.flags = (shadowCastingMode << kSceneNodeShadowCastingShift) & kSceneNodeShadowCastingMask;
+            }
 }
 
 void TerrainRenderer::BuildInstanceData(const TerrainBatchedPatches& batched, const uint32_t* visible,

@@ -25,6 +25,7 @@ class MeshVertexFormat;
 class QuadTreeBatchedNodeRenderer;
 class SharedMeshData;
 struct Plane;
+struct SceneNode;
 class TerrainPatchGeometry;
 class TerrainRenderer;
 
@@ -143,6 +144,8 @@ public:
     TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
+    // `side` is a TerrainTile side.
+    TerrainRenderer* GetNeighbor(int side) const { return m_Neighbors[side]; }
     void SetPosition(const Vector3f& position);
     void RebuildTree();
     // New heights: errors read again, vertices rebuilt on their next draw.
@@ -168,6 +171,10 @@ public:
     static int CountPatches(const TerrainBatchedPatches& batched);
     // The world bounds of every listed patch in culling-index order; `bounds` holds CountPatches entries.
     static void FillPatchBounds(const TerrainBatchedPatches& batched, AABB* bounds);
+    // As FillPatchBounds, with a culling item per patch: its set's batched renderer, the layer and the shadow
+    // casting mode.
+    static void FillCullingItems(const TerrainBatchedPatches& batched, int32_t layer, uint32_t shadowCastingMode,
+                                 SceneNode* nodes, AABB* bounds);
     // After culling: per list set with a visible patch, its instance data (null for a set with none).
     // `receives` (may be null) is the second test of a visible patch's bounds.
     typedef bool (*PatchBoundsTest)(void* userData, const AABB& bounds);
