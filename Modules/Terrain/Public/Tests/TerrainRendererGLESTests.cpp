@@ -5,17 +5,20 @@
 
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
+#include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
@@ -363,6 +366,83 @@ TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)
         EXPECT_EQ(0, NearestLayer(pixel)) << foot.first << ", " << foot.second;
         EXPECT_GT(pixel[1], 100) << "lit";
     }
+}
+
+TEST_F(TerrainSplatGLESTest, ATerrainInTheSceneLooksTheSameDrawnInstancedThroughTheCamera)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    // The heightmap texture is filled by a blit, which draws a quad of the static vertex formats.
+    m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+    ResolveStaticMeshVertexFormats();
+    m_Time->Update();
+    MakeLight(1, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 50, 0),
+              EulerToQuaternion(Vector3f(float(M_PI) / 2.0f, 0.0f, 0.0f)));
+    GameObject& go = NewGameObject("Terrain");
+    m_GameObjects.push_back(&go);
+    Terrain& terrain = AddComponent<Terrain>(go);
+    terrain.SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+    terrain.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+    // Every patch at full detail, the basemap never used.
+    terrain.m_HeightmapPixelError = 0.001f;
+    terrain.m_SplatMapDistance = 1e6f;
+    // From above the middle, and from the front (x 48..80 and y -8..24 over 64 pixels).
+    Camera& above = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    Camera& front = View(Vector3f(64.0f, 8.0f, -50.0f), 16.0f, false);
+    struct Views
+    {
+        std::vector<Pixel> above, front;
+    };
+    auto frame = [&](size_t expectedPatchRenderers) {
+        Views views;
+        views.above = Render(above);
+        EXPECT_EQ(expectedPatchRenderers > 0, GetRendererScene().GetIntermediateRenderers().GetCount() > 0);
+        GetRendererScene().ClearIntermediateRenderers();
+        views.front = Render(front);
+        GetRendererScene().ClearIntermediateRenderers();
+        return views;
+    };
+    const Views plain = frame(1);
+    terrain.SetDrawInstanced(true);
+    ASSERT_TRUE(terrain.GetMaterialSet()->IsInstanced());
+    // Instanced patches are no intermediate renderers: they reach the queue as the terrain's own nodes.
+    const Views instanced = frame(0);
+
+    // The layers stand where the alphamap puts them, lit.
+    EXPECT_EQ(1, NearestLayer(At(instanced.above, 32, 32)));
+    for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+    {
+        EXPECT_EQ(0, NearestLayer(At(instanced.above, foot.first, foot.second))) << foot.first << ", " << foot.second;
+        EXPECT_GT(At(instanced.above, foot.first, foot.second)[1], 100) << "lit";
+    }
+    // Both views match the patch renderers' pixels: the heights come from the heightmap texture.
+    for (const auto& pair : {std::make_pair(&plain.above, &instanced.above), std::make_pair(&plain.front, &instanced.front)})
+    {
+        int differing = 0;
+        for (size_t i = 0; i < pair.first->size(); ++i)
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int((*pair.first)[i][channel]) - int((*pair.second)[i][channel])) > 6)
+                {
+                    ++differing;
+                    break;
+                }
+        EXPECT_LE(differing, int(pair.first->size()) / 100) << "pixels differing by more than 6 levels";
+    }
+    // The front view shows the hill's silhouette, not flat ground.
+    const Heightmap& heightmap = m_Sample.data->GetHeightmap();
+    for (int column : {4, 32, 60})
+    {
+        const float x = 48.0f + (column + 0.5f) * 0.5f;
+        float top = 0.0f;
+        for (int z = 0; z <= 128; ++z)
+            top = std::max(top, heightmap.GetInterpolatedHeight(x / 128.0f, z / 128.0f));
+        const int below = int((top - 1.0f + 8.0f) / 0.5f), over = int((top + 1.0f + 8.0f) / 0.5f);
+        EXPECT_NE(kBackground, At(instanced.front, column, below)) << "column " << column << ", top " << top;
+        EXPECT_EQ(kBackground, At(instanced.front, column, over)) << "column " << column << ", top " << top;
+    }
+    // The blit material is made on first use and kept; it goes with this test's shader.
+    if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+        DestroyObjectHighLevel(blit);
+    ClearStaticMeshVertexFormats();
 }
 
 TEST_F(TerrainSplatGLESTest, BasemapPassesNameTheirTexturesFormatsAndSizes)
