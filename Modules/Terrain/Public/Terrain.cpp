@@ -441,7 +441,15 @@ void Terrain::UpdateMaterials()
             // Once for all terrains, not once per terrain.
             LogStringOnce("Missing default terrain shader.", kLogModeError);
     }
-    m_MaterialSet->Update(GetTerrainData(), shader, templateMaterial, m_DrawInstanced);
+    // The neighbourhood in the material set's order: rows from -z to +z, columns from -x to +x.
+    Terrain* around[9];
+    CollectNeighbourhood(around);
+    static const int kGridOrder[9] = {7, 4, 8, 1, 0, 3, 5, 2, 6};
+    TerrainNeighbourTile grid[9];
+    for (int i = 0; i < 9; ++i)
+        if (Terrain* terrain = around[kGridOrder[i]])
+            grid[i] = TerrainNeighbourTile{terrain->GetTerrainData(), terrain->GetPosition().y};
+    m_MaterialSet->Update(GetTerrainData(), shader, templateMaterial, m_DrawInstanced, grid);
 }
 
 Terrain::RendererSet* Terrain::FindRenderers(InstanceID camera)

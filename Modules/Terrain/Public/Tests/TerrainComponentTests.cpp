@@ -223,7 +223,7 @@ TEST_F(TerrainComponentTest, RendererSetsFollowTheTerrainDataAndGoAfterAHundredU
     EXPECT_EQ(0u, terrain.GetRendererSets().size());
 }
 
-TEST_F(TerrainComponentTest, DrawingInstancedIsSharedByEveryActiveTerrainAndNeighboursMarkNormalMapsOnlyWhenChanged)
+TEST_F(TerrainComponentTest, DrawingInstancedIsSharedByEveryActiveTerrainAndDiagonalNeighboursAreFoundThroughEitherSide)
 {
     TerrainData& data = NewData(33);
     Terrain& first = NewTerrain(&data);
@@ -236,20 +236,7 @@ TEST_F(TerrainComponentTest, DrawingInstancedIsSharedByEveryActiveTerrainAndNeig
     second.SetDrawInstanced(false);
     EXPECT_FALSE(first.GetDrawInstanced());
 
-    // Only a change of a reference marks the neighbourhood (both sides' material sets).
     first.SetNeighbors(nullptr, nullptr, &second, nullptr);
-    EXPECT_TRUE(first.GetMaterialSet()->IsNormalMapDirty());
-    EXPECT_TRUE(second.GetMaterialSet()->IsNormalMapDirty());
-    // Disabling and enabling makes the material sets anew.
-    for (Terrain* terrain : {&first, &second})
-    {
-        terrain->SetEnabled(false);
-        terrain->SetEnabled(true);
-    }
-    ASSERT_FALSE(second.GetMaterialSet()->IsNormalMapDirty());
-    first.SetNeighbors(nullptr, nullptr, &second, nullptr);
-    EXPECT_FALSE(first.GetMaterialSet()->IsNormalMapDirty());
-    EXPECT_FALSE(second.GetMaterialSet()->IsNormalMapDirty());
     EXPECT_EQ(&second, first.GetRightNeighbor());
 
     // Diagonals are reached through either side.

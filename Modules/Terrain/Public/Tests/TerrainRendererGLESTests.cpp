@@ -445,6 +445,125 @@ TEST_F(TerrainSplatGLESTest, ATerrainInTheSceneLooksTheSameDrawnInstancedThrough
     ClearStaticMeshVertexFormats();
 }
 
+// The normal map's texel (x, z) as read back: n / 2 + 1/2 in eight bits per channel.
+std::vector<uint8_t> ReadTexels(GfxDeviceGLES& device, RenderTexture& texture)
+{
+    std::vector<uint8_t> texels(size_t(texture.GetWidth()) * texture.GetHeight() * 4);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    RenderTexture::SetActive(&texture);
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(0, 0, texture.GetWidth(), texture.GetHeight()), texels.data()));
+    RenderTexture::SetActive(previous);
+    return texels;
+}
+
+TEST_F(TerrainSplatGLESTest, TheNormalMapIsBorderedByNeighboursAndGoesWithInstancing)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+    m_Mapper->AddShader(*LoadPlayerDataShader("Terrain-GenerateNormalmap.shader"));
+    ResolveStaticMeshVertexFormats();
+    // Flat ground, and a top neighbour that rises to its full height right beyond the shared edge.
+    auto flat = [&](bool step) {
+        TerrainData* data = TerrainData::CreateFromCode();
+        m_Layers.push_back(data);
+        Heightmap& heightmap = data->GetHeightmap();
+        heightmap.SetResolution(33);
+        heightmap.SetScale(Vector3f(1.0f, 10.0f, 1.0f));
+        if (step)
+            for (int z = 1; z < 33; ++z)
+                for (int x = 0; x < 33; ++x)
+                    heightmap.SetRawHeight(x, z, 32766);
+        heightmap.RecomputePatches(0, 0, 33, 33, false);
+        return data;
+    };
+    TerrainData* centre = flat(false);
+    TerrainData* top = flat(true);
+    TerrainNeighbourTile grid[9];
+    grid[4] = TerrainNeighbourTile{centre, 0.0f};
+    const int32_t normalmapProperty = GetPropertyID("_TerrainNormalmapTexture");
+    struct Case
+    {
+        const char* name;
+        bool withTop;
+        bool topRowTilted;
+    };
+    for (const Case& c : {Case{"alone", false, false}, Case{"with a top neighbour", true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        grid[7] = c.withTop ? TerrainNeighbourTile{top, 0.0f} : TerrainNeighbourTile{};
+        m_Set->MarkNormalMapDirty();
+        m_Set->Update(centre, m_Diffuse, nullptr, true, grid);
+        RenderTexture* normalmap = m_Set->GetNormalMap();
+        ASSERT_NE(nullptr, normalmap);
+        EXPECT_STREQ("TerrainNormalMap", normalmap->GetName());
+        EXPECT_EQ(33, normalmap->GetWidth());
+        EXPECT_EQ(uint32_t(kFormatRGB10A2_UNorm), normalmap->GetColorFormat());
+        EXPECT_FALSE(m_Set->IsNormalMapDirty());
+        EXPECT_EQ(normalmap->GetTextureID(), BoundTexture(*m_Set->GetPassMaterial(0), normalmapProperty));
+        const std::vector<uint8_t> texels = ReadTexels(*m_Device, *normalmap);
+        auto texel = [&](int x, int z) { return &texels[(size_t(z) * 33 + x) * 4]; };
+        // Inside and along the other borders (the centre's own edge repeated): straight up.
+        for (const std::pair<int, int>& at : {std::pair<int, int>{16, 16}, {0, 0}, {32, 16}, {16, 0}, {16, 31}})
+        {
+            EXPECT_NEAR(128, texel(at.first, at.second)[0], 2) << at.first << ", " << at.second;
+            EXPECT_GE(texel(at.first, at.second)[1], 253) << at.first << ", " << at.second;
+            EXPECT_NEAR(128, texel(at.first, at.second)[2], 2) << at.first << ", " << at.second;
+        }
+        // The top row leans away from the neighbour's rise only when there is one.
+        const uint8_t* edge = texel(16, 32);
+        if (c.topRowTilted)
+        {
+            EXPECT_LT(edge[2], 100) << "normal turned towards -z";
+            EXPECT_LT(edge[1], 200);
+        }
+        else
+        {
+            EXPECT_NEAR(128, edge[2], 2);
+        }
+    }
+    // Up to date: kept; marked dirty: made again.
+    RenderTexture* kept = m_Set->GetNormalMap();
+    m_Set->Update(centre, m_Diffuse, nullptr, true, grid);
+    EXPECT_EQ(kept, m_Set->GetNormalMap());
+    // Instancing off: no normal map, both textures cleared, dirty again.
+    m_Set->Update(centre, m_Diffuse, nullptr, false, grid);
+    EXPECT_EQ(nullptr, m_Set->GetNormalMap());
+    EXPECT_TRUE(m_Set->IsNormalMapDirty());
+    EXPECT_EQ(0u, BoundTexture(*m_Set->GetPassMaterial(0), normalmapProperty));
+    EXPECT_EQ(0u, BoundTexture(*m_Set->GetPassMaterial(0), GetPropertyID("_TerrainHeightmapTexture")));
+
+    // Terrains: unchanged neighbours mark nothing, a new one marks both neighbourhoods.
+    GameObject& a = NewGameObject("A");
+    GameObject& b = NewGameObject("B");
+    m_GameObjects.push_back(&a);
+    m_GameObjects.push_back(&b);
+    b.GetTransformPtr()->SetPosition(Vector3f(0, 0, 32));
+    Terrain& lower = AddComponent<Terrain>(a);
+    Terrain& upper = AddComponent<Terrain>(b);
+    for (Terrain* terrain : {&lower, &upper})
+    {
+        terrain->SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+        terrain->SetTerrainData(PPtr<TerrainData>(terrain == &lower ? centre : top));
+    }
+    lower.SetDrawInstanced(true);
+    lower.SetNeighbors(nullptr, &upper, nullptr, nullptr);
+    upper.SetNeighbors(nullptr, nullptr, nullptr, &lower);
+    lower.UpdateMaterials();
+    upper.UpdateMaterials();
+    ASSERT_FALSE(lower.GetMaterialSet()->IsNormalMapDirty());
+    ASSERT_FALSE(upper.GetMaterialSet()->IsNormalMapDirty());
+    lower.SetNeighbors(nullptr, &upper, nullptr, nullptr);
+    EXPECT_FALSE(lower.GetMaterialSet()->IsNormalMapDirty());
+    EXPECT_FALSE(upper.GetMaterialSet()->IsNormalMapDirty());
+    lower.SetNeighbors(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(lower.GetMaterialSet()->IsNormalMapDirty());
+    lower.SetDrawInstanced(false);
+
+    if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+        DestroyObjectHighLevel(blit);
+    ClearStaticMeshVertexFormats();
+}
+
 TEST_F(TerrainSplatGLESTest, BasemapPassesNameTheirTexturesFormatsAndSizes)
 {
     // One pass per base map, as a generation shader has them.
