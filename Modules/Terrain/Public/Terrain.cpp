@@ -473,6 +473,7 @@ Terrain::RendererSet* Terrain::GetRenderers(InstanceID camera)
     if (data == nullptr)
         return nullptr;
     TerrainRenderer* renderer = ZORVA_NEW(TerrainRenderer, kMemTerrain)(data->GetInstanceID(), GetPosition());
+    renderer->SetCamera(camera);
     renderer->lightmapIndex = int16_t(m_LightmapIndex);
     renderer->dynamicLightmapIndex = int16_t(m_LightmapIndexDynamic);
     renderer->lightmapST = GetRendererLightmapScaleOffset(0);

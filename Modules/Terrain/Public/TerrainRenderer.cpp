@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -581,8 +582,12 @@ void TerrainRenderer::AddPatchRenderer(QuadTreeNode& node, InstanceID material, 
     renderer->SetLightmapIndex(dynamicLightmapIndex < 0 ? BaseRenderer::kNoLightmap : dynamicLightmapIndex, 1);
     renderer->SetLightmapST(lightmapST, 0);
     renderer->SetLightmapST(dynamicLightmapST, 1);
+    IntermediateRendererManager* cameras = GetIntermediateRendererManagerPtr();
+    IntermediateRenderers& list = m_Camera != kInstanceIDNone && cameras != nullptr
+                                      ? cameras->GetOrCreateList(m_Camera)
+                                      : GetRendererScene().GetIntermediateRenderers();
     // Refused after culling: the list keeps nothing and the renderer goes back to the pool.
-    if (!GetRendererScene().GetIntermediateRenderers().Add(renderer))
+    if (!list.Add(renderer))
         delete renderer;
 }
 

@@ -147,6 +147,9 @@ public:
     // `side` is a TerrainTile side.
     TerrainRenderer* GetNeighbor(int side) const { return m_Neighbors[side]; }
     void SetPosition(const Vector3f& position);
+    // The camera this renderer draws for: its patch renderers then go to that camera's own list, not to the
+    // list every camera draws.
+    void SetCamera(InstanceID camera) { m_Camera = camera; }
     void RebuildTree();
     // New heights: errors read again, vertices rebuilt on their next draw.
     void ReloadErrors();
@@ -258,6 +261,7 @@ private:
     float m_SqrBasemapDistance = 0.0f;
     int m_CurrentFrame = 0;
     InstanceID m_TerrainData;
+    InstanceID m_Camera = kInstanceIDNone;
     dynamic_array<PooledBuffer> m_VertexBufferPool;
     GfxBuffer* m_IndexBuffers[16] = {};
     VertexChannelsInfo m_VertexLayout;

@@ -13,15 +13,19 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -392,20 +396,37 @@ TEST_F(TerrainSplatGLESTest, ATerrainInTheSceneLooksTheSameDrawnInstancedThrough
     {
         std::vector<Pixel> above, front;
     };
-    auto frame = [&](size_t expectedPatchRenderers) {
+    IntermediateRendererManager* lists = GetIntermediateRendererManagerPtr();
+    ASSERT_NE(nullptr, lists);
+    auto ownPatches = [&](const Camera& camera) {
+        const IntermediateRenderers* list = lists->FindList(camera.GetInstanceID());
+        return list != nullptr ? list->GetCount() : size_t(0);
+    };
+    // Each camera's patch renderers stand in its own list, never in the one every camera draws.
+    auto frame = [&]() {
         Views views;
         views.above = Render(above);
-        EXPECT_EQ(expectedPatchRenderers > 0, GetRendererScene().GetIntermediateRenderers().GetCount() > 0);
-        GetRendererScene().ClearIntermediateRenderers();
         views.front = Render(front);
-        GetRendererScene().ClearIntermediateRenderers();
+        EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().GetCount());
+        lists->ClearAll();
         return views;
     };
-    const Views plain = frame(1);
+    auto cullAbove = [&]() {
+        CullingParameters parameters;
+        GetITerrainManager()->ReleaseTerrainCullRecords(GetITerrainManager()->CullTerrains(above, parameters));
+        const size_t own = ownPatches(above);
+        EXPECT_EQ(0u, ownPatches(front));
+        EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().GetCount());
+        lists->ClearAll();
+        return own;
+    };
+    EXPECT_GT(cullAbove(), 0u) << "patch renderers";
+    const Views plain = frame();
     terrain.SetDrawInstanced(true);
     ASSERT_TRUE(terrain.GetMaterialSet()->IsInstanced());
     // Instanced patches are no intermediate renderers: they reach the queue as the terrain's own nodes.
-    const Views instanced = frame(0);
+    EXPECT_EQ(0u, cullAbove()) << "no patch renderer when instanced";
+    const Views instanced = frame();
 
     // The layers stand where the alphamap puts them, lit.
     EXPECT_EQ(1, NearestLayer(At(instanced.above, 32, 32)));
