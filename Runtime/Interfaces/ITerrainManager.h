@@ -13,9 +13,15 @@
 class Camera;
 class ExtraRenderNodeSource;
 class GameObject;
+class Heightmap;
 class Material;
+class Mesh;
 class Object;
 class Terrain;
+namespace physx
+{
+class PxHeightField;
+}
 struct CullingParameters;
 struct IndexList;
 struct SceneRange;
@@ -28,11 +34,20 @@ class ITerrainManager
 public:
     virtual ~ITerrainManager() = default;
 
+    // The kit height field of the heightmap, cooked on first request; null without one.
+    virtual physx::PxHeightField* GetHeightmapPhysicsShape(Heightmap* heightmap) = 0;
     virtual bool GetPreserveTreePrototypeLayers(const GameObject* gameObject) const = 0;
+    virtual Vector3f GetHeightmapSize(const Heightmap* heightmap) const = 0;
     // The terrain data's height under a world point, for a terrain at `position`; false outside (the far edges
     // count as inside) or for anything that is not a terrain data.
     virtual bool SampleTerrainHeight(Object* terrainData, const Vector3f& position, const Vector3f& point,
                                      float& height) const = 0;
+    // One readable mesh per finest patch of the terrain data at `position`, row by row, appended (the caller
+    // owns them); false for anything that is not a terrain data. The second takes the patches meeting `box`.
+    virtual bool CollectTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
+                                           dynamic_array<Mesh*>& meshes) = 0;
+    virtual bool CollectTerrainPatchMeshesInBounds(Object* terrainData, const Vector3f& position,
+                                                   dynamic_array<Mesh*>& meshes, const AABB& box) = 0;
     // The terrains the camera draws, each with its patches chosen; never null.
     virtual TerrainCullRecords* CullTerrains(const Camera& camera, const CullingParameters& parameters) = 0;
     // Null is ignored.
@@ -41,13 +56,18 @@ public:
     virtual void AddActiveTerrain(Terrain* terrain) = 0;
     virtual void RemoveActiveTerrain(Terrain* terrain) = 0;
     virtual Terrain* GetFirstActiveTerrain() const = 0;
+    // Every active terrain's device buffers: its shared patch grid and its renderers' patches.
+    virtual void ReleaseTerrainRenderResources() = 0;
     virtual Material* GetTerrainBasemapMaterial(const Terrain* terrain) const = 0;
+    virtual const int32_t* GetMainTexturePropertyID() const = 0;
     // A terrain without terrain data has a zero box.
     virtual AABB GetTerrainWorldBounds(const Terrain* terrain) const = 0;
     virtual AABB GetTerrainWorldBoundsForLighting(const Terrain* terrain) const = 0;
     virtual AABB GetTerrainLocalBounds(const Terrain* terrain) const = 0;
     virtual Object* GetTerrainData(const Terrain* terrain) const = 0;
     virtual Vector3f GetTerrainPosition(const Terrain* terrain) const = 0;
+    // The terrain's unit quad (positions and first texture coordinates), made once.
+    virtual Mesh* GetTerrainQuadMesh(Terrain* terrain) = 0;
     // The scene ranges of the camera's tree instances and instanced heightmap patches (one culling item per
     // patch); both stay valid until the records are released.
     virtual void CollectTerrainRenderNodes(TerrainCullRecords* records, SceneRange& trees, SceneRange& patches) = 0;

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogStringOnce.h"
@@ -162,6 +163,61 @@ bool TerrainManager::GetPreserveTreePrototypeLayers(const GameObject* gameObject
 {
     const Terrain* terrain = gameObject != nullptr ? gameObject->QueryComponent<Terrain>() : nullptr;
     return terrain != nullptr && terrain->m_PreserveTreePrototypeLayers;
+}
+
+physx::PxHeightField* TerrainManager::GetHeightmapPhysicsShape(Heightmap* heightmap)
+{
+    return heightmap != nullptr ? heightmap->GetPhysicsHeightField() : nullptr;
+}
+
+Vector3f TerrainManager::GetHeightmapSize(const Heightmap* heightmap) const
+{
+    return heightmap != nullptr ? heightmap->GetSize() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+bool TerrainManager::CollectTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
+                                               dynamic_array<Mesh*>& meshes)
+{
+    TerrainData* data = object_cast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    TerrainRenderer renderer(data->GetInstanceID(), position);
+    renderer.CreatePatchMeshes(meshes);
+    return true;
+}
+
+bool TerrainManager::CollectTerrainPatchMeshesInBounds(Object* terrainData, const Vector3f& position,
+                                                       dynamic_array<Mesh*>& meshes, const AABB& box)
+{
+    TerrainData* data = object_cast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    TerrainRenderer renderer(data->GetInstanceID(), position);
+    renderer.CreatePatchMeshes(meshes, &box);
+    return true;
+}
+
+void TerrainManager::ReleaseTerrainRenderResources()
+{
+    dynamic_array<Terrain*> active(kMemTempAlloc);
+    GetActiveTerrains(active);
+    for (Terrain* terrain : active)
+    {
+        terrain->GetPatchGeometry().Release();
+        for (const Terrain::RendererSet& set : terrain->GetRendererSets())
+            set.terrain->ReleaseGraphicsResources();
+    }
+}
+
+const int32_t* TerrainManager::GetMainTexturePropertyID() const
+{
+    static const int32_t s_MainTex = GetPropertyID("_MainTex");
+    return &s_MainTex;
+}
+
+Mesh* TerrainManager::GetTerrainQuadMesh(Terrain* terrain)
+{
+    return terrain != nullptr ? terrain->GetUnitQuadMesh() : nullptr;
 }
 
 bool TerrainManager::SampleTerrainHeight(Object* terrainData, const Vector3f& position, const Vector3f& point,

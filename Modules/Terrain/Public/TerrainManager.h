@@ -43,7 +43,13 @@ public:
     TerrainManager();
     ~TerrainManager() override;
 
+    physx::PxHeightField* GetHeightmapPhysicsShape(Heightmap* heightmap) override;
     bool GetPreserveTreePrototypeLayers(const GameObject* gameObject) const override;
+    Vector3f GetHeightmapSize(const Heightmap* heightmap) const override;
+    bool CollectTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
+                                   dynamic_array<Mesh*>& meshes) override;
+    bool CollectTerrainPatchMeshesInBounds(Object* terrainData, const Vector3f& position, dynamic_array<Mesh*>& meshes,
+                                           const AABB& box) override;
     bool SampleTerrainHeight(Object* terrainData, const Vector3f& position, const Vector3f& point,
                              float& height) const override;
     TerrainCullRecords* CullTerrains(const Camera& camera, const CullingParameters& parameters) override;
@@ -52,12 +58,15 @@ public:
     void AddActiveTerrain(Terrain* terrain) override;
     void RemoveActiveTerrain(Terrain* terrain) override;
     Terrain* GetFirstActiveTerrain() const override;
+    void ReleaseTerrainRenderResources() override;
     Material* GetTerrainBasemapMaterial(const Terrain* terrain) const override;
+    const int32_t* GetMainTexturePropertyID() const override;
     AABB GetTerrainWorldBounds(const Terrain* terrain) const override;
     AABB GetTerrainWorldBoundsForLighting(const Terrain* terrain) const override;
     AABB GetTerrainLocalBounds(const Terrain* terrain) const override;
     Object* GetTerrainData(const Terrain* terrain) const override;
     Vector3f GetTerrainPosition(const Terrain* terrain) const override;
+    Mesh* GetTerrainQuadMesh(Terrain* terrain) override;
     void CollectTerrainRenderNodes(TerrainCullRecords* records, SceneRange& trees, SceneRange& patches) override;
     void AddTerrainRenderNodes(TerrainCullRecords* records, const IndexList& visiblePatches,
                                dynamic_array<ExtraRenderNodeSource*>& sources) override;

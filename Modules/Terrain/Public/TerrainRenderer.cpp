@@ -845,7 +845,7 @@ Mesh* TerrainRenderer::CreatePatchMesh(int x, int y, int level)
     return mesh;
 }
 
-void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
+void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes, const AABB* within)
 {
     const TerrainData* data = PPtr<TerrainData>::FromInstanceID(m_TerrainData);
     if (data == nullptr || m_Levels >= 31)
@@ -853,11 +853,16 @@ void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
     const int grid = 1 << m_Levels;
     for (int y = 0; y < grid; ++y)
         for (int x = 0; x < grid; ++x)
+        {
+            const QuadTreeNode* node = GetNode(x, y, 0);
+            if (within != nullptr && (node == nullptr || !IntersectAABBAABB(node->bounds, *within)))
+                continue;
             if (Mesh* mesh = CreatePatchMesh(x, y, 0))
             {
                 mesh->SetName(Format("%s[%i][%i]", data->GetName(), x, y).c_str());
                 meshes.push_back(mesh);
             }
+        }
 }
 
 void TerrainRenderer::CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes,

@@ -188,8 +188,9 @@ public:
     // A mesh of one patch (289 vertices with normals and texture coordinates, the full-resolution triangles,
     // bounds relative to the terrain) that keeps its data readable; null for a patch outside the tree.
     Mesh* CreatePatchMesh(int x, int y, int level);
-    // One such mesh per finest patch, row by row, named "<terrain data>[x][y]".
-    void CreatePatchMeshes(dynamic_array<Mesh*>& meshes);
+    // One such mesh per finest patch, row by row, named "<terrain data>[x][y]"; with `within`, only the
+    // patches whose world bounds meet that box.
+    void CreatePatchMeshes(dynamic_array<Mesh*>& meshes, const AABB* within = nullptr);
     // Per finest patch whose bounds pass the planes: a block of its 289 positions (relative to the terrain),
     // the full-resolution triangles and one sub-mesh, appended with one reference the caller releases.
     void CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes, int planeCount);

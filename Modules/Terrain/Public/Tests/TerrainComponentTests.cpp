@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -422,6 +423,40 @@ TEST_F(TerrainComponentTest, HeightsBoundsAndLightmapOffsetsOfTerrains)
         EXPECT_EQ(c.staticAfter, terrain.GetLightmapIndex(0)) << c.staticIndex;
         EXPECT_EQ(c.dynamicAfter, terrain.GetLightmapIndex(1)) << c.dynamicIndex;
     }
+}
+
+TEST_F(TerrainComponentTest, PatchMeshesOfTerrainDataAndTheTerrainsUnitQuad)
+{
+    TerrainData& data = NewData(33);
+    data.SetName("Ground");
+    ITerrainManager& manager = Manager();
+    const Vector3f position(100, 0, 0);
+    dynamic_array<Mesh*> meshes(kMemTempAlloc);
+    EXPECT_TRUE(manager.CollectTerrainPatchMeshes(&data, position, meshes));
+    ASSERT_EQ(4u, meshes.size());
+    EXPECT_STREQ("Ground[1][0]", meshes[1]->GetName());
+    // Only the patch at the far corner meets a box there.
+    EXPECT_TRUE(manager.CollectTerrainPatchMeshesInBounds(&data, position, meshes,
+                                                          AABB(position + Vector3f(30, 0, 30), Vector3f(1, 1, 1))));
+    ASSERT_EQ(5u, meshes.size());
+    EXPECT_STREQ("Ground[1][1]", meshes[4]->GetName());
+    for (Mesh* mesh : meshes)
+        DestroyObjectHighLevel(mesh);
+    meshes.clear();
+    Terrain& terrain = NewTerrain(&data);
+    EXPECT_FALSE(manager.CollectTerrainPatchMeshes(&terrain, position, meshes));
+    EXPECT_FALSE(manager.CollectTerrainPatchMeshesInBounds(nullptr, position, meshes, AABB()));
+    EXPECT_EQ(0u, meshes.size());
+    EXPECT_EQ(Vector3f(32, 10, 32), manager.GetHeightmapSize(&data.GetHeightmap()));
+
+    Mesh* quad = manager.GetTerrainQuadMesh(&terrain);
+    ASSERT_NE(nullptr, quad);
+    EXPECT_EQ(quad, manager.GetTerrainQuadMesh(&terrain));
+    EXPECT_EQ(4u, quad->GetVertexCount());
+    EXPECT_EQ(61u, quad->GetHideFlags());
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    quad->GetVertices(vertices);
+    EXPECT_EQ(Vector3f(1, 0, 1), vertices[3]);
 }
 
 TEST_F(TerrainComponentTest, InstancedPatchesAreCullingItemsNumberedAcrossTerrainsAndTheirVisibleOnesBecomeSources)

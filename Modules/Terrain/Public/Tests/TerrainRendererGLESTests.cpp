@@ -460,6 +460,20 @@ TEST_F(TerrainSplatGLESTest, ATerrainInTheSceneLooksTheSameDrawnInstancedThrough
         EXPECT_NE(kBackground, At(instanced.front, column, below)) << "column " << column << ", top " << top;
         EXPECT_EQ(kBackground, At(instanced.front, column, over)) << "column " << column << ", top " << top;
     }
+    // Releasing the render resources takes every patch buffer of the terrain's renderers.
+    auto patchBuffers = [&]() {
+        int count = 0;
+        for (const Terrain::RendererSet& set : terrain.GetRendererSets())
+        {
+            count += set.terrain->GetPooledVertexBufferCount();
+            for (int i = 0; i < set.terrain->GetNodeCount(); ++i)
+                count += set.terrain->GetNodeAt(i).vertexBuffer != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GT(patchBuffers(), 0);
+    GetITerrainManager()->ReleaseTerrainRenderResources();
+    EXPECT_EQ(0, patchBuffers());
     // The blit material is made on first use and kept; it goes with this test's shader.
     if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
         DestroyObjectHighLevel(blit);
