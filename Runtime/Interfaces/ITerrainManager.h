@@ -80,5 +80,8 @@ public:
                                               uint32_t staticOffset, uint32_t dynamicThreshold,
                                               uint32_t dynamicOffset) = 0;
     virtual void SetAutoConnectDirty() = 0;
+    // An active game object "Terrain" with a Transform and a Terrain of the data (which may be null) that may
+    // connect to its neighbours, using the render pipeline's default terrain material when it has one.
+    virtual GameObject* CreateTerrainObject(Object* terrainData) = 0;
     virtual AABB GetTerrainLocalBoundsForLighting(const Terrain* terrain) const = 0;
 };

@@ -9,7 +9,9 @@
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
@@ -27,6 +29,9 @@ Terrain* AsTerrain(TerrainDataUser* user)
 {
     return dynamic_cast<Terrain*>(user);
 }
+
+// The render pipeline's default material of this kind is its terrain material.
+constexpr int32_t kDefaultTerrainMaterialKind = 3;
 
 const AABB kZeroBox(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 
@@ -470,6 +475,25 @@ void TerrainManager::OffsetTerrainLightmapIndices(Terrain* const* terrains, size
         const uint32_t dynamic = offset(terrain->GetLightmapIndex(1), dynamicThreshold, dynamicOffset);
         terrain->SetPackedLightmapIndex(lightmap | dynamic << 16);
     }
+}
+
+GameObject* TerrainManager::CreateTerrainObject(Object* terrainData)
+{
+    GameObject& gameObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
+    Terrain* terrain = gameObject.QueryComponent<Terrain>();
+    if (terrain == nullptr)
+        return &gameObject;
+    terrain->SetTerrainData(PPtr<TerrainData>(object_cast<TerrainData>(terrainData)));
+    terrain->SetAllowAutoConnect(true);
+    if (Material* material = GetRenderPipelineDefaultMaterial(kDefaultTerrainMaterialKind))
+    {
+        terrain->SetMaterialTemplate(PPtr<Material>(material));
+        terrain->SetMaterialType(Terrain::kMaterialCustom);
+        if (material->GetEnableInstancing())
+            terrain->SetDrawInstanced(true);
+    }
+    // The terrain collider joins here once the terrain physics module exists.
+    return &gameObject;
 }
 
 Material* TerrainManager::GetTerrainBasemapMaterial(const Terrain* terrain) const

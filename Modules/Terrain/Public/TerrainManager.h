@@ -74,6 +74,7 @@ public:
                                       uint32_t staticOffset, uint32_t dynamicThreshold,
                                       uint32_t dynamicOffset) override;
     void SetAutoConnectDirty() override { m_AutoConnectPending = true; }
+    GameObject* CreateTerrainObject(Object* terrainData) override;
     AABB GetTerrainLocalBoundsForLighting(const Terrain* terrain) const override;
 
     bool IsAutoConnectPending() const { return m_AutoConnectPending; }

@@ -459,6 +459,27 @@ TEST_F(TerrainComponentTest, PatchMeshesOfTerrainDataAndTheTerrainsUnitQuad)
     EXPECT_EQ(Vector3f(1, 0, 1), vertices[3]);
 }
 
+TEST_F(TerrainComponentTest, ACreatedTerrainObjectDrawsItsDataAndMayConnect)
+{
+    TerrainData& data = NewData(33);
+    for (Object* input : {static_cast<Object*>(&data), static_cast<Object*>(nullptr)})
+    {
+        GameObject* made = Manager().CreateTerrainObject(input);
+        ASSERT_NE(nullptr, made);
+        m_GameObjects.push_back(made);
+        EXPECT_STREQ("Terrain", made->GetName());
+        EXPECT_TRUE(made->IsActive());
+        ASSERT_NE(nullptr, made->GetTransformPtr());
+        const Terrain* terrain = made->QueryComponent<Terrain>();
+        ASSERT_NE(nullptr, terrain);
+        EXPECT_EQ(input, terrain->GetTerrainData());
+        EXPECT_TRUE(terrain->GetAllowAutoConnect());
+        EXPECT_TRUE(terrain->IsRegistered());
+        // Without a render pipeline the built-in material stays.
+        EXPECT_EQ(Terrain::kMaterialBuiltinStandard, terrain->GetMaterialType());
+    }
+}
+
 TEST_F(TerrainComponentTest, InstancedPatchesAreCullingItemsNumberedAcrossTerrainsAndTheirVisibleOnesBecomeSources)
 {
     // Rough ground: its patches split down to several levels near the camera.
