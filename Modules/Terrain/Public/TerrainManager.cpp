@@ -446,10 +446,14 @@ void TerrainManager::AddTerrainRenderNodes(TerrainCullRecords* records, const In
 
 void TerrainManager::ClearAllTerrainLightmaps()
 {
-    dynamic_array<Terrain*> active(kMemTempAlloc);
-    GetActiveTerrains(active);
-    for (Terrain* terrain : active)
+    dynamic_array<Object*> loaded(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Terrain>(), loaded, false);
+    for (Object* object : loaded)
     {
+        // Stored terrains (prefabs, assets) keep theirs; only the scenes' terrains are cleared.
+        if (object->IsPersistent())
+            continue;
+        Terrain* terrain = static_cast<Terrain*>(object);
         terrain->SetPackedLightmapIndex(0xFFFFFFFFu);
         terrain->SetLightmapScaleOffset(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), 0);
         terrain->SetLightmapScaleOffset(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), 1);

@@ -405,6 +405,25 @@ TEST_F(TerrainComponentTest, HeightsBoundsAndLightmapOffsetsOfTerrains)
         EXPECT_EQ(Vector3f(0, 0, 0), box.m_Extent);
     }
 
+    // Clearing reaches loaded terrains, enabled or not, but not stored ones.
+    Terrain& inactive = NewTerrain(&data, position, false);
+    Terrain* stored = CreateObjectFromCode<Terrain>();
+    m_Objects.push_back(stored);
+    stored->SetIsPersistent(true);
+    for (Terrain* each : {&terrain, &inactive, stored})
+    {
+        each->SetLightmapIndex(3, 0);
+        each->SetLightmapScaleOffset(Vector4f(2, 2, 0, 0), 0);
+    }
+    Manager().ClearAllTerrainLightmaps();
+    for (Terrain* each : {&terrain, &inactive})
+    {
+        EXPECT_EQ(0xFFFFFFFFu, each->GetPackedLightmapIndex());
+        EXPECT_EQ(Vector4f(1, 1, 0, 0), each->GetRendererLightmapScaleOffset(0));
+    }
+    EXPECT_EQ(3, stored->GetLightmapIndex(0));
+    stored->SetIsPersistent(false);
+
     struct Case
     {
         uint32_t staticIndex, dynamicIndex, staticOffset, dynamicOffset;
