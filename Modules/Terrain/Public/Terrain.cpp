@@ -150,21 +150,20 @@ void Terrain::Reset()
     m_BakeLightProbesForTrees = true;
     m_PreserveTreePrototypeLayers = false;
     m_AllowAutoConnect = false;
+    DestroyUnitQuadMesh();
+}
+
+void Terrain::DestroyUnitQuadMesh()
+{
     if (m_UnitQuadMesh != nullptr)
-    {
         DestroyObjectHighLevel(m_UnitQuadMesh);
-        m_UnitQuadMesh = nullptr;
-    }
+    m_UnitQuadMesh = nullptr;
 }
 
 void Terrain::MainThreadCleanup()
 {
     m_PatchGeometry.Release();
-    if (m_UnitQuadMesh != nullptr)
-    {
-        DestroyObjectHighLevel(m_UnitQuadMesh);
-        m_UnitQuadMesh = nullptr;
-    }
+    DestroyUnitQuadMesh();
 }
 
 // ---- Life cycle

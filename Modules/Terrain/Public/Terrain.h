@@ -151,6 +151,7 @@ protected:
 
 private:
     void ReleaseRendererSet(size_t index);
+    void DestroyUnitQuadMesh();
 
     bool m_Registered = false;
     bool m_HasCachedPosition = false;
