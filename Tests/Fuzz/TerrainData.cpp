@@ -3,7 +3,7 @@
 // told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
 // read again and destroyed with what its awake made. A terrain of the data stands in the scene for one culling
-// pass of a camera. A physics module stands in place, so the load cooks the physics height field
+// pass of a camera, and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
 // from the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
@@ -242,6 +242,34 @@ namespace
 {
 namespace terrainfuzz
 {
+// The same bytes read as a terrain component, as a scene's terrain is read: fast, or tolerant with the running
+// tree at stored version 2 to 4 (so the older shadow and material fields are read), then updated and destroyed.
+TypeTree* s_TerrainTrees[3] = {};
+
+void ReadTerrainComponent(dynamic_array<uint8_t>& bytes, uint8_t options)
+{
+    Terrain* component = CreateObjectFromCode<Terrain>();
+    MemoryCacheReader cache(bytes);
+    if ((options & 1) != 0)
+    {
+        const int version = 2 + ((options >> 5) & 3) % 3;
+        TypeTree*& tree = s_TerrainTrees[version - 2];
+        if (tree == nullptr)
+        {
+            tree = new TypeTree(kMemTempAlloc);
+            GenerateTypeTree(*component, *tree, 0);
+            tree->Nodes()[0].m_Version = uint16_t(version);
+        }
+        ReadObjectWithTypeTree(*component, cache, 0, bytes.size(), tree->Root(), kNoTransferInstructionFlags);
+    }
+    else
+        ReadObjectFast(*component, cache, 0, bytes.size());
+    component->UpdateMaterials();
+    // Any stored material type is kept; a stored index of none stays none.
+    component->SetLightmapIndex(component->GetLightmapIndex(0), 0);
+    DestroyObjectHighLevel(component);
+}
+
 // A terrain of the data in the scene, culled for a camera above it as a frame does: renderer sets, level of
 // detail, patch renderers, the patch range's culling items and, all of them seen, the render-node sources.
 void CullTerrainInScene(TerrainData& data)
@@ -326,6 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     volatile float keep = sink;
     (void)keep;
     CullTerrainInScene(*terrain);
+    ReadTerrainComponent(bytes, options);
 
     // Written and read again: the checked data read back as they were written.
     dynamic_array<uint8_t> written(kMemTempAlloc);
