@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
@@ -184,6 +186,12 @@ void CullScene(CullResults& results)
     FinishCallbackCollection(collection, results);
     if (parameters.sceneRanges != nullptr)
         GetModuleCallbackRecord().afterCulling.Invoke(output, parameters.sceneRanges);
+    // The visible instanced terrain patches become the terrain's render-node sources.
+    if (ITerrainManager* terrains = GetITerrainManager())
+        if (results.terrainCullRecords != nullptr && output.visible != nullptr &&
+            output.totalVisibleListsCount > kSceneRangeTerrainPatches)
+            terrains->AddTerrainRenderNodes(results.terrainCullRecords, output.visible[kSceneRangeTerrainPatches],
+                                            results.extraNodeSources);
     SendWillRenderObject(results.willRenderObjectRenderers);
     // The handlers may have moved renderers.
     if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())

@@ -48,6 +48,8 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -385,12 +387,21 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     SceneRange* ranges = static_cast<SceneRange*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(SceneRange) * size_t(count)));
     for (int32_t i = 0; i < count; ++i)
         new (&ranges[i]) SceneRange();
+    // Terrains cull first: their patch renderers join the intermediate list read below.
+    ITerrainManager* terrains = GetITerrainManager();
+    if (terrains != nullptr)
+    {
+        terrains->ReleaseTerrainCullRecords(results.terrainCullRecords);
+        results.terrainCullRecords = terrains->CullTerrains(*this, results.parameters);
+    }
     GetRendererScene().GetSceneRanges(ranges);
     if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
         if (const IntermediateRenderers* own = manager->FindList(GetInstanceID()))
             ranges[kSceneRangeCameraIntermediate] = SceneRange{own->GetBounds(), own->GetNodes(), own->GetCount()};
-    // The terrain's lists have no source yet: empty ranges. Groups made since the parameters were set wait
-    // for the next culling.
+    if (terrains != nullptr && count > kSceneRangeTerrainPatches)
+        terrains->CollectTerrainRenderNodes(results.terrainCullRecords, ranges[kSceneRangeTerrainTrees],
+                                            ranges[kSceneRangeTerrainPatches]);
+    // Groups made since the parameters were set wait for the next culling.
     const dynamic_array<BatchRendererGroup*>& groups = BatchRendererGroup::GetGroups();
     for (int32_t i = kSceneRangeFirstBatchRendererGroup;
          i < count && size_t(i - kSceneRangeFirstBatchRendererGroup) < groups.size(); ++i)

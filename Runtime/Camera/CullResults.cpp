@@ -8,6 +8,7 @@
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
@@ -97,7 +98,10 @@ CullResults::~CullResults()
     ReleaseBatchCullingData(static_cast<BatchCullingData*>(batchRendererGroupCullingData));
     batchRendererGroupCullingData = nullptr;
     ReleaseOcclusionVisibility();
-    // The extra sources and terrain data have no owners in this build: none is ever made.
+    // The terrain's extra sources go with its records.
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->ReleaseTerrainCullRecords(terrainCullRecords);
+    terrainCullRecords = nullptr;
     if (m_SceneRanges != nullptr)
         ZORVA_FREE(kMemTempJobAlloc, m_SceneRanges);
     m_SceneRanges = nullptr;

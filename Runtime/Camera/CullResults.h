@@ -26,6 +26,7 @@
 
 class Shader;
 struct ShadowCullData;
+struct TerrainCullRecords;
 struct ShadowedLight;
 struct WillRenderCameraInfo;
 
@@ -109,6 +110,8 @@ public:
     CameraCullingParameters cameraCullingParameters;
     dynamic_array<LODDataArray> lodSelection{kMemTempJobAlloc};
     dynamic_array<ExtraRenderNodeSource*> extraNodeSources{kMemTempJobAlloc};
+    // The camera's culled terrains; their instanced patches' sources are among the extra sources.
+    TerrainCullRecords* terrainCullRecords = nullptr;
     // Shadow-caster culling: the camera's record (null when the camera culls no shadows) and one record per
     // shadowed light, indexed by the visible lights' shadow slots.
     ShadowCullData* shadowCullData = nullptr;

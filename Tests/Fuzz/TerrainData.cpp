@@ -2,7 +2,8 @@
 // the fast or the tolerant reader (the latter with the type tree of any stored version), checked, awoken,
 // told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
-// read again and destroyed with what its awake made. A physics module stands in place, so the load cooks the physics height field
+// read again and destroyed with what its awake made. A terrain of the data stands in the scene for one culling
+// pass of a camera, and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
 // from the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
@@ -11,9 +12,16 @@
 // an empty corpus folder the target seeds it with the sample hill in every version, trees of bad
 // prototypes, hostile level counts and heights arrays of the wrong length.
 
+#include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainDataUser.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/Terrain/Public/TerrainManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -22,6 +30,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -229,6 +238,70 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace
+{
+namespace terrainfuzz
+{
+// The same bytes read as a terrain component, as a scene's terrain is read: fast, or tolerant with the running
+// tree at stored version 2 to 4 (so the older shadow and material fields are read), then updated and destroyed.
+TypeTree* s_TerrainTrees[3] = {};
+
+void ReadTerrainComponent(dynamic_array<uint8_t>& bytes, uint8_t options)
+{
+    Terrain* component = CreateObjectFromCode<Terrain>();
+    MemoryCacheReader cache(bytes);
+    if ((options & 1) != 0)
+    {
+        const int version = 2 + ((options >> 5) & 3) % 3;
+        TypeTree*& tree = s_TerrainTrees[version - 2];
+        if (tree == nullptr)
+        {
+            tree = new TypeTree(kMemTempAlloc);
+            GenerateTypeTree(*component, *tree, 0);
+            tree->Nodes()[0].m_Version = uint16_t(version);
+        }
+        ReadObjectWithTypeTree(*component, cache, 0, bytes.size(), tree->Root(), kNoTransferInstructionFlags);
+    }
+    else
+        ReadObjectFast(*component, cache, 0, bytes.size());
+    component->UpdateMaterials();
+    // Any stored material type is kept; a stored index of none stays none.
+    component->SetLightmapIndex(component->GetLightmapIndex(0), 0);
+    DestroyObjectHighLevel(component);
+}
+
+// A terrain of the data in the scene, culled for a camera above it as a frame does: renderer sets, level of
+// detail, patch renderers, the patch range's culling items and, all of them seen, the render-node sources.
+void CullTerrainInScene(TerrainData& data)
+{
+    GameObject& terrainObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
+    Terrain* terrain = terrainObject.QueryComponent<Terrain>();
+    terrain->SetTerrainData(PPtr<TerrainData>(&data));
+    GameObject& cameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
+    const Vector3f size = data.GetHeightmap().GetSize();
+    if (std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z))
+        cameraObject.GetTransformPtr()->SetPosition(Vector3f(size.x * 0.5f, size.y + 10.0f, size.z * 0.5f));
+    ITerrainManager* manager = GetITerrainManager();
+    CullingParameters parameters;
+    TerrainCullRecords* records = manager->CullTerrains(*cameraObject.QueryComponent<Camera>(), parameters);
+    if (records->records.size() > 1)
+        __builtin_trap();
+    SceneRange trees, patches;
+    manager->CollectTerrainRenderNodes(records, trees, patches);
+    dynamic_array<int32_t> seen(kMemTempAlloc);
+    for (size_t i = 0; i < patches.count; ++i)
+        seen.push_back(int32_t(i));
+    IndexList visible{seen.data(), int32_t(seen.size()), int32_t(seen.size())};
+    dynamic_array<ExtraRenderNodeSource*> sources(kMemTempAlloc);
+    manager->AddTerrainRenderNodes(records, visible, sources);
+    manager->ReleaseTerrainCullRecords(records);
+    GetRendererScene().ClearIntermediateRenderers();
+    DestroyObjectHighLevel(&cameraObject);
+    DestroyObjectHighLevel(&terrainObject);
+}
+} // namespace terrainfuzz
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace terrainfuzz;
@@ -280,6 +353,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     volatile float keep = sink;
     (void)keep;
+    CullTerrainInScene(*terrain);
+    ReadTerrainComponent(bytes, options);
 
     // Written and read again: the checked data read back as they were written.
     dynamic_array<uint8_t> written(kMemTempAlloc);

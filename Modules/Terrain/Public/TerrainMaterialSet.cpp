@@ -2,13 +2,17 @@
 
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -44,7 +48,22 @@ bool TerrainMaterialSet::ShaderSet::operator==(const ShaderSet& other) const
 
 TerrainMaterialSet::TerrainMaterialSet() : m_PassMaterials(kMemTerrain) {}
 
-TerrainMaterialSet::~TerrainMaterialSet() { ClearMaterials(); }
+TerrainMaterialSet::~TerrainMaterialSet()
+{
+    ClearMaterials();
+    DestroyNormalMap();
+    if (Material* material = m_NormalMapMaterial)
+        DestroyObjectHighLevel(material);
+}
+
+RenderTexture* TerrainMaterialSet::GetNormalMap() const { return m_NormalMap; }
+
+void TerrainMaterialSet::DestroyNormalMap()
+{
+    if (RenderTexture* texture = m_NormalMap)
+        DestroyObjectHighLevel(texture);
+    m_NormalMap = PPtr<RenderTexture>();
+}
 
 TerrainMaterialSet::ShaderSet TerrainMaterialSet::ComputeShaderSet(Shader* shader)
 {
@@ -84,7 +103,8 @@ Material* TerrainMaterialSet::GetPassMaterial(int pass) const
 
 Material* TerrainMaterialSet::GetBasemapMaterial() const { return m_BasemapMaterial; }
 
-void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced)
+void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced,
+                                const TerrainNeighbourTile* neighbourhood)
 {
     const ShaderSet shaders = ComputeShaderSet(shader);
     if (!(shaders == m_Shaders))
@@ -131,7 +151,7 @@ void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* tem
         data->GetSplatDatabase().SetSplatMaterialProperties(*material, i * n, n);
     }
     UpdateBasemapMaterial(data, templateMaterial, templateChanged);
-    UpdateInstancing(data, drawInstanced);
+    UpdateInstancing(data, drawInstanced, neighbourhood);
 }
 
 void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged)
@@ -152,7 +172,8 @@ void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* temp
         basemap->CopyPropertiesFromMaterial(*templateMaterial);
 }
 
-void TerrainMaterialSet::UpdateInstancing(TerrainData* data, bool drawInstanced)
+void TerrainMaterialSet::UpdateInstancing(TerrainData* data, bool drawInstanced,
+                                          const TerrainNeighbourTile* neighbourhood)
 {
     m_Instanced = drawInstanced && data != nullptr && IsInstancingSupported() &&
                   GetGraphicsCaps().IsFormatSupported(kFormatRG8_UNorm, kUsageRender, kFormatSupportExact);
@@ -161,18 +182,149 @@ void TerrainMaterialSet::UpdateInstancing(TerrainData* data, bool drawInstanced)
     {
         data->GetHeightmap().UpdateHeightmapTexture();
         heightmap = data->GetHeightmap().GetHeightmapTexture();
+        UpdateNormalMap(*data, neighbourhood);
+    }
+    else
+    {
+        DestroyNormalMap();
+        m_NormalMapDirty = true;
     }
     static const int32_t s_Heightmap = GetPropertyID("_TerrainHeightmapTexture");
     static const int32_t s_Normalmap = GetPropertyID("_TerrainNormalmapTexture");
+    RenderTexture* normalmap = m_NormalMap;
     auto apply = [&](Material* material) {
         if (material == nullptr)
             return;
         material->SetEnableInstancing(m_Instanced);
         material->SetTexture(s_Heightmap, heightmap);
-        // No normal map is made for the instanced patches: the property is cleared.
-        material->SetTexture(s_Normalmap, nullptr);
+        material->SetTexture(s_Normalmap, normalmap);
     };
     for (const PPtr<Material>& material : m_PassMaterials)
         apply(material);
     apply(m_BasemapMaterial);
+}
+
+namespace
+{
+// 65535 / 32766: from stored 16-bit heights to the full height range.
+constexpr float kStoredHeightScale = 2.0000916f;
+constexpr uint32_t kNormalMapHideFlags = 125;
+
+// A neighbour's heightmap texture when it has one of the centre's size; the centre's otherwise.
+Texture* NeighbourHeights(const TerrainNeighbourTile& tile, const Heightmap& centre, bool& own)
+{
+    own = true;
+    if (tile.data == nullptr || &tile.data->GetHeightmap() == &centre)
+        return centre.GetHeightmapTexture();
+    Heightmap& heightmap = tile.data->GetHeightmap();
+    if (heightmap.GetWidth() != centre.GetWidth() || heightmap.GetHeight() != centre.GetHeight())
+        return centre.GetHeightmapTexture();
+    heightmap.UpdateHeightmapTexture();
+    if (heightmap.GetHeightmapTexture() == nullptr)
+        return centre.GetHeightmapTexture();
+    own = false;
+    return heightmap.GetHeightmapTexture();
+}
+} // namespace
+
+void TerrainMaterialSet::UpdateNormalMap(TerrainData& data, const TerrainNeighbourTile* neighbourhood)
+{
+    Heightmap& heightmap = data.GetHeightmap();
+    const int w = heightmap.GetWidth(), h = heightmap.GetHeight();
+    RenderTexture* existing = m_NormalMap;
+    if (!m_NormalMapDirty && existing != nullptr && existing->IsCreated() && existing->GetWidth() == w &&
+        existing->GetHeight() == h)
+        return;
+    if (m_NormalMapMaterial.IsNull())
+    {
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/TerrainEngine/GenerateNormalmap") : nullptr;
+        if (shader != nullptr)
+            m_NormalMapMaterial = Material::CreateMaterial(shader, kMaterialHideFlags);
+    }
+    Material* generation = m_NormalMapMaterial;
+    Texture* heights = heightmap.GetHeightmapTexture();
+    if (generation == nullptr || heights == nullptr || w <= 0 || h <= 0)
+        return;
+    DestroyNormalMap();
+    RenderTexture* normalmap = CreateObjectFromCode<RenderTexture>();
+    if (normalmap == nullptr)
+        return;
+    normalmap->SetHideFlags(kNormalMapHideFlags);
+    normalmap->SetName("TerrainNormalMap");
+    normalmap->SetWidth(w);
+    normalmap->SetHeight(h);
+    normalmap->SetColorFormat(kFormatRGB10A2_UNorm);
+    normalmap->SetDepthFormat(kDepthFormatNone);
+    normalmap->SetSRGBReadWrite(false);
+    normalmap->SetMipMap(true);
+    normalmap->SetAutoGenerateMips(false);
+    m_NormalMap = normalmap;
+    if (!normalmap->Create())
+        return;
+
+    const Vector3f scale = heightmap.GetScale();
+    static const int32_t s_GenSize = GetPropertyID("_TerrainNormalmapGenSize");
+    static const int32_t s_Tiles = GetPropertyID("_TerrainTilesScaleOffsets");
+    generation->SetVector(s_GenSize, Vector4f(1.0f / w, 1.0f / h, 1.0f / scale.x, 1.0f / scale.z));
+    const TerrainNeighbourTile* grid = neighbourhood;
+    const bool anyEdge = grid != nullptr && (grid[1].data != nullptr || grid[3].data != nullptr ||
+                                             grid[5].data != nullptr || grid[7].data != nullptr);
+    Vector4f tiles[9];
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    if (!anyEdge)
+    {
+        for (Vector4f& tile : tiles)
+            tile = Vector4f(scale.y * kStoredHeightScale, 0.0f, 0.0f, 0.0f);
+        generation->SetVectorArray(s_Tiles, tiles, 9);
+        ImageFilters::Blit(GetGlobalPassContext(), heights, normalmap, 0, generation, -1,
+                           ImageFilters::kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    }
+    else
+    {
+        const TerrainNeighbourTile& centre = grid[4];
+        for (int i = 0; i < 9; ++i)
+            tiles[i] = grid[i].data != nullptr
+                           ? Vector4f(grid[i].data->GetHeightmap().GetScale().y * kStoredHeightScale,
+                                      grid[i].positionY, 0.0f, 0.0f)
+                           : Vector4f(scale.y * kStoredHeightScale, centre.positionY, 0.0f, 0.0f);
+        generation->SetVectorArray(s_Tiles, tiles, 9);
+        RenderTexture* bordered = GetRenderBufferManager().GetTempBuffer(
+            w + 2, h + 2, kDepthFormatNone, Heightmap::GetHeightmapTextureFormat(), 0, 1, 0);
+        if (bordered != nullptr)
+        {
+            CopyTexture(heights, 0, 0, 0, 0, w, h, bordered, 0, 0, 1, 1);
+            // Per side: the neighbour's texels beyond the shared edge, or the centre's own edge repeated.
+            struct Copy
+            {
+                int tile;
+                int ownX, ownY, otherX, otherY, width, height, toX, toY;
+            };
+            const Copy copies[] = {
+                {7, 0, h - 1, 0, 1, w, 1, 1, h + 1},         // top
+                {1, 0, 0, 0, h - 2, w, 1, 1, 0},             // bottom
+                {3, 0, 0, w - 2, 0, 1, h, 0, 1},             // left
+                {5, w - 1, 0, 1, 0, 1, h, w + 1, 1},         // right
+                {0, 0, 0, w - 2, h - 2, 1, 1, 0, 0},         // bottom-left
+                {2, w - 1, 0, 1, h - 2, 1, 1, w + 1, 0},     // bottom-right
+                {6, 0, h - 1, w - 2, 1, 1, 1, 0, h + 1},     // top-left
+                {8, w - 1, h - 1, 1, 1, 1, 1, w + 1, h + 1}, // top-right
+            };
+            for (const Copy& copy : copies)
+            {
+                bool own = true;
+                Texture* source = NeighbourHeights(grid[copy.tile], heightmap, own);
+                CopyTexture(source, 0, 0, own ? copy.ownX : copy.otherX, own ? copy.ownY : copy.otherY, copy.width,
+                            copy.height, bordered, 0, 0, copy.toX, copy.toY);
+            }
+            ImageFilters::Blit(GetGlobalPassContext(), bordered, normalmap, 0, generation, -1,
+                               ImageFilters::kBlitSetRenderTarget, -1,
+                               Vector2f(float(w) / float(w + 2), float(h) / float(h + 2)),
+                               Vector2f(1.0f / float(w + 2), 1.0f / float(h + 2)));
+            GetRenderBufferManager().ReleaseTempBuffer(bordered);
+        }
+    }
+    normalmap->GenerateMips();
+    RenderTexture::SetActive(previous);
+    m_NormalMapDirty = false;
 }

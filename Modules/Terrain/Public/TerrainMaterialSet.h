@@ -11,8 +11,17 @@
 #include <cstdint>
 
 class Material;
+class RenderTexture;
 class Shader;
 class TerrainData;
+
+// One entry of a terrain's 3 x 3 neighbourhood as the normal map needs it: rows from -z to +z, columns from
+// -x to +x, entry 4 the terrain itself; no data for a missing neighbour.
+struct TerrainNeighbourTile
+{
+    TerrainData* data = nullptr;
+    float positionY = 0.0f;
+};
 
 class TerrainMaterialSet
 {
@@ -36,9 +45,16 @@ public:
     static ShaderSet ComputeShaderSet(Shader* shader);
     void ClearMaterials();
     // With `drawInstanced` (and a device that instances and takes the two-channel heightmap format), every
-    // material gets the heightmap texture and instancing on.
-    void Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced = false);
+    // material gets the heightmap texture, the normal map (bordered by the neighbours of `neighbourhood`, nine
+    // entries, when given) and instancing on.
+    void Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced = false,
+                const TerrainNeighbourTile* neighbourhood = nullptr);
     bool IsInstanced() const { return m_Instanced; }
+    // Neighbours changed: the normal map's borders are made again.
+    void MarkNormalMapDirty() { m_NormalMapDirty = true; }
+    bool IsNormalMapDirty() const { return m_NormalMapDirty; }
+    // "TerrainNormalMap" while instancing is on and the generation shader exists.
+    RenderTexture* GetNormalMap() const;
 
     int GetPassCount() const { return int(m_PassMaterials.size()); }
     Material* GetPassMaterial(int pass) const;
@@ -51,7 +67,12 @@ private:
     dynamic_array<PPtr<Material>> m_PassMaterials;
     PPtr<Material> m_BasemapMaterial;
     bool m_Instanced = false;
+    bool m_NormalMapDirty = true;
+    PPtr<RenderTexture> m_NormalMap;
+    PPtr<Material> m_NormalMapMaterial;
 
     void UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged);
-    void UpdateInstancing(TerrainData* data, bool drawInstanced);
+    void UpdateInstancing(TerrainData* data, bool drawInstanced, const TerrainNeighbourTile* neighbourhood);
+    void UpdateNormalMap(TerrainData& data, const TerrainNeighbourTile* neighbourhood);
+    void DestroyNormalMap();
 };

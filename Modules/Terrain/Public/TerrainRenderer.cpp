@@ -9,10 +9,12 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -580,8 +582,12 @@ void TerrainRenderer::AddPatchRenderer(QuadTreeNode& node, InstanceID material, 
     renderer->SetLightmapIndex(dynamicLightmapIndex < 0 ? BaseRenderer::kNoLightmap : dynamicLightmapIndex, 1);
     renderer->SetLightmapST(lightmapST, 0);
     renderer->SetLightmapST(dynamicLightmapST, 1);
+    IntermediateRendererManager* cameras = GetIntermediateRendererManagerPtr();
+    IntermediateRenderers& list = m_Camera != kInstanceIDNone && cameras != nullptr
+                                      ? cameras->GetOrCreateList(m_Camera)
+                                      : GetRendererScene().GetIntermediateRenderers();
     // Refused after culling: the list keeps nothing and the renderer goes back to the pool.
-    if (!GetRendererScene().GetIntermediateRenderers().Add(renderer))
+    if (!list.Add(renderer))
         delete renderer;
 }
 
@@ -638,6 +644,22 @@ void TerrainRenderer::FillPatchBounds(const TerrainBatchedPatches& batched, AABB
         for (const auto& list : set)
             for (const QuadTreeNode* node : list)
                 *bounds++ = node->bounds;
+}
+
+void TerrainRenderer::FillCullingItems(const TerrainBatchedPatches& batched, int32_t layer,
+                                       uint32_t shadowCastingMode, SceneNode* nodes, AABB* bounds)
+{
+    FillPatchBounds(batched, bounds);
+    for (int set = 0; set < TerrainBatchedPatches::kSetCount; ++set)
+        for (const auto& list : batched.lists[set])
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                SceneNode& node = *nodes++;
+                node = SceneNode();
+                node.renderer = batched.renderers[set];
+                node.layer = uint32_t(layer);
+                node.flags = (shadowCastingMode << kSceneNodeShadowCastingShift) & kSceneNodeShadowCastingMask;
+            }
 }
 
 void TerrainRenderer::BuildInstanceData(const TerrainBatchedPatches& batched, const uint32_t* visible,
@@ -823,7 +845,7 @@ Mesh* TerrainRenderer::CreatePatchMesh(int x, int y, int level)
     return mesh;
 }
 
-void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
+void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes, const AABB* within)
 {
     const TerrainData* data = PPtr<TerrainData>::FromInstanceID(m_TerrainData);
     if (data == nullptr || m_Levels >= 31)
@@ -831,11 +853,16 @@ void TerrainRenderer::CreatePatchMeshes(dynamic_array<Mesh*>& meshes)
     const int grid = 1 << m_Levels;
     for (int y = 0; y < grid; ++y)
         for (int x = 0; x < grid; ++x)
+        {
+            const QuadTreeNode* node = GetNode(x, y, 0);
+            if (within != nullptr && (node == nullptr || !IntersectAABBAABB(node->bounds, *within)))
+                continue;
             if (Mesh* mesh = CreatePatchMesh(x, y, 0))
             {
                 mesh->SetName(Format("%s[%i][%i]", data->GetName(), x, y).c_str());
                 meshes.push_back(mesh);
             }
+        }
 }
 
 void TerrainRenderer::CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes,

@@ -25,6 +25,7 @@ class MeshVertexFormat;
 class QuadTreeBatchedNodeRenderer;
 class SharedMeshData;
 struct Plane;
+struct SceneNode;
 class TerrainPatchGeometry;
 class TerrainRenderer;
 
@@ -143,7 +144,12 @@ public:
     TerrainRenderer& operator=(const TerrainRenderer&) = delete;
 
     void SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right, TerrainRenderer* bottom);
+    // `side` is a TerrainTile side.
+    TerrainRenderer* GetNeighbor(int side) const { return m_Neighbors[side]; }
     void SetPosition(const Vector3f& position);
+    // The camera this renderer draws for: its patch renderers then go to that camera's own list, not to the
+    // list every camera draws.
+    void SetCamera(InstanceID camera) { m_Camera = camera; }
     void RebuildTree();
     // New heights: errors read again, vertices rebuilt on their next draw.
     void ReloadErrors();
@@ -168,6 +174,10 @@ public:
     static int CountPatches(const TerrainBatchedPatches& batched);
     // The world bounds of every listed patch in culling-index order; `bounds` holds CountPatches entries.
     static void FillPatchBounds(const TerrainBatchedPatches& batched, AABB* bounds);
+    // As FillPatchBounds, with a culling item per patch: its set's batched renderer, the layer and the shadow
+    // casting mode.
+    static void FillCullingItems(const TerrainBatchedPatches& batched, int32_t layer, uint32_t shadowCastingMode,
+                                 SceneNode* nodes, AABB* bounds);
     // After culling: per list set with a visible patch, its instance data (null for a set with none).
     // `receives` (may be null) is the second test of a visible patch's bounds.
     typedef bool (*PatchBoundsTest)(void* userData, const AABB& bounds);
@@ -178,8 +188,9 @@ public:
     // A mesh of one patch (289 vertices with normals and texture coordinates, the full-resolution triangles,
     // bounds relative to the terrain) that keeps its data readable; null for a patch outside the tree.
     Mesh* CreatePatchMesh(int x, int y, int level);
-    // One such mesh per finest patch, row by row, named "<terrain data>[x][y]".
-    void CreatePatchMeshes(dynamic_array<Mesh*>& meshes);
+    // One such mesh per finest patch, row by row, named "<terrain data>[x][y]"; with `within`, only the
+    // patches whose world bounds meet that box.
+    void CreatePatchMeshes(dynamic_array<Mesh*>& meshes, const AABB* within = nullptr);
     // Per finest patch whose bounds pass the planes: a block of its 289 positions (relative to the terrain),
     // the full-resolution triangles and one sub-mesh, appended with one reference the caller releases.
     void CollectPatchVertexData(dynamic_array<SharedMeshData*>& blocks, const Plane* planes, int planeCount);
@@ -251,6 +262,7 @@ private:
     float m_SqrBasemapDistance = 0.0f;
     int m_CurrentFrame = 0;
     InstanceID m_TerrainData;
+    InstanceID m_Camera = kInstanceIDNone;
     dynamic_array<PooledBuffer> m_VertexBufferPool;
     GfxBuffer* m_IndexBuffers[16] = {};
     VertexChannelsInfo m_VertexLayout;

@@ -19,3 +19,4 @@ zwrite 0
 ztest 4
 cull 0
 variant TerrainSplatDiffuse.glsl
+variant TerrainSplatDiffuse.glsl INSTANCING_ON

@@ -17,3 +17,4 @@ zwrite 1
 ztest 4
 cull 0
 variant TerrainSplatDiffuse.glsl
+variant TerrainSplatDiffuse.glsl INSTANCING_ON

@@ -5,20 +5,27 @@
 
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
+#include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainIndexGenerator.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -363,6 +370,233 @@ TEST_F(TerrainSplatGLESTest, EachLayerShowsWhereTheAlphamapWeighsIt)
         EXPECT_EQ(0, NearestLayer(pixel)) << foot.first << ", " << foot.second;
         EXPECT_GT(pixel[1], 100) << "lit";
     }
+}
+
+TEST_F(TerrainSplatGLESTest, ATerrainInTheSceneLooksTheSameDrawnInstancedThroughTheCamera)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    // The heightmap texture is filled by a blit, which draws a quad of the static vertex formats.
+    m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+    ResolveStaticMeshVertexFormats();
+    m_Time->Update();
+    MakeLight(1, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 50, 0),
+              EulerToQuaternion(Vector3f(float(M_PI) / 2.0f, 0.0f, 0.0f)));
+    GameObject& go = NewGameObject("Terrain");
+    m_GameObjects.push_back(&go);
+    Terrain& terrain = AddComponent<Terrain>(go);
+    terrain.SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+    terrain.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+    // Every patch at full detail, the basemap never used.
+    terrain.m_HeightmapPixelError = 0.001f;
+    terrain.m_SplatMapDistance = 1e6f;
+    // From above the middle, and from the front (x 48..80 and y -8..24 over 64 pixels).
+    Camera& above = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    Camera& front = View(Vector3f(64.0f, 8.0f, -50.0f), 16.0f, false);
+    struct Views
+    {
+        std::vector<Pixel> above, front;
+    };
+    IntermediateRendererManager* lists = GetIntermediateRendererManagerPtr();
+    ASSERT_NE(nullptr, lists);
+    auto ownPatches = [&](const Camera& camera) {
+        const IntermediateRenderers* list = lists->FindList(camera.GetInstanceID());
+        return list != nullptr ? list->GetCount() : size_t(0);
+    };
+    // Each camera's patch renderers stand in its own list, never in the one every camera draws.
+    auto frame = [&]() {
+        Views views;
+        views.above = Render(above);
+        views.front = Render(front);
+        EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().GetCount());
+        lists->ClearAll();
+        return views;
+    };
+    auto cullAbove = [&]() {
+        CullingParameters parameters;
+        GetITerrainManager()->ReleaseTerrainCullRecords(GetITerrainManager()->CullTerrains(above, parameters));
+        const size_t own = ownPatches(above);
+        EXPECT_EQ(0u, ownPatches(front));
+        EXPECT_EQ(0u, GetRendererScene().GetIntermediateRenderers().GetCount());
+        lists->ClearAll();
+        return own;
+    };
+    EXPECT_GT(cullAbove(), 0u) << "patch renderers";
+    const Views plain = frame();
+    terrain.SetDrawInstanced(true);
+    ASSERT_TRUE(terrain.GetMaterialSet()->IsInstanced());
+    // Instanced patches are no intermediate renderers: they reach the queue as the terrain's own nodes.
+    EXPECT_EQ(0u, cullAbove()) << "no patch renderer when instanced";
+    const Views instanced = frame();
+
+    // The layers stand where the alphamap puts them, lit.
+    EXPECT_EQ(1, NearestLayer(At(instanced.above, 32, 32)));
+    for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+    {
+        EXPECT_EQ(0, NearestLayer(At(instanced.above, foot.first, foot.second))) << foot.first << ", " << foot.second;
+        EXPECT_GT(At(instanced.above, foot.first, foot.second)[1], 100) << "lit";
+    }
+    // Both views match the patch renderers' pixels: the heights come from the heightmap texture.
+    for (const auto& pair : {std::make_pair(&plain.above, &instanced.above), std::make_pair(&plain.front, &instanced.front)})
+    {
+        int differing = 0;
+        for (size_t i = 0; i < pair.first->size(); ++i)
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int((*pair.first)[i][channel]) - int((*pair.second)[i][channel])) > 6)
+                {
+                    ++differing;
+                    break;
+                }
+        EXPECT_LE(differing, int(pair.first->size()) / 100) << "pixels differing by more than 6 levels";
+    }
+    // The front view shows the hill's silhouette, not flat ground.
+    const Heightmap& heightmap = m_Sample.data->GetHeightmap();
+    for (int column : {4, 32, 60})
+    {
+        const float x = 48.0f + (column + 0.5f) * 0.5f;
+        float top = 0.0f;
+        for (int z = 0; z <= 128; ++z)
+            top = std::max(top, heightmap.GetInterpolatedHeight(x / 128.0f, z / 128.0f));
+        const int below = int((top - 1.0f + 8.0f) / 0.5f), over = int((top + 1.0f + 8.0f) / 0.5f);
+        EXPECT_NE(kBackground, At(instanced.front, column, below)) << "column " << column << ", top " << top;
+        EXPECT_EQ(kBackground, At(instanced.front, column, over)) << "column " << column << ", top " << top;
+    }
+    // Releasing the render resources takes every patch buffer of the terrain's renderers.
+    auto patchBuffers = [&]() {
+        int count = 0;
+        for (const Terrain::RendererSet& set : terrain.GetRendererSets())
+        {
+            count += set.terrain->GetPooledVertexBufferCount();
+            for (int i = 0; i < set.terrain->GetNodeCount(); ++i)
+                count += set.terrain->GetNodeAt(i).vertexBuffer != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GT(patchBuffers(), 0);
+    GetITerrainManager()->ReleaseTerrainRenderResources();
+    EXPECT_EQ(0, patchBuffers());
+    // The blit material is made on first use and kept; it goes with this test's shader.
+    if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+        DestroyObjectHighLevel(blit);
+    ClearStaticMeshVertexFormats();
+}
+
+// The normal map's texel (x, z) as read back: n / 2 + 1/2 in eight bits per channel.
+std::vector<uint8_t> ReadTexels(GfxDeviceGLES& device, RenderTexture& texture)
+{
+    std::vector<uint8_t> texels(size_t(texture.GetWidth()) * texture.GetHeight() * 4);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    RenderTexture::SetActive(&texture);
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(0, 0, texture.GetWidth(), texture.GetHeight()), texels.data()));
+    RenderTexture::SetActive(previous);
+    return texels;
+}
+
+TEST_F(TerrainSplatGLESTest, TheNormalMapIsBorderedByNeighboursAndGoesWithInstancing)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+    m_Mapper->AddShader(*LoadPlayerDataShader("Terrain-GenerateNormalmap.shader"));
+    ResolveStaticMeshVertexFormats();
+    // Flat ground, and a top neighbour that rises to its full height right beyond the shared edge.
+    auto flat = [&](bool step) {
+        TerrainData* data = TerrainData::CreateFromCode();
+        m_Layers.push_back(data);
+        Heightmap& heightmap = data->GetHeightmap();
+        heightmap.SetResolution(33);
+        heightmap.SetScale(Vector3f(1.0f, 10.0f, 1.0f));
+        if (step)
+            for (int z = 1; z < 33; ++z)
+                for (int x = 0; x < 33; ++x)
+                    heightmap.SetRawHeight(x, z, 32766);
+        heightmap.RecomputePatches(0, 0, 33, 33, false);
+        return data;
+    };
+    TerrainData* centre = flat(false);
+    TerrainData* top = flat(true);
+    TerrainNeighbourTile grid[9];
+    grid[4] = TerrainNeighbourTile{centre, 0.0f};
+    const int32_t normalmapProperty = GetPropertyID("_TerrainNormalmapTexture");
+    struct Case
+    {
+        const char* name;
+        bool withTop;
+        bool topRowTilted;
+    };
+    for (const Case& c : {Case{"alone", false, false}, Case{"with a top neighbour", true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        grid[7] = c.withTop ? TerrainNeighbourTile{top, 0.0f} : TerrainNeighbourTile{};
+        m_Set->MarkNormalMapDirty();
+        m_Set->Update(centre, m_Diffuse, nullptr, true, grid);
+        RenderTexture* normalmap = m_Set->GetNormalMap();
+        ASSERT_NE(nullptr, normalmap);
+        EXPECT_STREQ("TerrainNormalMap", normalmap->GetName());
+        EXPECT_EQ(33, normalmap->GetWidth());
+        EXPECT_EQ(uint32_t(kFormatRGB10A2_UNorm), normalmap->GetColorFormat());
+        EXPECT_FALSE(m_Set->IsNormalMapDirty());
+        EXPECT_EQ(normalmap->GetTextureID(), BoundTexture(*m_Set->GetPassMaterial(0), normalmapProperty));
+        const std::vector<uint8_t> texels = ReadTexels(*m_Device, *normalmap);
+        auto texel = [&](int x, int z) { return &texels[(size_t(z) * 33 + x) * 4]; };
+        // Inside and along the other borders (the centre's own edge repeated): straight up.
+        for (const std::pair<int, int>& at : {std::pair<int, int>{16, 16}, {0, 0}, {32, 16}, {16, 0}, {16, 31}})
+        {
+            EXPECT_NEAR(128, texel(at.first, at.second)[0], 2) << at.first << ", " << at.second;
+            EXPECT_GE(texel(at.first, at.second)[1], 253) << at.first << ", " << at.second;
+            EXPECT_NEAR(128, texel(at.first, at.second)[2], 2) << at.first << ", " << at.second;
+        }
+        // The top row leans away from the neighbour's rise only when there is one.
+        const uint8_t* edge = texel(16, 32);
+        if (c.topRowTilted)
+        {
+            EXPECT_LT(edge[2], 100) << "normal turned towards -z";
+            EXPECT_LT(edge[1], 200);
+        }
+        else
+        {
+            EXPECT_NEAR(128, edge[2], 2);
+        }
+    }
+    // Up to date: kept; marked dirty: made again.
+    RenderTexture* kept = m_Set->GetNormalMap();
+    m_Set->Update(centre, m_Diffuse, nullptr, true, grid);
+    EXPECT_EQ(kept, m_Set->GetNormalMap());
+    // Instancing off: no normal map, both textures cleared, dirty again.
+    m_Set->Update(centre, m_Diffuse, nullptr, false, grid);
+    EXPECT_EQ(nullptr, m_Set->GetNormalMap());
+    EXPECT_TRUE(m_Set->IsNormalMapDirty());
+    EXPECT_EQ(0u, BoundTexture(*m_Set->GetPassMaterial(0), normalmapProperty));
+    EXPECT_EQ(0u, BoundTexture(*m_Set->GetPassMaterial(0), GetPropertyID("_TerrainHeightmapTexture")));
+
+    // Terrains: unchanged neighbours mark nothing, a new one marks both neighbourhoods.
+    GameObject& a = NewGameObject("A");
+    GameObject& b = NewGameObject("B");
+    m_GameObjects.push_back(&a);
+    m_GameObjects.push_back(&b);
+    b.GetTransformPtr()->SetPosition(Vector3f(0, 0, 32));
+    Terrain& lower = AddComponent<Terrain>(a);
+    Terrain& upper = AddComponent<Terrain>(b);
+    for (Terrain* terrain : {&lower, &upper})
+    {
+        terrain->SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+        terrain->SetTerrainData(PPtr<TerrainData>(terrain == &lower ? centre : top));
+    }
+    lower.SetDrawInstanced(true);
+    lower.SetNeighbors(nullptr, &upper, nullptr, nullptr);
+    upper.SetNeighbors(nullptr, nullptr, nullptr, &lower);
+    lower.UpdateMaterials();
+    upper.UpdateMaterials();
+    ASSERT_FALSE(lower.GetMaterialSet()->IsNormalMapDirty());
+    ASSERT_FALSE(upper.GetMaterialSet()->IsNormalMapDirty());
+    lower.SetNeighbors(nullptr, &upper, nullptr, nullptr);
+    EXPECT_FALSE(lower.GetMaterialSet()->IsNormalMapDirty());
+    EXPECT_FALSE(upper.GetMaterialSet()->IsNormalMapDirty());
+    lower.SetNeighbors(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(lower.GetMaterialSet()->IsNormalMapDirty());
+    lower.SetDrawInstanced(false);
+
+    if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+        DestroyObjectHighLevel(blit);
+    ClearStaticMeshVertexFormats();
 }
 
 TEST_F(TerrainSplatGLESTest, BasemapPassesNameTheirTexturesFormatsAndSizes)
