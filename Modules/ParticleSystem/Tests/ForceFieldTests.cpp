@@ -9,6 +9,8 @@
 #include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
 #include "Modules/Wind/WindZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -56,9 +58,12 @@ protected:
     {
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectHighLevel(gameObject);
+        for (Object* asset : m_Assets)
+            DestroyObjectHighLevel(asset);
         EngineTest::TearDown();
     }
     std::vector<GameObject*> m_GameObjects;
+    std::vector<Object*> m_Assets;
 };
 
 int CountFields(const ParticleSystemUpdateJobData& job, const ParticleSystemForceField& field)
@@ -350,5 +355,40 @@ TEST_F(ForceFieldTest, TwoSystemsShareOneBlockAndReleaseTheirCounts)
     }
     EXPECT_EQ(block, &field.GetParameters());
     EXPECT_EQ(1, block->GetReferenceCount());
+}
+// The texel cache follows the field's texture reference, not the texture's pixels, and is built in a copy
+// when an update still holds the block.
+TEST_F(ForceFieldTest, TheVectorFieldCacheIsRebuiltWhenTheTextureReferenceChanges)
+{
+    Texture3D* volume = CreateObjectFromCode<Texture3D>();
+    m_Assets.push_back(volume);
+    ASSERT_TRUE(volume->InitTexture3D(2, 1, 1, kFormatRGBA8_UNorm, false));
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    std::copy(texels, texels + 8, volume->GetPixelData());
+    ParticleSystemForceField& field = NewField();
+    ParticleSystem& system = NewSystem();
+    system.GetModules().externalForces.enabled = true;
+    const ParticleSystemUpdateJobData before = Gather(system);
+    const ParticleSystemForceFieldParameters* empty = before.externalForceSources[0].parameters;
+    EXPECT_TRUE(empty->voxels.empty());
+
+    field.UnshareParameters().m_VectorField = volume;
+    const ParticleSystemUpdateJobData after = Gather(system);
+    const ParticleSystemForceFieldParameters& built = *after.externalForceSources[0].parameters;
+    EXPECT_NE(empty, &built);
+    EXPECT_TRUE(empty->voxels.empty());
+    ASSERT_EQ(2u, built.voxels.size());
+    EXPECT_EQ(2, built.voxelWidth);
+    EXPECT_EQ(1, built.voxelHeight);
+    EXPECT_EQ(1, built.voxelDepth);
+    EXPECT_FLOAT_EQ(1.0f, built.voxels[0].r);
+    EXPECT_FLOAT_EQ(1.0f, built.voxels[1].b);
+    EXPECT_FLOAT_EQ(0.0f, built.voxels[1].r);
+
+    // New pixels under the same reference keep the cache.
+    volume->GetPixelData()[0] = 0;
+    EXPECT_FLOAT_EQ(1.0f, Gather(system).externalForceSources[0].parameters->voxels[0].r);
+    field.UnshareParameters().m_VectorField = PPtr<Texture3D>();
+    EXPECT_TRUE(Gather(system).externalForceSources[0].parameters->voxels.empty());
 }
 } // namespace
