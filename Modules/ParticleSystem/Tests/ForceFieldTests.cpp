@@ -12,6 +12,9 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/CopySerialized.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -175,6 +178,47 @@ TEST_F(ForceFieldTest, TheManagerListsEachFieldOnceAndRemovesByMovingTheLast)
     EXPECT_EQ(&b, manager.GetFields()[1]);
     manager.Remove(&a);
     EXPECT_EQ(2u, manager.GetFields().size());
+}
+
+// Both reads take back what the write stored, the flags stored after the vector field included.
+TEST_F(ForceFieldTest, AWrittenFieldReadsBackThroughBothReads)
+{
+    ParticleSystemForceField& source = NewField();
+    ParticleSystemForceFieldParameters& p = source.UnshareParameters();
+    p.m_Shape = kForceFieldCylinder;
+    p.m_StartRange = 0.5f;
+    p.m_Length = 3.0f;
+    p.m_RotationRandomness = Vector2f(0.25f, 0.75f);
+    p.m_DragCurve.Reset(MinMaxCurveMode::ScalarPair, 2.0f);
+    p.m_VectorFieldAttractionCurve.Reset(MinMaxCurveMode::Curve, 0.5f);
+    p.m_MultiplyDragByParticleVelocity = false;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(source, bytes, kNoTransferInstructionFlags);
+    TypeTree tree;
+    GenerateTypeTree(source, tree, kNoTransferInstructionFlags);
+    ParticleSystemForceField& fast = NewField();
+    ParticleSystemForceField& tolerant = NewField();
+    for (ParticleSystemForceField* read : {&fast, &tolerant})
+    {
+        GameObject* own = read->GetGameObjectPtr();
+        if (read == &fast)
+            ReadObjectFromVector(*read, bytes, kNoTransferInstructionFlags);
+        else
+        {
+            MemoryCacheReader cache(bytes);
+            ReadObjectWithTypeTree(*read, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
+        }
+        read->SetGameObjectInternal(own);
+        const ParticleSystemForceFieldParameters& q = read->GetParameters();
+        EXPECT_EQ(kForceFieldCylinder, q.m_Shape);
+        EXPECT_EQ(0.5f, q.m_StartRange);
+        EXPECT_EQ(3.0f, q.m_Length);
+        EXPECT_EQ(0.75f, q.m_RotationRandomness.y);
+        EXPECT_EQ(MinMaxCurveMode::ScalarPair, q.m_DragCurve.minMaxState);
+        EXPECT_EQ(MinMaxCurveMode::Curve, q.m_VectorFieldAttractionCurve.minMaxState);
+        EXPECT_TRUE(q.m_MultiplyDragByParticleSize);
+        EXPECT_FALSE(q.m_MultiplyDragByParticleVelocity);
+    }
 }
 
 // A field written by an older build without the velocity flag keeps the value it has.
