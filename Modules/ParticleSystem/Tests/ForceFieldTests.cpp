@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
+#include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 #include "Modules/Wind/WindZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -434,5 +435,43 @@ TEST_F(ForceFieldTest, TheVectorFieldCacheIsRebuiltWhenTheTextureReferenceChange
     EXPECT_FLOAT_EQ(1.0f, Gather(system).externalForceSources[0].parameters->voxels[0].r);
     field.UnshareParameters().m_VectorField = PPtr<Texture3D>();
     EXPECT_TRUE(Gather(system).externalForceSources[0].parameters->voxels.empty());
+}
+class ForceFieldFrameTest : public particletest::ParticleFrameTest
+{
+};
+
+// On the job system: two systems read one field's block while the main thread changes the field between
+// frames and while the jobs run; the jobs drop their counts wherever the updates end.
+TEST_F(ForceFieldFrameTest, FieldsPushParticlesOfScheduledUpdatesAndTheirCountsReturn)
+{
+    GameObject& holder = NewGameObject("Field");
+    m_GameObjects.push_back(&holder);
+    ParticleSystemForceField& field = AddComponent<ParticleSystemForceField>(holder);
+    ParticleSystemForceFieldParameters& p = field.UnshareParameters();
+    p.m_EndRange = 5.0f;
+    p.m_GravityCurve.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    p.m_DirectionCurveX.Reset(MinMaxCurveMode::Scalar, 2.0f);
+    ParticleSystem& a = SystemWithParticles("A", 8);
+    ParticleSystem& b = SystemWithParticles("B", 8);
+    for (ParticleSystem* system : {&a, &b})
+        system->GetModules().externalForces.enabled = true;
+    Frame(0.1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Advance(0.1);
+        ParticleSystem::BeginUpdateAll();
+        // The scheduled updates hold the block: this change goes to a copy.
+        field.UnshareParameters().m_DirectionCurveX.scalar = 2.0f + float(frame);
+        ParticleSystem::EndUpdateAll();
+    }
+    EXPECT_EQ(1, field.GetParameters().GetReferenceCount());
+    for (ParticleSystem* system : {&a, &b})
+    {
+        const ParticleBuffer& particles = system->GetParticles();
+        ASSERT_EQ(8u, particles.GetCount());
+        // Four frames of 0.1 s at x-forces of at least 2.
+        EXPECT_GT(particles.velocity[0][0], 0.79f) << system->GetGameObject().GetName();
+        EXPECT_EQ(particles.velocity[0][0], particles.velocity[0][7]);
+    }
 }
 } // namespace
