@@ -59,9 +59,9 @@ void ParticleSystemForceFieldParameters::SetDefaults()
 
 void ParticleSystemForceFieldParameters::Release()
 {
-    if (referenceCount.fetch_sub(1, std::memory_order_release) != 1)
+    // Acquire and release in one: the last holder sees every other holder's reads done before it frees.
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_acquire);
     const MemLabelId owner = label;
     ZORVA_DELETE(this, owner);
 }

@@ -38,7 +38,8 @@ struct ParticleSystemForceFieldParameters
     void Retain() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
     // The holder that drops the last count frees the block.
     void Release();
-    int32_t GetReferenceCount() const { return referenceCount.load(std::memory_order_relaxed); }
+    // Acquire: a writer that reads 1 sees the reads of every holder that let go before.
+    int32_t GetReferenceCount() const { return referenceCount.load(std::memory_order_acquire); }
 
     static const char* GetTypeString() { return "ParticleSystemForceFieldParameters"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
