@@ -1,6 +1,8 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
+#include "Modules/ParticleSystem/ParticleSystemForceField.h"
+#include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleTempArray.h"
@@ -128,8 +130,9 @@ void ParticleSystem::ReleaseParticleData(ParticleBuffer* buffer, ParticleSystemM
 void ParticleSystem::InitializeClass()
 {
     RegisterAllowNameConversion("ParticleSystem", "speed", "simulationSpeed");
-    // The force fields' list and the animation bindings' tables are made here once those exist.
+    // The animation bindings' tables are made here once those exist.
     CreateParticleSystemManager();
+    CreateParticleSystemForceFieldManager();
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
         s_TRSInterest = dispatch->RegisterSystem(
             "gParticleSystemTRSInterest", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation) |
@@ -164,6 +167,7 @@ void ParticleSystem::CleanupClass()
     s_TRSInterest = -1;
     s_HierarchyInterest = -1;
     DestroyParticleSystemManager();
+    DestroyParticleSystemForceFieldManager();
 }
 
 uint64_t ParticleSystem::GetTRSInterestMask()

@@ -11,6 +11,7 @@
 
 ZORVA_DECLARE_CLASS_REGISTRATION(ParticleSystem)
 ZORVA_DECLARE_CLASS_REGISTRATION(ParticleSystemRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(ParticleSystemForceField)
 
 namespace
 {
@@ -54,6 +55,7 @@ void RegisterParticleSystemClasses()
 {
     RegisterClass_ParticleSystem("ParticleSystem");
     RegisterClass_ParticleSystemRenderer("ParticleSystem");
+    RegisterClass_ParticleSystemForceField("ParticleSystem");
 }
 
 void RegisterParticlesModule()

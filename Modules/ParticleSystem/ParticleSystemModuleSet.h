@@ -8,6 +8,7 @@
 #include "Modules/ParticleSystem/Modules/ColorModule.h"
 #include "Modules/ParticleSystem/Modules/CustomDataModule.h"
 #include "Modules/ParticleSystem/Modules/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Modules/ParticleSystem/Modules/ForceModule.h"
 #include "Modules/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
@@ -24,7 +25,7 @@ class ParticleSystemModuleSet
 public:
     explicit ParticleSystemModuleSet(MemLabelId label)
         : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
-          inheritVelocity(label), force(label), clampVelocity(label), noise(label), sizeBySpeed(label),
+          inheritVelocity(label), force(label), externalForces(label), clampVelocity(label), noise(label), sizeBySpeed(label),
           rotationBySpeed(label), colorBySpeed(label), sub(label), customData(label)
     {
     }
@@ -42,6 +43,7 @@ public:
         transfer.Transfer(velocity, "VelocityModule");
         transfer.Transfer(inheritVelocity, "InheritVelocityModule");
         transfer.Transfer(force, "ForceModule");
+        transfer.Transfer(externalForces, "ExternalForcesModule");
         transfer.Transfer(clampVelocity, "ClampVelocityModule");
         transfer.Transfer(noise, "NoiseModule");
         transfer.Transfer(sizeBySpeed, "SizeBySpeedModule");
@@ -61,6 +63,7 @@ public:
     VelocityModule velocity;
     InheritVelocityModule inheritVelocity;
     ForceModule force;
+    ExternalForcesModule externalForces;
     ClampVelocityModule clampVelocity;
     NoiseModule noise;
     SizeBySpeedModule sizeBySpeed;

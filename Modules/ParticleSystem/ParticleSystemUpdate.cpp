@@ -179,6 +179,10 @@ void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform&
     job.system->m_Modules->shape.PrepareForEmission(job.system->GetInstanceID());
     job.system->UpdateRigidbodyVelocity(job, transform);
     BuildSubEmitterEntries(job);
+    ExternalForcesModule::ReleaseForceSources(job);
+    const ExternalForcesModule& externalForces = job.system->m_Modules->externalForces;
+    if (externalForces.enabled)
+        externalForces.GatherForceSources(job);
 }
 
 void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateJobData& job)
@@ -398,8 +402,7 @@ void ParticleSystem::SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuff
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                 size_t end, const float dt[4], bool wholeStep)
 {
-    // The shape module's whole-step update comes first, and the external forces module takes its place before the
-    // rotation module as it joins.
+    // The shape module's whole-step update comes first.
     if (first >= end)
         return;
     ParticleSystemModuleSet& modules = *job.system->m_Modules;
@@ -409,6 +412,8 @@ void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job
     if (modules.initial.enabled)
         modules.initial.Update(settings, state, buffer, first, end, dt,
                                modules.rotation.enabled || modules.rotationBySpeed.enabled);
+    if (modules.externalForces.enabled)
+        modules.externalForces.Update(job, buffer, first, end, dt);
     if (modules.rotation.enabled)
         modules.rotation.Update(buffer, reverse, first, end);
     if (modules.velocity.enabled)

@@ -1,5 +1,6 @@
 #include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
 
+#include "Modules/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <cstring>
@@ -7,7 +8,8 @@
 
 ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystemUpdateJobData&& other) noexcept
     : system(other.system), settings(other.settings), state(other.state), deltaTime(other.deltaTime),
-      subEmitters(other.subEmitters), subEmitterCount(other.subEmitterCount), scratch(std::move(other.scratch))
+      subEmitters(other.subEmitters), subEmitterCount(other.subEmitterCount),
+      externalForceSources(std::move(other.externalForceSources)), windTime(other.windTime), scratch(std::move(other.scratch))
 {
     for (int k = 0; k < kSubEmitterKindCount; ++k)
     {
@@ -20,6 +22,12 @@ ParticleSystemUpdateJobData::ParticleSystemUpdateJobData(ParticleSystemUpdateJob
         scratchWords[k] = other.scratchWords[k];
     other.subEmitters = nullptr;
     other.subEmitterCount = 0;
+}
+
+ParticleSystemUpdateJobData::~ParticleSystemUpdateJobData()
+{
+    ReleaseSubEmitters();
+    ExternalForcesModule::ReleaseForceSources(*this);
 }
 
 SubEmitterJobEntry* ParticleSystemUpdateJobData::AllocateSubEmitters(uint64_t count)

@@ -4,14 +4,30 @@
 // made per system and update, under "TempJobAlloc", and freed when the update ends; it owns its sub-emitter
 // entries, which the manager's schedule fills with the sub-emitters' own job data.
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
 class ParticleSystem;
 class ParticleSystemReadOnlyState;
+struct ParticleSystemForceFieldParameters;
 struct ParticleSystemState;
 struct ParticleSystemUpdateJobData;
+
+// One wind zone or force field acting on the system during one update. A force field's record holds one count
+// on the field's settings block, so the job reads the values it was given however the field changes.
+struct ExternalForceSource
+{
+    static constexpr int16_t kWindZone = -1;
+
+    Matrix4x4f transform;
+    int16_t shape;
+    uint16_t windMode;
+    float windStrength;
+    float windRadius;
+    ParticleSystemForceFieldParameters* parameters;
+};
 
 // One sub-emitter of the job's system. A null system is an entry that must not be emitted into this frame
 // (the system itself, or one on the schedule path that leads to this system).
@@ -28,11 +44,11 @@ struct ParticleSystemUpdateJobData
     // The sub-emitter kinds: birth, collision, death, trigger, manual.
     static constexpr int kSubEmitterKindCount = 5;
 
-    ParticleSystemUpdateJobData() : scratch(kMemTempJobAlloc) {}
+    ParticleSystemUpdateJobData() : externalForceSources(kMemTempJobAlloc), scratch(kMemTempJobAlloc) {}
     ParticleSystemUpdateJobData(ParticleSystemUpdateJobData&& other) noexcept;
     ParticleSystemUpdateJobData(const ParticleSystemUpdateJobData&) = delete;
     ParticleSystemUpdateJobData& operator=(const ParticleSystemUpdateJobData&) = delete;
-    ~ParticleSystemUpdateJobData() { ReleaseSubEmitters(); }
+    ~ParticleSystemUpdateJobData();
 
     // count entries under "TempJobAlloc", zeroed; the per-kind starts are the caller's to set.
     SubEmitterJobEntry* AllocateSubEmitters(uint64_t count);
@@ -46,6 +62,9 @@ struct ParticleSystemUpdateJobData
     uint64_t subEmitterCount = 0;
     SubEmitterJobEntry* kindStarts[kSubEmitterKindCount] = {};
     uint64_t kindCounts[kSubEmitterKindCount] = {};
+    // Gathered by the external forces module on the main thread; released with the job data.
+    dynamic_array<ExternalForceSource> externalForceSources;
+    float windTime = 0.0f;
     dynamic_array<uint8_t, 16> scratch;
     uint64_t scratchWords[3] = {};
 };

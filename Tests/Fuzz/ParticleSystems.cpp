@@ -26,7 +26,8 @@
 // and alignment, one with vertex streams past the end of the list and a mask interaction out of range; shape
 // modules of every type with dangling sources and an unreadable texture, shape modules as each older build
 // stored them, systems emitting from a quad mesh in each placement and from one whose indices run past its
-// vertices, and the data builder's cone emitting through its readable shape texture.
+// vertices, the data builder's cone emitting through its readable shape texture, and force fields of every
+// shape with values out of range taken by two systems' external forces through layers and dangling lists.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,7 @@
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemForceField.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -219,6 +221,8 @@ struct Loaded
 {
     std::vector<ParticleSystem*> systems;
     std::vector<ParticleSystemRenderer*> renderers;
+    // Force fields, each on an active game object of its own, so that the systems' external forces take them.
+    std::vector<ParticleSystemForceField*> fields;
     // The shape modules' meshes and textures.
     std::vector<Object*> assets;
 };
@@ -239,11 +243,14 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
     // The instances are known before the first read, so that references between the systems resolve.
     s_LoadedIDs.clear();
     InstanceID plannedID = 2;
-    size_t systemCount = 0, assetCount = 0;
+    size_t systemCount = 0, assetCount = 0, fieldCount = 0;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
-        size_t* count = type == TypeOf<ParticleSystem>() ? &systemCount : IsShapeAsset(type) ? &assetCount : nullptr;
+        size_t* count = type == TypeOf<ParticleSystem>()           ? &systemCount
+                        : type == TypeOf<ParticleSystemForceField>() ? &fieldCount
+                        : IsShapeAsset(type)                         ? &assetCount
+                                                                     : nullptr;
         if (count != nullptr && *count < kMaxObjectsOfAKind)
         {
             ++*count;
@@ -258,7 +265,8 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
         const RuntimeType* type = file.GetObjectType(objects[i]);
         const auto planned = s_LoadedIDs.find(objects[i]);
         InstanceID id;
-        if ((type == TypeOf<ParticleSystem>() || IsShapeAsset(type)) && planned != s_LoadedIDs.end())
+        if ((type == TypeOf<ParticleSystem>() || type == TypeOf<ParticleSystemForceField>() || IsShapeAsset(type)) &&
+            planned != s_LoadedIDs.end())
             id = planned->second;
         else if (type == TypeOf<ParticleSystemRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind)
         {
@@ -286,6 +294,8 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
         component->SetGameObjectInternal(nullptr);
         if (type == TypeOf<ParticleSystem>())
             loaded.systems.push_back(static_cast<ParticleSystem*>(object));
+        else if (type == TypeOf<ParticleSystemForceField>())
+            loaded.fields.push_back(static_cast<ParticleSystemForceField*>(object));
         else
             loaded.renderers.push_back(static_cast<ParticleSystemRenderer*>(object));
     }
@@ -322,6 +332,14 @@ void AttachToGameObjects(const Loaded& loaded, std::vector<InstanceID>& gameObje
         gameObject.UpdateSupportedMessages();
         if (i == 1 && !systems.empty())
             gameObject.GetTransformPtr()->SetParent(systems[0]->GetGameObject().GetTransformPtr());
+        gameObjects.push_back(gameObject.GetInstanceID());
+    }
+    for (ParticleSystemForceField* field : loaded.fields)
+    {
+        GameObject& gameObject = CreateGameObject("Field", "Transform", nullptr);
+        gameObject.AppendComponentNoSetup(field);
+        field->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
         gameObjects.push_back(gameObject.GetInstanceID());
     }
 }
@@ -895,6 +913,57 @@ bool WriteSeeds(const std::string& folder)
     const ObjectFileWriter linked({{1, systems[0]}, {2, systems[1]}, {3, systems[2]}},
                                   {ObjectFileReference{"other.assets", {{5, elsewhere}}}});
     ok = ok && WriteFile(folder + "/sub-emitters", linked.Write());
+    // External forces: fields of every shape, and one past the last, with every term on and values outside
+    // their ranges; two systems (local and world space) take them by layer and by list, the list naming a field
+    // twice, a field of another file and a null entry.
+    {
+        std::vector<ParticleSystemForceField*> fields;
+        for (int shape = 0; shape < 5; ++shape)
+        {
+            ParticleSystemForceField* field = CreateObjectFromCode<ParticleSystemForceField>();
+            ParticleSystemForceFieldParameters& p = field->UnshareParameters();
+            p.m_Shape = shape == 4 ? 9 : shape;
+            p.m_StartRange = shape == 1 ? 3.0f : -1.0f;
+            p.m_EndRange = shape == 2 ? 0.0f : shape == 3 ? 1e30f : 2.0f;
+            p.m_Length = shape == 2 ? -4.0f : 4.0f;
+            p.m_GravityFocus = 2.0f;
+            p.m_RotationRandomness = Vector2f(0.5f, 3.0f);
+            p.m_DirectionCurveX.Reset(MinMaxCurveMode::CurvePair, 2.0f);
+            p.m_DirectionCurveY.Reset(MinMaxCurveMode::Scalar, -1.0f);
+            p.m_DirectionCurveZ.Reset(MinMaxCurveMode::Curve, 1e9f);
+            p.m_GravityCurve.Reset(MinMaxCurveMode::CurvePair, 5.0f);
+            p.m_RotationSpeedCurve.Reset(MinMaxCurveMode::Curve, 3.0f);
+            p.m_RotationAttractionCurve.Reset(MinMaxCurveMode::ScalarPair, 4.0f);
+            p.m_DragCurve.Reset(MinMaxCurveMode::Curve, 2.0f);
+            p.m_VectorFieldAttractionCurve.Reset(MinMaxCurveMode::Scalar, 1.0f);
+            p.m_MultiplyDragByParticleSize = shape % 2 == 0;
+            fields.push_back(field);
+        }
+        ParticleSystemForceField* far = CreateObjectFromCode<ParticleSystemForceField>();
+        std::vector<std::pair<int64_t, Object*>> objects;
+        for (int world = 0; world < 2; ++world)
+        {
+            ParticleSystem* pushed = CreateObjectFromCode<ParticleSystem>();
+            ok = ok && ConfigureSampleParticleSystem(*pushed, "looping");
+            pushed->GetReadOnlyState().moveWithTransform = world;
+            ExternalForcesModule& forces = pushed->GetModules().externalForces;
+            forces.enabled = true;
+            forces.influenceFilter = world != 0 ? 9 : 1;
+            forces.influenceMask.m_Bits = world != 0 ? 0x5u : ~0u;
+            forces.multiplierCurve.Reset(world != 0 ? MinMaxCurveMode::CurvePair : MinMaxCurveMode::Curve, 3.0f);
+            for (ParticleSystemForceField* listed : {fields[0], fields[2], fields[2], far, fields[4]})
+                forces.influenceList.push_back(PPtr<ParticleSystemForceField>(listed));
+            forces.influenceList.push_back(PPtr<ParticleSystemForceField>());
+            objects.push_back({int64_t(world + 1), pushed});
+        }
+        for (size_t i = 0; i < fields.size(); ++i)
+            objects.push_back({int64_t(i + 3), fields[i]});
+        const ObjectFileWriter pushedFile(objects, {ObjectFileReference{"other.assets", {{7, far}}}});
+        ok = ok && WriteFile(folder + "/external-forces", pushedFile.Write());
+        for (const auto& entry : objects)
+            DeleteObjectAndUnregister(entry.second);
+        DeleteObjectAndUnregister(far);
+    }
     DeleteObjectAndUnregister(elsewhere);
     StoredVersion1System oldSystem;
     ok = ok &&
@@ -1027,6 +1096,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (Object* asset : loaded.assets)
         queue.Add(*asset);
+    for (ParticleSystemForceField* field : loaded.fields)
+        queue.Add(*field);
     for (ParticleSystem* system : loaded.systems)
         queue.Add(*system);
     for (ParticleSystemRenderer* renderer : loaded.renderers)
