@@ -3,17 +3,19 @@
 // order converted) and awoken, each becomes a surface of one run-time mesh with every tile added and its
 // generated links made connections, the mesh is box-queried, nearest-polygon-queried and point-queried where
 // the input says, a small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and
-// link crossings over the loaded polygons), then the connections and tiles are removed and the assets
-// destroyed.
+// link crossings over the loaded polygons), ground heights are asked of the assets' height meshes (whatever
+// their node and index values), then the connections and tiles are removed and the assets destroyed.
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
-// test floor in both byte orders, with and without BV trees, and with the doorway floor.
+// test floor in both byte orders, with and without BV trees (and height meshes likewise), and with the
+// doorway floor.
 
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -56,6 +58,8 @@ void WriteSeeds(const std::string& folder)
     {
         NavMeshData* data = CreateObjectFromCode<NavMeshData>();
         navmeshtest::FillTestFloorData(*data, bvTree);
+        data->GetHeightMeshesMutable().push_back(navmeshtest::FlatHeightMesh(0.0f, 0, 20, 0, 20, bvTree));
+        data->GetHeightMeshesMutable().push_back(navmeshtest::FlatHeightMesh(2.0f, 5, 15, 5, 15, bvTree));
         data->SetPlacement(Vector3f(1, 0, 2),
                            bvTree ? Quaternionf::identity() : Quaternionf(0, 0.38268343f, 0, 0.9238795f));
         const ObjectFileWriter writer({{1, data}});
@@ -177,6 +181,30 @@ void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData
     (void)keep;
 }
 
+// Ground heights at the height meshes' corners and centres, from a little above and below.
+void QueryHeights(const HeightMeshQuery& heights, const NavMeshData& data)
+{
+    float sink = 0;
+    int asked = 0;
+    for (const HeightMeshData& mesh : data.GetHeightMeshes())
+    {
+        std::vector<Vector3f> points{mesh.m_Bounds.m_Center};
+        for (size_t v = 0; v < mesh.m_Vertices.size() && v < 8; ++v)
+            points.push_back(mesh.m_Vertices[v]);
+        for (const Vector3f& point : points)
+            for (const float dy : {0.3f, -0.3f})
+            {
+                if (++asked > 64)
+                    return;
+                Vector3f p(Finite(point.x), Finite(point.y) + dy, Finite(point.z));
+                if (heights.GetHeight(p))
+                    sink += Finite(p.y);
+            }
+    }
+    volatile float keep = sink;
+    (void)keep;
+}
+
 // Agents at the points the queries found, each sent to the next, for a few updates.
 void WalkACrowd(const NavMesh& mesh, const NavMeshData& data)
 {
@@ -257,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::pair<int32_t, NavMeshPolyRef>> tiles;
     std::vector<NavMeshPolyRef> connections;
     std::vector<int32_t> surfaces;
+    HeightMeshQuery heights;
     for (NavMeshData* asset : assets)
     {
         NavMeshBuildSettings settings = asset->GetNavMeshBuildSettings();
@@ -264,6 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t surface = mesh.CreateSurface(int32_t(asset->GetNavMeshTiles().size()), settings,
                                                    asset->GetPosition(), asset->GetRotation());
         surfaces.push_back(surface);
+        heights.AddSurface(surface, asset->GetHeightMeshes(), asset->GetHeightmaps(), settings.cellSize,
+                           settings.agentClimb);
         for (const NavMeshTileData& tile : asset->GetNavMeshTiles())
         {
             if (tile.m_MeshData.empty())
@@ -297,6 +328,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (NavMeshData* asset : assets)
             Query(mesh, agentType, boxSize, *asset);
         WalkACrowd(mesh, *assets[0]);
+        for (NavMeshData* asset : assets)
+            QueryHeights(heights, *asset);
     }
     for (NavMeshPolyRef ref : connections)
         mesh.RemoveOffMeshConnection(ref);
@@ -304,7 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (NavStatusFailed(mesh.RemoveTile(ref, surface)))
             __builtin_trap();
     for (int32_t surface : surfaces)
+    {
+        heights.RemoveSurface(surface);
         mesh.RemoveSurface(surface);
+    }
     for (NavMeshData* asset : assets)
         DeleteObjectAndUnregister(asset);
     return 0;

@@ -133,6 +133,7 @@ public:
     void SetNavMeshBuildSettings(const NavMeshBuildSettings& settings) { m_NavMeshBuildSettings = settings; }
     const dynamic_array<HeightmapData>& GetHeightmaps() const { return m_Heightmaps; }
     const dynamic_array<HeightMeshData>& GetHeightMeshes() const { return m_HeightMeshes; }
+    dynamic_array<HeightMeshData>& GetHeightMeshesMutable() { return m_HeightMeshes; }
     const dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinks() const { return m_OffMeshLinks; }
     dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinksMutable() { return m_OffMeshLinks; }
     const AABB& GetSourceBounds() const { return m_SourceBounds; }

@@ -5,6 +5,7 @@
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,7 @@
 
 namespace
 {
-// A square floor at height h over [x0, x1] x [z0, z1], two triangles, with a BV tree of one root over two
-// leaves when asked.
-HeightMeshData Floor(float h, float x0, float x1, float z0, float z1, bool tree)
-{
-    HeightMeshData mesh;
-    for (const Vector3f& v : {Vector3f(x0, h, z0), Vector3f(x1, h, z0), Vector3f(x1, h, z1), Vector3f(x0, h, z1)})
-        mesh.m_Vertices.push_back(v);
-    for (int32_t i : {0, 1, 2, 0, 2, 3})
-        mesh.m_Indices.push_back(i);
-    const Vector3f min(x0, h, z0), max(x1, h, z1);
-    mesh.m_Bounds = AABB((min + max) * 0.5f, (max - min) * 0.5f);
-    if (tree)
-    {
-        HeightMeshBVNode root{min, max, -3, 0};
-        HeightMeshBVNode first{min, max, 0, 1};
-        HeightMeshBVNode second{min, max, 1, 1};
-        mesh.m_Nodes.push_back(root);
-        mesh.m_Nodes.push_back(first);
-        mesh.m_Nodes.push_back(second);
-    }
-    return mesh;
-}
+using navmeshtest::FlatHeightMesh;
 
 struct FakeTerrain
 {
@@ -71,8 +51,8 @@ TEST_F(HeightMeshQueryTest, MeshesGiveTheHighestFloorBelowTheClimbWithAndWithout
     {
         SCOPED_TRACE(tree ? "BV tree" : "every triangle");
         meshes.clear();
-        meshes.push_back(Floor(1.0f, 0, 10, 0, 10, tree));
-        meshes.push_back(Floor(3.0f, 0, 10, 0, 10, tree));
+        meshes.push_back(FlatHeightMesh(1.0f, 0, 10, 0, 10, tree));
+        meshes.push_back(FlatHeightMesh(3.0f, 0, 10, 0, 10, tree));
         HeightMeshQuery query;
         query.AddSurface(7, meshes, noHeightmaps, 0.2f, 0.5f);
 
@@ -125,7 +105,7 @@ TEST_F(HeightMeshQueryTest, ASlopeAnswersItsHighestPointInTheSquareAndTheRadiusH
 
 TEST_F(HeightMeshQueryTest, TerrainsAnswerStrictlyBelowThePointAndWinTies)
 {
-    meshes.push_back(Floor(1.0f, 0, 10, 0, 10, true));
+    meshes.push_back(FlatHeightMesh(1.0f, 0, 10, 0, 10, true));
     heightmaps.push_back(HeightmapData());
     HeightMeshQuery withoutModule;
     withoutModule.AddSurface(1, noMeshes, heightmaps, 0.2f, 0.5f);
@@ -198,11 +178,11 @@ TEST_F(HeightMeshQueryTest, SurfacesWithoutHeightDataAndMeshesPointingOutsideThe
     {
         SCOPED_TRACE(c.fault);
         meshes.clear();
-        meshes.push_back(Floor(1.0f, 0, 10, 0, 10, true));
+        meshes.push_back(FlatHeightMesh(1.0f, 0, 10, 0, 10, true));
         EXPECT_TRUE(HeightMeshQuery::IsValidHeightMesh(meshes[0]));
         c.spoil(meshes[0]);
         EXPECT_FALSE(HeightMeshQuery::IsValidHeightMesh(meshes[0]));
-        meshes.push_back(Floor(0.5f, 0, 10, 0, 10, false));
+        meshes.push_back(FlatHeightMesh(0.5f, 0, 10, 0, 10, false));
         HeightMeshQuery spoilt;
         spoilt.AddSurface(2, meshes, noHeightmaps, 0.2f, 0.5f);
         Vector3f p(4, 2.0f, 4);
