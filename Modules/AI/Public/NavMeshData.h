@@ -121,6 +121,8 @@ public:
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The run-time mesh reads the tiles in place: every surface of the data goes first.
+    void PrepareDestroy() override;
 
     // Replaces the tiles named by remove (indices outside the list are ignored) by added, which is left empty;
     // the other tiles keep their order and move down; addedIndices receives where the new ones went.
