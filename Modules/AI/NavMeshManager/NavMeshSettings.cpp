@@ -77,6 +77,8 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(NavMeshSettings)
 
 NavMeshData* NavMeshSettings::GetNavMeshData() const
 {
+    if (NavMeshData* live = m_NavMeshData.Dereference())
+        return live;
     return object_cast<NavMeshData>(LoadObjectByInstanceID(m_NavMeshData.GetInstanceID()));
 }
 
