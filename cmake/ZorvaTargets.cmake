@@ -9,10 +9,12 @@
 
 # The code the tools ship that other programs use as well: the data writers and the built-in meshes
 # (Tools/DataWriters), which write the player data and the tests' fixtures, and the board-play tool's headless
-# board driver, which the game's tests run. Built once into zorva_tool_code; a program takes only what it calls.
+# board driver, which the game's tests run, and the navigation tile builder, whose floors the navigation sample
+# and the tests share. Built once into zorva_tool_code; a program takes only what it calls.
 file(GLOB ZORVA_TOOL_CODE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/DataWriters/*.cpp)
 list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/BoardDriver.cpp
-  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp)
+  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp
+  ${PROJECT_SOURCE_DIR}/Tests/Support/NavMeshTileBuilder.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
@@ -215,6 +217,7 @@ function(zorva_add_tests)
     endif()
   endforeach()
   list(FILTER support_srcs EXCLUDE REGEX "/TestMain\\.cpp$")
+  list(REMOVE_ITEM support_srcs ${ZORVA_TOOL_CODE_SOURCES})
 
   if(support_srcs)
     add_library(zorva_test_support STATIC ${support_srcs})
@@ -533,11 +536,6 @@ function(zorva_add_fuzzers)
     file(STRINGS ${f} uses_probe_builder REGEX "Tests/Support/LightProbeAssetBuilder" LIMIT_COUNT 1)
     if(uses_probe_builder)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp)
-    endif()
-    # Targets that seed themselves with built navigation tiles.
-    file(STRINGS ${f} uses_tile_builder REGEX "Tests/Support/NavMeshTileBuilder" LIMIT_COUNT 1)
-    if(uses_tile_builder)
-      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/NavMeshTileBuilder.cpp)
     endif()
     # Targets that seed themselves with the sample terrain's hill.
     file(STRINGS ${f} uses_terrain_data REGEX "Tests/Support/TerrainTestData" LIMIT_COUNT 1)
