@@ -6,8 +6,7 @@
 #include "Tests/Support/NavMeshTileBuilder.h"
 
 bool MakeNavigationSampleScene(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>&,
-                               SampleSkeleton&, std::vector<Object*>& objects, std::vector<Object*>& made,
-                               std::string&)
+                               SampleSkeleton&, std::vector<Object*>& objects, std::vector<Object*>& made, std::string&)
 {
     NavMeshData* data = CreateObjectFromCode<NavMeshData>();
     data->SetName(navigation_sample_scene::kDataName);

@@ -198,8 +198,8 @@ int32_t NavMeshManager::LoadSurface(NavMeshData* data, const Vector3f& position,
     for (size_t k = 0; k < links.size(); ++k)
     {
         const AutoOffMeshLinkData& link = links[k];
-        const OffMeshConnectionParams params = ConnectionParams(link.m_Start, link.m_End, link.m_LinkDirection,
-                                                                link.m_Area, link.m_LinkType, 0, data->GetAgentTypeID());
+        const OffMeshConnectionParams params = ConnectionParams(
+            link.m_Start, link.m_End, link.m_LinkDirection, link.m_Area, link.m_LinkType, 0, data->GetAgentTypeID());
         const NavMeshPolyRef ref = m_NavMesh->AddOffMeshConnection(params, settings.agentRadius, settings.agentClimb);
         if (ref == 0)
         {
@@ -288,8 +288,8 @@ NavMeshPolyRef NavMeshManager::AddOffMeshConnection(const Vector3f& start, const
     if (m_NavMesh == nullptr)
         return 0;
     const Vector3f extents = GetLinkQueryExtents(agentTypeID);
-    return m_NavMesh->AddOffMeshConnection(
-        ConnectionParams(start, end, linkDirection, area, 0, userId, agentTypeID), extents.x, extents.y);
+    return m_NavMesh->AddOffMeshConnection(ConnectionParams(start, end, linkDirection, area, 0, userId, agentTypeID),
+                                           extents.x, extents.y);
 }
 
 void NavMeshManager::RemoveOffMeshConnection(NavMeshPolyRef ref)

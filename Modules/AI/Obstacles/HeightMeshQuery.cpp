@@ -37,8 +37,7 @@ int ClipToHalfPlane(const Vector3f* in, int count, Vector3f* out, int axis, floa
 }
 
 // The highest point of the triangle within the square of half side r around p; false when none of it is.
-bool HighestInSquare(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& p, float r,
-                     float& top)
+bool HighestInSquare(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& p, float r, float& top)
 {
     Vector3f polyA[kMaxClipped] = {a, b, c};
     Vector3f polyB[kMaxClipped];
@@ -125,8 +124,7 @@ bool HeightMeshQuery::SearchMeshes(const Vector3f& p, float& height) const
             const HeightMeshData& mesh = *meshPointer;
             const Vector3f min = mesh.m_Bounds.GetMin();
             const Vector3f max = mesh.m_Bounds.GetMax();
-            if (p.z - r > max.z || p.z + r < min.z || p.x + r < min.x || p.x - r > max.x || top < min.y ||
-                best > max.y)
+            if (p.z - r > max.z || p.z + r < min.z || p.x + r < min.x || p.x - r > max.x || top < min.y || best > max.y)
                 continue;
             const int64_t nodeCount = int64_t(mesh.m_Nodes.size());
             if (nodeCount == 0)
@@ -191,8 +189,8 @@ bool HeightMeshQuery::GetHeight(Vector3f& position) const
     const bool fromMesh = SearchMeshes(position, meshHeight);
     const bool fromTerrain = SearchTerrains(position, terrainHeight);
     if (fromMesh && fromTerrain)
-        position.y = std::fabs(meshHeight - position.y) < std::fabs(terrainHeight - position.y) ? meshHeight
-                                                                                                : terrainHeight;
+        position.y =
+            std::fabs(meshHeight - position.y) < std::fabs(terrainHeight - position.y) ? meshHeight : terrainHeight;
     else if (fromMesh)
         position.y = meshHeight;
     else if (fromTerrain)

@@ -73,10 +73,12 @@ TEST_F(NavMeshManagerTest, PlacementMessages)
     const Case cases[] = {
         {"a tile of version 15", [](NavMeshData& d, NavMeshManager&) { SetVersion(d.GetNavMeshTilesMutable()[1], 15); },
          "Loading NavMesh failed - wrong format. Please rebake the NavMesh.", false, 0},
-        {"a tile of another magic", [](NavMeshData& d, NavMeshManager&) { d.GetNavMeshTilesMutable()[0].m_MeshData[0] ^= 0xFF; },
+        {"a tile of another magic",
+         [](NavMeshData& d, NavMeshManager&) { d.GetNavMeshTilesMutable()[0].m_MeshData[0] ^= 0xFF; },
          "Loading NavMesh failed - wrong format. Please rebake the NavMesh.", false, 0},
         {"five links whose third cannot attach",
-         [](NavMeshData& d, NavMeshManager& m) {
+         [](NavMeshData& d, NavMeshManager& m)
+         {
              dynamic_array<AutoOffMeshLinkData>& links = d.GetOffMeshLinksMutable();
              for (int i = 0; i < 4; ++i)
                  links.push_back(links[0]);
