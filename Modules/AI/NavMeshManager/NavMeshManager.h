@@ -60,6 +60,7 @@ public:
     int32_t GetLoadedSurfaceCount() const { return int32_t(m_Surfaces.size()); }
     void GetSurfacesOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
     const SurfaceEntry* FindSurface(int32_t surfaceId) const;
+    const std::vector<SurfaceEntry>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<OwnerEntry>& GetOwners() const { return m_Owners; }
 
     // Off-mesh connections; all but the extents do nothing without a mesh.

@@ -58,9 +58,8 @@ void MarkNavMeshDataInUse(GenericSlowGarbageCollector* collector)
 {
     if (s_Manager == nullptr || collector == nullptr)
         return;
-    for (const NavMeshManager::OwnerEntry& owner : s_Manager->GetOwners())
-        if (owner.surfaceId != 0 && owner.data != nullptr)
-            MarkGarbageCollectionRoot(*collector, owner.data->GetInstanceID());
+    for (const NavMeshManager::SurfaceEntry& surface : s_Manager->GetSurfaces())
+        MarkGarbageCollectionRoot(*collector, surface.data->GetInstanceID());
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -137,6 +138,20 @@ TEST_F(NavMeshSceneTest, DestroyingPlacedDataTakesItsSurfaceFirst)
     DestroyObjectByInstanceID(m_DataID, true);
     EXPECT_EQ(0, SurfaceCount());
     EXPECT_TRUE(GetNavMeshManager()->GetOwners().empty());
+}
+
+TEST_F(NavMeshSceneTest, PlacedDataOutlivesTheUnusedAssetCollectionUntilItsSurfaceGoes)
+{
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMeshData* data = object_cast<NavMeshData>(LoadObjectByInstanceID(m_DataID));
+    ASSERT_NE(nullptr, data);
+    const int32_t surface = manager.AddData(data, data->GetPosition(), data->GetRotation());
+    ASSERT_NE(0, surface);
+    UnloadUnusedAssetsImmediate(false, false);
+    ASSERT_EQ(data, Object::IDToPointer(m_DataID)) << "placed data is in use";
+    manager.UnloadSurface(surface);
+    UnloadUnusedAssetsImmediate(false, false);
+    EXPECT_EQ(nullptr, Object::IDToPointer(m_DataID));
 }
 
 class NavMeshSettingsTest : public LoadingEngineTest
