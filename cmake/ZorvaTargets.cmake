@@ -8,13 +8,12 @@
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
 # The code the tools ship that other programs use as well: the data writers and the built-in meshes
-# (Tools/DataWriters), which write the player data and the tests' fixtures, and the board-play tool's headless
-# board driver, which the game's tests run, and the navigation tile builder, whose floors the navigation sample
-# and the tests share. Built once into zorva_tool_code; a program takes only what it calls.
+# (Tools/DataWriters, with the navigation tile builder whose floors the navigation sample and the tests share),
+# which write the player data and the tests' fixtures, and the board-play tool's headless board driver, which the
+# game's tests run. Built once into zorva_tool_code; a program takes only what it calls.
 file(GLOB ZORVA_TOOL_CODE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/DataWriters/*.cpp)
 list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/BoardDriver.cpp
-  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp
-  ${PROJECT_SOURCE_DIR}/Tests/Support/NavMeshTileBuilder.cpp)
+  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
@@ -217,7 +216,6 @@ function(zorva_add_tests)
     endif()
   endforeach()
   list(FILTER support_srcs EXCLUDE REGEX "/TestMain\\.cpp$")
-  list(REMOVE_ITEM support_srcs ${ZORVA_TOOL_CODE_SOURCES})
 
   if(support_srcs)
     add_library(zorva_test_support STATIC ${support_srcs})

@@ -26,7 +26,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/DataWriters/SerializedFileWriter.h"
 

@@ -3,7 +3,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 bool MakeNavigationSampleScene(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>&,
                                SampleSkeleton&, std::vector<Object*>& objects, std::vector<Object*>& made, std::string&)

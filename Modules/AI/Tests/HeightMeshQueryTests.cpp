@@ -5,7 +5,7 @@
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 

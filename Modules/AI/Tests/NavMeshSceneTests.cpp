@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "Tests/Support/StoredLayout.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 

@@ -1,4 +1,4 @@
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include "Runtime/Serialize/SerializeTransfer.h"
 
