@@ -3,7 +3,7 @@
 // wall x 9..11, z 4..16 left out), shared by the navigation benchmarks, with 1,000 random polygon pairs.
 
 #include "Modules/AI/NavMesh/NavMesh.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <random>
 #include <utility>

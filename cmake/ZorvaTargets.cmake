@@ -8,8 +8,9 @@
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
 # The code the tools ship that other programs use as well: the data writers and the built-in meshes
-# (Tools/DataWriters), which write the player data and the tests' fixtures, and the board-play tool's headless
-# board driver, which the game's tests run. Built once into zorva_tool_code; a program takes only what it calls.
+# (Tools/DataWriters, with the navigation tile builder whose floors the navigation sample and the tests share),
+# which write the player data and the tests' fixtures, and the board-play tool's headless board driver, which the
+# game's tests run. Built once into zorva_tool_code; a program takes only what it calls.
 file(GLOB ZORVA_TOOL_CODE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/DataWriters/*.cpp)
 list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/BoardDriver.cpp
   ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp)
@@ -533,11 +534,6 @@ function(zorva_add_fuzzers)
     file(STRINGS ${f} uses_probe_builder REGEX "Tests/Support/LightProbeAssetBuilder" LIMIT_COUNT 1)
     if(uses_probe_builder)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp)
-    endif()
-    # Targets that seed themselves with built navigation tiles.
-    file(STRINGS ${f} uses_tile_builder REGEX "Tests/Support/NavMeshTileBuilder" LIMIT_COUNT 1)
-    if(uses_tile_builder)
-      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/NavMeshTileBuilder.cpp)
     endif()
     # Targets that seed themselves with the sample terrain's hill.
     file(STRINGS ${f} uses_terrain_data REGEX "Tests/Support/TerrainTestData" LIMIT_COUNT 1)

@@ -1,19 +1,24 @@
 // Fuzzes navigation data the way the player takes it: a serialized file of the input's bytes (of either byte
 // order) is opened, its navigation data assets are read through their stored trees (tile blobs of the other
-// order converted) and awoken, each becomes a surface of one run-time mesh with every tile added and its
-// generated links made connections, the mesh is box-queried, nearest-polygon-queried and point-queried where
-// the input says, a small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and
-// link crossings over the loaded polygons), then the connections and tiles are removed and the assets
-// destroyed.
+// order converted) and awoken, the navigation manager places each as a scene's data (a surface of one
+// run-time mesh with every tile added and its generated links made connections; the first asset shared by a
+// second scene), the mesh is box-queried, nearest-polygon-queried and point-queried where the input says, a
+// small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and link crossings
+// over the loaded polygons), ground heights are asked of the assets' height meshes (whatever their node and
+// index values), then the scenes' owners are removed, taking the surfaces, tiles and connections with them,
+// and the assets destroyed.
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
-// test floor in both byte orders, with and without BV trees, and with the doorway floor.
+// test floor in both byte orders, with and without BV trees (and height meshes likewise), and with the
+// doorway floor.
 
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
+#include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -21,7 +26,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/DataWriters/SerializedFileWriter.h"
 
@@ -56,6 +61,8 @@ void WriteSeeds(const std::string& folder)
     {
         NavMeshData* data = CreateObjectFromCode<NavMeshData>();
         navmeshtest::FillTestFloorData(*data, bvTree);
+        data->GetHeightMeshesMutable().push_back(navmeshtest::FlatHeightMesh(0.0f, 0, 20, 0, 20, bvTree));
+        data->GetHeightMeshesMutable().push_back(navmeshtest::FlatHeightMesh(2.0f, 5, 15, 5, 15, bvTree));
         data->SetPlacement(Vector3f(1, 0, 2),
                            bvTree ? Quaternionf::identity() : Quaternionf(0, 0.38268343f, 0, 0.9238795f));
         const ObjectFileWriter writer({{1, data}});
@@ -177,6 +184,30 @@ void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData
     (void)keep;
 }
 
+// Ground heights at the height meshes' corners and centres, from a little above and below.
+void QueryHeights(const HeightMeshQuery& heights, const NavMeshData& data)
+{
+    float sink = 0;
+    int asked = 0;
+    for (const HeightMeshData& mesh : data.GetHeightMeshes())
+    {
+        std::vector<Vector3f> points{mesh.m_Bounds.m_Center};
+        for (size_t v = 0; v < mesh.m_Vertices.size() && v < 8; ++v)
+            points.push_back(mesh.m_Vertices[v]);
+        for (const Vector3f& point : points)
+            for (const float dy : {0.3f, -0.3f})
+            {
+                if (++asked > 64)
+                    return;
+                Vector3f p(Finite(point.x), Finite(point.y) + dy, Finite(point.z));
+                if (heights.GetHeight(p))
+                    sink += Finite(p.y);
+            }
+    }
+    volatile float keep = sink;
+    (void)keep;
+}
+
 // Agents at the points the queries found, each sent to the next, for a few updates.
 void WalkACrowd(const NavMesh& mesh, const NavMeshData& data)
 {
@@ -252,59 +283,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     file->Release();
 
-    // Loaded as the navigation manager loads scene data: a surface per asset, its tiles, its links.
-    NavMesh mesh;
-    std::vector<std::pair<int32_t, NavMeshPolyRef>> tiles;
-    std::vector<NavMeshPolyRef> connections;
-    std::vector<int32_t> surfaces;
-    for (NavMeshData* asset : assets)
-    {
-        NavMeshBuildSettings settings = asset->GetNavMeshBuildSettings();
-        settings.agentTypeID = asset->GetAgentTypeID();
-        const int32_t surface = mesh.CreateSurface(int32_t(asset->GetNavMeshTiles().size()), settings,
-                                                   asset->GetPosition(), asset->GetRotation());
-        surfaces.push_back(surface);
-        for (const NavMeshTileData& tile : asset->GetNavMeshTiles())
-        {
-            if (tile.m_MeshData.empty())
-                continue;
-            NavMeshPolyRef ref = 0;
-            if (!NavStatusFailed(
-                    mesh.AddTile(tile.m_MeshData.data(), int32_t(tile.m_MeshData.size()), 0, surface, &ref)))
-                tiles.emplace_back(surface, ref);
-        }
-        for (const AutoOffMeshLinkData& link : asset->GetOffMeshLinks())
-        {
-            OffMeshConnectionParams params = {};
-            params.start = link.m_Start;
-            params.end = link.m_End;
-            params.up = Vector3f(0, 1, 0);
-            params.costModifier = -1;
-            params.linkDirection = link.m_LinkDirection;
-            params.flags = 1u << (link.m_Area & 31);
-            params.area = link.m_Area;
-            params.linkType = link.m_LinkType;
-            params.agentTypeID = asset->GetAgentTypeID();
-            if (connections.size() < 256)
-                if (NavMeshPolyRef ref = mesh.AddOffMeshConnection(params, settings.agentRadius, settings.agentClimb))
-                    connections.push_back(ref);
-        }
-    }
+    // Placed as scenes place their data: each asset owned by a scene of its own, the first also by a second
+    // scene that shares its surface.
+    NavMeshManager manager;
+    for (size_t i = 0; i < assets.size(); ++i)
+        manager.AddOwnedData(int32_t(i + 1), assets[i]);
     if (!assets.empty())
+        manager.AddOwnedData(int32_t(assets.size() + 1), assets[0]);
+    if (const NavMesh* mesh = manager.GetNavMesh())
     {
         const int32_t agentType = (options & 1) != 0 ? assets[0]->GetAgentTypeID() : -1;
         const float boxSize = 0.25f * float(1 + ((options >> 1) & 7));
         for (NavMeshData* asset : assets)
-            Query(mesh, agentType, boxSize, *asset);
-        WalkACrowd(mesh, *assets[0]);
+            Query(*mesh, agentType, boxSize, *asset);
+        WalkACrowd(*mesh, *assets[0]);
+        for (NavMeshData* asset : assets)
+            QueryHeights(*manager.GetHeightQuery(), *asset);
     }
-    for (NavMeshPolyRef ref : connections)
-        mesh.RemoveOffMeshConnection(ref);
-    for (const auto& [surface, ref] : tiles)
-        if (NavStatusFailed(mesh.RemoveTile(ref, surface)))
-            __builtin_trap();
-    for (int32_t surface : surfaces)
-        mesh.RemoveSurface(surface);
+    for (size_t i = 0; i <= assets.size(); ++i)
+        manager.RemoveOwner(int32_t(i + 1));
+    if (manager.GetLoadedSurfaceCount() != 0 || !manager.GetOwners().empty())
+        __builtin_trap();
+    if (const NavMesh* mesh = manager.GetNavMesh())
+        for (uint32_t t = 0; t < mesh->GetTileCapacity(); ++t)
+            if (mesh->GetTile(t).header != nullptr)
+                __builtin_trap();
+    manager.PurgeIfEmpty();
     for (NavMeshData* asset : assets)
         DeleteObjectAndUnregister(asset);
     return 0;

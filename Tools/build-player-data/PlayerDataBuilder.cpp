@@ -90,6 +90,7 @@
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/AnimationClipSource.h"
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
+#include "Tools/build-player-data/NavigationSampleSceneSource.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/AudioClipsSource.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
@@ -1365,6 +1366,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildSampleScene(animators_sample_scene::kSceneName, &MakeAnimatorsSampleScene, content, data,
                                     scripts, shaders, animators_sample_scene::kFlatShaderFileID);
+        ok = ok && BuildSampleScene(navigation_sample_scene::kSceneName, &MakeNavigationSampleScene, content, data,
+                                    scripts, shaders);
         ok = ok && BuildAudioSampleScene(content, data, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);

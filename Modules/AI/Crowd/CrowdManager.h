@@ -98,6 +98,7 @@ public:
     void FillAvoidanceSampler(CrowdHandle handle, AvoidanceSampler& sampler) const;
     const NeighbourGrid* GetNeighbourGrid() const { return m_Grid; }
     float GetTimeHorizon() const { return m_TimeHorizon; }
+    void SetTimeHorizon(float seconds) { m_TimeHorizon = seconds; }
 
     int GetAgentCapacity() const { return m_AgentCapacity; }
     int GetObstacleCapacity() const { return m_ObstacleCapacity; }

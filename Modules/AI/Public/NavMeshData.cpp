@@ -1,5 +1,8 @@
 #include "Modules/AI/Public/NavMeshData.h"
 
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
+#include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -113,6 +116,13 @@ void NavMeshData::Reset()
     m_Rotation = Quaternionf::identity();
     m_Position = Vector3f(0, 0, 0);
     m_AgentTypeID = 0;
+}
+
+void NavMeshData::PrepareDestroy()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UnloadData(this);
+    Super::PrepareDestroy();
 }
 
 void NavMeshData::AwakeFromLoad(AwakeFromLoadMode mode)

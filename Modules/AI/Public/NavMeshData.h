@@ -121,6 +121,8 @@ public:
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The run-time mesh reads the tiles in place: every surface of the data goes first.
+    void PrepareDestroy() override;
 
     // Replaces the tiles named by remove (indices outside the list are ignored) by added, which is left empty;
     // the other tiles keep their order and move down; addedIndices receives where the new ones went.
@@ -133,6 +135,7 @@ public:
     void SetNavMeshBuildSettings(const NavMeshBuildSettings& settings) { m_NavMeshBuildSettings = settings; }
     const dynamic_array<HeightmapData>& GetHeightmaps() const { return m_Heightmaps; }
     const dynamic_array<HeightMeshData>& GetHeightMeshes() const { return m_HeightMeshes; }
+    dynamic_array<HeightMeshData>& GetHeightMeshesMutable() { return m_HeightMeshes; }
     const dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinks() const { return m_OffMeshLinks; }
     dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinksMutable() { return m_OffMeshLinks; }
     const AABB& GetSourceBounds() const { return m_SourceBounds; }

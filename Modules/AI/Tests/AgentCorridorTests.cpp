@@ -4,7 +4,7 @@
 #include "Modules/AI/Crowd/AgentCorridor.h"
 #include "Modules/AI/Crowd/CrowdAgent.h"
 #include "Modules/AI/Tests/NavMeshTestSupport.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 

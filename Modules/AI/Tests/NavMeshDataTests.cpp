@@ -12,7 +12,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/Tests/NavMeshTestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 

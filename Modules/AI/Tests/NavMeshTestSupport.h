@@ -3,7 +3,7 @@
 // own, links of a polygon listed, and in-place edits of a tile blob's header and polygons.
 
 #include "Modules/AI/NavMesh/NavMesh.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 

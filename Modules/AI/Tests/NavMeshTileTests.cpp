@@ -4,7 +4,7 @@
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/Tests/NavMeshTestSupport.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ const std::vector<ModuleClasses>& ModuleOrder()
           "PositionConstraint", "RotationConstraint", "ScaleConstraint", "LookAtConstraint", "Motion",
           "ParentConstraint", "RuntimeAnimatorController", "Animation", "AnimatorController", "IConstraint"}},
         {3, "UI", {"Canvas", "CanvasGroup", "CanvasRenderer"}},
-        {7, "AI", {"NavMeshAgent", "NavMeshObstacle", "OffMeshLink", "NavMeshData", "NavMeshProjectSettings"}},
+        {7, "AI", {"NavMeshAgent", "NavMeshObstacle", "OffMeshLink", "NavMeshData", "NavMeshProjectSettings", "NavMeshSettings"}},
         {9, "AssetBundle", {"AssetBundle", "AssetBundleManifest"}},
         {10,
          "Audio",

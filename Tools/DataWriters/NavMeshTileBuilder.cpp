@@ -1,4 +1,4 @@
-#include "Tests/Support/NavMeshTileBuilder.h"
+#include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include "Runtime/Serialize/SerializeTransfer.h"
 
@@ -347,6 +347,24 @@ TestFloor BuildDoorwayFloor()
 void FillDoorwayFloorData(NavMeshData& data)
 {
     FillFloorData(data, BuildDoorwayFloor());
+}
+
+HeightMeshData FlatHeightMesh(float h, float x0, float x1, float z0, float z1, bool bvTree)
+{
+    HeightMeshData mesh;
+    for (const Vector3f& v : {Vector3f(x0, h, z0), Vector3f(x1, h, z0), Vector3f(x1, h, z1), Vector3f(x0, h, z1)})
+        mesh.m_Vertices.push_back(v);
+    for (int32_t i : {0, 1, 2, 0, 2, 3})
+        mesh.m_Indices.push_back(i);
+    const Vector3f min(x0, h, z0), max(x1, h, z1);
+    mesh.m_Bounds = AABB((min + max) * 0.5f, (max - min) * 0.5f);
+    if (bvTree)
+    {
+        mesh.m_Nodes.push_back(HeightMeshBVNode{min, max, -3, 0});
+        mesh.m_Nodes.push_back(HeightMeshBVNode{min, max, 0, 1});
+        mesh.m_Nodes.push_back(HeightMeshBVNode{min, max, 1, 1});
+    }
+    return mesh;
 }
 
 std::vector<uint8_t> OtherOrderAssetBytes(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs)

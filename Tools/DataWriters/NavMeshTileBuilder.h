@@ -69,5 +69,9 @@ void FillDoorwayFloorData(NavMeshData& data);
 // The stored bytes of a navigation data asset as a machine of the other byte order writes them: the fields of
 // withoutTiles (an asset with an empty name and no tiles) with every word reversed, and these tile blobs as
 // given. Past the name and the tile list every field is a word (the debug flags byte with its padding is 0).
+// A square height mesh at height h over [x0, x1] x [z0, z1], two triangles, with a BV tree of one root over
+// the two leaves when asked.
+HeightMeshData FlatHeightMesh(float h, float x0, float x1, float z0, float z1, bool bvTree);
+
 std::vector<uint8_t> OtherOrderAssetBytes(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs);
 } // namespace navmeshtest
