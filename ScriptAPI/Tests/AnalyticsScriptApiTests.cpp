@@ -8,7 +8,9 @@
 #include "Modules/ZorvaAnalytics/Dispatcher/DispatchEventData.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Analytics/AnalyticsBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/ZorvaAnalytics/Analytics.h"
 #include "ScriptAPI/ZorvaAnalytics/RemoteSettings.h"
 #include "artifacts/iOS/codegenerator/ZorvaAnalyticsScriptingClasses.h"
@@ -320,6 +322,9 @@ TEST_F(AnalyticsScriptTest, WithoutTheServiceSendsAnswerNotReadyAfterTheArgument
     CustomEventData* data = Tarvik::New<CustomEventData>(Text("Win"));
     EXPECT_EQ(Analytics::SendCustomEvent(data), AnalyticsOutcome::NotReady);
     data->Dispose();
+    EXPECT_EQ(Analytics_CUSTOM_Transaction(ZorvaEngine::ToScriptingObject(Text("gems")), 0.99,
+                                           ZorvaEngine::ToScriptingObject(Text("EUR")), nullptr, nullptr, false),
+              kAnalyticsResultNotInitialized);
 
     const Tarvik::Decimal amount(99, 0, 0, false, 2);
     struct Case
