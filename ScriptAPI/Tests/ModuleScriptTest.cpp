@@ -12,6 +12,7 @@
 #include "ScriptAPI/Grid/GridLayout.h"
 #include "ScriptAPI/Input/NativeInputSystem.h"
 #include "ScriptAPI/Tilemap/Tilemap.h"
+#include "ScriptAPI/ZorvaAnalytics/CustomEventData.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -52,6 +53,7 @@ void ModuleScriptTest::SetUp()
         {ZorvaEngine::kGridModuleImage, 2},
         {ZorvaEngineInternal::Input::kInputModuleImage, 2},
         {ZorvaEngine::Tilemaps::kTilemapModuleImage, 2},
+        {ZorvaEngine::kZorvaAnalyticsModuleImage, 2},
         {kTestImage, 0},
     };
     dynamic_array<core::string> names(kMemTempAlloc);

@@ -7,6 +7,7 @@
 #include "Modules/Physics/RigidbodyBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
+#include "Runtime/Export/Analytics/AnalyticsBindings.h"
 #include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
@@ -72,6 +73,21 @@ void RegisterAllInternalCalls()
     Register_Zorva_Collections_LowLevel_Unsafe_UnsafeUtility_Free();
     // Zorva.Jobs.JobHandle
     Register_Zorva_Jobs_JobHandle_ScheduleBatchedJobs();
+    // ZorvaEngine.Analytics.Analytics
+    Register_ZorvaEngine_Analytics_Analytics_IsInitialized();
+    Register_ZorvaEngine_Analytics_Analytics_Transaction();
+    Register_ZorvaEngine_Analytics_Analytics_SendCustomEventName();
+    Register_ZorvaEngine_Analytics_Analytics_SendCustomEvent();
+    // ZorvaEngine.Analytics.CustomEventData
+    Register_ZorvaEngine_Analytics_CustomEventData_Internal_Create();
+    Register_ZorvaEngine_Analytics_CustomEventData_Internal_Destroy();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddString();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddInt32();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddUInt32();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddInt64();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddUInt64();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddBool();
+    Register_ZorvaEngine_Analytics_CustomEventData_AddDouble();
     // ZorvaEngine.Animation
     Register_ZorvaEngine_Animation_get_clip();
     Register_ZorvaEngine_Animation_set_clip();
@@ -494,6 +510,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
     // ZorvaEngine.RectTransformUtility
     RegisterRectTransformUtilityInternalCalls();
+    // ZorvaEngine.RemoteConfigSettings
+    Register_ZorvaEngine_RemoteConfigSettings_Internal_Destroy();
     // ZorvaEngine.Renderer
     Register_ZorvaEngine_Renderer_get_enabled();
     Register_ZorvaEngine_Renderer_set_enabled();

@@ -105,7 +105,17 @@ bool UserCustomEvent::AddParam(const char* name, int32_t value)
     return Add(name, value, 4);
 }
 
+bool UserCustomEvent::AddParam(const char* name, uint32_t value)
+{
+    return Add(name, value, 4);
+}
+
 bool UserCustomEvent::AddParam(const char* name, int64_t value)
+{
+    return Add(name, value, 8);
+}
+
+bool UserCustomEvent::AddParam(const char* name, uint64_t value)
 {
     return Add(name, value, 8);
 }

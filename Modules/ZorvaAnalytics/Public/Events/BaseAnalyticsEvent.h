@@ -95,7 +95,9 @@ public:
     bool AddParam(const char* name, const core::string& value);
     bool AddParam(const char* name, bool value);
     bool AddParam(const char* name, int32_t value);
+    bool AddParam(const char* name, uint32_t value);
     bool AddParam(const char* name, int64_t value);
+    bool AddParam(const char* name, uint64_t value);
     bool AddParam(const char* name, double value);
     uint64_t GetTotalParamSize() const { return m_TotalParamSize; }
 
