@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <climits>
+#include <memory>
 #include <stdexcept>
 
 namespace webm_clip

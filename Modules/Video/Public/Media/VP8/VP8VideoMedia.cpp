@@ -45,6 +45,18 @@ int ReadVP8Range(vpx_types::ZorvaVP8Reader& reader, const VP8FrameRange& range, 
     return reader.Read(int64_t(range.position), long(range.size), buffer.data()) == 0 ? 0 : -1;
 }
 
+// The picture size a VP8 key frame states, read before the decoder sizes its buffers for it; false for an
+// inter frame, which keeps the size of the key frame before it.
+bool VP8KeyFrameSize(const dynamic_array<uint8_t>& frame, int32_t& width, int32_t& height)
+{
+    const uint8_t* data = frame.data();
+    if (frame.size() < 10 || (data[0] & 1) != 0 || data[3] != 0x9d || data[4] != 0x01 || data[5] != 0x2a)
+        return false;
+    width = (data[6] | (data[7] << 8)) & 0x3fff;
+    height = (data[8] | (data[9] << 8)) & 0x3fff;
+    return true;
+}
+
 void CopyVP8Plane(const uint8_t* source, int32_t stride, int32_t width, int32_t height, const ImageReference& target,
                   int32_t x)
 {
@@ -331,12 +343,19 @@ bool VP8VideoMedia::DecodeFrame(vpx_image_t** image, vpx_image_t** alphaImage)
 {
     *image = nullptr;
     *alphaImage = nullptr;
+    // Frames are copied into pictures sized at open: a frame of another size is refused, before decoding.
+    int32_t keyWidth = 0, keyHeight = 0;
+    if (VP8KeyFrameSize(m_FrameBuffer, keyWidth, keyHeight) &&
+        (keyWidth != m_StreamInfo.width || keyHeight != m_StreamInfo.height))
+        return false;
+    if (m_AlphaDecoderReady && VP8KeyFrameSize(m_AlphaBuffer, keyWidth, keyHeight) &&
+        (keyWidth != m_StreamInfo.width || keyHeight != m_StreamInfo.height))
+        return false;
     if (vpx_codec_decode(&m_Decoder, m_FrameBuffer.data(), unsigned(m_FrameBuffer.size()), nullptr, 0) !=
         VPX_CODEC_OK)
         return false;
     vpx_codec_iter_t iterator = nullptr;
     vpx_image_t* decoded = vpx_codec_get_frame(&m_Decoder, &iterator);
-    // Frames are copied into pictures sized at open: a frame of another size is refused.
     if (decoded == nullptr || int32_t(decoded->d_w) != m_StreamInfo.width ||
         int32_t(decoded->d_h) != m_StreamInfo.height)
         return false;
