@@ -92,6 +92,7 @@
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/AudioClipsSource.h"
+#include "Tools/build-player-data/VideoClipSource.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
@@ -1326,6 +1327,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             settings.push_back({sample_clips::kControllerResource, MakeSampleController(*controllerClip)});
             settings.push_back({std::string(), controllerClip, false});
             DestroyObjectHighLevel(animationClips[1]);
+        }
+        // The sample video clip, last for the same reason.
+        if (ok && !MakeSampleVideoClipAsset(data, settings, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
         }
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
