@@ -7,6 +7,7 @@
 #include <webm/webm_parser.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vpx_types
 {
@@ -295,6 +296,14 @@ int64_t VP8Segment::FirstBlockOfTrack(uint64_t track) const
         if (blocks[b].track == track)
             return int64_t(b);
     return -1;
+}
+
+const char* CodecNameForMessage(const core::string& codecId, const char* prefix)
+{
+    const size_t length = std::strlen(prefix);
+    if (codecId.size() > length && std::strncmp(codecId.c_str(), prefix, length) == 0)
+        return codecId.c_str() + length;
+    return codecId.c_str();
 }
 
 VP8DemuxResult DemuxWebm(vpx_types::ZorvaVP8Reader& reader, VP8Segment& segment)

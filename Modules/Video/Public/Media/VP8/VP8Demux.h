@@ -114,4 +114,7 @@ struct VP8Segment
     int64_t FirstBlockOfTrack(uint64_t track) const;
 };
 
+// A codec id as the open errors name it: without the kind's prefix ("V_", "A_") when more follows.
+const char* CodecNameForMessage(const core::string& codecId, const char* prefix);
+
 VP8DemuxResult DemuxWebm(vpx_types::ZorvaVP8Reader& reader, VP8Segment& segment);

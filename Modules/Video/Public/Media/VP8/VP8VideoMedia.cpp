@@ -188,10 +188,8 @@ bool VP8VideoMedia::Open(const char* path, uint64_t offset, uint64_t size, char 
         frameRate = 1e9 / double(video->defaultDuration);
     if (!BeginsWith(video->codecId.c_str(), "V_VP8"))
     {
-        const char* codec = video->codecId.c_str();
-        if (BeginsWith(video->codecId.c_str(), "V_") && video->codecId.size() > 2)
-            codec += 2;
-        ErrorStringMsg("Error: Unsupported video codec '%s' found in %s", codec, m_Path.c_str());
+        ErrorStringMsg("Error: Unsupported video codec '%s' found in %s", CodecNameForMessage(video->codecId, "V_"),
+                       m_Path.c_str());
         return fail();
     }
     const VP8CodecEntry& codec = kVP8Codecs[0];
@@ -391,6 +389,14 @@ bool VP8VideoMedia::ReadDecodedFrame(vpx_image_t** image, vpx_image_t** alphaIma
     return DecodeFrame(image, alphaImage);
 }
 
+void VP8VideoMedia::FinishFrameRead(VideoFrameInfo* info)
+{
+    m_CurrentTime = double(m_Demux.blockTime) / 1e9;
+    if (info != nullptr)
+        *info = {uint64_t(TimeToFrame(m_CurrentTime)), m_CurrentTime};
+    m_CurrentTime += 1.0 / m_Attributes.GetFrameRate();
+}
+
 bool VP8VideoMedia::ReadFrameRGBA(ImageReference* target, VideoFrameInfo* info)
 {
     if (!IsReadable() || target == nullptr)
@@ -423,10 +429,7 @@ bool VP8VideoMedia::ReadFrameRGBA(ImageReference* target, VideoFrameInfo* info)
             planes.alphaBesideLuma = m_OutputWidth * 2 <= m_StreamInfo.width;
     }
     ConvertYUV420ToRGBA32(planes, out);
-    m_CurrentTime = double(m_Demux.blockTime) / 1e9;
-    if (info != nullptr)
-        *info = {uint64_t(TimeToFrame(m_CurrentTime)), m_CurrentTime};
-    m_CurrentTime += 1.0 / m_Attributes.GetFrameRate();
+    FinishFrameRead(info);
     return true;
 }
 
@@ -449,10 +452,7 @@ bool VP8VideoMedia::ReadFrameYUV(ImageReference* y, ImageReference* u, ImageRefe
         CopyVP8Plane(image->planes[VPX_PLANE_U], image->stride[VPX_PLANE_U], cw, ch, *u, 0);
         CopyVP8Plane(image->planes[VPX_PLANE_V], image->stride[VPX_PLANE_V], cw, ch, *v, 0);
     }
-    m_CurrentTime = double(m_Demux.blockTime) / 1e9;
-    if (info != nullptr)
-        *info = {uint64_t(TimeToFrame(m_CurrentTime)), m_CurrentTime};
-    m_CurrentTime += 1.0 / m_Attributes.GetFrameRate();
+    FinishFrameRead(info);
     return true;
 }
 

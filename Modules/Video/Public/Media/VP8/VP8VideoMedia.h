@@ -71,6 +71,8 @@ private:
     bool DecodeFrame(vpx_image_t** image, vpx_image_t** alphaImage);
     bool ReadDecodedFrame(vpx_image_t** image, vpx_image_t** alphaImage, VideoFrameInfo* info);
     void EstimateFrameRate();
+    // The time of the frame just read, and the next one's.
+    void FinishFrameRead(VideoFrameInfo* info);
 
     double m_CurrentTime = -1.0;
     int64_t m_FrameCount = -1;

@@ -12,10 +12,8 @@ VorbisAudioTrack* VorbisAudioTrack::Create(const VP8TrackInfo& track, int trackI
 {
     if (!BeginsWith(track.codecId.c_str(), "A_VORBIS"))
     {
-        const char* codec = track.codecId.c_str();
-        if (BeginsWith(track.codecId.c_str(), "A_") && track.codecId.size() > 2)
-            codec += 2;
-        ErrorStringMsg("Error: Unsupported codec '%s' found in audio track %i of %s", codec, trackIndex, path);
+        ErrorStringMsg("Error: Unsupported codec '%s' found in audio track %i of %s",
+                       CodecNameForMessage(track.codecId, "A_"), trackIndex, path);
         return nullptr;
     }
     VorbisAudioTrack* result = ZORVA_NEW(VorbisAudioTrack, kMemVideo)(track.number, track.language);
