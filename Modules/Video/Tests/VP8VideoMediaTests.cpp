@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -251,6 +252,14 @@ TEST_F(VP8VideoMediaTest, DataTheFileMisstatesEndsTheStreamOrRefusesTheFrame)
                            nullptr));
     ASSERT_TRUE(media.ReadFrameRGBA(&frame, nullptr));
     ExpectColour(webm_clip::FrameColour(0), Centre(frame), 0);
+
+    // A duration no frame index holds: the count is held to the 64-bit range and seeking there finds nothing.
+    ClipDescription endless = video_test::SampleClip();
+    endless.durationMs = 1e300;
+    ASSERT_TRUE(media.Open(video_test::ClipPath("endless.webm", endless).c_str(), 0, 0, 'r', nullptr));
+    EXPECT_EQ(uint64_t(INT64_MAX), media.GetFrameCount());
+    EXPECT_TRUE(media.SeekToFrame(int64_t(media.GetFrameCount() / 2)));
+    EXPECT_FALSE(media.ReadFrameRGBA(&frame, nullptr));
 
     // A frame of another size than the file stated is refused, and the next read goes on.
     ClipDescription resized;

@@ -25,7 +25,7 @@ double VideoMedia::GetDuration() const
 
 int64_t VideoMedia::TimeToFrame(double time) const
 {
-    return int64_t(std::trunc(double(GetAttributes().GetFrameRate()) * time + 0.5));
+    return VideoClampToInt64(std::trunc(double(GetAttributes().GetFrameRate()) * time + 0.5));
 }
 
 double VideoMedia::FrameToTime(int64_t frame) const

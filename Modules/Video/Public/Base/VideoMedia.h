@@ -12,6 +12,19 @@
 class ImageReference;
 class MediaAttributes;
 
+// A whole number from a computed time or frame: files can state times no frame index holds, so the value is
+// held to the 64-bit range (NaN gives 0).
+inline int64_t VideoClampToInt64(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 9.2e18)
+        return INT64_MAX;
+    if (value <= -9.2e18)
+        return INT64_MIN;
+    return int64_t(value);
+}
+
 struct VideoFrameInfo
 {
     uint64_t frameIndex = 0;

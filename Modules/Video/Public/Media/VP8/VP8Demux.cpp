@@ -7,6 +7,7 @@
 #include <webm/webm_parser.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace vpx_types
@@ -173,7 +174,7 @@ public:
                                 webm::Action* action) override
     {
         sawCluster = true;
-        m_ClusterTime = int64_t(cluster.timecode.value());
+        m_ClusterTime = int64_t(std::min<uint64_t>(cluster.timecode.value(), INT64_MAX));
         VP8ClusterEntry& entry = m_Segment.clusters.emplace_back();
         entry.position = metadata.position;
         entry.firstBlock = uint32_t(m_Segment.blocks.size());
@@ -192,7 +193,6 @@ public:
     webm::Status OnBlockGroupBegin(const webm::ElementMetadata&, webm::Action* action) override
     {
         m_InGroup = true;
-        m_GroupHasBlock = false;
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -200,7 +200,6 @@ public:
     webm::Status OnBlockBegin(const webm::ElementMetadata&, const webm::Block& block, webm::Action* action) override
     {
         AddBlock(block);
-        m_GroupHasBlock = true;
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -245,7 +244,12 @@ private:
             return;
         VP8BlockEntry& entry = m_Segment.blocks.emplace_back();
         entry.track = block.track_number;
-        entry.timeNs = (m_ClusterTime + block.timecode) * int64_t(m_Scale);
+        // Times beyond the 64-bit range of nanoseconds are the file's fault; they are held at its ends.
+        int64_t ticks = 0, time = 0;
+        if (__builtin_add_overflow(m_ClusterTime, int64_t(block.timecode), &ticks) ||
+            __builtin_mul_overflow(ticks, int64_t(std::min<uint64_t>(m_Scale, INT64_MAX)), &time))
+            time = ticks < 0 ? INT64_MIN : INT64_MAX;
+        entry.timeNs = time;
         entry.firstFrame = uint32_t(m_Segment.frames.size());
         entry.cluster = uint32_t(m_Segment.clusters.size() - 1);
     }
@@ -256,7 +260,6 @@ private:
     uint64_t m_Scale = 1000000;
     int64_t m_ClusterTime = 0;
     bool m_InGroup = false;
-    bool m_GroupHasBlock = false;
 };
 } // namespace
 

@@ -207,16 +207,12 @@ bool VP8VideoMedia::Open(const char* path, uint64_t offset, uint64_t size, char 
         m_Demux.audioTracks.push_back(VorbisAudioTrack::Create(*audio[i], int(i), m_Path.c_str()));
 
     RewindDemux();
-    m_Open = true;
-    m_Mode = 'r';
+    m_StreamInfo.frameRate = frameRate;
     if (!(frameRate > 0.0 && frameRate <= 120.0))
     {
-        m_StreamInfo.frameRate = frameRate;
         EstimateFrameRate();
         frameRate = m_StreamInfo.frameRate;
     }
-    m_Open = false;
-    m_StreamInfo.frameRate = frameRate;
 
     if (vpx_codec_dec_init(&m_Decoder, codec.decoder(), nullptr, 0) != VPX_CODEC_OK)
         return fail();
@@ -243,7 +239,7 @@ bool VP8VideoMedia::Open(const char* path, uint64_t offset, uint64_t size, char 
     }
     m_FrameCount = 0;
     if (frameRate > 0.0)
-        m_FrameCount = int64_t(std::trunc(frameRate * (duration + std::trunc(5e8 / frameRate)) / 1e9));
+        m_FrameCount = VideoClampToInt64(std::trunc(frameRate * (duration + std::trunc(5e8 / frameRate)) / 1e9));
 
     m_Attributes.SetSize(width, height);
     m_Attributes.SetCrop(0, 0, width, height);
@@ -292,7 +288,7 @@ void VP8VideoMedia::EstimateFrameRate()
         ++n;
     }
     if (i1 >= 0 && last != t1)
-        m_StreamInfo.frameRate = double(n - i1 - 1) * 1e9 / double(last - t1);
+        m_StreamInfo.frameRate = double(n - i1 - 1) * 1e9 / (double(last) - double(t1));
     else
         m_StreamInfo.frameRate = kVP8FallbackFrameRate;
     if (!(m_StreamInfo.frameRate > 0.0))
@@ -379,7 +375,8 @@ bool VP8VideoMedia::ReadDecodedFrame(vpx_image_t** image, vpx_image_t** alphaIma
     const int result = ReadNextVideoFrame(m_FrameBuffer, m_AlphaBuffer);
     if (result == 1)
     {
-        m_FrameCount = TimeToFrame(double(m_Demux.blockTime) / 1e9) + 1;
+        const int64_t last = TimeToFrame(double(m_Demux.blockTime) / 1e9);
+        m_FrameCount = last == INT64_MAX ? last : last + 1;
         if (info != nullptr)
             *info = {uint64_t(m_FrameCount - 1), double(m_Demux.blockTime) / 1e9};
         return false;
@@ -466,7 +463,7 @@ bool VP8VideoMedia::Seek(double time, double lead)
     const VP8Segment& segment = *m_Demux.segment;
     if (segment.cues.empty())
         return false;
-    const int64_t ns = int64_t(std::trunc(time * 1e9));
+    const int64_t ns = VideoClampToInt64(std::trunc(time * 1e9));
     int64_t cueTime = 0;
     const int64_t cueBlock = segment.FindCueBlock(uint64_t(m_Demux.videoTrack), ns, &cueTime);
     if (cueBlock < 0)
@@ -474,8 +471,8 @@ bool VP8VideoMedia::Seek(double time, double lead)
     const int64_t fromCue = TimeToFrame(double(cueTime) / 1e9 + lead);
     const int64_t want = TimeToFrame(double(ns) / 1e9);
     const bool backwards = target < TimeToFrame(m_CurrentTime);
-    const int64_t currentNs = int64_t(std::trunc(m_CurrentTime * 1e9));
-    if (backwards || ns - cueTime < ns - currentNs || fromCue >= want)
+    const int64_t currentNs = VideoClampToInt64(std::trunc(m_CurrentTime * 1e9));
+    if (backwards || double(ns) - double(cueTime) < double(ns) - double(currentNs) || fromCue >= want)
     {
         m_Demux.blockEntry = cueBlock;
         m_Demux.frameIndex = 0;
