@@ -92,7 +92,6 @@
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/AudioClipsSource.h"
-#include "Tools/build-player-data/VideoClipSource.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
@@ -112,6 +111,7 @@
 #include "Tools/build-player-data/ScriptManagersSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
+#include "Tools/build-player-data/VideoClipSource.h"
 
 #include "Tarvik/GC.h"
 
