@@ -9,11 +9,13 @@
 
 # The code the tools ship that other programs use as well: the data writers and the built-in meshes
 # (Tools/DataWriters, with the navigation tile builder whose floors the navigation sample and the tests share),
-# which write the player data and the tests' fixtures, and the board-play tool's headless board driver, which the
-# game's tests run. Built once into zorva_tool_code; a program takes only what it calls.
+# which write the player data and the tests' fixtures, the board-play tool's headless board driver, which the
+# game's tests run, and the WebM clip writer of the video tests. Built once into zorva_tool_code; a program takes
+# only what it calls.
 file(GLOB ZORVA_TOOL_CODE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/DataWriters/*.cpp)
 list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/BoardDriver.cpp
-  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp)
+  ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp
+  ${PROJECT_SOURCE_DIR}/Tools/make-webm/WebmClipWriter.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 

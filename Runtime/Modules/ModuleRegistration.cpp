@@ -97,6 +97,9 @@ void RegisterUmbraModule();
 // The "Animation" module (Modules/Animation).
 void RegisterAnimationClasses();
 void RegisterAnimationModule();
+// The "Video" module (Modules/Video).
+void RegisterVideoClasses();
+
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
 void RegisterAudioModule();
@@ -297,7 +300,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"ZorvaConnect", &RegisterZorvaConnectClasses},
     {"VFX", nullptr},
     {"Vehicles", nullptr},
-    {"Video", nullptr},
+    {"Video", &RegisterVideoClasses},
     {"Wind", &RegisterWindClasses},
     {kCoreModule, &RegisterCoreModuleClasses},
 };

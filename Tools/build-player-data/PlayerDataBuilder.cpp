@@ -112,6 +112,7 @@
 #include "Tools/build-player-data/ScriptManagersSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
+#include "Tools/build-player-data/VideoClipSource.h"
 
 #include "Tarvik/GC.h"
 
@@ -1327,6 +1328,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             settings.push_back({sample_clips::kControllerResource, MakeSampleController(*controllerClip)});
             settings.push_back({std::string(), controllerClip, false});
             DestroyObjectHighLevel(animationClips[1]);
+        }
+        // The sample video clip, last for the same reason.
+        if (ok && !MakeSampleVideoClipAsset(data, settings, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
         }
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());

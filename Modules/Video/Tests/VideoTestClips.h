@@ -1,0 +1,78 @@
+#pragma once
+// The video tests' clips: written once per process by the WebM clip writer into a temporary folder.
+
+#include "Tools/make-webm/WebmClipWriter.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace video_test
+{
+// An engine test with the virtual file system the media opens its files through.
+class VideoFileTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (GetVirtualFileSystem() == nullptr)
+        {
+            CreateVirtualFileSystem();
+            m_MadeFileSystem = true;
+        }
+    }
+    void TearDown() override
+    {
+        if (m_MadeFileSystem)
+            DestroyVirtualFileSystem();
+        m_MadeFileSystem = false;
+        EngineTest::TearDown();
+    }
+
+private:
+    bool m_MadeFileSystem = false;
+};
+
+inline TemporaryFolder& ClipFolder()
+{
+    static TemporaryFolder folder;
+    return folder;
+}
+
+inline std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = ClipFolder().Path(name);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr)
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+// The clip of a description under a name, written on first use.
+inline std::string ClipPath(const std::string& name, const webm_clip::ClipDescription& clip)
+{
+    static std::map<std::string, std::string> written;
+    auto found = written.find(name);
+    if (found != written.end())
+        return found->second;
+    const std::string path = WriteBytes(name, webm_clip::WriteClip(clip));
+    written[name] = path;
+    return path;
+}
+
+// The sample's clip: 64 x 64, 30 frames at 30 per second, a 440 Hz mono Vorbis track.
+inline webm_clip::ClipDescription SampleClip()
+{
+    webm_clip::ClipDescription clip;
+    clip.audio.push_back({});
+    return clip;
+}
+} // namespace video_test

@@ -1,0 +1,10 @@
+// The "Video" module's entries in the class-registration order.
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+ZORVA_DECLARE_CLASS_REGISTRATION(VideoClip)
+
+void RegisterVideoClasses()
+{
+    RegisterClass_VideoClip("Video");
+}
