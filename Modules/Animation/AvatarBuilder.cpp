@@ -244,14 +244,14 @@ uint32_t ScoreByPath(const Skeleton* skeleton, uint32_t node, Transform& transfo
     return score;
 }
 
-uint32_t ScoreByName(const Skeleton* skeleton, const uint32_t* nameIDs, Transform& transform)
+uint32_t ScoreByName(const uint32_t* nameIDs, uint32_t nameIDCount, Transform& transform)
 {
     uint32_t score = 0;
     for (int c = 0; c < transform.GetChildrenCount(); ++c)
     {
         const char* name = transform.GetChild(c)->GetName();
         const uint32_t hash = Crc32Compute(name, std::strlen(name));
-        for (uint32_t i = 0; i < skeleton->m_Count; ++i)
+        for (uint32_t i = 0; i < nameIDCount; ++i)
             score += nameIDs[i] == hash ? 1u : 0u;
     }
     return score;
@@ -378,11 +378,11 @@ kestrane::AvatarConstant* BuildAvatarConstant(Avatar* avatar, GameObject& gameOb
     return constant;
 }
 
-Transform* FindAvatarRoot(const kestrane::Skeleton* skeleton, const uint32_t* nameIDs, Transform& transform,
-                          bool matchByPath)
+Transform* FindAvatarRoot(const kestrane::Skeleton* skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
+                          Transform& transform, bool matchByPath)
 {
     using namespace avatarbuilder;
-    if (skeleton == nullptr || skeleton->m_Count == 0 || (!matchByPath && nameIDs == nullptr))
+    if (skeleton == nullptr || skeleton->m_Count == 0 || (!matchByPath && (nameIDs == nullptr || nameIDCount == 0)))
         return nullptr;
     std::vector<Collected> list;
     Collect(transform, -1, list);
@@ -393,7 +393,7 @@ Transform* FindAvatarRoot(const kestrane::Skeleton* skeleton, const uint32_t* na
     {
         Transform& candidate = *list[i].transform;
         const uint32_t score = matchByPath ? ScoreByPath(skeleton, 0, candidate, Crc32Begin(), true)
-                                           : ScoreByName(skeleton, nameIDs, candidate);
+                                           : ScoreByName(nameIDs, nameIDCount, candidate);
         if (score > bestScore)
         {
             bestScore = score;

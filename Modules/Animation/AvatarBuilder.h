@@ -22,6 +22,7 @@ struct Skeleton;
 kestrane::AvatarConstant* BuildAvatarConstant(Avatar* avatar, GameObject& gameObject, RuntimeBaseAllocator& allocator);
 
 // The transform at or below the given one whose children best match the skeleton: by path hashes down the
-// skeleton's nodes, or by the name hashes of its direct children. Null when nothing matches.
-Transform* FindAvatarRoot(const kestrane::Skeleton* skeleton, const uint32_t* nameIDs, Transform& transform,
-                          bool matchByPath);
+// skeleton's nodes, or by the name hashes of its direct children against the nameIDCount entries of nameIDs
+// (a loaded block need not hold one per node). Null when nothing matches.
+Transform* FindAvatarRoot(const kestrane::Skeleton* skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
+                          Transform& transform, bool matchByPath);

@@ -293,14 +293,15 @@ TEST_F(AvatarBuilderTest, TheAvatarRootIsFoundBelowTheAnimatorByPathAndByName)
     {
         SCOPED_TRACE(byPath);
         EXPECT_EQ(m_Rig.transforms[0], FindAvatarRoot(constant->m_AvatarSkeleton.Get(),
-                                                      constant->m_SkeletonNameIDArray.Get(), start, byPath));
+                                                      constant->m_SkeletonNameIDArray.Get(),
+                                                      constant->m_SkeletonNameIDCount, start, byPath));
     }
     // A skeleton that matches nothing finds nothing.
     const humanoidrig::RigBone other[] = {{"X", -1, 0, 0, 0}, {"Y", 0, 0, 0, 0}};
     humanoidrig::RigObjects lone = humanoidrig::MakeRig(other, 2, false);
     AvatarConstant* unmatched = BuildAvatarConstant(nullptr, *lone.root, m_Allocator);
     EXPECT_EQ(nullptr, FindAvatarRoot(unmatched->m_AvatarSkeleton.Get(), unmatched->m_SkeletonNameIDArray.Get(),
-                                      start, true));
+                                      unmatched->m_SkeletonNameIDCount, start, true));
     humanoidrig::DestroyRig(lone);
 }
 } // namespace avatarbuildertest
