@@ -7,6 +7,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
 
 #include <vector>
 

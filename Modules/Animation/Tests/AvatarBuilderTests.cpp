@@ -7,6 +7,7 @@
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Modules/Animation/kestrane/memory/ChainedAllocator.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/HumanoidRigObjects.h"
@@ -178,6 +179,19 @@ TEST_F(AvatarBuilderTest, AHumanoidGetsItsHumanSkeletonBoneMapsAndSetUp)
     EXPECT_EQ(56u, constant->m_HumanSkeletonIndexCount);
     EXPECT_EQ(1, constant->m_HumanSkeletonIndexArray[1]);
     EXPECT_EQ(-1, constant->m_RootMotionBoneIndex);
+
+    // Stored and read again, the built block passes the load check.
+    Avatar* stored = NewAvatar(false);
+    stored->SetAvatarData(constant, 0, {});
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(*stored);
+    stored->SetAvatarData(nullptr, 0, {});
+    Avatar* read = CreateObjectFromCode<Avatar>();
+    m_Objects.push_back(read);
+    LogCapture log;
+    EXPECT_EQ(bytes.size(), transfertest::ReadFast(*read, bytes));
+    EXPECT_TRUE(read->IsHuman());
+    EXPECT_EQ(56u, read->GetAvatarConstant()->m_Human->m_Skeleton->m_Count);
+    EXPECT_EQ(0u, log.Entries().size());
 }
 
 TEST_F(AvatarBuilderTest, FingersAndLimitsComeOnlyFromTheDescription)
