@@ -23,6 +23,8 @@
 
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimationClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
+ZORVA_DECLARE_CLASS_REGISTRATION(Avatar)
+ZORVA_DECLARE_CLASS_REGISTRATION(AvatarMask)
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimatorController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Motion)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeAnimatorController)
@@ -99,6 +101,8 @@ void RegisterAnimationClasses()
     RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
+    RegisterClass_Avatar("Animation");
+    RegisterClass_AvatarMask("Animation");
     RegisterClass_PositionConstraint("Animation");
     RegisterClass_RotationConstraint("Animation");
     RegisterClass_ScaleConstraint("Animation");

@@ -1,5 +1,6 @@
 #include "Modules/Animation/Animator.h"
 
+#include "Modules/Animation/HumanTrait.h"
 #include "Modules/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -7,9 +8,23 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-ZORVA_IMPLEMENT_OBJECT(Animator, 95, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Animator, 95, kTypeNoFlags, &Animator::InitializeClass, nullptr,
+                                      &Animator::CleanupClass)
 
-Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Parameters(kMemAnimation) {}
+Animator::Animator(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Parameters(kMemAnimation), m_AvatarPlayback(label)
+{
+}
+
+void Animator::InitializeClass()
+{
+    humantrait::BuildHumanTraitTables();
+}
+
+void Animator::CleanupClass()
+{
+    humantrait::FreeHumanTraitTables();
+}
 
 int32_t Animator::StringToHash(std::string_view name)
 {

@@ -3,6 +3,7 @@
 // animator animates nothing; it keeps the bool and trigger parameters written to it, by name hash, so that
 // what a script set can be read back, and says so when it is given a controller whose data was refused.
 
+#include "Modules/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -18,6 +19,9 @@ class Animator : public Behaviour
     ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     Animator(MemLabelId label, ObjectCreationMode mode);
+    // The human trait tables live from the class's start-up to its clean-up.
+    static void InitializeClass();
+    static void CleanupClass();
 
     // CRC-32 of the name's bytes as a signed number; 0 for an empty name.
     static int32_t StringToHash(std::string_view name);
@@ -35,6 +39,9 @@ public:
     // Null for none, or for an object that is no controller.
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+
+    // Empty, with no ring size: nothing gives it one yet.
+    AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
 
 protected:
     void AddToManager() override { ReportInvalidController(); }
@@ -63,4 +70,5 @@ private:
     bool m_KeepAnimatorControllerStateOnDisable = false;
 
     dynamic_array<Parameter> m_Parameters;
+    AvatarPlayback m_AvatarPlayback;
 };

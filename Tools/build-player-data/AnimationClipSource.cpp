@@ -3,12 +3,19 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/AvatarBuilder.h"
+#include "Modules/Animation/AvatarMask.h"
+#include "Modules/Animation/kestrane/OffsetPtrTransfer.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
+#include "Tests/Support/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <cstring>
@@ -125,4 +132,58 @@ AnimatorController* MakeSampleController(AnimationClip& slide)
     controller->SetControllerData(constant, 0, clips, names);
     controller->AwakeFromLoad(kDefaultAwakeFromLoad);
     return controller;
+}
+
+namespace
+{
+// Path texts by hash, as the builder hashes them: names joined with "/" below the root.
+void CollectPaths(Transform& transform, const std::string& path, Avatar::TOSMap& names)
+{
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        Transform& child = *transform.GetChild(i);
+        const std::string childPath = path.empty() ? child.GetName() : path + "/" + child.GetName();
+        names[Crc32Compute(childPath.data(), childPath.size())] = core::string(childPath.c_str());
+        CollectPaths(child, childPath, names);
+    }
+}
+} // namespace
+
+Avatar* MakeSampleAvatar()
+{
+    humanoidrig::RigObjects rig = humanoidrig::MakeRig(humanoidrig::kHumanoid, humanoidrig::kHumanoidBodyCount, true);
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    avatar->SetName(sample_clips::kAvatarName);
+    humanoidrig::DescribeHumanoid(avatar->GetHumanDescription(), true);
+    // The builder treats an avatar as humanoid by its block: a one-node human marks it so until the build.
+    RuntimeBaseAllocator& allocator = avatar->GetAllocatorForBuilding();
+    kestrane::Human* marker = kestrane::CreateHuman(kestrane::CreateSkeleton(1, 0, allocator),
+                                                    kestrane::CreateSkeletonPose(1u, allocator), allocator);
+    avatar->SetAvatarData(kestrane::CreateAvatarConstant(nullptr, nullptr, nullptr, marker, nullptr, -1,
+                                                         kestrane::xform(), allocator),
+                          0, {});
+    kestrane::AvatarConstant* constant = BuildAvatarConstant(avatar, *rig.root, allocator);
+    Avatar::TOSMap names;
+    CollectPaths(*rig.transforms[0], std::string(), names);
+    humanoidrig::DestroyRig(rig);
+    if (constant == nullptr)
+    {
+        DestroyObjectHighLevel(avatar);
+        return nullptr;
+    }
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    kestrane::WriteBlobImage(*constant, image);
+    avatar->SetAvatarData(constant, (uint32_t)image.size(), names);
+    return avatar;
+}
+
+AvatarMask* MakeSampleAvatarMask()
+{
+    AvatarMask* mask = CreateObjectFromCode<AvatarMask>();
+    mask->SetName(sample_clips::kMaskName);
+    // Part 12 stays out of the layer.
+    mask->GetMask()[12] = 0;
+    mask->GetElements().push_back(TransformMaskElement{core::string("Hips"), 1.0f});
+    mask->GetElements().push_back(TransformMaskElement{core::string("Hips/Spine"), 0.5f});
+    return mask;
 }

@@ -11,6 +11,8 @@
 
 class AnimationClip;
 class AnimatorController;
+class Avatar;
+class AvatarMask;
 class GameObject;
 class Object;
 
@@ -35,6 +37,10 @@ constexpr const char* kBounceEvent = "OnBounce";
 constexpr const char* kControllerName = "SampleController";
 // The controller's path in the player's resources, which bring Slide along.
 constexpr const char* kControllerResource = "Animations/SampleController";
+// A humanoid avatar of 25 bones and both hands built from the test rig's bind positions, and a mask that
+// leaves out one body part and weighs two transforms.
+constexpr const char* kAvatarName = "SampleHumanoid";
+constexpr const char* kMaskName = "SampleMask";
 } // namespace sample_clips
 
 // Adds the component to the canvas's child named `windowName` and appends it and the clip to the scene's
@@ -49,3 +55,6 @@ AnimationClip* MakeBounceClip();
 std::vector<AnimationClip*> MakeSampleClips();
 // The sample controller over the clip; the caller destroys it.
 AnimatorController* MakeSampleController(AnimationClip& slide);
+// The sample humanoid avatar, or null when its build fails; the caller destroys it.
+Avatar* MakeSampleAvatar();
+AvatarMask* MakeSampleAvatarMask();

@@ -29,6 +29,8 @@
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/AvatarMask.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/Audio/Public/AudioClip.h"
@@ -999,6 +1001,21 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
     controllerInfo.asset = PPtr<Object>(controller);
     objects.emplace_back(static_cast<int64_t>(objects.size() + 1), controller);
     bundle->m_Container.emplace("assets/animations/samplecontroller.controller", controllerInfo);
+    Avatar* avatar = MakeSampleAvatar();
+    AvatarMask* mask = MakeSampleAvatarMask();
+    ok = ok && avatar != nullptr;
+    for (Object* asset : {static_cast<Object*>(avatar), static_cast<Object*>(mask)})
+        if (asset != nullptr)
+        {
+            AssetInfo info;
+            info.asset = PPtr<Object>(asset);
+            objects.emplace_back(static_cast<int64_t>(objects.size() + 1), asset);
+            std::string key = "assets/animations/" + std::string(asset->GetName()) +
+                              (asset == mask ? ".mask" : ".asset");
+            for (char& c : key)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            bundle->m_Container.emplace(key.c_str(), info);
+        }
     AssetInfo manifestInfo;
     manifestInfo.asset = PPtr<Object>(manifest);
     bundle->m_Container.emplace("assetbundlemanifest", manifestInfo);
@@ -1011,6 +1028,9 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
     for (GameObject* root : roots)
         DestroyObjectHighLevel(root);
     DestroyObjectHighLevel(controller);
+    if (avatar != nullptr)
+        DestroyObjectHighLevel(avatar);
+    DestroyObjectHighLevel(mask);
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip);
     DeleteObjectAndUnregister(manifest);

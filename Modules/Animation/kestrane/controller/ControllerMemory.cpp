@@ -46,6 +46,7 @@ template <class TransferFunction> void StateMachineMemory::Transfer(TransferFunc
     transfer.Transfer(m_FixedDuration, "m_FixedDuration");
     transfer.Transfer(m_PromotePending, "m_PromotePending");
     transfer.Transfer(m_RebindMotions, "m_RebindMotions");
+    transfer.Transfer(m_PlayedBack, "m_PlayedBack");
     transfer.Align();
 }
 

@@ -86,6 +86,8 @@ struct StateMachineMemory
     bool m_FixedDuration = false;
     bool m_PromotePending = false;
     bool m_RebindMotions = false;
+    // The memory came from a recorded frame played back.
+    bool m_PlayedBack = false;
 
     static const char* GetTypeString() { return "StateMachineMemory"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

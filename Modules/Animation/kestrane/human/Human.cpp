@@ -65,8 +65,14 @@ template <class TransferFunction> void Human::Transfer(TransferFunction& transfe
 KESTRANE_INSTANTIATE_TRANSFER(Hand)
 KESTRANE_INSTANTIATE_TRANSFER(Human)
 
+void HumanInitDefaults(Human* human)
+{
+    *human = Human();
+}
+
 Human* CreateHuman(Skeleton* skeleton, SkeletonPose* pose, RuntimeBaseAllocator& allocator)
 {
+    static_assert(sizeof(Human) == 320 && alignof(Human) == 16, "the stored image of a human record");
     Human* human = CreateRecord<Human>(allocator, 16);
     if (human != nullptr)
     {

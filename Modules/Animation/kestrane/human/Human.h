@@ -42,8 +42,23 @@ struct alignas(16) Human
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
+// The defaults of a new Human: identity root, every bone missing, the default masses, neutral tuning.
+void HumanInitDefaults(Human* human);
 // A Human with the defaults over the given skeleton and pose (either may be null).
 Human* CreateHuman(Skeleton* skeleton, SkeletonPose* pose, RuntimeBaseAllocator& allocator);
 // The human with its skeleton, pose and hands.
 void DestroyHuman(Human* human, RuntimeBaseAllocator& allocator);
+
+// The masses of absent optional bones (neck, shoulders, chests, toes) moved onto their parents.
+void HumanFoldMissingBoneMasses(Human* human);
+// The geometry below reads the global-pose translations of the bones every humanoid has (hips, legs, feet,
+// spine, head, arms, hands) without a check: the avatar builder refuses a rig that lacks one.
+float4 HumanBoneMassCenter(const Human* human, const SkeletonPose* globalPose, uint32_t bone);
+// The mass-weighted centre of the bones present.
+float4 HumanComputeMassCenter(const Human* human, const SkeletonPose* globalPose);
+// The body's rotation from its hips and shoulders, relative to m_RootX.q.
+float4 HumanComputeBodyFrame(const Human* human, const SkeletonPose* globalPose);
+// From the global bind pose: m_RootX at the mass centre turned to the body frame, m_Scale its height, the
+// local bind pose and the joint axes of every bone present.
+void HumanSetup(Human* human, const SkeletonPose* globalPose);
 } // namespace kestrane
