@@ -17,21 +17,23 @@ bool PassesFilter(const Collider* collider, uint32_t shapeWord0, bool isTrigger,
                   QueryTriggerInteraction triggers)
 {
     (void)collider;
-    const uint32_t layer = shapeWord0 & PhysicsFilterWords::kLayerMask;
-    if (layer >= 32 || (layerMask & (1u << layer)) == 0)
+    // The layer sits in the low five bits of filter word 0.
+    const uint32_t layer = shapeWord0 & 31u;
+    if ((layerMask & (1u << layer)) == 0)
         return false;
     if (!isTrigger)
         return true;
+    // Values other than the three named ones hit no triggers.
     switch (triggers)
     {
-    case QueryTriggerInteraction::Ignore:
-        return false;
-    case QueryTriggerInteraction::Collide:
-        return true;
-    default: {
+    case QueryTriggerInteraction::UseGlobal: {
         const PhysicsManager* manager = GetPhysicsManagerPtr();
         return manager == nullptr || manager->GetQueriesHitTriggers();
     }
+    case QueryTriggerInteraction::Collide:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -58,9 +60,13 @@ public:
         : m_Mask(mask), m_Triggers(triggers), m_Passing(passing)
     {
     }
-    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor*,
+    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor* actor,
                                    PxHitFlags&) override
     {
+        // A body with collision detection off is invisible to queries; static actors carry no body.
+        const PhysicsBody* body = actor != nullptr ? static_cast<const PhysicsBody*>(actor->userData) : nullptr;
+        if (body != nullptr && !body->GetDetectCollisions())
+            return PxQueryHitType::eNONE;
         const bool trigger = shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
         return PhysicsQuery::PassesFilter(static_cast<const Collider*>(shape->userData),
                                           shape->getQueryFilterData().word0, trigger, m_Mask, m_Triggers)
@@ -217,8 +223,11 @@ void RaycastAll(PhysicsScene* scene, const Vector3f& origin, const Vector3f& dir
 int RaycastNonAlloc(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                     uint32_t layerMask, QueryTriggerInteraction triggers, RaycastHit* hits, int capacity)
 {
+    // An empty array answers at once, without the transform sync.
+    if (hits == nullptr || capacity <= 0)
+        return 0;
     PxScene* kit = PrepareScene(scene, direction);
-    if (kit == nullptr || hits == nullptr || capacity <= 0)
+    if (kit == nullptr)
         return 0;
     CastFilter filter(layerMask, triggers, PxQueryHitType::eTOUCH);
     RaycastCallbackNonAlloc collector(hits, capacity);

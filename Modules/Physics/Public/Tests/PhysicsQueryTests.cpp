@@ -1,5 +1,6 @@
 // Scene queries on box and sphere colliders: hit counts against fixed and growable arrays, the filters by layer,
-// trigger interaction and start point, hit records, queries without a scene, and the core's ray interface.
+// trigger interaction, start point and collision detection, hit records, queries without a scene, and the core's
+// ray interface.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysXRaycast.h"
@@ -138,6 +139,8 @@ TEST_F(PhysicsQueryTest, MasksAndTriggerInteractionDecideWhatIsSeen)
         {true, QueryTriggerInteraction::UseGlobal, kAllLayers, &trigger},
         {false, QueryTriggerInteraction::UseGlobal, kAllLayers, &layered},
         {true, QueryTriggerInteraction::Ignore, kAllLayers, &layered},
+        // An unnamed value hits no triggers.
+        {true, QueryTriggerInteraction(7), kAllLayers, &layered},
         {false, QueryTriggerInteraction::Collide, kAllLayers, &trigger},
         // The trigger's layer 0 is off the mask.
         {false, QueryTriggerInteraction::Collide, 1u << 9, &layered},
@@ -235,5 +238,9 @@ TEST_F(PhysicsQueryTest, TheCoreRayInterfaceNamesTheColliderAndItsBody)
     EXPECT_EQ(&body, hit.body);
     EXPECT_FALSE(GetIRaycast()->Raycast(still.GetGameObject(), Ray(Vector3f(0, 0, 0), Vector3f(0, 1.0f, 0)), 100.0f,
                                         0u, 0, hit));
+    // A body that detects no collisions is passed through.
+    body.SetDetectCollisions(false);
+    EXPECT_FALSE(GetIRaycast()->Raycast(still.GetGameObject(), Ray(Vector3f(0, 0, 0), Vector3f(0, 1.0f, 0)), 100.0f,
+                                        kAllLayers, 0, hit));
 }
 } // namespace physicsquerytest
