@@ -13,10 +13,8 @@ using namespace physx;
 
 namespace PhysicsQuery
 {
-bool PassesFilter(const Collider* collider, uint32_t shapeWord0, bool isTrigger, uint32_t layerMask,
-                  QueryTriggerInteraction triggers)
+bool PassesFilter(uint32_t shapeWord0, bool isTrigger, uint32_t layerMask, QueryTriggerInteraction triggers)
 {
-    (void)collider;
     // The layer sits in the low five bits of filter word 0.
     const uint32_t layer = shapeWord0 & 31u;
     if ((layerMask & (1u << layer)) == 0)
@@ -42,7 +40,7 @@ void ConvertHit(const PxLocationHit& kitHit, RaycastHit& out)
     out.point = ToVector(kitHit.position);
     out.normal = ToVector(kitHit.normal);
     out.distance = kitHit.distance;
-    // Primitives carry no triangles: every bit set, and no texture coordinate.
+    // The kit gives primitives a face index with every bit set; only mesh hits carry a texture coordinate.
     out.faceID = kitHit.faceIndex;
     out.uv = Vector2f(0.0f, 0.0f);
     out.collider = kitHit.shape != nullptr ? static_cast<Collider*>(kitHit.shape->userData) : nullptr;
@@ -68,8 +66,7 @@ public:
         if (body != nullptr && !body->GetDetectCollisions())
             return PxQueryHitType::eNONE;
         const bool trigger = shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
-        return PhysicsQuery::PassesFilter(static_cast<const Collider*>(shape->userData),
-                                          shape->getQueryFilterData().word0, trigger, m_Mask, m_Triggers)
+        return PhysicsQuery::PassesFilter(shape->getQueryFilterData().word0, trigger, m_Mask, m_Triggers)
                    ? m_Passing
                    : PxQueryHitType::eNONE;
     }

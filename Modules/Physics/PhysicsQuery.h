@@ -44,9 +44,8 @@ namespace PhysicsQuery
 // The number of touching hits a query hands over at a time.
 constexpr uint32_t kTouchBufferSize = 128;
 
-// Whether the collider passes a query's layer mask and trigger interaction.
-bool PassesFilter(const Collider* collider, uint32_t shapeWord0, bool isTrigger, uint32_t layerMask,
-                  QueryTriggerInteraction triggers);
+// Whether a shape with the query filter word 0 passes a query's layer mask and trigger interaction.
+bool PassesFilter(uint32_t shapeWord0, bool isTrigger, uint32_t layerMask, QueryTriggerInteraction triggers);
 // The kit hit as a record: the collider from the shape's user data.
 void ConvertHit(const physx::PxLocationHit& kitHit, RaycastHit& out);
 
