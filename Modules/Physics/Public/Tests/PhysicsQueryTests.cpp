@@ -2,6 +2,7 @@
 // trigger interaction, start point and collision detection, hit records, queries without a scene, and the core's
 // ray interface.
 
+#include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsManager.h"
@@ -238,6 +239,15 @@ TEST_F(PhysicsQueryTest, TheCoreRayInterfaceNamesTheColliderAndItsBody)
     EXPECT_EQ(&body, hit.body);
     EXPECT_FALSE(GetIRaycast()->Raycast(still.GetGameObject(), Ray(Vector3f(0, 0, 0), Vector3f(0, 1.0f, 0)), 100.0f,
                                         0u, 0, hit));
+    // Particle forces push the body they name and skip an object that is no body.
+    body.SetUseGravity(false);
+    const ColliderForceRecord forces[] = {{Vector3f(50.0f, 0.0f, 0.0f), Vector3f(0.0f, 3.0f, 0.0f), body.GetInstanceID()},
+                                          {Vector3f(50.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), still.GetInstanceID()}};
+    GetIRaycast()->ApplyParticleForces(forces, 2);
+    Manager().Simulate(DefaultScene().GetHandle(), 0.02f);
+    EXPECT_GT(body.GetVelocity().x, 0.0f);
+    EXPECT_NEAR(0.0f, body.GetVelocity().y, 1e-4f);
+
     // A body that detects no collisions is passed through.
     body.SetDetectCollisions(false);
     EXPECT_FALSE(GetIRaycast()->Raycast(still.GetGameObject(), Ray(Vector3f(0, 0, 0), Vector3f(0, 1.0f, 0)), 100.0f,
