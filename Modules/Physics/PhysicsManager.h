@@ -83,6 +83,7 @@ public:
     float GetDefaultMaxAngularSpeed() const { return m_DefaultMaxAngularSpeed; }
     bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     float GetClothInterCollisionDistance() const { return m_ClothInterCollisionDistance; }
     float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }

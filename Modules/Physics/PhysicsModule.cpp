@@ -3,6 +3,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsStatics.h"
@@ -171,10 +172,12 @@ void PublishPhysicsModule()
     if (s_Module == nullptr)
         s_Module = ZORVA_NEW(PhysicsModule, kMemPhysics)();
     SetIPhysics(s_Module);
+    PublishPhysXRaycast();
 }
 
 void UnpublishPhysicsModule()
 {
+    UnpublishPhysXRaycast();
     if (GetIPhysics() == s_Module)
         SetIPhysics(nullptr);
     ZORVA_DELETE(s_Module, kMemPhysics);

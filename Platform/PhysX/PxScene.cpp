@@ -876,12 +876,56 @@ bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>
     }
     return hitCall.hasBlock;
 }
+
+// How far along the ray it leaves the box grown by a unit margin; negative when it never enters.
+PxReal RayExitDistance(const btVector3& from, const btVector3& direction, const btVector3& boxMin,
+                       const btVector3& boxMax)
+{
+    const btVector3 low = boxMin - btVector3(1, 1, 1);
+    const btVector3 high = boxMax + btVector3(1, 1, 1);
+    PxReal enter = 0.0f;
+    PxReal exit = FLT_MAX;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (direction[axis] == 0.0f)
+        {
+            if (from[axis] < low[axis] || from[axis] > high[axis])
+                return -1.0f;
+            continue;
+        }
+        PxReal a = (low[axis] - from[axis]) / direction[axis];
+        PxReal b = (high[axis] - from[axis]) / direction[axis];
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        exit = std::min(exit, b);
+    }
+    return enter <= exit ? exit : -1.0f;
+}
 } // namespace
 
 bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
                     PxHitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
+    // Bullet's ray maths overflows on very long segments: the ray is cut where it leaves the bounds of
+    // every shape in the scene, and distances are measured along the cut segment.
     const btVector3 from = ToBt(origin);
+    btVector3 boundsMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 boundsMax(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    bool anyShape = false;
+    for (int set = 0; set < 2; ++set)
+        if (const btDbvtNode* root = m_Broadphase->m_sets[set].m_root)
+        {
+            boundsMin.setMin(root->volume.Mins());
+            boundsMax.setMax(root->volume.Maxs());
+            anyShape = true;
+        }
+    if (!anyShape || !(distance > 0.0f))
+        return false;
+    const PxReal exit = RayExitDistance(from, ToBt(unitDir), boundsMin, boundsMax);
+    if (exit < 0.0f)
+        return false;
+    distance = std::min(distance, exit);
     const btVector3 to = ToBt(origin + unitDir * distance);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);

@@ -2512,6 +2512,34 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
         EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
 }
 
+// Presses through the camera's 3D ray: one on the empty sky above the resting cube, then one on the cube's centre
+// on the screen (750 x 1334, counted from the bottom left). Only the second reaches the cube's probe, as a press
+// and then a release.
+TEST_F(PlayerRunTest, ThePhysics3DSampleCubeTakesThePressesOverIt)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    m_Folder.WriteFile("press.txt", "140 down 375 1250\n141 up 375 1250\n150 down 375 494\n151 up 375 494\n");
+    int status = -1;
+    const std::string output = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "180", "-timestep", "0.02", "-scene",
+         physics_sample_scene::kSceneName, "-input", m_Folder.Path("press.txt"), "-documents",
+         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string press = std::string(physics_sample_scene::kProbeCollision) + "OnMousePress\n";
+    const std::string release = std::string(physics_sample_scene::kProbeCollision) + "OnMouseRelease\n";
+    const size_t pressed = output.find(press);
+    ASSERT_NE(std::string::npos, pressed);
+    EXPECT_EQ(std::string::npos, output.find(press, pressed + 1));
+    const size_t released = output.find(release);
+    ASSERT_NE(std::string::npos, released);
+    EXPECT_LT(pressed, released);
+    EXPECT_EQ(std::string::npos, output.find(release, released + 1));
+    EXPECT_EQ(std::string::npos, output.find("not played"));
+}
+
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 

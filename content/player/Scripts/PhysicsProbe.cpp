@@ -2,7 +2,7 @@
 // step's length and the height of the cube's rigid body, and logs each collision it enters or stays in with the
 // other collider's name and the contact count, so that a run of the player shows how many fixed steps the game
 // time held, how long each was, when the cube landed and where it came to rest. On the trigger box the cube
-// falls through, the other logs what enters and leaves it.
+// falls through, the other logs what enters and leaves it. The cube's probe also logs presses on it.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Time.h"
@@ -43,6 +43,9 @@ public:
     }
     void OnCollisionEnter(ZorvaEngine::Collision* collision) { LogCollision("OnCollisionEnter", collision); }
     void OnCollisionStay(ZorvaEngine::Collision* collision) { LogCollision("OnCollisionStay", collision); }
+    // The camera picks the cube under the pointer through the 3D ray queries.
+    void OnMousePress() { ZorvaEngine::Debug::Log(Tarvik::String::New("PhysicsProbe: OnMousePress"), this); }
+    void OnMouseRelease() { ZorvaEngine::Debug::Log(Tarvik::String::New("PhysicsProbe: OnMouseRelease"), this); }
 
 private:
     void LogCollision(const char* message, ZorvaEngine::Collision* collision)
@@ -81,6 +84,8 @@ TARVIK_REGISTER(Sample::PhysicsProbe, "SampleScripts.dll", "Sample", "PhysicsPro
     r.Method("FixedUpdate", &Sample::PhysicsProbe::FixedUpdate);
     r.Method("OnCollisionEnter", &Sample::PhysicsProbe::OnCollisionEnter);
     r.Method("OnCollisionStay", &Sample::PhysicsProbe::OnCollisionStay);
+    r.Method("OnMousePress", &Sample::PhysicsProbe::OnMousePress);
+    r.Method("OnMouseRelease", &Sample::PhysicsProbe::OnMouseRelease);
 }
 
 TARVIK_REGISTER(Sample::PhysicsTriggerProbe, "SampleScripts.dll", "Sample", "PhysicsTriggerProbe")

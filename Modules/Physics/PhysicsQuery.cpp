@@ -1,0 +1,250 @@
+#include "Modules/Physics/PhysicsQuery.h"
+
+#include "Modules/Physics/Collider.h"
+#include "Modules/Physics/PhysicsConversions.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsScene.h"
+#include "PhysX/PxPhysics.h"
+
+#include <cfloat>
+#include <cmath>
+
+using namespace physx;
+
+namespace PhysicsQuery
+{
+bool PassesFilter(uint32_t shapeWord0, bool isTrigger, uint32_t layerMask, QueryTriggerInteraction triggers)
+{
+    // The layer sits in the low five bits of filter word 0.
+    const uint32_t layer = shapeWord0 & 31u;
+    if ((layerMask & (1u << layer)) == 0)
+        return false;
+    if (!isTrigger)
+        return true;
+    // Values other than the three named ones hit no triggers.
+    switch (triggers)
+    {
+    case QueryTriggerInteraction::UseGlobal: {
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        return manager == nullptr || manager->GetQueriesHitTriggers();
+    }
+    case QueryTriggerInteraction::Collide:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ConvertHit(const PxLocationHit& kitHit, RaycastHit& out)
+{
+    out.point = ToVector(kitHit.position);
+    out.normal = ToVector(kitHit.normal);
+    out.distance = kitHit.distance;
+    // The kit gives primitives a face index with every bit set; only mesh hits carry a texture coordinate.
+    out.faceID = kitHit.faceIndex;
+    out.uv = Vector2f(0.0f, 0.0f);
+    out.collider = kitHit.shape != nullptr ? static_cast<Collider*>(kitHit.shape->userData) : nullptr;
+}
+} // namespace PhysicsQuery
+
+namespace
+{
+// The layer mask and trigger interaction before the kit tests a shape, and the hits at distance 0 (a ray
+// that starts inside a collider) dropped after.
+class CastFilter final : public PxQueryFilterCallback
+{
+public:
+    CastFilter(uint32_t mask, QueryTriggerInteraction triggers, PxQueryHitType::Enum passing)
+        : m_Mask(mask), m_Triggers(triggers), m_Passing(passing)
+    {
+    }
+    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidActor* actor,
+                                   PxHitFlags&) override
+    {
+        // A body with collision detection off is invisible to queries; static actors carry no body.
+        const PhysicsBody* body = actor != nullptr ? static_cast<const PhysicsBody*>(actor->userData) : nullptr;
+        if (body != nullptr && !body->GetDetectCollisions())
+            return PxQueryHitType::eNONE;
+        const bool trigger = shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
+        return PhysicsQuery::PassesFilter(shape->getQueryFilterData().word0, trigger, m_Mask, m_Triggers)
+                   ? m_Passing
+                   : PxQueryHitType::eNONE;
+    }
+    PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit& hit) override
+    {
+        return static_cast<const PxLocationHit&>(hit).distance > 0.0f ? m_Passing : PxQueryHitType::eNONE;
+    }
+
+private:
+    uint32_t m_Mask;
+    QueryTriggerInteraction m_Triggers;
+    PxQueryHitType::Enum m_Passing;
+};
+
+PxQueryFilterData FilterData(bool anyHit, bool touchesOnly)
+{
+    PxQueryFilterData data;
+    data.flags = PxQueryFlags(PxQueryFlag::eSTATIC) | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER |
+                 PxQueryFlag::ePOSTFILTER;
+    if (anyHit)
+        data.flags |= PxQueryFlag::eANY_HIT;
+    if (touchesOnly)
+        data.flags |= PxQueryFlag::eNO_BLOCK;
+    return data;
+}
+
+// The kit scene of the handle's scene, after the transforms reach the kit when the settings ask; null without
+// one or for a ray that cannot be cast.
+PxScene* PrepareScene(PhysicsScene* scene, const Vector3f& direction)
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SyncTransformsIfAutoSync();
+    if (scene == nullptr || scene->GetKitScene() == nullptr)
+        return nullptr;
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return nullptr;
+    return scene->GetKitScene();
+}
+
+// A raycast's distance is clamped to the largest float so the kit sees a finite segment.
+float ClampRayDistance(float distance)
+{
+    return distance > FLT_MAX ? FLT_MAX : distance;
+}
+
+// Touching hits pass through the 128-record buffer into a growable array.
+class RaycastCallback final : public PxRaycastCallback
+{
+public:
+    explicit RaycastCallback(dynamic_array<RaycastHit>& out)
+        : PxRaycastCallback(m_Buffer, PhysicsQuery::kTouchBufferSize), m_Out(out)
+    {
+    }
+    bool processTouches(const PxRaycastHit* buffer, PxU32 count) override
+    {
+        Append(buffer, count);
+        return true;
+    }
+    void Finish() { Append(touches, nbTouches); }
+
+private:
+    void Append(const PxRaycastHit* buffer, PxU32 count)
+    {
+        for (PxU32 i = 0; i < count; ++i)
+            PhysicsQuery::ConvertHit(buffer[i], m_Out.emplace_back());
+    }
+    PxRaycastHit m_Buffer[PhysicsQuery::kTouchBufferSize];
+    dynamic_array<RaycastHit>& m_Out;
+};
+
+// Touching hits into the caller's fixed array; the kit stops once it is full.
+class RaycastCallbackNonAlloc final : public PxRaycastCallback
+{
+public:
+    RaycastCallbackNonAlloc(RaycastHit* out, int capacity)
+        : PxRaycastCallback(m_Buffer, PxU32(capacity < int(PhysicsQuery::kTouchBufferSize)
+                                                ? capacity
+                                                : int(PhysicsQuery::kTouchBufferSize))),
+          m_Out(out), m_Capacity(capacity)
+    {
+    }
+    bool processTouches(const PxRaycastHit* buffer, PxU32 count) override
+    {
+        Append(buffer, count);
+        return m_Count < m_Capacity;
+    }
+    int Finish()
+    {
+        Append(touches, nbTouches);
+        return m_Count;
+    }
+
+private:
+    void Append(const PxRaycastHit* buffer, PxU32 count)
+    {
+        for (PxU32 i = 0; i < count && m_Count < m_Capacity; ++i)
+            PhysicsQuery::ConvertHit(buffer[i], m_Out[m_Count++]);
+    }
+    PxRaycastHit m_Buffer[PhysicsQuery::kTouchBufferSize];
+    RaycastHit* m_Out;
+    int m_Capacity;
+    int m_Count = 0;
+};
+} // namespace
+
+namespace PhysicsQuery
+{
+bool RaycastTest(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                 uint32_t layerMask, QueryTriggerInteraction triggers)
+{
+    PxScene* kit = PrepareScene(scene, direction);
+    if (kit == nullptr)
+        return false;
+    CastFilter filter(layerMask, triggers, PxQueryHitType::eBLOCK);
+    PxRaycastBuffer result;
+    return kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), result,
+                        PxHitFlags(PxHitFlag::eDEFAULT), FilterData(true, false), &filter);
+}
+
+bool RaycastClosest(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                    uint32_t layerMask, QueryTriggerInteraction triggers, RaycastHit& hit)
+{
+    PxScene* kit = PrepareScene(scene, direction);
+    if (kit == nullptr)
+        return false;
+    CastFilter filter(layerMask, triggers, PxQueryHitType::eBLOCK);
+    PxRaycastBuffer result;
+    if (!kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), result,
+                      PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, false), &filter))
+        return false;
+    ConvertHit(result.block, hit);
+    return true;
+}
+
+void RaycastAll(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                uint32_t layerMask, QueryTriggerInteraction triggers, dynamic_array<RaycastHit>& hits)
+{
+    hits.clear();
+    PxScene* kit = PrepareScene(scene, direction);
+    if (kit == nullptr)
+        return;
+    hits.reserve(kTouchBufferSize);
+    CastFilter filter(layerMask, triggers, PxQueryHitType::eTOUCH);
+    RaycastCallback collector(hits);
+    kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), collector,
+                 PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, true), &filter);
+    collector.Finish();
+}
+
+int RaycastNonAlloc(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                    uint32_t layerMask, QueryTriggerInteraction triggers, RaycastHit* hits, int capacity)
+{
+    // An empty array answers at once, without the transform sync.
+    if (hits == nullptr || capacity <= 0)
+        return 0;
+    PxScene* kit = PrepareScene(scene, direction);
+    if (kit == nullptr)
+        return 0;
+    CastFilter filter(layerMask, triggers, PxQueryHitType::eTOUCH);
+    RaycastCallbackNonAlloc collector(hits, capacity);
+    kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), collector,
+                 PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, true), &filter);
+    return collector.Finish();
+}
+
+bool SphereCastClosest(PhysicsScene* scene, const Vector3f& origin, float radius, const Vector3f& direction,
+                       float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers, RaycastHit& hit)
+{
+    PxScene* kit = PrepareScene(scene, direction);
+    if (kit == nullptr || !(radius > 0.0f) || !std::isfinite(radius) || std::isnan(maxDistance))
+        return false;
+    CastFilter filter(layerMask, triggers, PxQueryHitType::eBLOCK);
+    PxSweepBuffer result;
+    if (!kit->sweep(PxSphereGeometry(radius), PxTransform(ToPx(origin)), ToPx(direction), maxDistance, result,
+                    PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, false), &filter, nullptr, 0.0f))
+        return false;
+    ConvertHit(result.block, hit);
+    return true;
+}
+} // namespace PhysicsQuery

@@ -1,0 +1,170 @@
+// Fuzzes the 3D scene queries as scripts cast them: a fixed default physics scene holds a box, a sphere, a
+// capsule, a trigger box on layer 9 and a kit box without a collider; the input is read as a list of queries of
+// 34 bytes each (kind, origin, direction, distance, radius, layer mask, trigger interaction, array capacity),
+// whose floats may be NaN, infinite, zero or huge. Every query must keep its counts within their capacities and
+// name only the scene's colliders.
+
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/PhysXRaycast.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsQuery.h"
+#include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/EngineBringUp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace
+{
+namespace physicsqueriesfuzz
+{
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+std::set<const Collider*> s_Colliders;
+GameObject* s_First = nullptr;
+
+template <class T> T& Place(const char* name, const char* className, const Vector3f& position)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    go.GetTransformPtr()->SetPosition(position);
+    Component* added = AddComponent(go, className, nullptr);
+    if (added == nullptr)
+        abort();
+    T& collider = *static_cast<T*>(added);
+    s_Colliders.insert(&collider);
+    if (s_First == nullptr)
+        s_First = &go;
+    return collider;
+}
+
+void BuildScene()
+{
+    PhysicsManager* manager = CreateObjectFromCode<PhysicsManager>();
+    SetManagerInSlot(ManagerContext::kPhysicsManager, manager);
+    RecreateEmptyPhysicsScenes();
+    Place<BoxCollider>("box", "BoxCollider", Vector3f(2.0f, 0.0f, 0.0f));
+    Place<SphereCollider>("sphere", "SphereCollider", Vector3f(4.0f, 0.0f, 0.0f));
+    Place<CapsuleCollider>("capsule", "CapsuleCollider", Vector3f(6.0f, 0.0f, 0.0f));
+    BoxCollider& trigger = Place<BoxCollider>("trigger", "BoxCollider", Vector3f(8.0f, 0.0f, 0.0f));
+    trigger.SetIsTrigger(true);
+    trigger.GetGameObject().SetLayer(9);
+    trigger.RefreshLayer();
+    PhysicsScene* scene = PhysicsManager::GetPhysicsScene(manager->GetDefaultPhysicsSceneHandle());
+    physx::PxPhysics* kit = GetPhysicsKit();
+    if (scene == nullptr || kit == nullptr || scene->GetKitScene() == nullptr)
+        abort();
+    physx::PxRigidStatic* bare = kit->createRigidStatic(physx::PxTransform(physx::PxVec3(0.0f, -2.0f, 0.0f)));
+    bare->createShape(physx::PxBoxGeometry(20.0f, 0.5f, 20.0f), *scene->GetMaterial());
+    scene->GetKitScene()->addActor(*bare);
+}
+
+float FloatAt(const uint8_t* bytes)
+{
+    float value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+void CheckHit(const RaycastHit& hit)
+{
+    if (hit.collider != nullptr && s_Colliders.count(hit.collider) == 0)
+        abort();
+}
+} // namespace physicsqueriesfuzz
+} // namespace
+
+using namespace physicsqueriesfuzz;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    CreateSceneManager();
+    GetSceneManager().CreateAndActivateEmptyScene();
+    BuildScene();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    constexpr size_t kRecord = 34;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    PhysicsScene* scene = PhysicsManager::GetPhysicsScene(manager->GetDefaultPhysicsSceneHandle());
+    for (size_t at = 0; at + kRecord <= size && at < 64 * kRecord; at += kRecord)
+    {
+        const uint8_t* q = data + at;
+        const Vector3f origin(FloatAt(q + 1), FloatAt(q + 5), FloatAt(q + 9));
+        const Vector3f direction(FloatAt(q + 13), FloatAt(q + 17), FloatAt(q + 21));
+        const float distance = FloatAt(q + 25);
+        const float radius = FloatAt(q + 29);
+        const uint32_t mask = q[33] & 1 ? 0xFFFFFFFFu : (1u << (q[33] & 31));
+        const QueryTriggerInteraction triggers = QueryTriggerInteraction((q[0] >> 3) % 4);
+        manager->SetQueriesHitTriggers(q[0] & 0x80);
+        PhysicsScene* target = q[0] & 0x40 ? nullptr : scene;
+        switch (q[0] & 7)
+        {
+        case 0:
+            PhysicsQuery::RaycastTest(target, origin, direction, distance, mask, triggers);
+            break;
+        case 1: {
+            RaycastHit hit;
+            if (PhysicsQuery::RaycastClosest(target, origin, direction, distance, mask, triggers, hit))
+                CheckHit(hit);
+            break;
+        }
+        case 2: {
+            dynamic_array<RaycastHit> hits;
+            PhysicsQuery::RaycastAll(target, origin, direction, distance, mask, triggers, hits);
+            // Five shapes, each met at most once.
+            if (hits.size() > 5)
+                abort();
+            for (const RaycastHit& hit : hits)
+                CheckHit(hit);
+            break;
+        }
+        case 3: {
+            const int capacity = int(q[33] >> 5);
+            std::vector<RaycastHit> hits(capacity + 1);
+            const int count =
+                PhysicsQuery::RaycastNonAlloc(target, origin, direction, distance, mask, triggers, hits.data(), capacity);
+            if (count < 0 || count > capacity)
+                abort();
+            for (int i = 0; i < count; ++i)
+                CheckHit(hits[i]);
+            break;
+        }
+        case 4: {
+            RaycastHit hit;
+            if (PhysicsQuery::SphereCastClosest(target, origin, radius, direction, distance, mask, triggers, hit))
+                CheckHit(hit);
+            break;
+        }
+        default: {
+            RaycastHitObjects hit;
+            IRaycast* raycast = GetIRaycast();
+            if (raycast != nullptr && raycast->Raycast(*s_First, Ray(origin, direction), distance, mask,
+                                                       int32_t(triggers), hit) &&
+                s_Colliders.count(static_cast<const Collider*>(hit.collider)) == 0)
+                abort();
+            break;
+        }
+        }
+    }
+    return 0;
+}
