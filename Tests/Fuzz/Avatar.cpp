@@ -28,7 +28,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/HumanoidRigObjects.h"
+#include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/AnimationClipSource.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
-#include "Tests/Support/HumanoidRigObjects.h"
+#include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <cstring>

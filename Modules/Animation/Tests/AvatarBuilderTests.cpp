@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/HumanoidRigObjects.h"
+#include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>

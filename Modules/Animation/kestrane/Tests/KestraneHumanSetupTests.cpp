@@ -4,7 +4,7 @@
 #include "Modules/Animation/kestrane/memory/ChainedAllocator.h"
 #include "Modules/Animation/kestrane/memory/HeapAllocator.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
-#include "Tests/Support/HumanoidRig.h"
+#include "Tools/DataWriters/HumanoidRig.h"
 
 #include <gtest/gtest.h>
 

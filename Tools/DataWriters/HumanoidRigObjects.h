@@ -1,12 +1,12 @@
 #pragma once
-// The test rigs of HumanoidRig.h as live game objects, and the human description that maps the humanoid's
+// The rigs of HumanoidRig.h as live game objects, and the human description that maps the humanoid's
 // transforms to the human bones of their names.
 
 #include "Modules/Animation/HumanDescription.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/HumanoidRig.h"
+#include "Tools/DataWriters/HumanoidRig.h"
 
 #include <vector>
 

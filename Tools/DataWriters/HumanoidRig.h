@@ -1,5 +1,5 @@
 #pragma once
-// Test rigs of our own: an upright humanoid of the 25 human bones with both hands of 15 finger bones, standing
+// Rigs of our own, for the sample data and the tests: an upright humanoid of the 25 human bones with both hands of 15 finger bones, standing
 // at the origin facing +z with its right side along +x, given as a table of bind positions in the rig's space;
 // and a small generic chain. Each entry names its transform (the human bone names themselves) and its parent.
 
