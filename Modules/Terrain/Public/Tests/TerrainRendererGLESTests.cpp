@@ -729,3 +729,47 @@ TEST_F(TerrainSplatGLESTest, BaseMapsBlendEveryLayerAndAreMadeAgainForANewColour
     ClearStaticMeshVertexFormats();
 }
 } // namespace
+
+namespace
+{
+TEST_F(TerrainSplatGLESTest, FarPatchesShowTheGeneratedBaseMap)
+{
+    Shader* unlit = LoadPlayerDataShader("Unlit-Texture.shader");
+    Shader* generation = LoadPlayerDataShader("Terrain-Standard-BaseGen.shader");
+    Shader* splat = TestShader("shader Test/Splat\ncommon ZorvaCommon.glsl\ndependency BaseMapShader Zorva/Unlit Texture\n"
+                               "dependency BaseMapGenShader Hidden/TerrainEngine/Splatmap/Standard-BaseGen\n"
+                               "subshader\ntag SplatCount 4\npass\nzwrite 1\nztest 4\ncull 0\nvariant UnlitColor.glsl\n",
+                               "content/player/shaders");
+    splat->GetDependencies().push_back(PPtr<Shader>(unlit));
+    splat->GetDependencies().push_back(PPtr<Shader>(generation));
+    ResolveStaticMeshVertexFormats();
+    TerrainData& data = *m_Sample.data;
+    m_Set->Update(&data, splat, nullptr);
+    ASSERT_EQ(generation, m_Set->GetShaderSet().basemapGeneration);
+    m_Set->RegisterBasemapUser(data);
+    m_Set->Update(&data, splat, nullptr);
+    Material* basemap = m_Set->GetBasemapMaterial();
+    ASSERT_NE(nullptr, basemap);
+    ASSERT_EQ(1u, data.GetSplatDatabase().GetBasemapEntries().size());
+    RenderTexture* generated = data.GetSplatDatabase().GetBasemapEntries()[0].basemaps[0].texture;
+    ASSERT_NE(nullptr, generated);
+    EXPECT_EQ(static_cast<Texture*>(generated), basemap->GetTexture(GetPropertyID("_MainTex")));
+
+    // Every patch beyond the basemap distance: rock on the hill's top, grass at its foot.
+    m_Time->Update();
+    Camera& camera = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    const std::vector<Pixel> pixels = Frame(camera, 1e6f, 0.0f, basemap->GetInstanceID());
+    EXPECT_EQ(1, NearestLayer(At(pixels, 32, 32)));
+    for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+        EXPECT_EQ(0, NearestLayer(At(pixels, foot.first, foot.second))) << foot.first << ", " << foot.second;
+    const ColorRGBA32 rock = terrain_test_data::kLayerColors[1];
+    const Pixel& top = At(pixels, 32, 32);
+    EXPECT_NEAR(rock.r, top[0], 4);
+    EXPECT_NEAR(rock.b, top[2], 4);
+
+    m_Set->UnregisterBasemapUser(data);
+    EXPECT_TRUE(data.GetSplatDatabase().GetBasemapEntries().empty());
+    m_Set.reset();
+    ClearStaticMeshVertexFormats();
+}
+} // namespace
