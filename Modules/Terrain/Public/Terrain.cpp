@@ -177,7 +177,12 @@ void Terrain::AddToManager()
         m_MaterialSet = ZORVA_NEW(TerrainMaterialSet, kMemTerrain)();
     UpdateMaterials();
     if (TerrainData* data = GetTerrainData())
+    {
         data->AddUser(this);
+        // The shader set is known now; the second update takes the base maps the reference makes.
+        m_MaterialSet->RegisterBasemapUser(*data);
+        UpdateMaterials();
+    }
 }
 
 void Terrain::RemoveFromManager()
@@ -186,7 +191,11 @@ void Terrain::RemoveFromManager()
         manager->RemoveActiveTerrain(this);
     m_Registered = false;
     if (TerrainData* data = GetTerrainData())
+    {
         data->RemoveUser(this);
+        if (m_MaterialSet != nullptr)
+            m_MaterialSet->UnregisterBasemapUser(*data);
+    }
     ZORVA_DELETE(m_MaterialSet, kMemTerrain);
     m_MaterialSet = nullptr;
     DestroyRenderers();
@@ -201,9 +210,17 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
     if (m_Registered)
     {
         if (TerrainData* old = GetTerrainData())
+        {
             old->RemoveUser(this);
+            if (m_MaterialSet != nullptr)
+                m_MaterialSet->UnregisterBasemapUser(*old);
+        }
         if (TerrainData* now = data.Dereference())
+        {
             now->AddUser(this);
+            if (m_MaterialSet != nullptr)
+                m_MaterialSet->RegisterBasemapUser(*now);
+        }
     }
     m_TerrainData = data;
     DestroyRenderers();
