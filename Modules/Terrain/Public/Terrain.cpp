@@ -177,12 +177,7 @@ void Terrain::AddToManager()
         m_MaterialSet = ZORVA_NEW(TerrainMaterialSet, kMemTerrain)();
     UpdateMaterials();
     if (TerrainData* data = GetTerrainData())
-    {
         data->AddUser(this);
-        // The shader set is known now; the second update takes the base maps the reference makes.
-        m_MaterialSet->RegisterBasemapUser(*data);
-        UpdateMaterials();
-    }
 }
 
 void Terrain::RemoveFromManager()
@@ -465,7 +460,14 @@ void Terrain::UpdateMaterials()
     for (int i = 0; i < 9; ++i)
         if (Terrain* terrain = around[kGridOrder[i]])
             grid[i] = TerrainNeighbourTile{terrain->GetTerrainData(), terrain->GetPosition().y};
-    m_MaterialSet->Update(GetTerrainData(), shader, templateMaterial, m_DrawInstanced, grid);
+    TerrainData* data = GetTerrainData();
+    m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid);
+    if (m_Registered && data != nullptr && !m_MaterialSet->IsBasemapUserCurrent())
+    {
+        // A new generation shader or template: its base maps are kept instead, and taken by a second update.
+        m_MaterialSet->RegisterBasemapUser(*data);
+        m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid);
+    }
 }
 
 Terrain::RendererSet* Terrain::FindRenderers(InstanceID camera)

@@ -60,6 +60,11 @@ public:
     // release goes to the pair that was kept.
     void RegisterBasemapUser(TerrainData& data);
     void UnregisterBasemapUser(TerrainData& data);
+    // Whether the kept pair is the set's current generation shader and template.
+    bool IsBasemapUserCurrent() const
+    {
+        return m_BasemapUserShader == m_Shaders.basemapGeneration && m_BasemapUserTemplate == m_Template;
+    }
 
     int GetPassCount() const { return int(m_PassMaterials.size()); }
     Material* GetPassMaterial(int pass) const;

@@ -773,3 +773,33 @@ TEST_F(TerrainSplatGLESTest, FarPatchesShowTheGeneratedBaseMap)
     ClearStaticMeshVertexFormats();
 }
 } // namespace
+
+namespace
+{
+TEST_F(TerrainSplatGLESTest, AnEnabledTerrainKeepsTheBaseMapsOfItsCurrentShaderAndTemplate)
+{
+    m_Mapper->AddShader(*LoadPlayerDataShader("Terrain-Standard-BaseGen.shader"));
+    const SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
+    GameObject& go = NewGameObject("Terrain");
+    m_GameObjects.push_back(&go);
+    Terrain& terrain = AddComponent<Terrain>(go);
+    terrain.SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+    terrain.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+    terrain.UpdateMaterials();
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(nullptr, splats.GetBasemapEntries()[0].templateMaterial);
+    EXPECT_EQ(1, splats.GetBasemapEntries()[0].referenceCount);
+
+    // A custom material moves the reference to the new pair.
+    Material* custom = Material::CreateMaterial(m_Diffuse, 0);
+    m_Layers.push_back(custom);
+    terrain.SetMaterialTemplate(PPtr<Material>(custom));
+    terrain.SetMaterialType(Terrain::kMaterialCustom);
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(custom, splats.GetBasemapEntries()[0].templateMaterial);
+
+    // Disabled, the terrain lets them go.
+    go.SetActive(false);
+    EXPECT_TRUE(splats.GetBasemapEntries().empty());
+}
+} // namespace
