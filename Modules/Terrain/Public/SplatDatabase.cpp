@@ -3,6 +3,7 @@
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
@@ -30,6 +32,7 @@ constexpr int32_t kTextureFormatARGB32 = 5;
 constexpr int32_t kWrapClamp = 1;
 // The largest alphamap the terrain settings offer; a stored resolution beyond it is refused.
 constexpr int32_t kMaxAlphamapResolution = 4096;
+constexpr int32_t kMaxBasemapSize = 8192;
 
 bool Differs(const ColorRGBAf& a, const ColorRGBAf& b)
 {
@@ -200,6 +203,25 @@ void SplatDatabase::AddBasemapReference(Shader* shader, Material* templateMateri
     entry.dirty = true;
 }
 
+namespace
+{
+constexpr uint32_t kBasemapHideFlags = 125;
+constexpr uint32_t kGenerationMaterialHideFlags = 61;
+
+void DestroyEntryObjects(BasemapEntry& entry)
+{
+    if (Material* material = entry.generationMaterial)
+        DestroyObjectHighLevel(material);
+    entry.generationMaterial = PPtr<Material>();
+    for (BasemapDescription& description : entry.basemaps)
+    {
+        if (RenderTexture* texture = description.texture)
+            DestroyObjectHighLevel(texture);
+        description.texture = PPtr<RenderTexture>();
+    }
+}
+} // namespace
+
 void SplatDatabase::RemoveBasemapReference(Shader* shader, Material* templateMaterial)
 {
     for (size_t i = 0; i < m_BasemapEntries.size(); ++i)
@@ -209,16 +231,115 @@ void SplatDatabase::RemoveBasemapReference(Shader* shader, Material* templateMat
             continue;
         if (--entry.referenceCount > 0)
             return;
-        if (Material* material = entry.generationMaterial)
-            DestroyObjectHighLevel(material);
-        for (BasemapDescription& description : entry.basemaps)
-            if (RenderTexture* texture = description.texture)
-                DestroyObjectHighLevel(texture);
+        DestroyEntryObjects(entry);
         if (i + 1 != m_BasemapEntries.size())
             entry = std::move(m_BasemapEntries.back());
         m_BasemapEntries.pop_back();
         return;
     }
+}
+
+
+void SplatDatabase::MainThreadCleanup()
+{
+    for (BasemapEntry& entry : m_BasemapEntries)
+        DestroyEntryObjects(entry);
+    m_BasemapEntries.clear();
+}
+
+RenderTexture* SplatDatabase::PrepareBasemapTexture(const BasemapEntry& entry, BasemapDescription& description)
+{
+    const float width = description.sizeFactor * float(m_BaseMapResolution);
+    RenderTexture* texture = description.texture;
+    if (texture != nullptr && std::fabs(float(texture->GetWidth()) - width) <= 1e-6f)
+        return texture;
+    if (texture != nullptr)
+        DestroyObjectHighLevel(texture);
+    description.texture = PPtr<RenderTexture>();
+    const int32_t size = int32_t(width);
+    // The resolution is stored data: a damaged one must not ask for an absurd texture.
+    if (size < 1 || size > kMaxBasemapSize)
+        return nullptr;
+    texture = CreateObjectFromCode<RenderTexture>();
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetHideFlags(kBasemapHideFlags);
+    FastPropertyName property;
+    property.index = description.propertyID;
+    texture->SetName(Format("BaseMap-%s-%s", entry.shader->GetName(), property.GetName()).c_str());
+    texture->SetWidth(size);
+    texture->SetHeight(size);
+    texture->SetAntiAliasing(1);
+    texture->SetVolumeDepth(1);
+    texture->SetColorFormat(description.graphicsFormat);
+    texture->SetDepthFormat(kDepthFormatNone);
+    texture->SetShadowSamplingMode(2);
+    texture->SetMipMap(true);
+    texture->SetAutoGenerateMips(false);
+    description.texture = texture;
+    texture->Create();
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return texture;
+}
+
+const std::vector<BasemapDescription>* SplatDatabase::GenerateBasemaps(Shader* shader, Material* templateMaterial,
+                                                                       bool force)
+{
+    if (shader == nullptr)
+        return nullptr;
+    auto found = std::find_if(m_BasemapEntries.begin(), m_BasemapEntries.end(), [&](const BasemapEntry& entry) {
+        return entry.shader == shader && entry.templateMaterial == templateMaterial;
+    });
+    if (found == m_BasemapEntries.end() || found->basemaps.empty())
+        return nullptr;
+    BasemapEntry& entry = *found;
+    const int32_t colorSpace = GetActiveColorSpace();
+    if (!force && m_BasemapColorSpace == colorSpace && !entry.dirty &&
+        std::all_of(entry.basemaps.begin(), entry.basemaps.end(), [](const BasemapDescription& description) {
+            const RenderTexture* texture = description.texture;
+            return texture != nullptr && texture->IsCreated();
+        }))
+        return &entry.basemaps;
+
+    for (BasemapDescription& description : entry.basemaps)
+        PrepareBasemapTexture(entry, description);
+
+    Material* generation = entry.generationMaterial;
+    if (generation == nullptr)
+    {
+        generation = Material::CreateMaterial(shader, kGenerationMaterialHideFlags);
+        entry.generationMaterial = generation;
+    }
+    if (generation == nullptr)
+        return nullptr;
+    if (templateMaterial != nullptr)
+        generation->CopyPropertiesFromMaterial(*templateMaterial);
+
+    static const int32_t s_DstBlend = GetPropertyID("_DstBlend");
+    const int layers = std::max(1, int(m_TerrainLayers.size()));
+    const int perPass = entry.layersPerPass;
+    const int passes = perPass > 0 ? (layers + perPass - 1) / perPass : 0;
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    for (BasemapDescription& description : entry.basemaps)
+    {
+        RenderTexture* texture = description.texture;
+        if (texture == nullptr || !texture->IsCreated())
+            continue;
+        RenderTexture::SetActive(texture);
+        for (int l = 0; l < passes; ++l)
+        {
+            SetSplatMaterialProperties(*generation, l * perPass, perPass);
+            // The first pass overwrites, the later ones add their layers' share.
+            generation->SetFloat(s_DstBlend, l == 0 ? 0.0f : 1.0f);
+            ImageFilters::Blit(GetGlobalPassContext(), nullptr, texture, 0, generation, description.pass,
+                               ImageFilters::kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        }
+        texture->GenerateMips();
+    }
+    RenderTexture::SetActive(previous);
+    m_BasemapColorSpace = colorSpace;
+    entry.dirty = false;
+    return &entry.basemaps;
 }
 
 Texture2D* SplatDatabase::CreateAlphamapTexture(bool firstLayer)

@@ -71,6 +71,11 @@ public:
     void AddBasemapReference(Shader* shader, Material* templateMaterial);
     void RemoveBasemapReference(Shader* shader, Material* templateMaterial);
     const std::vector<BasemapEntry>& GetBasemapEntries() const { return m_BasemapEntries; }
+    // Renders the pair's base maps (all layers blended, a pass per layers-per-pass, the later ones added) unless
+    // they are up to date for the layers, the colour space and the device; null without such an entry.
+    const std::vector<BasemapDescription>* GenerateBasemaps(Shader* shader, Material* templateMaterial, bool force);
+    // Destroys the generation materials and base maps of every entry; the terrain data's clean-up calls it.
+    void MainThreadCleanup();
     // Layers first .. first + count - 1 into the material's splat properties and keywords.
     void SetSplatMaterialProperties(Material& material, int firstLayer, int layerCount) const;
 
@@ -88,6 +93,7 @@ public:
 private:
     Texture2D* CreateAlphamapTexture(bool firstLayer);
     void MarkBasemapsDirty();
+    RenderTexture* PrepareBasemapTexture(const BasemapEntry& entry, BasemapDescription& description);
 
     TerrainData* m_Owner;
     dynamic_array<PPtr<TerrainLayer>> m_TerrainLayers;
@@ -96,4 +102,5 @@ private:
     int32_t m_AlphamapResolution = 512;
     int32_t m_BaseMapResolution = 512;
     std::vector<BasemapEntry> m_BasemapEntries;
+    int32_t m_BasemapColorSpace = -1;
 };

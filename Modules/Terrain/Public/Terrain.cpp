@@ -186,7 +186,11 @@ void Terrain::RemoveFromManager()
         manager->RemoveActiveTerrain(this);
     m_Registered = false;
     if (TerrainData* data = GetTerrainData())
+    {
         data->RemoveUser(this);
+        if (m_MaterialSet != nullptr)
+            m_MaterialSet->UnregisterBasemapUser(*data);
+    }
     ZORVA_DELETE(m_MaterialSet, kMemTerrain);
     m_MaterialSet = nullptr;
     DestroyRenderers();
@@ -201,9 +205,17 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
     if (m_Registered)
     {
         if (TerrainData* old = GetTerrainData())
+        {
             old->RemoveUser(this);
+            if (m_MaterialSet != nullptr)
+                m_MaterialSet->UnregisterBasemapUser(*old);
+        }
         if (TerrainData* now = data.Dereference())
+        {
             now->AddUser(this);
+            if (m_MaterialSet != nullptr)
+                m_MaterialSet->RegisterBasemapUser(*now);
+        }
     }
     m_TerrainData = data;
     DestroyRenderers();
@@ -448,7 +460,14 @@ void Terrain::UpdateMaterials()
     for (int i = 0; i < 9; ++i)
         if (Terrain* terrain = around[kGridOrder[i]])
             grid[i] = TerrainNeighbourTile{terrain->GetTerrainData(), terrain->GetPosition().y};
-    m_MaterialSet->Update(GetTerrainData(), shader, templateMaterial, m_DrawInstanced, grid);
+    TerrainData* data = GetTerrainData();
+    m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid);
+    if (m_Registered && data != nullptr && !m_MaterialSet->IsBasemapUserCurrent())
+    {
+        // A new generation shader or template: its base maps are kept instead, and taken by a second update.
+        m_MaterialSet->RegisterBasemapUser(*data);
+        m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid);
+    }
 }
 
 Terrain::RendererSet* Terrain::FindRenderers(InstanceID camera)

@@ -76,6 +76,7 @@ void TerrainData::PrepareDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
     m_Heightmap.MainThreadCleanup();
+    m_SplatDatabase.MainThreadCleanup();
     Super::PrepareDestroy();
 }
 

@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 
+#include "Modules/Terrain/Public/SplatDatabase.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -168,8 +169,41 @@ void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* temp
         basemap = Material::CreateMaterial(m_Shaders.basemap, kMaterialHideFlags);
         m_BasemapMaterial = basemap;
     }
-    if (basemap != nullptr && templateMaterial != nullptr && (made || templateChanged))
+    if (basemap == nullptr)
+        return;
+    if (templateMaterial != nullptr && (made || templateChanged))
         basemap->CopyPropertiesFromMaterial(*templateMaterial);
+    const std::vector<BasemapDescription>* generated =
+        data->GetSplatDatabase().GenerateBasemaps(m_Shaders.basemapGeneration, templateMaterial, false);
+    if (generated == nullptr)
+        return;
+    static const int32_t s_MainTex = GetPropertyID("_MainTex");
+    for (const BasemapDescription& description : *generated)
+    {
+        Texture* texture = static_cast<RenderTexture*>(description.texture);
+        if (basemap->GetTexture(description.propertyID) != texture)
+            basemap->SetTexture(description.propertyID, texture);
+        if (description.propertyID == s_MainTex)
+            for (const PPtr<Material>& pass : m_PassMaterials)
+                if (Material* material = pass; material != nullptr && material->HasProperty(s_MainTex))
+                    material->SetTexture(s_MainTex, texture);
+    }
+}
+
+void TerrainMaterialSet::RegisterBasemapUser(TerrainData& data)
+{
+    UnregisterBasemapUser(data);
+    m_BasemapUserShader = m_Shaders.basemapGeneration;
+    m_BasemapUserTemplate = m_Template;
+    data.GetSplatDatabase().AddBasemapReference(m_BasemapUserShader, m_BasemapUserTemplate);
+}
+
+void TerrainMaterialSet::UnregisterBasemapUser(TerrainData& data)
+{
+    if (m_BasemapUserShader != nullptr)
+        data.GetSplatDatabase().RemoveBasemapReference(m_BasemapUserShader, m_BasemapUserTemplate);
+    m_BasemapUserShader = nullptr;
+    m_BasemapUserTemplate = nullptr;
 }
 
 void TerrainMaterialSet::UpdateInstancing(TerrainData* data, bool drawInstanced,

@@ -56,6 +56,16 @@ public:
     // "TerrainNormalMap" while instancing is on and the generation shader exists.
     RenderTexture* GetNormalMap() const;
 
+    // Keeps (or releases) the data's generated base maps for the set's generation shader and template; the
+    // release goes to the pair that was kept.
+    void RegisterBasemapUser(TerrainData& data);
+    void UnregisterBasemapUser(TerrainData& data);
+    // Whether the kept pair is the set's current generation shader and template.
+    bool IsBasemapUserCurrent() const
+    {
+        return m_BasemapUserShader == m_Shaders.basemapGeneration && m_BasemapUserTemplate == m_Template;
+    }
+
     int GetPassCount() const { return int(m_PassMaterials.size()); }
     Material* GetPassMaterial(int pass) const;
     Material* GetBasemapMaterial() const;
@@ -70,6 +80,8 @@ private:
     bool m_NormalMapDirty = true;
     PPtr<RenderTexture> m_NormalMap;
     PPtr<Material> m_NormalMapMaterial;
+    Shader* m_BasemapUserShader = nullptr;
+    Material* m_BasemapUserTemplate = nullptr;
 
     void UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged);
     void UpdateInstancing(TerrainData* data, bool drawInstanced, const TerrainNeighbourTile* neighbourhood);

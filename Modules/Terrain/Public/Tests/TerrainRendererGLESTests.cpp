@@ -4,6 +4,7 @@
 // terrain's material set putting each layer where the alphamap weighs it.
 
 #include "Modules/Terrain/Public/QuadTreeBatchedNodeRenderer.h"
+#include "Modules/Terrain/Public/SplatDatabase.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -656,6 +658,148 @@ TEST_F(TerrainSplatGLESTest, BasemapPassesNameTheirTexturesFormatsAndSizes)
     EXPECT_EQ(templates[0], splats.GetBasemapEntries()[1].templateMaterial);
     splats.RemoveBasemapReference(generation, templates[0]);
     splats.RemoveBasemapReference(generation, templates[1]);
+    EXPECT_TRUE(splats.GetBasemapEntries().empty());
+}
+} // namespace
+
+namespace
+{
+using shaderdraw::Pixel;
+
+TEST_F(TerrainSplatGLESTest, BaseMapsBlendEveryLayerAndAreMadeAgainForANewColourSpace)
+{
+    ASSERT_EQ(nullptr, GetPlayerSettingsPtr()) << "the colour space below starts unset";
+    Shader* generation = LoadPlayerDataShader("Terrain-Standard-BaseGen.shader");
+    ResolveStaticMeshVertexFormats();
+    SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
+    EXPECT_EQ(nullptr, splats.GenerateBasemaps(generation, nullptr, false)) << "no entry yet";
+    splats.AddBasemapReference(generation, nullptr);
+    const std::vector<BasemapDescription>* basemaps = splats.GenerateBasemaps(generation, nullptr, false);
+    ASSERT_NE(nullptr, basemaps);
+    ASSERT_EQ(1u, basemaps->size());
+    RenderTexture* texture = (*basemaps)[0].texture;
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("BaseMap-Hidden/TerrainEngine/Splatmap/Standard-BaseGen-_MainTex", texture->GetName());
+    EXPECT_EQ(512, texture->GetWidth());
+    EXPECT_EQ(uint32_t(kFormatRGBA8_UNorm), texture->GetColorFormat());
+    EXPECT_FALSE(splats.GetBasemapEntries()[0].dirty);
+    auto texel = [&](int x, int z) {
+        const std::vector<uint8_t> texels = ReadTexels(*m_Device, *texture);
+        const uint8_t* at = &texels[(size_t(z) * 512 + x) * 4];
+        return Pixel{at[0], at[1], at[2], at[3]};
+    };
+    auto near = [](const Pixel& pixel, int r, int g, int b) {
+        return std::abs(pixel[0] - r) <= 3 && std::abs(pixel[1] - g) <= 3 && std::abs(pixel[2] - b) <= 3;
+    };
+    const ColorRGBA32 grass = terrain_test_data::kLayerColors[0], rock = terrain_test_data::kLayerColors[1];
+    // Rock on the hill's top, grass at its foot.
+    EXPECT_TRUE(near(texel(256, 256), rock.r, rock.g, rock.b)) << int(texel(256, 256)[0]);
+    EXPECT_TRUE(near(texel(8, 8), grass.r, grass.g, grass.b)) << int(texel(8, 8)[0]);
+
+    // Three more layers; the fifth, of rock, weighs half everywhere through a second alphamap. Nothing marks
+    // the entry, so it is kept as it was.
+    AddLayers(3);
+    static_cast<TerrainLayer*>(m_Layers[2])->m_DiffuseTexture = m_Sample.layerTextures[1];
+    Texture2D* second = CreateObjectFromCode<Texture2D>();
+    m_Layers.push_back(second);
+    second->InitTexture(64, 64, 4, 0);
+    const std::vector<ColorRGBA32> half(64 * 64, ColorRGBA32(128, 0, 0, 0));
+    second->SetPixels32(0, half.data(), int64_t(half.size()));
+    second->Apply(false, false);
+    splats.GetAlphaTextures().push_back(second);
+    ASSERT_EQ(basemaps, splats.GenerateBasemaps(generation, nullptr, false));
+    EXPECT_TRUE(near(texel(8, 8), grass.r, grass.g, grass.b)) << "cached";
+
+    // A colour space of its own: made again, the second four added onto the first (not drawn over them).
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>();
+    SetManagerInSlot(ManagerContext::kPlayerSettings, settings);
+    basemaps = splats.GenerateBasemaps(generation, nullptr, false);
+    ASSERT_NE(nullptr, basemaps);
+    EXPECT_EQ(texture, static_cast<RenderTexture*>((*basemaps)[0].texture)) << "same size: the texture is kept";
+    EXPECT_TRUE(near(texel(8, 8), grass.r + rock.r / 2, grass.g + rock.g / 2, grass.b + rock.b / 2))
+        << int(texel(8, 8)[0]) << " " << int(texel(8, 8)[1]) << " " << int(texel(8, 8)[2]) << " " << GetActiveColorSpace();
+    SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
+    DestroyObjectHighLevel(settings);
+
+    // Clean-up destroys what the entries made.
+    const InstanceID made = texture->GetInstanceID();
+    splats.MainThreadCleanup();
+    EXPECT_TRUE(splats.GetBasemapEntries().empty());
+    EXPECT_EQ(nullptr, Object::IDToPointer(made));
+    ClearStaticMeshVertexFormats();
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainSplatGLESTest, FarPatchesShowTheGeneratedBaseMap)
+{
+    Shader* unlit = LoadPlayerDataShader("Unlit-Texture.shader");
+    Shader* generation = LoadPlayerDataShader("Terrain-Standard-BaseGen.shader");
+    Shader* splat = TestShader("shader Test/Splat\ncommon ZorvaCommon.glsl\ndependency BaseMapShader Zorva/Unlit Texture\n"
+                               "dependency BaseMapGenShader Hidden/TerrainEngine/Splatmap/Standard-BaseGen\n"
+                               "subshader\ntag SplatCount 4\npass\nzwrite 1\nztest 4\ncull 0\nvariant UnlitColor.glsl\n",
+                               "content/player/shaders");
+    splat->GetDependencies().push_back(PPtr<Shader>(unlit));
+    splat->GetDependencies().push_back(PPtr<Shader>(generation));
+    ResolveStaticMeshVertexFormats();
+    TerrainData& data = *m_Sample.data;
+    m_Set->Update(&data, splat, nullptr);
+    ASSERT_EQ(generation, m_Set->GetShaderSet().basemapGeneration);
+    m_Set->RegisterBasemapUser(data);
+    m_Set->Update(&data, splat, nullptr);
+    Material* basemap = m_Set->GetBasemapMaterial();
+    ASSERT_NE(nullptr, basemap);
+    ASSERT_EQ(1u, data.GetSplatDatabase().GetBasemapEntries().size());
+    RenderTexture* generated = data.GetSplatDatabase().GetBasemapEntries()[0].basemaps[0].texture;
+    ASSERT_NE(nullptr, generated);
+    EXPECT_EQ(static_cast<Texture*>(generated), basemap->GetTexture(GetPropertyID("_MainTex")));
+
+    // Every patch beyond the basemap distance: rock on the hill's top, grass at its foot.
+    m_Time->Update();
+    Camera& camera = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    const std::vector<Pixel> pixels = Frame(camera, 1e6f, 0.0f, basemap->GetInstanceID());
+    EXPECT_EQ(1, NearestLayer(At(pixels, 32, 32)));
+    for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+        EXPECT_EQ(0, NearestLayer(At(pixels, foot.first, foot.second))) << foot.first << ", " << foot.second;
+    const ColorRGBA32 rock = terrain_test_data::kLayerColors[1];
+    const Pixel& top = At(pixels, 32, 32);
+    EXPECT_NEAR(rock.r, top[0], 4);
+    EXPECT_NEAR(rock.b, top[2], 4);
+
+    m_Set->UnregisterBasemapUser(data);
+    EXPECT_TRUE(data.GetSplatDatabase().GetBasemapEntries().empty());
+    m_Set.reset();
+    ClearStaticMeshVertexFormats();
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainSplatGLESTest, AnEnabledTerrainKeepsTheBaseMapsOfItsCurrentShaderAndTemplate)
+{
+    m_Mapper->AddShader(*LoadPlayerDataShader("Terrain-Standard-BaseGen.shader"));
+    const SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
+    GameObject& go = NewGameObject("Terrain");
+    m_GameObjects.push_back(&go);
+    Terrain& terrain = AddComponent<Terrain>(go);
+    terrain.SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+    terrain.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+    terrain.UpdateMaterials();
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(nullptr, splats.GetBasemapEntries()[0].templateMaterial);
+    EXPECT_EQ(1, splats.GetBasemapEntries()[0].referenceCount);
+
+    // A custom material moves the reference to the new pair.
+    Material* custom = Material::CreateMaterial(m_Diffuse, 0);
+    m_Layers.push_back(custom);
+    terrain.SetMaterialTemplate(PPtr<Material>(custom));
+    terrain.SetMaterialType(Terrain::kMaterialCustom);
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(custom, splats.GetBasemapEntries()[0].templateMaterial);
+
+    // Disabled, the terrain lets them go.
+    go.SetActive(false);
     EXPECT_TRUE(splats.GetBasemapEntries().empty());
 }
 } // namespace
