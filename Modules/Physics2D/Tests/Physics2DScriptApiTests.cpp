@@ -8,8 +8,11 @@
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Physics2D/Tests/ProjectSettings2D.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/Camera.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics2D/Collider2D.h"
 #include "ScriptAPI/Physics2D/Joint2D.h"
@@ -322,5 +325,20 @@ TEST_F(Physics2DScriptTest, SceneHandlesCompareByHandleAndAnUnknownSceneAnswersN
     EXPECT_NE(0, scene.Raycast(kOrigin, kRight, kEndless, Unfiltered()).m_Collider);
     EXPECT_EQ(0, PhysicsScene2D{12345}.Raycast(kOrigin, kRight, kEndless, Unfiltered()).m_Collider);
     EXPECT_NE(0, scene.CircleCast(Vector2(2, 5), 0.25f, Vector2(0, -1), kEndless, Unfiltered()).m_Collider);
+}
+TEST_F(Physics2DScriptTest, ACameraRayThroughA2DColliderAnswersItsGameObject)
+{
+    BoxCollider2D& box = Box("under the pointer", Vector3f(1, 1, 0));
+    GameObject& eye = Object("eye", Vector3f(1, 1, -10));
+    auto* camera = Script<ZorvaEngine::Camera>(AddComponent<::Camera>(eye));
+    ASSERT_NE(nullptr, camera);
+    ZorvaEngine::Ray ray;
+    ray.m_Origin = ZorvaEngine::Vector3(1, 1, -10);
+    ray.m_Direction = ZorvaEngine::Vector3(0, 0, 1);
+    ZorvaEngine::GameObject* hit = camera->RaycastTry2D(ray, 25.0f, 0);
+    ASSERT_NE(nullptr, hit);
+    EXPECT_EQ(&box.GetGameObject(), static_cast<GameObject*>(hit->GetCachedPtr()));
+    ray.m_Origin = ZorvaEngine::Vector3(3, 1, -10);
+    EXPECT_EQ(nullptr, camera->RaycastTry2D(ray, 25.0f, 0)) << "a ray beside the collider";
 }
 } // namespace physics2dscript_test
