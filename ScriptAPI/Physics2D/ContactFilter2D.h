@@ -2,7 +2,7 @@
 // ZorvaEngine.ContactFilter2D and ZorvaEngine.JointAngleLimits2D ("ZorvaEngine.Physics2DModule.dll"): the
 // value types the 2D queries and hinges take, laid out as the engine reads them.
 
-#include "Tarvik/Object.h"
+#include "Tarvik/ClassOf.h"
 
 #include <cstdint>
 
