@@ -2,7 +2,9 @@
 // every hit, start-inside off), against the library's own world holding the same boxes, cast with a callback
 // that collects every hit and sorts them by fraction as the engine does; and 10,000 camera rays through the 81
 // element views of a 9 x 9 board with the 3D-ray query, against the same rays tested against the same boxes in
-// a plain loop. Each row prints its ray and hit counts, which match between the two sides of a pair.
+// a plain loop; and the script's Physics2D.Raycast, which builds its layer-and-depth filter (reading the project's
+// trigger setting) on every call, against the engine's nearest-hit query called with a filter prepared once, for
+// the same 10,000 field rays. Each row prints its ray and hit counts, which match between the two sides of a pair.
 
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
@@ -12,6 +14,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Physics2D/Physics2D.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "bench/BenchmarkMain.h"
 
@@ -193,6 +197,66 @@ void LibraryWorldRayCast(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(rays.size()));
 }
 
+// ---- The script's nearest-hit ray against the engine query ----
+
+std::unique_ptr<scriptingtest::CoreModuleScriptScope> s_Scripts;
+
+void ScriptRaycastFilterPerCall(benchmark::State& state)
+{
+    FieldScene& field = Field();
+    if (s_Scripts == nullptr)
+        s_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "Physics2D Queries Bench Domain", std::initializer_list<const char*>{ZorvaEngine::kPhysics2DModuleImage});
+    const std::vector<Ray2D> rays = FieldRays();
+    int64_t found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (const Ray2D& ray : rays)
+        {
+            const ZorvaEngine::RaycastHit2D hit = ZorvaEngine::Physics2D::Raycast(
+                ZorvaEngine::Vector2(ray.origin.x, ray.origin.y), ZorvaEngine::Vector2(ray.direction.x, ray.direction.y),
+                ray.distance, ZorvaEngine::Physics2D::DefaultRaycastLayers);
+            found += hit.m_Collider != 0;
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.counters["colliders"] = double(field.objects.size());
+    state.counters["rays"] = double(rays.size());
+    state.counters["hits"] = double(found);
+    state.SetItemsProcessed(state.iterations() * int64_t(rays.size()));
+}
+
+void EngineRaycastPreparedFilter(benchmark::State& state)
+{
+    FieldScene& field = Field();
+    const PhysicsSceneHandle2D scene = GetPhysicsManager2DPtr()->GetDefaultPhysicsScene();
+    const std::vector<Ray2D> rays = FieldRays();
+    // What the script's filter holds: the trigger setting, the default layers and any depth.
+    ContactFilter filter{};
+    filter.useTriggers = GetPhysics2DSettings()->GetQueriesHitTriggers();
+    filter.useLayerMask = true;
+    filter.layerMask = Query2D::kDefaultRaycastLayers;
+    filter.useDepth = true;
+    filter.minDepth = -std::numeric_limits<float>::max();
+    filter.maxDepth = std::numeric_limits<float>::max();
+    int64_t found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (const Ray2D& ray : rays)
+        {
+            const RaycastHit2D hit = Query2D::Raycast(scene, ray.origin, ray.direction, ray.distance, filter);
+            found += hit.collider != 0;
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.counters["colliders"] = double(field.objects.size());
+    state.counters["rays"] = double(rays.size());
+    state.counters["hits"] = double(found);
+    state.SetItemsProcessed(state.iterations() * int64_t(rays.size()));
+}
+
 // ---- Camera rays through a board ----
 
 const Vector3f kEye(4.0f, 4.0f, -10.0f);
@@ -309,6 +373,9 @@ BENCHMARK(LibraryWorldRayCast)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineRaycastNonAlloc)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoopBoardRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineGetRayIntersection)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineRaycastPreparedFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptRaycastFilterPerCall)->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldRayCast", "EngineRaycastNonAlloc"},
-                                 {"PlainLoopBoardRays", "EngineGetRayIntersection"});
+                                 {"PlainLoopBoardRays", "EngineGetRayIntersection"},
+                                 {"EngineRaycastPreparedFilter", "ScriptRaycastFilterPerCall"});

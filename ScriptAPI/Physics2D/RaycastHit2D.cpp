@@ -1,7 +1,9 @@
 #include "ScriptAPI/Physics2D/RaycastHit2D.h"
 
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics2D/Collider2D.h"
+#include "ScriptAPI/Physics2D/Rigidbody2D.h"
 
 #include "Tarvik/Registration.h"
 
@@ -11,6 +13,20 @@ Component* RaycastHit2D::get_collider() const
 {
     // Only a 2D collider counts: an ID that now names another object gives null.
     return Tarvik::As<Collider2D>(Object::FindObjectFromInstanceID(m_Collider));
+}
+
+Rigidbody2D* RaycastHit2D::get_rigidbody() const
+{
+    Collider2D* collider = static_cast<Collider2D*>(get_collider());
+    return Object::op_Inequality(collider, nullptr) ? collider->get_attachedRigidbody() : nullptr;
+}
+
+Transform* RaycastHit2D::get_transform() const
+{
+    if (Rigidbody2D* body = get_rigidbody(); Object::op_Inequality(body, nullptr))
+        return body->get_transform();
+    Component* collider = get_collider();
+    return Object::op_Inequality(collider, nullptr) ? collider->get_transform() : nullptr;
 }
 } // namespace ZorvaEngine
 
@@ -28,4 +44,6 @@ TARVIK_REGISTER(ZorvaEngine::RaycastHit2D, ZorvaEngine::kPhysics2DModuleImage, "
     r.Method("get_normal", &RaycastHit2D::get_normal);
     r.Method("get_distance", &RaycastHit2D::get_distance);
     r.Method("get_collider", &RaycastHit2D::get_collider);
+    r.Method("get_rigidbody", &RaycastHit2D::get_rigidbody);
+    r.Method("get_transform", &RaycastHit2D::get_transform);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// ZorvaEngine.RaycastHit2D ("ZorvaEngine.Physics2DModule.dll"): one hit of a 2D physics ray query, the record
-// the queries fill. The 2D physics module that answers the queries is not part of this player yet; the record
-// is what the UI raycasters read of it. The collider is kept by instance ID, as the queries write it.
+// ZorvaEngine.RaycastHit2D ("ZorvaEngine.Physics2DModule.dll"): one hit of a 2D physics query, the record the
+// queries fill; a miss is all zeros. The collider is kept by instance ID, as the queries write it.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Vector2.h"
@@ -10,6 +9,9 @@
 
 namespace ZorvaEngine
 {
+class Rigidbody2D;
+class Transform;
+
 constexpr const char* kPhysics2DModuleImage = "ZorvaEngine.Physics2DModule.dll";
 
 struct RaycastHit2D
@@ -28,5 +30,9 @@ struct RaycastHit2D
     float get_distance() const { return m_Distance; }
     // Null when the collider is gone.
     Component* get_collider() const;
+    // The collider's body; null without a live collider or body.
+    Rigidbody2D* get_rigidbody() const;
+    // The body's transform, else the collider's, else null.
+    Transform* get_transform() const;
 };
 } // namespace ZorvaEngine

@@ -54,6 +54,8 @@ constexpr const char* kProbeLine = "Physics2DProbe: y ";
 constexpr const char* kBoxEnterLine = "Physics2DProbe: OnCollisionEnter2D Ground, ";
 constexpr const char* kBoxStayLine = "Physics2DProbe: OnCollisionStay2D Ground, ";
 constexpr const char* kBoxCollisionLine = "Physics2DProbe: OnCollision";
+// The falling body's ray down at its start: the ground's name and the distance to its top edge.
+constexpr const char* kRayLine = "Physics2DProbe: ray down hits Ground at ";
 } // namespace physics2d_sample_scene
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script is missing.

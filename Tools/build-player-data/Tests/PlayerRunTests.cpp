@@ -2319,6 +2319,11 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
     EXPECT_NEAR(kStartY, ys.front(), 1e-4);
     for (size_t i = 2; i < ys.size(); ++i)
         EXPECT_NEAR(9.81 * 0.02 * 0.02, (ys[i - 1] - ys[i]) - (ys[i - 2] - ys[i - 1]), 1e-4) << "step " << i;
+    // The ray the falling body casts down at its start meets the ground's top edge.
+    const size_t ray = output.find(kRayLine);
+    ASSERT_NE(std::string::npos, ray) << output;
+    EXPECT_NEAR(kStartY - (kGroundY + kSpriteSize / 2), std::strtod(output.c_str() + ray + std::strlen(kRayLine), nullptr),
+                1e-4);
     // No error line (the device's extension list names "GL_KHR_no_error").
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

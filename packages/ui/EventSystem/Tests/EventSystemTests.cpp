@@ -219,7 +219,7 @@ TEST_F(EventSystemTest, ThePhysicsQueriesAreNullWithoutPhysicsAndBoundByNameAndT
     EXPECT_EQ(nullptr, cache->raycast3D);
     EXPECT_EQ(nullptr, cache->raycast3DAll);
     EXPECT_EQ(nullptr, cache->getRaycastNonAlloc);
-    EXPECT_EQ(nullptr, cache->raycast2D);
+    EXPECT_NE(nullptr, cache->raycast2D) << "the engine's 2D physics answers rays";
     EXPECT_NE(nullptr, cache->getRayIntersectionAll) << "the engine's 2D physics answers the ray intersection";
     EXPECT_EQ(nullptr, cache->getRayIntersectionAllNonAlloc);
 
