@@ -12,7 +12,6 @@
 #include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
-#include "artifacts/iOS/codegenerator/ZorvaAnalyticsScriptingClasses.h"
 
 #include "Tarvik/Exception.h"
 
@@ -83,15 +82,6 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
         std::string seen;
     };
     const std::vector<Case> cases = {
-        {[](ScriptingExceptionPtr* e)
-         { Invoke_AnalyticsSessionInfo_CallSessionStateChanged(2, 5000000000LL, -3, true, e); },
-         "CallSessionStateChanged(2,5000000000,-3,true)"},
-        {[](ScriptingExceptionPtr* e) { Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer(e); },
-         "RemoteSettingsBeforeFetchFromServer()"},
-        {[](ScriptingExceptionPtr* e) { Invoke_RemoteSettings_RemoteSettingsUpdateCompleted(true, false, 204, e); },
-         "RemoteSettingsUpdateCompleted(true,false,204)"},
-        {[](ScriptingExceptionPtr* e) { Invoke_RemoteSettings_RemoteSettingsUpdated(true, e); },
-         "RemoteSettingsUpdated(true)"},
         {[](ScriptingExceptionPtr* e) { Invoke_Internal_SubsystemDescriptors_Internal_ClearManagedDescriptors(e); },
          "ClearManagedDescriptors()"},
         {[&](ScriptingExceptionPtr* e)
@@ -217,7 +207,6 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
         {[] { Invoke_GUIUtility_TakeCapture(); }, "capture failed"},
         {[&] { Invoke_GUI_CallWindowDelegate(nullptr, 1, 2, nullptr, 0, 10.0f, 20.0f, nullptr); },
          "You can only call GUI functions from inside OnGUI."},
-        {[] { Invoke_RemoteSettings_RemoteSettingsUpdated(false); }, "update failed"},
     };
     for (const auto& [invoke, text] : unslotted)
     {

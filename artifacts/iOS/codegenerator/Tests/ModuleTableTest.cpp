@@ -77,25 +77,6 @@ void See(const std::string& call)
     SeenCalls().push_back(call);
 }
 
-struct AnalyticsScript
-{
-    static void CallSessionStateChanged(int32_t state, int64_t id, int64_t elapsed, bool newSession)
-    {
-        See("CallSessionStateChanged(" +
-            Args(Num(state), std::to_string(id), std::to_string(elapsed), newSession ? "true" : "false") + ")");
-    }
-    static void BeforeFetchFromServer() { See("RemoteSettingsBeforeFetchFromServer()"); }
-    static void UpdateCompleted(bool a, bool b, int32_t c)
-    {
-        See("RemoteSettingsUpdateCompleted(" + Args(a ? "true" : "false", b ? "true" : "false", Num(c)) + ")");
-    }
-    static void Updated(bool flag)
-    {
-        See(std::string("RemoteSettingsUpdated(") + (flag ? "true" : "false") + ")");
-        Raise("update failed");
-    }
-};
-
 struct XRScript
 {
     static void ClearManagedDescriptors() { See("ClearManagedDescriptors()"); }
@@ -142,12 +123,8 @@ std::vector<ScriptMethod> IMGUIMethods()
 
 std::vector<ScriptMethod> AnalyticsMethods()
 {
-    return {
-        ZORVA_OWN_METHOD("AnalyticsSessionInfo", "CallSessionStateChanged", &AnalyticsScript::CallSessionStateChanged),
-        ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsBeforeFetchFromServer",
-                         &AnalyticsScript::BeforeFetchFromServer),
-        ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsUpdateCompleted", &AnalyticsScript::UpdateCompleted),
-        ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsUpdated", &AnalyticsScript::Updated)};
+    // AnalyticsSessionInfo, RemoteSettings and RemoteConfigSettings are the engine's own script classes.
+    return {};
 }
 
 std::vector<ScriptMethod> XRMethods()

@@ -348,8 +348,7 @@ TEST_F(ModuleTableLifeTest, TheInvokerTablesAreBuiltByTheirFirstInvocation)
     const std::vector<Case> cases = {
         {"IMGUI", [] { Invoke_GUIUtility_MarkGUIChanged(); }, nullptr},
         {"Input", [] { Invoke_NativeInputSystem_ShouldRunUpdate(kInputUpdateDynamic); }, nullptr},
-        {"ZorvaAnalytics", [] { Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer(); },
-         "RemoteSettingsBeforeFetchFromServer()"},
+        {"ZorvaAnalytics", [] { Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer(); }, nullptr},
         {"Terrain", [] { Invoke_TerrainUtility_AutoConnect(); }, "AutoConnect()"},
     };
     for (const Case& c : cases)
