@@ -181,7 +181,7 @@ AvatarMask* MakeSampleAvatarMask()
 {
     AvatarMask* mask = CreateObjectFromCode<AvatarMask>();
     mask->SetName(sample_clips::kMaskName);
-    // Part 12 stays out of the layer.
+    // Body part 12 stays out of the layer.
     mask->GetMask()[12] = 0;
     mask->GetElements().push_back(TransformMaskElement{core::string("Hips"), 1.0f});
     mask->GetElements().push_back(TransformMaskElement{core::string("Hips/Spine"), 0.5f});
