@@ -2,6 +2,7 @@
 
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/PerformanceReporting/PerformanceEvents.h"
+#include "Modules/ZorvaAnalytics/ContinuousEvent/EventData.h"
 #include "Modules/ZorvaAnalytics/ContinuousEvent/Manager.h"
 #include "Modules/ZorvaAnalytics/CoreStats/BaseZorvaAnalytics.h"
 #include "Modules/ZorvaAnalytics/CoreStats/RemoteConfigStore.h"
@@ -181,24 +182,15 @@ void FrameTimeStatistics::Write(JSONWrite& params, int32_t targetFrameRate) cons
     params.Transfer(ms, "draw_calls");
     ms = static_cast<uint64_t>(batches);
     params.Transfer(ms, "batches");
-    params.TransferField("frame_count_by_second", kNoTransferFlags,
-                         [&]
-                         {
-                             // Members in text order of their names.
-                             std::map<core::string, int32_t> counts;
-                             for (size_t i = 0; i < periodBuckets.size(); ++i)
-                                 if (periodBuckets[i] != 0)
-                                 {
-                                     char name[16];
-                                     std::snprintf(name, sizeof(name), "%d", periodThresholds[i]);
-                                     counts.emplace(core::string(name), periodBuckets[i]);
-                                 }
-                             for (const auto& entry : counts)
-                             {
-                                 int32_t count = entry.second;
-                                 params.Transfer(count, entry.first.c_str());
-                             }
-                         });
+    std::map<core::string, int32_t> counts;
+    for (size_t i = 0; i < periodBuckets.size(); ++i)
+        if (periodBuckets[i] != 0)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "%d", periodThresholds[i]);
+            counts.emplace(core::string(name), periodBuckets[i]);
+        }
+    ZorvaEngine::Analytics::ContinuousEvent::WriteCountsObject(params, "frame_count_by_second", counts);
 }
 
 PerformanceContextTracker::PerformanceContextTracker() : m_LastTargetFrameRate(GetTargetFrameRate())

@@ -2,6 +2,7 @@
 
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/ZorvaAnalytics/CoreStats/AnalyticsSessionService.h"
+#include "Modules/ZorvaAnalytics/Dispatcher/DispatcherClock.h"
 #include "Modules/ZorvaAnalytics/Public/AnalyticsDeviceFacts.h"
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Modules/ZorvaWebRequest/Public/UploadHandler/UploadHandler.h"
@@ -21,18 +22,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <time.h>
 
 namespace
 {
 CrashReporter* s_CrashReporter = nullptr;
-
-uint64_t TimeMsSinceEpoch()
-{
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
 
 const char* Text(const char* text)
 {
@@ -205,7 +198,7 @@ void CrashReporter::OnLogMessage(const char* typeName, const char* message, cons
             return;
         CrashLogMessage entry;
         entry.message = Text(message);
-        entry.timeStamp = TimeMsSinceEpoch();
+        entry.timeStamp = dispatcherclock::WallMs();
         const TimeManager* time = GetTimeManagerPtr();
         entry.frame = time != nullptr && IsWorldPlaying() ? static_cast<uint32_t>(time->GetFrameCount()) : 0u;
         entry.logType = static_cast<int32_t>(type);
@@ -330,7 +323,7 @@ void CrashReporter::PopulateReport(CrashReportJson& report, bool withLogs)
     out.version = facts.app_ver;
     out.buildGuid = build != nullptr ? GUIDToString(build->buildGUID) : core::string();
     out.buildTags = facts.build_tags;
-    out.clientTimeStamp = TimeMsSinceEpoch();
+    out.clientTimeStamp = dispatcherclock::WallMs();
     out.userId = session != nullptr ? session->GetUserId() : core::string();
     out.debugDevice = facts.debug_build;
     out.cpu = facts.cpu;

@@ -28,9 +28,9 @@ void SplitThresholds(const core::string& text, dynamic_array<core::string>& part
     }
 }
 
-void WriteHistogram(JSONWrite& params, const std::map<core::string, int32_t>& counts)
+void WriteCountsObject(JSONWrite& params, const char* name, const std::map<core::string, int32_t>& counts)
 {
-    params.TransferField("histogram", kNoTransferFlags,
+    params.TransferField(name, kNoTransferFlags,
                          [&]
                          {
                              for (const auto& entry : counts)

@@ -113,8 +113,9 @@ protected:
 
 // Splits a thresholds text at commas (empty parts dropped) and trims blanks and tabs off each part.
 void SplitThresholds(const core::string& text, dynamic_array<core::string>& parts);
-// The "histogram" object: one member per key text, in byte order of the keys.
-void WriteHistogram(JSONWrite& params, const std::map<core::string, int32_t>& counts);
+// An object named `name` with one member per key text, in byte order of the keys (the histograms of analytics
+// events).
+void WriteCountsObject(JSONWrite& params, const char* name, const std::map<core::string, int32_t>& counts);
 
 template <class T> struct EventDataTraits;
 
@@ -337,7 +338,7 @@ public:
             Traits::Key(key, sizeof(key), m_Thresholds[i]);
             counts.emplace(core::string(key), m_BucketCounts[i]); // a key met twice keeps its first count
         }
-        WriteHistogram(params, counts);
+        WriteCountsObject(params, "histogram", counts);
     }
 
     void Configure(const core::string& fullName, bool enabled, const EventDataConfig& config) override
