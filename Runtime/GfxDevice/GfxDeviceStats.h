@@ -53,6 +53,9 @@ public:
     // Estimated bytes of the render textures whose surfaces exist; kept across frames.
     void ChangeRenderTextureBytes(int64_t delta) { m_RenderTextureBytes += delta; }
     int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+    // Bytes of the buffers the device holds; kept across frames.
+    void ChangeBufferBytes(int64_t delta) { m_BufferBytes += delta; }
+    int64_t GetBufferBytes() const { return m_BufferBytes; }
 
 private:
     GfxDrawStats m_Draw;
@@ -64,4 +67,5 @@ private:
     float m_SavedRenderTime = 0.0f;
     float m_SavedRenderThreadTime = 0.0f;
     int64_t m_RenderTextureBytes = 0;
+    int64_t m_BufferBytes = 0;
 };

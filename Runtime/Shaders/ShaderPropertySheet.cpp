@@ -594,16 +594,23 @@ void ShaderPropertySheet::ResetTextureID(TextureID id)
 
 uint32_t ShaderPropertySheet::ComputeHash()
 {
-    const size_t count = size_t(GetPropertyCount());
-    if (count == 0)
-    {
-        m_Hash = m_LayoutHash = 0;
-        return 0;
-    }
-    const uint32_t names = XXH32(m_Names.data(), 4 * count, kHashSeed);
-    m_LayoutHash = XXH32(m_Descs.data(), 4 * count, names);
-    m_Hash = XXH32(m_Values.data(), m_Values.size(), m_LayoutHash);
+    m_Hash = HashContents(&m_LayoutHash);
     return m_Hash;
+}
+
+uint32_t ShaderPropertySheet::HashContents(uint32_t* layoutHash) const
+{
+    const size_t count = size_t(GetPropertyCount());
+    uint32_t layout = 0, hash = 0;
+    if (count != 0)
+    {
+        const uint32_t names = XXH32(m_Names.data(), 4 * count, kHashSeed);
+        layout = XXH32(m_Descs.data(), 4 * count, names);
+        hash = XXH32(m_Values.data(), m_Values.size(), layout);
+    }
+    if (layoutHash != nullptr)
+        *layoutHash = layout;
+    return hash;
 }
 
 size_t ShaderPropertySheet::GetFlatSize() const

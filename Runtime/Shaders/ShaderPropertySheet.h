@@ -192,6 +192,8 @@ public:
     // Every texture record bound to the id gets id 0.
     void ResetTextureID(TextureID id);
     uint32_t ComputeHash();
+    // The hash ComputeHash stores, computed without storing it (and the layout hash, when asked).
+    uint32_t HashContents(uint32_t* layoutHash = nullptr) const;
 
     // Flat form.
     size_t GetFlatSize() const;

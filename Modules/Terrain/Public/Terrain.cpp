@@ -461,12 +461,14 @@ void Terrain::UpdateMaterials()
         if (Terrain* terrain = around[kGridOrder[i]])
             grid[i] = TerrainNeighbourTile{terrain->GetTerrainData(), terrain->GetPosition().y};
     TerrainData* data = GetTerrainData();
-    m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid);
+    m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid, m_LegacySpecular,
+                          m_LegacyShininess);
     if (m_Registered && data != nullptr && !m_MaterialSet->IsBasemapUserCurrent())
     {
-        // A new generation shader or template: its base maps are kept instead, and taken by a second update.
+        // The first use of the data's base maps (the set moves a kept pair itself): taken by a second update.
         m_MaterialSet->RegisterBasemapUser(*data);
-        m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid);
+        m_MaterialSet->Update(data, shader, templateMaterial, m_DrawInstanced, grid, m_LegacySpecular,
+                              m_LegacyShininess);
     }
 }
 

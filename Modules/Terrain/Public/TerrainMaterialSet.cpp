@@ -105,16 +105,39 @@ Material* TerrainMaterialSet::GetPassMaterial(int pass) const
 Material* TerrainMaterialSet::GetBasemapMaterial() const { return m_BasemapMaterial; }
 
 void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced,
-                                const TerrainNeighbourTile* neighbourhood)
+                                const TerrainNeighbourTile* neighbourhood, ColorRGBA32 legacySpecular,
+                                float legacyShininess)
 {
     const ShaderSet shaders = ComputeShaderSet(shader);
-    if (!(shaders == m_Shaders))
+    const bool newShaders = !(shaders == m_Shaders);
+    // The kept base maps belong to the old generation shader and template: the new pair is kept instead.
+    const bool moveBasemapUser =
+        data != nullptr && m_BasemapUserShader != nullptr && (newShaders || templateMaterial != m_Template);
+    if (moveBasemapUser)
+        UnregisterBasemapUser(*data);
+    if (newShaders)
     {
         ClearMaterials();
         m_Shaders = shaders;
+        m_TemplateHash = -1;
     }
-    const bool templateChanged = templateMaterial != m_Template;
-    m_Template = templateMaterial;
+    int64_t templateHash = 0;
+    if (templateMaterial != nullptr)
+    {
+        SharedMaterialData* shared = templateMaterial->AcquireSharedMaterialData();
+        templateHash = shared != nullptr ? int64_t(shared->GetProperties().HashContents()) : 0;
+        if (shared != nullptr)
+            shared->Release();
+    }
+    const bool templateChanged = templateMaterial != m_Template || templateHash != m_TemplateHash;
+    if (templateChanged)
+    {
+        m_Template = templateMaterial;
+        m_TemplateHash = templateHash;
+        UpdatePropertyFlags(templateMaterial);
+    }
+    if (moveBasemapUser)
+        RegisterBasemapUser(*data);
 
     const int n = m_Shaders.layersPerPass;
     int passes = 0;
@@ -153,6 +176,69 @@ void TerrainMaterialSet::Update(TerrainData* data, Shader* shader, Material* tem
     }
     UpdateBasemapMaterial(data, templateMaterial, templateChanged);
     UpdateInstancing(data, drawInstanced, neighbourhood);
+    if (templateMaterial == nullptr)
+        ApplyLegacySpecular(legacySpecular, legacyShininess);
+}
+
+namespace
+{
+bool ShaderDeclares(Shader* shader, int32_t name)
+{
+    ShaderImpl* impl = shader != nullptr ? shader->GetShaderImpl() : nullptr;
+    const ShaderPropertySheet* defaults = impl != nullptr ? impl->GetDefaultProperties() : nullptr;
+    return defaults != nullptr && defaults->HasProperty(name);
+}
+
+const int32_t& MainTexID()
+{
+    static const int32_t s_ID = GetPropertyID("_MainTex");
+    return s_ID;
+}
+const int32_t& SpecColorID()
+{
+    static const int32_t s_ID = GetPropertyID("_SpecColor");
+    return s_ID;
+}
+const int32_t& ShininessID()
+{
+    static const int32_t s_ID = GetPropertyID("_Shininess");
+    return s_ID;
+}
+} // namespace
+
+void TerrainMaterialSet::UpdatePropertyFlags(Material* templateMaterial)
+{
+    auto templateHas = [&](int32_t name) { return templateMaterial != nullptr && templateMaterial->HasProperty(name); };
+    uint32_t flags = 0;
+    if (ShaderDeclares(m_Shaders.firstPass, MainTexID()) || ShaderDeclares(m_Shaders.addPass, MainTexID()) ||
+        templateHas(MainTexID()))
+        flags |= kPassMainTex;
+    const bool templateSpec = templateHas(SpecColorID()), templateShininess = templateHas(ShininessID());
+    if (ShaderDeclares(m_Shaders.firstPass, SpecColorID()) || templateSpec)
+        flags |= kPassSpecColor;
+    if (ShaderDeclares(m_Shaders.firstPass, ShininessID()) || templateShininess)
+        flags |= kPassShininess;
+    if (ShaderDeclares(m_Shaders.basemap, SpecColorID()) || templateSpec)
+        flags |= kBasemapSpecColor;
+    if (ShaderDeclares(m_Shaders.basemap, ShininessID()) || templateShininess)
+        flags |= kBasemapShininess;
+    m_PropertyFlags = flags;
+}
+
+void TerrainMaterialSet::ApplyLegacySpecular(ColorRGBA32 colour, float shininess)
+{
+    const ColorRGBAf specular(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
+    auto apply = [&](Material* material, uint32_t specFlag, uint32_t shininessFlag) {
+        if (material == nullptr)
+            return;
+        if ((m_PropertyFlags & specFlag) != 0)
+            material->SetColor(SpecColorID(), specular);
+        if ((m_PropertyFlags & shininessFlag) != 0)
+            material->SetFloat(ShininessID(), shininess);
+    };
+    for (const PPtr<Material>& material : m_PassMaterials)
+        apply(material, kPassSpecColor, kPassShininess);
+    apply(m_BasemapMaterial, kBasemapSpecColor, kBasemapShininess);
 }
 
 void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged)
@@ -177,16 +263,15 @@ void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* temp
         data->GetSplatDatabase().GenerateBasemaps(m_Shaders.basemapGeneration, templateMaterial, false);
     if (generated == nullptr)
         return;
-    static const int32_t s_MainTex = GetPropertyID("_MainTex");
     for (const BasemapDescription& description : *generated)
     {
         Texture* texture = static_cast<RenderTexture*>(description.texture);
         if (basemap->GetTexture(description.propertyID) != texture)
             basemap->SetTexture(description.propertyID, texture);
-        if (description.propertyID == s_MainTex)
+        if (description.propertyID == MainTexID() && (m_PropertyFlags & kPassMainTex) != 0)
             for (const PPtr<Material>& pass : m_PassMaterials)
-                if (Material* material = pass; material != nullptr && material->HasProperty(s_MainTex))
-                    material->SetTexture(s_MainTex, texture);
+                if (Material* material = pass)
+                    material->SetTexture(MainTexID(), texture);
     }
 }
 

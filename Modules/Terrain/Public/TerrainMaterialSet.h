@@ -6,6 +6,7 @@
 // the terrain data into its pass.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -46,9 +47,11 @@ public:
     void ClearMaterials();
     // With `drawInstanced` (and a device that instances and takes the two-channel heightmap format), every
     // material gets the heightmap texture, the normal map (bordered by the neighbours of `neighbourhood`, nine
-    // entries, when given) and instancing on.
+    // entries, when given) and instancing on. Without a template material, shaders that take "_SpecColor" and
+    // "_Shininess" get the terrain's legacy specular colour and shininess.
     void Update(TerrainData* data, Shader* shader, Material* templateMaterial, bool drawInstanced = false,
-                const TerrainNeighbourTile* neighbourhood = nullptr);
+                const TerrainNeighbourTile* neighbourhood = nullptr,
+                ColorRGBA32 legacySpecular = ColorRGBA32(127, 127, 127, 255), float legacyShininess = 0.078125f);
     bool IsInstanced() const { return m_Instanced; }
     // Neighbours changed: the normal map's borders are made again.
     void MarkNormalMapDirty() { m_NormalMapDirty = true; }
@@ -66,6 +69,17 @@ public:
         return m_BasemapUserShader == m_Shaders.basemapGeneration && m_BasemapUserTemplate == m_Template;
     }
 
+    // Which of the set's shaders and template take the base map and the legacy specular values.
+    enum PropertyFlags : uint32_t
+    {
+        kPassMainTex = 1u << 0,
+        kPassSpecColor = 1u << 1,
+        kPassShininess = 1u << 2,
+        kBasemapSpecColor = 1u << 3,
+        kBasemapShininess = 1u << 4,
+    };
+    uint32_t GetPropertyFlags() const { return m_PropertyFlags; }
+
     int GetPassCount() const { return int(m_PassMaterials.size()); }
     Material* GetPassMaterial(int pass) const;
     Material* GetBasemapMaterial() const;
@@ -74,6 +88,9 @@ public:
 private:
     ShaderSet m_Shaders;
     Material* m_Template = nullptr;
+    // Of the template's properties; -1 until known, 0 without a template.
+    int64_t m_TemplateHash = -1;
+    uint32_t m_PropertyFlags = 0;
     dynamic_array<PPtr<Material>> m_PassMaterials;
     PPtr<Material> m_BasemapMaterial;
     bool m_Instanced = false;
@@ -83,7 +100,9 @@ private:
     Shader* m_BasemapUserShader = nullptr;
     Material* m_BasemapUserTemplate = nullptr;
 
+    void UpdatePropertyFlags(Material* templateMaterial);
     void UpdateBasemapMaterial(TerrainData* data, Material* templateMaterial, bool templateChanged);
+    void ApplyLegacySpecular(ColorRGBA32 colour, float shininess);
     void UpdateInstancing(TerrainData* data, bool drawInstanced, const TerrainNeighbourTile* neighbourhood);
     void UpdateNormalMap(TerrainData& data, const TerrainNeighbourTile* neighbourhood);
     void DestroyNormalMap();

@@ -418,6 +418,7 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
     BufferGLES* buffer = ZORVA_NEW(BufferGLES, kMemGfxDevice)(desc);
     if (desc.fenceID != 0 && buffer->GetComputeBinding() != nullptr)
         m_ComputeBuffers[desc.fenceID] = buffer;
+    GetFrameStats().ChangeBufferBytes(int64_t(desc.size));
     return buffer;
 }
 
@@ -450,6 +451,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     BufferGLES* gles = static_cast<BufferGLES*>(buffer);
+    GetFrameStats().ChangeBufferBytes(-int64_t(buffer->GetSize()));
     if (BufferGLES::ComputeBinding* record = gles->GetComputeBinding())
     {
         auto found = m_ComputeBuffers.find(buffer->GetDesc().fenceID);

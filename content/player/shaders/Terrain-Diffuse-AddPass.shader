@@ -1,6 +1,8 @@
 # Layers beyond the first four of a diffuse terrain: the same blend of the next four, added onto the first pass.
 shader Hidden/TerrainEngine/Splatmap/Diffuse-AddPass
 common ZorvaCommon.glsl
+common TerrainVertex.glsl
+common TerrainSplatInput.glsl
 property _Control texture white 2
 property _Splat0 texture white 2
 property _Splat1 texture white 2
@@ -18,5 +20,5 @@ dstAlpha 1
 zwrite 0
 ztest 4
 cull 0
-variant TerrainSplatDiffuse.glsl
-variant TerrainSplatDiffuse.glsl INSTANCING_ON
+variant TerrainLightDiffuse.glsl
+variant TerrainLightDiffuse.glsl INSTANCING_ON

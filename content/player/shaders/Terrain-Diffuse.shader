@@ -1,8 +1,13 @@
 # The terrain's diffuse splat shader: four layers per pass blended by the control map and lit by the main
-# light; terrains with more layers add the further fours with the add-pass shader.
+# light; terrains with more layers add the further fours with the add-pass shader, and patches beyond the
+# basemap distance draw the generated base map.
 shader Nature/Terrain/Diffuse
 common ZorvaCommon.glsl
+common TerrainVertex.glsl
+common TerrainSplatInput.glsl
 dependency AddPassShader Hidden/TerrainEngine/Splatmap/Diffuse-AddPass
+dependency BaseMapShader Hidden/TerrainEngine/Splatmap/Diffuse-Base
+dependency BaseMapGenShader Hidden/TerrainEngine/Splatmap/Standard-BaseGen
 property _Control texture white 2
 property _Splat0 texture white 2
 property _Splat1 texture white 2
@@ -16,5 +21,5 @@ tag LightMode ForwardBase
 zwrite 1
 ztest 4
 cull 0
-variant TerrainSplatDiffuse.glsl
-variant TerrainSplatDiffuse.glsl INSTANCING_ON
+variant TerrainLightDiffuse.glsl
+variant TerrainLightDiffuse.glsl INSTANCING_ON

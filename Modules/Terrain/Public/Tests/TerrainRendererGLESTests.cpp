@@ -166,6 +166,16 @@ TEST_F(TerrainRendererGLESTest, AVertexBufferGivenBackIsNotHandedOutAgainInTheSa
     m_Renderer->ReleaseGraphicsResources();
     EXPECT_EQ(0, BufferedPatches());
     EXPECT_EQ(0, m_Renderer->GetPooledVertexBufferCount());
+
+    // The device's buffer statistics lose every byte the terrain gives back (the frame's own dynamic buffers
+    // were made by the frames before).
+    auto deviceBytes = []() { return GetGfxDevice().GetFrameStats().GetBufferBytes(); };
+    const int64_t released = deviceBytes();
+    m_Time->Update();
+    Frame(camera, 1e6f, 1e6f, kInstanceIDNone);
+    EXPECT_GE(deviceBytes(), released + int64_t(fine) * 289 * 12) << "at least the patches' vertices";
+    m_Renderer->ReleaseGraphicsResources();
+    EXPECT_EQ(released, deviceBytes());
 }
 
 } // namespace
@@ -180,12 +190,22 @@ protected:
         TerrainRendererGLESTest::SetUp();
         m_Mapper = CreateObjectFromCode<ScriptMapper>();
         SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
-        m_AddPass = LoadPlayerDataShader("Terrain-Diffuse-AddPass.shader");
-        m_Mapper->AddShader(*m_AddPass);
-        m_Diffuse = LoadPlayerDataShader("Terrain-Diffuse.shader");
-        m_Mapper->AddShader(*m_Diffuse);
-        // A stored shader carries its dependencies as references.
-        m_Diffuse->GetDependencies().push_back(PPtr<Shader>(m_AddPass));
+        // A shader finds its dependencies by name when it is loaded: they go first.
+        m_Generation = LoadTerrainShader("Terrain-Standard-BaseGen.shader");
+        m_AddPass = LoadTerrainShader("Terrain-Diffuse-AddPass.shader");
+        m_DiffuseBase = LoadTerrainShader("Terrain-Diffuse-Base.shader");
+        m_Diffuse = LoadTerrainShader("Terrain-Diffuse.shader");
+    }
+    // A stored shader carries its dependencies as references, as the data builder links them by name.
+    Shader* LoadTerrainShader(const char* file)
+    {
+        Shader* shader = LoadPlayerDataShader(file);
+        m_Mapper->AddShader(*shader);
+        for (const char* dependency : {"AddPassShader", "BaseMapShader", "BaseMapGenShader"})
+            if (const core::string* name = shader->GetShaderImpl()->FindDependency(dependency))
+                if (Shader* target = m_Mapper->FindShader(name->c_str()))
+                    shader->GetDependencies().push_back(PPtr<Shader>(target));
+        return shader;
     }
     void TearDown() override
     {
@@ -219,7 +239,9 @@ protected:
     }
 
     ScriptMapper* m_Mapper = nullptr;
+    Shader* m_Generation = nullptr;
     Shader* m_AddPass = nullptr;
+    Shader* m_DiffuseBase = nullptr;
     Shader* m_Diffuse = nullptr;
     std::vector<Object*> m_Layers;
     std::unique_ptr<TerrainMaterialSet> m_Set = std::make_unique<TerrainMaterialSet>();
@@ -232,7 +254,9 @@ TEST_F(TerrainSplatGLESTest, PassMaterialsFollowTheLayersAndTheShader)
     m_Set->Update(data, m_Diffuse, nullptr);
     ASSERT_EQ(1, m_Set->GetPassCount()) << "no layers still draw one pass";
     EXPECT_EQ(m_AddPass, m_Set->GetShaderSet().addPass);
-    EXPECT_EQ(nullptr, m_Set->GetBasemapMaterial()) << "the shader names no basemap shader";
+    EXPECT_EQ(m_Generation, m_Set->GetShaderSet().basemapGeneration);
+    ASSERT_NE(nullptr, m_Set->GetBasemapMaterial());
+    EXPECT_EQ(m_DiffuseBase, m_Set->GetBasemapMaterial()->GetShader());
 
     AddLayers(9);
     m_Set->Update(data, m_Diffuse, nullptr);
@@ -669,7 +693,7 @@ using shaderdraw::Pixel;
 TEST_F(TerrainSplatGLESTest, BaseMapsBlendEveryLayerAndAreMadeAgainForANewColourSpace)
 {
     ASSERT_EQ(nullptr, GetPlayerSettingsPtr()) << "the colour space below starts unset";
-    Shader* generation = LoadPlayerDataShader("Terrain-Standard-BaseGen.shader");
+    Shader* generation = m_Generation;
     ResolveStaticMeshVertexFormats();
     SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
     EXPECT_EQ(nullptr, splats.GenerateBasemaps(generation, nullptr, false)) << "no entry yet";
@@ -735,7 +759,7 @@ namespace
 TEST_F(TerrainSplatGLESTest, FarPatchesShowTheGeneratedBaseMap)
 {
     Shader* unlit = LoadPlayerDataShader("Unlit-Texture.shader");
-    Shader* generation = LoadPlayerDataShader("Terrain-Standard-BaseGen.shader");
+    Shader* generation = m_Generation;
     Shader* splat = TestShader("shader Test/Splat\ncommon ZorvaCommon.glsl\ndependency BaseMapShader Zorva/Unlit Texture\n"
                                "dependency BaseMapGenShader Hidden/TerrainEngine/Splatmap/Standard-BaseGen\n"
                                "subshader\ntag SplatCount 4\npass\nzwrite 1\nztest 4\ncull 0\nvariant UnlitColor.glsl\n",
@@ -778,7 +802,6 @@ namespace
 {
 TEST_F(TerrainSplatGLESTest, AnEnabledTerrainKeepsTheBaseMapsOfItsCurrentShaderAndTemplate)
 {
-    m_Mapper->AddShader(*LoadPlayerDataShader("Terrain-Standard-BaseGen.shader"));
     const SplatDatabase& splats = m_Sample.data->GetSplatDatabase();
     GameObject& go = NewGameObject("Terrain");
     m_GameObjects.push_back(&go);
@@ -800,6 +823,224 @@ TEST_F(TerrainSplatGLESTest, AnEnabledTerrainKeepsTheBaseMapsOfItsCurrentShaderA
 
     // Disabled, the terrain lets them go.
     go.SetActive(false);
+    EXPECT_TRUE(splats.GetBasemapEntries().empty());
+}
+} // namespace
+
+namespace
+{
+// The three built-in terrain shaders as the player data has them: each first pass with its add pass, base-map
+// shader and base-map generation.
+class TerrainShadersGLESTest : public TerrainSplatGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainSplatGLESTest::SetUp();
+        for (const char* file : {"Terrain-Standard-AddPass.shader", "Terrain-Standard-Base.shader",
+                                 "Terrain-Standard.shader", "Terrain-Specular-AddPass.shader",
+                                 "Terrain-Specular-Base.shader", "Terrain-Specular.shader", "BlitCopy.shader"})
+            LoadTerrainShader(file);
+        ResolveStaticMeshVertexFormats();
+    }
+    void TearDown() override
+    {
+        // The blit material is made on first use and kept; it goes with this test's shader.
+        if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+            DestroyObjectHighLevel(blit);
+        ClearStaticMeshVertexFormats();
+        TerrainSplatGLESTest::TearDown();
+    }
+    Terrain& MakeTerrain(Terrain::MaterialType type)
+    {
+        GameObject& go = NewGameObject("Terrain");
+        m_GameObjects.push_back(&go);
+        Terrain& terrain = AddComponent<Terrain>(go);
+        terrain.SetMaterialType(type);
+        terrain.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+        terrain.m_HeightmapPixelError = 0.001f;
+        return terrain;
+    }
+    static ColorRGBAf SpecColor(Material& material) { return material.GetColor(GetPropertyID("_SpecColor")); }
+};
+
+// How many pixels differ from the other picture by more than the tolerance in a channel, and by how much
+// at most a channel of `pixels` stands below the other's.
+struct PictureDifference
+{
+    int differing = 0;
+    int darkest = 0;
+};
+PictureDifference Compare(const std::vector<shaderdraw::Pixel>& pixels, const std::vector<shaderdraw::Pixel>& other,
+                          int tolerance)
+{
+    PictureDifference difference;
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const int delta = int(pixels[i][channel]) - int(other[i][channel]);
+            differs |= std::abs(delta) > tolerance;
+            difference.darkest = std::max(difference.darkest, -delta);
+        }
+        difference.differing += differs ? 1 : 0;
+    }
+    return difference;
+}
+
+TEST_F(TerrainShadersGLESTest, EachBuiltInShaderDrawsTheLayersWhereTheAlphamapPutsThemNearAndBeyondTheBasemapDistance)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    m_Time->Update();
+    // The light leans 20 degrees off the vertical, so that the camera above sees no mirror image of it on flat
+    // ground.
+    MakeLight(1, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 50, 0),
+              EulerToQuaternion(Vector3f(float(M_PI) * (90.0f - 20.0f) / 180.0f, 0.0f, 0.0f)));
+    Camera& above = View(Vector3f(64.0f, 60.0f, 64.0f), 64.0f, true);
+    IntermediateRendererManager* lists = GetIntermediateRendererManagerPtr();
+    ASSERT_NE(nullptr, lists);
+    auto frame = [&]() {
+        std::vector<Pixel> pixels = Render(above);
+        lists->ClearAll();
+        return pixels;
+    };
+    auto expectLayers = [&](const std::vector<Pixel>& pixels, const char* what) {
+        EXPECT_EQ(1, NearestLayer(At(pixels, 32, 32))) << what;
+        for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
+        {
+            const Pixel& pixel = At(pixels, foot.first, foot.second);
+            EXPECT_EQ(0, NearestLayer(pixel)) << what << " at " << foot.first << ", " << foot.second;
+            EXPECT_GT(pixel[1], 100) << what << ": lit";
+        }
+    };
+    struct Case
+    {
+        Terrain::MaterialType type;
+        const char* basemapShader;
+    };
+    const Case cases[] = {
+        {Terrain::kMaterialBuiltinDiffuse, "Hidden/TerrainEngine/Splatmap/Diffuse-Base"},
+        {Terrain::kMaterialBuiltinStandard, "Hidden/TerrainEngine/Splatmap/Standard-Base"},
+        {Terrain::kMaterialBuiltinSpecular, "Hidden/TerrainEngine/Splatmap/Specular-Base"},
+    };
+    std::vector<Pixel> diffuse[2];
+    for (const Case& c : cases)
+    {
+        Terrain& terrain = MakeTerrain(c.type);
+        // Without a highlight the specular terrain is the diffuse one.
+        terrain.m_LegacySpecular = ColorRGBA32(0, 0, 0, 255);
+        terrain.UpdateMaterials();
+        Material* basemap = terrain.GetMaterialSet()->GetBasemapMaterial();
+        ASSERT_NE(nullptr, basemap) << c.type;
+        EXPECT_STREQ(c.basemapShader, basemap->GetShader()->GetName());
+        for (bool instanced : {false, true})
+        {
+            const std::string what = std::string(basemap->GetShader()->GetName()) + (instanced ? ", instanced" : "");
+            terrain.SetDrawInstanced(instanced);
+            ASSERT_EQ(instanced, terrain.GetMaterialSet()->IsInstanced());
+            terrain.m_SplatMapDistance = 1e6f;
+            const std::vector<Pixel> near = frame();
+            expectLayers(near, ("near, " + what).c_str());
+            terrain.m_SplatMapDistance = 0.0f;
+            expectLayers(frame(), ("far, " + what).c_str());
+
+            if (c.type == Terrain::kMaterialBuiltinDiffuse)
+                diffuse[instanced] = near;
+            else
+            {
+                // Standard adds a narrow highlight on the diffuse colours; specular without its colour adds none.
+                const PictureDifference difference = Compare(near, diffuse[instanced], 6);
+                EXPECT_LE(difference.darkest, 3) << what;
+                EXPECT_LE(difference.differing, int(near.size()) / 50) << what;
+            }
+            if (c.type == Terrain::kMaterialBuiltinSpecular)
+            {
+                // The legacy grey highlight brightens the ground facing halfway between light and camera.
+                terrain.m_LegacySpecular = ColorRGBA32(127, 127, 127, 255);
+                terrain.UpdateMaterials();
+                terrain.m_SplatMapDistance = 1e6f;
+                const PictureDifference difference = Compare(frame(), diffuse[instanced], 20);
+                EXPECT_LE(difference.darkest, 3) << what;
+                EXPECT_GT(difference.differing, int(near.size()) / 10) << what;
+                terrain.m_LegacySpecular = ColorRGBA32(0, 0, 0, 255);
+                terrain.UpdateMaterials();
+            }
+        }
+        terrain.SetDrawInstanced(false);
+        terrain.GetGameObject().SetActive(false);
+    }
+}
+
+TEST_F(TerrainShadersGLESTest, LegacySpecularValuesReachOnlyShadersThatTakeThemAndOnlyWithoutATemplate)
+{
+    using Flags = TerrainMaterialSet;
+    TerrainData* data = m_Sample.data;
+    Shader* specular = m_Mapper->FindShader("Nature/Terrain/Specular");
+    ASSERT_NE(nullptr, specular);
+    m_Set->Update(data, m_Diffuse, nullptr);
+    EXPECT_EQ(0u, m_Set->GetPropertyFlags());
+
+    m_Set->Update(data, specular, nullptr, false, nullptr, ColorRGBA32(51, 102, 153, 255), 0.25f);
+    EXPECT_EQ(Flags::kPassSpecColor | Flags::kPassShininess | Flags::kBasemapSpecColor | Flags::kBasemapShininess,
+              m_Set->GetPropertyFlags());
+    for (Material* material : {m_Set->GetPassMaterial(0), m_Set->GetBasemapMaterial()})
+    {
+        ASSERT_NE(nullptr, material);
+        const ColorRGBAf colour = SpecColor(*material);
+        EXPECT_NEAR(0.2f, colour.r, 1e-5f);
+        EXPECT_NEAR(0.4f, colour.g, 1e-5f);
+        EXPECT_NEAR(0.6f, colour.b, 1e-5f);
+        EXPECT_FLOAT_EQ(0.25f, material->GetFloat(GetPropertyID("_Shininess")));
+    }
+
+    // A template's own values win, and an edit of the template reaches the materials at the next update.
+    Material* custom = Material::CreateMaterial(specular, 0);
+    m_Layers.push_back(custom);
+    custom->SetColor(GetPropertyID("_SpecColor"), ColorRGBAf(1, 0, 0, 1));
+    m_Set->Update(data, specular, custom, false, nullptr, ColorRGBA32(51, 102, 153, 255), 0.25f);
+    EXPECT_NEAR(1.0f, SpecColor(*m_Set->GetPassMaterial(0)).r, 1e-5f);
+    EXPECT_NEAR(0.0f, SpecColor(*m_Set->GetPassMaterial(0)).b, 1e-5f);
+    custom->SetColor(GetPropertyID("_SpecColor"), ColorRGBAf(0, 0, 1, 1));
+    m_Set->Update(data, specular, custom, false, nullptr, ColorRGBA32(51, 102, 153, 255), 0.25f);
+    for (Material* material : {m_Set->GetPassMaterial(0), m_Set->GetBasemapMaterial()})
+    {
+        EXPECT_NEAR(0.0f, SpecColor(*material).r, 1e-5f);
+        EXPECT_NEAR(1.0f, SpecColor(*material).b, 1e-5f);
+    }
+}
+
+TEST_F(TerrainShadersGLESTest, APassShaderThatTakesTheBaseMapGetsItAndTheKeptBaseMapsFollowTheTemplate)
+{
+    Shader* splat = TestShader("shader Test/SplatWithBasemap\ncommon ZorvaCommon.glsl\n"
+                               "dependency BaseMapShader Hidden/TerrainEngine/Splatmap/Diffuse-Base\n"
+                               "property _MainTex texture white 2\n"
+                               "subshader\ntag SplatCount 4\npass\nzwrite 1\nztest 4\ncull 0\nvariant UnlitColor.glsl\n",
+                               "content/player/shaders");
+    splat->GetDependencies().push_back(PPtr<Shader>(m_DiffuseBase));
+    TerrainData& data = *m_Sample.data;
+    Material* first = Material::CreateMaterial(splat, 0);
+    Material* second = Material::CreateMaterial(splat, 0);
+    m_Layers.push_back(first);
+    m_Layers.push_back(second);
+    m_Set->Update(&data, splat, first);
+    m_Set->RegisterBasemapUser(data);
+    m_Set->Update(&data, splat, first);
+    EXPECT_EQ(uint32_t(TerrainMaterialSet::kPassMainTex), m_Set->GetPropertyFlags());
+    const SplatDatabase& splats = data.GetSplatDatabase();
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    Texture* generated = splats.GetBasemapEntries()[0].basemaps[0].texture;
+    ASSERT_NE(nullptr, generated);
+    EXPECT_EQ(generated, m_Set->GetPassMaterial(0)->GetTexture(GetPropertyID("_MainTex")));
+    EXPECT_EQ(generated, m_Set->GetBasemapMaterial()->GetTexture(GetPropertyID("_MainTex")));
+
+    // Another template: the set lets the first pair's base maps go and keeps the new pair's, in one update.
+    m_Set->Update(&data, splat, second);
+    ASSERT_EQ(1u, splats.GetBasemapEntries().size());
+    EXPECT_EQ(second, splats.GetBasemapEntries()[0].templateMaterial);
+    EXPECT_EQ(1, splats.GetBasemapEntries()[0].referenceCount);
+    EXPECT_TRUE(m_Set->IsBasemapUserCurrent());
+    m_Set->UnregisterBasemapUser(data);
     EXPECT_TRUE(splats.GetBasemapEntries().empty());
 }
 } // namespace

@@ -1,7 +1,7 @@
-// Four terrain layers blended by the channels of their control map (_Control: red, green, blue and alpha weigh
-// _Splat0 to _Splat3, each tiled by its _ST over the terrain's texture coordinates), lit by one light's Lambert
-// term like Lit Diffuse. The first pass draws layers 0 to 3; each add pass draws the next four with their own
-// control map and is added on top.
+// The vertex stage of every terrain shader and what their fragment stages share: the patch's world position,
+// normal and terrain-wide texture coordinates, and one light's direction and colour. A fragment stage gets the
+// surface from TerrainSplatInput.glsl (the layers of a splat pass) or TerrainBasemapInput.glsl (the base map)
+// and lights it in its own file.
 // The instancing variant (GLSL ES 3.0) draws shared 17 x 17 grids: each instance's (16 x, 16 y, 2^level, level)
 // from the "ZorvaInstancing" block places its grid over the heightmap, whose samples (the 16-bit heights as two
 // 8-bit channels, low byte in red) and central differences give the positions and normals.
@@ -68,27 +68,25 @@ void main()
 ZORVA_VARYING_IN highp vec3 worldPosition;
 ZORVA_VARYING_IN highp vec3 worldNormal;
 ZORVA_VARYING_IN highp vec2 uv;
-uniform lowp sampler2D _Control;
-uniform lowp sampler2D _Splat0;
-uniform lowp sampler2D _Splat1;
-uniform lowp sampler2D _Splat2;
-uniform lowp sampler2D _Splat3;
-uniform highp vec4 _Splat0_ST;
-uniform highp vec4 _Splat1_ST;
-uniform highp vec4 _Splat2_ST;
-uniform highp vec4 _Splat3_ST;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
-ZORVA_FRAGMENT_OUTPUT
-void main()
+uniform highp vec3 _WorldSpaceCameraPos;
+// What a terrain pass draws at a pixel. Splat passes give the share of their four layers (coverage is the sum of
+// their weights, so that add passes add up to the whole); the base map covers everything.
+struct TerrainSurface
 {
-    lowp vec4 weights = ZORVA_SAMPLE_2D(_Control, uv);
-    lowp vec3 albedo = weights.r * ZORVA_SAMPLE_2D(_Splat0, uv * _Splat0_ST.xy + _Splat0_ST.zw).rgb;
-    albedo += weights.g * ZORVA_SAMPLE_2D(_Splat1, uv * _Splat1_ST.xy + _Splat1_ST.zw).rgb;
-    albedo += weights.b * ZORVA_SAMPLE_2D(_Splat2, uv * _Splat2_ST.xy + _Splat2_ST.zw).rgb;
-    albedo += weights.a * ZORVA_SAMPLE_2D(_Splat3, uv * _Splat3_ST.xy + _Splat3_ST.zw).rgb;
-    highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPosition * _WorldSpaceLightPos0.w;
-    highp float diffuse = max(0.0, dot(normalize(worldNormal), normalize(toLight)));
-    ZORVA_FRAG_COLOR = vec4(albedo * _LightColor0.rgb * diffuse, 1.0);
+    highp vec3 albedo;
+    highp float alpha;
+    highp float smoothness;
+    highp float metallic;
+    highp float coverage;
+};
+highp vec3 TerrainLightDirection()
+{
+    return normalize(_WorldSpaceLightPos0.xyz - worldPosition * _WorldSpaceLightPos0.w);
+}
+highp vec3 TerrainViewDirection()
+{
+    return normalize(_WorldSpaceCameraPos - worldPosition);
 }
 #endif
