@@ -1,5 +1,7 @@
 #include "Modules/Terrain/Public/SplatDatabase.h"
 
+#include "Modules/Terrain/Public/ChangedPropertyWriter.h"
+
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
@@ -390,8 +392,9 @@ Texture2D* SplatDatabase::GetAlphamapTexture(int index) const
     return index == 0 ? GetRedTexture() : GetBlackTexture();
 }
 
-void SplatDatabase::SetSplatMaterialProperties(Material& material, int first, int count) const
+void SplatDatabase::SetSplatMaterialProperties(Material& target, int first, int count) const
 {
+    ChangedPropertyWriter material(target);
     const SplatMaterialProperties* ids = GetSplatMaterialProperties();
     if (ids == nullptr || first < 0 || count <= 0 || size_t(count) > ids->splats.size())
         return;
@@ -407,10 +410,7 @@ void SplatDatabase::SetSplatMaterialProperties(Material& material, int first, in
         if (k >= 1)
         {
             const core::string keyword = Format("_TERRAIN_%d_LAYERS", 4 * (k + 1));
-            if (controlsNeeded == k + 1)
-                material.EnableKeyword(keyword.c_str());
-            else
-                material.DisableKeyword(keyword.c_str());
+            material.SetKeyword(keyword.c_str(), controlsNeeded == k + 1);
         }
     }
     bool normalMaps = false, maskMaps = false;
@@ -468,12 +468,6 @@ void SplatDatabase::SetSplatMaterialProperties(Material& material, int first, in
                               ? 1.0f
                               : (layer != nullptr ? layer->m_Smoothness : 0.0f));
     }
-    if (normalMaps)
-        material.EnableKeyword("_NORMALMAP");
-    else
-        material.DisableKeyword("_NORMALMAP");
-    if (maskMaps)
-        material.EnableKeyword("_MASKMAP");
-    else
-        material.DisableKeyword("_MASKMAP");
+    material.SetKeyword("_NORMALMAP", normalMaps);
+    material.SetKeyword("_MASKMAP", maskMaps);
 }

@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 
+#include "Modules/Terrain/Public/ChangedPropertyWriter.h"
 #include "Modules/Terrain/Public/SplatDatabase.h"
 #include "Modules/Terrain/Public/SplatMaterials.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -231,10 +232,11 @@ void TerrainMaterialSet::ApplyLegacySpecular(ColorRGBA32 colour, float shininess
     auto apply = [&](Material* material, uint32_t specFlag, uint32_t shininessFlag) {
         if (material == nullptr)
             return;
+        ChangedPropertyWriter writer(*material);
         if ((m_PropertyFlags & specFlag) != 0)
-            material->SetColor(SpecColorID(), specular);
+            writer.SetColor(SpecColorID(), specular);
         if ((m_PropertyFlags & shininessFlag) != 0)
-            material->SetFloat(ShininessID(), shininess);
+            writer.SetFloat(ShininessID(), shininess);
     };
     for (const PPtr<Material>& material : m_PassMaterials)
         apply(material, kPassSpecColor, kPassShininess);
@@ -271,7 +273,7 @@ void TerrainMaterialSet::UpdateBasemapMaterial(TerrainData* data, Material* temp
         if (description.propertyID == MainTexID() && (m_PropertyFlags & kPassMainTex) != 0)
             for (const PPtr<Material>& pass : m_PassMaterials)
                 if (Material* material = pass)
-                    material->SetTexture(MainTexID(), texture);
+                    ChangedPropertyWriter(*material).SetTexture(MainTexID(), texture);
     }
 }
 
@@ -314,9 +316,10 @@ void TerrainMaterialSet::UpdateInstancing(TerrainData* data, bool drawInstanced,
     auto apply = [&](Material* material) {
         if (material == nullptr)
             return;
-        material->SetEnableInstancing(m_Instanced);
-        material->SetTexture(s_Heightmap, heightmap);
-        material->SetTexture(s_Normalmap, normalmap);
+        ChangedPropertyWriter writer(*material);
+        writer.SetEnableInstancing(m_Instanced);
+        writer.SetTexture(s_Heightmap, heightmap);
+        writer.SetTexture(s_Normalmap, normalmap);
     };
     for (const PPtr<Material>& material : m_PassMaterials)
         apply(material);

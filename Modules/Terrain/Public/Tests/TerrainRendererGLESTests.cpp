@@ -1043,4 +1043,40 @@ TEST_F(TerrainShadersGLESTest, APassShaderThatTakesTheBaseMapGetsItAndTheKeptBas
     m_Set->UnregisterBasemapUser(data);
     EXPECT_TRUE(splats.GetBasemapEntries().empty());
 }
+
+TEST_F(TerrainShadersGLESTest, AnUpdateThatChangesNothingLeavesEveryPassSharedAndAChangedLayerRewritesOnlyItsPass)
+{
+    TerrainData* data = m_Sample.data;
+    AddLayers(5);
+    Shader* specular = m_Mapper->FindShader("Nature/Terrain/Specular");
+    m_Set->Update(data, specular, nullptr, true);
+    ASSERT_EQ(2, m_Set->GetPassCount());
+    // Render nodes hold the passes' data through a frame: any write would copy it.
+    std::vector<Material*> materials = {m_Set->GetPassMaterial(0), m_Set->GetPassMaterial(1),
+                                        m_Set->GetBasemapMaterial()};
+    std::vector<SharedMaterialData*> held;
+    for (Material* material : materials)
+        held.push_back(material->AcquireSharedMaterialData());
+    auto current = [&](size_t i) {
+        SharedMaterialData* shared = materials[i]->AcquireSharedMaterialData();
+        shared->Release();
+        return shared;
+    };
+    m_Set->Update(data, specular, nullptr, true);
+    for (size_t i = 0; i < materials.size(); ++i)
+        EXPECT_EQ(held[i], current(i)) << "material " << i;
+
+    // The sixth layer (the second pass's second) gets another tiling.
+    TerrainLayer* layer = static_cast<TerrainLayer*>(m_Layers[3]);
+    layer->m_TileSize = Vector2f(32.0f, 64.0f);
+    m_Set->Update(data, specular, nullptr, true);
+    EXPECT_EQ(held[0], current(0));
+    EXPECT_NE(held[1], current(1));
+    EXPECT_EQ(held[2], current(2));
+    const Vector4f tiling = materials[1]->GetTextureScaleAndOffset(GetSplatMaterialProperties()->splats[1]);
+    EXPECT_FLOAT_EQ(128.0f / 32.0f, tiling.x);
+    EXPECT_FLOAT_EQ(128.0f / 64.0f, tiling.y);
+    for (SharedMaterialData* shared : held)
+        shared->Release();
+}
 } // namespace
