@@ -302,6 +302,28 @@ int32_t PhysicsModule::GetColliderMaterial(Object* object)
     return collider != nullptr ? int32_t(collider->GetMaterial().GetInstanceID()) : 0;
 }
 
+physx::PxHeightField* PhysicsModule::CreateHeightField(const PhysicsHeightFieldDesc& desc)
+{
+    physx::PxPhysics* kit = GetPhysicsKit();
+    if (kit == nullptr)
+        return nullptr;
+    static_assert(sizeof(PhysicsHeightFieldSample) == sizeof(physx::PxHeightFieldSample), "one sample layout");
+    physx::PxHeightFieldDesc cooked;
+    cooked.nbRows = desc.rows;
+    cooked.nbColumns = desc.columns;
+    cooked.samples.data = desc.samples;
+    cooked.samples.stride = desc.sampleStride;
+    cooked.convexEdgeThreshold = desc.convexEdgeThreshold;
+    cooked.flags = desc.flags;
+    return kit->createHeightField(cooked);
+}
+
+void PhysicsModule::ReleaseHeightField(physx::PxHeightField* field)
+{
+    if (field != nullptr)
+        field->release();
+}
+
 void PhysicsModule::SyncTransforms()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())

@@ -27,6 +27,8 @@ public:
     bool IsDefaultPhysicsScene(int32_t handle) override;
     int32_t GetDefaultPhysicsScene() override;
     int32_t GetPhysicsSceneOf(const GameObject& gameObject) override;
+    physx::PxHeightField* CreateHeightField(const PhysicsHeightFieldDesc& desc) override;
+    void ReleaseHeightField(physx::PxHeightField* field) override;
 };
 
 // Made and published with the module's start, unpublished and freed with its stop.

@@ -123,7 +123,124 @@ bool RayCapsule(const PxVec3& origin, const PxVec3& dir, PxReal radius, PxReal h
     normal = length > 0 ? out * (1.0f / length) : PxVec3(0, 1, 0);
     return true;
 }
+// A ray against one triangle, both faces (Moller and Trumbore); the normal faces the ray.
+bool RayTriangle(const PxVec3& origin, const PxVec3& dir, const PxVec3& a, const PxVec3& b, const PxVec3& c,
+                 PxReal& t, PxVec3& normal)
+{
+    const PxVec3 e1 = b - a, e2 = c - a;
+    const PxVec3 p = dir.cross(e2);
+    const PxReal det = e1.dot(p);
+    if (std::fabs(det) < 1e-12f)
+        return false;
+    const PxReal inverse = 1.0f / det;
+    const PxVec3 s = origin - a;
+    const PxReal u = s.dot(p) * inverse;
+    if (u < 0 || u > 1)
+        return false;
+    const PxVec3 q = s.cross(e1);
+    const PxReal v = dir.dot(q) * inverse;
+    if (v < 0 || u + v > 1)
+        return false;
+    t = e2.dot(q) * inverse;
+    if (t < 0)
+        return false;
+    normal = e1.cross(e2);
+    if (normal.dot(dir) > 0)
+        normal = -normal;
+    normal = normal * (1.0f / normal.magnitude());
+    return true;
+}
+
+// A ray against the field's triangles, cell by cell along its path over the grid, within the field's box.
+bool RayHeightField(const PxVec3& origin, const PxVec3& dir, const PxHeightFieldGeometry& geometry, PxReal maxDist,
+                    PxReal& t, PxVec3& normal)
+{
+    const PxHeightField* field = geometry.heightField;
+    if (!geometry.isValid() || !field)
+        return false;
+    const PxU32 rows = field->getNbRows(), columns = field->getNbColumns();
+    const PxReal rs = geometry.rowScale, cs = geometry.columnScale, hs = geometry.heightScale;
+    const PxReal low[3] = {0, field->getMinHeight() * hs, 0};
+    const PxReal high[3] = {(rows - 1) * rs, field->getMaxHeight() * hs, (columns - 1) * cs};
+    const PxReal o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+    PxReal enter = 0, exit = maxDist;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (d[axis] == 0)
+        {
+            if (o[axis] < low[axis] || o[axis] > high[axis])
+                return false;
+            continue;
+        }
+        PxReal a = (low[axis] - o[axis]) / d[axis], b = (high[axis] - o[axis]) / d[axis];
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        exit = std::min(exit, b);
+    }
+    if (enter > exit)
+        return false;
+    auto vertex = [&](PxU32 row, PxU32 column) {
+        return PxVec3(row * rs, field->getSampleHeight(row, column) * hs, column * cs);
+    };
+    auto clampCell = [](PxReal value, PxU32 count) {
+        return PxI32(std::min<PxReal>(std::max<PxReal>(std::floor(value), 0), PxReal(count - 2)));
+    };
+    const PxVec3 start = origin + dir * enter;
+    PxI32 row = clampCell(start.x / rs, rows), column = clampCell(start.z / cs, columns);
+    const PxI32 stepRow = dir.x > 0 ? 1 : -1, stepColumn = dir.z > 0 ? 1 : -1;
+    const PxReal deltaRow = dir.x != 0 ? rs / std::fabs(dir.x) : FLT_MAX;
+    const PxReal deltaColumn = dir.z != 0 ? cs / std::fabs(dir.z) : FLT_MAX;
+    PxReal nextRow = dir.x != 0 ? enter + ((row + (dir.x > 0 ? 1 : 0)) * rs - start.x) / dir.x : FLT_MAX;
+    PxReal nextColumn = dir.z != 0 ? enter + ((column + (dir.z > 0 ? 1 : 0)) * cs - start.z) / dir.z : FLT_MAX;
+    while (row >= 0 && column >= 0 && row <= PxI32(rows) - 2 && column <= PxI32(columns) - 2)
+    {
+        const PxU32 r = PxU32(row), c = PxU32(column);
+        const PxVec3 v00 = vertex(r, c), v01 = vertex(r, c + 1), v10 = vertex(r + 1, c), v11 = vertex(r + 1, c + 1);
+        PxVec3 triangles[2][3];
+        if (field->isCellSplitAlongMainDiagonal(r, c))
+        {
+            triangles[0][0] = v00, triangles[0][1] = v01, triangles[0][2] = v11;
+            triangles[1][0] = v00, triangles[1][1] = v11, triangles[1][2] = v10;
+        }
+        else
+        {
+            triangles[0][0] = v00, triangles[0][1] = v01, triangles[0][2] = v10;
+            triangles[1][0] = v10, triangles[1][1] = v01, triangles[1][2] = v11;
+        }
+        bool hit = false;
+        for (const PxVec3* triangle : triangles)
+        {
+            PxReal at;
+            PxVec3 n;
+            if (RayTriangle(origin, dir, triangle[0], triangle[1], triangle[2], at, n) && at <= maxDist &&
+                (!hit || at < t))
+            {
+                hit = true;
+                t = at;
+                normal = n;
+            }
+        }
+        if (hit)
+            return true;
+        const PxReal leave = std::min(nextRow, nextColumn);
+        if (leave > exit)
+            return false;
+        if (nextRow < nextColumn)
+        {
+            row += stepRow;
+            nextRow += deltaRow;
+        }
+        else
+        {
+            column += stepColumn;
+            nextColumn += deltaColumn;
+        }
+    }
+    return false;
+}
 } // namespace
+
 
 PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry,
                                const PxTransform& pose, PxReal maxDist, PxHitFlags hitFlags, PxU32 maxHits,
@@ -160,6 +277,10 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, cons
         hit = capsule.isValid() && RayCapsule(localOrigin, localDir, capsule.radius, capsule.halfHeight, t, localNormal);
         break;
     }
+    case PxGeometryType::eHEIGHTFIELD:
+        hit = RayHeightField(localOrigin, localDir, static_cast<const PxHeightFieldGeometry&>(geometry), maxDist, t,
+                             localNormal);
+        break;
     default:
         return 0;
     }
@@ -200,6 +321,23 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
         extent = PxVec3(std::fabs(ax.x) * h + r, std::fabs(ax.y) * h + r, std::fabs(ax.z) * h + r);
         break;
     }
+    case PxGeometryType::eHEIGHTFIELD: {
+        // The field's box starts at the pose's origin: its centre moves with the pose's rotation.
+        const PxHeightFieldGeometry& field = static_cast<const PxHeightFieldGeometry&>(geometry);
+        const PxHeightField* data = field.heightField;
+        if (!data)
+            break;
+        const PxVec3 low(0, data->getMinHeight() * field.heightScale, 0);
+        const PxVec3 high((data->getNbRows() - 1) * field.rowScale, data->getMaxHeight() * field.heightScale,
+                          (data->getNbColumns() - 1) * field.columnScale);
+        const PxVec3 h = (high - low) * 0.5f;
+        const PxVec3 centre = pose.transform((low + high) * 0.5f);
+        extent = PxVec3(std::fabs(ax.x) * h.x + std::fabs(ay.x) * h.y + std::fabs(az.x) * h.z,
+                        std::fabs(ax.y) * h.x + std::fabs(ay.y) * h.y + std::fabs(az.y) * h.z,
+                        std::fabs(ax.z) * h.x + std::fabs(ay.z) * h.y + std::fabs(az.z) * h.z) *
+                 inflation;
+        return PxBounds3{centre - extent, centre + extent};
+    }
     default:
         break;
     }
@@ -215,6 +353,8 @@ const PxGeometry& PxGeometryHolder::any() const
         return mBox;
     case PxGeometryType::eCAPSULE:
         return mCapsule;
+    case PxGeometryType::eHEIGHTFIELD:
+        return mHeightField;
     default:
         return mSphere;
     }
@@ -233,6 +373,9 @@ void PxGeometryHolder::storeAny(const PxGeometry& geometry)
         break;
     case PxGeometryType::eCAPSULE:
         mCapsule = static_cast<const PxCapsuleGeometry&>(geometry);
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        mHeightField = static_cast<const PxHeightFieldGeometry&>(geometry);
         break;
     default:
         mType = PxGeometryType::eINVALID;

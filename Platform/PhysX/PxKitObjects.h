@@ -66,6 +66,39 @@ private:
     PxCombineMode::Enum m_RestitutionMode = PxCombineMode::eAVERAGE;
 };
 
+// A cooked height field: the samples as given, and the heights alone in the order Bullet reads them without a
+// copy (x fastest). Shapes hold a reference, so a field released while shapes use it lives until they go.
+class HeightField final : public PxHeightField
+{
+public:
+    explicit HeightField(const PxHeightFieldDesc& desc);
+    void release() override { Unreference(); }
+    PxU32 getNbRows() const override { return m_Rows; }
+    PxU32 getNbColumns() const override { return m_Columns; }
+    PxI16 getSampleHeight(PxU32 row, PxU32 column) const override;
+    bool isCellSplitAlongMainDiagonal(PxU32 row, PxU32 column) const override;
+    PxI16 getMinHeight() const override { return m_MinHeight; }
+    PxI16 getMaxHeight() const override { return m_MaxHeight; }
+
+    void Reference() { ++m_References; }
+    void Unreference();
+    const short* Heights() const { return &m_Heights[0]; }
+    // Bullet splits every cell the same way: along the main diagonal when the first sample asks for it.
+    bool MainDiagonals() const { return m_MainDiagonals; }
+
+private:
+    PxU32 m_Rows = 0, m_Columns = 0;
+    btAlignedObjectArray<PxHeightFieldSample> m_Samples;
+    btAlignedObjectArray<short> m_Heights;
+    PxI16 m_MinHeight = 0, m_MaxHeight = 0;
+    bool m_MainDiagonals = false;
+    int m_References = 1;
+};
+
+// Bullet's height field shape for a geometry, and where its centre lies from the first sample: Bullet centres
+// the field on its bounds. Null when the geometry is not valid.
+btCollisionShape* MakeHeightFieldShape(const PxHeightFieldGeometry& geometry, btTransform& centre);
+
 // An exclusive shape: its Bullet shape is a child of its actor's compound, or the shape of a collision object
 // of its own while it is a trigger (Bullet's no-response flag is a whole object's).
 class Shape final : public PxShape
@@ -79,6 +112,7 @@ public:
     bool getBoxGeometry(PxBoxGeometry& geometry) const override;
     bool getSphereGeometry(PxSphereGeometry& geometry) const override;
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const override;
+    bool getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const override;
     PxGeometryHolder getGeometry() const override;
     void setLocalPose(const PxTransform& pose) override;
     PxTransform getLocalPose() const override { return m_LocalPose; }
@@ -104,6 +138,8 @@ public:
     ActorCore& Actor() const { return m_Actor; }
     PxU32 Serial() const { return m_Serial; }
     btCollisionShape* Bullet() const { return m_Bullet; }
+    // From the local pose to the Bullet shape's own origin (a height field's centre; identity otherwise).
+    const btTransform& GeometryOffset() const { return m_GeometryOffset; }
     btCollisionObject* TriggerObject() const { return m_TriggerObject; }
     const Material* KitMaterial() const { return m_Material; }
     void SetTriggerObject(btCollisionObject* object) { m_TriggerObject = object; }
@@ -117,6 +153,8 @@ private:
     btCollisionObject* m_TriggerObject = nullptr;
     PxGeometryType::Enum m_Type = PxGeometryType::eINVALID;
     PxVec3 m_Size; // half extents; (radius, half height, 0); (radius, 0, 0)
+    PxHeightFieldGeometry m_HeightField; // its field referenced while the shape is a height field
+    btTransform m_GeometryOffset = btTransform::getIdentity();
     PxTransform m_LocalPose;
     PxFilterData m_SimulationFilter, m_QueryFilter;
     PxShapeFlags m_Flags;

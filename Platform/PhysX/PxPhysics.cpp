@@ -64,6 +64,16 @@ public:
             buffer[written++] = m_Materials[int(i)];
         return written;
     }
+    PxHeightField* createHeightField(const PxHeightFieldDesc& desc) override
+    {
+        if (!desc.isValid())
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                        "PxPhysics::createHeightField: desc.isValid() is false!");
+            return nullptr;
+        }
+        return New<HeightField>(desc);
+    }
     bool usesUnifiedHeightFields() const override { return m_UnifiedHeightFields; }
     void setUnifiedHeightFields(bool unified) override { m_UnifiedHeightFields = unified; }
     void Forget(Material* material) { m_Materials.remove(material); }
@@ -100,14 +110,26 @@ Shape::~Shape()
 {
     if (m_Bullet)
         Delete(m_Bullet);
+    if (m_HeightField.heightField)
+        static_cast<HeightField*>(m_HeightField.heightField)->Unreference();
 }
 
 bool Shape::MakeGeometry(const PxGeometry& geometry)
 {
     btCollisionShape* made = nullptr;
     PxVec3 size;
+    btTransform offset = btTransform::getIdentity();
+    PxHeightFieldGeometry field;
     switch (geometry.getType())
     {
+    case PxGeometryType::eHEIGHTFIELD: {
+        field = static_cast<const PxHeightFieldGeometry&>(geometry);
+        made = MakeHeightFieldShape(field, offset);
+        if (!made)
+            return false;
+        static_cast<HeightField*>(field.heightField)->Reference();
+        break;
+    }
     case PxGeometryType::eBOX: {
         const PxBoxGeometry& box = static_cast<const PxBoxGeometry&>(geometry);
         if (!box.isValid())
@@ -139,9 +161,12 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
         return false;
     made->setUserPointer(this);
     btCollisionShape* old = m_Bullet;
+    PxHeightField* oldField = m_HeightField.heightField;
     m_Bullet = made;
     m_Type = geometry.getType();
     m_Size = size;
+    m_HeightField = field;
+    m_GeometryOffset = offset;
     if (old)
     {
         if (m_TriggerObject)
@@ -149,6 +174,9 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
         m_Actor.RebuildCompound();
         Delete(old);
     }
+    // After the compound lets go of the old shape, which reads the old field's heights.
+    if (oldField)
+        static_cast<HeightField*>(oldField)->Unreference();
     return true;
 }
 
@@ -186,6 +214,14 @@ bool Shape::getCapsuleGeometry(PxCapsuleGeometry& geometry) const
     return true;
 }
 
+bool Shape::getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const
+{
+    if (m_Type != PxGeometryType::eHEIGHTFIELD)
+        return false;
+    geometry = m_HeightField;
+    return true;
+}
+
 PxGeometryHolder Shape::getGeometry() const
 {
     PxGeometryHolder holder;
@@ -199,6 +235,9 @@ PxGeometryHolder Shape::getGeometry() const
         break;
     case PxGeometryType::eCAPSULE:
         holder.storeAny(PxCapsuleGeometry(m_Size.x, m_Size.y));
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        holder.storeAny(m_HeightField);
         break;
     default:
         break;
@@ -349,7 +388,8 @@ void ActorCore::RebuildCompound()
     const btTransform toMass = MassFrame().inverse();
     for (int i = 0; i < shapes.size(); ++i)
         if (shapes[i]->attached && !shapes[i]->IsTrigger())
-            compound.addChildShape(toMass * ToBt(shapes[i]->getLocalPose()), shapes[i]->Bullet());
+            compound.addChildShape(toMass * ToBt(shapes[i]->getLocalPose()) * shapes[i]->GeometryOffset(),
+                                   shapes[i]->Bullet());
     compound.recalculateLocalAabb();
     if (inWorld)
         AddToWorld();

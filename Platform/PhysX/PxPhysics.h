@@ -189,6 +189,85 @@ public:
     PxReal halfHeight = 0;
 };
 
+// Kit objects that stand on their own (cooked height fields): freed by release.
+class PxBase
+{
+public:
+    virtual void release() = 0;
+
+protected:
+    virtual ~PxBase() {}
+};
+
+struct PxHeightFieldFormat
+{
+    enum Enum
+    {
+        // A signed 16-bit height and two material bytes per sample; the first byte's top bit turns the cell's
+        // triangles about its other diagonal.
+        eS16_TM = 1
+    };
+};
+
+struct PxHeightFieldSample
+{
+    PxI16 height;
+    PxU8 materialIndex0;
+    PxU8 materialIndex1;
+};
+
+struct PxStridedData
+{
+    const void* data = nullptr;
+    PxU32 stride = 0;
+};
+
+// Rows run along x and columns along z; sample (row, column) is at row * columns + column.
+class PxHeightFieldDesc
+{
+public:
+    PxU32 nbRows = 0;
+    PxU32 nbColumns = 0;
+    PxHeightFieldFormat::Enum format = PxHeightFieldFormat::eS16_TM;
+    PxStridedData samples;
+    PxReal convexEdgeThreshold = 0;
+    PxU32 flags = 0;
+    bool isValid() const;
+};
+
+class PxHeightField : public PxBase
+{
+public:
+    virtual PxU32 getNbRows() const = 0;
+    virtual PxU32 getNbColumns() const = 0;
+    // The stored height of a sample, unscaled.
+    virtual PxI16 getSampleHeight(PxU32 row, PxU32 column) const = 0;
+    // Whether the cell from (row, column) to (row + 1, column + 1) is split along that diagonal, else along
+    // the other one.
+    virtual bool isCellSplitAlongMainDiagonal(PxU32 row, PxU32 column) const = 0;
+    virtual PxI16 getMinHeight() const = 0;
+    virtual PxI16 getMaxHeight() const = 0;
+};
+
+// A height field placed with its first sample at the shape's origin: x = row x rowScale, y = height x
+// heightScale, z = column x columnScale.
+class PxHeightFieldGeometry : public PxGeometry
+{
+public:
+    PxHeightFieldGeometry() : PxGeometry(PxGeometryType::eHEIGHTFIELD) {}
+    PxHeightFieldGeometry(PxHeightField* field, PxU32 flags, PxReal heightScale_, PxReal rowScale_, PxReal columnScale_)
+        : PxGeometry(PxGeometryType::eHEIGHTFIELD), heightField(field), heightScale(heightScale_),
+          rowScale(rowScale_), columnScale(columnScale_), heightFieldFlags(flags)
+    {
+    }
+    bool isValid() const;
+    PxHeightField* heightField = nullptr;
+    PxReal heightScale = 1;
+    PxReal rowScale = 1;
+    PxReal columnScale = 1;
+    PxU32 heightFieldFlags = 0;
+};
+
 // One geometry of any of the shape kinds, as a shape hands it out.
 class PxGeometryHolder
 {
@@ -200,6 +279,7 @@ public:
     PxBoxGeometry& box() { return mBox; }
     PxSphereGeometry& sphere() { return mSphere; }
     PxCapsuleGeometry& capsule() { return mCapsule; }
+    PxHeightFieldGeometry& heightField() { return mHeightField; }
     void storeAny(const PxGeometry& geometry);
 
 private:
@@ -207,6 +287,7 @@ private:
     PxBoxGeometry mBox;
     PxSphereGeometry mSphere;
     PxCapsuleGeometry mCapsule;
+    PxHeightFieldGeometry mHeightField;
 };
 
 // The kit's materials: friction and restitution with the modes that combine two materials at a contact.
@@ -251,6 +332,7 @@ public:
     virtual bool getBoxGeometry(PxBoxGeometry& geometry) const = 0;
     virtual bool getSphereGeometry(PxSphereGeometry& geometry) const = 0;
     virtual bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const = 0;
+    virtual bool getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const = 0;
     virtual PxGeometryHolder getGeometry() const = 0;
     virtual void setLocalPose(const PxTransform& pose) = 0;
     virtual PxTransform getLocalPose() const = 0;
@@ -799,6 +881,8 @@ public:
     virtual PxRigidStatic* createRigidStatic(const PxTransform& pose) = 0;
     virtual PxRigidDynamic* createRigidDynamic(const PxTransform& pose) = 0;
     virtual PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) = 0;
+    // Copies the samples; null when the description is not valid.
+    virtual PxHeightField* createHeightField(const PxHeightFieldDesc& desc) = 0;
     virtual PxU32 getNbMaterials() const = 0;
     // In creation order.
     virtual PxU32 getMaterials(PxMaterial** buffer, PxU32 size, PxU32 start = 0) const = 0;

@@ -439,3 +439,105 @@ TEST(KitSceneTest, AnOffCentreBodySpinsAboutItsCentreOfMassAlongItsPrincipalAxes
     body->addTorque(PxVec3(2, 0, 0), PxForceMode::eIMPULSE);
     EXPECT_NEAR(0.2f, body->getAngularVelocity().x, 1e-4f);
 }
+
+namespace
+{
+// A field of rows x columns samples from a height function (row, column) -> stored height, all cells split
+// along the main diagonal or none.
+PxHeightField* MakeField(PxPhysics& physics, PxU32 rows, PxU32 columns, PxI16 (*height)(PxU32, PxU32),
+                         bool mainDiagonal)
+{
+    std::vector<PxHeightFieldSample> samples(rows * columns);
+    for (PxU32 r = 0; r < rows; ++r)
+        for (PxU32 c = 0; c < columns; ++c)
+            samples[r * columns + c] = PxHeightFieldSample{height(r, c), PxU8(mainDiagonal ? 0x80 : 0), 0};
+    PxHeightFieldDesc desc;
+    desc.nbRows = rows;
+    desc.nbColumns = columns;
+    desc.samples.data = samples.data();
+    desc.samples.stride = sizeof(PxHeightFieldSample);
+    return physics.createHeightField(desc);
+}
+
+// A slope rising along x: 100 per row, and one raised corner sample in the cell at row 2, column 3.
+PxI16 SlopeWithCorner(PxU32 row, PxU32 column)
+{
+    return PxI16(100 * row + (row == 3 && column == 4 ? 1000 : 0));
+}
+} // namespace
+
+TEST(KitSceneTest, AHeightFieldStandsWhereItsSamplesAreForBodiesRaysAndSingleShapeQueries)
+{
+    for (bool mainDiagonal : {true, false})
+    {
+        KitScene kit;
+        PxHeightField* field = kit.physics->createHeightField(PxHeightFieldDesc());
+        EXPECT_EQ(nullptr, field) << "an empty description is refused";
+        field = MakeField(*kit.physics, 9, 7, SlopeWithCorner, mainDiagonal);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(0, field->getMinHeight());
+        EXPECT_EQ(1300, field->getMaxHeight());
+        // Rows 0.5 apart along x, columns 2 apart along z, a stored unit 0.01 high, placed at (10, 1, -4).
+        const PxHeightFieldGeometry geometry(field, 0, 0.01f, 0.5f, 2.0f);
+        PxRigidStatic* ground = kit.physics->createRigidStatic(PxTransform(PxVec3(10, 1, -4)));
+        PxShape* shape = ground->createShape(geometry, *kit.material);
+        ASSERT_NE(nullptr, shape);
+        kit.scene->addActor(*ground);
+        kit.actors.push_back(ground);
+        // The shape holds the field: releasing it now frees nothing the shape reads.
+        field->release();
+        PxHeightFieldGeometry back;
+        ASSERT_TRUE(shape->getHeightFieldGeometry(back));
+        EXPECT_EQ(2.0f, back.columnScale);
+
+        // Down onto the slope at row 5 (x 12.5): height 5, and the normal leans back along -x.
+        const PxVec3 above(12.5f, 20, 1);
+        PxRaycastBuffer hit;
+        ASSERT_TRUE(kit.scene->raycast(above, PxVec3(0, -1, 0), 100, hit));
+        EXPECT_NEAR(1 + 5.0f, hit.block.position.y, 1e-3f);
+        EXPECT_NEAR(-2.0f / std::sqrt(5.0f), hit.block.normal.x, 1e-3f);
+        PxRaycastHit single;
+        ASSERT_EQ(1u, PxGeometryQuery::raycast(above, PxVec3(0, -1, 0), geometry, ground->getGlobalPose(), 100,
+                                               PxHitFlags(PxHitFlag::eDEFAULT), 1, &single));
+        EXPECT_NEAR(hit.block.position.y, single.position.y, 1e-3f);
+
+        // The middle of the cell whose far corner is raised: on the main diagonal it lies halfway up to the
+        // corner, on the other diagonal it does not see it. Bullet and the single-shape query agree.
+        const PxVec3 cell(10 + 1.25f, 20, -4 + 7);
+        const PxReal expected = 1 + 0.01f * (mainDiagonal ? (200 + 1300) / 2.0f : (300 + 200) / 2.0f);
+        ASSERT_TRUE(kit.scene->raycast(cell, PxVec3(0, -1, 0), 100, hit));
+        EXPECT_NEAR(expected, hit.block.position.y, 1e-3f) << mainDiagonal;
+        ASSERT_EQ(1u, PxGeometryQuery::raycast(cell, PxVec3(0, -1, 0), geometry, ground->getGlobalPose(), 100,
+                                               PxHitFlags(PxHitFlag::eDEFAULT), 1, &single));
+        EXPECT_NEAR(expected, single.position.y, 1e-3f) << mainDiagonal;
+        // A slanted ray across several cells meets the slope where a straight walk along it does.
+        const PxVec3 from(9, 30, -3), to(14, -5, 6);
+        const PxVec3 direction = (to - from) * (1.0f / (to - from).magnitude());
+        ASSERT_TRUE(kit.scene->raycast(from, direction, 100, hit));
+        ASSERT_EQ(1u, PxGeometryQuery::raycast(from, direction, geometry, ground->getGlobalPose(), 100,
+                                               PxHitFlags(PxHitFlag::eDEFAULT), 1, &single));
+        EXPECT_NEAR(hit.block.distance, single.distance, 1e-3f);
+        // Beside the field, nothing.
+        EXPECT_EQ(0u, PxGeometryQuery::raycast(PxVec3(9, 20, 0), PxVec3(0, -1, 0), geometry, ground->getGlobalPose(),
+                                               100, PxHitFlags(PxHitFlag::eDEFAULT), 1, &single));
+        const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, ground->getGlobalPose(), 1.0f);
+        EXPECT_NEAR(10.0f, bounds.minimum.x, 1e-4f);
+        EXPECT_NEAR(1 + 13.0f, bounds.maximum.y, 1e-4f);
+        EXPECT_NEAR(-4 + 12.0f, bounds.maximum.z, 1e-4f);
+
+        // A ball dropped onto a level field 5 high rests on it.
+        PxHeightField* level = MakeField(*kit.physics, 5, 5, [](PxU32, PxU32) { return PxI16(500); }, mainDiagonal);
+        PxRigidStatic* floor = kit.physics->createRigidStatic(PxTransform(PxVec3(-20, 1, 0)));
+        floor->createShape(PxHeightFieldGeometry(level, 0, 0.01f, 1.0f, 1.0f), *kit.material);
+        level->release();
+        kit.scene->addActor(*floor);
+        kit.actors.push_back(floor);
+        PxRigidDynamic* ball = kit.physics->createRigidDynamic(PxTransform(PxVec3(-18, 8, 2)));
+        ball->createShape(PxSphereGeometry(0.25f), *kit.material);
+        kit.scene->addActor(*ball);
+        kit.actors.push_back(ball);
+        kit.Step(kit.scene, 100);
+        EXPECT_NEAR(1 + 5 + 0.25f, ball->getGlobalPose().p.y, 0.03f) << mainDiagonal;
+        EXPECT_NEAR(-18.0f, ball->getGlobalPose().p.x, 1e-3f);
+    }
+}
