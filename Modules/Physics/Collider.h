@@ -104,6 +104,9 @@ public:
     // Builds again away from a body that is going away.
     void RecreateIgnoring(PhysicsBody& body);
     bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, ColliderRaycastHit& hit);
+    // The shape's pose against its body (or another frame, as a terrain's trees take their prefabs' colliders);
+    // false (and an error) when the result is not finite.
+    bool ComputeLocalPoseToBody(Transform& bodyTransform, Matrix4x4f& out) const;
 
     // The report bits of filter word 0 for a game object's message mask.
     static uint32_t ReportFlagsForMask(uint32_t mask);
@@ -112,8 +115,6 @@ public:
 
 protected:
     void CreateShapeAndAttach(const physx::PxGeometry& geometry, PhysicsBody* ignoredBody);
-    // The shape's pose against its body; false (and an error) when the result is not finite.
-    bool ComputeLocalPoseToBody(Transform& bodyTransform, Matrix4x4f& out) const;
     // The pose rule of the primitive colliders.
     void ApplyPoseToShape(bool refreshMass);
     // Wakes a moving body when `wake` is set.

@@ -137,6 +137,9 @@ void RegisterSpriteShapeClasses();
 // The "Terrain" module (Modules/Terrain): the tree wind asset and its wind manager, terrain data and layers.
 void RegisterTerrainClasses();
 void RegisterTerrainModule();
+// The "TerrainPhysics" module (Modules/TerrainPhysics): the terrain collider and its service to the terrain side.
+void RegisterTerrainPhysicsClasses();
+void RegisterTerrainPhysicsModule();
 // The "Wind" module (Modules/Wind): wind zones and the wind manager.
 void RegisterWindClasses();
 void RegisterWindModule();
@@ -293,7 +296,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Streaming", &RegisterStreamingClasses},
     {"Substance", &RegisterSubstanceClasses},
     {"Terrain", &RegisterTerrainClasses},
-    {"TerrainPhysics", nullptr},
+    {"TerrainPhysics", &RegisterTerrainPhysicsClasses},
     {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", &RegisterTilemapClasses},
     {"Umbra", &RegisterUmbraClasses},
@@ -393,6 +396,7 @@ void RegisterModules()
     RegisterUmbraModule();
     RegisterWindModule();
     RegisterTerrainModule();
+    RegisterTerrainPhysicsModule();
     RegisterAudioModule();
 }
 

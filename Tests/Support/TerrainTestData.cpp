@@ -50,6 +50,8 @@ SampleTerrain MakeSampleTerrain()
         for (int x = 0; x < kResolution; ++x)
             heightmap.SetRawHeight(x, z, HillSample(x, z));
     heightmap.RecomputePatches(0, 0, kResolution, kResolution, false);
+    // The kit's height field was cooked from the heights before these.
+    heightmap.RebuildPhysicsHeightField();
 
     const char* const names[2] = {"Grass", "Rock"};
     for (int i = 0; i < 2; ++i)

@@ -1,0 +1,221 @@
+// The terrain collider: the sample hill as one height field where the terrain stands, not turned or scaled
+// with its transform, rebuilt with its heightmap and dropped when its data goes; the trees' static colliders
+// in a grid of shared actors; and the module service that gives a terrain object its collider.
+
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TreeDatabase.h"
+#include "Modules/TerrainPhysics/TerrainCollider.h"
+#include "Runtime/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TerrainTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace terraincollidertest
+{
+using namespace physx;
+
+class TerrainColliderTest : public physicstest::PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        Manager();
+        m_Sample = terrain_test_data::MakeSampleTerrain();
+    }
+    void TearDown() override
+    {
+        SetIsWorldPlaying(false);
+        // The heightmap lets its colliders go as the data goes; their shapes keep the kit's height field.
+        terrain_test_data::DestroySampleTerrain(m_Sample);
+        PhysicsTest::TearDown();
+    }
+    TerrainCollider& MakeTerrainCollider(const Vector3f& position)
+    {
+        GameObject& go = MakeObject("terrain");
+        go.QueryComponent<Transform>()->SetPosition(position);
+        TerrainCollider& collider = AddComponent<TerrainCollider>(go);
+        collider.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+        return collider;
+    }
+    // The first block straight down from high above (x, z).
+    bool Down(float x, float z, PxRaycastBuffer& hit)
+    {
+        return DefaultScene().GetKitScene()->raycast(PxVec3(x, 500, z), PxVec3(0, -1, 0), 1000, hit);
+    }
+
+    terrain_test_data::SampleTerrain m_Sample;
+};
+
+TEST_F(TerrainColliderTest, TheHeightFieldStandsAtTheTerrainsPositionWithTheHillsHeightsWhateverTheTransform)
+{
+    TerrainCollider& collider = MakeTerrainCollider(Vector3f(-20.0f, 2.0f, 5.0f));
+    ASSERT_NE(nullptr, collider.GetShape());
+    EXPECT_EQ(PxGeometryType::eHEIGHTFIELD, collider.GetShape()->getGeometryType());
+    EXPECT_EQ(nullptr, collider.GetAttachedRigidbody());
+    PxHeightFieldGeometry geometry;
+    ASSERT_TRUE(collider.GetShape()->getHeightFieldGeometry(geometry));
+    EXPECT_EQ(129u, geometry.heightField->getNbRows());
+    EXPECT_FLOAT_EQ(30.0f / 32766.0f, geometry.heightScale);
+    EXPECT_FLOAT_EQ(1.0f / 128.0f, collider.GetReciprocalTerrainSize().x);
+
+    // Turned and scaled, the terrain keeps its collider axis-aligned and of the heightmap's size.
+    Transform& transform = *collider.GetGameObject().QueryComponent<Transform>();
+    transform.SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.0f, 0.0f)));
+    transform.SetLocalScale(Vector3f(3.0f, 3.0f, 3.0f));
+    Manager().SyncTransforms();
+    struct Probe
+    {
+        float u, v;
+    };
+    for (const Probe& probe : {Probe{0.5f, 0.5f}, Probe{0.25f, 0.5f}, Probe{0.7f, 0.35f}, Probe{0.05f, 0.9f}})
+    {
+        PxRaycastBuffer hit;
+        const float x = -20.0f + probe.u * 128.0f, z = 5.0f + probe.v * 128.0f;
+        ASSERT_TRUE(Down(x, z, hit)) << probe.u << ", " << probe.v;
+        EXPECT_NEAR(2.0f + 30.0f * terrain_test_data::HillHeight(probe.u, probe.v), hit.block.position.y, 0.02f)
+            << probe.u << ", " << probe.v;
+        const Vector2f uv = collider.HitTextureCoordinate(Vector3f(x, hit.block.position.y, z));
+        EXPECT_NEAR(probe.u, uv.x, 1e-5f);
+        EXPECT_NEAR(probe.v, uv.y, 1e-5f);
+    }
+    PxRaycastBuffer hit;
+    EXPECT_FALSE(Down(-21.0f, 6.0f, hit)) << "beside the terrain";
+
+    // Moved, the actor follows the position only.
+    transform.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    Manager().SyncTransforms();
+    ASSERT_TRUE(Down(64.0f, 64.0f, hit));
+    EXPECT_NEAR(30.0f * 0.4f, hit.block.position.y, 0.02f);
+}
+
+TEST_F(TerrainColliderTest, TheColliderIsNoTriggerFollowsItsHeightmapAndGoesWithItsData)
+{
+    TerrainCollider& collider = MakeTerrainCollider(Vector3f(0.0f, 0.0f, 0.0f));
+    {
+        LogCapture log;
+        collider.SetIsTrigger(true);
+        EXPECT_EQ(1, log.Count("TerrainColliders can no longer act as triggers since Zorva 5.0"));
+    }
+    EXPECT_FALSE(collider.GetIsTrigger());
+    EXPECT_TRUE(collider.GetShape()->getFlags().isSet(PxShapeFlag::eSIMULATION_SHAPE));
+
+    // A new resolution makes a new height field, and the collider takes it.
+    Heightmap& heightmap = m_Sample.data->GetHeightmap();
+    EXPECT_TRUE(collider.GetHeightmapNode().IsInList());
+    heightmap.SetResolution(33);
+    ASSERT_NE(nullptr, collider.GetShape());
+    PxHeightFieldGeometry geometry;
+    ASSERT_TRUE(collider.GetShape()->getHeightFieldGeometry(geometry));
+    EXPECT_EQ(33u, geometry.heightField->getNbRows());
+
+    // Only the data's announced destruction drops the shape.
+    collider.OnTerrainChanged(kTerrainChangedWillBeDestroyed | kTerrainChangedHeightmap);
+    EXPECT_NE(nullptr, collider.GetShape());
+    collider.OnTerrainChanged(kTerrainChangedWillBeDestroyed);
+    EXPECT_EQ(nullptr, collider.GetShape());
+    EXPECT_FALSE(collider.GetHeightmapNode().IsInList());
+
+    // Without data, nothing and no message.
+    LogCapture log;
+    collider.SetTerrainData(PPtr<TerrainData>());
+    EXPECT_EQ(nullptr, collider.GetShape());
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(TerrainColliderTest, TreeCellsFormAGridOfAboutSixtyFourTreesEach)
+{
+    struct Case
+    {
+        size_t trees;
+        int n;
+    };
+    for (const Case& c : {Case{1, 1}, Case{64, 1}, Case{65, 2}, Case{100, 2}, Case{257, 3}})
+        EXPECT_EQ(c.n, TerrainCollider::TreeGridSize(c.trees)) << c.trees;
+    EXPECT_EQ(2, TerrainCollider::TreeCell(Vector3f(1.0f, 0.3f, 0.2f), 2));
+    EXPECT_EQ(3, TerrainCollider::TreeCell(Vector3f(1.0f, 0.3f, 1.0f), 2));
+    EXPECT_EQ(0, TerrainCollider::TreeCell(Vector3f(-0.5f, 0.0f, -0.5f), 2));
+}
+
+TEST_F(TerrainColliderTest, TreesGetStaticCollidersFromTheirPrefabsInPlayOnly)
+{
+    // A prefab with a box and a sphere on a child, one disabled box, and a collider kind trees cannot take.
+    GameObject& prefab = MakeObject("tree");
+    prefab.SetLayer(9);
+    BoxCollider& trunk = AddComponent<BoxCollider>(prefab);
+    trunk.SetSize(Vector3f(0.5f, 4.0f, 0.5f));
+    trunk.SetCenter(Vector3f(0.0f, 2.0f, 0.0f));
+    GameObject& crown = MakeObject("crown", &prefab);
+    crown.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    AddComponent<SphereCollider>(crown).SetRadius(1.5f);
+    GameObject& spare = MakeObject("spare", &prefab);
+    AddComponent<BoxCollider>(spare).SetEnabled(false);
+    TreeDatabase& trees = m_Sample.data->GetTreeDatabase();
+    TreePrototype prototype;
+    prototype.prefab = PPtr<GameObject>(&prefab);
+    trees.GetTreePrototypes().push_back(prototype);
+    for (int i = 0; i < 100; ++i)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f((i % 10) / 10.0f + 0.05f, 0.2f, (i / 10) / 10.0f + 0.05f);
+        tree.widthScale = 2.0f;
+        tree.heightScale = 0.5f;
+        tree.index = 0;
+        trees.GetTreeInstances().push_back(tree);
+    }
+
+    TerrainCollider& collider = MakeTerrainCollider(Vector3f(10.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(collider.GetTreeActors().empty()) << "outside play";
+
+    SetIsWorldPlaying(true);
+    collider.GetGameObject().SetLayer(3);
+    collider.Create(nullptr);
+    ASSERT_EQ(4u, collider.GetTreeActors().size());
+    for (PxRigidStatic* actor : collider.GetTreeActors())
+    {
+        ASSERT_NE(nullptr, actor);
+        EXPECT_EQ(2u * 25u, actor->getNbShapes()) << "25 trees of two colliders a cell";
+    }
+    // The first tree, at (0.05, 0.2, 0.05) of the 128 x 30 x 128 terrain: its trunk's centre rises by the
+    // height scale, its crown's sphere by width.
+    PxShape* shapes[2] = {nullptr, nullptr};
+    collider.GetTreeActors()[0]->getShapes(shapes, 2, 0);
+    const PxTransform pose = shapes[0]->getLocalPose();
+    EXPECT_NEAR(0.05f * 128.0f, pose.p.x, 1e-4f);
+    EXPECT_NEAR(0.2f * 30.0f + 2.0f * 0.5f, pose.p.y, 1e-4f);
+    PxBoxGeometry box;
+    ASSERT_TRUE(shapes[0]->getBoxGeometry(box));
+    EXPECT_NEAR(0.25f * 2.0f, box.halfExtents.x, 1e-5f);
+    EXPECT_NEAR(2.0f * 0.5f, box.halfExtents.y, 1e-5f);
+    PxSphereGeometry sphere;
+    ASSERT_TRUE(shapes[1]->getSphereGeometry(sphere));
+    EXPECT_NEAR(1.5f * 2.0f, sphere.radius, 1e-5f);
+    EXPECT_NEAR(0.2f * 30.0f + 5.0f * 0.5f, shapes[1]->getLocalPose().p.y, 1e-4f);
+    // The terrain's own layer, with the terrain's filter words otherwise.
+    EXPECT_EQ(3u, shapes[0]->getSimulationFilterData().word0 & 0xFFu);
+    EXPECT_EQ(collider.GetShape()->getSimulationFilterData().word1, shapes[0]->getSimulationFilterData().word1);
+
+    collider.SetEnabled(false);
+    EXPECT_TRUE(collider.GetTreeActors().empty());
+}
+
+TEST_F(TerrainColliderTest, TheModuleServiceGivesATerrainObjectItsCollider)
+{
+    ITerrainPhysics* service = GetITerrainPhysics();
+    ASSERT_NE(nullptr, service);
+    GameObject& go = MakeObject("terrain");
+    service->AddTerrainCollider(go, m_Sample.data);
+    TerrainCollider* collider = go.QueryComponent<TerrainCollider>();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_EQ(m_Sample.data, static_cast<TerrainData*>(collider->GetTerrainData()));
+    EXPECT_NE(nullptr, collider->GetShape());
+}
+} // namespace terraincollidertest
