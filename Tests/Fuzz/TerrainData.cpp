@@ -34,7 +34,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/TerrainTestData.h"
+#include "Tools/DataWriters/SampleTerrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,12 +144,12 @@ void WriteSeeds(const std::string& folder)
 {
     TerrainData* hill = TerrainData::CreateFromCode();
     Heightmap& heightmap = hill->GetHeightmap();
-    heightmap.SetResolution(terrain_test_data::kResolution);
-    heightmap.SetScale(terrain_test_data::kScale);
-    for (int z = 0; z < terrain_test_data::kResolution; ++z)
-        for (int x = 0; x < terrain_test_data::kResolution; ++x)
-            heightmap.SetRawHeight(x, z, terrain_test_data::HillSample(x, z));
-    heightmap.RecomputePatches(0, 0, terrain_test_data::kResolution, terrain_test_data::kResolution, false);
+    heightmap.SetResolution(sample_terrain::kResolution);
+    heightmap.SetScale(sample_terrain::kScale);
+    for (int z = 0; z < sample_terrain::kResolution; ++z)
+        for (int x = 0; x < sample_terrain::kResolution; ++x)
+            heightmap.SetRawHeight(x, z, sample_terrain::HillSample(x, z));
+    heightmap.RecomputePatches(0, 0, sample_terrain::kResolution, sample_terrain::kResolution, false);
     hill->GetTreeDatabase().GetTreePrototypes().push_back(TreePrototype());
     for (const TreeInstance& tree : {Tree(0.5f, 0.5f, 0), Tree(-1.0f, 3.0f, 0), Tree(0.2f, 0.2f, 7),
                                      Tree(0.3f, 0.9f, -2)})
@@ -160,7 +160,7 @@ void WriteSeeds(const std::string& folder)
     patch.layerIndices.push_back(0);
     patch.numberOfObjects.push_back(9);
     hill->GetDetailDatabase().GetPatches().push_back(patch);
-    hill->GetSplatDatabase().SetAlphamapResolution(terrain_test_data::kAlphamapResolution);
+    hill->GetSplatDatabase().SetAlphamapResolution(sample_terrain::kAlphamapResolution);
     // Every reader and stored version.
     const uint8_t versions[] = {0, 1, 1 | 2, 1 | 4, 1 | 2 | 128, 1 | 8, 1 | 16, 1 | 32, 1 | 64, 1 | 96, 1 | 2 | 8 | 16 | 32};
     for (uint8_t options : versions)

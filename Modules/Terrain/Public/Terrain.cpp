@@ -448,8 +448,9 @@ void Terrain::UpdateMaterials()
         const char* name = GetDefaultTerrainShaderName(m_MaterialType);
         ScriptMapper* mapper = GetScriptMapperPtr();
         shader = name != nullptr && mapper != nullptr ? mapper->FindShader(name) : nullptr;
-        if (shader == nullptr)
-            // Once for all terrains, not once per terrain.
+        // Once for all terrains, not once per terrain. Without a script mapper (a tool writing the terrain into
+        // its data) no shader is looked up at all.
+        if (shader == nullptr && mapper != nullptr)
             LogStringOnce("Missing default terrain shader.", kLogModeError);
     }
     // The neighbourhood in the material set's order: rows from -z to +z, columns from -x to +x.

@@ -124,6 +124,8 @@ void DestroyTerrainManager()
     SetITerrainManager(nullptr);
     ZORVA_DELETE(s_TerrainManager, kMemTerrain);
     s_TerrainManager = nullptr;
+    // The list outlives the memory manager as a static: its block goes back while the manager still takes it.
+    GetActiveTerrainList().clear_dealloc();
 }
 
 TerrainManager::TerrainManager() = default;

@@ -12,7 +12,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TerrainTestData.h"
+#include "Tools/DataWriters/SampleTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ protected:
     {
         PhysicsTest::SetUp();
         Manager();
-        m_Sample = terrain_test_data::MakeSampleTerrain();
+        m_Sample = sample_terrain::MakeSampleTerrain();
     }
     void TearDown() override
     {
         SetIsWorldPlaying(false);
         // The heightmap lets its colliders go as the data goes; their shapes keep the kit's height field.
-        terrain_test_data::DestroySampleTerrain(m_Sample);
+        sample_terrain::DestroySampleTerrain(m_Sample);
         PhysicsTest::TearDown();
     }
     TerrainCollider& MakeTerrainCollider(const Vector3f& position)
@@ -52,7 +52,7 @@ protected:
         return DefaultScene().GetKitScene()->raycast(PxVec3(x, 500, z), PxVec3(0, -1, 0), 1000, hit);
     }
 
-    terrain_test_data::SampleTerrain m_Sample;
+    sample_terrain::SampleTerrain m_Sample;
 };
 
 TEST_F(TerrainColliderTest, TheHeightFieldStandsAtTheTerrainsPositionWithTheHillsHeightsWhateverTheTransform)
@@ -81,7 +81,7 @@ TEST_F(TerrainColliderTest, TheHeightFieldStandsAtTheTerrainsPositionWithTheHill
         PxRaycastBuffer hit;
         const float x = -20.0f + probe.u * 128.0f, z = 5.0f + probe.v * 128.0f;
         ASSERT_TRUE(Down(x, z, hit)) << probe.u << ", " << probe.v;
-        EXPECT_NEAR(2.0f + 30.0f * terrain_test_data::HillHeight(probe.u, probe.v), hit.block.position.y, 0.02f)
+        EXPECT_NEAR(2.0f + 30.0f * sample_terrain::HillHeight(probe.u, probe.v), hit.block.position.y, 0.02f)
             << probe.u << ", " << probe.v;
         const Vector2f uv = collider.HitTextureCoordinate(Vector3f(x, hit.block.position.y, z));
         EXPECT_NEAR(probe.u, uv.x, 1e-5f);

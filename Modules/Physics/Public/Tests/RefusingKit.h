@@ -37,6 +37,10 @@ public:
     {
         return m_Kit.getMaterials(buffer, size, start);
     }
+    physx::PxHeightField* createHeightField(const physx::PxHeightFieldDesc& desc) override
+    {
+        return m_Kit.createHeightField(desc);
+    }
     bool usesUnifiedHeightFields() const override { return m_Kit.usesUnifiedHeightFields(); }
     void setUnifiedHeightFields(bool unified) override { m_Kit.setUnifiedHeightFields(unified); }
 

@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TerrainTestData.h"
+#include "Tools/DataWriters/SampleTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ protected:
     {
         CameraGLESTest::SetUp();
         m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
-        m_Sample = terrain_test_data::MakeSampleTerrain();
+        m_Sample = sample_terrain::MakeSampleTerrain();
         ASSERT_NE(nullptr, m_Sample.data);
     }
-    void DestroyAfterGameObjects() override { terrain_test_data::DestroySampleTerrain(m_Sample); }
+    void DestroyAfterGameObjects() override { sample_terrain::DestroySampleTerrain(m_Sample); }
     Heightmap& Map() { return m_Sample.data->GetHeightmap(); }
     RenderTexture& SmallTarget()
     {
@@ -47,7 +47,7 @@ protected:
     }
     static bool IsAlive(InstanceID id) { return Object::IDToPointer(id) != nullptr; }
 
-    terrain_test_data::SampleTerrain m_Sample;
+    sample_terrain::SampleTerrain m_Sample;
 };
 
 TEST_F(HeightmapTextureGLESTest, EverySampleReadsBackAsItsLowAndHighByte)
@@ -68,14 +68,14 @@ TEST_F(HeightmapTextureGLESTest, EverySampleReadsBackAsItsLowAndHighByte)
     ASSERT_NE(nullptr, texture);
     EXPECT_STREQ("TerrainHeightMap", texture->GetName());
     EXPECT_EQ(125u, texture->GetHideFlags());
-    EXPECT_EQ(terrain_test_data::kResolution, texture->GetWidth());
-    EXPECT_EQ(terrain_test_data::kResolution, texture->GetHeight());
+    EXPECT_EQ(sample_terrain::kResolution, texture->GetWidth());
+    EXPECT_EQ(sample_terrain::kResolution, texture->GetHeight());
     EXPECT_EQ(uint32_t(kFormatRG8_UNorm), texture->GetColorFormat());
     EXPECT_EQ(kDepthFormatNone, texture->GetDepthFormat());
     EXPECT_FALSE(texture->GetSRGBReadWrite());
     EXPECT_TRUE(texture->IsCreated());
 
-    const int size = terrain_test_data::kResolution;
+    const int size = sample_terrain::kResolution;
     std::vector<uint8_t> pixels(size_t(size) * size * 4);
     ASSERT_TRUE(RenderTexture::SetActive(texture));
     ASSERT_TRUE(m_Device->CaptureScreenshot(RectInt(0, 0, size, size), pixels.data()));
@@ -197,7 +197,7 @@ TEST_F(HeightmapTextureGLESTest, ATextureTheDeviceCannotMakeDrawsNothingAndIsTri
         Map().UpdateHeightmapTexture();
         ASSERT_NE(nullptr, Map().GetHeightmapTexture()) << c.what;
         EXPECT_TRUE(Map().GetHeightmapTexture()->IsCreated()) << c.what;
-        EXPECT_EQ(terrain_test_data::kResolution, Map().GetHeightmapTexture()->GetWidth()) << c.what;
+        EXPECT_EQ(sample_terrain::kResolution, Map().GetHeightmapTexture()->GetWidth()) << c.what;
         // Dropped for the next case.
         Map().PostLoad();
     }

@@ -7,6 +7,7 @@
 #include "Modules/Terrain/Public/TerrainManager.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogStringOnce.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -253,13 +255,20 @@ TEST_F(TerrainComponentTest, DrawingInstancedIsSharedByEveryActiveTerrainAndDiag
     EXPECT_EQ(nullptr, around[5]);
 }
 
-TEST_F(TerrainComponentTest, AMissingDefaultShaderIsReportedOnce)
+TEST_F(TerrainComponentTest, AMissingDefaultShaderIsReportedOnceWhereShadersAreLookedUp)
 {
     TerrainData& data = NewData(33);
     LogCapture log;
+    // A tool writing the terrain into its data has no script mapper and looks up no shader.
+    NewTerrain(&data);
+    EXPECT_EQ(0, log.Count("Missing default terrain shader."));
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    SetManagerInSlot(ManagerContext::kScriptMapper, mapper);
     NewTerrain(&data);
     NewTerrain(&data);
     EXPECT_EQ(1, log.Count("Missing default terrain shader."));
+    SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+    DestroyObjectHighLevel(mapper);
 }
 
 TEST_F(TerrainComponentTest, TheActiveListKeepsEachTerrainOnceAndAutoConnectWaitsForATerrain)

@@ -15,7 +15,7 @@
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredLayout.h"
-#include "Tests/Support/TerrainTestData.h"
+#include "Tools/DataWriters/SampleTerrain.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +259,7 @@ TEST_F(TerrainStoredFormTest, ALayerStoredWithoutAMaskMapReadsTheRest)
 
 TEST_F(TerrainStoredFormTest, TheFastPassesKeepEveryDatabase)
 {
-    terrain_test_data::SampleTerrain sample = terrain_test_data::MakeSampleTerrain();
+    sample_terrain::SampleTerrain sample = sample_terrain::MakeSampleTerrain();
     TerrainData& data = *sample.data;
     TreePrototype prototype;
     prototype.bendFactor = 0.25f;
@@ -285,7 +285,7 @@ TEST_F(TerrainStoredFormTest, TheFastPassesKeepEveryDatabase)
     ASSERT_EQ(2u, copy.GetSplatDatabase().GetTerrainLayers().size());
     EXPECT_EQ(sample.layers[1]->GetInstanceID(), copy.GetSplatDatabase().GetTerrainLayers()[1].GetInstanceID());
     EXPECT_EQ(sample.alphamap->GetInstanceID(), copy.GetSplatDatabase().GetAlphaTextures()[0].GetInstanceID());
-    EXPECT_EQ(terrain_test_data::kAlphamapResolution, copy.GetSplatDatabase().GetAlphamapResolution());
+    EXPECT_EQ(sample_terrain::kAlphamapResolution, copy.GetSplatDatabase().GetAlphamapResolution());
     ASSERT_EQ(1u, copy.GetTreeDatabase().GetTreeInstances().size());
     const TreeInstance& readTree = copy.GetTreeDatabase().GetTreeInstances()[0];
     EXPECT_EQ(Vector3f(0.5f, 0.25f, 0.75f), readTree.position);
@@ -302,7 +302,7 @@ TEST_F(TerrainStoredFormTest, TheFastPassesKeepEveryDatabase)
                 std::memcmp(a.GetHeights().data(), b.GetHeights().data(), a.GetHeights().size() * 2) == 0);
     EXPECT_TRUE(std::memcmp(a.GetPrecomputedErrors().data(), b.GetPrecomputedErrors().data(),
                             a.GetPrecomputedErrors().size() * 4) == 0);
-    terrain_test_data::DestroySampleTerrain(sample);
+    sample_terrain::DestroySampleTerrain(sample);
 
     // An empty terrain data: each empty vector is its zero count.
     TerrainData& empty = NewData();
@@ -497,12 +497,12 @@ class TerrainFileTest : public LoadingEngineTest
 
 TEST_F(TerrainFileTest, TheSampleTerrainLoadsBackFromASerializedFile)
 {
-    terrain_test_data::SampleTerrain sample = terrain_test_data::MakeSampleTerrain();
+    sample_terrain::SampleTerrain sample = sample_terrain::MakeSampleTerrain();
     {
         const std::vector<uint8_t> bytes = ObjectFileWriter({{1, sample.data}}).Write();
         m_Folder.WriteFile("terrain.assets", std::string(bytes.begin(), bytes.end()));
     }
-    terrain_test_data::DestroySampleTerrain(sample);
+    sample_terrain::DestroySampleTerrain(sample);
 
     PersistentManager& manager = GetPersistentManager();
     const InstanceID id = manager.InstanceIDForPathAndLocalID("terrain.assets", 1);
@@ -513,16 +513,16 @@ TEST_F(TerrainFileTest, TheSampleTerrainLoadsBackFromASerializedFile)
     const Heightmap& heightmap = loaded->GetHeightmap();
     EXPECT_EQ(129, heightmap.GetWidth());
     EXPECT_EQ(129, heightmap.GetHeight());
-    EXPECT_NEAR(terrain_test_data::HillHeight(0.5f, 0.5f) * terrain_test_data::kScale.y,
+    EXPECT_NEAR(sample_terrain::HillHeight(0.5f, 0.5f) * sample_terrain::kScale.y,
                 heightmap.GetInterpolatedHeight(0.5f, 0.5f), 1e-3f);
-    EXPECT_NEAR(terrain_test_data::HillHeight(0.25f, 0.5f) * terrain_test_data::kScale.y,
+    EXPECT_NEAR(sample_terrain::HillHeight(0.25f, 0.5f) * sample_terrain::kScale.y,
                 heightmap.GetInterpolatedHeight(0.25f, 0.5f), 1e-3f);
-    EXPECT_EQ(terrain_test_data::kAlphamapResolution, loaded->GetSplatDatabase().GetAlphamapResolution());
+    EXPECT_EQ(sample_terrain::kAlphamapResolution, loaded->GetSplatDatabase().GetAlphamapResolution());
     // The layers and the alphamap were not written into the file: the alphamap of the two layers is made anew.
     ASSERT_EQ(1u, loaded->GetSplatDatabase().GetAlphaTextures().size());
     Texture2D* alphamap = loaded->GetSplatDatabase().GetAlphaTextures()[0];
     ASSERT_NE(nullptr, alphamap);
-    EXPECT_EQ(terrain_test_data::kAlphamapResolution, alphamap->GetDataWidth());
+    EXPECT_EQ(sample_terrain::kAlphamapResolution, alphamap->GetDataWidth());
     DestroyObjectHighLevel(alphamap);
     DestroyObjectHighLevel(loaded);
 }

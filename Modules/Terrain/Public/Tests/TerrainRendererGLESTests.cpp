@@ -33,7 +33,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TerrainTestData.h"
+#include "Tools/DataWriters/SampleTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ protected:
         RenderLoopGLESTest::SetUp();
         m_Time = CreateObjectFromCode<TimeManager>();
         SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
-        m_Sample = terrain_test_data::MakeSampleTerrain();
+        m_Sample = sample_terrain::MakeSampleTerrain();
         ASSERT_NE(nullptr, m_Sample.data);
         m_Renderer = std::make_unique<TerrainRenderer>(m_Sample.data->GetInstanceID(), Vector3f(0.0f, 0.0f, 0.0f));
         m_Splat = Opaque(ColorRGBAf(1, 0, 0, 1))->GetInstanceID();
@@ -68,7 +68,7 @@ protected:
     {
         GetRendererScene().ClearIntermediateRenderers();
         m_Renderer.reset();
-        terrain_test_data::DestroySampleTerrain(m_Sample);
+        sample_terrain::DestroySampleTerrain(m_Sample);
         SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
         DestroyObjectHighLevel(m_Time);
         RenderLoopGLESTest::TearDown();
@@ -105,7 +105,7 @@ protected:
     }
 
     TimeManager* m_Time = nullptr;
-    terrain_test_data::SampleTerrain m_Sample;
+    sample_terrain::SampleTerrain m_Sample;
     std::unique_ptr<TerrainRenderer> m_Renderer;
     InstanceID m_Splat = kInstanceIDNone;
     InstanceID m_Basemap = kInstanceIDNone;
@@ -232,7 +232,7 @@ protected:
         int distance[2] = {0, 0};
         for (int layer = 0; layer < 2; ++layer)
         {
-            const ColorRGBA32 color = terrain_test_data::kLayerColors[layer];
+            const ColorRGBA32 color = sample_terrain::kLayerColors[layer];
             distance[layer] = std::abs(pixel[0] - color.r) + std::abs(pixel[1] - color.g) + std::abs(pixel[2] - color.b);
         }
         return distance[0] <= distance[1] ? 0 : 1;
@@ -715,7 +715,7 @@ TEST_F(TerrainSplatGLESTest, BaseMapsBlendEveryLayerAndAreMadeAgainForANewColour
     auto near = [](const Pixel& pixel, int r, int g, int b) {
         return std::abs(pixel[0] - r) <= 3 && std::abs(pixel[1] - g) <= 3 && std::abs(pixel[2] - b) <= 3;
     };
-    const ColorRGBA32 grass = terrain_test_data::kLayerColors[0], rock = terrain_test_data::kLayerColors[1];
+    const ColorRGBA32 grass = sample_terrain::kLayerColors[0], rock = sample_terrain::kLayerColors[1];
     // Rock on the hill's top, grass at its foot.
     EXPECT_TRUE(near(texel(256, 256), rock.r, rock.g, rock.b)) << int(texel(256, 256)[0]);
     EXPECT_TRUE(near(texel(8, 8), grass.r, grass.g, grass.b)) << int(texel(8, 8)[0]);
@@ -786,7 +786,7 @@ TEST_F(TerrainSplatGLESTest, FarPatchesShowTheGeneratedBaseMap)
     EXPECT_EQ(1, NearestLayer(At(pixels, 32, 32)));
     for (const std::pair<int, int>& foot : {std::pair<int, int>{3, 3}, {60, 3}, {3, 60}, {60, 60}})
         EXPECT_EQ(0, NearestLayer(At(pixels, foot.first, foot.second))) << foot.first << ", " << foot.second;
-    const ColorRGBA32 rock = terrain_test_data::kLayerColors[1];
+    const ColorRGBA32 rock = sample_terrain::kLayerColors[1];
     const Pixel& top = At(pixels, 32, 32);
     EXPECT_NEAR(rock.r, top[0], 4);
     EXPECT_NEAR(rock.b, top[2], 4);

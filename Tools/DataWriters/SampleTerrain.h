@@ -10,7 +10,7 @@ class TerrainData;
 class TerrainLayer;
 class Texture2D;
 
-namespace terrain_test_data
+namespace sample_terrain
 {
 constexpr int kResolution = 129;
 constexpr int kAlphamapResolution = 64;
@@ -38,4 +38,4 @@ struct SampleTerrain
 // Objects made from code, the data referring to the layers and the alphamap.
 SampleTerrain MakeSampleTerrain();
 void DestroySampleTerrain(SampleTerrain& terrain);
-} // namespace terrain_test_data
+} // namespace sample_terrain

@@ -1,4 +1,4 @@
-#include "Tests/Support/TerrainTestData.h"
+#include "Tools/DataWriters/SampleTerrain.h"
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace terrain_test_data
+namespace sample_terrain
 {
 namespace
 {
@@ -60,6 +60,9 @@ SampleTerrain MakeSampleTerrain()
         terrain.layers[i] = CreateObjectFromCode<TerrainLayer>();
         terrain.layers[i]->SetName(names[i]);
         terrain.layers[i]->m_DiffuseTexture = terrain.layerTextures[i];
+        // One tile over the whole terrain: a flat colour shows nothing of its tiling, and a tiny texture
+        // repeated many times over a distant slope costs the software rasteriser dearly.
+        terrain.layers[i]->m_TileSize = Vector2f(kScale.x * (kResolution - 1), kScale.z * (kResolution - 1));
         terrain.data->GetSplatDatabase().GetTerrainLayers().push_back(terrain.layers[i]);
     }
 
@@ -86,4 +89,4 @@ void DestroySampleTerrain(SampleTerrain& terrain)
             DestroyObjectHighLevel(object);
     terrain = SampleTerrain();
 }
-} // namespace terrain_test_data
+} // namespace sample_terrain
