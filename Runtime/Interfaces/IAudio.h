@@ -7,6 +7,7 @@
 
 class AudioClip;
 class AudioCustomFilter;
+class IWWWStream;
 class MonoBehaviour;
 class Object;
 namespace FMOD
@@ -35,6 +36,10 @@ public:
     virtual void PauseVideoTextures() = 0;
     virtual void SuspendVideoTextures() = 0;
     virtual void ResumeVideoTextures() = 0;
+    // A new clip fed by the download (of `soundType`, or of the type the URL names when 0); null when the clip
+    // refused it.
+    virtual AudioClip* CreateAudioClip(IWWWStream* download, const char* url, bool streamWhileDownloading,
+                                       bool secondFlag, int soundType) = 0;
     // True when the audio type the path's name gives is known and can be played from a file.
     virtual bool IsSupportedAudioFile(const char* path) = 0;
     // Script filters of script components with an audio filter method: the filter's DSP (made on first use),
@@ -47,6 +52,8 @@ public:
     virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
     // Applies the audio settings again, as after loading them.
     virtual void ReapplySettings(int mode) = 0;
+    // Keeps a second device's 16-byte identifier (zero for null).
+    virtual void SetSecondDeviceIdentifier(const uint8_t* identifier) = 0;
     virtual int GetOutputDriverCount() = 0;
     virtual bool IsAudioDisabled() = 0;
 };

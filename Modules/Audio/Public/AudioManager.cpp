@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -545,6 +547,69 @@ void AudioManager::ReRouteReverb()
         ZORVA_FMOD_REPORT(input->disconnectAll(false, true), "dspInput->disconnectAll(false, true)");
         ZORVA_FMOD_REPORT(dspTarget->addInput(input, nullptr), "dspTarget->addInput(dspInput, NULL)");
     }
+}
+
+SoundHandle AudioManager::CreateStreamSound(IWWWStream* download, int soundType, int sampleFormat, int sampleRate,
+                                            int channels, bool stream, bool compressed, AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || m_SoundManager == nullptr || download == nullptr)
+        return SoundHandle();
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.numchannels = channels;
+    exinfo.defaultfrequency = sampleRate;
+    exinfo.format = sampleFormat;
+    exinfo.decodebuffersize = 16384;
+    exinfo.suggestedsoundtype = soundType;
+    exinfo.useropen = &AudioClip::DownloadStreamFileOpen;
+    exinfo.userclose = &AudioClip::DownloadStreamFileClose;
+    exinfo.userread = &AudioClip::DownloadStreamFileRead;
+    exinfo.userseek = &AudioClip::DownloadStreamFileSeek;
+    exinfo.fileuserdata = download;
+    FMOD_MODE mode = soundType == FMOD_SOUND_TYPE_MPEG ? 0x8051u : 0x2000051u;
+    mode |= stream ? FMOD_CREATESTREAM : compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+    if (soundType == FMOD_SOUND_TYPE_RAW)
+        mode |= 0x1000u;
+    char name[32];
+    std::snprintf(name, sizeof(name), "0x%p", static_cast<void*>(download));
+    SoundHandle sound;
+    const FMOD_RESULT result = m_SoundManager->CreateSoundInternal(name, mode, &exinfo, sound, 0, clip);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorString = FMOD_ErrorString(result);
+        m_LastError = result;
+        return SoundHandle();
+    }
+    return sound;
+}
+
+SoundHandle AudioManager::CreateMovieSound(AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || m_SoundManager == nullptr)
+        return SoundHandle();
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = 0xFFFFFFFFu;
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 22050;
+    exinfo.format = FMOD_SOUND_FORMAT_PCM16;
+    exinfo.decodebuffersize = 4096;
+    exinfo.pcmreadcallback = &AudioClip::moviepcmread;
+    // Opened through the sound layer, so that the read callback finds its clip by the sound's instance.
+    SoundHandle sound;
+    ZORVA_CHECK_FMOD(m_SoundManager->CreateSoundInternal(nullptr, 0x20004D1u, &exinfo, sound, 0, clip),
+                     "Failed to create FMOD sound from movie");
+    return sound;
+}
+
+void AudioManager::SetSecondDeviceIdentifier(const uint8_t* identifier)
+{
+    if (identifier != nullptr)
+        std::memcpy(m_SecondDeviceIdentifier, identifier, sizeof(m_SecondDeviceIdentifier));
+    else
+        std::memset(m_SecondDeviceIdentifier, 0, sizeof(m_SecondDeviceIdentifier));
 }
 
 AudioScriptBuffers* AudioManager::GetScriptBuffers()

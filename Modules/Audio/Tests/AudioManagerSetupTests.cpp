@@ -2,6 +2,7 @@
 // and output fallbacks with their warnings, the DSP buffer length, the channel-group tree under the counting
 // master DSP, result reports, and the kit's memory and file hooks.
 
+#include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Tests/AudioManagerFixture.h"
 #include "Runtime/Misc/PlayerSettings.h"

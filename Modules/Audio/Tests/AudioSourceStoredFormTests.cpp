@@ -3,6 +3,7 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/StoredLayout.h"
