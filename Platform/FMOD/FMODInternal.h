@@ -339,6 +339,8 @@ public:
 
     // Sounds.
     void ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out);
+    // A virtual voice's sound goes on in time without being read: it moves on by the block, loops, or ends.
+    void AdvanceVirtualSound(Voice& voice);
     void EndSoundPlay(UnitImpl* unit);
     KitVector<SoundImpl*> sounds;
 

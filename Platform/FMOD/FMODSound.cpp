@@ -11,6 +11,7 @@
 #include "FMOD/FMODInternal.h"
 #include "FMOD/FMODSoundBank.h"
 
+#include <samplerate.h>
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
@@ -458,6 +459,10 @@ struct SoundPlay
     SoundImpl* sound = nullptr;
     std::unique_ptr<Decoder> decoder;
     uint64_t position = 0;
+    // The part of a frame a virtual voice has moved on beyond `position`.
+    double virtualFraction = 0.0;
+    // The decoder is sought to `position` at the next read, not on every block a voice stays virtual.
+    bool seekPending = false;
     SampleBuffer scratch;
 };
 
@@ -710,6 +715,11 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
 {
     SoundPlay& play = *static_cast<SoundPlay*>(unit->state.plugindata);
     SoundImpl& sound = *play.sound;
+    if (play.seekPending)
+    {
+        play.seekPending = false;
+        play.decoder->Seek(play.position);
+    }
     const int channels = sound.channels;
     const bool loops = (voice.mode & FMOD_LOOP_NORMAL) != 0 && sound.frames > 0;
     const uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd, sound.frames > 0 ? sound.frames - 1 : 0);
@@ -766,6 +776,52 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
             }
         }
     }
+}
+
+void SystemImpl::AdvanceVirtualSound(Voice& voice)
+{
+    if (voice.played == nullptr || voice.played->kind != UnitKind::SoundSource || voice.paused ||
+        GroupPaused(voice.group))
+        return;
+    SoundPlay& play = *static_cast<SoundPlay*>(voice.played->state.plugindata);
+    SoundImpl& sound = *play.sound;
+    const uint64_t first = dspClock;
+    const uint64_t last = dspClock + bufferLength;
+    uint64_t begin = first, end = last;
+    if (voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_START])
+        begin = std::min(std::max(begin, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_START]), last);
+    const bool endsNow = voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_END] && voice.delay[FMOD_DELAYTYPE_DSPCLOCK_END] < last;
+    if (endsNow)
+        end = std::max(std::min(end, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_END]), begin);
+    // Sounds a callback makes up as they are read keep their place: their producer decides what comes next.
+    if (sound.pcmRead == nullptr && sound.frames > 0 && end > begin)
+    {
+        const double rate = double(voice.frequency) * double(GroupPitch(voice.group)) * double(voice.rateFactor);
+        const double moved = rate > 0.0 ? double(end - begin) * rate / double(sampleRate) + play.virtualFraction : 0.0;
+        const uint64_t whole = uint64_t(moved);
+        play.virtualFraction = moved - double(whole);
+        uint64_t position = play.position + whole;
+        const bool loops = (voice.mode & FMOD_LOOP_NORMAL) != 0;
+        const uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd, sound.frames - 1);
+        const uint64_t loopStart = std::min(sound.loopStart, loopEnd);
+        if (loops && position > loopEnd)
+            position = loopStart + (position - loopStart) % (loopEnd + 1 - loopStart);
+        if (!loops && position >= sound.frames)
+        {
+            voice.ended = true;
+            return;
+        }
+        if (position != play.position)
+        {
+            play.position = position;
+            play.seekPending = play.decoder != nullptr;
+            // What the resampler held belongs to where the voice was.
+            if (voice.converter != nullptr)
+                src_reset(voice.converter);
+        }
+    }
+    if (endsNow)
+        voice.ended = true;
 }
 
 void SystemImpl::EndSoundPlay(UnitImpl* unit)

@@ -260,6 +260,9 @@ void SystemImpl::MixBlock(float* out)
         callback(this, FMOD_SYSTEM_CALLBACKTYPE_PREMIX, nullptr, reinterpret_cast<void*>(uintptr_t(count)));
     ++block;
     AssignVoices();
+    for (Voice& voice : voices)
+        if (voice.used && !voice.ended && voice.isVirtual)
+            AdvanceVirtualSound(voice);
     const float* mixed = Pull(outputUnit);
     std::memcpy(out, mixed, count * sizeof(float));
     if (callback != nullptr)

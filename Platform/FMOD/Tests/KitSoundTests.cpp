@@ -386,3 +386,82 @@ TEST_F(KitSoundTest, AUserStreamIsReadThroughItsCallbackAtItsOwnRate)
     sound->release();
 }
 } // namespace
+
+namespace
+{
+// The sound of a bank in memory, decoded whole or as it plays.
+FMOD::Sound* SampleOf(FMOD::System* system, const std::vector<uint8_t>& bank, FMOD::Sound** container,
+                      FMOD_MODE mode = FMOD_CREATESAMPLE)
+{
+    FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()));
+    *container = nullptr;
+    EXPECT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()), mode | FMOD_OPENMEMORY_POINT,
+                                           &info, container));
+    FMOD::Sound* sub = nullptr;
+    if (*container != nullptr)
+        (*container)->getSubSound(0, &sub);
+    return sub;
+}
+} // namespace
+
+TEST_F(KitSoundTest, AVirtualVoiceKeepsTimeAndEndsWhenItsSoundWould)
+{
+    ASSERT_EQ(FMOD_OK, m_System->setSoftwareChannels(1));
+    Init(4);
+    unsigned int block = 0;
+    m_System->getDSPBufferSize(&block, nullptr);
+    const std::vector<uint8_t> loudBank = ToneBank(FMOD::kSoundBankCodecPCM, 440.0);
+    const std::vector<uint8_t> quietBank = ToneBank(FMOD::kSoundBankCodecVorbis, 660.0, kRate, 0.5);
+    for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
+    {
+        SCOPED_TRACE(mode);
+        FMOD::Sound *loudBankSound = nullptr, *quietBankSound = nullptr;
+        FMOD::Sound* loud = SampleOf(m_System, loudBank, &loudBankSound);
+        FMOD::Sound* quiet = SampleOf(m_System, quietBank, &quietBankSound, mode);
+        ASSERT_NE(nullptr, loud);
+        ASSERT_NE(nullptr, quiet);
+
+        FMOD::Channel *first = nullptr, *second = nullptr;
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, loud, false, &first));
+        first->setMode(FMOD_LOOP_NORMAL);
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, quiet, false, &second));
+        second->setVolume(0.5f);
+        AudioSamples heard = Step(5);
+        bool isVirtual = false;
+        second->isVirtual(&isVirtual);
+        EXPECT_TRUE(isVirtual) << "only one real voice, taken by the louder";
+        EXPECT_LT(ToneLevel(heard.Channel(0), heard.rate, 660.0), 1e-3);
+        unsigned int position = 0;
+        second->getPosition(&position, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(5 * block, position) << "a virtual voice moves on as if heard";
+
+        // The real voice goes: the quiet one is heard from where it has come to.
+        first->stop();
+        Step(1);
+        second->isVirtual(&isVirtual);
+        EXPECT_FALSE(isVirtual);
+        heard = Step(4);
+        EXPECT_NEAR(0.25, ToneLevel(heard.Channel(0, 0, 4 * block), heard.rate, 660.0), 0.03);
+        second->getPosition(&position, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(10 * block, position);
+        second->stop();
+
+        // A virtual one-shot ends when its length has passed, though never read.
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, loud, false, &first));
+        first->setMode(FMOD_LOOP_NORMAL);
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, quiet, false, &second));
+        second->setVolume(0.5f);
+        const int halfSecond = int(kRate / 2 / block);
+        Step(halfSecond - 2);
+        m_System->update();
+        bool playing = false;
+        EXPECT_EQ(FMOD_OK, second->isPlaying(&playing));
+        EXPECT_TRUE(playing);
+        Step(4);
+        m_System->update();
+        EXPECT_NE(FMOD_OK, second->isPlaying(&playing)) << "the ended channel is gone";
+        first->stop();
+        loudBankSound->release();
+        quietBankSound->release();
+    }
+}
