@@ -214,6 +214,7 @@ void SampleClip::SetSettings(const Settings& settings)
     m_BitsPerSample = settings.bitsPerSample;
     m_Length = settings.length;
     m_IsTrackerFormat = settings.isTrackerFormat;
+    m_Ambisonic = settings.ambisonic;
     m_SubsoundIndex = settings.subsoundIndex;
     m_PreloadAudioData = settings.preloadAudioData;
     m_LoadInBackground = settings.loadInBackground;

@@ -64,6 +64,7 @@ public:
         int32_t bitsPerSample = 0;
         float length = 0.0f;
         bool isTrackerFormat = false;
+        bool ambisonic = false;
         int32_t subsoundIndex = 0;
         bool preloadAudioData = true;
         bool loadInBackground = false;
