@@ -296,8 +296,8 @@ SoundHandle AudioClip::CreateSound()
         if (!AudioUsable() || download == nullptr || !(m_Legacy->streamWhileDownloading || download->IsDone()))
             return SoundHandle();
         return GetAudioManager().CreateStreamSound(download, m_Legacy->soundType, m_Legacy->sampleFormat, m_Frequency,
-                                                   m_Channels, m_Legacy->streamWhileDownloading,
-                                                   m_Legacy->secondFlag, this);
+                                                   m_Channels, m_Legacy->streamWhileDownloading, m_Legacy->secondFlag,
+                                                   this);
     }
     if (m_Legacy == nullptr || !m_Legacy->callbackFed)
     {
@@ -376,8 +376,8 @@ AudioClip* LegacyClipOf(FMOD::Sound* sound, const char* function)
 
 FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int length)
 {
-    AudioClip* clip = LegacyClipOf(
-        sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+    AudioClip* clip =
+        LegacyClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
     if (clip == nullptr || clip->GetLegacyData() == nullptr)
         return FMOD_ERR_FILE_EOF;
     LegacyData& legacy = *clip->GetLegacyData();
@@ -417,7 +417,7 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
 FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, unsigned int position, unsigned int)
 {
     AudioClip* clip = LegacyClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, "
-                                             "int, unsigned int, FMOD_TIMEUNIT)");
+                                          "int, unsigned int, FMOD_TIMEUNIT)");
     if (clip == nullptr || clip->GetLegacyData() == nullptr)
         return FMOD_ERR_FILE_COULDNOTSEEK;
     LegacyData& legacy = *clip->GetLegacyData();
@@ -436,7 +436,8 @@ FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, uns
 
 FMOD_RESULT AudioClip::moviepcmread(FMOD::Sound* sound, void* data, unsigned int length)
 {
-    AudioClip* clip = LegacyClipOf(sound, "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");
+    AudioClip* clip =
+        LegacyClipOf(sound, "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");
     if (clip == nullptr || clip->GetLegacyData() == nullptr)
         return FMOD_ERR_FILE_NOTFOUND;
     return clip->GetQueuedAudioData(&data, length) ? FMOD_OK : FMOD_ERR_NOTREADY;
@@ -467,8 +468,8 @@ bool AudioClip::InitStream(IWWWStream* download, const char* url, bool streamWhi
                 GetInstanceID());
             return false;
         }
-        const bool tracker = type == FMOD_SOUND_TYPE_IT || type == FMOD_SOUND_TYPE_MOD ||
-                             type == FMOD_SOUND_TYPE_S3M || type == FMOD_SOUND_TYPE_XM;
+        const bool tracker = type == FMOD_SOUND_TYPE_IT || type == FMOD_SOUND_TYPE_MOD || type == FMOD_SOUND_TYPE_S3M ||
+                             type == FMOD_SOUND_TYPE_XM;
         if (streamWhileDownloading && tracker)
         {
             ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
@@ -562,8 +563,7 @@ FMOD_RESULT AudioClip::DownloadStreamFileClose(void* handle, void*)
     return FMOD_OK;
 }
 
-FMOD_RESULT AudioClip::DownloadStreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* read,
-                                              void*)
+FMOD_RESULT AudioClip::DownloadStreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
 {
     if (read != nullptr)
         *read = 0;

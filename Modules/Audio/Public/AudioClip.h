@@ -137,8 +137,7 @@ public:
     // when it is 0. False after an error with the clip as context when no type is known, or when a tracker
     // module is to stream while downloading. The sound opens once the download is complete, or at once when it
     // streams while downloading.
-    bool InitStream(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag,
-                    int soundType);
+    bool InitStream(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag, int soundType);
     IWWWStream* GetDownload() const;
 
     // The kit's file callbacks of sounds read from a download. The name is the download's address as "0x%p",

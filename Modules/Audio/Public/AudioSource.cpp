@@ -958,8 +958,9 @@ void AudioSource::SetupAmbisonicDecoder(const SoundChannel& channel)
     AudioManager* manager = GetAudioManagerPtr();
     const AudioEffectInternal* definition =
         manager != nullptr ? manager->GetAmbisonicDecoderDefinition(kAudioEffectAmbisonicDecoder) : nullptr;
-    const uint32_t parameterCount =
-        definition != nullptr && definition->GetDefinition() != nullptr ? definition->GetDefinition()->parameterCount : 0;
+    const uint32_t parameterCount = definition != nullptr && definition->GetDefinition() != nullptr
+                                        ? definition->GetDefinition()->parameterCount
+                                        : 0;
     dynamic_array<float>& values = m_AmbisonicData->parameters;
     if (definition != nullptr && values.size() != parameterCount)
     {
