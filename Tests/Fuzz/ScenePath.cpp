@@ -115,6 +115,7 @@
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tests/Support/StoredLayout.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -658,6 +659,113 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         });
 }
 
+// A source as older builds stored it: version 1 holds a rolloff factor between two volumes; 2 and 3 hold curves,
+// over distances (2) or over fractions of "MaxDistance" (3).
+struct OlderSeedSource
+{
+    int version = 1;
+    PPtr<Object> gameObject;
+    uint8_t enabled = 1;
+    uint8_t playOnAwake = 1;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    float minVolume = 0.5f;
+    float maxVolume = 0.1f;
+    float rolloffFactor = 1e9f;
+    uint8_t loop = 1;
+    float minDistance = 0.0f;
+    float maxDistance = 20.0f;
+    int32_t rolloffMode = 2;
+    AnimationCurve rolloff, panLevel, spread, reverbZoneMix;
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        PPtr<Object> clip;
+        transfer.Transfer(clip, "m_audioClip");
+        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
+        transfer.Align();
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(pitch, "m_Pitch");
+        if (version == 1)
+        {
+            transfer.Transfer(minVolume, "m_MinVolume");
+            transfer.Transfer(maxVolume, "m_MaxVolume");
+            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+            transfer.Transfer(loop, "Loop");
+            transfer.Align();
+            return;
+        }
+        transfer.Transfer(loop, "Loop");
+        transfer.Align();
+        transfer.Transfer(minDistance, "MinDistance");
+        transfer.Transfer(maxDistance, "MaxDistance");
+        transfer.Transfer(rolloffMode, "rolloffMode");
+        transfer.Transfer(rolloff, "rolloffCustomCurve");
+        transfer.Transfer(panLevel, "panLevelCustomCurve");
+        transfer.Transfer(spread, "spreadCustomCurve");
+        transfer.Transfer(reverbZoneMix, "reverbZoneMixCustomCurve");
+    }
+};
+
+// A scene of a listener and a source of each older stored version, one file per version (a file holds one layout
+// per class), so that the reader's conversions of older data run on every input made from them.
+bool WriteOlderAudioSourceSeeds(const std::string& seeds)
+{
+    for (int version = 1; version <= 3; ++version)
+    {
+        const bool written = InChild(
+            [&]
+            {
+                std::vector<Object*> objects;
+                GameObject* ear = SeedObject(objects, "Ear", Vector3f(0, 0, 0), Vector3f(1, 1, 1), nullptr);
+                objects.push_back(AddComponent(*ear, TypeOf<AudioListener>(), nullptr, nullptr));
+                GameObject* go = SeedObject(objects, "Older", Vector3f(4, 0, 1), Vector3f(1, 1, 1), nullptr);
+                Component* source = AddComponent(*go, TypeOf<AudioSource>(), nullptr, nullptr);
+                objects.push_back(source);
+                std::vector<std::pair<int64_t, Object*>> numbered;
+                std::map<InstanceID, int64_t> identifiers;
+                for (Object* o : objects)
+                {
+                    numbered.emplace_back(int64_t(numbered.size() + 1), o);
+                    identifiers[o->GetInstanceID()] = numbered.back().first;
+                }
+                ObjectFileWriter writer(numbered);
+                OlderSeedSource stored;
+                stored.version = version;
+                stored.gameObject = go;
+                // Keys past "MaxDistance" (moved by version 2's scaling), a one-key pan curve and a falling spread.
+                const Keyframe rolloffKeys[] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.5f), Keyframe(40.0f, -1.0f)};
+                stored.rolloff.Assign(std::begin(rolloffKeys), std::end(rolloffKeys));
+                const Keyframe pan(0.0f, version == 3 ? 0.0f : 2.0f);
+                stored.panLevel.Assign(&pan, &pan + 1);
+                const Keyframe spreadKeys[] = {Keyframe(0.0f, 1.0f), Keyframe(1e30f, -5.0f)};
+                stored.spread.Assign(std::begin(spreadKeys), std::end(spreadKeys));
+                TypeTree tree;
+                dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                {
+                    ScopedLocalIdentifierWrites writes(identifiers);
+                    WriteStoredLayout(stored, "AudioSource", tree, bytes);
+                }
+                for (SerializedFileWriter::Type& type : writer.types)
+                    if (type.classID == TypeOf<AudioSource>()->persistentTypeID)
+                        type.tree = &tree;
+                for (SerializedFileWriter::Object& object : writer.objects)
+                    if (object.localIdentifier == identifiers[source->GetInstanceID()])
+                        object.bytes.assign(bytes.begin(), bytes.end());
+                const std::vector<uint8_t> data = writer.Write();
+                std::ofstream out(seeds + "/audio-sources-v" + std::to_string(version), std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+                return static_cast<bool>(out);
+            });
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
 // Effectors of every kind with fields out of range around a falling body that carries a constant force of
 // huge values, and a collider used by an effector on an object without one.
 bool WriteEffector2DSeed(const std::string& seeds)
@@ -858,7 +966,7 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
            WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
-           WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
+           WriteOlderAudioSourceSeeds(seeds) && WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.
