@@ -62,6 +62,9 @@ typedef void (*WavOpened)(const char* path, int rate, int channels);
 typedef void (*WavClosed)(const char* path, unsigned long long frames);
 void SetWavListener(WavOpened opened, WavClosed closed);
 
+// Holds the stream thread before its next seek, or lets it go on (tests reach a seek not yet carried out).
+void HoldStreamThread(System* system, bool hold);
+
 // Live systems (tests check that none is left).
 int CountSystems();
 } // namespace Host

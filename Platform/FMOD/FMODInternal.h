@@ -341,6 +341,18 @@ public:
     void ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out);
     // A virtual voice's sound goes on in time without being read: it moves on by the block, loops, or ends.
     void AdvanceVirtualSound(Voice& voice);
+    // The stream thread carries out the seeks that channels of streams were asked for (the mixer does it first
+    // when it reads such a channel before). Started on the first seek, stopped by close.
+    void RequestStreamSeek();
+    void RunStreamSeeks();
+    void StopStreamer();
+    std::thread streamer;
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    bool streamRunning = false;
+    bool streamStopping = false;
+    bool streamHeld = false;
+    uint64_t streamRequests = 0;
     void EndSoundPlay(UnitImpl* unit);
     KitVector<SoundImpl*> sounds;
 

@@ -463,6 +463,9 @@ struct SoundPlay
     double virtualFraction = 0.0;
     // The decoder is sought to `position` at the next read, not on every block a voice stays virtual.
     bool seekPending = false;
+    // A seek a channel asked for, not yet carried out by the stream thread or the mixer; until then the stream
+    // is not ready for another.
+    bool seekRequested = false;
     SampleBuffer scratch;
 };
 
@@ -715,9 +718,9 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
 {
     SoundPlay& play = *static_cast<SoundPlay*>(unit->state.plugindata);
     SoundImpl& sound = *play.sound;
-    if (play.seekPending)
+    if (play.seekPending || play.seekRequested)
     {
-        play.seekPending = false;
+        play.seekPending = play.seekRequested = false;
         play.decoder->Seek(play.position);
     }
     const int channels = sound.channels;
@@ -822,6 +825,72 @@ void SystemImpl::AdvanceVirtualSound(Voice& voice)
     }
     if (endsNow)
         voice.ended = true;
+}
+
+void SystemImpl::RequestStreamSeek()
+{
+    {
+        std::lock_guard<std::mutex> guard(streamMutex);
+        ++streamRequests;
+        if (!streamRunning)
+        {
+            streamStopping = false;
+            streamRunning = true;
+            streamer = std::thread(
+                [this]
+                {
+                    std::unique_lock<std::mutex> wait(streamMutex);
+                    for (;;)
+                    {
+                        streamWake.wait(wait, [this]
+                                        { return streamStopping || (streamRequests > 0 && !streamHeld); });
+                        if (streamStopping)
+                            return;
+                        streamRequests = 0;
+                        // The kit's lock is never taken while the stream lock is held.
+                        wait.unlock();
+                        {
+                            std::lock_guard<KitLock> kit(lock);
+                            RunStreamSeeks();
+                        }
+                        wait.lock();
+                    }
+                });
+        }
+    }
+    streamWake.notify_all();
+}
+
+void SystemImpl::RunStreamSeeks()
+{
+    for (Voice& voice : voices)
+    {
+        SoundPlay* play = voice.used && voice.played != nullptr && voice.played->kind == UnitKind::SoundSource
+                              ? static_cast<SoundPlay*>(voice.played->state.plugindata)
+                              : nullptr;
+        if (play == nullptr || !play->seekRequested)
+            continue;
+        play->seekRequested = play->seekPending = false;
+        play->decoder->Seek(play->position);
+    }
+}
+
+void SystemImpl::StopStreamer()
+{
+    {
+        std::lock_guard<std::mutex> guard(streamMutex);
+        if (!streamRunning)
+            return;
+        streamStopping = true;
+    }
+    streamWake.notify_all();
+    // The thread may be waiting for the kit's lock that this thread holds.
+    const int held = lock.ReleaseAll();
+    streamer.join();
+    lock.Reacquire(held);
+    std::lock_guard<std::mutex> guard(streamMutex);
+    streamRunning = false;
+    streamRequests = 0;
 }
 
 void SystemImpl::EndSoundPlay(UnitImpl* unit)
@@ -1245,6 +1314,18 @@ FMOD_RESULT SetPlayPosition(Voice& voice, unsigned int position, unsigned int po
         return FMOD_ERR_INVALID_PARAM;
     if (frame > play->sound->frames && (play->sound->mode & FMOD_OPENUSER) == 0)
         return FMOD_ERR_INVALID_PARAM;
+    if (play->decoder != nullptr && (play->sound->mode & FMOD_CREATESTREAM) != 0)
+    {
+        // A stream seeks on the stream thread: until it has, the stream is not ready for another position.
+        if (play->seekRequested)
+            return FMOD_ERR_NOTREADY;
+        play->seekRequested = true;
+        play->seekPending = false;
+        play->virtualFraction = 0.0;
+        play->position = frame;
+        voice.system->RequestStreamSeek();
+        return FMOD_OK;
+    }
     if (play->decoder != nullptr && !play->decoder->Seek(frame))
         return FMOD_ERR_FILE_COULDNOTSEEK;
     if (play->sound->pcmSetPosition != nullptr && (play->sound->mode & FMOD_CREATESTREAM) != 0)

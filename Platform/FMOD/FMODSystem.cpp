@@ -787,6 +787,7 @@ FMOD_RESULT System::close()
     if (!self->initialized)
         return FMOD_OK;
     self->StopMixer();
+    self->StopStreamer();
     self->output->Close();
     self->outputOpen = false;
     self->CloseNetwork();
@@ -943,6 +944,18 @@ FMOD_RESULT System::getUserData(void** userdata)
 
 namespace Host
 {
+void HoldStreamThread(System* system, bool hold)
+{
+    if (system == nullptr)
+        return;
+    SystemImpl* self = Impl(system);
+    {
+        std::lock_guard<std::mutex> guard(self->streamMutex);
+        self->streamHeld = hold;
+    }
+    self->streamWake.notify_all();
+}
+
 FMOD_RESULT StepCapture(System* system, int blocks)
 {
     if (system == nullptr || blocks < 0)

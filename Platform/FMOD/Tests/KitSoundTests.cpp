@@ -1,6 +1,7 @@
 // The kit's sounds, heard on its test capture: sound banks with PCM and Vorbis subsounds, Ogg Vorbis, WAV and
 // MPEG files, each load mode, rates, loops and loop points, user sounds, non-blocking opens and refused data.
 
+#include "FMOD/FMODHost.h"
 #include "FMOD/FMODSoundBank.h"
 #include "Platform/FMOD/Tests/KitTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -464,4 +465,52 @@ TEST_F(KitSoundTest, AVirtualVoiceKeepsTimeAndEndsWhenItsSoundWould)
         loudBankSound->release();
         quietBankSound->release();
     }
+}
+
+TEST_F(KitSoundTest, AStreamSeeksOnTheStreamThreadAndIsNotReadyForAnotherPositionUntilThen)
+{
+    Init();
+    // Half a second of 440 Hz, then half a second of 880 Hz.
+    FMOD::SoundBankPiece piece;
+    piece.channels = 1;
+    piece.rate = kRate;
+    piece.codec = FMOD::kSoundBankCodecVorbis;
+    piece.frames = SineFrames(440.0, kRate, kRate / 2, 1);
+    const std::vector<float> high = SineFrames(880.0, kRate, kRate / 2, 1);
+    piece.frames.insert(piece.frames.end(), high.begin(), high.end());
+    std::vector<uint8_t> bank;
+    ASSERT_TRUE(FMOD::WriteSoundBank({piece}, bank));
+    FMOD::Sound* container = nullptr;
+    FMOD::Sound* stream = SampleOf(m_System, bank, &container, FMOD_CREATESTREAM);
+    ASSERT_NE(nullptr, stream);
+
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, stream, false, &channel));
+    FMOD::Host::HoldStreamThread(m_System, true);
+    EXPECT_EQ(FMOD_OK, channel->setPosition(kRate / 2 + 1000, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(FMOD_ERR_NOTREADY, channel->setPosition(0, FMOD_TIMEUNIT_PCM)) << "the first seek is still to come";
+    unsigned int position = 0;
+    channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(unsigned(kRate / 2 + 1000), position);
+    // Mixed before the stream thread gets to it: the mixer seeks, and the second half is heard.
+    Step(1);
+    AudioSamples heard = Step(8);
+    EXPECT_NEAR(880.0, DominantFrequency(heard.Channel(0), heard.rate), 2.0);
+
+    // Held again after the mixer's seek, a new position waits for the stream thread, which carries it out.
+    EXPECT_EQ(FMOD_OK, channel->setPosition(1000, FMOD_TIMEUNIT_PCM));
+    FMOD::Host::HoldStreamThread(m_System, false);
+    FMOD_RESULT again = FMOD_ERR_NOTREADY;
+    for (int tries = 0; tries < 2000 && again == FMOD_ERR_NOTREADY; ++tries)
+    {
+        again = channel->setPosition(2000, FMOD_TIMEUNIT_PCM);
+        if (again == FMOD_ERR_NOTREADY)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(FMOD_OK, again) << "the stream thread sought without a mix";
+    Step(1);
+    heard = Step(8);
+    EXPECT_NEAR(440.0, DominantFrequency(heard.Channel(0), heard.rate), 2.0);
+    channel->stop();
+    container->release();
 }
