@@ -842,8 +842,7 @@ void SystemImpl::RequestStreamSeek()
                     std::unique_lock<std::mutex> wait(streamMutex);
                     for (;;)
                     {
-                        streamWake.wait(wait, [this]
-                                        { return streamStopping || (streamRequests > 0 && !streamHeld); });
+                        streamWake.wait(wait, [this] { return streamStopping || (streamRequests > 0 && !streamHeld); });
                         if (streamStopping)
                             return;
                         streamRequests = 0;

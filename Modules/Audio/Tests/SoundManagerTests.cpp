@@ -179,8 +179,8 @@ TEST_F(SoundManagerTest, APositionTheStreamIsNotReadyForIsSentAgainEachFrame)
     EXPECT_NE(0u, channel->GetParameterBuffer().pending & SoundChannelInstance::ParameterBuffer::kPosition)
         << "still not ready while the stream thread waits";
     FMOD::Host::HoldStreamThread(System(), false);
-    for (int frame = 0; frame < 2000 && (channel->GetParameterBuffer().pending &
-                                         SoundChannelInstance::ParameterBuffer::kPosition) != 0;
+    for (int frame = 0; frame < 2000 &&
+                        (channel->GetParameterBuffer().pending & SoundChannelInstance::ParameterBuffer::kPosition) != 0;
          ++frame)
     {
         Sounds().Update();
