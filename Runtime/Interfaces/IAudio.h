@@ -50,8 +50,14 @@ public:
     virtual void DestroyCustomFilter(AudioCustomFilter* filter) = 0;
     virtual FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) = 0;
     virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
+    // Three hooks kept in their slots; they do nothing.
+    virtual void ReservedHook0() {}
+    virtual void ReservedHook1() {}
+    virtual void ReservedHook2() {}
     // Applies the audio settings again, as after loading them.
     virtual void ReapplySettings(int mode) = 0;
+    // Selects the output device of the 16-byte identifier (null: the default); false when it cannot be used.
+    virtual bool SetOutputDevice(const uint8_t* identifier) = 0;
     // Keeps a second device's 16-byte identifier (zero for null).
     virtual void SetSecondDeviceIdentifier(const uint8_t* identifier) = 0;
     virtual int GetOutputDriverCount() = 0;

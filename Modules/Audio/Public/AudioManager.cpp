@@ -612,6 +612,45 @@ void AudioManager::SetSecondDeviceIdentifier(const uint8_t* identifier)
         std::memset(m_SecondDeviceIdentifier, 0, sizeof(m_SecondDeviceIdentifier));
 }
 
+bool AudioManager::SetOutputDevice(const uint8_t* identifier)
+{
+    if (m_FMODSystem == nullptr)
+        return false;
+    static const uint8_t kZero[16] = {};
+    if (identifier == nullptr || std::memcmp(identifier, kZero, sizeof(kZero)) == 0)
+    {
+        std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
+        return m_FMODSystem->setDriver(0) == FMOD_OK;
+    }
+    int drivers = 0, current = 0;
+    if (m_FMODSystem->getNumDrivers(&drivers) != FMOD_OK || m_FMODSystem->getDriver(&current) != FMOD_OK)
+        return false;
+    char name[64];
+    FMOD_GUID guid;
+    if (m_FMODSystem->getDriverInfo(current, name, sizeof(name), &guid) == FMOD_OK &&
+        std::memcmp(guid.data, identifier, sizeof(guid.data)) == 0)
+        return true;
+    for (int i = 0; i < drivers; ++i)
+    {
+        if (m_FMODSystem->getDriverInfo(i, name, sizeof(name), &guid) != FMOD_OK ||
+            std::memcmp(guid.data, identifier, sizeof(guid.data)) != 0)
+            continue;
+        const FMOD_RESULT result = m_FMODSystem->setDriver(i);
+        if (result == FMOD_OK)
+        {
+            std::memcpy(m_CurrentDevice, identifier, sizeof(m_CurrentDevice));
+            return true;
+        }
+        if (result == FMOD_ERR_OUTPUT_INIT)
+        {
+            // The device would not open: back to the one in use.
+            m_FMODSystem->setDriver(current);
+            return false;
+        }
+    }
+    return false;
+}
+
 AudioScriptBuffers* AudioManager::GetScriptBuffers()
 {
     if (m_ScriptBuffers != nullptr || IsAudioDisabled() || m_FMODSystem == nullptr)

@@ -158,6 +158,10 @@ public:
     // queued PCM; empty without a system or after a reported failure.
     SoundHandle CreateMovieSound(AudioClip* clip);
     void SetSecondDeviceIdentifier(const uint8_t* identifier);
+    // Selects the output driver whose identifier is the 16 bytes given (null or zero: the default driver); false
+    // when no driver has it or the kit could not open it (the driver in use then stays).
+    bool SetOutputDevice(const uint8_t* identifier);
+    const uint8_t* GetCurrentDevice() const { return m_CurrentDevice; }
     const uint8_t* GetSecondDeviceIdentifier() const { return m_SecondDeviceIdentifier; }
 
     bool IsAudioDisabled() const { return m_DisableAudio; }

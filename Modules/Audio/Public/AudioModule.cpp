@@ -141,6 +141,11 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->PostLoad();
     }
+    bool SetOutputDevice(const uint8_t* identifier) override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr && manager->SetOutputDevice(identifier);
+    }
     void SetSecondDeviceIdentifier(const uint8_t* identifier) override
     {
         if (AudioManager* manager = GetAudioManagerPtr())

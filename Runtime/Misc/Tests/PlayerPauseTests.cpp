@@ -82,6 +82,7 @@ struct AudioDouble : IAudio
     FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
     void SetDSPBypass(FMOD::DSP*, bool) override {}
     void ReapplySettings(int) override {}
+    bool SetOutputDevice(const uint8_t*) override { return false; }
     void SetSecondDeviceIdentifier(const uint8_t*) override {}
     int GetOutputDriverCount() override { return 0; }
     bool IsAudioDisabled() override { return true; }
