@@ -159,6 +159,25 @@ void UpdateUntilLoaded()
         std::this_thread::yield();
     }
 }
+// Ten blocks of the channel, unpaused and unspatialized, looped and placed as the option bits say; then it stops.
+void Hear(SoundChannel& channel, uint8_t choice, uint8_t more)
+{
+    if (!channel.IsValid())
+        return;
+    channel->SetLoop((choice & 0x80) != 0);
+    channel->m_SpatialLevel = 0.0f;
+    channel->m_Paused = false;
+    channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
+    channel->Update3DPanLevel();
+    channel->UpdatePauseState();
+    if ((more & 0x04) != 0)
+        channel->SetPositionPCM(uint32_t(more) * 97u);
+    FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
+    FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
+    s_Manager->Update();
+    if (channel.IsValid())
+        channel->Stop();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -217,20 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (clip == nullptr)
             return 0;
         SoundChannel channel = clip->CreateChannel(true);
-        if (channel.IsValid())
-        {
-            channel->SetLoop((choice & 0x80) != 0);
-            channel->m_Paused = false;
-            channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
-            channel->UpdatePauseState();
-            if ((more & 0x04) != 0)
-                channel->SetPositionPCM(uint32_t(more) * 97u);
-            FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
-            FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
-            s_Manager->Update();
-            if (channel.IsValid())
-                channel->Stop();
-        }
+        Hear(channel, choice, more);
         DestroyObjectHighLevel(clip);
         s_Manager->Update();
         return 0;
@@ -254,22 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     clip->LoadAudioData();
     SoundChannel channel = clip->CreateChannel(true);
     UpdateUntilLoaded();
-    if (channel.IsValid())
-    {
-        channel->SetLoop((choice & 0x80) != 0);
-        channel->m_SpatialLevel = 0.0f;
-        channel->m_Paused = false;
-        channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
-        channel->Update3DPanLevel();
-        channel->UpdatePauseState();
-        if ((more & 0x04) != 0)
-            channel->SetPositionPCM(uint32_t(more) * 97u);
-        FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
-        FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
-        s_Manager->Update();
-        if (channel.IsValid())
-            channel->Stop();
-    }
+    Hear(channel, choice, more);
     clip->UnloadAudioData();
     DestroyObjectHighLevel(clip);
     s_Manager->Update();

@@ -116,6 +116,7 @@
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Modules/Audio/Tests/OlderStoredAudioSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -659,57 +660,6 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         });
 }
 
-// A source as older builds stored it: version 1 holds a rolloff factor between two volumes; 2 and 3 hold curves,
-// over distances (2) or over fractions of "MaxDistance" (3).
-struct OlderSeedSource
-{
-    int version = 1;
-    PPtr<Object> gameObject;
-    uint8_t enabled = 1;
-    uint8_t playOnAwake = 1;
-    float volume = 1.0f;
-    float pitch = 1.0f;
-    float minVolume = 0.5f;
-    float maxVolume = 0.1f;
-    float rolloffFactor = 1e9f;
-    uint8_t loop = 1;
-    float minDistance = 0.0f;
-    float maxDistance = 20.0f;
-    int32_t rolloffMode = 2;
-    AnimationCurve rolloff, panLevel, spread, reverbZoneMix;
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
-        PPtr<Object> clip;
-        transfer.Transfer(clip, "m_audioClip");
-        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
-        transfer.Align();
-        transfer.Transfer(volume, "m_Volume");
-        transfer.Transfer(pitch, "m_Pitch");
-        if (version == 1)
-        {
-            transfer.Transfer(minVolume, "m_MinVolume");
-            transfer.Transfer(maxVolume, "m_MaxVolume");
-            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
-            transfer.Transfer(loop, "Loop");
-            transfer.Align();
-            return;
-        }
-        transfer.Transfer(loop, "Loop");
-        transfer.Align();
-        transfer.Transfer(minDistance, "MinDistance");
-        transfer.Transfer(maxDistance, "MaxDistance");
-        transfer.Transfer(rolloffMode, "rolloffMode");
-        transfer.Transfer(rolloff, "rolloffCustomCurve");
-        transfer.Transfer(panLevel, "panLevelCustomCurve");
-        transfer.Transfer(spread, "spreadCustomCurve");
-        transfer.Transfer(reverbZoneMix, "reverbZoneMixCustomCurve");
-    }
-};
-
 // A scene of a listener and a source of each older stored version, one file per version (a file holds one layout
 // per class), so that the reader's conversions of older data run on every input made from them.
 bool WriteOlderAudioSourceSeeds(const std::string& seeds)
@@ -733,9 +683,18 @@ bool WriteOlderAudioSourceSeeds(const std::string& seeds)
                     identifiers[o->GetInstanceID()] = numbered.back().first;
                 }
                 ObjectFileWriter writer(numbered);
-                OlderSeedSource stored;
+                OlderStoredAudioSource stored;
                 stored.version = version;
                 stored.gameObject = go;
+                // A maximum volume under the minimum, a huge rolloff factor, a minimum distance of 0 and the
+                // custom rolloff.
+                stored.minVolume = 0.5f;
+                stored.maxVolume = 0.1f;
+                stored.rolloffFactor = 1e9f;
+                stored.loop = 1;
+                stored.minDistance = 0.0f;
+                stored.maxDistance = 20.0f;
+                stored.rolloffMode = 2;
                 // Keys past "MaxDistance" (moved by version 2's scaling), a one-key pan curve and a falling spread.
                 const Keyframe rolloffKeys[] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.5f), Keyframe(40.0f, -1.0f)};
                 stored.rolloff.Assign(std::begin(rolloffKeys), std::end(rolloffKeys));
