@@ -454,10 +454,72 @@ struct SoundImpl : Sound
     UnitImpl* streamUnit = nullptr;
 };
 
+// A stream's decoder with frames decoded ahead of the mixer by the stream thread: what it reads is what the
+// decoder itself would give, in order; a seek drops what was decoded ahead. Used under the system's lock.
+class ReadAheadDecoder : public Decoder
+{
+public:
+    explicit ReadAheadDecoder(std::unique_ptr<Decoder> inner) : m_Inner(std::move(inner))
+    {
+        channels = m_Inner->channels;
+        rate = m_Inner->rate;
+        format = m_Inner->format;
+        frames = m_Inner->frames;
+    }
+    long Read(float* out, long wanted) override
+    {
+        const size_t stride = size_t(channels);
+        const long kept = std::min<long>(wanted, long(Ahead()));
+        if (kept > 0)
+        {
+            std::memcpy(out, m_Ahead.data() + m_First * stride, size_t(kept) * stride * sizeof(float));
+            m_First += size_t(kept);
+        }
+        if (kept == wanted || m_Ended)
+            return kept;
+        const long rest = m_Inner->Read(out + size_t(kept) * stride, wanted - kept);
+        if (rest < wanted - kept)
+            m_Ended = true;
+        return kept + std::max<long>(rest, 0);
+    }
+    bool Seek(uint64_t frame) override
+    {
+        m_First = 0;
+        m_Ahead.clear();
+        m_Ended = false;
+        return m_Inner->Seek(frame);
+    }
+    // Decodes until `capacity` frames wait, or the data ends.
+    void Fill(size_t capacity)
+    {
+        if (m_Ended || Ahead() >= capacity)
+            return;
+        const size_t stride = size_t(channels);
+        // What was read is dropped from the front before more is added.
+        m_Ahead.erase(m_Ahead.begin(), m_Ahead.begin() + long(m_First * stride));
+        m_First = 0;
+        const size_t have = m_Ahead.size() / stride;
+        m_Ahead.resize((have + (capacity - have)) * stride);
+        const long got = m_Inner->Read(m_Ahead.data() + have * stride, long(capacity - have));
+        if (got < long(capacity - have))
+            m_Ended = true;
+        m_Ahead.resize((have + size_t(std::max<long>(got, 0))) * stride);
+    }
+    size_t Ahead() const { return channels > 0 ? m_Ahead.size() / size_t(channels) - m_First : 0; }
+
+private:
+    std::unique_ptr<Decoder> m_Inner;
+    std::vector<float> m_Ahead;
+    size_t m_First = 0;
+    bool m_Ended = false;
+};
+
 struct SoundPlay
 {
     SoundImpl* sound = nullptr;
     std::unique_ptr<Decoder> decoder;
+    // The decoder of a stream, as the stream thread fills it; null otherwise.
+    ReadAheadDecoder* ahead = nullptr;
     uint64_t position = 0;
     // The part of a frame a virtual voice has moved on beyond `position`.
     double virtualFraction = 0.0;
@@ -827,7 +889,7 @@ void SystemImpl::AdvanceVirtualSound(Voice& voice)
         voice.ended = true;
 }
 
-void SystemImpl::RequestStreamSeek()
+void SystemImpl::RequestStreamWork()
 {
     {
         std::lock_guard<std::mutex> guard(streamMutex);
@@ -860,18 +922,35 @@ void SystemImpl::RequestStreamSeek()
     streamWake.notify_all();
 }
 
+SoundPlay* PlayOfVoice(Voice& voice);
+
 void SystemImpl::RunStreamSeeks()
 {
     for (Voice& voice : voices)
     {
-        SoundPlay* play = voice.used && voice.played != nullptr && voice.played->kind == UnitKind::SoundSource
-                              ? static_cast<SoundPlay*>(voice.played->state.plugindata)
-                              : nullptr;
-        if (play == nullptr || !play->seekRequested)
+        SoundPlay* play = voice.used ? PlayOfVoice(voice) : nullptr;
+        if (play == nullptr)
             continue;
-        play->seekRequested = play->seekPending = false;
-        play->decoder->Seek(play->position);
+        if (play->seekRequested)
+        {
+            play->seekRequested = play->seekPending = false;
+            play->decoder->Seek(play->position);
+        }
+        // Then a stream that is heard decodes ahead of the mixer.
+        if (play->ahead != nullptr && !voice.ended && !play->seekPending)
+            play->ahead->Fill(size_t(bufferLength) * 4);
     }
+}
+
+size_t SystemImpl::CountFramesAhead()
+{
+    size_t frames = 0;
+    for (Voice& voice : voices)
+    {
+        const SoundPlay* play = voice.used ? PlayOfVoice(voice) : nullptr;
+        frames += play != nullptr && play->ahead != nullptr ? play->ahead->Ahead() : 0;
+    }
+    return frames;
 }
 
 void SystemImpl::StopStreamer()
@@ -897,6 +976,8 @@ void SystemImpl::EndSoundPlay(UnitImpl* unit)
     SoundPlay* play = static_cast<SoundPlay*>(unit->state.plugindata);
     if (play != nullptr)
     {
+        if (play->ahead != nullptr)
+            --streamPlays;
         --play->sound->plays;
         if (play->sound->streamUnit == unit)
             play->sound->streamUnit = nullptr;
@@ -1046,6 +1127,11 @@ FMOD_RESULT System::playSound(int channelid, Sound* sound, bool paused, Channel*
         return FMOD_ERR_MEMORY;
     }
     play->sound = played;
+    if (decoder != nullptr && (played->mode & FMOD_CREATESTREAM) != 0)
+    {
+        play->ahead = new detail::ReadAheadDecoder(std::move(decoder));
+        decoder.reset(play->ahead);
+    }
     play->decoder = std::move(decoder);
     if (played->pcmSetPosition != nullptr && (played->mode & FMOD_CREATESTREAM) != 0)
         played->pcmSetPosition(played, 0, 0, FMOD_TIMEUNIT_PCM);
@@ -1064,6 +1150,11 @@ FMOD_RESULT System::playSound(int channelid, Sound* sound, bool paused, Channel*
     ++played->plays;
     if ((played->mode & FMOD_CREATESTREAM) != 0)
         played->streamUnit = unit;
+    if (play->ahead != nullptr)
+    {
+        ++self->streamPlays;
+        self->RequestStreamWork();
+    }
     detail::Voice* voice = self->VoiceOf(*channel);
     voice->frequency = float(played->rate);
     voice->mode = (voice->mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI | FMOD_2D | FMOD_3D)) |
@@ -1322,7 +1413,7 @@ FMOD_RESULT SetPlayPosition(Voice& voice, unsigned int position, unsigned int po
         play->seekPending = false;
         play->virtualFraction = 0.0;
         play->position = frame;
-        voice.system->RequestStreamSeek();
+        voice.system->RequestStreamWork();
         return FMOD_OK;
     }
     if (play->decoder != nullptr && !play->decoder->Seek(frame))

@@ -273,6 +273,9 @@ void SystemImpl::MixBlock(float* out)
             out[i] += postMix[i];
     }
     dspClock += bufferLength;
+    // The streams read this block: the stream thread decodes the next ones ahead.
+    if (streamPlays > 0)
+        RequestStreamWork();
 }
 } // namespace detail
 
@@ -944,6 +947,15 @@ FMOD_RESULT System::getUserData(void** userdata)
 
 namespace Host
 {
+size_t CountStreamFramesAhead(System* system)
+{
+    if (system == nullptr)
+        return 0;
+    SystemImpl* self = Impl(system);
+    Locked guard(self->lock);
+    return self->CountFramesAhead();
+}
+
 void HoldStreamThread(System* system, bool hold)
 {
     if (system == nullptr)

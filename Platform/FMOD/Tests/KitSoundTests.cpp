@@ -514,3 +514,32 @@ TEST_F(KitSoundTest, AStreamSeeksOnTheStreamThreadAndIsNotReadyForAnotherPositio
     channel->stop();
     container->release();
 }
+
+TEST_F(KitSoundTest, TheStreamThreadDecodesAheadAndTheStreamSoundsAsTheDecodedSampleDoes)
+{
+    Init();
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecVorbis, 440.0, kRate, 1.0);
+    FMOD::Sound *sampleBank = nullptr, *streamBank = nullptr;
+    FMOD::Sound* sample = SampleOf(m_System, bank, &sampleBank, FMOD_CREATESAMPLE);
+    FMOD::Sound* stream = SampleOf(m_System, bank, &streamBank, FMOD_CREATESTREAM);
+    ASSERT_NE(nullptr, sample);
+    ASSERT_NE(nullptr, stream);
+    const auto hear = [&](FMOD::Sound* sound, bool waitAhead)
+    {
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+        for (int tries = 0; waitAhead && tries < 2000 && FMOD::Host::CountStreamFramesAhead(m_System) == 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (waitAhead)
+            EXPECT_GT(FMOD::Host::CountStreamFramesAhead(m_System), 0u) << "decoded before any block was mixed";
+        const AudioSamples heard = Step(30);
+        channel->stop();
+        return heard.samples;
+    };
+    const std::vector<float> decoded = hear(sample, false);
+    const std::vector<float> streamed = hear(stream, true);
+    ASSERT_EQ(decoded.size(), streamed.size());
+    EXPECT_EQ(decoded, streamed) << "the same frames, whoever decoded them";
+    sampleBank->release();
+    streamBank->release();
+}
