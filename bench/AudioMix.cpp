@@ -6,9 +6,9 @@
 // against a loop that makes the same libsamplerate conversions (linear, as the kit's default resampler), gains
 // and sums outside it.
 // The kit mixes on its own mixer thread, so both sides count the process's CPU time; each prints the blocks
-// and frames it made and the sum of its last block, which match for the steady generators; the clip voices also
-// print the sum of their first block ("first"), which matches where the last blocks fall on other parts of the
-// looping clip.
+// and frames it made and the sum of its last block, which match for the steady generators. The clip voices' last
+// blocks fall on other parts of the looping clip after other numbers of blocks, so they also print the sum of
+// their first block ("first"), which matches.
 
 #include "FMOD/FMODHost.h"
 #include "FMOD/FMODKit.h"
