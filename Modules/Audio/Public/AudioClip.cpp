@@ -494,11 +494,6 @@ bool AudioClip::InitStream(IWWWStream* download, const char* url, bool streamWhi
     return true;
 }
 
-IWWWStream* AudioClip::GetDownload() const
-{
-    return m_Legacy != nullptr ? m_Legacy->download : nullptr;
-}
-
 namespace
 {
 std::atomic<unsigned int> s_DownloadSizeWaitMs{5000};

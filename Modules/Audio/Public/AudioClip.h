@@ -138,7 +138,6 @@ public:
     // module is to stream while downloading. The sound opens once the download is complete, or at once when it
     // streams while downloading.
     bool InitStream(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag, int soundType);
-    IWWWStream* GetDownload() const;
 
     // The kit's file callbacks of sounds read from a download. The name is the download's address as "0x%p",
     // the user data the download itself. They run on the thread that opens or mixes the sound.
