@@ -11,6 +11,7 @@
 #include "FMOD/FMODInternal.h"
 #include "FMOD/FMODSoundBank.h"
 
+#include <pthread.h>
 #include <samplerate.h>
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
@@ -901,6 +902,7 @@ void SystemImpl::RequestStreamWork()
             streamer = std::thread(
                 [this]
                 {
+                    pthread_setname_np(pthread_self(), "Kit stream");
                     std::unique_lock<std::mutex> wait(streamMutex);
                     for (;;)
                     {
