@@ -9,11 +9,14 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioValues.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -704,10 +707,15 @@ void AudioSource::RefreshParameterCache()
     AudioManager* manager = GetAudioManagerPtr();
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransformPtr() : nullptr;
 
-    // Velocity from the position's change; no 3D physics module reports a rigidbody's velocity yet.
+    // A rigidbody's velocity from the 3D physics module; otherwise the position's change.
     const Vector3f position = transform != nullptr ? transform->GetPosition() : c.position;
+    const Rigidbody* body = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Rigidbody>() : nullptr;
+    IPhysics* physics = GetIPhysics();
     const TimeManager* time = GetTimeManagerPtr();
-    c.velocity = (position - c.position) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    if (body != nullptr && physics != nullptr)
+        c.velocity = physics->GetRigidbodyVelocity(*body);
+    else
+        c.velocity = (position - c.position) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     c.position = position;
     const AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
     if (listener != nullptr)
