@@ -183,6 +183,13 @@ void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform&
     const ExternalForcesModule& externalForces = job.system->m_Modules->externalForces;
     if (externalForces.enabled)
         externalForces.GatherForceSources(job);
+    CollisionModule& collision = job.system->m_Modules->collision;
+    CollisionModule::ReleasePlanes(job);
+    if (collision.enabled)
+    {
+        collision.PreparePlanes(job);
+        CollisionModule::PlanesToSimulationSpace(job, collision);
+    }
 }
 
 void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateJobData& job)
@@ -514,9 +521,13 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                  size_t end, const float dt[4])
 {
-    // Collision, trigger, lights and trails run here as they join; without the trail module every trail slot
-    // is empty.
+    // Lights and trails run here as they join; without the trail module every trail slot is empty.
     end = std::min(end, buffer.GetCount());
+    ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    if (modules.collision.enabled)
+        modules.collision.Update(job, buffer, first, end, dt);
+    if (modules.trigger.enabled)
+        modules.trigger.Update(job, buffer, first, end, dt);
     if (buffer.hasTrails)
         for (size_t i = first; i < end; ++i)
             buffer.trails.ResetSlot(i);
@@ -603,6 +614,8 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
                 for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
                     buffer.rotation[axis].data()[i] += buffer.angularVelocity[axis].data()[i] * age[k];
         }
+        if (system.m_Modules->collision.enabled)
+            system.m_Modules->collision.Update(job, buffer, group, std::min(end, group + 4), age);
         if (sizesEachStep)
             UpdateSizes(system, buffer, group, std::min(end, group + 4));
         if (system.m_Modules->sub.enabled)
@@ -755,8 +768,9 @@ void ParticleSystem::UpdateSizes(const ParticleSystem& system, ParticleBuffer& b
 
 bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem& system)
 {
-    // The collision, lights, trail and trigger modules also read sizes inside a step once they join.
-    return system.m_Modules->clampVelocity.NeedsSizesEachStep();
+    // The lights and trail modules also read sizes inside a step once they join.
+    const ParticleSystemModuleSet& modules = *system.m_Modules;
+    return modules.clampVelocity.NeedsSizesEachStep() || modules.collision.enabled || modules.trigger.enabled;
 }
 
 void ParticleSystem::UpdateBufferRequirements()
