@@ -223,7 +223,7 @@ void CollisionModule::Update(ParticleSystemUpdateJobData& job, ParticleBuffer& b
                     -1,
                     {},
                     0};
-    const GameObject* gameObject = job.system->GetGameObjectPtr();
+    const GameObject* gameObject = job.system != nullptr ? job.system->GetGameObjectPtr() : nullptr;
     if (collisionMode == kMode3D)
     {
         context.raycast = GetIRaycast();
