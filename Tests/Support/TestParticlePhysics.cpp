@@ -255,6 +255,9 @@ void TestRaycast::TestParticleTriggers(ParticleTriggerPack2D* packs, size_t pack
                                        size_t colliderCount)
 {
     ++m_World.triggerTests3D;
+    for (size_t p = 0; p < packCount; ++p)
+        for (int c = 0; c < 4; ++c)
+            m_World.triggerRadii.push_back(Word(packs[p], 28 + c));
     std::vector<const TestShape*> listed;
     for (size_t k = 0; k < colliderCount; ++k)
         if (const TestShape* shape = FindShape(m_World.shapes, static_cast<const Object*>(colliders[k])))

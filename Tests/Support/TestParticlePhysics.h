@@ -63,6 +63,8 @@ public:
     std::vector<QueryRecord> queries;
     std::vector<ColliderForceRecord> forces3D;
     std::vector<ColliderForceRecord> forces2D;
+    // The radius of every column the 3D trigger tests were handed.
+    std::vector<float> triggerRadii;
     int triggerTests3D = 0;
     int triggerTests2D = 0;
 

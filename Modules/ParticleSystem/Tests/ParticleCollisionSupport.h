@@ -3,6 +3,7 @@
 // update job data one module step runs on, collision planes on game objects, sub-emitters that emit one particle
 // per firing, and receivers of the collision and trigger messages.
 
+#include "Modules/ParticleSystem/Tests/ParticleModuleSupport.h"
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 #include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
