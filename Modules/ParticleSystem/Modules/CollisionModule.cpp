@@ -97,13 +97,8 @@ struct CollisionModule::Context
 CollisionModule::CollisionModule(MemLabelId label)
     : dampen(label), bounce(label), energyLossOnCollision(label), m_Cache(nullptr)
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        m_Random.x[k] = 0;
-        m_Random.y[k] = 1;
-        m_Random.z[k] = 1812433254u;
-        m_Random.w[k] = 1900727103u;
-    }
+    // Every generator as seeded with 0 until the system seeds its modules.
+    m_Random.InitStateAll(0);
     Reset();
 }
 
