@@ -303,6 +303,19 @@ TEST_F(TriggerModuleTest, EntriesGatherOverStepsWhileTheInsideListHoldsTheLastAn
         EXPECT_TRUE(List(system, which).empty()) << which;
 }
 
+TEST_F(TriggerModuleTest, TheInsideBitMovesWithTheParticleThatFillsAKilledOnesPlace)
+{
+    ParticleSystem& system = Particles(4);
+    ParticleBuffer& buffer = system.GetParticles();
+    buffer.SetTriggerBitsEnabled(true);
+    buffer.triggerInside.Set(3, true);
+    size_t count = 4;
+    buffer.KillParticle(nullptr, 0, count);
+    EXPECT_TRUE(buffer.triggerInside.Get(0));
+    buffer.KillParticle(nullptr, 0, count);
+    EXPECT_FALSE(buffer.triggerInside.Get(0));
+}
+
 TEST_F(TriggerModuleTest, AMissingServiceFindsNothingInsideItsColliders)
 {
     m_Raycast.reset();
