@@ -18,6 +18,7 @@
 #include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Modules/ParticleSystem/Modules/SizeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
+#include "Modules/ParticleSystem/Modules/TrailModule.h"
 #include "Modules/ParticleSystem/Modules/TriggerModule.h"
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/Modules/VelocityModule.h"
@@ -28,7 +29,7 @@ public:
     explicit ParticleSystemModuleSet(MemLabelId label)
         : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
           inheritVelocity(label), force(label), externalForces(label), clampVelocity(label), noise(label), sizeBySpeed(label),
-          rotationBySpeed(label), colorBySpeed(label), collision(label), trigger(), sub(label), customData(label)
+          rotationBySpeed(label), colorBySpeed(label), collision(label), trail(label), trigger(), sub(label), customData(label)
     {
     }
 
@@ -54,6 +55,7 @@ public:
         transfer.Transfer(collision, "CollisionModule");
         transfer.Transfer(trigger, "TriggerModule");
         transfer.Transfer(sub, "SubModule");
+        transfer.Transfer(trail, "TrailModule");
         transfer.Transfer(customData, "CustomDataModule");
     }
 
@@ -74,6 +76,7 @@ public:
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
     CollisionModule collision;
+    TrailModule trail;
     TriggerModule trigger;
     SubModule sub;
     CustomDataModule customData;
