@@ -967,9 +967,9 @@ bool WriteSeeds(const std::string& folder)
             DeleteObjectAndUnregister(entry.second);
         DeleteObjectAndUnregister(far);
     }
-    // Collisions and triggers: planes from another file and none, world queries in 3D and 2D at every quality,
-    // values outside their ranges, and trigger references to a component without a collider and to another
-    // file's object.
+    // Collisions, triggers and trails: planes from another file and none, world queries in 3D and 2D at every
+    // quality, values outside their ranges, trigger references to a component without a collider and to another
+    // file's object, and trails of both modes.
     {
         Transform* farPlane = CreateObjectFromCode<Transform>();
         std::vector<std::pair<int64_t, Object*>> objects;
@@ -1005,6 +1005,20 @@ bool WriteSeeds(const std::string& folder)
             trigger.radiusScale = 0.0f;
             trigger.collisionShapes[0] = PPtr<Component>(colliding);
             trigger.collisionShapes[3] = PPtr<Component>(elsewhere);
+            // Trails in particle mode (held dead particles, world-space points, sizes on the lifetime) and in
+            // ribbon mode, with settings outside their ranges.
+            TrailModule& trail = colliding->GetModules().trail;
+            trail.enabled = true;
+            trail.mode = variant == 1 ? 7 : 0;
+            trail.ratio = variant == 0 ? 2.0f : 0.5f;
+            trail.minVertexDistance = variant == 2 ? 1e30f : -1.0f;
+            trail.lifetime.Reset(variant == 0 ? MinMaxCurveMode::CurvePair : MinMaxCurveMode::Scalar, 3.0f);
+            trail.dieWithParticles = variant != 0;
+            trail.worldSpace = variant != 1;
+            trail.sizeAffectsLifetime = true;
+            trail.splitSubEmitterRibbons = variant == 1;
+            trail.textureMode = 9;
+            trail.ribbonCount = -4;
             objects.push_back({int64_t(variant + 1), colliding});
         }
         const ObjectFileWriter collidingFile(objects,
