@@ -692,8 +692,11 @@ void Collider2D::RefreshPlacement()
         return;
     const Vector3f scale =
         rigidbody != nullptr ? rigidbody->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
-    const bool sameBody = rigidbody == GetAttachedRigidbody(false);
-    if (sameBody && !m_Fixtures.empty() && scale == m_BodyScale && SamePlacement(matrix, m_ColliderToBody))
+    // A merged collider has no fixtures: the placement its geometry was handed over with counts.
+    const bool merged = IsMerged(true);
+    const bool sameBody =
+        rigidbody == (merged ? GetComposite()->GetAttachedRigidbody(true) : GetAttachedRigidbody(false));
+    if (sameBody && (merged || !m_Fixtures.empty()) && scale == m_BodyScale && SamePlacement(matrix, m_ColliderToBody))
         return;
     Recreate(nullptr);
 }

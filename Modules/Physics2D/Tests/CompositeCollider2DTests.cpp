@@ -430,7 +430,7 @@ TEST_F(CompositeCollider2DTest, CirclesCapsulesAndEdgesMarkedAsMergedKeepTheirOw
     EXPECT_TRUE(composite.GetFixtures().empty());
 }
 
-TEST_F(CompositeCollider2DTest, ABoxOnAChildIsMergedWithItsPlacementAndLeavesWhenItsObjectGoesAway)
+TEST_F(CompositeCollider2DTest, ABoxOnAChildIsMergedWithItsPlacementFollowsItsMovesAndLeavesWhenItsObjectGoesAway)
 {
     GameObject& go = Object2D("parent", Vector3f(10, 0, 0));
     CompositeCollider2D& composite = Composite(go, CompositeCollider2D::kPolygons);
@@ -438,6 +438,19 @@ TEST_F(CompositeCollider2DTest, ABoxOnAChildIsMergedWithItsPlacementAndLeavesWhe
     MergedBox(child, Vector2f(0, 0), Vector2f(1, 1));
     EXPECT_TRUE(Holds(composite, 13, 0));
     EXPECT_FALSE(Holds(composite, 10, 0));
+    // Moving the body carries the union along without handing the box over again (which, in manual mode, would
+    // leave the union stale); moving the child against it does.
+    composite.SetGenerationType(CompositeCollider2D::kManual);
+    go.QueryComponent<Transform>()->SetPosition(Vector3f(20, 0, 0));
+    GetPhysicsManager2DPtr()->SyncTransforms();
+    EXPECT_FALSE(composite.IsRegenerationNeeded());
+    EXPECT_TRUE(Holds(composite, 23, 0));
+    child.QueryComponent<Transform>()->SetPosition(Vector3f(25, 0, 0));
+    GetPhysicsManager2DPtr()->SyncTransforms();
+    EXPECT_TRUE(composite.IsRegenerationNeeded());
+    composite.SetGenerationType(CompositeCollider2D::kSynchronous);
+    EXPECT_TRUE(Holds(composite, 25, 0));
+    EXPECT_FALSE(Holds(composite, 23, 0));
     child.SetActive(false);
     EXPECT_TRUE(composite.GetSubColliders().empty());
     EXPECT_TRUE(composite.GetFixtures().empty());
