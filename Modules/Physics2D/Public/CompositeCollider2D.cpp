@@ -46,7 +46,6 @@ template <class TransferFunction> void CompositeSubCollider::Transfer(TransferFu
 
 namespace
 {
-constexpr float kMaxEdgeRadius = 1000000.0f;
 constexpr float kMaxVertexDistance = 1000000.0f;
 constexpr float kPolygonWeldFloor = 0.005f;
 constexpr float kOutlineWeldSquaredFloor = 0.000025f;
@@ -66,6 +65,12 @@ struct StoredCompositePaths
         transfer.Transfer(paths, "m_Paths");
     }
 };
+
+float SanitisedVertexDistance(float distance)
+{
+    return std::isnan(distance) ? CompositeCollider2D::kMinimumVertexDistance
+                                : std::clamp(distance, CompositeCollider2D::kMinimumVertexDistance, kMaxVertexDistance);
+}
 
 bool FitsClipper(const ClipperLib::Path& path)
 {
@@ -213,10 +218,8 @@ void CompositeCollider2D::CheckConsistency()
         m_GeometryType = kOutlines;
     if (m_GenerationType != kSynchronous && m_GenerationType != kManual)
         m_GenerationType = kSynchronous;
-    m_EdgeRadius = std::isfinite(m_EdgeRadius) ? std::clamp(m_EdgeRadius, 0.0f, kMaxEdgeRadius) : 0.0f;
-    m_VertexDistance = std::isnan(m_VertexDistance)
-                           ? kMinimumVertexDistance
-                           : std::clamp(m_VertexDistance, kMinimumVertexDistance, kMaxVertexDistance);
+    m_EdgeRadius = SanitisedEdgeRadius(m_EdgeRadius);
+    m_VertexDistance = SanitisedVertexDistance(m_VertexDistance);
     for (Polygon2DPath& path : m_CompositePaths)
         for (Vector2f& p : path)
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
@@ -294,7 +297,7 @@ void CompositeCollider2D::SetGenerationType(int type)
 
 void CompositeCollider2D::SetEdgeRadius(float radius)
 {
-    radius = std::isfinite(radius) ? std::clamp(radius, 0.0f, kMaxEdgeRadius) : 0.0f;
+    radius = SanitisedEdgeRadius(radius);
     if (radius == m_EdgeRadius)
         return;
     m_EdgeRadius = radius;
@@ -303,8 +306,7 @@ void CompositeCollider2D::SetEdgeRadius(float radius)
 
 void CompositeCollider2D::SetVertexDistance(float distance)
 {
-    distance = std::isnan(distance) ? kMinimumVertexDistance
-                                    : std::clamp(distance, kMinimumVertexDistance, kMaxVertexDistance);
+    distance = SanitisedVertexDistance(distance);
     if (distance == m_VertexDistance)
         return;
     m_VertexDistance = distance;
