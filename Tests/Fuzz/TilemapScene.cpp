@@ -212,13 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mergedBody->SetBodyType(kRigidbodyStatic);
     CompositeCollider2D& composite = *static_cast<CompositeCollider2D*>(
         AddComponent(mergedObject, TypeOf<CompositeCollider2D>(), nullptr, static_cast<core::string*>(nullptr)));
+    // Written while it is still empty; the input's entries then replace the one the merged collider hands over.
+    dynamic_array<uint8_t> compositeBytes(kMemTempAlloc);
+    WriteObjectToArray(composite, compositeBytes);
+    if (compositeBytes.size() < kEmptyCompositeOwnFields || !composite.GetSubColliders().empty())
+        __builtin_trap();
     TilemapCollider2D& mergedCollider = *static_cast<TilemapCollider2D*>(
         AddComponent(mergedObject, TypeOf<TilemapCollider2D>(), nullptr, static_cast<core::string*>(nullptr)));
     mergedCollider.SetUsedByComposite(true);
-    dynamic_array<uint8_t> compositeBytes(kMemTempAlloc);
-    WriteObjectToArray(composite, compositeBytes);
-    if (compositeBytes.size() < kEmptyCompositeOwnFields)
-        __builtin_trap();
     compositeBytes.resize_uninitialized(compositeBytes.size() - kEmptyCompositeOwnFields);
     const size_t compositePrefix = compositeBytes.size();
     const size_t compositeInput = bytes.size() - std::min(compositeAt, bytes.size());
