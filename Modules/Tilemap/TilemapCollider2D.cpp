@@ -329,7 +329,14 @@ void TilemapCollider2D::LateUpdate()
         return;
     if (IsMerged(false))
     {
-        ApplyChangesToComposite(*GetComposite());
+        // Edits only make sense against paths the composite holds; without an entry the whole map goes over.
+        if (IsMerged(true))
+            ApplyChangesToComposite(*GetComposite());
+        else
+        {
+            Recreate(nullptr);
+            m_Pending.clear();
+        }
         return;
     }
     // Marked as merged with no composite on its body, the collider has fixtures of its own: its edits replace

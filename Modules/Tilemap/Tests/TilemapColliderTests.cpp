@@ -230,6 +230,16 @@ TEST_F(TilemapColliderTest, UnderACompositeEditsCutTilesOutOfTheMergedPathsAndUn
     EXPECT_EQ(1u, composite.GetCompositePathsStored().size());
     EXPECT_TRUE(held(cells[1]));
     EXPECT_TRUE(collider.GetFixtures().empty());
+
+    // An edit with no entry to apply it to hands the whole map over again.
+    composite.RemoveCollider(collider);
+    EXPECT_FALSE(held(cells[2]));
+    tilemap.ClearTileData(cells[0]);
+    GetLateBehaviourManager().Update();
+    ASSERT_NE(nullptr, composite.FindSubCollider(collider));
+    EXPECT_FALSE(held(cells[0]));
+    EXPECT_TRUE(held(cells[1]));
+    EXPECT_TRUE(held(cells[2]));
 }
 
 TEST_F(TilemapColliderTest, MoreRecordsThanTheLimitRebuildEverythingOnceAndFewerApplyInPlace)
