@@ -5,8 +5,9 @@
 // the tiles, the changed tiles, the records applied and the fixtures the collider holds after the frame.
 //
 // Then 1,000 overlapping boxes merged by a composite collider on a static body: the composite unites its entries
-// again (an offset change marks the union stale) and builds its outline loops, against one Clipper union of the
-// same integer paths. Both print the boxes, the paths united and the outlines that came out.
+// again (an offset change marks the union stale), builds its outline loops and the frame's step takes them into the
+// broad phase, against one Clipper union of the same integer paths. Both print the boxes, the paths united and the
+// outlines that came out.
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
@@ -220,6 +221,10 @@ void CompositeRegeneration(benchmark::State& state)
     {
         flip ^= 1;
         bench.composite->SetOffset(Vector2f(flip != 0 ? 0.001f : 0.0f, 0.0f));
+        // As in the player, a step takes the new loops into the broad phase (and empties its move buffer, which
+        // would otherwise grow with every rebuild and make destroying the old loops the cost measured).
+        PhysicsManager2D& physics = *GetPhysicsManager2DPtr();
+        physics.Simulate(*physics.GetPhysicsScene(physics.GetDefaultPhysicsScene()), 0.02f);
     }
     if (bench.composite->IsRegenerationNeeded() ||
         bench.composite->GetFixtures().size() != bench.composite->GetCompositePathsStored().size())
