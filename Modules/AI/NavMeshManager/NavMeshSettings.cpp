@@ -4,6 +4,7 @@
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -53,6 +54,25 @@ void OnScenesMerged(ZorvaScene* source, ZorvaScene* destination)
         s_Manager->MoveOwners(source->GetHandle(), destination->GetHandle());
 }
 
+void AIUpdate()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Update();
+}
+
+void AIUpdatePostScript()
+{
+    if (s_Manager != nullptr)
+        s_Manager->UpdatePostScript();
+}
+
+void SetPlayerLoopSlots(bool on)
+{
+    auto& systems = GetPlayerLoopCallbacks().systems;
+    systems[kPlayerLoop_PreUpdate_AIUpdate] = on ? &AIUpdate : nullptr;
+    systems[kPlayerLoop_PreLateUpdate_AIUpdatePostScript] = on ? &AIUpdatePostScript : nullptr;
+}
+
 // Placed data stays loaded while it stands in the mesh.
 void MarkNavMeshDataInUse(GenericSlowGarbageCollector* collector)
 {
@@ -84,6 +104,7 @@ NavMeshData* NavMeshSettings::GetNavMeshData() const
 void NavMeshSettings::InitializeClass()
 {
     s_Manager = new NavMeshManager();
+    SetPlayerLoopSlots(true);
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.sceneUnloaded.Register(&OnSceneUnloaded);
     callbacks.beforeLoadedSceneAwake.Register(&FindLoadingSettings);
@@ -100,6 +121,7 @@ void NavMeshSettings::CleanupClass()
     callbacks.sceneLoadedAfterAwake.Unregister(&OnSceneLoaded);
     callbacks.garbageCollectionRoots.Unregister(&MarkNavMeshDataInUse);
     callbacks.scenesMerged.Unregister(&OnScenesMerged);
+    SetPlayerLoopSlots(false);
     delete s_Manager;
     s_Manager = nullptr;
     s_LoadingSettings = kInstanceIDNone;
