@@ -69,6 +69,8 @@ public:
     void SetRegistryIndex(int32_t index) { m_RegistryIndex = index; }
     uint8_t GetWriteBackFlags() const { return m_WriteBackFlags; }
     bool GetUpdatePosition() const { return (m_WriteBackFlags & kWritePosition) != 0; }
+    // For the script side's update switches.
+    void SetWriteBackFlags(uint8_t flags) { m_WriteBackFlags = flags; }
 
     int32_t GetAgentTypeID() const { return m_AgentTypeID; }
     void SetAgentTypeID(int32_t id) { m_AgentTypeID = id; }
