@@ -1469,6 +1469,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, physics_sample_scene::kSceneName) == i ||
                SceneIndex(content, tilemap_sample_scene::kSceneName) == i ||
                SceneIndex(content, animators_sample_scene::kSceneName) == i ||
+               SceneIndex(content, navigation_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
