@@ -5,6 +5,7 @@
 
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Components/NavMeshObstacle.h"
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -97,5 +98,20 @@ bool MakeNavigationSampleScene(const std::string&, Shader*, const std::vector<st
         return false;
     }
     objects.push_back(obstacle);
+
+    GameObject& linkStart = AddGameObject("Navigation_LinkStart", scene::kLinkStart, objects);
+    GameObject& linkEnd = AddGameObject("Navigation_LinkEnd", scene::kLinkEnd, objects);
+    const float middle[3] = {0.5f * (scene::kLinkStart[0] + scene::kLinkEnd[0]), scene::kLinkStart[1],
+                             scene::kLinkStart[2]};
+    GameObject& linkObject = AddGameObject(scene::kLinkName, middle, objects);
+    auto* link = static_cast<OffMeshLink*>(AddComponent(linkObject, TypeOf<OffMeshLink>(), nullptr, nullptr));
+    if (link == nullptr)
+    {
+        error = "cannot add the navigation sample's link";
+        return false;
+    }
+    link->SetStart(linkStart.QueryComponent<Transform>());
+    link->SetEnd(linkEnd.QueryComponent<Transform>());
+    objects.push_back(link);
     return true;
 }

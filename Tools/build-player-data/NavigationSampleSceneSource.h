@@ -4,7 +4,8 @@
 // one generated link across the wall), which the scene places into the run-time mesh as it loads. A camera
 // looks down on the floor; two agents stand 0.3 above it, each with the probe script (Sample.NavAgentProbe),
 // which logs the height of its transform when the scene awakes and in the first frames; a box obstacle stands
-// beside the wall. Agents and obstacle carry no renderers: the scene draws the camera's background only.
+// beside the wall, and an off-mesh link joins two transforms across it. Agents and obstacle carry no
+// renderers: the scene draws the camera's background only.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -29,6 +30,10 @@ constexpr float kAgentPositions[2][3] = {{4.0f, 0.3f, 4.0f}, {16.0f, 0.3f, 16.0f
 constexpr float kFloorY = 0.0f;
 constexpr const char* kObstacleName = "Navigation_Obstacle";
 constexpr float kObstaclePosition[3] = {4.0f, 0.0f, 12.0f};
+// The link component's ends, either side of the wall (x 9..11).
+constexpr const char* kLinkName = "Navigation_Link";
+constexpr float kLinkStart[3] = {8.0f, 0.0f, 14.0f};
+constexpr float kLinkEnd[3] = {12.0f, 0.0f, 14.0f};
 // The probe's line: the prefix, the agent's name, "awake" or "frame N", then " y " and the height with four
 // decimals.
 constexpr const char* kProbeLine = "NavAgentProbe: ";
@@ -36,7 +41,8 @@ constexpr const char* kProbeHeight = " y ";
 constexpr int kProbeFrames = 3;
 } // namespace navigation_sample_scene
 
-// The scene's objects (the settings first, then the data, the camera, the agents and the obstacle); false with
+// The scene's objects (the settings first, then the data, the camera, the agents, the obstacle and the link
+// with its ends); false with
 // `error` when the probe script is missing. The shader and skeletons are unused, as the sample scenes' makers
 // share one form.
 bool MakeNavigationSampleScene(const std::string& content, Shader* shader,

@@ -2,6 +2,7 @@
 
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Components/NavMeshObstacle.h"
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/Crowd/AvoidanceSampler.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
@@ -99,6 +100,8 @@ NavMeshManager::~NavMeshManager()
         agent->SetRegistryIndex(-1);
     for (const ObstacleEntry& entry : m_Obstacles)
         entry.obstacle->SetRegistryIndex(-1);
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->SetRegistryIndex(-1);
 }
 
 bool NavMeshManager::InitializeCrowd()
@@ -152,6 +155,8 @@ void NavMeshManager::CleanupNavMesh()
 {
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveFromCrowdSystem();
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->OnNavMeshCleanup();
     if (m_Crowd != nullptr && m_NavMesh != nullptr)
         m_Crowd->BindNavMesh(nullptr, nullptr, kQueryNodes);
     m_Query.reset();
@@ -164,7 +169,7 @@ void NavMeshManager::CleanupNavMesh()
 
 void NavMeshManager::PurgeIfEmpty()
 {
-    if (!m_Surfaces.empty() || m_RegisteredLinkCount > 0)
+    if (!m_Surfaces.empty() || !m_OffMeshLinks.empty())
         return;
     if (m_NavMesh != nullptr && m_NavMesh->GetFirstOffMeshConnection() != nullptr)
         return;
@@ -411,6 +416,8 @@ void NavMeshManager::NotifyNavMeshAdded()
     // An agent may leave the registry while joining (a script reacting); walk by index.
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->OnNavMeshAdded();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->OnNavMeshAdded();
 }
 
 // Registries ---------------------------------------------------------------------------------------------------
@@ -474,6 +481,27 @@ void NavMeshManager::UnregisterObstacle(int32_t& index)
     index = -1;
 }
 
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int32_t& index)
+{
+    if (m_NavMesh == nullptr)
+        InitializeNavMesh();
+    index = int32_t(m_OffMeshLinks.size());
+    m_OffMeshLinks.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_OffMeshLinks.size())
+        return;
+    if (size_t(index) + 1 != m_OffMeshLinks.size())
+    {
+        m_OffMeshLinks[size_t(index)] = m_OffMeshLinks.back();
+        m_OffMeshLinks[size_t(index)]->SetRegistryIndex(index);
+    }
+    m_OffMeshLinks.pop_back();
+    index = -1;
+}
+
 // Frame steps --------------------------------------------------------------------------------------------------
 
 void NavMeshManager::Update()
@@ -486,8 +514,39 @@ void NavMeshManager::Update(float deltaTime)
     Invoke_NavMesh_Internal_CallOnNavMeshPreUpdate();
     if (m_Query == nullptr)
         return;
-    // Carving results and off-mesh link components come with their own steps once they exist.
+    // Agents crossing a link whose component rebuilds its connection go on along the new one.
+    struct Crossing
+    {
+        int32_t agent;
+        int32_t userId;
+    };
+    dynamic_array<Crossing> crossings(kMemTempAlloc);
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        const NavMeshPolyRef ref = m_Agents[i]->GetCurrentOffMeshLinkRef();
+        int32_t userId = 0;
+        if (ref != 0 && NavStatusSucceeded(m_NavMesh->GetOffMeshConnectionUserId(ref, &userId)) && userId != 0)
+            crossings.push_back(Crossing{int32_t(i), userId});
+    }
+    UpdateOffMeshLinks();
+    for (const Crossing& crossing : crossings)
+    {
+        const OffMeshLink* link = object_cast<OffMeshLink>(Object::IDToPointer(crossing.userId));
+        if (link != nullptr && link->GetConnection() != 0 && size_t(crossing.agent) < m_Agents.size())
+            m_Agents[size_t(crossing.agent)]->SetCurrentOffMeshLinkRef(link->GetConnection());
+    }
+    // Carving results are applied here once carving cuts tiles.
     UpdateCrowd(deltaTime);
+}
+
+void NavMeshManager::UpdateOffMeshLinks()
+{
+    const bool playing = IsWorldPlaying();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        if (playing)
+            m_OffMeshLinks[i]->UpdateMovedPositions();
+        else
+            m_OffMeshLinks[i]->RebuildConnection();
 }
 
 void NavMeshManager::UpdateCrowd(float deltaTime)

@@ -2,7 +2,7 @@
 // The owner of run-time navigation: the one navigation mesh into which the baked data of the loaded scenes is
 // placed (one surface per data, shared by the scenes that name the same data), its path query, height query
 // and crowd. Owner entries remember which scene placed which data; a surface goes with its last owner. It
-// keeps the registries of agents and obstacles and runs navigation's two frame steps: the crowd with the
+// keeps the registries of agents, obstacles and off-mesh links and runs navigation's two frame steps: the crowd with the
 // agents' transforms before the scripts' update, the obstacles after it.
 
 #include "Modules/AI/Crowd/CrowdAgent.h"
@@ -22,6 +22,7 @@ class NavMesh;
 class NavMeshAgent;
 class NavMeshData;
 class NavMeshObstacle;
+class OffMeshLink;
 class NavMeshQuery;
 struct TransformHierarchy;
 
@@ -99,6 +100,10 @@ public:
     void UnregisterAgent(int32_t& index);
     void RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index);
     void UnregisterObstacle(int32_t& index);
+    // Registered links keep the mesh.
+    void RegisterOffMeshLink(OffMeshLink& link, int32_t& index);
+    void UnregisterOffMeshLink(int32_t& index);
+    const dynamic_array<OffMeshLink*>& GetOffMeshLinks() const { return m_OffMeshLinks; }
     const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
     const dynamic_array<ObstacleEntry>& GetObstacles() const { return m_Obstacles; }
 
@@ -109,14 +114,18 @@ public:
     void UpdatePostScript();
     void UpdatePostScript(float deltaTime);
     void UpdateObstacles(float deltaTime);
+    // Playing: each link's own per-frame step; otherwise every link rebuilt.
+    void UpdateOffMeshLinks();
     // Moves the crowd agent to where its transform was moved.
     void SyncAgentToCrowd(NavMeshAgent& agent);
+    // The steps around the crowd's update: agents moved or rescaled by others reach the crowd; the crowd's
+    // positions and rotations go back to the transforms in jobs split at hierarchy borders.
+    void SyncMovedAgentsToCrowd();
+    void SyncAgentTransformsFromCrowd(float deltaTime);
     // Splits n agents sorted by hierarchy into at most min(n / 10 + 1, 16) batches, never splitting one
     // hierarchy over two; answers the batch count.
     static int SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts);
 
-    // The off-mesh link components keep the mesh while they are registered.
-    void SetRegisteredOffMeshLinkCount(int32_t count) { m_RegisteredLinkCount = count; }
 
     NavMesh* GetNavMesh() const { return m_NavMesh.get(); }
     NavMeshQuery* GetQuery() const { return m_Query.get(); }
@@ -135,16 +144,14 @@ private:
     void RemoveSurfaceContents(SurfaceEntry& entry);
     void NotifyNavMeshAdded();
     void UpdateCrowd(float deltaTime);
-    void SyncMovedAgentsToCrowd();
-    void SyncAgentTransformsFromCrowd(float deltaTime);
     void RelocateFromTransform(NavMeshAgent& agent, const TransformHierarchy& h, uint32_t index);
 
     float m_TimeHorizon = 2.0f;
     int32_t m_PathIterationsPerFrame = 100;
     Vector3f m_LinkExtents = Vector3f(0.5f, 0.4f, 0.5f);
-    int32_t m_RegisteredLinkCount = 0;
     dynamic_array<NavMeshAgent*> m_Agents;
     dynamic_array<ObstacleEntry> m_Obstacles;
+    dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;
     std::unique_ptr<CarvingScheduler> m_Carving;
     std::unique_ptr<NavMesh> m_NavMesh;

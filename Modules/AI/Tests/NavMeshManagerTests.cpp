@@ -1,6 +1,7 @@
 // The navigation manager placing data: its messages, shared surfaces with their owners, failed placements that
 // leave nothing behind, link extents and connection activation.
 
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
@@ -166,10 +167,14 @@ TEST_F(NavMeshManagerTest, ScenesShareSurfacesAndTheLastOwnerTakesThemAway)
     EXPECT_EQ(nullptr, manager->GetNavMesh()->GetFirstOffMeshConnection());
     EXPECT_FALSE(manager->GetHeightQuery()->HasSurface(surface));
 
-    manager->SetRegisteredOffMeshLinkCount(1);
+    OffMeshLink* link = CreateObjectFromCode<OffMeshLink>();
+    m_Objects.push_back(link);
+    int32_t linkIndex = -1;
+    manager->RegisterOffMeshLink(*link, linkIndex);
     manager->PurgeIfEmpty();
     EXPECT_NE(nullptr, manager->GetNavMesh()) << "a registered link keeps the mesh";
-    manager->SetRegisteredOffMeshLinkCount(0);
+    manager->UnregisterOffMeshLink(linkIndex);
+    EXPECT_EQ(-1, linkIndex);
     manager->PurgeIfEmpty();
     EXPECT_EQ(nullptr, manager->GetNavMesh());
 }

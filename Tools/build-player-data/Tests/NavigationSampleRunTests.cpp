@@ -35,7 +35,7 @@ TEST_F(PlayerRunTest, TheNavigationSampleSettlesItsAgentsOnTheFloorSilently)
                    status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* message : {"Loading NavMesh failed", "Failed to create agent", "NavMeshAgent and NavMeshObstacle",
-                                "Creating NavMesh", "OffMeshLink"})
+                                "Creating NavMesh", "OffMeshLink", "NavMeshBuildSettings for agent type"})
         EXPECT_EQ(std::string::npos, output.find(message)) << message << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("is not in the build")) << output;
     for (int i = 0; i < 2; ++i)
