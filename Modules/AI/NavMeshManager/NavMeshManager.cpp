@@ -7,6 +7,7 @@
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/NavMeshManager/NavMeshBuildManager.h"
 #include "Modules/AI/Obstacles/CarvingScheduler.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Public/NavMeshData.h"
@@ -91,11 +92,12 @@ void WriteBackJob(void* userData, unsigned index)
 }
 } // namespace
 
-NavMeshManager::NavMeshManager() = default;
+NavMeshManager::NavMeshManager() : m_BuildManager(std::make_unique<NavMeshBuildManager>()) {}
 
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    m_BuildManager.reset();
     for (NavMeshAgent* agent : m_Agents)
         agent->SetRegistryIndex(-1);
     for (const ObstacleEntry& entry : m_Obstacles)
@@ -206,9 +208,7 @@ int32_t NavMeshManager::AddData(NavMeshData* data, const Vector3f& position, con
     const int32_t surfaceId = LoadSurface(data, position, rotation);
     if (surfaceId != 0)
     {
-        // Carving cuts nothing yet: the obstacles' records are brought up to date for the new surface.
-        if (m_Carving != nullptr)
-            UpdateObstacles(0.0f);
+        Recarve();
         NotifyNavMeshAdded();
         return surfaceId;
     }
@@ -327,6 +327,7 @@ void NavMeshManager::UnloadData(const NavMeshData* data)
         }
         else
             ++i;
+    m_BuildManager->CancelOperationsForData(data);
 }
 
 void NavMeshManager::MoveOwners(int32_t source, int32_t destination)
@@ -409,6 +410,13 @@ Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
     if (agentTypeID != -1)
         ErrorStringMsg("NavMeshBuildSettings for agent type ID: %d wasn't found", int(agentTypeID));
     return m_LinkExtents;
+}
+
+void NavMeshManager::Recarve()
+{
+    // Carving cuts nothing yet: the obstacles' carve records are brought up to date for the changed surfaces.
+    if (m_Carving != nullptr)
+        UpdateObstacles(0.0f);
 }
 
 void NavMeshManager::NotifyNavMeshAdded()
@@ -512,8 +520,15 @@ void NavMeshManager::Update()
 void NavMeshManager::Update(float deltaTime)
 {
     Invoke_NavMesh_Internal_CallOnNavMeshPreUpdate();
-    if (m_Query == nullptr)
-        return;
+    if (m_Query != nullptr)
+        UpdateLinksAndCrowd(deltaTime);
+    m_BuildManager->Update(*this);
+    if (m_NavMesh != nullptr)
+        m_NavMesh->PurgeFinishedFences();
+}
+
+void NavMeshManager::UpdateLinksAndCrowd(float deltaTime)
+{
     // Agents crossing a link whose component rebuilds its connection go on along the new one.
     struct Crossing
     {
@@ -547,6 +562,73 @@ void NavMeshManager::UpdateOffMeshLinks()
             m_OffMeshLinks[i]->UpdateMovedPositions();
         else
             m_OffMeshLinks[i]->RebuildConnection();
+}
+
+void NavMeshManager::RemoveSurfaceTiles(int32_t surfaceId, const dynamic_array<int32_t>& tileIndices)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr)
+        return;
+    for (const int32_t i : tileIndices)
+        if (i >= 0 && size_t(i) < entry->tileRefs.size() && entry->tileRefs[size_t(i)] != 0)
+        {
+            m_NavMesh->RemoveTile(entry->tileRefs[size_t(i)], surfaceId);
+            entry->tileRefs[size_t(i)] = 0;
+        }
+}
+
+void NavMeshManager::ReloadSurface(int32_t surfaceId, const NavMeshBuildSettings& settings,
+                                   const dynamic_array<int32_t>& changedTiles)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr)
+        return;
+    // Live tiles by the blob they read: a data tile whose blob did not move keeps its live tile.
+    struct LiveTile
+    {
+        const uint8_t* blob;
+        NavMeshPolyRef ref;
+    };
+    dynamic_array<LiveTile> live(kMemTempAlloc);
+    for (const NavMeshPolyRef ref : entry->tileRefs)
+        if (ref != 0)
+        {
+            const NavMeshTile* tile = m_NavMesh->GetTileByRef(ref);
+            live.push_back(LiveTile{tile != nullptr ? tile->data : nullptr, ref});
+        }
+    std::sort(live.begin(), live.end(), [](const LiveTile& a, const LiveTile& b) {
+        return std::less<const uint8_t*>()(a.blob, b.blob);
+    });
+    const dynamic_array<NavMeshTileData>& tiles = entry->data->GetNavMeshTiles();
+    entry->tileRefs.resize_initialized(tiles.size(), 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        entry->tileRefs[i] = 0;
+        const uint8_t* blob = tiles[i].m_MeshData.empty() ? nullptr : tiles[i].m_MeshData.data();
+        auto at = std::lower_bound(live.begin(), live.end(), blob, [](const LiveTile& t, const uint8_t* b) {
+            return std::less<const uint8_t*>()(t.blob, b);
+        });
+        if (blob != nullptr && at != live.end() && at->blob == blob && at->ref != 0)
+        {
+            entry->tileRefs[i] = at->ref;
+            at->ref = 0;
+        }
+    }
+    for (const LiveTile& left : live)
+        if (left.ref != 0)
+            m_NavMesh->RemoveTile(left.ref, surfaceId);
+    for (const int32_t i : changedTiles)
+    {
+        if (i < 0 || size_t(i) >= tiles.size() || entry->tileRefs[size_t(i)] != 0 || tiles[size_t(i)].m_MeshData.empty())
+            continue;
+        const NavMeshTileBlob& blob = tiles[size_t(i)].m_MeshData;
+        NavMeshPolyRef ref = 0;
+        if (NavStatusSucceeded(m_NavMesh->AddTile(blob.data(), int32_t(blob.size()), 0, surfaceId, &ref)))
+            entry->tileRefs[size_t(i)] = ref;
+    }
+    m_NavMesh->SetSurfaceSettings(surfaceId, settings);
+    Recarve();
+    NotifyNavMeshAdded();
 }
 
 void NavMeshManager::UpdateCrowd(float deltaTime)

@@ -17,6 +17,8 @@
 
 class CarvingScheduler;
 class CrowdManager;
+class NavMeshBuildManager;
+struct NavMeshBuildSettings;
 class HeightMeshQuery;
 class NavMesh;
 class NavMeshAgent;
@@ -80,6 +82,11 @@ public:
 
     int32_t GetLoadedSurfaceCount() const { return int32_t(m_Surfaces.size()); }
     void GetSurfacesOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
+    // Rebuilt data: the live tiles at the indices leave the mesh before the data's tile list changes, then the
+    // surface takes the data's new tiles (unmoved blobs keep their live tiles) and settings.
+    void RemoveSurfaceTiles(int32_t surfaceId, const dynamic_array<int32_t>& tileIndices);
+    void ReloadSurface(int32_t surfaceId, const NavMeshBuildSettings& settings,
+                       const dynamic_array<int32_t>& changedTiles);
     const SurfaceEntry* FindSurface(int32_t surfaceId) const;
     const std::vector<SurfaceEntry>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<OwnerEntry>& GetOwners() const { return m_Owners; }
@@ -132,6 +139,7 @@ public:
     HeightMeshQuery* GetHeightQuery() const { return m_HeightQuery.get(); }
     CrowdManager* GetCrowd() const { return m_Crowd.get(); }
     CarvingScheduler* GetCarving() const { return m_Carving.get(); }
+    NavMeshBuildManager& GetBuildManager() { return *m_BuildManager; }
 
     // Creates the mesh with its queries and binds the crowd; false (logged) leaves no mesh.
     bool InitializeNavMesh();
@@ -142,7 +150,9 @@ private:
     int32_t LoadSurface(NavMeshData* data, const Vector3f& position, const Quaternionf& rotation);
     SurfaceEntry* FindSurfaceMutable(int32_t surfaceId);
     void RemoveSurfaceContents(SurfaceEntry& entry);
+    void Recarve();
     void NotifyNavMeshAdded();
+    void UpdateLinksAndCrowd(float deltaTime);
     void UpdateCrowd(float deltaTime);
     void RelocateFromTransform(NavMeshAgent& agent, const TransformHierarchy& h, uint32_t index);
 
@@ -154,6 +164,7 @@ private:
     dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;
     std::unique_ptr<CarvingScheduler> m_Carving;
+    std::unique_ptr<NavMeshBuildManager> m_BuildManager;
     std::unique_ptr<NavMesh> m_NavMesh;
     std::unique_ptr<NavMeshQuery> m_Query;
     std::unique_ptr<HeightMeshQuery> m_HeightQuery;
