@@ -12,6 +12,7 @@
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Public/NavMeshProjectSettings.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -23,6 +24,7 @@
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -410,6 +412,95 @@ Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
     if (agentTypeID != -1)
         ErrorStringMsg("NavMeshBuildSettings for agent type ID: %d wasn't found", int(agentTypeID));
     return m_LinkExtents;
+}
+
+void NavMeshManager::CollectTileBounds(dynamic_array<TileBoundsEntry>& out) const
+{
+    size_t total = out.size();
+    for (const SurfaceEntry& surface : m_Surfaces)
+        total += surface.data->GetNavMeshTiles().size();
+    out.reserve(total);
+    for (const SurfaceEntry& surface : m_Surfaces)
+    {
+        const dynamic_array<NavMeshTileData>& tiles = surface.data->GetNavMeshTiles();
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            const NavMeshTileBlob& blob = tiles[i].m_MeshData;
+            if (blob.size() < sizeof(NavMeshTileHeader))
+                continue;
+            NavMeshTileHeader header;
+            std::memcpy(&header, blob.data(), sizeof(header));
+            out.push_back(TileBoundsEntry{Vector3f(header.bmin[0], header.bmin[1], header.bmin[2]),
+                                          Vector3f(header.bmax[0], header.bmax[1], header.bmax[2]), surface.surfaceId,
+                                          int32_t(i)});
+        }
+    }
+}
+
+const NavMeshTileData* NavMeshManager::GetBakedTileData(int32_t surfaceId, int32_t tileIndex) const
+{
+    const SurfaceEntry* entry = FindSurface(surfaceId);
+    if (entry == nullptr || tileIndex < 0 || size_t(tileIndex) >= entry->data->GetNavMeshTiles().size())
+        return nullptr;
+    return &entry->data->GetNavMeshTiles()[size_t(tileIndex)];
+}
+
+const NavMeshBuildSettings* NavMeshManager::GetSurfaceBuildSettings(int32_t surfaceId) const
+{
+    const SurfaceEntry* entry = FindSurface(surfaceId);
+    return entry != nullptr ? &entry->data->GetNavMeshBuildSettings() : nullptr;
+}
+
+void NavMeshManager::RemoveLiveTile(int32_t surfaceId, int32_t tileIndex)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr || tileIndex < 0 || size_t(tileIndex) >= entry->tileRefs.size())
+        return;
+    NavMeshPolyRef& ref = entry->tileRefs[size_t(tileIndex)];
+    if (ref != 0)
+        m_NavMesh->RemoveTile(ref, surfaceId);
+    ref = 0;
+}
+
+void NavMeshManager::RestoreBakedTile(int32_t surfaceId, int32_t tileIndex)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr || tileIndex < 0 || size_t(tileIndex) >= entry->tileRefs.size() ||
+        size_t(tileIndex) >= entry->data->GetNavMeshTiles().size())
+        return;
+    const NavMeshTileBlob& baked = entry->data->GetNavMeshTiles()[size_t(tileIndex)].m_MeshData;
+    NavMeshPolyRef& ref = entry->tileRefs[size_t(tileIndex)];
+    const NavMeshTile* live = ref != 0 ? m_NavMesh->GetTileByRef(ref) : nullptr;
+    if (live != nullptr && !baked.empty() && live->data == baked.data())
+        return;
+    if (ref != 0)
+        m_NavMesh->RemoveTile(ref, surfaceId);
+    ref = 0;
+    if (baked.empty())
+        return;
+    NavMeshPolyRef added = 0;
+    if (NavStatusSucceeded(m_NavMesh->AddTile(baked.data(), int32_t(baked.size()), 0, surfaceId, &added)))
+    {
+        entry->tileRefs[size_t(tileIndex)] = added;
+        NotifyNavMeshAdded();
+    }
+}
+
+void NavMeshManager::AddCarvedTile(int32_t surfaceId, int32_t tileIndex, uint8_t* blob, int32_t blobSize)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    NavMeshPolyRef added = 0;
+    const bool placed = entry != nullptr && tileIndex >= 0 && size_t(tileIndex) < entry->tileRefs.size() &&
+                        NavStatusSucceeded(m_NavMesh->AddTile(blob, blobSize, 1, surfaceId, &added));
+    if (!placed)
+    {
+        ZORVA_FREE(kMemAI, blob);
+        if (entry != nullptr && tileIndex >= 0 && size_t(tileIndex) < entry->tileRefs.size())
+            entry->tileRefs[size_t(tileIndex)] = 0;
+        return;
+    }
+    entry->tileRefs[size_t(tileIndex)] = added;
+    NotifyNavMeshAdded();
 }
 
 void NavMeshManager::Recarve()

@@ -23,6 +23,7 @@ class HeightMeshQuery;
 class NavMesh;
 class NavMeshAgent;
 class NavMeshData;
+struct NavMeshTileData;
 class NavMeshObstacle;
 class OffMeshLink;
 class NavMeshQuery;
@@ -48,6 +49,14 @@ public:
         int32_t surfaceId;
     };
 
+    // A baked tile's bounds in its surface's own frame.
+    struct TileBoundsEntry
+    {
+        Vector3f boundsMin;
+        Vector3f boundsMax;
+        int32_t surfaceId;
+        int32_t tileIndex;
+    };
     struct ObstacleEntry
     {
         NavMeshObstacle* obstacle;
@@ -101,6 +110,16 @@ public:
     // The agent type's radius, climb and radius; the data placed last answers for unknown types.
     Vector3f GetLinkQueryExtents(int32_t agentTypeID) const;
     const Vector3f& GetLinkExtents() const { return m_LinkExtents; }
+
+    // Tile services of the carving: the baked tiles' bounds, their data and settings (the two that carve jobs
+    // call, reading only), and the live tile standing for a baked one taken out, restored or replaced by a
+    // carved blob (which the mesh then owns and frees).
+    void CollectTileBounds(dynamic_array<TileBoundsEntry>& out) const;
+    const NavMeshTileData* GetBakedTileData(int32_t surfaceId, int32_t tileIndex) const;
+    const NavMeshBuildSettings* GetSurfaceBuildSettings(int32_t surfaceId) const;
+    void RemoveLiveTile(int32_t surfaceId, int32_t tileIndex);
+    void RestoreBakedTile(int32_t surfaceId, int32_t tileIndex);
+    void AddCarvedTile(int32_t surfaceId, int32_t tileIndex, uint8_t* blob, int32_t blobSize);
 
     // Registries: each component keeps its index; removal moves the last entry into the freed place.
     void RegisterAgent(NavMeshAgent& agent, int32_t& index);
