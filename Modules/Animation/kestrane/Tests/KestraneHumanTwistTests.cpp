@@ -115,6 +115,13 @@ TEST(KestraneHumanTwist, EndTwistMovesIntoTheLowerBone)
         ExpectFloat4Near(c.moves ? float4(0, 0, 0, 1) : AxisAngle(1, 0, 0, 40.0f), Canonical(bones.local->m_X[2].q),
                          1e-6f, "end");
     }
+    // The twist is taken about a's own axis, after a's rotation.
+    TwoBones turned;
+    turned.local->m_X[1].q = AxisAngle(0, 1, 0, 20.0f);
+    turned.local->m_X[2].q = AxisAngle(1, 0, 0, 40.0f);
+    turned.Transfer(1, 0.05f);
+    ExpectFloat4Near(S::QuatMul(AxisAngle(0, 1, 0, 20.0f), AxisAngle(1, 0, 0, 40.0f)),
+                     Canonical(turned.local->m_X[1].q), 1e-6f, "turned lower");
     // Only the twist about the bone axis moves; the end keeps its orientation below the lower bone's parent.
     TwoBones bones;
     const float4 end = S::QuatMul(AxisAngle(0, 1, 0, 30.0f), AxisAngle(1, 0, 0, 40.0f));

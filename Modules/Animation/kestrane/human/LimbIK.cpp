@@ -89,7 +89,7 @@ void SolveLimb(const Skeleton* skeleton, int32_t top, int32_t mid, int32_t end, 
     const float b = Path::Length3(Path::Sub(Position<Path>(global, end), Position<Path>(global, mid)));
     const float d = Path::Length3(Path::Sub(target, t));
     // A bone of no length or a goal on the top joint gives no triangle to solve.
-    if (!(a > 0.0f && b > 0.0f && d > 0.0f))
+    if (!(a * b > 0.0f && d > 0.0f))
         return;
     const V topStart = Path::Load(local->m_X[(uint32_t)top].q);
     const V midStart = Path::Load(local->m_X[(uint32_t)mid].q);
