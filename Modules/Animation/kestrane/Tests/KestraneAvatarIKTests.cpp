@@ -281,6 +281,24 @@ TEST(KestraneAvatarIK, OnlyTheAvatarTransformAdvancesWithoutAHumanSkeleton)
                     1e-6f, "advanced");
 }
 
+// A loaded block may lack a bone every humanoid has, or the human's bind pose: nothing is retargeted.
+TEST(KestraneAvatarIK, HumanWithoutARequiredBoneOrBindPoseIsLeftAlone)
+{
+    for (bool dropPose : {false, true})
+    {
+        AvatarFrame frame;
+        if (dropPose)
+            frame.rig.human->m_SkeletonPose = nullptr;
+        else
+            frame.rig.human->m_HumanBoneIndex[kLeftHand] = -1;
+        frame.output->m_HumanPose[1]->m_DoFArray[12] = 0.5f;
+        frame.Prepare();
+        ApplyHumanIK(*frame.avatar, *frame.input, *frame.output, *frame.state, *frame.work, true);
+        for (uint32_t i = 0; i < frame.work->m_LocalPose->m_Count; ++i)
+            ExpectXformNear(xform(), frame.work->m_LocalPose->m_X[i], 0.0f, "untouched");
+    }
+}
+
 TEST(KestraneAvatarIK, AdvanceUsesTheHumanScale)
 {
     AvatarFrame frame;

@@ -21,10 +21,17 @@ typedef P::V V;
 
 const float kPi = 3.14159265f;
 
+// A human with a skeleton of nodes, its bind pose and every bone a humanoid has; a loaded block may lack any.
 const Human* HumanWithSkeleton(const AvatarConstant& avatar)
 {
     const Human* human = avatar.m_Human.Get();
-    return human != nullptr && !human->m_Skeleton.IsNull() && human->m_Skeleton->m_Count > 0 ? human : nullptr;
+    if (human == nullptr || human->m_Skeleton.IsNull() || human->m_Skeleton->m_Count == 0 ||
+        human->m_SkeletonPose.IsNull())
+        return nullptr;
+    for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
+        if (HumanBoneIsRequired(bone) && human->m_HumanBoneIndex[bone] < 0)
+            return nullptr;
+    return human;
 }
 
 bool HasWorkPoses(const HumanWorkPoses& work)

@@ -152,6 +152,17 @@ int32_t HumanTDoFBone(int32_t tdof)
     return tdof >= 0 && tdof < (int32_t)kHumanTDoFCount ? kTDoFBones[tdof] : -1;
 }
 
+bool HumanBoneIsRequired(uint32_t bone)
+{
+    switch (bone)
+    {
+    case kHips: case kLeftUpperLeg: case kRightUpperLeg: case kLeftLowerLeg: case kRightLowerLeg: case kLeftFoot:
+    case kRightFoot: case kSpine: case kHead: case kLeftUpperArm: case kRightUpperArm: case kLeftLowerArm:
+    case kRightLowerArm: case kLeftHand: case kRightHand: return true;
+    default: return false;
+    }
+}
+
 int32_t HumanBoneParent(uint32_t bone)
 {
     return kHumanBoneParents[bone];
