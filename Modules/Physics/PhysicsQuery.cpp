@@ -247,4 +247,16 @@ bool SphereCastClosest(PhysicsScene* scene, const Vector3f& origin, float radius
     ConvertHit(result.block, hit);
     return true;
 }
+
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  uint32_t faceIndex, int textureChannel)
+{
+    (void)collider;
+    (void)barycentric;
+    (void)point;
+    (void)faceIndex;
+    (void)textureChannel;
+    // Boxes, spheres and capsules have no texture coordinates.
+    return Vector2f(0.0f, 0.0f);
+}
 } // namespace PhysicsQuery

@@ -64,4 +64,8 @@ int RaycastNonAlloc(PhysicsScene* scene, const Vector3f& origin, const Vector3f&
 // The nearest hit of a sphere of the radius swept along the ray; the distance reaches the kit unchanged.
 bool SphereCastClosest(PhysicsScene* scene, const Vector3f& origin, float radius, const Vector3f& direction,
                        float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers, RaycastHit& hit);
+// The texture coordinate at a hit of the collider, from the face's barycentric coordinate; (0, 0) for a null
+// collider and for colliders without texture coordinates (the primitives).
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  uint32_t faceIndex, int textureChannel);
 } // namespace PhysicsQuery

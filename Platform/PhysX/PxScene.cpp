@@ -902,19 +902,19 @@ PxReal RayExitDistance(const btVector3& from, const btVector3& direction, const 
     }
     return enter <= exit ? exit : -1.0f;
 }
-} // namespace
 
-bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
-                    PxHitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+
+// Bullet's ray and sweep maths overflows on very long segments: a query is cut where its path leaves the
+// bounds of every shape in the scene (grown by the reach of the swept shape), and distances are measured
+// along the cut segment. False for an empty scene, a path that never enters or a distance that is not positive.
+bool CutToSceneBounds(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& direction,
+                      const btVector3& reach, PxReal& distance)
 {
-    // Bullet's ray maths overflows on very long segments: the ray is cut where it leaves the bounds of
-    // every shape in the scene, and distances are measured along the cut segment.
-    const btVector3 from = ToBt(origin);
     btVector3 boundsMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 boundsMax(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     bool anyShape = false;
     for (int set = 0; set < 2; ++set)
-        if (const btDbvtNode* root = m_Broadphase->m_sets[set].m_root)
+        if (const btDbvtNode* root = broadphase.m_sets[set].m_root)
         {
             boundsMin.setMin(root->volume.Mins());
             boundsMax.setMax(root->volume.Maxs());
@@ -922,10 +922,20 @@ bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance
         }
     if (!anyShape || !(distance > 0.0f))
         return false;
-    const PxReal exit = RayExitDistance(from, ToBt(unitDir), boundsMin, boundsMax);
+    const PxReal exit = RayExitDistance(from, direction, boundsMin - reach, boundsMax + reach);
     if (exit < 0.0f)
         return false;
     distance = std::min(distance, exit);
+    return true;
+}
+} // namespace
+
+bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
+                    PxHitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    const btVector3 from = ToBt(origin);
+    if (!CutToSceneBounds(*m_Broadphase, from, ToBt(unitDir), btVector3(0, 0, 0), distance))
+        return false;
     const btVector3 to = ToBt(origin + unitDir * distance);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
@@ -981,6 +991,11 @@ bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxV
         return false;
     }
     const btTransform fromPose = ToBt(pose);
+    btVector3 castMin, castMax;
+    cast->getAabb(fromPose, castMin, castMax);
+    const btVector3 reach = (castMax - castMin) * 0.5f;
+    if (!CutToSceneBounds(*m_Broadphase, fromPose.getOrigin(), ToBt(unitDir), reach, distance))
+        return false;
     btTransform toPose = fromPose;
     toPose.setOrigin(fromPose.getOrigin() + ToBt(unitDir * distance));
     auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& shapePose,
