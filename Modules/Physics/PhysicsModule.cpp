@@ -6,6 +6,7 @@
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -182,6 +183,15 @@ void UnpublishPhysicsModule()
         SetIPhysics(nullptr);
     ZORVA_DELETE(s_Module, kMemPhysics);
     s_Module = nullptr;
+}
+
+void PhysicsModule::OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& centre, const Vector3f& halfExtents,
+                                           const Quaternionf& rotation, uint32_t layerMask, int32_t triggerInteraction,
+                                           OverlapColliderCallback& callback)
+{
+    PhysicsQuery::OverlapBoxWithCallback(PhysicsManager::GetPhysicsScene(sceneHandle), centre, halfExtents, rotation,
+                                         layerMask, static_cast<QueryTriggerInteraction>(triggerInteraction),
+                                         callback);
 }
 
 bool PhysicsModule::DescribeCollider(Object* object, ColliderDescription& out)

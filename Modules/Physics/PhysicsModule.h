@@ -8,6 +8,9 @@
 class PhysicsModule final : public IPhysics
 {
 public:
+    void OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& centre, const Vector3f& halfExtents,
+                                const Quaternionf& rotation, uint32_t layerMask, int32_t triggerInteraction,
+                                OverlapColliderCallback& callback) override;
     bool DescribeCollider(Object* collider, ColliderDescription& description) override;
     void CollectColliders(Object* const* objects, size_t count, bool includeDisabled,
                           dynamic_array<Collider*>& colliders) override;

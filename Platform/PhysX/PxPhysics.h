@@ -507,7 +507,10 @@ struct PxHitFlag
         ePOSITION = 1,
         eNORMAL = 2,
         eDISTANCE = 4,
+        // The barycentric coordinates of triangle hits.
+        eUV = 8,
         eMESH_ANY = 16,
+        eMESH_BOTH_SIDES = 128,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE
     };
 };
@@ -529,6 +532,13 @@ struct PxLocationHit : PxQueryHit
 };
 
 struct PxRaycastHit : PxLocationHit
+{
+    // Barycentric coordinates within a hit triangle; 0 for primitives.
+    PxReal u = 0;
+    PxReal v = 0;
+};
+
+struct PxOverlapHit : PxQueryHit
 {
 };
 
@@ -609,8 +619,16 @@ template <class HitType, PxU32 N = 0> struct PxHitBuffer : PxHitCallback<HitType
 
 typedef PxHitCallback<PxRaycastHit> PxRaycastCallback;
 typedef PxHitCallback<PxSweepHit> PxSweepCallback;
+typedef PxHitCallback<PxOverlapHit> PxOverlapCallback;
 typedef PxHitBuffer<PxRaycastHit> PxRaycastBuffer;
 typedef PxHitBuffer<PxSweepHit> PxSweepBuffer;
+
+// A buffer with room for N touching overlaps of its own.
+template <PxU32 N> struct PxOverlapBufferN : PxHitBuffer<PxOverlapHit>
+{
+    PxOverlapBufferN() : PxHitBuffer<PxOverlapHit>(storage, N) {}
+    PxOverlapHit storage[N];
+};
 
 // ---- scene
 
@@ -773,6 +791,10 @@ public:
                        const PxQueryFilterData& filterData = PxQueryFilterData(),
                        PxQueryFilterCallback* filterCall = nullptr, const void* cache = nullptr,
                        PxReal inflation = 0) const = 0;
+    // Every shape that the box, sphere or capsule at the pose overlaps or touches.
+    virtual bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                         const PxQueryFilterData& filterData = PxQueryFilterData(),
+                         PxQueryFilterCallback* filterCall = nullptr) const = 0;
     void* userData = nullptr;
 };
 

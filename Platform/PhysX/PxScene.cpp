@@ -7,11 +7,16 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace physx
 {
@@ -844,6 +849,15 @@ int CompareCandidates(const Candidate& a, const Candidate& b)
     return a.serial < b.serial;
 }
 
+// Overlaps carry no location.
+template <class HitType> void AssignHit(HitType& out, const PxLocationHit& hit)
+{
+    if constexpr (std::is_base_of_v<PxLocationHit, HitType>)
+        static_cast<PxLocationHit&>(out) = hit;
+    else
+        static_cast<PxQueryHit&>(out) = hit;
+}
+
 // The nearest block, and the touches no farther than it, in distance order.
 template <class HitType>
 bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>& hitCall, bool anyHit)
@@ -855,7 +869,7 @@ bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>
     for (int i = 0; i < candidates.size(); ++i)
         if (candidates[i].type == PxQueryHitType::eBLOCK)
         {
-            static_cast<PxLocationHit&>(hitCall.block) = candidates[i].hit;
+            AssignHit(hitCall.block, candidates[i].hit);
             hitCall.hasBlock = true;
             limit = candidates[i].hit.distance;
             break;
@@ -872,7 +886,7 @@ bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>
                 break;
             hitCall.nbTouches = 0;
         }
-        static_cast<PxLocationHit&>(hitCall.touches[hitCall.nbTouches++]) = candidates[i].hit;
+        AssignHit(hitCall.touches[hitCall.nbTouches++], candidates[i].hit);
     }
     return hitCall.hasBlock;
 }
@@ -903,6 +917,45 @@ PxReal RayExitDistance(const btVector3& from, const btVector3& direction, const 
     return enter <= exit ? exit : -1.0f;
 }
 
+
+// The convex shape of a sweep or overlap, from the kit geometry: boxes, spheres and capsules.
+struct QueryShape
+{
+    const btConvexShape* From(const PxGeometry& geometry, PxReal inflation, const char* refusal)
+    {
+        switch (geometry.getType())
+        {
+        case PxGeometryType::eBOX: {
+            const PxBoxGeometry& g = static_cast<const PxBoxGeometry&>(geometry);
+            if (!g.isValid())
+                return nullptr;
+            box = btBoxShape(ToBt(g.halfExtents) + btVector3(inflation, inflation, inflation));
+            return &box;
+        }
+        case PxGeometryType::eSPHERE: {
+            const PxSphereGeometry& g = static_cast<const PxSphereGeometry&>(geometry);
+            if (!g.isValid())
+                return nullptr;
+            sphere = btSphereShape(g.radius + inflation);
+            return &sphere;
+        }
+        case PxGeometryType::eCAPSULE: {
+            const PxCapsuleGeometry& g = static_cast<const PxCapsuleGeometry&>(geometry);
+            if (!g.isValid())
+                return nullptr;
+            capsule = btCapsuleShapeX(g.radius + inflation, 2.0f * g.halfHeight);
+            return &capsule;
+        }
+        default:
+            ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, refusal);
+            return nullptr;
+        }
+    }
+
+    btBoxShape box{btVector3(1, 1, 1)};
+    btSphereShape sphere{1};
+    btCapsuleShapeX capsule{1, 1};
+};
 
 // Bullet's ray and sweep maths overflows on very long segments: a query is cut where its path leaves the
 // bounds of every shape in the scene (grown by the reach of the swept shape), and distances are measured
@@ -955,41 +1008,11 @@ bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxV
                   PxSweepCallback& hitCall, PxHitFlags, const PxQueryFilterData& filterData,
                   PxQueryFilterCallback* filterCall, const void*, PxReal inflation) const
 {
-    btBoxShape box(btVector3(1, 1, 1));
-    btSphereShape sphere(1);
-    btCapsuleShapeX capsule(1, 1);
-    const btConvexShape* cast = nullptr;
-    switch (geometry.getType())
-    {
-    case PxGeometryType::eBOX: {
-        const PxBoxGeometry& g = static_cast<const PxBoxGeometry&>(geometry);
-        if (!g.isValid())
-            return false;
-        box = btBoxShape(ToBt(g.halfExtents) + btVector3(inflation, inflation, inflation));
-        cast = &box;
-        break;
-    }
-    case PxGeometryType::eSPHERE: {
-        const PxSphereGeometry& g = static_cast<const PxSphereGeometry&>(geometry);
-        if (!g.isValid())
-            return false;
-        sphere = btSphereShape(g.radius + inflation);
-        cast = &sphere;
-        break;
-    }
-    case PxGeometryType::eCAPSULE: {
-        const PxCapsuleGeometry& g = static_cast<const PxCapsuleGeometry&>(geometry);
-        if (!g.isValid())
-            return false;
-        capsule = btCapsuleShapeX(g.radius + inflation, 2.0f * g.halfHeight);
-        cast = &capsule;
-        break;
-    }
-    default:
-        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
-                    "PxScene::sweep: only boxes, spheres and capsules are swept.");
+    QueryShape query;
+    const btConvexShape* cast =
+        query.From(geometry, inflation, "PxScene::sweep: only boxes, spheres and capsules are swept.");
+    if (cast == nullptr)
         return false;
-    }
     const btTransform fromPose = ToBt(pose);
     btVector3 castMin, castMax;
     cast->getAabb(fromPose, castMin, castMax);
@@ -1012,6 +1035,45 @@ bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxV
     minA.setMin(minB);
     maxA.setMax(maxB);
     const btDbvtVolume volume = btDbvtVolume::FromMM(minA, maxA);
+    for (int set = 0; set < 2; ++set)
+        m_Broadphase->m_sets[set].collideTV(m_Broadphase->m_sets[set].m_root, volume, visitor);
+    return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
+}
+
+bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                    const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    QueryShape query;
+    const btConvexShape* probe =
+        query.From(geometry, 0.0f, "PxScene::overlap: only boxes, spheres and capsules overlap.");
+    if (probe == nullptr)
+        return false;
+    const btTransform probePose = ToBt(pose);
+    // The closest points of the two convex shapes, margins included: touching counts as overlapping. Every
+    // solver is local, so overlaps run on any number of threads at once.
+    auto test = [&](const btCollisionObject*, const btCollisionShape* shape, const btTransform& shapePose,
+                    PxLocationHit& hit) {
+        if (!shape->isConvex())
+            return false;
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver penetration;
+        btGjkPairDetector detector(probe, static_cast<const btConvexShape*>(shape), &simplex, &penetration);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = probePose;
+        input.m_transformB = shapePose;
+        btPointCollector closest;
+        detector.getClosestPoints(input, closest, nullptr);
+        if (!closest.m_hasResult || closest.m_distance > 0.0f)
+            return false;
+        hit.distance = 0.0f;
+        hit.position = FromBt(closest.m_pointInWorld);
+        hit.normal = FromBt(closest.m_normalOnBInWorld);
+        return true;
+    };
+    ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
+    btVector3 low, high;
+    probe->getAabb(probePose, low, high);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
     for (int set = 0; set < 2; ++set)
         m_Broadphase->m_sets[set].collideTV(m_Broadphase->m_sets[set].m_root, volume, visitor);
     return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
