@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -1048,6 +1049,10 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
         query.From(geometry, 0.0f, "PxScene::overlap: only boxes, spheres and capsules overlap.");
     if (probe == nullptr)
         return false;
+    const PxReal pose7[7] = {pose.p.x, pose.p.y, pose.p.z, pose.q.x, pose.q.y, pose.q.z, pose.q.w};
+    for (PxReal value : pose7)
+        if (!std::isfinite(value))
+            return false;
     const btTransform probePose = ToBt(pose);
     // The closest points of the two convex shapes, margins included: touching counts as overlapping. Every
     // solver is local, so overlaps run on any number of threads at once.
