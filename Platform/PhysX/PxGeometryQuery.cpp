@@ -215,6 +215,10 @@ const PxGeometry& PxGeometryHolder::any() const
         return mBox;
     case PxGeometryType::eCAPSULE:
         return mCapsule;
+    case PxGeometryType::eTRIANGLEMESH:
+        return mTriangleMesh;
+    case PxGeometryType::eCONVEXMESH:
+        return mConvexMesh;
     default:
         return mSphere;
     }
@@ -233,6 +237,12 @@ void PxGeometryHolder::storeAny(const PxGeometry& geometry)
         break;
     case PxGeometryType::eCAPSULE:
         mCapsule = static_cast<const PxCapsuleGeometry&>(geometry);
+        break;
+    case PxGeometryType::eTRIANGLEMESH:
+        mTriangleMesh = static_cast<const PxTriangleMeshGeometry&>(geometry);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        mConvexMesh = static_cast<const PxConvexMeshGeometry&>(geometry);
         break;
     default:
         mType = PxGeometryType::eINVALID;

@@ -9,6 +9,8 @@
 namespace physx
 {
 class PxActor;
+class PxInputData;
+class PxPhysicsInsertionCallback;
 class PxRigidActor;
 class PxShape;
 class PxScene;
@@ -189,6 +191,86 @@ public:
     PxReal halfHeight = 0;
 };
 
+// ---- meshes: cooked once, shared by every shape that uses them; released by their owner and freed once the
+// last shape is gone.
+
+struct PxConcreteType
+{
+    enum Enum
+    {
+        eUNDEFINED,
+        eTRIANGLE_MESH,
+        eCONVEX_MESH,
+        eHEIGHTFIELD
+    };
+};
+
+class PxBase
+{
+public:
+    virtual void release() = 0;
+    virtual PxConcreteType::Enum getConcreteType() const = 0;
+
+protected:
+    virtual ~PxBase() {}
+};
+
+class PxTriangleMesh : public PxBase
+{
+public:
+    virtual PxU32 getNbVertices() const = 0;
+    virtual const PxVec3* getVertices() const = 0;
+    virtual PxU32 getNbTriangles() const = 0;
+    // Three 32-bit vertex indices a triangle, in the kit's face order.
+    virtual const PxU32* getTriangles() const = 0;
+    // For each kit face, the index of its triangle in the description it was cooked from.
+    virtual const PxU32* getTrianglesRemap() const = 0;
+};
+
+class PxConvexMesh : public PxBase
+{
+public:
+    virtual PxU32 getNbVertices() const = 0;
+    virtual const PxVec3* getVertices() const = 0;
+    virtual PxU32 getNbPolygons() const = 0;
+};
+
+// A mesh's scale along the axes of the scale rotation (identity here).
+struct PxMeshScale
+{
+    PxMeshScale() = default;
+    explicit PxMeshScale(const PxVec3& s) : scale(s) {}
+    PxMeshScale(const PxVec3& s, const PxQuat& r) : scale(s), rotation(r) {}
+    PxVec3 scale = PxVec3(1, 1, 1);
+    PxQuat rotation;
+};
+
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    PxTriangleMeshGeometry(PxTriangleMesh* mesh, const PxMeshScale& s = PxMeshScale())
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), scale(s), triangleMesh(mesh)
+    {
+    }
+    bool isValid() const;
+    PxMeshScale scale;
+    PxTriangleMesh* triangleMesh = nullptr;
+};
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
+    PxConvexMeshGeometry(PxConvexMesh* mesh, const PxMeshScale& s = PxMeshScale())
+        : PxGeometry(PxGeometryType::eCONVEXMESH), scale(s), convexMesh(mesh)
+    {
+    }
+    bool isValid() const;
+    PxMeshScale scale;
+    PxConvexMesh* convexMesh = nullptr;
+};
+
 // One geometry of any of the shape kinds, as a shape hands it out.
 class PxGeometryHolder
 {
@@ -200,6 +282,8 @@ public:
     PxBoxGeometry& box() { return mBox; }
     PxSphereGeometry& sphere() { return mSphere; }
     PxCapsuleGeometry& capsule() { return mCapsule; }
+    PxTriangleMeshGeometry& triangleMesh() { return mTriangleMesh; }
+    PxConvexMeshGeometry& convexMesh() { return mConvexMesh; }
     void storeAny(const PxGeometry& geometry);
 
 private:
@@ -207,6 +291,8 @@ private:
     PxBoxGeometry mBox;
     PxSphereGeometry mSphere;
     PxCapsuleGeometry mCapsule;
+    PxTriangleMeshGeometry mTriangleMesh;
+    PxConvexMeshGeometry mConvexMesh;
 };
 
 // The kit's materials: friction and restitution with the modes that combine two materials at a contact.
@@ -251,6 +337,8 @@ public:
     virtual bool getBoxGeometry(PxBoxGeometry& geometry) const = 0;
     virtual bool getSphereGeometry(PxSphereGeometry& geometry) const = 0;
     virtual bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const = 0;
+    virtual bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const = 0;
+    virtual bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const = 0;
     virtual PxGeometryHolder getGeometry() const = 0;
     virtual void setLocalPose(const PxTransform& pose) = 0;
     virtual PxTransform getLocalPose() const = 0;
@@ -827,6 +915,13 @@ public:
     // Which height-field collision the scenes use; set by the two register functions below.
     virtual bool usesUnifiedHeightFields() const = 0;
     virtual void setUnifiedHeightFields(bool unified) = 0;
+    // Meshes from cooked bytes; null for bytes this layer did not write or that do not hold together.
+    virtual PxTriangleMesh* createTriangleMesh(PxInputData& stream) = 0;
+    virtual PxConvexMesh* createConvexMesh(PxInputData& stream) = 0;
+    virtual PxU32 getNbTriangleMeshes() const = 0;
+    virtual PxU32 getNbConvexMeshes() const = 0;
+    // What cooking hands the meshes it creates to.
+    virtual PxPhysicsInsertionCallback& getPhysicsInsertionCallback() = 0;
 };
 
 inline void PxRegisterHeightFields(PxPhysics& physics) { physics.setUnifiedHeightFields(false); }

@@ -10,6 +10,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
@@ -748,7 +749,8 @@ namespace
 {
 struct Candidate
 {
-    PxLocationHit hit;
+    // Ray hits fill the barycentric coordinates too.
+    PxRaycastHit hit;
     PxQueryHitType::Enum type;
     PxU32 serial;
 };
@@ -850,10 +852,45 @@ int CompareCandidates(const Candidate& a, const Candidate& b)
     return a.serial < b.serial;
 }
 
-// Overlaps carry no location.
-template <class HitType> void AssignHit(HitType& out, const PxLocationHit& hit)
+// Bullet's closest ray result with the triangle it hit, for triangle meshes.
+struct ClosestRayWithFace final : btCollisionWorld::ClosestRayResultCallback
 {
-    if constexpr (std::is_base_of_v<PxLocationHit, HitType>)
+    ClosestRayWithFace(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
+    }
+    int triangle = -1;
+};
+
+// The kit face and the hit's barycentric coordinates in it: point = (1 - u - v) a + u b + v c.
+void FillTriangleHit(const TriangleMesh& mesh, const PxVec3& scale, const btTransform& pose, PxU32 face,
+                     PxRaycastHit& hit)
+{
+    if (face >= mesh.getNbTriangles())
+        return;
+    const PxU32* corners = mesh.getTriangles() + size_t(face) * 3;
+    btVector3 world[3];
+    for (int c = 0; c < 3; ++c)
+        world[c] = pose * (ToBt(mesh.getVertices()[corners[c]]) * ToBt(scale));
+    const btVector3 e1 = world[1] - world[0], e2 = world[2] - world[0], p = ToBt(hit.position) - world[0];
+    const btScalar d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
+    const btScalar denominator = d11 * d22 - d12 * d12;
+    hit.faceIndex = face;
+    if (!(std::fabs(denominator) > 0.0f))
+        return;
+    const btScalar p1 = p.dot(e1), p2 = p.dot(e2);
+    hit.u = (d22 * p1 - d12 * p2) / denominator;
+    hit.v = (d11 * p2 - d12 * p1) / denominator;
+}
+
+// Overlaps carry no location.
+template <class HitType> void AssignHit(HitType& out, const PxRaycastHit& hit)
+{
+    if constexpr (std::is_same_v<PxRaycastHit, HitType>)
+        out = hit;
+    else if constexpr (std::is_base_of_v<PxLocationHit, HitType>)
         static_cast<PxLocationHit&>(out) = hit;
     else
         static_cast<PxQueryHit&>(out) = hit;
@@ -985,7 +1022,7 @@ bool CutToSceneBounds(const btDbvtBroadphase& broadphase, const btVector3& from,
 } // namespace
 
 bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
-                    PxHitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+                    PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
     const btVector3 from = ToBt(origin);
     if (!CutToSceneBounds(*m_Broadphase, from, ToBt(unitDir), btVector3(0, 0, 0), distance))
@@ -993,11 +1030,20 @@ bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance
     const btVector3 to = ToBt(origin + unitDir * distance);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
+    // Triangles face one way unless the query asks for both sides.
+    const bool bothSides = hitFlags.isSet(PxHitFlag::eMESH_BOTH_SIDES);
     auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
-                    PxLocationHit& hit) {
-        btCollisionWorld::ClosestRayResultCallback result(from, to);
+                    PxRaycastHit& hit) {
+        ClosestRayWithFace result(from, to);
+        if (!bothSides)
+            result.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
         btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
-        return TakeHit(result, distance, hit);
+        if (!TakeHit(result, distance, hit))
+            return false;
+        const Shape* kitShape = ShapeOf(shape);
+        if (kitShape != nullptr && kitShape->KitTriangleMesh() != nullptr && result.triangle >= 0)
+            FillTriangleHit(*kitShape->KitTriangleMesh(), kitShape->MeshScale(), pose, PxU32(result.triangle), hit);
+        return true;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     for (int set = 0; set < 2; ++set)
