@@ -3,6 +3,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
@@ -192,6 +193,43 @@ void PhysicsModule::OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& 
     PhysicsQuery::OverlapBoxWithCallback(PhysicsManager::GetPhysicsScene(sceneHandle), centre, halfExtents, rotation,
                                          layerMask, static_cast<QueryTriggerInteraction>(triggerInteraction),
                                          callback);
+}
+
+physx::PxBase* PhysicsModule::CookMesh(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                                       int32_t transformType)
+{
+    return CookKitMesh(mesh, convex, cookingOptions, transform, transformType);
+}
+
+void* PhysicsModule::CookMeshToBytes(Mesh& mesh, bool convex, int32_t, const Matrix4x4f&, int32_t, size_t& length)
+{
+    return CookKitMeshToBytes(mesh, convex, length);
+}
+
+void PhysicsModule::ReleaseKitObject(physx::PxBase* object)
+{
+    if (object != nullptr)
+        object->release();
+}
+
+void PhysicsModule::ReleaseTriangleMesh(physx::PxTriangleMesh* mesh)
+{
+    ReleaseKitObject(mesh);
+}
+
+void PhysicsModule::ReleaseConvexMesh(physx::PxConvexMesh* mesh)
+{
+    ReleaseKitObject(mesh);
+}
+
+physx::PxBase* PhysicsModule::CreateMeshFromBytes(bool convex, const void* bytes, size_t length)
+{
+    return CreateKitMeshFromBytes(convex, bytes, length);
+}
+
+void PhysicsModule::FreeCookedBytes(void* bytes)
+{
+    FreeCookedMeshBytes(bytes);
 }
 
 bool PhysicsModule::DescribeCollider(Object* object, ColliderDescription& out)

@@ -41,8 +41,12 @@ void ConvertHit(const PxLocationHit& kitHit, RaycastHit& out)
     out.point = ToVector(kitHit.position);
     out.normal = ToVector(kitHit.normal);
     out.distance = kitHit.distance;
-    // The kit gives primitives a face index with every bit set.
-    out.faceID = kitHit.faceIndex;
+    // A triangle mesh's kit face names the source triangle through the remap; every other shape has none.
+    out.faceID = 0xFFFFFFFFu;
+    PxTriangleMeshGeometry mesh;
+    if (kitHit.shape != nullptr && kitHit.shape->getTriangleMeshGeometry(mesh) && mesh.triangleMesh != nullptr &&
+        kitHit.faceIndex < mesh.triangleMesh->getNbTriangles())
+        out.faceID = mesh.triangleMesh->getTrianglesRemap()[kitHit.faceIndex];
     out.uv = Vector2f(0.0f, 0.0f);
     out.collider = kitHit.shape != nullptr ? static_cast<Collider*>(kitHit.shape->userData) : nullptr;
 }

@@ -28,8 +28,6 @@ struct PhysicsSDK
     physx::PxFoundation* foundation = nullptr;
     // Null while the kit is not loaded: every operation that needs the kit tests it.
     physx::PxPhysics* physics = nullptr;
-    // Meshes are not cooked yet: no cooking object is made.
-    void* cooking = nullptr;
     physx::PxPvdTransport* transport = nullptr;
     physx::PxPvd* visualDebugger = nullptr;
 };
