@@ -395,6 +395,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Collider)
 ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody)
 ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce)
 
@@ -406,6 +407,7 @@ void RegisterPhysicsClasses()
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");
     RegisterClass_SphereCollider("Physics");
+    RegisterClass_MeshCollider("Physics");
     RegisterClass_ConstantForce("Physics");
     RegisterClass_PhysicsManager("Physics");
 }

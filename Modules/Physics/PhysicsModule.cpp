@@ -3,6 +3,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsConversions.h"
@@ -13,6 +14,7 @@
 #include "Modules/Physics/SphereCollider.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -271,8 +273,25 @@ bool PhysicsModule::DescribeCollider(Object* object, ColliderDescription& out)
         out.size = Vector3f(2.0f * radius, length + 2.0f * radius, 2.0f * radius);
         return true;
     }
-    // Mesh colliders are not in this module yet.
+    if (MeshCollider* meshCollider = object_cast<MeshCollider>(collider))
+    {
+        out.mesh = meshCollider->GetMesh();
+        if (out.mesh == nullptr)
+            return false;
+        out.kind = 0;
+        out.position = transform->GetPosition();
+        out.rotation = transform->GetRotation();
+        out.size = transform->GetLossyScale();
+        return true;
+    }
     return false;
+}
+
+int32_t PhysicsModule::GetMeshColliderMesh(Object* object)
+{
+    MeshCollider* meshCollider = object_cast<MeshCollider>(object);
+    return meshCollider != nullptr ? int32_t(meshCollider->GetMesh() != nullptr ? meshCollider->GetMesh()->GetInstanceID() : 0)
+                                   : 0;
 }
 
 void PhysicsModule::CollectColliders(Object* const* objects, size_t count, bool includeDisabled,

@@ -22,6 +22,7 @@ public:
     physx::PxBase* CreateMeshFromBytes(bool convex, const void* bytes, size_t length) override;
     void FreeCookedBytes(void* bytes) override;
     bool DescribeCollider(Object* collider, ColliderDescription& description) override;
+    int32_t GetMeshColliderMesh(Object* meshCollider) override;
     void CollectColliders(Object* const* objects, size_t count, bool includeDisabled,
                           dynamic_array<Collider*>& colliders) override;
     void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override;
