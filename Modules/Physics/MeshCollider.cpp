@@ -82,7 +82,10 @@ void ReleaseKitMesh(physx::PxBase* mesh)
 }
 } // namespace
 
-MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode), m_MeshNode(this) {}
+MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode)
+    : Collider(label, mode), m_MeshNode(this), m_BodyNode(this)
+{
+}
 
 void MeshCollider::InitializeClass()
 {
@@ -141,6 +144,7 @@ void MeshCollider::Reset()
 void MeshCollider::PrepareDestroy()
 {
     m_MeshNode.RemoveFromList();
+    m_BodyNode.RemoveFromList();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->UnqueuePhysicsMessage(GetInstanceID(), kUnsupportedSetupSlot);
     Super::PrepareDestroy();
@@ -253,7 +257,9 @@ void MeshCollider::CreateWithMesh(const CookedMesh& cooked, PhysicsBody* ignored
         return;
     }
     PhysicsBody* body = FindAttachedRigidbody(ignoredBody);
-    const Rigidbody* rigidbody = body != nullptr ? object_cast<Rigidbody>(body->GetBodyComponent()) : nullptr;
+    Rigidbody* rigidbody = body != nullptr ? object_cast<Rigidbody>(body->GetBodyComponent()) : nullptr;
+    if (rigidbody != nullptr)
+        rigidbody->AddKinematicDependent(m_BodyNode);
     const bool kinematic = body == nullptr || (rigidbody != nullptr && rigidbody->GetIsKinematic());
     const char* refusal = nullptr;
     if (kinematic)
@@ -284,6 +290,7 @@ void MeshCollider::DestroyShape()
 {
     CompletePendingJobs();
     m_MeshNode.RemoveFromList();
+    m_BodyNode.RemoveFromList();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->UnqueuePhysicsMessage(GetInstanceID(), kUnsupportedSetupSlot);
     // The shape holds its own reference to the private copy, so the copy may go before or after it.

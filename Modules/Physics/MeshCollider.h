@@ -61,6 +61,8 @@ private:
     PPtr<Mesh> m_Mesh;
     int32_t m_BuiltMesh = 0;
     IntrusiveListNode<Object> m_MeshNode;
+    // In the list of the body whose kinematic change builds a concave collider again.
+    IntrusiveListNode<Object> m_BodyNode;
     bool m_NeedsRebuild = true;
     int32_t m_CookingOptions = 14;
     int32_t m_BuiltCookingOptions = 14;
