@@ -1,22 +1,27 @@
 // Fuzzes cooked collision meshes as a loaded mesh hands them to the physics module: byte 0 picks convex (bit 0)
 // and whether the bytes also go straight to the module's reader (bit 1); the rest are the cooked bytes. They
-// become the baked collision data of a mesh's physics data, as the mesh reader passes them on; a mesh the kit
-// accepts is put under a static kit actor of the default physics scene with a box dropped above it, the scene
-// takes one fixed step, a ray is cast down onto it, and the mesh and actors go again. Refused bytes must give
-// no mesh. With an empty corpus folder the target seeds it with cooked triangle and convex meshes.
+// become the baked collision data of a mesh's physics data, as the mesh reader passes them on; a mesh collider
+// is built on that mesh (sharing the baked kit mesh) with a box body dropped above it, the scene takes one fixed
+// step, a ray is cast down onto it, and the objects and the kit mesh go again. Refused bytes must give no mesh.
+// With an empty corpus folder the target seeds it with cooked triangle and convex meshes.
 
+#include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "PhysX/PxPhysics.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -75,33 +80,30 @@ void WriteSeeds(const std::string& folder)
     DestroyObjectHighLevel(mesh);
 }
 
-physx::PxRigidActor* Place(physx::PxRigidActor* actor, const physx::PxGeometry& geometry, PhysicsScene& scene)
-{
-    if (actor == nullptr || actor->createShape(geometry, *scene.GetMaterial()) == nullptr)
-        std::abort();
-    scene.GetKitScene()->addActor(*actor);
-    return actor;
-}
-
-void Play(physx::PxBase& cooked, bool convex)
+void Play(bool convex)
 {
     PhysicsScene& scene = *PhysicsManager::GetPhysicsScene(GetPhysicsStatics().defaultHandle);
-    physx::PxPhysics& kit = *GetPhysicsKit();
-    physx::PxRigidActor* ground =
-        convex ? Place(kit.createRigidStatic(physx::PxTransform(physx::PxVec3(0, 0, 0))),
-                       physx::PxConvexMeshGeometry(static_cast<physx::PxConvexMesh*>(&cooked)), scene)
-               : Place(kit.createRigidStatic(physx::PxTransform(physx::PxVec3(0, 0, 0))),
-                       physx::PxTriangleMeshGeometry(static_cast<physx::PxTriangleMesh*>(&cooked)), scene);
-    physx::PxRigidActor* box = Place(kit.createRigidDynamic(physx::PxTransform(physx::PxVec3(0, 2, 0))),
-                                     physx::PxBoxGeometry(0.25f, 0.25f, 0.25f), scene);
+    GameObject& floor = CreateGameObject("floor", "Transform", nullptr);
+    MeshCollider* collider = static_cast<MeshCollider*>(AddComponent(floor, "MeshCollider", nullptr));
+    if (collider == nullptr)
+        std::abort();
+    collider->SetConvex(convex);
+    collider->SetMesh(s_Mesh);
+    // The collider shares the mesh's baked kit mesh.
+    if (collider->GetShape() != nullptr && !collider->UsesSharedMesh())
+        std::abort();
+    GameObject& box = CreateGameObject("box", "Transform", nullptr);
+    box.GetTransformPtr()->SetPosition(Vector3f(0, 2, 0));
+    AddComponent(box, "Rigidbody", nullptr);
+    AddComponent(box, "BoxCollider", nullptr);
     s_Manager->Simulate(scene.GetHandle(), 0.02f);
     RaycastHit hit;
     if (PhysicsQuery::RaycastClosest(&scene, Vector3f(0.1f, 10, 0.2f), Vector3f(0, -1, 0), 100.0f, 0xFFFFFFFFu,
                                      QueryTriggerInteraction::UseGlobal, hit) &&
-        hit.collider != nullptr)
+        hit.collider != collider && hit.collider != box.QueryComponent<Collider>())
         std::abort();
-    box->release();
-    ground->release();
+    DestroyObjectHighLevel(&box);
+    DestroyObjectHighLevel(&floor);
 }
 } // namespace cookedmeshfuzz
 } // namespace
@@ -117,7 +119,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RecreateEmptyPhysicsScenes();
     if (GetIPhysics() == nullptr || GetPhysicsKit() == nullptr)
         std::abort();
+    CreateSceneManager();
+    GetSceneManager().CreateAndActivateEmptyScene();
+    // The mesh the baked bytes come with: one triangle, so that its colliders have something to build on.
     s_Mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f corners[3] = {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)};
+    const uint32_t triangle[3] = {0, 1, 2};
+    s_Mesh->SetVertices(corners, 3);
+    s_Mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -136,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     physx::PxBase* cooked = convex ? static_cast<physx::PxBase*>(stored.GetConvexMesh())
                                    : static_cast<physx::PxBase*>(stored.GetTriangleMesh());
     if (cooked != nullptr)
-        Play(*cooked, convex);
+        Play(convex);
     stored.Release();
     if (data[0] & 2)
     {
