@@ -1,11 +1,17 @@
 #include "Modules/Physics/PhysicsQuery.h"
 
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "PhysX/PxPhysics.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cfloat>
 #include <cmath>
@@ -313,12 +319,31 @@ void OverlapBoxWithCallback(PhysicsScene* scene, const Vector3f& centre, const V
 Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
                                   uint32_t faceIndex, int textureChannel)
 {
-    (void)collider;
-    (void)barycentric;
     (void)point;
-    (void)faceIndex;
-    (void)textureChannel;
+    const Vector2f none(0.0f, 0.0f);
     // Boxes, spheres and capsules have no texture coordinates.
-    return Vector2f(0.0f, 0.0f);
+    const MeshCollider* meshCollider = object_cast<MeshCollider>(collider);
+    Mesh* mesh = meshCollider != nullptr ? meshCollider->GetMesh() : nullptr;
+    uint32_t corners[3];
+    if (mesh == nullptr || !mesh->GetTriangle(faceIndex, corners))
+        return none;
+    const uint32_t channels = mesh->GetAvailableChannels();
+    const int uvSet = textureChannel == 1 && (channels & (1u << kVertexChannelTexCoord1)) != 0 ? 1 : 0;
+    if ((channels & (1u << (kVertexChannelTexCoord0 + uvSet))) == 0)
+        return none;
+    dynamic_array<float> uvs(kMemTempAlloc);
+    mesh->GetUVs(uvSet, uvs, 2);
+    for (uint32_t corner : corners)
+        if (size_t(corner) * 2 + 1 >= uvs.size())
+            return none;
+    const auto uvAt = [&](uint32_t vertex) { return Vector2f(uvs[vertex * 2], uvs[vertex * 2 + 1]); };
+    // Under a mirroring transform the kit's triangle winds the other way: its u belongs to the third vertex.
+    Transform* transform = collider->GetGameObjectPtr() != nullptr
+                               ? collider->GetGameObject().QueryComponent<Transform>()
+                               : nullptr;
+    const bool mirrored = transform != nullptr && (transform->GetTransformType() & kOddNegativeScaleTransform) != 0;
+    const float u = barycentric.x, v = barycentric.y;
+    const Vector2f second = uvAt(corners[1]), third = uvAt(corners[2]);
+    return uvAt(corners[0]) * (1.0f - u - v) + (mirrored ? second * v + third * u : second * u + third * v);
 }
 } // namespace PhysicsQuery

@@ -75,8 +75,9 @@ bool SphereCastClosest(PhysicsScene* scene, const Vector3f& origin, float radius
 void OverlapBoxWithCallback(PhysicsScene* scene, const Vector3f& centre, const Vector3f& halfExtents,
                             const Quaternionf& rotation, uint32_t layerMask, QueryTriggerInteraction triggers,
                             OverlapColliderCallback& callback);
-// The texture coordinate at a hit of the collider, from the face's barycentric coordinate; (0, 0) for a null
-// collider and for colliders without texture coordinates (the primitives).
+// The texture coordinate at a hit of a mesh collider, interpolated over the source triangle with the hit's
+// barycentric coordinate (channel 1 when asked for and present, else 0); (0, 0) for a null collider, a face
+// that cannot be read, a mesh without texture coordinates and the primitives.
 Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
                                   uint32_t faceIndex, int textureChannel);
 } // namespace PhysicsQuery

@@ -10,7 +10,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
@@ -864,25 +863,34 @@ struct ClosestRayWithFace final : btCollisionWorld::ClosestRayResultCallback
     int triangle = -1;
 };
 
-// The kit face and the hit's barycentric coordinates in it: point = (1 - u - v) a + u b + v c.
-void FillTriangleHit(const TriangleMesh& mesh, const PxVec3& scale, const btTransform& pose, PxU32 face,
-                     PxRaycastHit& hit)
+// The kit face and the hit's barycentric coordinates in it: point = (1 - u - v) a + u b + v c. Answers whether
+// the ray along `direction` meets the triangle's front: counter-clockwise (a, b, c), or (a, c, b) under a
+// mirroring scale.
+bool FillTriangleHit(const TriangleMesh& mesh, const PxVec3& scale, const btTransform& pose, PxU32 face,
+                     const btVector3& direction, PxRaycastHit& hit)
 {
     if (face >= mesh.getNbTriangles())
-        return;
+        return true;
     const PxU32* corners = mesh.getTriangles() + size_t(face) * 3;
     btVector3 world[3];
     for (int c = 0; c < 3; ++c)
         world[c] = pose * (ToBt(mesh.getVertices()[corners[c]]) * ToBt(scale));
     const btVector3 e1 = world[1] - world[0], e2 = world[2] - world[0], p = ToBt(hit.position) - world[0];
+    const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
+    const btVector3 front = mirrored ? e2.cross(e1) : e1.cross(e2);
     const btScalar d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
     const btScalar denominator = d11 * d22 - d12 * d12;
     hit.faceIndex = face;
-    if (!(std::fabs(denominator) > 0.0f))
-        return;
-    const btScalar p1 = p.dot(e1), p2 = p.dot(e2);
-    hit.u = (d22 * p1 - d12 * p2) / denominator;
-    hit.v = (d11 * p2 - d12 * p1) / denominator;
+    if (std::fabs(denominator) > 0.0f)
+    {
+        const btScalar p1 = p.dot(e1), p2 = p.dot(e2);
+        hit.u = (d22 * p1 - d12 * p2) / denominator;
+        hit.v = (d11 * p2 - d12 * p1) / denominator;
+        // The mirrored triangle is (a, c, b): its u belongs to c.
+        if (mirrored)
+            std::swap(hit.u, hit.v);
+    }
+    return front.dot(direction) < 0.0f;
 }
 
 // Overlaps carry no location.
@@ -1030,19 +1038,19 @@ bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance
     const btVector3 to = ToBt(origin + unitDir * distance);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
-    // Triangles face one way unless the query asks for both sides.
+    // Triangles face one way unless the query asks for both sides; the nearest triangle decides.
     const bool bothSides = hitFlags.isSet(PxHitFlag::eMESH_BOTH_SIDES);
     auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
                     PxRaycastHit& hit) {
         ClosestRayWithFace result(from, to);
-        if (!bothSides)
-            result.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
         btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
         if (!TakeHit(result, distance, hit))
             return false;
         const Shape* kitShape = ShapeOf(shape);
         if (kitShape != nullptr && kitShape->KitTriangleMesh() != nullptr && result.triangle >= 0)
-            FillTriangleHit(*kitShape->KitTriangleMesh(), kitShape->MeshScale(), pose, PxU32(result.triangle), hit);
+            return FillTriangleHit(*kitShape->KitTriangleMesh(), kitShape->MeshScale(), pose, PxU32(result.triangle),
+                                   ToBt(unitDir), hit) ||
+                   bothSides;
         return true;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);

@@ -196,4 +196,49 @@ TEST_F(MeshColliderTest, RaysOntoAConcaveGroundNameTheSourceTriangleAndABoxRests
         Manager().Simulate(DefaultScene().GetHandle(), 0.02f);
     EXPECT_NEAR(0.25f, box.QueryComponent<Transform>()->GetPosition().y, 0.03f);
 }
+
+TEST_F(MeshColliderTest, TextureCoordinatesFollowTheHitTriangleAlsoUnderAMirroringScale)
+{
+    Manager();
+    Mesh& ground = Ground();
+    // u = x + 2 and v = z + 2 over the ground, on channel 0; channel 1 is absent and falls back to 0.
+    std::vector<float> uvs;
+    for (int z = 0; z < 5; ++z)
+        for (int x = 0; x < 5; ++x)
+            uvs.insert(uvs.end(), {float(x), float(z)});
+    ground.SetUVs(0, uvs.data(), 2, 25);
+    struct Case
+    {
+        float scaleX;
+        Vector3f origin;
+        Vector2f expected;
+    };
+    // Mirrored along x, world x 1.2 is mesh x -1.2: u 0.8.
+    const Case cases[] = {{1.0f, Vector3f(1.2f, 3, 0.3f), Vector2f(3.2f, 2.3f)},
+                          {1.0f, Vector3f(-0.6f, 3, -1.3f), Vector2f(1.4f, 0.7f)},
+                          {-1.0f, Vector3f(1.2f, 3, 0.3f), Vector2f(0.8f, 2.3f)},
+                          {-1.0f, Vector3f(-1.7f, 3, 1.6f), Vector2f(3.7f, 3.6f)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale x " << c.scaleX << " at " << c.origin.x << ", " << c.origin.z);
+        GameObject& floor = MakeObject("floor");
+        floor.QueryComponent<Transform>()->SetLocalScale(Vector3f(c.scaleX, 1, 1));
+        MeshCollider& collider = ColliderOn(floor, ground);
+        ASSERT_NE(nullptr, collider.GetShape());
+        RaycastHit hit;
+        ASSERT_TRUE(PhysicsQuery::RaycastClosest(&DefaultScene(), c.origin, Vector3f(0, -1, 0), 10.0f, 0xFFFFFFFFu,
+                                                 QueryTriggerInteraction::Collide, hit));
+        ASSERT_EQ(&collider, hit.collider);
+        for (int channel : {0, 1})
+        {
+            const Vector2f uv =
+                PhysicsQuery::CalculateRaycastTexCoord(hit.collider, hit.uv, hit.point, hit.faceID, channel);
+            EXPECT_NEAR(c.expected.x, uv.x, 1e-4f) << channel;
+            EXPECT_NEAR(c.expected.y, uv.y, 1e-4f) << channel;
+        }
+        DestroyObjectHighLevel(&collider);
+    }
+    EXPECT_EQ(Vector2f(0, 0), PhysicsQuery::CalculateRaycastTexCoord(nullptr, Vector2f(0.2f, 0.3f), Vector3f(0, 0, 0),
+                                                                     0, 0));
+}
 } // namespace meshcollidertest
