@@ -4,6 +4,7 @@
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -48,6 +49,65 @@ Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     mesh->SetIndices(triangles, 36, 0, kPrimitiveTriangles);
     mesh->RecalculateBounds();
     return mesh;
+}
+
+// The dish: a bowl of 32 triangles facing up, lowest at its centre.
+Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    namespace scene = physics_sample_scene;
+    Vector3f corners[25];
+    for (int z = 0; z < 5; ++z)
+        for (int x = 0; x < 5; ++x)
+        {
+            const float px = (float(x) / 2.0f - 1.0f) * scene::kDishHalfSize;
+            const float pz = (float(z) / 2.0f - 1.0f) * scene::kDishHalfSize;
+            corners[z * 5 + x] = Vector3f(px, scene::kDishRise * (px * px + pz * pz), pz);
+        }
+    uint32_t triangles[96];
+    int at = 0;
+    for (uint32_t z = 0; z < 4; ++z)
+        for (uint32_t x = 0; x < 4; ++x)
+        {
+            const uint32_t a = z * 5 + x, b = a + 1, c = a + 5, d = c + 1;
+            // Clockwise seen from above, as the cube's faces are seen from outside.
+            const uint32_t quad[6] = {a, c, b, b, c, d};
+            for (uint32_t index : quad)
+                triangles[at++] = index;
+        }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName("Physics3D_Dish");
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    mesh->SetVertices(corners, 25);
+    mesh->SetIndices(triangles, 96, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A drawn object of the mesh with a mesh collider on the same mesh; false when a component cannot be added.
+GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
+                          Material& material, bool convex, std::vector<Object*>& objects)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetLocalPosition(position);
+    transform.SetLocalScale(scale);
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    auto* filter = static_cast<MeshFilter*>(AddComponent(go, TypeOf<MeshFilter>(), nullptr, nullptr));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    auto* collider = static_cast<MeshCollider*>(AddComponent(go, TypeOf<MeshCollider>(), nullptr, nullptr));
+    if (filter == nullptr || renderer == nullptr || collider == nullptr)
+        return nullptr;
+    objects.push_back(filter);
+    objects.push_back(renderer);
+    objects.push_back(collider);
+    filter->SetSharedMesh(&mesh);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material.GetInstanceID(), 0);
+    collider->SetConvex(convex);
+    collider->SetMesh(&mesh);
+    return &go;
 }
 
 Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
@@ -170,5 +230,30 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     objects.push_back(body);
-    return AddScript<ZorvaEngine::MonoBehaviour>(*box, *probeScript, objects, error) != nullptr;
+    if (AddScript<ZorvaEngine::MonoBehaviour>(*box, *probeScript, objects, error) == nullptr)
+        return false;
+
+    // The cube mesh carries its cooked convex and triangle meshes from its upload on.
+    cube->SetMeshUsageFlags(0x18);
+    Mesh* dish = MakeDishMesh(objects, made);
+    Material* dishMaterial = MakeFlatMaterial(*flatShader, "Physics3D_DishColour", scene::kDishColor, objects, made);
+    Material* dropMaterial = MakeFlatMaterial(*flatShader, "Physics3D_DropColour", scene::kDropColor, objects, made);
+    const Vector3f dishCentre(scene::kDishCentre[0], scene::kDishCentre[1], scene::kDishCentre[2]);
+    GameObject* drop = AddBox("Physics3D_Drop", Vector3f(dishCentre.x, scene::kDropStartY, dishCentre.z),
+                              Vector3f(scene::kDropSize, scene::kDropSize, scene::kDropSize), *cube, *dropMaterial,
+                              objects);
+    auto* dropBody =
+        drop != nullptr ? static_cast<Rigidbody*>(AddComponent(*drop, TypeOf<Rigidbody>(), nullptr, nullptr)) : nullptr;
+    if (AddMeshObject("Physics3D_Dish", dishCentre, Vector3f(1.0f, 1.0f, 1.0f), *dish, *dishMaterial, false,
+                      objects) == nullptr ||
+        dropBody == nullptr ||
+        AddMeshObject("Physics3D_Prop", Vector3f(scene::kPropCentre[0], scene::kPropCentre[1], scene::kPropCentre[2]),
+                      Vector3f(scene::kPropSize, scene::kPropSize, scene::kPropSize), *cube, *triggerMaterial, true,
+                      objects) == nullptr)
+    {
+        error = "cannot add the 3D physics sample's mesh colliders";
+        return false;
+    }
+    objects.push_back(dropBody);
+    return true;
 }
