@@ -126,9 +126,10 @@ bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertice
         return false;
     if (!mesh.HasVertexData())
     {
+        // Meshes made at run time have no asset path.
         const std::string message =
-            std::string("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. "
-                        "Mesh asset path \"\" Mesh name \"") +
+            std::string("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. ") +
+            DescribeObject(int32_t(mesh.GetOwnerInstanceID())).c_str() + ", Mesh asset path \"\" Mesh name \"" +
             mesh.GetName() + "\"";
         ErrorStringObject(message.c_str(), mesh.GetInstanceID());
         return false;

@@ -404,10 +404,10 @@ void RegisterPhysicsClasses()
     RegisterClass_PhysicMaterial("Physics");
     RegisterClass_Rigidbody("Physics");
     RegisterClass_Collider("Physics");
+    RegisterClass_MeshCollider("Physics");
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");
     RegisterClass_SphereCollider("Physics");
-    RegisterClass_MeshCollider("Physics");
     RegisterClass_ConstantForce("Physics");
     RegisterClass_PhysicsManager("Physics");
 }

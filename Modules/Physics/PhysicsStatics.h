@@ -82,6 +82,8 @@ void DisconnectVisualDebugger();
 void SetColliderTransformInterest(Transform& transform, bool enable);
 // Rigid bodies: their transform's moves reach the body systems while interested.
 void SetBodyTransformInterest(PhysicsBody& body, bool interested);
+// "Scene hierarchy path "a/b"" for a game object or component (its game object's path); empty for anything else.
+core::string DescribeObject(int32_t instanceID);
 PhysicsBody* FindBodyOfTransform(const Transform& transform);
 // A body going away whose game object may be gone already: no longer found, its transform untouched.
 void ForgetBody(PhysicsBody& body);

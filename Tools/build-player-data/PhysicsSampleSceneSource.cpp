@@ -84,32 +84,6 @@ Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     return mesh;
 }
 
-// A drawn object of the mesh with a mesh collider on the same mesh; false when a component cannot be added.
-GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
-                          Material& material, bool convex, std::vector<Object*>& objects)
-{
-    GameObject& go = CreateGameObject(name, "Transform", nullptr);
-    Transform& transform = *go.QueryComponent<Transform>();
-    transform.SetLocalPosition(position);
-    transform.SetLocalScale(scale);
-    objects.push_back(&go);
-    objects.push_back(&transform);
-    auto* filter = static_cast<MeshFilter*>(AddComponent(go, TypeOf<MeshFilter>(), nullptr, nullptr));
-    auto* renderer = static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr));
-    auto* collider = static_cast<MeshCollider*>(AddComponent(go, TypeOf<MeshCollider>(), nullptr, nullptr));
-    if (filter == nullptr || renderer == nullptr || collider == nullptr)
-        return nullptr;
-    objects.push_back(filter);
-    objects.push_back(renderer);
-    objects.push_back(collider);
-    filter->SetSharedMesh(&mesh);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(material.GetInstanceID(), 0);
-    collider->SetConvex(convex);
-    collider->SetMesh(&mesh);
-    return &go;
-}
-
 Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
                            std::vector<Object*>& made)
 {
@@ -121,9 +95,10 @@ Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3],
     return material;
 }
 
-// A box drawn with the mesh and a box collider of the same size; false when a component cannot be added.
-GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
-                   std::vector<Object*>& objects)
+// A game object drawn with the mesh and carrying a collider of the class; null when a component cannot be added.
+template <class ColliderType>
+ColliderType* AddDrawnCollider(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
+                               Material& material, std::vector<Object*>& objects)
 {
     GameObject& go = CreateGameObject(name, "Transform", nullptr);
     Transform& transform = *go.QueryComponent<Transform>();
@@ -133,7 +108,7 @@ GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& s
     objects.push_back(&transform);
     auto* filter = static_cast<MeshFilter*>(AddComponent(go, TypeOf<MeshFilter>(), nullptr, nullptr));
     auto* renderer = static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr));
-    auto* collider = static_cast<BoxCollider*>(AddComponent(go, TypeOf<BoxCollider>(), nullptr, nullptr));
+    auto* collider = static_cast<ColliderType*>(AddComponent(go, TypeOf<ColliderType>(), nullptr, nullptr));
     if (filter == nullptr || renderer == nullptr || collider == nullptr)
         return nullptr;
     objects.push_back(filter);
@@ -142,8 +117,30 @@ GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& s
     filter->SetSharedMesh(&mesh);
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material.GetInstanceID(), 0);
+    return collider;
+}
+
+// A box drawn with the mesh and a box collider of the same size; null when a component cannot be added.
+GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
+                   std::vector<Object*>& objects)
+{
+    BoxCollider* collider = AddDrawnCollider<BoxCollider>(name, position, scale, mesh, material, objects);
+    if (collider == nullptr)
+        return nullptr;
     collider->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
-    return &go;
+    return &collider->GetGameObject();
+}
+
+// An object drawn with the mesh and a mesh collider on the same mesh; null when a component cannot be added.
+GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
+                          Material& material, bool convex, std::vector<Object*>& objects)
+{
+    MeshCollider* collider = AddDrawnCollider<MeshCollider>(name, position, scale, mesh, material, objects);
+    if (collider == nullptr)
+        return nullptr;
+    collider->SetConvex(convex);
+    collider->SetMesh(&mesh);
+    return &collider->GetGameObject();
 }
 } // namespace
 
