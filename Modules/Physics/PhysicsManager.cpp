@@ -395,6 +395,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Collider)
 ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody)
 ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce)
 
@@ -403,6 +404,7 @@ void RegisterPhysicsClasses()
     RegisterClass_PhysicMaterial("Physics");
     RegisterClass_Rigidbody("Physics");
     RegisterClass_Collider("Physics");
+    RegisterClass_MeshCollider("Physics");
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");
     RegisterClass_SphereCollider("Physics");

@@ -100,6 +100,8 @@ public:
     bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
                PxSweepCallback& hitCall, PxHitFlags hitFlags, const PxQueryFilterData& filterData,
                PxQueryFilterCallback* filterCall, const void* cache, PxReal inflation) const override;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
 
     // The filter shader for one shape pair: false when it kills or suppresses the pair.
     bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const;

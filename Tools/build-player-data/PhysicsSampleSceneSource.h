@@ -6,6 +6,10 @@
 // player shows the cube falling, landing and coming to rest. Between the two hangs a thin trigger plate that the
 // cube falls through, whose script (Sample.PhysicsTriggerProbe) logs the cube entering and leaving it.
 //
+// To the right, a concave dish of triangles (a mesh collider) catches a small box with a rigid body dropped onto
+// its middle, and behind it stands a convex mesh collider on the cube mesh, which is flagged for physics so that
+// the player cooks its collision meshes with its upload.
+//
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
 #include <cstdint>
@@ -45,6 +49,18 @@ constexpr const char* kProbeHeight = " y ";
 // " contacts " and the contact count.
 constexpr const char* kProbeCollision = "PhysicsProbe: ";
 constexpr const char* kTriggerProbe = "PhysicsTriggerProbe: ";
+// The dish: 5 x 5 vertices over x and z from its centre, rising from its lowest point at the centre's height.
+constexpr float kDishCentre[3] = {2.25f, 1.0f, 0.0f};
+constexpr float kDishHalfSize = 0.75f;
+constexpr float kDishRise = 0.15f;
+constexpr float kDishColor[3] = {0.6f, 0.6f, 0.65f};
+// The box dropped onto the dish's middle, from its start height, comes to rest on the dish.
+constexpr float kDropStartY = 3.0f;
+constexpr float kDropSize = 0.4f;
+constexpr float kDropColor[3] = {0.85f, 0.8f, 0.2f};
+// The convex prop: the cube mesh as a convex mesh collider, standing on the ground behind the dish.
+constexpr float kPropCentre[3] = {2.5f, 0.3f, 3.0f};
+constexpr float kPropSize = 0.6f;
 constexpr const char* kGroundName = "Physics3D_Ground";
 constexpr const char* kCubeName = "Physics3D_Cube";
 } // namespace physics_sample_scene

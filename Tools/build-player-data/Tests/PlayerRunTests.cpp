@@ -2512,6 +2512,21 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     const double plateY = (kTriggerCentre[1] - kCameraPosition[1]) / (kTriggerCentre[2] - kCameraPosition[2]) / slope;
     EXPECT_TRUE(shows(width / 2, uint32_t(height * (0.5 - 0.5 * plateY)), kTriggerColor)) << "the trigger plate";
     EXPECT_FALSE(shows(width / 2, height / 10, kCubeColor)) << "the background high above";
+    // The box dropped on the concave dish rests on its middle, its centre half its size above the dish's lowest
+    // point; the dish shows beside it.
+    const double aspect = double(width) / double(height);
+    const auto column = [&](double x, double z)
+    { return uint32_t(width * (0.5 + 0.5 * (x - kCameraPosition[0]) / (z - kCameraPosition[2]) / (slope * aspect))); };
+    const auto rowOf = [&](double y, double z)
+    { return uint32_t(height * (0.5 - 0.5 * (y - kCameraPosition[1]) / (z - kCameraPosition[2]) / slope)); };
+    const double dropY = kDishCentre[1] + 0.5 * kDropSize;
+    EXPECT_TRUE(shows(column(kDishCentre[0], kDishCentre[2]), rowOf(dropY, kDishCentre[2]), kDropColor))
+        << "the dropped box at rest";
+    EXPECT_FALSE(shows(column(kDishCentre[0], kDishCentre[2]), rowOf(dropY + kDropSize, kDishCentre[2]), kDropColor))
+        << "nothing of the box above its resting place";
+    EXPECT_TRUE(shows(column(kDishCentre[0] + 0.6, kDishCentre[2]), rowOf(kDishCentre[1] + 0.05, kDishCentre[2]),
+                      kDishColor))
+        << "the dish beside the box";
     EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

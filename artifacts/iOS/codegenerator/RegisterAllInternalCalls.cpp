@@ -44,6 +44,7 @@
 #include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
 #include "Runtime/Export/Particles/ParticleSystemBindings.h"
+#include "Runtime/Export/Physics/PhysicsBindings.h"
 #include "Runtime/Export/Physics2D/Physics2DBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
@@ -410,6 +411,21 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.ParticleSystem, its module views and ZorvaEngine.ParticleSystemRenderer
     RegisterParticleSystemInternalCalls();
+    // ZorvaEngine.Physics, ZorvaEngine.PhysicsScene, ZorvaEngine.RaycastHit and the 3D colliders
+    Register_ZorvaEngine_Physics_Internal_RaycastAll_Injected();
+    Register_ZorvaEngine_Physics_get_defaultPhysicsScene_Injected();
+    Register_ZorvaEngine_Physics_get_gravity_Injected();
+    Register_ZorvaEngine_Physics_IgnoreCollision();
+    Register_ZorvaEngine_PhysicsScene_Internal_RaycastTest_Injected();
+    Register_ZorvaEngine_PhysicsScene_Internal_Raycast_Injected();
+    Register_ZorvaEngine_PhysicsScene_Internal_RaycastNonAlloc_Injected();
+    Register_ZorvaEngine_PhysicsScene_Query_SphereCast_Injected();
+    Register_ZorvaEngine_RaycastHit_CalculateRaycastTexCoord_Injected();
+    Register_ZorvaEngine_Collider_get_attachedRigidbody();
+    Register_ZorvaEngine_Collider_Raycast_Injected();
+    Register_ZorvaEngine_BoxCollider_set_center_Injected();
+    Register_ZorvaEngine_BoxCollider_set_size_Injected();
+    Register_ZorvaEngine_SphereCollider_set_radius();
     // ZorvaEngine.Physics2D, ZorvaEngine.PhysicsScene2D and the 2D physics components
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     Register_ZorvaEngine_Physics2D_get_queriesHitTriggers();
