@@ -511,10 +511,12 @@ void SetMotion(btGeneric6DofSpring2Constraint& constraint, int axis, PxD6Motion:
         constraint.setLimit(axis, -upper, -lower);
 }
 
-// A bouncing limit keeps its restitution only for approach speeds from the threshold up.
+// A bouncing limit keeps its restitution only for approach speeds from the threshold up, and never gains.
 btScalar BounceAt(const PxJointAngularLimitPair& limit, PxReal twistSpeed)
 {
-    return limit.restitution > 0 && std::fabs(twistSpeed) >= limit.bounceThreshold ? limit.restitution : 0;
+    if (!(limit.restitution > 0) || !(std::fabs(twistSpeed) >= limit.bounceThreshold))
+        return 0;
+    return std::min(limit.restitution, 1.0f);
 }
 
 // ---- fixed
@@ -555,7 +557,7 @@ public:
     void setLimit(const PxJointAngularLimitPair& limit) override
     {
         if (!std::isfinite(limit.lower) || !std::isfinite(limit.upper) || limit.lower > limit.upper ||
-            !(limit.restitution >= 0) || !(limit.restitution <= 1) || !(limit.bounceThreshold >= 0))
+            !(limit.restitution >= 0) || !(limit.bounceThreshold >= 0))
         {
             ErrorOnJoint("PxRevoluteJoint::setLimit: the limit is not valid.");
             return;
@@ -688,7 +690,7 @@ public:
     void setTwistLimit(const PxJointAngularLimitPair& limit) override
     {
         if (!std::isfinite(limit.lower) || !std::isfinite(limit.upper) || limit.lower > limit.upper ||
-            !(limit.restitution >= 0) || !(limit.restitution <= 1) || !(limit.bounceThreshold >= 0))
+            !(limit.restitution >= 0) || !(limit.bounceThreshold >= 0))
         {
             ErrorOnJoint("PxD6Joint::setTwistLimit: the limit is not valid.");
             return;
@@ -887,16 +889,12 @@ void DistanceConstraint::Measure(btVector3& pointA, btVector3& pointB, btVector3
 
 int DistanceConstraint::Rows(Row* rows) const
 {
-    btVector3 pointA, pointB, direction;
-    btScalar distance;
-    Measure(pointA, pointB, direction, distance);
     const bool soft = m_Joint.m_Flags.isSet(PxDistanceJointFlag::eSPRING_ENABLED);
     int count = 0;
-    // A hard end holds from anywhere in the band, so an anchor racing towards it stops there within the step;
-    // a spring only pulls once the end is passed.
-    if (m_Joint.m_Flags.isSet(PxDistanceJointFlag::eMAX_DISTANCE_ENABLED) && (!soft || distance > m_Joint.m_Max))
+    // Each end holds from anywhere in the band, so anchors racing towards it are caught within the step.
+    if (m_Joint.m_Flags.isSet(PxDistanceJointFlag::eMAX_DISTANCE_ENABLED))
         rows[count++] = Row{m_Joint.m_Max, 1, soft};
-    if (m_Joint.m_Flags.isSet(PxDistanceJointFlag::eMIN_DISTANCE_ENABLED) && (!soft || distance < m_Joint.m_Min))
+    if (m_Joint.m_Flags.isSet(PxDistanceJointFlag::eMIN_DISTANCE_ENABLED))
         rows[count++] = Row{m_Joint.m_Min, -1, soft};
     return count;
 }
@@ -946,9 +944,10 @@ void DistanceConstraint::getInfo2(btConstraintInfo2* info)
             const btScalar inverseMass = m_rbA.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * angularA).dot(angularA) +
                                          m_rbB.getInvMass() + (m_rbB.getInvInertiaTensorWorld() * angularB).dot(angularB);
             btScalar impulse = 0;
-            if (compliance > SIMD_EPSILON)
+            const btScalar closing = n.dot(Predicted(m_rbA, armA, h) - Predicted(m_rbB, armB, h));
+            // The spring acts over the step only when the anchors end it past the end.
+            if (compliance > SIMD_EPSILON && past - h * closing > 0)
             {
-                const btScalar closing = n.dot(Predicted(m_rbA, armA, h) - Predicted(m_rbB, armB, h));
                 const btScalar target = past * k / (h * k + c);
                 impulse = std::max<btScalar>((target - closing) / (inverseMass + 1 / compliance), 0);
             }
