@@ -145,11 +145,13 @@ void HingeJoint::WriteLimitSwitch()
     {
         PxD6Motion::Enum motion = PxD6Motion::eFREE;
         if (m_UseLimits)
-            motion = HingeKitAngle(m_Limits.min) == HingeKitAngle(m_Limits.max) ? PxD6Motion::eLOCKED : PxD6Motion::eLIMITED;
+            motion =
+                HingeKitAngle(m_Limits.min) == HingeKitAngle(m_Limits.max) ? PxD6Motion::eLOCKED : PxD6Motion::eLIMITED;
         static_cast<PxD6Joint*>(m_KitJoint)->setMotion(PxD6Axis::eTWIST, motion);
     }
     else
-        static_cast<PxRevoluteJoint*>(m_KitJoint)->setRevoluteJointFlag(PxRevoluteJointFlag::eLIMIT_ENABLED, m_UseLimits);
+        static_cast<PxRevoluteJoint*>(m_KitJoint)
+            ->setRevoluteJointFlag(PxRevoluteJointFlag::eLIMIT_ENABLED, m_UseLimits);
     WakeJointActors();
 }
 

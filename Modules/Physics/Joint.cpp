@@ -412,7 +412,7 @@ void Joint::ApplyFrames(int parts)
                                          : connectedAnchor);
     if ((parts & kRotation) != 0)
         frame1.q = other != nullptr ? JointFrameRotation(other->InverseTransformDirection(axis),
-                                                    other->InverseTransformDirection(normal))
+                                                         other->InverseTransformDirection(normal))
                                     : JointFrameRotation(axis, normal);
     m_KitJoint->setLocalPose(PxJointActorIndex::eACTOR1, frame1);
 }

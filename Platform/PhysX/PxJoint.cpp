@@ -86,10 +86,8 @@ btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c)
         kept = c.m_upperLimit;
     delta = kept - applied;
     c.m_appliedImpulse = kept;
-    a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass() * scale.linear[0], c.m_angularComponentA,
-                           delta);
-    b.internalApplyImpulse(c.m_contactNormal2 * b.internalGetInvMass() * scale.linear[1], c.m_angularComponentB,
-                           delta);
+    a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass() * scale.linear[0], c.m_angularComponentA, delta);
+    b.internalApplyImpulse(c.m_contactNormal2 * b.internalGetInvMass() * scale.linear[1], c.m_angularComponentB, delta);
     return c.m_jacDiagABInv != 0 ? delta / c.m_jacDiagABInv : 0;
 }
 
@@ -152,11 +150,10 @@ private:
             btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[r];
             const btScalar plain = Effective(a, c.m_contactNormal1, c.m_relpos1CrossNormal, 1, 1) +
                                    Effective(b, c.m_contactNormal2, c.m_relpos2CrossNormal, 1, 1);
-            const btScalar scaled =
-                Effective(a, c.m_contactNormal1, c.m_relpos1CrossNormal, joint.invMassScale[0],
-                          joint.invInertiaScale[0]) +
-                Effective(b, c.m_contactNormal2, c.m_relpos2CrossNormal, joint.invMassScale[1],
-                          joint.invInertiaScale[1]);
+            const btScalar scaled = Effective(a, c.m_contactNormal1, c.m_relpos1CrossNormal, joint.invMassScale[0],
+                                              joint.invInertiaScale[0]) +
+                                    Effective(b, c.m_contactNormal2, c.m_relpos2CrossNormal, joint.invMassScale[1],
+                                              joint.invInertiaScale[1]);
             // The row's right side and softness were made for the plain effective mass.
             const btScalar ratio = scaled > SIMD_EPSILON ? plain / scaled : 0;
             c.m_angularComponentA *= joint.invInertiaScale[0];
@@ -461,8 +458,7 @@ public:
     PxReal getInvMassScale0() const override { return invMassScale[0]; }
     void setInvInertiaScale0(PxReal scale) override
     {
-        SetScale(invInertiaScale[0], scale,
-                 "PxJoint::setInvInertiaScale0: the scale must be finite and not negative.");
+        SetScale(invInertiaScale[0], scale, "PxJoint::setInvInertiaScale0: the scale must be finite and not negative.");
     }
     PxReal getInvInertiaScale0() const override { return invInertiaScale[0]; }
     void setInvMassScale1(PxReal scale) override
@@ -472,8 +468,7 @@ public:
     PxReal getInvMassScale1() const override { return invMassScale[1]; }
     void setInvInertiaScale1(PxReal scale) override
     {
-        SetScale(invInertiaScale[1], scale,
-                 "PxJoint::setInvInertiaScale1: the scale must be finite and not negative.");
+        SetScale(invInertiaScale[1], scale, "PxJoint::setInvInertiaScale1: the scale must be finite and not negative.");
     }
     PxReal getInvInertiaScale1() const override { return invInertiaScale[1]; }
     PxConstraint* getConstraint() const override { return const_cast<Joint*>(this); }
@@ -759,9 +754,8 @@ protected:
         {
             // An acceleration drive acts alike whatever the bodies' inertia about the axis.
             const btVector3 axis = ToBt(twistAxis);
-            const btScalar inverse =
-                (constraint.getRigidBodyA().getInvInertiaTensorWorld() * axis).dot(axis) +
-                (constraint.getRigidBodyB().getInvInertiaTensorWorld() * axis).dot(axis);
+            const btScalar inverse = (constraint.getRigidBodyA().getInvInertiaTensorWorld() * axis).dot(axis) +
+                                     (constraint.getRigidBodyB().getInvInertiaTensorWorld() * axis).dot(axis);
             scale = inverse > SIMD_EPSILON ? 1 / inverse : 0;
         }
         six.setStiffness(3, m_TwistDrive.stiffness * scale, false);
@@ -941,8 +935,9 @@ void DistanceConstraint::getInfo2(btConstraintInfo2* info)
             // not settle, so the row carries that impulse as both of its bounds.
             const btScalar k = m_Joint.m_Stiffness, c = m_Joint.m_Damping;
             const btScalar compliance = h * (h * k + c);
-            const btScalar inverseMass = m_rbA.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * angularA).dot(angularA) +
-                                         m_rbB.getInvMass() + (m_rbB.getInvInertiaTensorWorld() * angularB).dot(angularB);
+            const btScalar inverseMass =
+                m_rbA.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * angularA).dot(angularA) + m_rbB.getInvMass() +
+                (m_rbB.getInvInertiaTensorWorld() * angularB).dot(angularB);
             btScalar impulse = 0;
             const btScalar closing = n.dot(Predicted(m_rbA, armA, h) - Predicted(m_rbB, armB, h));
             // The spring acts over the step only when the anchors end it past the end.
@@ -966,8 +961,8 @@ void DistanceConstraint::getInfo2(btConstraintInfo2* info)
 
 } // namespace kit
 
-PxFixedJoint* PxFixedJointCreate(PxPhysics&, PxRigidActor* actor0, const PxTransform& localFrame0,
-                                 PxRigidActor* actor1, const PxTransform& localFrame1)
+PxFixedJoint* PxFixedJointCreate(PxPhysics&, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                 const PxTransform& localFrame1)
 {
     return kit::CreateJoint<kit::FixedJoint>(actor0, localFrame0, actor1, localFrame1,
                                              "PxFixedJointCreate: the actors or frames are not valid.");

@@ -19,61 +19,63 @@ namespace ZorvaEngine
 namespace
 {
 using Tarvik::InternalCall;
-InternalCall<Joint_get_connectedBody_Function> s_GetConnectedBody("ZorvaEngine.Joint::get_connectedBody()");
+InternalCall<Joint_get_connectedBody_Function> s_JointGetConnectedBody("ZorvaEngine.Joint::get_connectedBody()");
 InternalCall<Joint_set_connectedBody_Function>
-    s_SetConnectedBody("ZorvaEngine.Joint::set_connectedBody(ZorvaEngine.Rigidbody)");
-InternalCall<Joint_set_axis_Injected_Function> s_SetAxis("ZorvaEngine.Joint::set_axis_Injected(ZorvaEngine.Vector3&)");
+    s_JointSetConnectedBody("ZorvaEngine.Joint::set_connectedBody(ZorvaEngine.Rigidbody)");
+InternalCall<Joint_set_axis_Injected_Function>
+    s_JointSetAxis("ZorvaEngine.Joint::set_axis_Injected(ZorvaEngine.Vector3&)");
 InternalCall<Joint_get_connectedAnchor_Injected_Function>
-    s_GetConnectedAnchor("ZorvaEngine.Joint::get_connectedAnchor_Injected(ZorvaEngine.Vector3&)");
+    s_JointGetConnectedAnchor("ZorvaEngine.Joint::get_connectedAnchor_Injected(ZorvaEngine.Vector3&)");
 InternalCall<Joint_set_connectedAnchor_Injected_Function>
-    s_SetConnectedAnchor("ZorvaEngine.Joint::set_connectedAnchor_Injected(ZorvaEngine.Vector3&)");
+    s_JointSetConnectedAnchor("ZorvaEngine.Joint::set_connectedAnchor_Injected(ZorvaEngine.Vector3&)");
 InternalCall<Joint_set_enableCollision_Function>
-    s_SetEnableCollision("ZorvaEngine.Joint::set_enableCollision(System.Boolean)");
+    s_JointSetEnableCollision("ZorvaEngine.Joint::set_enableCollision(System.Boolean)");
 InternalCall<HingeJoint_set_limits_Injected_Function>
-    s_SetLimits("ZorvaEngine.HingeJoint::set_limits_Injected(ZorvaEngine.JointLimits&)");
-InternalCall<HingeJoint_set_useLimits_Function> s_SetUseLimits("ZorvaEngine.HingeJoint::set_useLimits(System.Boolean)");
+    s_HingeSetLimits("ZorvaEngine.HingeJoint::set_limits_Injected(ZorvaEngine.JointLimits&)");
+InternalCall<HingeJoint_set_useLimits_Function>
+    s_HingeSetUseLimits("ZorvaEngine.HingeJoint::set_useLimits(System.Boolean)");
 } // namespace
 
 Rigidbody* Joint::get_connectedBody()
 {
-    return Tarvik::As<Rigidbody>(FromScriptingObject<Tarvik::Object>(s_GetConnectedBody(ToScriptingObject(this))));
+    return Tarvik::As<Rigidbody>(FromScriptingObject<Tarvik::Object>(s_JointGetConnectedBody(ToScriptingObject(this))));
 }
 
 void Joint::set_connectedBody(Rigidbody* value)
 {
-    s_SetConnectedBody(ToScriptingObject(this), ToScriptingObject(value));
+    s_JointSetConnectedBody(ToScriptingObject(this), ToScriptingObject(value));
 }
 
 void Joint::set_axis(Vector3 value)
 {
-    s_SetAxis(ToScriptingObject(this), reinterpret_cast<const Vector3f*>(&value));
+    s_JointSetAxis(ToScriptingObject(this), reinterpret_cast<const Vector3f*>(&value));
 }
 
 Vector3 Joint::get_connectedAnchor()
 {
     Vector3 anchor{};
-    s_GetConnectedAnchor(ToScriptingObject(this), reinterpret_cast<Vector3f*>(&anchor));
+    s_JointGetConnectedAnchor(ToScriptingObject(this), reinterpret_cast<Vector3f*>(&anchor));
     return anchor;
 }
 
 void Joint::set_connectedAnchor(Vector3 value)
 {
-    s_SetConnectedAnchor(ToScriptingObject(this), reinterpret_cast<const Vector3f*>(&value));
+    s_JointSetConnectedAnchor(ToScriptingObject(this), reinterpret_cast<const Vector3f*>(&value));
 }
 
 void Joint::set_enableCollision(bool value)
 {
-    s_SetEnableCollision(ToScriptingObject(this), value);
+    s_JointSetEnableCollision(ToScriptingObject(this), value);
 }
 
 void HingeJoint::set_limits(JointLimits value)
 {
-    s_SetLimits(ToScriptingObject(this), reinterpret_cast<const ::JointLimits*>(&value));
+    s_HingeSetLimits(ToScriptingObject(this), reinterpret_cast<const ::JointLimits*>(&value));
 }
 
 void HingeJoint::set_useLimits(bool value)
 {
-    s_SetUseLimits(ToScriptingObject(this), value);
+    s_HingeSetUseLimits(ToScriptingObject(this), value);
 }
 } // namespace ZorvaEngine
 

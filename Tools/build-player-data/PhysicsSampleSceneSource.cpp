@@ -103,12 +103,13 @@ bool AddDoor(Mesh& cube, Shader& flatShader, MonoScript& probeScript, std::vecto
     namespace scene = physics_sample_scene;
     Material* material = MakeFlatMaterial(flatShader, "Physics3D_DoorColour", scene::kDoorColor, objects, made);
     const Vector3f size(scene::kDoorSize[0], scene::kDoorSize[1], scene::kDoorSize[2]);
-    GameObject* door =
-        AddBox(scene::kDoorName, Vector3f(scene::kDoorHinge[0] + 0.5f * size.x, scene::kDoorHinge[1], scene::kDoorHinge[2]),
-               size, cube, *material, objects);
+    GameObject* door = AddBox(
+        scene::kDoorName, Vector3f(scene::kDoorHinge[0] + 0.5f * size.x, scene::kDoorHinge[1], scene::kDoorHinge[2]),
+        size, cube, *material, objects);
     Rigidbody* body = door != nullptr ? AddBody(*door, objects) : nullptr;
-    auto* hinge = body != nullptr ? static_cast<HingeJoint*>(AddComponent(*door, TypeOf<HingeJoint>(), nullptr, nullptr))
-                                  : nullptr;
+    auto* hinge = body != nullptr
+                      ? static_cast<HingeJoint*>(AddComponent(*door, TypeOf<HingeJoint>(), nullptr, nullptr))
+                      : nullptr;
     if (hinge == nullptr)
     {
         error = "cannot add the 3D physics sample's door";
@@ -137,12 +138,12 @@ bool AddSpringPair(Mesh& cube, Shader& flatShader, std::vector<Object*>& objects
     namespace scene = physics_sample_scene;
     Material* material = MakeFlatMaterial(flatShader, "Physics3D_SpringColour", scene::kSpringColor, objects, made);
     const Vector3f size(scene::kSpringBoxSize, scene::kSpringBoxSize, scene::kSpringBoxSize);
-    GameObject* top = AddBox(scene::kSpringTopName,
-                             Vector3f(scene::kSpringTop[0], scene::kSpringTop[1], scene::kSpringTop[2]), size, cube,
-                             *material, objects);
-    GameObject* bob = AddBox(scene::kSpringBobName,
-                             Vector3f(scene::kSpringBob[0], scene::kSpringBob[1], scene::kSpringBob[2]), size, cube,
-                             *material, objects);
+    GameObject* top =
+        AddBox(scene::kSpringTopName, Vector3f(scene::kSpringTop[0], scene::kSpringTop[1], scene::kSpringTop[2]), size,
+               cube, *material, objects);
+    GameObject* bob =
+        AddBox(scene::kSpringBobName, Vector3f(scene::kSpringBob[0], scene::kSpringBob[1], scene::kSpringBob[2]), size,
+               cube, *material, objects);
     Rigidbody* topBody = top != nullptr ? AddBody(*top, objects) : nullptr;
     Rigidbody* bobBody = bob != nullptr ? AddBody(*bob, objects) : nullptr;
     auto* spring = bobBody != nullptr && topBody != nullptr
@@ -237,11 +238,11 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     plate->QueryComponent<BoxCollider>()->SetIsTrigger(true);
-    GameObject* box = AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
-                             Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial,
-                             objects);
-    auto* body = box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr))
-                                : nullptr;
+    GameObject* box =
+        AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
+               Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial, objects);
+    auto* body =
+        box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr)) : nullptr;
     if (body == nullptr)
     {
         error = "cannot add the 3D physics sample's cube";

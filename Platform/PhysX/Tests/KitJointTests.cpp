@@ -174,8 +174,8 @@ TEST(KitJointTest, MassScalesWeighTheSidesInTheJointOnly)
         JointKit kit(PxVec3(0, 0, 0));
         PxRigidDynamic* a = kit.Box(PxVec3(0, 0, 0));
         PxRigidDynamic* b = kit.Box(PxVec3(3, 0, 0));
-        PxFixedJoint* joint = kit.Keep(PxFixedJointCreate(*kit.physics, a, PxTransform(PxVec3(1.5f, 0, 0)), b,
-                                                          PxTransform(PxVec3(-1.5f, 0, 0))));
+        PxFixedJoint* joint = kit.Keep(
+            PxFixedJointCreate(*kit.physics, a, PxTransform(PxVec3(1.5f, 0, 0)), b, PxTransform(PxVec3(-1.5f, 0, 0))));
         joint->setInvMassScale0(c.scale0);
         joint->setInvInertiaScale0(c.scale0);
         b->setLinearVelocity(PxVec3(2, 0, 0));
@@ -193,8 +193,7 @@ TEST(KitJointTest, ConnectedActorsCollideOnlyWithCollisionEnabled)
         JointKit kit(PxVec3(0, 0, 0));
         PxRigidDynamic* a = kit.Box(PxVec3(0, 0, 0));
         PxRigidDynamic* b = kit.Box(PxVec3(3, 0, 0));
-        PxDistanceJoint* joint =
-            kit.Keep(PxDistanceJointCreate(*kit.physics, a, PxTransform(), b, PxTransform()));
+        PxDistanceJoint* joint = kit.Keep(PxDistanceJointCreate(*kit.physics, a, PxTransform(), b, PxTransform()));
         joint->setMaxDistance(100);
         joint->setConstraintFlag(PxConstraintFlag::eCOLLISION_ENABLED, collide);
         b->setLinearVelocity(PxVec3(-5, 0, 0));
@@ -271,8 +270,8 @@ TEST(KitJointTest, ARevoluteLimitStopsTheSwingInBothFormsAndOnlyTheSixAxisOneBou
         // The box starts along +z, level with the axis, and falls through positive angles.
         JointKit kit;
         PxRigidDynamic* box = kit.Box(PxVec3(0, 0, 1), 0.2f);
-        PxRevoluteJoint* joint = kit.Keep(PxRevoluteJointCreate(*kit.physics, nullptr, PxTransform(), box,
-                                                                PxTransform(PxVec3(0, 0, -1))));
+        PxRevoluteJoint* joint =
+            kit.Keep(PxRevoluteJointCreate(*kit.physics, nullptr, PxTransform(), box, PxTransform(PxVec3(0, 0, -1))));
         PxJointAngularLimitPair limit(-0.5f, 0.5f);
         limit.restitution = form.restitution;
         joint->setLimit(limit);
@@ -301,8 +300,8 @@ TEST(KitJointTest, ABounceBelowItsThresholdSpeedIsLost)
 {
     JointKit kit;
     PxRigidDynamic* box = kit.Box(PxVec3(0, 0, 1), 0.2f);
-    PxRevoluteJoint* joint = kit.Keep(
-        PxRevoluteJointCreate(*kit.physics, nullptr, PxTransform(), box, PxTransform(PxVec3(0, 0, -1))));
+    PxRevoluteJoint* joint =
+        kit.Keep(PxRevoluteJointCreate(*kit.physics, nullptr, PxTransform(), box, PxTransform(PxVec3(0, 0, -1))));
     PxJointAngularLimitPair limit(-0.5f, 0.5f);
     limit.restitution = 0.8f;
     limit.bounceThreshold = 100.0f;
@@ -375,8 +374,7 @@ TEST(KitJointTest, ADistanceSpringHoldsAHangingBodyAtItsWeightOverTheStiffness)
     JointKit kit;
     PxRigidDynamic* box = kit.Box(PxVec3(0, -1, 0), 0.1f);
     box->setLinearDamping(0);
-    PxDistanceJoint* joint =
-        kit.Keep(PxDistanceJointCreate(*kit.physics, nullptr, PxTransform(), box, PxTransform()));
+    PxDistanceJoint* joint = kit.Keep(PxDistanceJointCreate(*kit.physics, nullptr, PxTransform(), box, PxTransform()));
     joint->setMaxDistance(1);
     joint->setStiffness(100);
     joint->setDamping(5);
@@ -394,8 +392,8 @@ TEST(KitJointTest, AReleasedActorLeavesItsSideToTheWorld)
     PxRigidDynamic* b = kit.physics->createRigidDynamic(PxTransform(PxVec3(0, 2, 0)));
     b->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *kit.material);
     kit.scene->addActor(*b);
-    PxFixedJoint* joint = kit.Keep(PxFixedJointCreate(*kit.physics, a, PxTransform(PxVec3(0, 1, 0)), b,
-                                                      PxTransform(PxVec3(0, -1, 0))));
+    PxFixedJoint* joint =
+        kit.Keep(PxFixedJointCreate(*kit.physics, a, PxTransform(PxVec3(0, 1, 0)), b, PxTransform(PxVec3(0, -1, 0))));
     kit.Step(5);
     b->release();
     PxRigidActor* actors[2] = {nullptr, nullptr};

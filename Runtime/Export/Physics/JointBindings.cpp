@@ -15,13 +15,16 @@ ScriptingObjectPtr Joint_CUSTOM_get_connectedBody(ScriptingObjectPtr self)
 
 void Joint_CUSTOM_set_connectedBody(ScriptingObjectPtr self, ScriptingObjectPtr value_)
 {
-    RunCheckedInternalCall<Joint>(self, [&](Joint& joint, ScriptingExceptionPtr&) {
-        ScriptingReferenceSlot value(value_);
-        // A null or gone body connects to the world.
-        Object* peer = static_cast<Object*>(value.GetCachedPtr());
-        joint.SetConnectedBody(PPtr<Rigidbody>(peer != nullptr && peer->Is<Rigidbody>() ? static_cast<Rigidbody*>(peer)
-                                                                                         : nullptr));
-    });
+    RunCheckedInternalCall<Joint>(self,
+                                  [&](Joint& joint, ScriptingExceptionPtr&)
+                                  {
+                                      ScriptingReferenceSlot value(value_);
+                                      // A null or gone body connects to the world.
+                                      Object* peer = static_cast<Object*>(value.GetCachedPtr());
+                                      joint.SetConnectedBody(PPtr<Rigidbody>(peer != nullptr && peer->Is<Rigidbody>()
+                                                                                 ? static_cast<Rigidbody*>(peer)
+                                                                                 : nullptr));
+                                  });
 }
 
 void Joint_CUSTOM_set_axis_Injected(ScriptingObjectPtr self, const Vector3f* value)
@@ -37,26 +40,25 @@ void Joint_CUSTOM_get_connectedAnchor_Injected(ScriptingObjectPtr self, Vector3f
 
 void Joint_CUSTOM_set_connectedAnchor_Injected(ScriptingObjectPtr self, const Vector3f* value)
 {
-    RunCheckedInternalCall<Joint>(self, [&](Joint& joint, ScriptingExceptionPtr&)
-                                  { joint.SetConnectedAnchor(*value); });
+    RunCheckedInternalCall<Joint>(self,
+                                  [&](Joint& joint, ScriptingExceptionPtr&) { joint.SetConnectedAnchor(*value); });
 }
 
 void Joint_CUSTOM_set_enableCollision(ScriptingObjectPtr self, bool value)
 {
-    RunCheckedInternalCall<Joint>(self, [&](Joint& joint, ScriptingExceptionPtr&)
-                                  { joint.SetEnableCollision(value); });
+    RunCheckedInternalCall<Joint>(self, [&](Joint& joint, ScriptingExceptionPtr&) { joint.SetEnableCollision(value); });
 }
 
 void HingeJoint_CUSTOM_set_limits_Injected(ScriptingObjectPtr self, const JointLimits* value)
 {
-    RunCheckedInternalCall<HingeJoint>(self, [&](HingeJoint& hinge, ScriptingExceptionPtr&)
-                                       { hinge.SetLimits(*value); });
+    RunCheckedInternalCall<HingeJoint>(self,
+                                       [&](HingeJoint& hinge, ScriptingExceptionPtr&) { hinge.SetLimits(*value); });
 }
 
 void HingeJoint_CUSTOM_set_useLimits(ScriptingObjectPtr self, bool value)
 {
-    RunCheckedInternalCall<HingeJoint>(self, [&](HingeJoint& hinge, ScriptingExceptionPtr&)
-                                       { hinge.SetUseLimits(value); });
+    RunCheckedInternalCall<HingeJoint>(self,
+                                       [&](HingeJoint& hinge, ScriptingExceptionPtr&) { hinge.SetUseLimits(value); });
 }
 
 namespace

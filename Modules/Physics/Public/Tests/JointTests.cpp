@@ -250,8 +250,8 @@ TEST_F(JointTest, ConsistencyClampsMassScalesAndDropsASelfConnection)
         float stored, checked;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : {Case{-2, 0}, Case{nan, 0}, Case{std::numeric_limits<float>::infinity(), 3.4028235e38f},
-                          Case{0.5f, 0.5f}})
+    for (const Case& c :
+         {Case{-2, 0}, Case{nan, 0}, Case{std::numeric_limits<float>::infinity(), 3.4028235e38f}, Case{0.5f, 0.5f}})
     {
         Rigidbody& body = BoxBody("scaled", Vector3f(0, 0, 0));
         FixedJoint& joint = AddComponent<FixedJoint>(body.GetGameObject());
@@ -298,9 +298,9 @@ TEST_F(JointTest, AFixedJointStoresNoAnchorsAndTakesItsFramesFromTheBodies)
     std::vector<std::string> names;
     for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         names.push_back(child.Name());
-    const std::vector<std::string> expected = {"m_GameObject",         "m_ConnectedBody", "m_BreakForce",
-                                               "m_BreakTorque",        "m_EnableCollision", "m_EnablePreprocessing",
-                                               "m_MassScale",          "m_ConnectedMassScale"};
+    const std::vector<std::string> expected = {"m_GameObject",  "m_ConnectedBody",     "m_BreakForce",
+                                               "m_BreakTorque", "m_EnableCollision",   "m_EnablePreprocessing",
+                                               "m_MassScale",   "m_ConnectedMassScale"};
     EXPECT_EQ(expected, names);
 
     joint.SetConnectedBody(&other);
