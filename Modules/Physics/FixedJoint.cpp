@@ -1,6 +1,7 @@
 #include "Modules/Physics/FixedJoint.h"
 
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"

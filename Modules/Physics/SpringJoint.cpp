@@ -2,6 +2,7 @@
 
 #include "Modules/Physics/JointValues.h"
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
