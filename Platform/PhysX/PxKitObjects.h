@@ -372,6 +372,13 @@ public:
     bool isSleeping() const override { return !core.body->isActive(); }
 };
 
+inline ActorCore& CoreOfRigid(PxRigidActor& actor)
+{
+    if (actor.getType() == PxActorType::eRIGID_DYNAMIC)
+        return static_cast<RigidDynamic&>(actor).core;
+    return static_cast<RigidStatic&>(actor).core;
+}
+
 inline ActorCore* CoreOf(const btCollisionObject* object)
 {
     return static_cast<ActorCore*>(object->getUserPointer());

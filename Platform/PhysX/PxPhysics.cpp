@@ -1,5 +1,6 @@
 // The physics object, materials, exclusive shapes and rigid actors over Bullet bodies and compounds.
 
+#include "PhysX/PxJointCore.h"
 #include "PhysX/PxScene.h"
 
 #include <algorithm>
@@ -392,6 +393,7 @@ ActorCore::ActorCore(PxRigidActor& actor, const PxTransform& pose, bool isDynami
 
 ActorCore::~ActorCore()
 {
+    ForgetJointsOf(&owner);
     for (int i = 0; i < shapes.size(); ++i)
         Delete(shapes[i]);
     Delete(body);

@@ -628,15 +628,8 @@ struct PxTriggerPair
 };
 
 class PxConstraint;
-
-// A joint of the kit's extensions: what the break report hands back names it, and its user data names the
-// engine's joint.
-class PxJoint
-{
-public:
-    virtual ~PxJoint() {}
-    void* userData = nullptr;
-};
+// The kit's joints (PhysX/PxJoint.h): a break report names the joint, whose user data names the engine's.
+class PxJoint;
 
 struct PxConstraintInfo
 {

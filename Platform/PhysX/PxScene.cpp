@@ -2,6 +2,7 @@
 // the filter shader called from Bullet's pair callbacks, per-point materials, touch events made by comparing
 // each step's touching shape pairs with the last step's, and scene queries that walk the broad phase's trees.
 
+#include "PhysX/PxJointCore.h"
 #include "PhysX/PxScene.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -337,7 +338,7 @@ Scene::Scene(const PxSceneDesc& desc)
     m_Configuration = New<btDefaultCollisionConfiguration>();
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
     m_Broadphase = New<btDbvtBroadphase>();
-    m_Solver = New<btSequentialImpulseConstraintSolver>();
+    m_Solver = NewJointSolver();
     m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_PairFilter = New<PairFilter>(*this);
     m_World->getPairCache()->setOverlapFilterCallback(m_PairFilter);
@@ -555,7 +556,7 @@ void Scene::RunStep()
                 actor.hasTarget = false;
             }
         }
-        m_World->stepSimulation(m_StepLength, 0);
+        StepJoints();
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
             // Bullet has no angular speed limit: the layer keeps it after the step.
@@ -568,6 +569,30 @@ void Scene::RunStep()
         }
         BuildEvents();
     }
+}
+
+void Scene::StepJoints()
+{
+    m_BrokenJoints.resize(0);
+    CollectJoints(m_StepJoints);
+    int kept = 0;
+    for (int i = 0; i < m_StepJoints.size(); ++i)
+        if (m_StepJoints[i]->PrepareStep(*this, m_StepLength))
+            m_StepJoints[kept++] = m_StepJoints[i];
+    m_StepJoints.resize(kept);
+    m_World->stepSimulation(m_StepLength, 0);
+    for (int i = 0; i < m_StepJoints.size(); ++i)
+    {
+        JointCore& joint = *m_StepJoints[i];
+        if (!joint.FinishStep(*this, m_StepLength))
+            continue;
+        PxConstraintInfo info;
+        info.constraint = &joint;
+        info.externalReference = &joint.Owner();
+        info.type = joint.type;
+        m_BrokenJoints.push_back(info);
+    }
+    m_StepJoints.resize(0);
 }
 
 void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b, const btPersistentManifold& manifold)
@@ -736,6 +761,8 @@ void Scene::DeliverEvents()
 {
     if (!m_Callback)
         return;
+    if (m_BrokenJoints.size() > 0)
+        m_Callback->onConstraintBreak(&m_BrokenJoints[0], PxU32(m_BrokenJoints.size()));
     for (int i = 0; i < m_ContactEvents.size(); ++i)
         m_Callback->onContact(m_ContactHeaders[i], &m_ContactEvents[i], 1);
     if (m_TriggerEvents.size() > 0)

@@ -5,7 +5,9 @@
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/MeshCollider.h"
+#include "Modules/Physics/HingeJoint.h"
 #include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SpringJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -142,6 +144,83 @@ GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vect
     collider->SetMesh(&mesh);
     return &collider->GetGameObject();
 }
+
+Rigidbody* AddBody(GameObject& go, std::vector<Object*>& objects)
+{
+    auto* body = static_cast<Rigidbody*>(AddComponent(go, TypeOf<Rigidbody>(), nullptr, nullptr));
+    if (body != nullptr)
+        objects.push_back(body);
+    return body;
+}
+
+// The door on its hinge, motor on, limited, with the probe that logs the hinge angle.
+bool AddDoor(Mesh& cube, Shader& flatShader, MonoScript& probeScript, std::vector<Object*>& objects,
+             std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = physics_sample_scene;
+    Material* material = MakeFlatMaterial(flatShader, "Physics3D_DoorColour", scene::kDoorColor, objects, made);
+    const Vector3f size(scene::kDoorSize[0], scene::kDoorSize[1], scene::kDoorSize[2]);
+    GameObject* door = AddBox(
+        scene::kDoorName, Vector3f(scene::kDoorHinge[0] + 0.5f * size.x, scene::kDoorHinge[1], scene::kDoorHinge[2]),
+        size, cube, *material, objects);
+    Rigidbody* body = door != nullptr ? AddBody(*door, objects) : nullptr;
+    auto* hinge = body != nullptr
+                      ? static_cast<HingeJoint*>(AddComponent(*door, TypeOf<HingeJoint>(), nullptr, nullptr))
+                      : nullptr;
+    if (hinge == nullptr)
+    {
+        error = "cannot add the 3D physics sample's door";
+        return false;
+    }
+    objects.push_back(hinge);
+    // The left edge, in the door's own space, and the vertical.
+    hinge->SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
+    hinge->SetAxis(Vector3f(0.0f, 1.0f, 0.0f));
+    JointMotor motor;
+    motor.targetVelocity = scene::kDoorMotorSpeed;
+    motor.force = scene::kDoorMotorForce;
+    hinge->SetMotor(motor);
+    hinge->SetUseMotor(true);
+    JointLimits limits;
+    limits.min = 0.0f;
+    limits.max = scene::kDoorLimit;
+    hinge->SetLimits(limits);
+    hinge->SetUseLimits(true);
+    return AddScript<ZorvaEngine::MonoBehaviour>(*door, probeScript, objects, error) != nullptr;
+}
+
+bool AddSpringPair(Mesh& cube, Shader& flatShader, std::vector<Object*>& objects, std::vector<Object*>& made,
+                   std::string& error)
+{
+    namespace scene = physics_sample_scene;
+    Material* material = MakeFlatMaterial(flatShader, "Physics3D_SpringColour", scene::kSpringColor, objects, made);
+    const Vector3f size(scene::kSpringBoxSize, scene::kSpringBoxSize, scene::kSpringBoxSize);
+    GameObject* top =
+        AddBox(scene::kSpringTopName, Vector3f(scene::kSpringTop[0], scene::kSpringTop[1], scene::kSpringTop[2]), size,
+               cube, *material, objects);
+    GameObject* bob =
+        AddBox(scene::kSpringBobName, Vector3f(scene::kSpringBob[0], scene::kSpringBob[1], scene::kSpringBob[2]), size,
+               cube, *material, objects);
+    Rigidbody* topBody = top != nullptr ? AddBody(*top, objects) : nullptr;
+    Rigidbody* bobBody = bob != nullptr ? AddBody(*bob, objects) : nullptr;
+    auto* spring = bobBody != nullptr && topBody != nullptr
+                       ? static_cast<SpringJoint*>(AddComponent(*bob, TypeOf<SpringJoint>(), nullptr, nullptr))
+                       : nullptr;
+    if (spring == nullptr)
+    {
+        error = "cannot add the 3D physics sample's spring pair";
+        return false;
+    }
+    objects.push_back(spring);
+    topBody->SetIsKinematic(true);
+    // The bob's top face, hung from the same point in the top box's space.
+    spring->SetAnchor(Vector3f(0.0f, 0.5f, 0.0f));
+    spring->SetMaxDistance(scene::kSpringMaxDistance);
+    spring->SetSpring(scene::kSpringStiffness);
+    spring->SetDamper(scene::kSpringDamper);
+    spring->SetConnectedBody(topBody);
+    return true;
+}
 } // namespace
 
 bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
@@ -216,11 +295,11 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     plate->QueryComponent<BoxCollider>()->SetIsTrigger(true);
-    GameObject* box = AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
-                             Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial,
-                             objects);
-    auto* body = box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr))
-                                : nullptr;
+    GameObject* box =
+        AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
+               Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial, objects);
+    auto* body =
+        box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr)) : nullptr;
     if (body == nullptr)
     {
         error = "cannot add the 3D physics sample's cube";
@@ -252,5 +331,6 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     objects.push_back(dropBody);
-    return true;
+    return AddDoor(*cube, *flatShader, *probeScript, objects, made, error) &&
+           AddSpringPair(*cube, *flatShader, objects, made, error);
 }

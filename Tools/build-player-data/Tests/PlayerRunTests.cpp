@@ -2527,6 +2527,36 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     EXPECT_TRUE(shows(column(kDishCentre[0] + 0.6, kDishCentre[2]), rowOf(kDishCentre[1] + 0.05, kDishCentre[2]),
                       kDishColor))
         << "the dish beside the box";
+
+    // The door's probe logs its hinge angle every fixed step: it swings at its motor's speed and stops at the
+    // limit, where the picture shows it, and no longer where it hung closed.
+    int hingeUpdates = 0;
+    double angle = 0.0, widest = 0.0;
+    for (size_t at = output.find(kHingeProbeLine); at != std::string::npos; at = output.find(kHingeProbeLine, at + 1))
+    {
+        char* end = nullptr;
+        EXPECT_EQ(++hingeUpdates, std::strtol(output.c_str() + at + std::strlen(kHingeProbeLine), &end, 10));
+        ASSERT_EQ(0, std::strncmp(end, kHingeProbeAngle, std::strlen(kHingeProbeAngle)));
+        angle = std::strtod(end + std::strlen(kHingeProbeAngle), nullptr);
+        widest = std::max(widest, angle);
+        if (hingeUpdates == 10)
+            EXPECT_GT(angle, 5.0) << "the motor turns the door";
+    }
+    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_NEAR(kDoorLimit, angle, 1.5);
+    EXPECT_LT(widest, kDoorLimit + 2.0);
+    const auto pixelOf = [&](double x, double y, double z, uint32_t& column, uint32_t& r) {
+        const double depth = z - kCameraPosition[2];
+        column = uint32_t(width * (0.5 + 0.5 * (x - kCameraPosition[0]) / depth / (slope * aspect)));
+        r = uint32_t(height * (0.5 - 0.5 * (y - kCameraPosition[1]) / depth / slope));
+    };
+    const double turn = kDoorLimit * 3.14159265358979 / 180.0;
+    uint32_t column = 0, doorRow = 0;
+    pixelOf(kDoorHinge[0] + 0.5 * kDoorSize[0] * std::cos(turn), kDoorHinge[1],
+            kDoorHinge[2] - 0.5 * kDoorSize[0] * std::sin(turn), column, doorRow);
+    EXPECT_TRUE(shows(column, doorRow, kDoorColor)) << "the door at its limit, column " << column;
+    pixelOf(kDoorHinge[0] + 0.9 * kDoorSize[0], kDoorHinge[1], kDoorHinge[2], column, doorRow);
+    EXPECT_FALSE(shows(column, doorRow, kDoorColor)) << "where the closed door's far end hung, column " << column;
     EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

@@ -5,6 +5,7 @@
 #include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
 #include "Runtime/Export/IMGUI/IMGUIBindings.h"
 #include "Modules/Physics/RigidbodyBindings.h"
+#include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Analytics/AnalyticsBindings.h"
@@ -578,6 +579,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Resources_UnloadUnusedAssets();
     // ZorvaEngine.Rigidbody
     RegisterRigidbodyInternalCalls();
+    // ZorvaEngine.Joint, ZorvaEngine.HingeJoint
+    RegisterJointInternalCalls();
     // ZorvaEngine.SceneManagement.Scene
     Register_ZorvaEngine_SceneManagement_Scene_IsValidInternal();
     Register_ZorvaEngine_SceneManagement_Scene_GetNameInternal();
