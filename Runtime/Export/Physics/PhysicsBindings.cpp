@@ -48,10 +48,6 @@ void WriteRecords(const RaycastHit* hits, int count, RaycastHitScriptRecord* out
     }
 }
 
-template <class T> T* PeerOf(const ScriptingReferenceSlot& slot)
-{
-    return static_cast<T*>(static_cast<Object*>(slot.GetCachedPtr()));
-}
 } // namespace
 
 bool PhysicsScene_CUSTOM_Internal_RaycastTest_Injected(const PhysicsSceneScriptHandle* scene, const Ray* ray,
@@ -138,7 +134,7 @@ void RaycastHit_CUSTOM_CalculateRaycastTexCoord_Injected(ScriptingObjectPtr coll
                                                          int32_t textureChannel, Vector2f* ret)
 {
     ScriptingReferenceSlot collider(collider_);
-    *ret = PhysicsQuery::CalculateRaycastTexCoord(PeerOf<Collider>(collider), *barycentric, *point, faceIndex,
+    *ret = PhysicsQuery::CalculateRaycastTexCoord(PeerOrNull<Collider>(collider), *barycentric, *point, faceIndex,
                                                   textureChannel);
 }
 

@@ -2551,12 +2551,13 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
         r = uint32_t(height * (0.5 - 0.5 * (y - kCameraPosition[1]) / depth / slope));
     };
     const double turn = kDoorLimit * 3.14159265358979 / 180.0;
-    uint32_t column = 0, doorRow = 0;
+    uint32_t doorColumn = 0, doorRow = 0;
     pixelOf(kDoorHinge[0] + 0.5 * kDoorSize[0] * std::cos(turn), kDoorHinge[1],
-            kDoorHinge[2] - 0.5 * kDoorSize[0] * std::sin(turn), column, doorRow);
-    EXPECT_TRUE(shows(column, doorRow, kDoorColor)) << "the door at its limit, column " << column;
-    pixelOf(kDoorHinge[0] + 0.9 * kDoorSize[0], kDoorHinge[1], kDoorHinge[2], column, doorRow);
-    EXPECT_FALSE(shows(column, doorRow, kDoorColor)) << "where the closed door's far end hung, column " << column;
+            kDoorHinge[2] - 0.5 * kDoorSize[0] * std::sin(turn), doorColumn, doorRow);
+    EXPECT_TRUE(shows(doorColumn, doorRow, kDoorColor)) << "the door at its limit, column " << doorColumn;
+    pixelOf(kDoorHinge[0] + 0.9 * kDoorSize[0], kDoorHinge[1], kDoorHinge[2], doorColumn, doorRow);
+    EXPECT_FALSE(shows(doorColumn, doorRow, kDoorColor))
+        << "where the closed door's far end hung, column " << doorColumn;
     EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
