@@ -51,9 +51,9 @@ enum PlayState : uint32_t
 
 enum PlayableWrapMode : uint32_t
 {
-    kWrapHold = 0,
-    kWrapLoop = 1,
-    kWrapNone = 2,
+    kPlayableWrapHold = 0,
+    kPlayableWrapLoop = 1,
+    kPlayableWrapNone = 2,
 };
 
 enum PlayableFlags : uint32_t
@@ -133,7 +133,7 @@ public:
     Playable* GetOutput(int port) const { return m_Ports->outputs[port]; }
 
     uint32_t m_Flags = kPlayableThreadSafe | kPlayableConnectionsChanged;
-    uint32_t m_WrapMode = kWrapNone;
+    uint32_t m_WrapMode = kPlayableWrapNone;
     void* m_PropertyEvaluator = nullptr;
     uint64_t m_LastVisitedFrame = ~0ull;
     double m_Delay = 0;
