@@ -186,6 +186,15 @@ void Playable::SetInputCount(int count)
     m_Ports->inputs.resize_initialized(count, PlayableInput{nullptr, 0.0f, 0});
 }
 
+void Playable::SetOutputCount(int count)
+{
+    if (count < 1)
+        return;
+    while (static_cast<size_t>(count) >= m_Ports->outputs.capacity() && m_Ports->sizeClass < kPortSizeClassCount - 1)
+        GrowPorts();
+    m_Ports->outputs.resize_initialized(count, nullptr);
+}
+
 void Playable::SetInputWeight(int index, float weight)
 {
     if (weight < 0 || static_cast<unsigned>(index) >= m_Ports->inputs.size())

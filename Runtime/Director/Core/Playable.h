@@ -81,6 +81,8 @@ public:
     Playable& operator=(const Playable&) = delete;
 
     virtual void SetInputCount(int count);
+    // Playables are made with one output port; more are free ports.
+    void SetOutputCount(int count);
     virtual void SetInputWeight(int index, float weight);
     virtual void PrepareFrame(const PlayableTraverseData& data);
     virtual void SetTime(double time);
