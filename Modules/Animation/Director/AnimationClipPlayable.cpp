@@ -25,6 +25,30 @@ constexpr float kStopSnap = 1e-6f;
 } // namespace clipplayable
 } // namespace
 
+void FillClipValueIndexMap(const AnimationSetClip& clip, const kestrane::ValueArray& counts,
+                           kestrane::ClipValueIndexMap& map)
+{
+    map = kestrane::ClipValueIndexMap();
+    map.m_PositionCount = counts.m_PositionCount;
+    map.m_PositionIndex = clip.positionMap;
+    map.m_QuaternionCount = counts.m_QuaternionCount;
+    map.m_QuaternionIndex = clip.rotationMap;
+    map.m_EulerIndex = clip.eulerMap;
+    map.m_EulerOrder = clip.eulerOrderMap;
+    map.m_ScaleCount = counts.m_ScaleCount;
+    map.m_ScaleIndex = clip.scaleMap;
+    map.m_FloatCount = counts.m_FloatCount;
+    map.m_FloatIndex = clip.floatMap;
+    map.m_IntCount = counts.m_IntCount;
+    map.m_IntIndex = clip.intMap;
+    map.m_IntIsReference = reinterpret_cast<uint16_t*>(clip.pptrFlagMap);
+    if (clip.pptrCurveMapping != nullptr && !clip.pptrCurveMapping->empty())
+    {
+        map.m_ReferenceTable = reinterpret_cast<const uint8_t*>(clip.pptrCurveMapping->data());
+        map.m_ReferenceCount = (uint32_t)clip.pptrCurveMapping->size();
+    }
+}
+
 AnimationClipPlayable::AnimationClipPlayable(AnimationClip* clip, bool passThrough) : AnimationPlayable(passThrough)
 {
     m_KindWord = 3;
@@ -330,25 +354,7 @@ void AnimationClipPlayable::Bind(const EvalConstant& constant)
         RuntimeBaseAllocator& allocator = m_Allocator;
         m_Memory.constant = c;
         m_Memory.binding = entry;
-        kestrane::ClipValueIndexMap& map = m_Memory.map;
-        map.m_PositionCount = counts->m_PositionCount;
-        map.m_PositionIndex = entry->positionMap;
-        map.m_QuaternionCount = counts->m_QuaternionCount;
-        map.m_QuaternionIndex = entry->rotationMap;
-        map.m_EulerIndex = entry->eulerMap;
-        map.m_EulerOrder = entry->eulerOrderMap;
-        map.m_ScaleCount = counts->m_ScaleCount;
-        map.m_ScaleIndex = entry->scaleMap;
-        map.m_FloatCount = counts->m_FloatCount;
-        map.m_FloatIndex = entry->floatMap;
-        map.m_IntCount = counts->m_IntCount;
-        map.m_IntIndex = entry->intMap;
-        map.m_IntIsReference = reinterpret_cast<uint16_t*>(entry->pptrFlagMap);
-        if (entry->pptrCurveMapping != nullptr && !entry->pptrCurveMapping->empty())
-        {
-            map.m_ReferenceTable = reinterpret_cast<const uint8_t*>(entry->pptrCurveMapping->data());
-            map.m_ReferenceCount = (uint32_t)entry->pptrCurveMapping->size();
-        }
+        FillClipValueIndexMap(*entry, *counts, m_Memory.map);
         m_HasMotionCurves = kestrane::HasMotionCurves(*c);
         m_HumanoidPose = kestrane::HasHumanCurves(*c);
         const auto maps = [](const int16_t* indices, int32_t slot) {

@@ -27,6 +27,10 @@ struct ClipStateInfo
     bool transitionInSeconds = false;
 };
 
+// The clip's value maps of the set binding as the sampler reads them; counts gives the value counts per kind.
+void FillClipValueIndexMap(const AnimationSetClip& clip, const kestrane::ValueArray& counts,
+                           kestrane::ClipValueIndexMap& map);
+
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
