@@ -199,8 +199,9 @@ protected:
         return *m_Outputs.back();
     }
 
-    // Unbind and bind every node the walks reach, then AfterBind on the root, as the Animator's rebind does.
-    void BindTree(AnimationPlayable& root)
+    // Unbind and bind every node the walks reach, then AfterBind on the root with the layer's last pose, as the
+    // Animator's rebind does.
+    void BindTree(AnimationPlayable& root, const EvalOutput* pose = nullptr)
     {
         std::vector<AnimationPlayable*> pending{&root};
         while (!pending.empty())
@@ -213,7 +214,27 @@ protected:
                 if (AnimationPlayable* input = ResolveInput(*node, i))
                     pending.push_back(input);
         }
-        root.AfterBind(m_Constant, nullptr);
+        root.AfterBind(m_Constant, pose);
+    }
+
+    // A connection changed or a playable asked for a rebind somewhere in the tree.
+    static bool TreeNeedsRebind(AnimationPlayable& root)
+    {
+        if (root.m_TopologyChanged || root.m_NeedsRebind)
+            return true;
+        for (int i = 0; i < root.GetInputCount(); ++i)
+            if (AnimationPlayable* input = ResolveInput(root, i))
+                if (TreeNeedsRebind(*input))
+                    return true;
+        return false;
+    }
+    // The Animator's frame: a rebind when the tree asks for one, else AfterBind with the last pose.
+    void Refresh(AnimationPlayable& root, const EvalOutput* pose)
+    {
+        if (TreeNeedsRebind(root))
+            BindTree(root, pose);
+        else
+            root.AfterBind(m_Constant, pose);
     }
 
     void Evaluate(AnimationPlayable& root, EvalOutput& output)

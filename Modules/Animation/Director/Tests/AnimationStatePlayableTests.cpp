@@ -326,5 +326,77 @@ TEST_F(StatePlayableTest, TheStepCrossFadesRealMixersWithTheWeightsItSets)
     EXPECT_EQ(treeA, mixer->GetSlot(1));
     EXPECT_EQ(nullptr, treeA->GetClipInput(0)->GetClip());
 }
+TEST_F(StatePlayableTest, AnInterruptionThroughTheStepCrossFadesTheCapturedPoseIntoTheNewState)
+{
+    AnimationClip* a = NewClip("a", 1, 0, 0, 2, 2);
+    AnimationClip* b = NewClip("b", 1, 0, 0, 6, 6);
+    AnimationClip* c = NewClip("c", 1, 0, 0, 20, 20);
+    UseClips({a, b, c});
+    TransitionDescription toB;
+    toB.destination = "B";
+    toB.duration = 0.5f;
+    toB.hasFixedDuration = true;
+    toB.interruptionSource = kestrane::kInterruptionSource;
+    toB.conditions.push_back({1, "Go", 0.0f});
+    TransitionDescription toC = toB;
+    toC.destination = "C";
+    toC.conditions = {{1, "Other", 0.0f}};
+    StateDescription first = StateOf("A", ClipMotion(0));
+    // Ordered interruption lets only transitions before the running one cut in.
+    first.transitions = {toC, toB};
+    ControllerDescription description;
+    description.parameters = {{"Go", 4, 0.0f}, {"Other", 4, 0.0f}};
+    LayerDescription layer;
+    layer.name = "Base";
+    layer.states = {first, StateOf("B", ClipMotion(1)), StateOf("C", ClipMotion(2))};
+    description.layers = {layer};
+    Load(description);
+
+    AnimationStateMachineMixerPlayable* mixer = AnimationStateMachineMixerPlayable::Create(*m_Graph, 1);
+    AnimationStateMachineMixerPlayable* mixers[] = {mixer};
+    PlayableStateMachineMixers slots(mixers, 1, m_ClipObjects.data(), (uint32_t)m_ClipObjects.size());
+    m_Workspace->stateMachineOutputs[0]->mixers = &slots;
+    const kestrane::StateMachineConstant& machine = *m_Controller->m_StateMachineArray[0];
+    kestrane::StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[0];
+    kestrane::StateMachineOutput& output = *m_Workspace->stateMachineOutputs[0];
+    kestrane::StateMachineWorkspace& workspace = *m_Workspace->stateMachineWorkspaces[0];
+    EvalOutput* last = nullptr;
+    const auto step = [&](float deltaTime) {
+        kestrane::StateMachineStep(machine, InputFor(deltaTime), output, memory, workspace);
+        Refresh(*mixer, last);
+        last = &NewOutput();
+        Evaluate(*mixer, *last);
+        return Level(*last);
+    };
+    kestrane::StateMachineStart(machine, InputFor(0.0f), output, memory, workspace);
+    step(0.1f);
+    SetBool("Go", true);
+    step(0.0f);
+    SetBool("Go", false);
+    const float halfway = step(0.25f);
+    EXPECT_NEAR(4.0f, halfway, 1e-4f) << "A and B at 0.5 each";
+
+    SetBool("Other", true);
+    const float interrupted = step(0.125f);
+    SetBool("Other", false);
+    EXPECT_TRUE(memory.m_InInterruptedTransition);
+    EXPECT_EQ(AnimationStateMachineMixerPlayable::kInterrupted, mixer->GetMode());
+    auto* pose = dynamic_cast<AnimationPosePlayable*>(mixer->GetSlot(0));
+    ASSERT_NE(nullptr, pose);
+    auto* next = dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot(1));
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(c, next->GetClipInput(0)->GetClip());
+    const float w = mixer->GetInputWeight(1);
+    EXPECT_NEAR((1.0f - w) * halfway + w * 20.0f, interrupted, 1e-3f) << "the pose captured from the last frame";
+
+    // The captured pose stays current while the transition runs, and the mixer is normal again once it ends.
+    const float later = step(0.125f);
+    EXPECT_EQ(pose, mixer->GetSlot(0));
+    EXPECT_NEAR((1.0f - mixer->GetInputWeight(1)) * halfway + mixer->GetInputWeight(1) * 20.0f, later, 1e-3f);
+    step(1.0f);
+    EXPECT_NEAR(20.0f, step(0.1f), 1e-4f);
+    EXPECT_EQ(AnimationStateMachineMixerPlayable::kNormal, mixer->GetMode());
+    EXPECT_EQ(next, mixer->GetSlot(0));
+}
 } // namespace stateplayabletest
 } // namespace
