@@ -213,9 +213,9 @@ void BM_DirectKestraneBlending(benchmark::State& state)
                 const kestrane::ClipMuscleConstant& m = *s.muscle;
                 const float length = m.m_StopTime - m.m_StartTime;
                 float u = 0.0f, cycles = 0.0f;
-                const float clipTime = kestrane::ComputeClipTime(m.m_LoopTime, u, cycles, false, float(s.time) / length,
-                                                                 m.m_StartTime, m.m_StopTime, m.m_CycleOffset, 1.0f,
-                                                                 0.0f);
+                const float clipTime =
+                    kestrane::ComputeClipTime(m.m_LoopTime, u, cycles, false, float(s.time) / length, m.m_StartTime,
+                                              m.m_StopTime, m.m_CycleOffset, 1.0f, 0.0f);
                 kestrane::EvaluateClip(*m.m_Clip.Get(), *s.cache, clipTime, *s.buffer);
                 kestrane::ValueArrayMaskClear(clipMask);
                 kestrane::CopyClipValues(*scene.defaults, *s.buffer, s.map, constant.referenceStride, *clipValues,

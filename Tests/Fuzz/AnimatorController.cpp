@@ -287,7 +287,8 @@ public:
     void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override { Check(set)[slot] = weight; }
     float GetSlotWeight(uint32_t set, StateSlot slot) const override { return weights[set][slot]; }
     uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override { return weighted[set][slot]; }
-    void BindBlendTree(uint32_t set, StateSlot slot, const StateConstant&, const BlendTreeConstant*, const ControllerClipList&) override
+    void BindBlendTree(uint32_t set, StateSlot slot, const StateConstant&, const BlendTreeConstant*,
+                       const ControllerClipList&) override
     {
         Check(set);
         weighted[set][slot] = 0;

@@ -128,9 +128,9 @@ float AnimationClipPlayable::Sample(float normalizedTime, kestrane::ClipCache& c
 {
     const kestrane::ClipMuscleConstant& c = *m_Memory.constant;
     float u = 0.0f, cycles = 0.0f;
-    const float clipTime = kestrane::ComputeClipTime(m_Loop != 0, u, cycles, normalizedTime < 0.0f, normalizedTime,
-                                                     c.m_StartTime, c.m_StopTime, c.m_CycleOffset + m_CycleOffset,
-                                                     m_Speed, 0.0f);
+    const float clipTime =
+        kestrane::ComputeClipTime(m_Loop != 0, u, cycles, normalizedTime < 0.0f, normalizedTime, c.m_StartTime,
+                                  c.m_StopTime, c.m_CycleOffset + m_CycleOffset, m_Speed, 0.0f);
     kestrane::EvaluateClip(*c.m_Clip.Get(), cache, clipTime, output);
     return cycles;
 }
@@ -148,7 +148,8 @@ void AnimationClipPlayable::WriteDefaultsOnly(const EvalConstant& constant, cons
     kestrane::ValueArrayMaskClear(output.mask);
     if (m_WriteDefaults)
         return;
-    const kestrane::ValueArray* defaults = input.defaultValues != nullptr ? input.defaultValues : constant.defaultValues;
+    const kestrane::ValueArray* defaults =
+        input.defaultValues != nullptr ? input.defaultValues : constant.defaultValues;
     if (constant.hasRootValues)
     {
         kestrane::ValueArrayMaskSetAt(constant.rootPositionIndex, constant.rootRotationIndex, constant.rootScaleIndex,
@@ -300,8 +301,8 @@ void AnimationClipPlayable::CollectClipEvents(dynamic_array<ClipEventSpan>& span
     const bool reverse = m_Time < 0.0;
     const float offset = c->m_CycleOffset + m_CycleOffset;
     float u = 0.0f, previousCycles = 0.0f, currentCycles = 0.0f;
-    float previousClipTime = kestrane::ComputeClipTime(m_Loop != 0, u, previousCycles, reverse, previous, c->m_StartTime,
-                                                       c->m_StopTime, offset, span.speed, 0.0f);
+    float previousClipTime = kestrane::ComputeClipTime(m_Loop != 0, u, previousCycles, reverse, previous,
+                                                       c->m_StartTime, c->m_StopTime, offset, span.speed, 0.0f);
     float currentClipTime = kestrane::ComputeClipTime(m_Loop != 0, u, currentCycles, reverse, current, c->m_StartTime,
                                                       c->m_StopTime, offset, span.speed, 0.0f);
     if (currentCycles > previousCycles && span.speed > 0.0f)
@@ -357,20 +358,20 @@ void AnimationClipPlayable::Bind(const EvalConstant& constant)
         FillClipValueIndexMap(*entry, *counts, m_Memory.map);
         m_HasMotionCurves = kestrane::HasMotionCurves(*c);
         m_HumanoidPose = kestrane::HasHumanCurves(*c);
-        const auto maps = [](const int16_t* indices, int32_t slot) {
-            return indices != nullptr && slot >= 0 && indices[slot] != -1;
-        };
+        const auto maps = [](const int16_t* indices, int32_t slot)
+        { return indices != nullptr && slot >= 0 && indices[slot] != -1; };
         m_RootFromTransforms = maps(entry->positionMap, constant.rootPositionIndex) ||
                                maps(entry->rotationMap, constant.rootRotationIndex) ||
                                maps(entry->eulerMap, constant.rootRotationIndex);
-        const uint32_t curves = entry->curveCount < kestrane::ClipCurveCount(*data) ? entry->curveCount
-                                                                                    : kestrane::ClipCurveCount(*data);
+        const uint32_t curves =
+            entry->curveCount < kestrane::ClipCurveCount(*data) ? entry->curveCount : kestrane::ClipCurveCount(*data);
         m_Memory.cache = kestrane::CreateClipCacheForCurves(*data, curves, allocator);
         m_Memory.output = kestrane::CreateClipOutputBuffer(*data, allocator);
         m_Memory.previousCache = kestrane::CreateClipCacheForCurves(*data, curves, allocator);
         m_Memory.previousOutput = kestrane::CreateClipOutputBuffer(*data, allocator);
-        m_Memory.rootWorkspace = new (allocator.Allocate(sizeof(kestrane::ClipRootXforms),
-                                                         alignof(kestrane::ClipRootXforms))) kestrane::ClipRootXforms();
+        m_Memory.rootWorkspace =
+            new (allocator.Allocate(sizeof(kestrane::ClipRootXforms), alignof(kestrane::ClipRootXforms)))
+                kestrane::ClipRootXforms();
         if (constant.humanoid)
             for (kestrane::HumanPose*& pose : m_Memory.humanPoses)
             {

@@ -139,8 +139,8 @@ void AnimationMixerPlayable::Blend(bool motion, const EvalConstant& constant, co
             kestrane::ValueArrayAccumulate(work.values, work.mask, output.values, m_WorkMask, m_WeightSums, w);
         else if (constant.hasRootValues)
             kestrane::ValueArrayAccumulateAt(constant.rootPositionIndex, constant.rootRotationIndex,
-                                             constant.rootScaleIndex, work.values, work.mask, output.values,
-                                             m_WorkMask, m_WeightSums, w);
+                                             constant.rootScaleIndex, work.values, work.mask, output.values, m_WorkMask,
+                                             m_WeightSums, w);
         if (motion)
             kestrane::RootMotionOutputAccumulate(output.motion, work.motion, human, input.bodyMask, w);
         if (poses)
@@ -165,8 +165,8 @@ void AnimationMixerPlayable::Blend(bool motion, const EvalConstant& constant, co
     if (allValues)
         kestrane::ValueArrayMaskCopy(m_WorkMask, output.mask);
     else if (constant.hasRootValues)
-        kestrane::ValueArrayMaskCopyAt(constant.rootPositionIndex, constant.rootRotationIndex,
-                                       constant.rootScaleIndex, m_WorkMask, output.mask);
+        kestrane::ValueArrayMaskCopyAt(constant.rootPositionIndex, constant.rootRotationIndex, constant.rootScaleIndex,
+                                       m_WorkMask, output.mask);
 }
 
 void AnimationMixerPlayable::Bind(const EvalConstant& constant)
@@ -267,9 +267,9 @@ void AnimationLayerMixerPlayable::SetLayerMasks(int index, const kestrane::Human
     AnimationLayer& layer = m_Layers[index];
     layer.bodyMask = bodyMask;
     kestrane::DestroySkeletonMask(layer.skeletonMask, m_Allocator);
-    layer.skeletonMask = skeletonMask != nullptr
-                             ? kestrane::CreateSkeletonMask(skeletonMask->m_Count, skeletonMask->m_Data.Get(), m_Allocator)
-                             : nullptr;
+    layer.skeletonMask = skeletonMask != nullptr ? kestrane::CreateSkeletonMask(skeletonMask->m_Count,
+                                                                                skeletonMask->m_Data.Get(), m_Allocator)
+                                                 : nullptr;
     RequestRebind(*this);
 }
 
@@ -288,8 +288,7 @@ void AnimationLayerMixerPlayable::Destroy()
     AnimationPlayable::Destroy();
 }
 
-void AnimationLayerMixerPlayable::MotionPass(const EvalConstant& constant, const EvalInput& input,
-                                             EvalOutput& output)
+void AnimationLayerMixerPlayable::MotionPass(const EvalConstant& constant, const EvalInput& input, EvalOutput& output)
 {
     Pass(true, constant, input, output);
 }
@@ -423,7 +422,8 @@ void AnimationLayerMixerPlayable::Bind(const EvalConstant& constant)
             const bool masked = skeletonMask != nullptr && skeletonMask->m_Count > 0;
             kestrane::ValueArrayMask* mask = kestrane::CreateValueArrayMask(values, m_Allocator);
             m_LayerValueMasks.push_back(mask);
-            const auto maskWeighs = [&](uint32_t pathHash) {
+            const auto maskWeighs = [&](uint32_t pathHash)
+            {
                 for (uint32_t e = 0; e < skeletonMask->m_Count; ++e)
                 {
                     const kestrane::SkeletonMaskElement& element = skeletonMask->m_Data[e];
@@ -449,8 +449,7 @@ void AnimationLayerMixerPlayable::Bind(const EvalConstant& constant)
                     slot = value.m_Index < mask->m_PositionCount ? &mask->m_PositionValues[value.m_Index] : nullptr;
                     break;
                 case kestrane::kQuaternionType:
-                    slot = value.m_Index < mask->m_QuaternionCount ? &mask->m_QuaternionValues[value.m_Index]
-                                                                   : nullptr;
+                    slot = value.m_Index < mask->m_QuaternionCount ? &mask->m_QuaternionValues[value.m_Index] : nullptr;
                     break;
                 case kestrane::kScaleType:
                     slot = value.m_Index < mask->m_ScaleCount ? &mask->m_ScaleValues[value.m_Index] : nullptr;
@@ -465,8 +464,7 @@ void AnimationLayerMixerPlayable::Bind(const EvalConstant& constant)
             {
                 const int32_t bone = constant.rootMotionBoneIndex;
                 const bool boneWeighs = !constant.humanoid && bone >= 0 && skeleton != nullptr &&
-                                        (uint32_t)bone < skeleton->m_Count &&
-                                        maskWeighs(skeleton->m_ID[bone]);
+                                        (uint32_t)bone < skeleton->m_Count && maskWeighs(skeleton->m_ID[bone]);
                 m_LayerAffectsRoot[i] = boneWeighs ? 1 : 0;
             }
         }

@@ -133,8 +133,8 @@ AnimationPlayableOutput* CreateAnimationPlayableOutput(PlayableGraph& graph, con
     return graph.CreateOutput<AnimationPlayableOutput>(name, &graph);
 }
 
-bool EvaluateAnimationOutputPasses(AnimationPlayableOutput& output, const EvalConstant& constant, const EvalInput& input,
-                                   EvalOutput& result)
+bool EvaluateAnimationOutputPasses(AnimationPlayableOutput& output, const EvalConstant& constant,
+                                   const EvalInput& input, EvalOutput& result)
 {
     AnimationPlayable* source = output.ResolveSource();
     if (source == nullptr)

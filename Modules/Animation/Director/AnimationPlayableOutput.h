@@ -71,5 +71,5 @@ private:
 AnimationPlayableOutput* CreateAnimationPlayableOutput(PlayableGraph& graph, const char* name);
 
 // Both passes of the output's resolved source into result; false, touching nothing, without one.
-bool EvaluateAnimationOutputPasses(AnimationPlayableOutput& output, const EvalConstant& constant, const EvalInput& input,
-                                   EvalOutput& result);
+bool EvaluateAnimationOutputPasses(AnimationPlayableOutput& output, const EvalConstant& constant,
+                                   const EvalInput& input, EvalOutput& result);

@@ -185,7 +185,8 @@ void AnimationPosePlayable::MotionPass(const EvalConstant& constant, const EvalI
     if (m_Pose == nullptr)
         return;
     const kestrane::ValueArray* source =
-        m_UseDefaults ? (input.defaultValues != nullptr ? input.defaultValues : constant.defaultValues) : m_Pose->values;
+        m_UseDefaults ? (input.defaultValues != nullptr ? input.defaultValues : constant.defaultValues)
+                      : m_Pose->values;
     if (input.rootMotionWanted)
         output.motion = m_Pose->motion;
     if (constant.hasRootValues)
@@ -211,9 +212,10 @@ void AnimationPosePlayable::PosePass(const EvalConstant& constant, const EvalInp
     if (constant.hasRootValues)
         kestrane::ValueArrayMaskSetAt(constant.rootPositionIndex, constant.rootRotationIndex, constant.rootScaleIndex,
                                       output.mask, false);
-    kestrane::ValueArrayCopy(
-        m_UseDefaults ? (input.defaultValues != nullptr ? input.defaultValues : constant.defaultValues) : m_Pose->values,
-        output.values);
+    kestrane::ValueArrayCopy(m_UseDefaults
+                                 ? (input.defaultValues != nullptr ? input.defaultValues : constant.defaultValues)
+                                 : m_Pose->values,
+                             output.values);
     if (constant.humanoid && output.humanPose != nullptr && m_Pose->humanPose != nullptr)
     {
         kestrane::HumanPoseCopy(*output.humanPose, *m_Pose->humanPose);

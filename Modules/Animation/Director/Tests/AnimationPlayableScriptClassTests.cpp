@@ -22,7 +22,7 @@
 
 namespace animationplayablescripttest
 {
-#define ANIMATION_PLAYABLE_STAND_IN(Name)                                                                            \
+#define ANIMATION_PLAYABLE_STAND_IN(Name)                                                                              \
     class Name : public Tarvik::Object                                                                                 \
     {                                                                                                                  \
         TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
@@ -67,7 +67,8 @@ protected:
     {
         EngineTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "Animation Playable Script Classes", std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage});
+            "Animation Playable Script Classes",
+            std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage});
         m_Graph = GetDirectorManager().CreateGraph("script classes");
     }
     void TearDown() override

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace
@@ -80,6 +81,34 @@ protected:
         m_ClipList.clips = m_ClipConstants.data();
     }
 
+    // One state-machine mixer for the layer's machine, started in its default state.
+    void StartMachine(int leafCount)
+    {
+        m_Mixer = AnimationStateMachineMixerPlayable::Create(*m_Graph, leafCount);
+        m_Slots = std::make_unique<PlayableStateMachineMixers>(&m_Mixer, 1, m_ClipObjects.data(),
+                                                               (uint32_t)m_ClipObjects.size());
+        m_Workspace->stateMachineOutputs[0]->mixers = m_Slots.get();
+        kestrane::StateMachineStart(*m_Controller->m_StateMachineArray[0], InputFor(0.0f),
+                                    *m_Workspace->stateMachineOutputs[0], Machine(),
+                                    *m_Workspace->stateMachineWorkspaces[0]);
+        Refresh(*m_Mixer, nullptr);
+    }
+    // One update of the machine, then the mixer evaluated into a new output: its level.
+    float StepMachine(float deltaTime)
+    {
+        kestrane::StateMachineStep(*m_Controller->m_StateMachineArray[0], InputFor(deltaTime),
+                                   *m_Workspace->stateMachineOutputs[0], Machine(),
+                                   *m_Workspace->stateMachineWorkspaces[0]);
+        Refresh(*m_Mixer, m_Last);
+        m_Last = &NewOutput();
+        Evaluate(*m_Mixer, *m_Last);
+        return Level(*m_Last);
+    }
+    kestrane::StateMachineMemory& Machine() { return *m_Memory->m_StateMachineMemory[0]; }
+
+    AnimationStateMachineMixerPlayable* m_Mixer = nullptr;
+    std::unique_ptr<PlayableStateMachineMixers> m_Slots;
+    EvalOutput* m_Last = nullptr;
     kestrane::memory::ChainedAllocator m_Blocks{4096, kMemAnimation};
     std::map<uint32_t, core::string> m_Names;
     kestrane::ControllerConstant* m_Controller = nullptr;
@@ -119,7 +148,8 @@ TEST_F(StatePlayableTest, EndingTwoTransitionsBringsTheFirstStateBackAndClearsTh
     EXPECT_EQ(3, mixer->GetInputCount());
     EXPECT_NE(nullptr, dynamic_cast<AnimationPosePlayable*>(mixer->GetSlot(2)));
 
-    const auto fill = [](AnimationBlendTreePlayable* tree, AnimationClip* clip) {
+    const auto fill = [](AnimationBlendTreePlayable* tree, AnimationClip* clip)
+    {
         for (int i = 0; i < tree->ClipInputCount(); ++i)
         {
             tree->GetClipInput(i)->SetClip(clip);
@@ -284,23 +314,10 @@ TEST_F(StatePlayableTest, TheStepCrossFadesRealMixersWithTheWeightsItSets)
     description.layers = {layer};
     Load(description);
 
-    AnimationStateMachineMixerPlayable* mixer = AnimationStateMachineMixerPlayable::Create(*m_Graph, 1);
-    AnimationStateMachineMixerPlayable* mixers[] = {mixer};
-    PlayableStateMachineMixers slots(mixers, 1, m_ClipObjects.data(), (uint32_t)m_ClipObjects.size());
-    m_Workspace->stateMachineOutputs[0]->mixers = &slots;
-    const kestrane::StateMachineConstant& machine = *m_Controller->m_StateMachineArray[0];
-    kestrane::StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[0];
-    kestrane::StateMachineOutput& output = *m_Workspace->stateMachineOutputs[0];
-    kestrane::StateMachineWorkspace& workspace = *m_Workspace->stateMachineWorkspaces[0];
-    const auto step = [&](float deltaTime) {
-        kestrane::StateMachineStep(machine, InputFor(deltaTime), output, memory, workspace);
-        BindTree(*mixer);
-        EvalOutput& result = NewOutput();
-        Evaluate(*mixer, result);
-        return Level(result);
-    };
-    kestrane::StateMachineStart(machine, InputFor(0.0f), output, memory, workspace);
-    BindTree(*mixer);
+    StartMachine(1);
+    AnimationStateMachineMixerPlayable* mixer = m_Mixer;
+    kestrane::StateMachineMemory& memory = Machine();
+    const auto step = [this](float deltaTime) { return StepMachine(deltaTime); };
     auto* treeA = dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetSlot(0));
     EXPECT_EQ(a, treeA->GetClipInput(0)->GetClip());
     EXPECT_NEAR(2.0f, step(0.1f), 1e-4f);
@@ -352,23 +369,10 @@ TEST_F(StatePlayableTest, AnInterruptionThroughTheStepCrossFadesTheCapturedPoseI
     description.layers = {layer};
     Load(description);
 
-    AnimationStateMachineMixerPlayable* mixer = AnimationStateMachineMixerPlayable::Create(*m_Graph, 1);
-    AnimationStateMachineMixerPlayable* mixers[] = {mixer};
-    PlayableStateMachineMixers slots(mixers, 1, m_ClipObjects.data(), (uint32_t)m_ClipObjects.size());
-    m_Workspace->stateMachineOutputs[0]->mixers = &slots;
-    const kestrane::StateMachineConstant& machine = *m_Controller->m_StateMachineArray[0];
-    kestrane::StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[0];
-    kestrane::StateMachineOutput& output = *m_Workspace->stateMachineOutputs[0];
-    kestrane::StateMachineWorkspace& workspace = *m_Workspace->stateMachineWorkspaces[0];
-    EvalOutput* last = nullptr;
-    const auto step = [&](float deltaTime) {
-        kestrane::StateMachineStep(machine, InputFor(deltaTime), output, memory, workspace);
-        Refresh(*mixer, last);
-        last = &NewOutput();
-        Evaluate(*mixer, *last);
-        return Level(*last);
-    };
-    kestrane::StateMachineStart(machine, InputFor(0.0f), output, memory, workspace);
+    StartMachine(1);
+    AnimationStateMachineMixerPlayable* mixer = m_Mixer;
+    kestrane::StateMachineMemory& memory = Machine();
+    const auto step = [this](float deltaTime) { return StepMachine(deltaTime); };
     step(0.1f);
     SetBool("Go", true);
     step(0.0f);
