@@ -53,7 +53,7 @@ struct EvalInput
     bool valuesWanted = true;
     bool humanPoseWanted = false;
     bool additiveLayer = false;
-    kestrane::HumanPoseMask bodyMask{};
+    kestrane::HumanPoseMask bodyMask = kestrane::HumanPoseMaskFull();
     // Replaces the binding's defaults when set.
     const kestrane::ValueArray* defaultValues = nullptr;
     // The result of the layers below: what a state without default writes keeps.
