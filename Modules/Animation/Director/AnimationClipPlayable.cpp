@@ -223,7 +223,12 @@ void AnimationClipPlayable::MotionPass(const EvalConstant& constant, const EvalI
         const bool gravityWritten = gravity >= 0 && output.mask != nullptr &&
                                     (uint32_t)gravity < output.mask->m_FloatCount &&
                                     output.mask->m_FloatValues[gravity];
-        output.motion.gravityWeight = gravityWritten ? output.values->m_FloatValues[gravity] : 1.0f;
+        const float averageEntry = c->m_AverageSpeed.w;
+        const bool plainRoot = !kestrane::HasRootCurves(*c) && constant.rootMotionBoneIndex < 0;
+        output.motion.gravityWeight = gravityWritten      ? output.values->m_FloatValues[gravity]
+                                      : constant.humanoid ? averageEntry
+                                      : plainRoot         ? 1.0f
+                                                          : averageEntry;
         if (input.additiveLayer)
             kestrane::SetDeltaX(output.motion, kestrane::xform());
     }

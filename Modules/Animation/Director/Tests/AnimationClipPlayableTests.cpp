@@ -50,6 +50,7 @@ TEST_F(ClipPlayableTest, ATimeWrappingPastTheEndMovesByTheRestOfTheLastCycleAndT
         playable->MotionPass(m_Constant, m_Input, output);
         EXPECT_NEAR(c.deltaX, kestrane::GetDeltaPosition(output.motion).x, 1e-4f);
         EXPECT_TRUE(output.rootMotionWritten);
+        EXPECT_EQ(1.0f, output.motion.gravityWeight) << "no gravity curve, no root curves, no root bone";
         EXPECT_NEAR(c.loop ? 0.4f : 4.0f, RootX(output), 1e-4f) << "the pose at 1.1 s";
     }
 }
