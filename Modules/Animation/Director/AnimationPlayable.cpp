@@ -1,7 +1,6 @@
 #include "Modules/Animation/Director/AnimationPlayable.h"
 
 #include "Modules/Animation/AnimationClip.h"
-#include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"

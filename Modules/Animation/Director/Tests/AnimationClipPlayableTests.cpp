@@ -58,7 +58,7 @@ TEST_F(ClipPlayableTest, ATimeWrappingPastTheEndMovesByTheRestOfTheLastCycleAndT
 TEST_F(ClipPlayableTest, AWeightFadingOutLeavesOneLastSpanAndFadingInStartsJustBeforeThePreviousTime)
 {
     AnimationClip* steps = NewClip("steps", 1, 0, 1, 0, 1);
-    AddEvent(*steps, 0.25f);
+    AddEvent(*steps, 0.2f);
     BindClips({steps});
     AnimationClipPlayable* playable = Play(steps);
     BindTree(*playable);
@@ -76,6 +76,15 @@ TEST_F(ClipPlayableTest, AWeightFadingOutLeavesOneLastSpanAndFadingInStartsJustB
     playable->CollectClipEvents(spans, 0.3f);
     ASSERT_EQ(2u, spans.size());
     EXPECT_FLOAT_EQ(0.2f, spans[1].previousTime) << "no lead once playing";
+    // The event right at the previous time fires from the fade-in span only.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        AnimationEventFiring firing;
+        FillEventFiring(spans[i], firing);
+        dynamic_array<PassedAnimationEvent> passed(kMemTempAlloc);
+        CollectPassedEvents(steps->GetEvents(), steps->GetLength(), false, firing, passed);
+        EXPECT_EQ(i == 0 ? 1u : 0u, passed.size()) << i;
+    }
     playable->CollectClipEvents(spans, 0.0f);
     ASSERT_EQ(3u, spans.size());
     EXPECT_EQ(0.0f, spans[2].weight) << "the fade-out span";
