@@ -33,6 +33,7 @@ constexpr int kClipsPerLayer = 4;
 constexpr int kPositions = 100;
 constexpr int kFloats = 100;
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kReferenceTime = 0.75f;
 const float kClipWeights[kClipsPerLayer] = {0.4f, 0.3f, 0.2f, 0.1f};
 const float kLayerWeights[kLayers] = {1.0f, 0.5f};
 
@@ -138,6 +139,12 @@ void BM_PlayableTreeBothPasses(benchmark::State& state)
     EvalInput motion;
     motion.valuesWanted = false;
     EvalInput pose;
+    // The same frame on both sides, at a set time, for the checksum.
+    for (AnimationClipPlayable* leaf : leaves)
+        leaf->SetTime(kReferenceTime);
+    root->MotionPass(scene.constant, motion, *output);
+    root->PosePass(scene.constant, pose, *output);
+    const double checksum = Checksum(*output->values);
 
     int64_t frames = 0;
     for (auto _ : state)
@@ -152,7 +159,7 @@ void BM_PlayableTreeBothPasses(benchmark::State& state)
     state.counters["clips"] = double(leaves.size());
     state.counters["values"] = scene.ValueCount();
     state.counters["frames"] = double(frames);
-    state.counters["checksum"] = Checksum(*output->values);
+    state.counters["checksum"] = checksum;
     state.SetItemsProcessed(frames);
     DestroyEvalOutput(output, scene.allocator);
     GetDirectorManager().DestroyGraph(graph->GetHandle());
@@ -199,8 +206,7 @@ void BM_DirectKestraneBlending(benchmark::State& state)
     kestrane::ValueArray* result = kestrane::CreateValueArray(constant.values, allocator);
     kestrane::ValueArrayMask* resultMask = kestrane::CreateValueArrayMask(constant.values, allocator);
 
-    int64_t frames = 0;
-    for (auto _ : state)
+    const auto frame = [&]()
     {
         for (int l = 0; l < kLayers; ++l)
         {
@@ -209,7 +215,6 @@ void BM_DirectKestraneBlending(benchmark::State& state)
             for (int c = 0; c < kClipsPerLayer; ++c)
             {
                 Sampler& s = samplers[size_t(l * kClipsPerLayer + c)];
-                s.time += kFrame;
                 const kestrane::ClipMuscleConstant& m = *s.muscle;
                 const float length = m.m_StopTime - m.m_StartTime;
                 float u = 0.0f, cycles = 0.0f;
@@ -229,13 +234,25 @@ void BM_DirectKestraneBlending(benchmark::State& state)
         for (int l = 0; l < kLayers; ++l)
             kestrane::ValueArrayBlendLayer(scene.defaults, layerValues[l], layerMasks[l], false, result, resultMask,
                                            kLayerWeights[l]);
+    };
+    for (Sampler& s : samplers)
+        s.time = kReferenceTime;
+    frame();
+    const double checksum = Checksum(*result);
+
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        for (Sampler& s : samplers)
+            s.time += kFrame;
+        frame();
         Keep(result->m_FloatValues.Get()[0]);
         ++frames;
     }
     state.counters["clips"] = double(samplers.size());
     state.counters["values"] = scene.ValueCount();
     state.counters["frames"] = double(frames);
-    state.counters["checksum"] = Checksum(*result);
+    state.counters["checksum"] = checksum;
     state.SetItemsProcessed(frames);
 
     for (Sampler& s : samplers)

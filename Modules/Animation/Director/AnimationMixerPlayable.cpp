@@ -332,7 +332,11 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
         if (output.humanPose != nullptr)
             kestrane::HumanPoseReset(*output.humanPose);
     }
-    kestrane::ValueArrayCopy(output.values, m_BaseValues);
+    // A motion pass that wants no values blends the root values alone.
+    const bool allValues = !motion || input.valuesWanted;
+    const bool rootOnly = !allValues && constant.hasRootValues;
+    if (allValues)
+        kestrane::ValueArrayCopy(output.values, m_BaseValues);
     const kestrane::ValueArray* defaults = DefaultsOf(constant, input);
     const bool hasLeftHand = constant.avatar != nullptr && constant.avatar->m_Human.Get() != nullptr &&
                              constant.avatar->m_Human->m_HasLeftHand;
@@ -347,7 +351,8 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
             continue;
         const AnimationLayer& layer = m_Layers[i];
         EvalOutput& layerOutput = *m_LayerOutputs[i];
-        kestrane::ValueArrayMaskedCopy(output.values, m_BaseValues, output.mask);
+        if (allValues)
+            kestrane::ValueArrayMaskedCopy(output.values, m_BaseValues, output.mask);
 
         EvalInput layerInput = input;
         layerInput.additiveLayer = layer.additive != 0;
@@ -364,8 +369,13 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
             // The root stays with the layers below.
             kestrane::ValueArrayMaskSetAt(constant.rootPositionIndex, constant.rootRotationIndex,
                                           constant.rootScaleIndex, layerOutput.mask, false);
-        kestrane::ValueArrayBlendLayer(defaults, layerOutput.values, layerOutput.mask, additive, output.values,
-                                       output.mask, w);
+        if (allValues)
+            kestrane::ValueArrayBlendLayer(defaults, layerOutput.values, layerOutput.mask, additive, output.values,
+                                           output.mask, w);
+        else if (rootOnly)
+            kestrane::ValueArrayBlendLayerAt(constant.rootPositionIndex, constant.rootRotationIndex,
+                                             constant.rootScaleIndex, defaults, layerOutput.values, layerOutput.mask,
+                                             additive, output.values, output.mask, w);
         if (motion)
         {
             if (input.rootMotionWanted && !additive && m_LayerAffectsRoot[i])
