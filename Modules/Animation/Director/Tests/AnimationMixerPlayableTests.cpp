@@ -178,6 +178,33 @@ TEST_F(MixerPlayableTest, ALayerWhoseSkeletonMaskLacksABoneLeavesItToTheLayersBe
     EXPECT_FALSE(layers->LayerAffectsRoot(1)) << "a masked layer without a root-motion bone";
 }
 
+TEST_F(MixerPlayableTest, AMotionPassWithoutValuesBlendsOnlyTheRootThroughTheLayers)
+{
+    AnimationLayerMixerPlayable* layers = Create<AnimationLayerMixerPlayable>();
+    WritingPlayable* base = Writer(2.0f);
+    WritingPlayable* top = Writer(6.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        base->positions[i] = kestrane::float3(1, 0, 0);
+        top->positions[i] = kestrane::float3(3, 0, 0);
+    }
+    Connect(base, layers, 1.0f);
+    Connect(top, layers, 0.5f);
+    BindTree(*layers);
+    EvalOutput& output = NewOutput();
+    output.values->m_PositionValues[1] = kestrane::float3(-7, 0, 0);
+    output.values->m_FloatValues[0] = -7.0f;
+    m_Input.valuesWanted = false;
+    layers->MotionPass(m_Constant, m_Input, output);
+    EXPECT_EQ(2.0f, output.values->m_PositionValues[0].x) << "the root, half way to the top layer";
+    EXPECT_EQ(-7.0f, output.values->m_PositionValues[1].x);
+    EXPECT_EQ(-7.0f, output.values->m_FloatValues[0]);
+    m_Input.valuesWanted = true;
+    layers->PosePass(m_Constant, m_Input, output);
+    EXPECT_EQ(2.0f, output.values->m_PositionValues[1].x);
+    EXPECT_EQ(4.0f, output.values->m_FloatValues[0]);
+}
+
 TEST_F(MixerPlayableTest, ANegativeInputWeightIsKeptAsTheLayerWeightOnly)
 {
     AnimationLayerMixerPlayable* layers = Create<AnimationLayerMixerPlayable>();
