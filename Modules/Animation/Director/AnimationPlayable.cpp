@@ -241,6 +241,17 @@ void RequestRebind(AnimationPlayable& playable)
         top->m_SubtreeNeedsRebind = 1;
 }
 
+bool TreeNeedsRebind(AnimationPlayable& root)
+{
+    if (root.m_TopologyChanged || root.m_NeedsRebind)
+        return true;
+    for (int i = 0; i < root.GetInputCount(); ++i)
+        if (AnimationPlayable* input = ResolveInput(root, i))
+            if (TreeNeedsRebind(*input))
+                return true;
+    return false;
+}
+
 bool TreeTopologyChanged(AnimationPlayable& root)
 {
     if (root.m_TopologyChanged)

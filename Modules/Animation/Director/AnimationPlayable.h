@@ -159,3 +159,5 @@ Playable* FindTopOfChain(Playable& playable, int mode);
 void RequestRebind(AnimationPlayable& playable);
 // Whether any playable reachable through ResolveInput has topologyChanged set.
 bool TreeTopologyChanged(AnimationPlayable& root);
+// Whether any playable reachable through ResolveInput changed its connections or asked for a rebind.
+bool TreeNeedsRebind(AnimationPlayable& root);

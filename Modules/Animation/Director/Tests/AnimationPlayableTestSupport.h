@@ -217,17 +217,6 @@ protected:
         root.AfterBind(m_Constant, pose);
     }
 
-    // A connection changed or a playable asked for a rebind somewhere in the tree.
-    static bool TreeNeedsRebind(AnimationPlayable& root)
-    {
-        if (root.m_TopologyChanged || root.m_NeedsRebind)
-            return true;
-        for (int i = 0; i < root.GetInputCount(); ++i)
-            if (AnimationPlayable* input = ResolveInput(root, i))
-                if (TreeNeedsRebind(*input))
-                    return true;
-        return false;
-    }
     // The Animator's frame: a rebind when the tree asks for one, else AfterBind with the last pose.
     void Refresh(AnimationPlayable& root, const EvalOutput* pose)
     {
