@@ -22,6 +22,36 @@ namespace clipplayable
 {
 constexpr float kFadeInLead = 1e-6f;
 constexpr float kStopSnap = 1e-6f;
+
+// One past the last clip curve the maps read.
+uint32_t MappedCurveEnd(const kestrane::ClipValueIndexMap& map)
+{
+    uint32_t end = 0;
+    const auto reach = [&end](const int16_t* indices, uint32_t count, uint32_t width)
+    {
+        for (uint32_t i = 0; indices != nullptr && i < count; ++i)
+            if (indices[i] >= 0 && (uint32_t)indices[i] + width > end)
+                end = (uint32_t)indices[i] + width;
+    };
+    reach(map.m_PositionIndex, map.m_PositionCount, 3);
+    reach(map.m_QuaternionIndex, map.m_QuaternionCount, 4);
+    reach(map.m_EulerIndex, map.m_QuaternionCount, 3);
+    reach(map.m_ScaleIndex, map.m_ScaleCount, 3);
+    reach(map.m_FloatIndex, map.m_FloatCount, 1);
+    reach(map.m_IntIndex, map.m_IntCount, 1);
+    return end;
+}
+
+// Every kind with values has its map: a clip the set could not play has none.
+bool MapsComplete(const kestrane::ClipValueIndexMap& map)
+{
+    return (map.m_PositionCount == 0 || map.m_PositionIndex != nullptr) &&
+           (map.m_QuaternionCount == 0 ||
+            (map.m_QuaternionIndex != nullptr && map.m_EulerIndex != nullptr && map.m_EulerOrder != nullptr)) &&
+           (map.m_ScaleCount == 0 || map.m_ScaleIndex != nullptr) &&
+           (map.m_FloatCount == 0 || map.m_FloatIndex != nullptr) &&
+           (map.m_IntCount == 0 || (map.m_IntIndex != nullptr && map.m_IntIsReference != nullptr));
+}
 } // namespace clipplayable
 } // namespace
 
@@ -355,12 +385,18 @@ void AnimationClipPlayable::Bind(const EvalConstant& constant)
     const kestrane::ClipMuscleConstant* c = entry != nullptr ? m_Clip->GetMuscleClip() : nullptr;
     const kestrane::Clip* data = c != nullptr ? c->m_Clip.Get() : nullptr;
     const kestrane::ValueArray* counts = constant.defaultValues;
+    kestrane::ClipValueIndexMap map;
     if (data != nullptr && counts != nullptr)
+        FillClipValueIndexMap(*entry, *counts, map);
+    // A file's clip can name more curves in its bindings than its block holds: such a clip plays nothing.
+    if (data != nullptr && counts != nullptr && clipplayable::MapsComplete(map) &&
+        clipplayable::MappedCurveEnd(map) <= kestrane::ClipCurveCount(*data) &&
+        entry->curveCount <= kestrane::ClipCurveCount(*data))
     {
         RuntimeBaseAllocator& allocator = m_Allocator;
         m_Memory.constant = c;
         m_Memory.binding = entry;
-        FillClipValueIndexMap(*entry, *counts, m_Memory.map);
+        m_Memory.map = map;
         m_HasMotionCurves = kestrane::HasMotionCurves(*c);
         m_HumanoidPose = kestrane::HasHumanCurves(*c);
         const auto maps = [](const int16_t* indices, int32_t slot)

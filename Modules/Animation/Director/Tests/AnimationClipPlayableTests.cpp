@@ -160,6 +160,29 @@ TEST_F(ClipPlayableTest, AClipTheBindingLacksStaysBoundAndWritesOnlyDefaults)
     }
 }
 
+TEST_F(ClipPlayableTest, AClipWhoseBindingsNameMoreCurvesThanItsBlockHoldsPlaysNothing)
+{
+    // As a file may store it: the bindings go on past the block's two curves.
+    AnimationClip* damaged = NewClip("damaged", 1, 0, 1, 5, 5);
+    damaged->EnsureMuscleClip();
+    auto& bindings = const_cast<AnimationClipBindingConstant&>(damaged->GetBindingConstant()).genericBindings;
+    for (uint32_t path = 1; path <= 3; ++path)
+    {
+        GenericBinding extra = bindings[0];
+        extra.path = path;
+        bindings.push_back(extra);
+    }
+    BindClips({damaged});
+    AnimationClipPlayable* playable = Play(damaged);
+    BindTree(*playable);
+    EXPECT_TRUE(playable->m_Bound);
+    EXPECT_FALSE(playable->HasBoundConstant());
+    EvalOutput& output = NewOutput();
+    playable->SetTime(0.5);
+    Evaluate(*playable, output);
+    EXPECT_FALSE(output.mask->m_FloatValues[m_LevelSlot]) << "nothing written";
+}
+
 TEST_F(ClipPlayableTest, AClipOfLengthZeroSamplesItsStart)
 {
     AnimationClip* still = CreateObjectFromCode<AnimationClip>();
