@@ -82,11 +82,8 @@ struct Scene
             clips.push_back(MakeClip(i));
         bindings = CreateAnimationSetBindings(clips.data(), clips.size(), allocator);
         const AnimationSet& set = *bindings->animationSet;
-        constant.values = set.m_DynamicFullValuesConstant;
-        defaults = kestrane::CreateValueArray(constant.values, allocator);
-        constant.defaultValues = defaults;
-        constant.clips = set.m_ClipArray;
-        constant.clipCount = set.m_ClipCount;
+        defaults = kestrane::CreateValueArray(set.m_DynamicFullValuesConstant, allocator);
+        FillEvalConstant(set, defaults, constant);
     }
     ~Scene()
     {

@@ -388,19 +388,8 @@ public:
         if (AnimationSetBindings* bindings = controller.GetAnimationSetBindings())
         {
             const AnimationSet& set = *bindings->animationSet;
-            m_Constant.values = set.m_DynamicFullValuesConstant;
-            m_Defaults = CreateValueArray(m_Constant.values, m_Allocator);
-            m_Constant.defaultValues = m_Defaults;
-            m_Constant.clips = set.m_ClipArray;
-            m_Constant.clipCount = set.m_ClipCount;
-            m_Constant.gravityWeightIndex = set.m_GravityWeightIndex;
-            for (uint32_t i = 0; m_Constant.values != nullptr && i < m_Constant.values->m_Count; ++i)
-            {
-                const ValueConstant& value = m_Constant.values->m_ValueArray[i];
-                if (value.m_ID == 0 && value.m_Type == kPositionType)
-                    m_Constant.rootPositionIndex = (int32_t)value.m_Index;
-            }
-            m_Constant.hasRootValues = m_Constant.rootPositionIndex >= 0;
+            m_Defaults = CreateValueArray(set.m_DynamicFullValuesConstant, m_Allocator);
+            FillEvalConstant(set, m_Defaults, m_Constant);
             m_Result = CreateEvalOutput(m_Constant, false, m_Allocator);
         }
     }

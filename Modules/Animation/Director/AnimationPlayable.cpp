@@ -1,6 +1,7 @@
 #include "Modules/Animation/Director/AnimationPlayable.h"
 
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationSetBinding.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
@@ -9,6 +10,30 @@
 #include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 #include <new>
+
+void FillEvalConstant(const AnimationSet& set, const kestrane::ValueArray* defaults, EvalConstant& constant)
+{
+    constant.values = set.m_DynamicFullValuesConstant;
+    constant.defaultValues = defaults;
+    constant.clips = set.m_ClipArray;
+    constant.clipCount = set.m_ClipCount;
+    constant.gravityWeightIndex = set.m_GravityWeightIndex;
+    constant.rootPositionIndex = constant.rootRotationIndex = constant.rootScaleIndex = -1;
+    for (uint32_t i = 0; constant.values != nullptr && i < constant.values->m_Count; ++i)
+    {
+        const kestrane::ValueConstant& value = constant.values->m_ValueArray[i];
+        if (value.m_ID != 0)
+            continue;
+        if (value.m_Type == kestrane::kPositionType)
+            constant.rootPositionIndex = (int32_t)value.m_Index;
+        else if (value.m_Type == kestrane::kQuaternionType)
+            constant.rootRotationIndex = (int32_t)value.m_Index;
+        else if (value.m_Type == kestrane::kScaleType)
+            constant.rootScaleIndex = (int32_t)value.m_Index;
+    }
+    constant.hasRootValues =
+        constant.rootPositionIndex >= 0 || constant.rootRotationIndex >= 0 || constant.rootScaleIndex >= 0;
+}
 
 EvalOutput* CreateEvalOutput(const EvalConstant& constant, bool humanoid, RuntimeBaseAllocator& allocator)
 {

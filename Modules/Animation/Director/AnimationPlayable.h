@@ -79,6 +79,9 @@ struct EvalOutput
     bool ikPass = false;
 };
 
+// The constant of a set binding's values and clips: the root transform is the value of path 0.
+void FillEvalConstant(const AnimationSet& set, const kestrane::ValueArray* defaults, EvalConstant& constant);
+
 // The binding's defaults and an empty mask; human poses when humanoid.
 EvalOutput* CreateEvalOutput(const EvalConstant& constant, bool humanoid, RuntimeBaseAllocator& allocator);
 void DestroyEvalOutput(EvalOutput* output, RuntimeBaseAllocator& allocator);

@@ -155,21 +155,11 @@ protected:
         m_Bindings = CreateAnimationSetBindings(clips.data(), clips.size(), m_Allocator);
         ASSERT_NE(nullptr, m_Bindings);
         const AnimationSet& set = *m_Bindings->animationSet;
-        m_Constant.values = set.m_DynamicFullValuesConstant;
-        m_Defaults = kestrane::CreateValueArray(m_Constant.values, m_Allocator);
-        m_Constant.defaultValues = m_Defaults;
-        m_Constant.clips = set.m_ClipArray;
-        m_Constant.clipCount = set.m_ClipCount;
-        m_Constant.gravityWeightIndex = set.m_GravityWeightIndex;
+        m_Defaults = kestrane::CreateValueArray(set.m_DynamicFullValuesConstant, m_Allocator);
+        FillEvalConstant(set, m_Defaults, m_Constant);
         for (uint32_t i = 0; i < m_Constant.values->m_Count; ++i)
-        {
-            const kestrane::ValueConstant& value = m_Constant.values->m_ValueArray[i];
-            if (value.m_ID == 0 && value.m_Type == kestrane::kPositionType)
-                m_Constant.rootPositionIndex = (int32_t)value.m_Index;
-            if (value.m_Type == kestrane::kFloatType)
-                m_LevelSlot = (int32_t)value.m_Index;
-        }
-        m_Constant.hasRootValues = m_Constant.rootPositionIndex >= 0;
+            if (m_Constant.values->m_ValueArray[i].m_Type == kestrane::kFloatType)
+                m_LevelSlot = (int32_t)m_Constant.values->m_ValueArray[i].m_Index;
     }
 
     // One value of every kind: root, arm and leg positions, a rotation, a float (default 10) and an int.
