@@ -357,8 +357,13 @@ PhysicsScene* PhysicsManager::GetPhysicsScene(PhysicsSceneHandle handle)
 
 PhysicsScene* PhysicsManager::GetPhysicsSceneOfGameObject(GameObject& gameObject)
 {
-    if (Transform* transform = gameObject.QueryComponent<Transform>())
-        if (ZorvaScene* scene = transform->GetRoot()->GetRootScene())
+    // Queries ask from jobs too (the flares' visibility): the root is found along the parents, which jobs never
+    // change, not through the hierarchy, whose pending job fence only the main thread may complete.
+    Transform* root = gameObject.QueryComponent<Transform>();
+    while (root != nullptr && root->GetParent() != nullptr)
+        root = root->GetParent();
+    if (root != nullptr)
+        if (ZorvaScene* scene = root->GetSceneOfRoot())
             if (PhysicsScene* own = GetPhysicsScene(scene->GetPhysicsSceneHandle()))
                 return own;
     return GetPhysicsScene(GetPhysicsStatics().defaultHandle);

@@ -64,6 +64,9 @@ public:
     const dynamic_array<Transform*>& GetChildrenInternal() const { return m_Children; }
     Transform* GetRoot();
     ZorvaScene* GetRootScene();
+    // The scene of a transform without a parent, read without completing its hierarchy's jobs (any thread);
+    // null for a transform that has a parent.
+    ZorvaScene* GetSceneOfRoot() const { return m_Father == nullptr ? m_RootScene : nullptr; }
     IntrusiveListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
     void SetRootScene(ZorvaScene* scene) { m_RootScene = scene; }
     // No father and not persistent: the destruction path unlinks such a transform from its scene.

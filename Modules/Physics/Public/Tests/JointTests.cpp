@@ -157,13 +157,19 @@ TEST_F(JointTest, ConnectingToItselfIsRefusedButRecreatesAndAnotherSceneChangesN
     Rigidbody& other = BoxBody("other", Vector3f(2, 0, 0));
     HingeJoint& hinge = AddComponent<HingeJoint>(own.GetGameObject());
     hinge.SetConnectedBody(&other);
+    // A mark on the kit joint tells a joint made anew from the same one (a new one may take the old address).
     PxJoint* first = hinge.GetKitJoint();
+    ASSERT_NE(nullptr, first);
+    void* const owner = first->userData;
+    int mark = 0;
+    first->userData = &mark;
     LogCapture log;
     hinge.SetConnectedBody(&own);
     EXPECT_EQ(1, log.Count("A joint can't connect the body to itself."));
     EXPECT_EQ(other.GetInstanceID(), hinge.GetConnectedBody().GetInstanceID());
     // The hinge makes its kit joint anew on every Create.
-    EXPECT_NE(first, hinge.GetKitJoint());
+    ASSERT_NE(nullptr, hinge.GetKitJoint());
+    EXPECT_EQ(owner, hinge.GetKitJoint()->userData);
     EXPECT_EQ(other.GetKitActor(), Actor(hinge, 1));
 
     // A scene with a physics scene of its own, beside a shared one that stays loaded while it unloads.

@@ -140,13 +140,15 @@ TEST_F(PhysicsTest, ScenesAfterTheDefaultOneCountUpAndEmptyOnesAreMadeAfreshAfte
     PhysicsScene& empty = DefaultScene();
     PhysicsScene& held = *PhysicsManager::GetPhysicsScene(second);
     Ground(held);
-    physx::PxScene* emptyKit = empty.GetKitScene();
-    physx::PxScene* heldKit = held.GetKitScene();
+    // A mark on each kit scene tells a scene made afresh from the same one (a new one may take the old address).
+    int emptyMark = 0, heldMark = 0;
+    empty.GetKitScene()->userData = &emptyMark;
+    held.GetKitScene()->userData = &heldMark;
     GetModuleCallbackRecord().sceneUnloaded.Invoke(nullptr);
     EXPECT_EQ(&empty, PhysicsManager::GetPhysicsScene(0));
     ASSERT_NE(nullptr, empty.GetKitScene());
-    EXPECT_NE(emptyKit, empty.GetKitScene());
-    EXPECT_EQ(heldKit, held.GetKitScene());
+    EXPECT_NE(static_cast<void*>(&emptyMark), empty.GetKitScene()->userData);
+    EXPECT_EQ(static_cast<void*>(&heldMark), held.GetKitScene()->userData);
 
     m_Statics.front()->release();
     m_Statics.clear();
