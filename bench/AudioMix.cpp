@@ -6,7 +6,9 @@
 // against a loop that makes the same libsamplerate conversions (linear, as the kit's default resampler), gains
 // and sums outside it.
 // The kit mixes on its own mixer thread, so both sides count the process's CPU time; each prints the blocks
-// and frames it made and the sum of its last block, which match.
+// and frames it made and the sum of its last block, which match for the steady generators. The clip voices' last
+// blocks fall on other parts of the looping clip after other numbers of blocks, so they also print the sum of
+// their first block ("first"), which matches.
 
 #include "FMOD/FMODHost.h"
 #include "FMOD/FMODKit.h"
@@ -263,6 +265,8 @@ void PlainLoopClipVoices(benchmark::State& state)
     }
     std::vector<float> block(2 * kFrames);
     std::vector<float> voiceBlock(kFrames);
+    double first = 0.0;
+    bool firstKept = false;
     for (auto _ : state)
     {
         std::fill(block.begin(), block.end(), 0.0f);
@@ -279,8 +283,14 @@ void PlainLoopClipVoices(benchmark::State& state)
         }
         Keep(block.data());
         benchmark::ClobberMemory();
+        if (!firstKept)
+        {
+            first = BlockSum(block.data());
+            firstKept = true;
+        }
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["first"] = first;
     state.counters["voices"] = double(kClipVoices);
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(state.iterations() * kFrames);
@@ -312,13 +322,22 @@ void KitClipVoices(benchmark::State& state)
         channel->setPaused(false);
         ++playing;
     }
+    double first = 0.0;
+    bool firstKept = false;
     for (auto _ : state)
     {
         FMOD::Host::ClearCaptured(system);
         FMOD::Host::StepCapture(system, 1);
+        if (!firstKept)
+        {
+            const std::vector<float>& made = FMOD::Host::CapturedSamples(system);
+            first = made.size() == 2 * kFrames ? BlockSum(made.data()) : 0.0;
+            firstKept = true;
+        }
     }
     const std::vector<float>& last = FMOD::Host::CapturedSamples(system);
     state.SetItemsProcessed(state.iterations());
+    state.counters["first"] = first;
     state.counters["voices"] = double(playing);
     state.counters["blocks"] = double(state.iterations());
     state.counters["frames"] = double(last.size() / 2 * state.iterations());

@@ -3,9 +3,17 @@
 // cancels out), runs the collider's late update and one fixed physics step: once with the default limit, which
 // replaces only those cells' fixtures, and once with a limit of 0, which rebuilds every tile's shapes. Both print
 // the tiles, the changed tiles, the records applied and the fixtures the collider holds after the frame.
+//
+// Then 1,000 overlapping boxes merged by a composite collider on a static body: the composite unites its entries
+// again (an offset change marks the union stale), builds its outline loops and the frame's step takes them into the
+// broad phase, against one Clipper union of the same integer paths. Both print the boxes, the paths united and the
+// outlines that came out.
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapCollider2D.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -134,10 +142,102 @@ void IncrementalChanges(benchmark::State& state)
 {
     Frame(state, TilemapCollider2D::kDefaultMaximumTileChangeCount);
 }
+
+constexpr int32_t kBoxes = 1000;
+
+struct CompositeBench
+{
+    CompositeCollider2D* composite = nullptr;
+    ClipperPaths2D paths;
+
+    CompositeBench()
+    {
+        BringUpObjectModel();
+        if (GetPhysicsManager2DPtr() == nullptr)
+            return;
+        GameObject& go = CreateGameObject("Composite", "Transform", static_cast<const char*>(nullptr));
+        auto* body = static_cast<Rigidbody2D*>(AddComponent(go, TypeOf<Rigidbody2D>(), nullptr, nullptr));
+        body->SetBodyType(kRigidbodyStatic);
+        auto* merged = static_cast<CompositeCollider2D*>(AddComponent(go, TypeOf<CompositeCollider2D>(), nullptr, nullptr));
+        // Manual while the boxes come, so that setting up does not unite 1,000 times.
+        merged->SetGenerationType(CompositeCollider2D::kManual);
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        for (int32_t i = 0; i < kBoxes; ++i)
+        {
+            auto* box = static_cast<BoxCollider2D*>(AddComponent(go, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+            box->SetSize(Vector2f(0.5f + next(), 0.5f + next()));
+            box->SetOffset(Vector2f(next() * 30.0f, next() * 30.0f));
+            box->SetUsedByComposite(true);
+        }
+        merged->SetGenerationType(CompositeCollider2D::kSynchronous);
+        if (merged->GetSubColliders().size() != size_t(kBoxes) || merged->GetFixtures().empty())
+            return;
+        for (const CompositeSubCollider& entry : merged->GetSubColliders())
+            paths.insert(paths.end(), entry.paths.begin(), entry.paths.end());
+        composite = merged;
+    }
+};
+
+CompositeBench& Composites()
+{
+    static CompositeBench s_Bench;
+    return s_Bench;
+}
+
+void CountUnion(benchmark::State& state, size_t outlines)
+{
+    state.counters["boxes"] = double(kBoxes);
+    state.counters["paths"] = double(Composites().paths.size());
+    state.counters["outlines"] = double(outlines);
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+
+void ClipperUnion(benchmark::State& state)
+{
+    CompositeBench& bench = Composites();
+    if (bench.composite == nullptr)
+        return state.SkipWithError("no composite collider");
+    static const ClipperPaths2D kNone;
+    ClipperPaths2D united;
+    for (auto _ : state)
+    {
+        ClipClipperPaths(ClipperLib::ctUnion, kNone, bench.paths, ClipperLib::pftNonZero, united);
+        benchmark::DoNotOptimize(united.data());
+    }
+    CountUnion(state, united.size());
+}
+
+void CompositeRegeneration(benchmark::State& state)
+{
+    CompositeBench& bench = Composites();
+    if (bench.composite == nullptr)
+        return state.SkipWithError("no composite collider");
+    int flip = 0;
+    for (auto _ : state)
+    {
+        flip ^= 1;
+        bench.composite->SetOffset(Vector2f(flip != 0 ? 0.001f : 0.0f, 0.0f));
+        // As in the player, a step takes the new loops into the broad phase (and empties its move buffer, which
+        // would otherwise grow with every rebuild and make destroying the old loops the cost measured).
+        PhysicsManager2D& physics = *GetPhysicsManager2DPtr();
+        physics.Simulate(*physics.GetPhysicsScene(physics.GetDefaultPhysicsScene()), 0.02f);
+    }
+    if (bench.composite->IsRegenerationNeeded() ||
+        bench.composite->GetFixtures().size() != bench.composite->GetCompositePathsStored().size())
+        return state.SkipWithError("the composite did not rebuild its outlines");
+    CountUnion(state, bench.composite->GetCompositePathsStored().size());
+}
 } // namespace tilemapcolliderbench
 } // namespace
 
 BENCHMARK(tilemapcolliderbench::RebuildAllShapes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(tilemapcolliderbench::IncrementalChanges)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(tilemapcolliderbench::ClipperUnion)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(tilemapcolliderbench::CompositeRegeneration)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"})
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"tilemapcolliderbench::RebuildAllShapes", "tilemapcolliderbench::IncrementalChanges"},
+                                 {"tilemapcolliderbench::ClipperUnion", "tilemapcolliderbench::CompositeRegeneration"})

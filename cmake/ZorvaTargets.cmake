@@ -537,6 +537,11 @@ function(zorva_add_fuzzers)
     if(uses_probe_builder)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/LightProbeAssetBuilder.cpp)
     endif()
+    # Targets whose particles collide with the tests' physics modules.
+    file(STRINGS ${f} uses_particle_physics REGEX "Tests/Support/TestParticlePhysics" LIMIT_COUNT 1)
+    if(uses_particle_physics)
+      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/TestParticlePhysics.cpp)
+    endif()
     # Targets that seed themselves with the sample terrain's hill.
     file(STRINGS ${f} uses_terrain_data REGEX "Tests/Support/TerrainTestData" LIMIT_COUNT 1)
     if(uses_terrain_data)

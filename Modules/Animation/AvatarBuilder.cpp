@@ -29,10 +29,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int32_t kLeftFingerBase = (int32_t)kHumanBoneCount;
 constexpr int32_t kRightFingerBase = kLeftFingerBase + (int32_t)kHandBoneCount;
 constexpr int32_t kBoneCodeCount = kRightFingerBase + (int32_t)kHandBoneCount;
-// The bones whose positions the human set-up reads without a check.
-constexpr uint32_t kRequiredBones[] = {kHips,          kLeftUpperLeg, kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg,
-                                       kLeftFoot,      kRightFoot,    kSpine,         kHead,         kLeftUpperArm,
-                                       kRightUpperArm, kLeftLowerArm, kRightLowerArm, kLeftHand,     kRightHand};
 
 struct Collected
 {
@@ -295,8 +291,8 @@ kestrane::AvatarConstant* BuildAvatarConstant(Avatar* avatar, GameObject& gameOb
                     if (list[i].name == bone->m_BoneName)
                         boneOf[i] = code;
         // The set-up reads these bones' positions unchecked: a rig without one is refused before anything is made.
-        for (uint32_t required : kRequiredBones)
-            if (std::find(boneOf.begin(), boneOf.end(), (int32_t)required) == boneOf.end())
+        for (uint32_t required = 0; required < kHumanBoneCount; ++required)
+            if (HumanBoneIsRequired(required) && std::find(boneOf.begin(), boneOf.end(), (int32_t)required) == boneOf.end())
             {
                 ErrorStringObject(Format("Avatar '%s' is not built: its human description maps no transform to the "
                                          "bone %s.",

@@ -183,6 +183,9 @@ void ParticleBuffer::KillParticle(ParticleSystemUpdateJobData* job, size_t index
     if (job != nullptr && job->kindCounts[kSubEmitterDeath] > 0)
         ParticleSystem::TriggerDeathSubEmitters(*job, *this, index);
     CopyParticle(index, count - 1);
+    // The trigger's inside bit moves with the particle.
+    if (hasTriggerBits && index != count - 1)
+        triggerInside.Set(index, triggerInside.Get(count - 1));
     --count;
 }
 

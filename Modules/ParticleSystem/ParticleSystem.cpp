@@ -8,12 +8,14 @@
 #include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -254,6 +256,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
     m_Modules->force.SeedRandom(*m_ReadOnlyState);
+    m_Modules->collision.SeedRandom(*m_ReadOnlyState);
     m_Modules->noise.ResetScrollOffset();
     ParticleSystemState& state = *m_State;
     state.maxScriptParticleSize = 0.0f;
@@ -621,6 +624,7 @@ void ParticleSystem::RestartOwnRandomState()
     m_Modules->shape.Restart(*m_ReadOnlyState);
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
     m_Modules->force.SeedRandom(*m_ReadOnlyState);
+    m_Modules->collision.SeedRandom(*m_ReadOnlyState);
     m_Modules->noise.ResetScrollOffset();
 }
 
@@ -991,8 +995,42 @@ void ParticleSystem::SendScriptMessages()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || gameObject->IsDestroying())
         return;
-    // Collision and trigger messages join with their modules; the step's trigger lists end here.
     const uint32_t restrictions = SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy);
+    const CollisionModule& collision = m_Modules->collision;
+    if (collision.enabled && collision.collisionMessages && !m_Buffer->collisionEvents.empty())
+    {
+        // Once per distinct collider: to its game object about this one, and to this one about it.
+        dynamic_array<int32_t> sent(kMemTempAlloc);
+        for (size_t k = 0; k < m_Buffer->collisionEvents.size(); ++k)
+        {
+            const int32_t id = m_Buffer->collisionEvents[k].colliderInstanceID;
+            if (std::find(sent.begin(), sent.end(), id) != sent.end())
+                continue;
+            sent.push_back(id);
+            Component* collider = dynamic_cast<Component*>(Object::IDToPointer(id));
+            GameObject* other = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+            if (other == nullptr)
+                continue;
+            MessageData toOther;
+            toOther.SetData(static_cast<Object*>(gameObject), TypeOf<GameObject>());
+            other->SendMessage(kParticleCollisionEvent, toOther);
+            // A handler may have destroyed this system's game object.
+            if (GetGameObjectPtr() == nullptr || gameObject->IsDestroying())
+                break;
+            MessageData toSelf;
+            toSelf.SetData(static_cast<Object*>(other), TypeOf<GameObject>());
+            gameObject->SendMessage(kParticleCollisionEvent, toSelf);
+        }
+    }
+    if (m_Modules->trigger.enabled && GetGameObjectPtr() != nullptr)
+    {
+        MessageData data;
+        gameObject->SendMessage(kParticleTriggerEvent, data);
+        // Particles a handler ended die in the next step.
+        float* age = m_Buffer->agePercent.data();
+        for (size_t i = 0; i < m_Buffer->GetCount(); ++i)
+            age[i] = std::min(age[i], ParticleBuffer::kDeadAge);
+    }
     for (dynamic_array<uint32_t>& list : m_Buffer->triggerLists)
         list.clear();
     SetScriptCallRestrictions(restrictions);

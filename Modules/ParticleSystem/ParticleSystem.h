@@ -108,6 +108,8 @@ public:
     const ParticleBuffer& GetParticles() const { return *m_Buffer; }
     size_t GetParticleCount() const { return m_Buffer->GetCount(); }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
+    // The collision queries the frame's budget gave the system.
+    int32_t GetRaycastAllotment() const { return m_RaycastAllotment; }
     // Set while this frame's update job is scheduled and not yet synced.
     bool IsJobScheduled() const { return m_Scheduled; }
     const JobFence& GetJobFence() const { return m_JobFence; }

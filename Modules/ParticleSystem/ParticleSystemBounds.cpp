@@ -214,6 +214,21 @@ void ParticleSystem::ComputeBounds(const ParticleSystem& system, ParticleBuffer&
             return;
         }
         box = MeasureParticles(buffer, renderer);
+        // Each trail reaches back to its oldest point.
+        const TrailModule& trail = system.GetModules().trail;
+        if (trail.RecordsPoints() && buffer.hasTrails)
+        {
+            const ParticleTrails& trails = buffer.trails;
+            const bool fromWorld = trail.worldSpace && settings.moveWithTransform != 1;
+            for (size_t i = 0; i < std::min(buffer.GetCount(), trails.particleCapacity); ++i)
+            {
+                if (trails.count[i] == 0)
+                    continue;
+                const Vector4f& oldest = trails.points[i * trails.pointCapacity + trails.start[i]];
+                const Vector3f p(oldest.x, oldest.y, oldest.z);
+                box.Include(fromWorld ? state.inverseSimulationMatrix.MultiplyPoint3(p) : p);
+            }
+        }
     }
     else
         box = PredictParticles(system, state, settings, renderer);

@@ -1,13 +1,16 @@
 #include "Modules/ParticleSystem/ParticleSystemForceField.h"
 
 #include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
+#include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 
 #include <algorithm>
 
-ZORVA_IMPLEMENT_OBJECT(ParticleSystemForceField, 330, kTypeNoFlags)
+// The class's animation binding lives from its initialisation to its clean-up.
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleSystemForceField, 330, kTypeNoFlags, &RegisterForceFieldAnimationBinding,
+                                      nullptr, &UnregisterForceFieldAnimationBinding)
 
 ParticleSystemForceFieldParameters::ParticleSystemForceFieldParameters(MemLabelId memLabel)
     : label(memLabel), referenceCount(1), m_DirectionCurveX(memLabel), m_DirectionCurveY(memLabel),

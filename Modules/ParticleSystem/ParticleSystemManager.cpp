@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
@@ -63,7 +66,7 @@ struct ParticleSystemManager::FrameSchedule
 
     explicit FrameSchedule(JobKickBatch& kickBatch)
         : batch(kickBatch), list(kMemTempAlloc), nodes(kMemTempAlloc), index(kMemTempAlloc), order(kMemTempAlloc),
-          stack(kMemTempAlloc)
+          stack(kMemTempAlloc), physicsFences(kMemTempAlloc)
     {
         list.reserve(16);
     }
@@ -75,6 +78,8 @@ struct ParticleSystemManager::FrameSchedule
     // The nodes in the order the walk finished them.
     dynamic_array<uint32_t> order;
     dynamic_array<Visit> stack;
+    // The fences of the systems that query the physics, completed before the frame's schedule returns.
+    dynamic_array<JobFence*> physicsFences;
     double now = 0.0;
     float dt = 0.0f;
     float udt = 0.0f;
@@ -337,6 +342,19 @@ void ParticleSystemManager::ScheduleTree(FrameSchedule& frame, ParticleSystem& r
             frame.batch.Kick();
             CompleteFence(sub->m_JobFence);
         }
+        const ParticleSystemModuleSet& modules = system.GetModules();
+        if (modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == CollisionModule::kWorld))
+        {
+            // The physics scenes take the moved transforms once, before the first job that queries them.
+            if (frame.physicsFences.empty())
+            {
+                if (IPhysics2D* physics2D = GetIPhysics2D())
+                    physics2D->AutoSyncTransforms();
+                if (IPhysics* physics = GetIPhysics())
+                    physics->SyncTransforms();
+            }
+            frame.physicsFences.push_back(&system.m_JobFence);
+        }
         Schedule(frame, system, entry.jobData, entry.parentFence);
     }
 }
@@ -358,7 +376,7 @@ void ParticleSystemManager::ScheduleUpdates(float multiplier)
     for (ParticleSystem* system : m_ActiveSystems)
         if (!system->GetState().isSubEmitter)
             roots.push_back(system);
-    // The collision module's share of the raycast budget is handed out here once that module exists.
+    DistributeRaycastBudget();
     FlushRenderFences();
 
     JobKickBatch batch(0, kKickLimit);
@@ -376,6 +394,52 @@ void ParticleSystemManager::ScheduleUpdates(float multiplier)
             ScheduleTree(frame, *m_ActiveSystems[i]);
     batch.Kick();
     m_ActiveBatch = nullptr;
+    for (size_t k = frame.physicsFences.size(); k-- > 0;)
+        CompleteFence(*frame.physicsFences[k]);
+}
+
+void ParticleSystemManager::DistributeRaycastBudget()
+{
+    dynamic_array<ParticleSystem*> shared(kMemTempAlloc);
+    for (ParticleSystem* system : m_ActiveSystems)
+    {
+        const CollisionModule& collision = system->GetModules().collision;
+        const int32_t q = collision.quality;
+        if (q != system->m_LastCollisionQuality)
+        {
+            system->m_LastCollisionQuality = q;
+            system->m_QueryInterval = system->m_QueryCountdown = q == 2 ? 4 : 0;
+        }
+        system->m_RaycastAllotment = 0;
+        const GameObject* gameObject = system->GetGameObjectPtr();
+        if (collision.enabled && collision.type == CollisionModule::kWorld && system->m_QueryCountdown == 0 &&
+            gameObject != nullptr && gameObject->IsActive())
+        {
+            if (q < 1)
+                system->m_RaycastAllotment = int32_t(system->GetParticleCount());
+            else
+                shared.push_back(system);
+        }
+        system->m_QueryCountdown = system->m_QueryCountdown != 0 ? system->m_QueryCountdown - 1 : system->m_QueryInterval;
+    }
+    if (shared.empty())
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int64_t budget = quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0;
+    const int64_t share = std::max<int64_t>(budget / int64_t(shared.size()), 0);
+    int64_t remaining = budget;
+    for (ParticleSystem* system : shared)
+    {
+        system->m_RaycastAllotment = int32_t(std::min<int64_t>(share, int64_t(system->GetParticleCount())));
+        remaining = std::max<int64_t>(remaining - system->m_RaycastAllotment, 0);
+    }
+    for (ParticleSystem* system : shared)
+    {
+        const int64_t extra =
+            std::min<int64_t>(int64_t(system->GetParticleCount()) - system->m_RaycastAllotment, remaining);
+        system->m_RaycastAllotment += int32_t(extra);
+        remaining -= extra;
+    }
 }
 
 void ParticleSystemManager::ApplyColliderForces()
@@ -385,9 +449,12 @@ void ParticleSystemManager::ApplyColliderForces()
         dynamic_array<ColliderForceRecord>& forces = system->GetState().colliderForces;
         if (forces.empty())
             continue;
-        // Only the collision module's 2D mode hands its records to the 2D physics; until that module exists
-        // every record is a 3D one.
-        if (IRaycast* raycast = GetIRaycast())
+        if (system->GetModules().collision.collisionMode == CollisionModule::kMode2D)
+        {
+            if (IPhysics2D* physics2D = GetIPhysics2D())
+                physics2D->ApplyParticleForces(forces.data(), forces.size());
+        }
+        else if (IRaycast* raycast = GetIRaycast())
             raycast->ApplyParticleForces(forces.data(), forces.size());
         forces.resize_uninitialized(0);
     }

@@ -54,6 +54,9 @@ public:
     void PrepareFrame();
     void ScheduleUpdates(float multiplier);
     void ApplyColliderForces();
+    // Each system's raycast allotment of the frame: its particle count at high quality, a share of the quality
+    // level's budget at medium and low quality, nothing when it does not query this frame.
+    void DistributeRaycastBudget();
 
     // A system scheduled this frame whose update job must be finished before it is touched again: the pending
     // jobs of the frame are handed to the workers first. The scheduled flag stays.

@@ -5,6 +5,7 @@
 // trail module is stored after the trigger, sub-emitter and lights modules.
 
 #include "Modules/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Modules/ParticleSystem/Modules/CollisionModule.h"
 #include "Modules/ParticleSystem/Modules/ColorModule.h"
 #include "Modules/ParticleSystem/Modules/CustomDataModule.h"
 #include "Modules/ParticleSystem/Modules/EmissionModule.h"
@@ -17,6 +18,8 @@
 #include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Modules/ParticleSystem/Modules/SizeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
+#include "Modules/ParticleSystem/Modules/TrailModule.h"
+#include "Modules/ParticleSystem/Modules/TriggerModule.h"
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/Modules/VelocityModule.h"
 
@@ -26,7 +29,7 @@ public:
     explicit ParticleSystemModuleSet(MemLabelId label)
         : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
           inheritVelocity(label), force(label), externalForces(label), clampVelocity(label), noise(label), sizeBySpeed(label),
-          rotationBySpeed(label), colorBySpeed(label), sub(label), customData(label)
+          rotationBySpeed(label), colorBySpeed(label), collision(label), trail(label), trigger(), sub(label), customData(label)
     {
     }
 
@@ -49,7 +52,10 @@ public:
         transfer.Transfer(sizeBySpeed, "SizeBySpeedModule");
         transfer.Transfer(rotationBySpeed, "RotationBySpeedModule");
         transfer.Transfer(colorBySpeed, "ColorBySpeedModule");
+        transfer.Transfer(collision, "CollisionModule");
+        transfer.Transfer(trigger, "TriggerModule");
         transfer.Transfer(sub, "SubModule");
+        transfer.Transfer(trail, "TrailModule");
         transfer.Transfer(customData, "CustomDataModule");
     }
 
@@ -69,6 +75,9 @@ public:
     SizeBySpeedModule sizeBySpeed;
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
+    TrailModule trail;
+    TriggerModule trigger;
     SubModule sub;
     CustomDataModule customData;
 };

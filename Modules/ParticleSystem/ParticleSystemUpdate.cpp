@@ -29,6 +29,8 @@ const float kMaxStepsPerUpdate = 10000.0f;
 void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer, size_t start, size_t& count,
                        size_t* emitted, const float* age)
 {
+    // Particles that outlive their life while their trail has points are held.
+    const bool held = job != nullptr && buffer.hasTrails && !job->system->GetModules().trail.dieWithParticles;
     size_t group = start & ~size_t(3);
     while (group < count)
     {
@@ -49,7 +51,7 @@ void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer,
         const size_t end = std::min(group + 4, count);
         for (size_t i = end; i-- > std::max(group, start);)
         {
-            if (i < count && age[i] > 100.0f)
+            if (i < count && age[i] > 100.0f && !(held && i < buffer.trails.particleCapacity && buffer.trails.count[i] != 0))
             {
                 buffer.KillParticle(job, i, count);
                 if (emitted != nullptr && *emitted != 0)
@@ -183,6 +185,13 @@ void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform&
     const ExternalForcesModule& externalForces = job.system->m_Modules->externalForces;
     if (externalForces.enabled)
         externalForces.GatherForceSources(job);
+    CollisionModule& collision = job.system->m_Modules->collision;
+    CollisionModule::ReleasePlanes(job);
+    if (collision.enabled)
+    {
+        collision.PreparePlanes(job);
+        CollisionModule::PlanesToSimulationSpace(job, collision);
+    }
 }
 
 void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateJobData& job)
@@ -288,6 +297,16 @@ void ParticleSystem::RunUpdate(ParticleSystemUpdateJobData& job, uint32_t flags,
     // Kernels and the bounds read whole groups of four.
     buffer.FillSpareElements();
     ComputeBounds(system, buffer, state, settings);
+    // The trail geometry's vertices: two per point and four more per trail that has points.
+    uint64_t vertices = 0;
+    if (system.m_Modules->trail.RecordsPoints() && buffer.hasTrails)
+    {
+        const ParticleTrails& trails = buffer.trails;
+        for (size_t i = 0; i < std::min(buffer.GetCount(), trails.particleCapacity); ++i)
+            if (trails.count[i] > 0)
+                vertices += 2 * trails.count[i] + 4;
+    }
+    buffer.trailVertexCount = vertices;
 }
 
 float ParticleSystem::GetStepLength(bool fixed, bool unscaled, float dt)
@@ -471,6 +490,16 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
                 a -= loopLength;
             age[i] = std::min(a, ageLimit);
         }
+    const TrailModule& trail = job.system->m_Modules->trail;
+    if (trail.RecordsPoints() && !trail.dieWithParticles)
+        // A particle past its life stands still while its trail fades.
+        for (size_t i = first; i < n; ++i)
+            if (age[i] > 100.0f)
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    buffer.velocity[axis][i] = 0.0f;
+                    buffer.animatedVelocity[axis][i] = 0.0f;
+                }
     for (int axis = 0; axis < 3; ++axis)
     {
         float* position = buffer.position[axis].data();
@@ -514,11 +543,17 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                  size_t end, const float dt[4])
 {
-    // Collision, trigger, lights and trails run here as they join; without the trail module every trail slot
-    // is empty.
+    // The lights run here as they join; without the trail module in particle mode every trail slot is empty.
     end = std::min(end, buffer.GetCount());
-    if (buffer.hasTrails)
-        for (size_t i = first; i < end; ++i)
+    ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    if (modules.collision.enabled)
+        modules.collision.Update(job, buffer, first, end, dt);
+    if (modules.trigger.enabled)
+        modules.trigger.Update(job, buffer, first, end, dt);
+    if (modules.trail.RecordsPoints())
+        modules.trail.Update(job, buffer, first, end, dt[0]);
+    else if (buffer.hasTrails)
+        for (size_t i = first; i < std::min(end, buffer.trails.particleCapacity); ++i)
             buffer.trails.ResetSlot(i);
     if (NeedsSizesEachStep(*job.system))
         UpdateSizes(*job.system, buffer, first, end);
@@ -603,6 +638,8 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
                 for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
                     buffer.rotation[axis].data()[i] += buffer.angularVelocity[axis].data()[i] * age[k];
         }
+        if (system.m_Modules->collision.enabled)
+            system.m_Modules->collision.Update(job, buffer, group, std::min(end, group + 4), age);
         if (sizesEachStep)
             UpdateSizes(system, buffer, group, std::min(end, group + 4));
         if (system.m_Modules->sub.enabled)
@@ -755,8 +792,10 @@ void ParticleSystem::UpdateSizes(const ParticleSystem& system, ParticleBuffer& b
 
 bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem& system)
 {
-    // The collision, lights, trail and trigger modules also read sizes inside a step once they join.
-    return system.m_Modules->clampVelocity.NeedsSizesEachStep();
+    // The lights module also reads sizes inside a step once it joins.
+    const ParticleSystemModuleSet& modules = *system.m_Modules;
+    return modules.clampVelocity.NeedsSizesEachStep() || modules.collision.enabled || modules.trigger.enabled ||
+           (modules.trail.enabled && modules.trail.sizeAffectsLifetime);
 }
 
 void ParticleSystem::UpdateBufferRequirements()
@@ -807,8 +846,13 @@ void ParticleSystem::UpdateBufferRequirements()
         buffer.Ensure3DRotation();
     if (wants3DSize)
         buffer.Ensure3DSize();
-    // Without the trail module no particle keeps a trail.
-    buffer.hasTrails = false;
+    // Only the trail module in particle mode keeps trails.
+    if (modules.trail.RecordsPoints())
+        buffer.EnsureTrails(-1);
+    else
+        buffer.hasTrails = false;
+    if (modules.trail.enabled && modules.trail.splitSubEmitterRibbons)
+        buffer.EnsureRibbonGroup();
     if (!wants3DSize && !state.script3DSize)
         buffer.has3DSize = false;
     if (!wants3DRotation && !state.script3DRotation)

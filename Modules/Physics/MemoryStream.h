@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class MemoryStream : public physx::PxOutputStream, public physx::PxInputStream
+class MemoryStream : public physx::PxOutputStream, public physx::PxInputData
 {
 public:
     // A null buffer makes the stream allocate `size` bytes of its own; otherwise it borrows the buffer.
@@ -18,6 +18,9 @@ public:
 
     uint32_t write(const void* source, uint32_t count) override;
     uint32_t read(void* destination, uint32_t count) override;
+    // The buffer's size, which a borrowed buffer of bytes to read holds whole.
+    uint32_t getLength() const override { return m_Size; }
+    uint32_t tell() const override { return m_ReadPosition; }
 
     uint8_t* GetBuffer() const { return m_Buffer; }
     uint32_t GetSize() const { return m_Size; }

@@ -1,13 +1,19 @@
 #pragma once
-// The collision meshes the physics module cooks for one engine mesh: a convex and a triangle mesh, each made
-// on demand and kept until the mesh changes or goes. Cooking and releasing go through the physics module
-// (IPhysics); this program has no physics module yet, so nothing is ever cooked and baked collision bytes
-// are dropped, as they are for any absent module.
+// The collision meshes the physics module cooks for one engine mesh: a convex and a triangle kit mesh, each
+// made when the mesh's usage flags ask for it (0x10 triangle, 0x8 convex), on first request, or from baked
+// bytes, and kept until the mesh changes or goes. Cooking and releasing go through the physics module
+// (IPhysics); without one nothing is cooked and baked bytes are dropped.
 
 #include <cstddef>
 #include <cstdint>
 
 class Mesh;
+
+namespace physx
+{
+class PxConvexMesh;
+class PxTriangleMesh;
+} // namespace physx
 
 class MeshPhysicsData
 {
@@ -17,11 +23,11 @@ public:
     MeshPhysicsData(const MeshPhysicsData&) = delete;
     MeshPhysicsData& operator=(const MeshPhysicsData&) = delete;
 
-    // Cooks the meshes the mesh's usage flags ask for (0x10 triangle, 0x8 convex) that do not exist yet.
+    // Cooks the meshes the mesh's usage flags ask for that do not exist yet: the triangle mesh, then the convex.
     void Create(Mesh& mesh);
     // Pre-cooked bytes of a stored mesh (convex or triangle) handed to the physics module.
     void CreateFromBakedBytes(bool convex, const uint8_t* bytes, size_t size);
-    // Both cooked meshes released.
+    // The triangle mesh, then the convex mesh, released.
     void Release();
     // The mesh changed while a cooked mesh exists.
     void MarkDirty()
@@ -29,14 +35,17 @@ public:
         if (m_ConvexMesh != nullptr || m_TriangleMesh != nullptr)
             m_Dirty = true;
     }
+    void ClearDirty() { m_Dirty = false; }
 
-    void* GetConvexMesh() const { return m_ConvexMesh; }
-    void* GetTriangleMesh() const { return m_TriangleMesh; }
+    physx::PxConvexMesh* GetConvexMesh() const { return m_ConvexMesh; }
+    physx::PxTriangleMesh* GetTriangleMesh() const { return m_TriangleMesh; }
+    // The cooked mesh, cooked first (default options, no transform) when there is none.
+    physx::PxConvexMesh* GetConvexMesh(Mesh& mesh);
+    physx::PxTriangleMesh* GetTriangleMesh(Mesh& mesh);
     bool IsDirty() const { return m_Dirty; }
 
 private:
-    // The physics module's own objects.
-    void* m_ConvexMesh = nullptr;
-    void* m_TriangleMesh = nullptr;
+    physx::PxConvexMesh* m_ConvexMesh = nullptr;
+    physx::PxTriangleMesh* m_TriangleMesh = nullptr;
     bool m_Dirty = false;
 };

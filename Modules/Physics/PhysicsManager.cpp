@@ -395,17 +395,27 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Collider)
 ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody)
 ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce)
+ZORVA_DECLARE_CLASS_REGISTRATION(Joint)
+ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpringJoint)
+ZORVA_DECLARE_CLASS_REGISTRATION(FixedJoint)
 
 void RegisterPhysicsClasses()
 {
     RegisterClass_PhysicMaterial("Physics");
     RegisterClass_Rigidbody("Physics");
     RegisterClass_Collider("Physics");
+    RegisterClass_MeshCollider("Physics");
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");
     RegisterClass_SphereCollider("Physics");
     RegisterClass_ConstantForce("Physics");
+    RegisterClass_Joint("Physics");
+    RegisterClass_HingeJoint("Physics");
+    RegisterClass_SpringJoint("Physics");
+    RegisterClass_FixedJoint("Physics");
     RegisterClass_PhysicsManager("Physics");
 }

@@ -3,14 +3,18 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCollider.h"
+#include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -184,6 +188,52 @@ void UnpublishPhysicsModule()
     s_Module = nullptr;
 }
 
+void PhysicsModule::OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& centre, const Vector3f& halfExtents,
+                                           const Quaternionf& rotation, uint32_t layerMask, int32_t triggerInteraction,
+                                           OverlapColliderCallback& callback)
+{
+    PhysicsQuery::OverlapBoxWithCallback(PhysicsManager::GetPhysicsScene(sceneHandle), centre, halfExtents, rotation,
+                                         layerMask, static_cast<QueryTriggerInteraction>(triggerInteraction),
+                                         callback);
+}
+
+physx::PxBase* PhysicsModule::CookMesh(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                                       int32_t transformType)
+{
+    return CookKitMesh(mesh, convex, cookingOptions, transform, transformType);
+}
+
+void* PhysicsModule::CookMeshToBytes(Mesh& mesh, bool convex, int32_t, const Matrix4x4f&, int32_t, size_t& length)
+{
+    return CookKitMeshToBytes(mesh, convex, length);
+}
+
+void PhysicsModule::ReleaseKitObject(physx::PxBase* object)
+{
+    if (object != nullptr)
+        object->release();
+}
+
+void PhysicsModule::ReleaseTriangleMesh(physx::PxTriangleMesh* mesh)
+{
+    ReleaseKitObject(mesh);
+}
+
+void PhysicsModule::ReleaseConvexMesh(physx::PxConvexMesh* mesh)
+{
+    ReleaseKitObject(mesh);
+}
+
+physx::PxBase* PhysicsModule::CreateMeshFromBytes(bool convex, const void* bytes, size_t length)
+{
+    return CreateKitMeshFromBytes(convex, bytes, length);
+}
+
+void PhysicsModule::FreeCookedBytes(void* bytes)
+{
+    FreeCookedMeshBytes(bytes);
+}
+
 bool PhysicsModule::DescribeCollider(Object* object, ColliderDescription& out)
 {
     Collider* collider = object_cast<Collider>(object);
@@ -223,8 +273,25 @@ bool PhysicsModule::DescribeCollider(Object* object, ColliderDescription& out)
         out.size = Vector3f(2.0f * radius, length + 2.0f * radius, 2.0f * radius);
         return true;
     }
-    // Mesh colliders are not in this module yet.
+    if (MeshCollider* meshCollider = object_cast<MeshCollider>(collider))
+    {
+        out.mesh = meshCollider->GetMesh();
+        if (out.mesh == nullptr)
+            return false;
+        out.kind = 0;
+        out.position = transform->GetPosition();
+        out.rotation = transform->GetRotation();
+        out.size = transform->GetLossyScale();
+        return true;
+    }
     return false;
+}
+
+int32_t PhysicsModule::GetMeshColliderMesh(Object* object)
+{
+    MeshCollider* meshCollider = object_cast<MeshCollider>(object);
+    return meshCollider != nullptr ? int32_t(meshCollider->GetMesh() != nullptr ? meshCollider->GetMesh()->GetInstanceID() : 0)
+                                   : 0;
 }
 
 void PhysicsModule::CollectColliders(Object* const* objects, size_t count, bool includeDisabled,

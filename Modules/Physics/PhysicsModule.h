@@ -8,7 +8,21 @@
 class PhysicsModule final : public IPhysics
 {
 public:
+    void OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& centre, const Vector3f& halfExtents,
+                                const Quaternionf& rotation, uint32_t layerMask, int32_t triggerInteraction,
+                                OverlapColliderCallback& callback) override;
+    physx::PxBase* CookMesh(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                            int32_t transformType) override;
+    // The bytes are cooked as stored: without welding or transform.
+    void* CookMeshToBytes(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                          int32_t transformType, size_t& length) override;
+    void ReleaseKitObject(physx::PxBase* object) override;
+    void ReleaseTriangleMesh(physx::PxTriangleMesh* mesh) override;
+    void ReleaseConvexMesh(physx::PxConvexMesh* mesh) override;
+    physx::PxBase* CreateMeshFromBytes(bool convex, const void* bytes, size_t length) override;
+    void FreeCookedBytes(void* bytes) override;
     bool DescribeCollider(Object* collider, ColliderDescription& description) override;
+    int32_t GetMeshColliderMesh(Object* meshCollider) override;
     void CollectColliders(Object* const* objects, size_t count, bool includeDisabled,
                           dynamic_array<Collider*>& colliders) override;
     void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override;

@@ -1,10 +1,17 @@
 #include "Modules/Physics/PhysicsQuery.h"
 
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "PhysX/PxPhysics.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cfloat>
 #include <cmath>
@@ -40,10 +47,20 @@ void ConvertHit(const PxLocationHit& kitHit, RaycastHit& out)
     out.point = ToVector(kitHit.position);
     out.normal = ToVector(kitHit.normal);
     out.distance = kitHit.distance;
-    // The kit gives primitives a face index with every bit set; only mesh hits carry a texture coordinate.
-    out.faceID = kitHit.faceIndex;
+    // A triangle mesh's kit face names the source triangle through the remap; every other shape has none.
+    out.faceID = 0xFFFFFFFFu;
+    PxTriangleMeshGeometry mesh;
+    if (kitHit.shape != nullptr && kitHit.shape->getTriangleMeshGeometry(mesh) && mesh.triangleMesh != nullptr &&
+        kitHit.faceIndex < mesh.triangleMesh->getNbTriangles())
+        out.faceID = mesh.triangleMesh->getTrianglesRemap()[kitHit.faceIndex];
     out.uv = Vector2f(0.0f, 0.0f);
     out.collider = kitHit.shape != nullptr ? static_cast<Collider*>(kitHit.shape->userData) : nullptr;
+}
+
+void ConvertHitWithUV(const PxRaycastHit& kitHit, RaycastHit& out)
+{
+    ConvertHit(kitHit, out);
+    out.uv = Vector2f(kitHit.u, kitHit.v);
 }
 } // namespace PhysicsQuery
 
@@ -51,7 +68,7 @@ namespace
 {
 // The layer mask and trigger interaction before the kit tests a shape, and the hits at distance 0 (a ray
 // that starts inside a collider) dropped after.
-class CastFilter final : public PxQueryFilterCallback
+class CastFilter : public PxQueryFilterCallback
 {
 public:
     CastFilter(uint32_t mask, QueryTriggerInteraction triggers, PxQueryHitType::Enum passing)
@@ -81,6 +98,35 @@ private:
     PxQueryHitType::Enum m_Passing;
 };
 
+// Hands each shape that passes the exact test to the caller's callback and records nothing, so the kit query
+// goes on to the end.
+class PostFilteredUserCollector final : public CastFilter
+{
+public:
+    PostFilteredUserCollector(uint32_t mask, QueryTriggerInteraction triggers, OverlapColliderCallback& callback)
+        : CastFilter(mask, triggers, PxQueryHitType::eTOUCH), m_Callback(callback)
+    {
+    }
+    PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit& hit) override
+    {
+        m_Callback.Invoke(hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr);
+        return PxQueryHitType::eNONE;
+    }
+
+private:
+    OverlapColliderCallback& m_Callback;
+};
+
+// Position, normal, distance and barycentric coordinates; both sides of triangles when the settings ask.
+PxHitFlags FullHitFlags()
+{
+    PxHitFlags flags = PxHitFlags(PxHitFlag::eDEFAULT) | PxHitFlag::eUV;
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr && manager->GetQueriesHitBackfaces())
+        flags |= PxHitFlag::eMESH_BOTH_SIDES;
+    return flags;
+}
+
 PxQueryFilterData FilterData(bool anyHit, bool touchesOnly)
 {
     PxQueryFilterData data;
@@ -94,12 +140,18 @@ PxQueryFilterData FilterData(bool anyHit, bool touchesOnly)
 }
 
 // The kit scene of the handle's scene, after the transforms reach the kit when the settings ask; null without
-// one or for a ray that cannot be cast.
-PxScene* PrepareScene(PhysicsScene* scene, const Vector3f& direction)
+// one.
+PxScene* PrepareKit(PhysicsScene* scene)
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->SyncTransformsIfAutoSync();
-    if (scene == nullptr || scene->GetKitScene() == nullptr)
+    return scene != nullptr ? scene->GetKitScene() : nullptr;
+}
+
+// The same, null also for a ray that cannot be cast.
+PxScene* PrepareScene(PhysicsScene* scene, const Vector3f& direction)
+{
+    if (PrepareKit(scene) == nullptr)
         return nullptr;
     const float length = Magnitude(direction);
     if (!(length > 0.0f) || !std::isfinite(length))
@@ -132,7 +184,7 @@ private:
     void Append(const PxRaycastHit* buffer, PxU32 count)
     {
         for (PxU32 i = 0; i < count; ++i)
-            PhysicsQuery::ConvertHit(buffer[i], m_Out.emplace_back());
+            PhysicsQuery::ConvertHitWithUV(buffer[i], m_Out.emplace_back());
     }
     PxRaycastHit m_Buffer[PhysicsQuery::kTouchBufferSize];
     dynamic_array<RaycastHit>& m_Out;
@@ -164,7 +216,7 @@ private:
     void Append(const PxRaycastHit* buffer, PxU32 count)
     {
         for (PxU32 i = 0; i < count && m_Count < m_Capacity; ++i)
-            PhysicsQuery::ConvertHit(buffer[i], m_Out[m_Count++]);
+            PhysicsQuery::ConvertHitWithUV(buffer[i], m_Out[m_Count++]);
     }
     PxRaycastHit m_Buffer[PhysicsQuery::kTouchBufferSize];
     RaycastHit* m_Out;
@@ -183,8 +235,8 @@ bool RaycastTest(PhysicsScene* scene, const Vector3f& origin, const Vector3f& di
         return false;
     CastFilter filter(layerMask, triggers, PxQueryHitType::eBLOCK);
     PxRaycastBuffer result;
-    return kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), result,
-                        PxHitFlags(PxHitFlag::eDEFAULT), FilterData(true, false), &filter);
+    return kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), result, PxHitFlags(),
+                        FilterData(true, false), &filter);
 }
 
 bool RaycastClosest(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -195,10 +247,10 @@ bool RaycastClosest(PhysicsScene* scene, const Vector3f& origin, const Vector3f&
         return false;
     CastFilter filter(layerMask, triggers, PxQueryHitType::eBLOCK);
     PxRaycastBuffer result;
-    if (!kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), result,
-                      PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, false), &filter))
+    if (!kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), result, FullHitFlags(),
+                      FilterData(false, false), &filter))
         return false;
-    ConvertHit(result.block, hit);
+    ConvertHitWithUV(result.block, hit);
     return true;
 }
 
@@ -213,7 +265,7 @@ void RaycastAll(PhysicsScene* scene, const Vector3f& origin, const Vector3f& dir
     CastFilter filter(layerMask, triggers, PxQueryHitType::eTOUCH);
     RaycastCallback collector(hits);
     kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), collector,
-                 PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, true), &filter);
+                 FullHitFlags(), FilterData(false, true), &filter);
     collector.Finish();
 }
 
@@ -229,7 +281,7 @@ int RaycastNonAlloc(PhysicsScene* scene, const Vector3f& origin, const Vector3f&
     CastFilter filter(layerMask, triggers, PxQueryHitType::eTOUCH);
     RaycastCallbackNonAlloc collector(hits, capacity);
     kit->raycast(ToPx(origin), ToPx(direction), ClampRayDistance(maxDistance), collector,
-                 PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, true), &filter);
+                 FullHitFlags(), FilterData(false, true), &filter);
     return collector.Finish();
 }
 
@@ -242,9 +294,56 @@ bool SphereCastClosest(PhysicsScene* scene, const Vector3f& origin, float radius
     CastFilter filter(layerMask, triggers, PxQueryHitType::eBLOCK);
     PxSweepBuffer result;
     if (!kit->sweep(PxSphereGeometry(radius), PxTransform(ToPx(origin)), ToPx(direction), maxDistance, result,
-                    PxHitFlags(PxHitFlag::eDEFAULT), FilterData(false, false), &filter, nullptr, 0.0f))
+                    FullHitFlags(), FilterData(false, false), &filter, nullptr, 0.0f))
         return false;
     ConvertHit(result.block, hit);
     return true;
+}
+
+void OverlapBoxWithCallback(PhysicsScene* scene, const Vector3f& centre, const Vector3f& halfExtents,
+                            const Quaternionf& rotation, uint32_t layerMask, QueryTriggerInteraction triggers,
+                            OverlapColliderCallback& callback)
+{
+    PxScene* kit = PrepareKit(scene);
+    if (kit == nullptr)
+        return;
+    PostFilteredUserCollector collector(layerMask, triggers, callback);
+    // No pre-filter: the collector's mask and trigger interaction are kept but restrict nothing.
+    PxQueryFilterData data;
+    data.flags = PxQueryFlags(PxQueryFlag::eSTATIC) | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePOSTFILTER;
+    PxOverlapBufferN<1> result;
+    kit->overlap(PxBoxGeometry(ToPx(halfExtents)), PxTransform(ToPx(centre), ToPx(rotation)), result, data,
+                 &collector);
+}
+
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  uint32_t faceIndex, int textureChannel)
+{
+    (void)point;
+    const Vector2f none(0.0f, 0.0f);
+    // Boxes, spheres and capsules have no texture coordinates.
+    const MeshCollider* meshCollider = object_cast<MeshCollider>(collider);
+    Mesh* mesh = meshCollider != nullptr ? meshCollider->GetMesh() : nullptr;
+    uint32_t corners[3];
+    if (mesh == nullptr || !mesh->GetTriangle(faceIndex, corners))
+        return none;
+    const uint32_t channels = mesh->GetAvailableChannels();
+    const int uvSet = textureChannel == 1 && (channels & (1u << kVertexChannelTexCoord1)) != 0 ? 1 : 0;
+    if ((channels & (1u << (kVertexChannelTexCoord0 + uvSet))) == 0)
+        return none;
+    dynamic_array<float> uvs(kMemTempAlloc);
+    mesh->GetUVs(uvSet, uvs, 2);
+    for (uint32_t corner : corners)
+        if (size_t(corner) * 2 + 1 >= uvs.size())
+            return none;
+    const auto uvAt = [&](uint32_t vertex) { return Vector2f(uvs[vertex * 2], uvs[vertex * 2 + 1]); };
+    // Under a mirroring transform the kit's triangle winds the other way: its u belongs to the third vertex.
+    Transform* transform = collider->GetGameObjectPtr() != nullptr
+                               ? collider->GetGameObject().QueryComponent<Transform>()
+                               : nullptr;
+    const bool mirrored = transform != nullptr && (transform->GetTransformType() & kOddNegativeScaleTransform) != 0;
+    const float u = barycentric.x, v = barycentric.y;
+    const Vector2f second = uvAt(corners[1]), third = uvAt(corners[2]);
+    return uvAt(corners[0]) * (1.0f - u - v) + (mirrored ? second * v + third * u : second * u + third * v);
 }
 } // namespace PhysicsQuery

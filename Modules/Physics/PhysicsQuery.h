@@ -11,11 +11,14 @@
 #include <cstdint>
 
 class Collider;
+class OverlapColliderCallback;
 class PhysicsScene;
+class Quaternionf;
 
 namespace physx
 {
 struct PxLocationHit;
+struct PxRaycastHit;
 }
 
 // One hit, in the field order of the script record.
@@ -39,6 +42,7 @@ enum class QueryTriggerInteraction : int32_t
     Collide = 2
 };
 
+
 namespace PhysicsQuery
 {
 // The number of touching hits a query hands over at a time.
@@ -46,8 +50,10 @@ constexpr uint32_t kTouchBufferSize = 128;
 
 // Whether a shape with the query filter word 0 passes a query's layer mask and trigger interaction.
 bool PassesFilter(uint32_t shapeWord0, bool isTrigger, uint32_t layerMask, QueryTriggerInteraction triggers);
-// The kit hit as a record: the collider from the shape's user data.
+// The kit hit as a record: the collider from the shape's user data; the texture coordinate is (0, 0).
 void ConvertHit(const physx::PxLocationHit& kitHit, RaycastHit& out);
+// The same, with the ray hit's barycentric coordinates as the texture coordinate.
+void ConvertHitWithUV(const physx::PxRaycastHit& kitHit, RaycastHit& out);
 
 // Any hit along the ray (direction normalised by the caller).
 bool RaycastTest(PhysicsScene* scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -64,4 +70,14 @@ int RaycastNonAlloc(PhysicsScene* scene, const Vector3f& origin, const Vector3f&
 // The nearest hit of a sphere of the radius swept along the ray; the distance reaches the kit unchanged.
 bool SphereCastClosest(PhysicsScene* scene, const Vector3f& origin, float radius, const Vector3f& direction,
                        float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers, RaycastHit& hit);
+// Hands every collider that the box (centre, half extents, rotation) overlaps to the callback. The layer mask
+// and trigger interaction are kept by the collector but do not restrict it: every overlapping shape is reported.
+void OverlapBoxWithCallback(PhysicsScene* scene, const Vector3f& centre, const Vector3f& halfExtents,
+                            const Quaternionf& rotation, uint32_t layerMask, QueryTriggerInteraction triggers,
+                            OverlapColliderCallback& callback);
+// The texture coordinate at a hit of a mesh collider, interpolated over the source triangle with the hit's
+// barycentric coordinate (channel 1 when asked for and present, else 0); (0, 0) for a null collider, a face
+// that cannot be read, a mesh without texture coordinates and the primitives.
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  uint32_t faceIndex, int textureChannel);
 } // namespace PhysicsQuery

@@ -43,7 +43,13 @@ void ClearOwnTransformChanges()
     dispatch->GetChangedTransformsAndMasks(mask, changed, masks);
 }
 
-// "Scene hierarchy path "a/b"" for game objects and components; empty for anything else.
+struct InterpolationEntry
+{
+    PhysicsBody* body;
+    int depth;
+};
+} // namespace
+
 core::string DescribeObject(int32_t instanceID)
 {
     core::string text(kMemTempAlloc);
@@ -63,13 +69,6 @@ core::string DescribeObject(int32_t instanceID)
     text += "\"";
     return text;
 }
-
-struct InterpolationEntry
-{
-    PhysicsBody* body;
-    int depth;
-};
-} // namespace
 
 void PhysicsManager::FlushPendingMessages()
 {

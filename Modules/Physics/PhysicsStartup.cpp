@@ -2,6 +2,7 @@
 // which the module hears of moved and re-parented objects, and the module's three player-loop slots.
 
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsModule.h"
@@ -9,6 +10,7 @@
 #include "PhysX/PxPvd.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
@@ -20,6 +22,18 @@
 
 #include <cctype>
 #include <initializer_list>
+
+namespace
+{
+// The cooked meshes every engine mesh keeps.
+void ReleaseAllMeshPhysicsData()
+{
+    dynamic_array<Object*> meshes(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Mesh>(), meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->GetPhysicsData().Release();
+}
+} // namespace
 
 namespace
 {
@@ -241,6 +255,8 @@ void StartPhysicsModule()
         sdk.physics = PxCreatePhysics(PX_PHYSICS_VERSION, *sdk.foundation, scale);
         if (sdk.physics == nullptr)
             LogCouldNotLoad();
+        else
+            CreateMeshCooking(*sdk.foundation, scale);
     }
     if (sdk.physics != nullptr)
     {
@@ -285,6 +301,8 @@ void StopPhysicsModule()
         // Nothing of the engine may keep a kit object past the kit.
         ReleaseAllColliderShapes();
         ReleaseAllKitMaterials();
+        ReleaseAllMeshPhysicsData();
+        ReleaseMeshCooking();
         // Every scene goes, the default one last: scenes of loaded scenes that were never unloaded too.
         for (auto& entry : statics->registry)
         {

@@ -28,8 +28,6 @@ struct PhysicsSDK
     physx::PxFoundation* foundation = nullptr;
     // Null while the kit is not loaded: every operation that needs the kit tests it.
     physx::PxPhysics* physics = nullptr;
-    // Meshes are not cooked yet: no cooking object is made.
-    void* cooking = nullptr;
     physx::PxPvdTransport* transport = nullptr;
     physx::PxPvd* visualDebugger = nullptr;
 };
@@ -84,6 +82,8 @@ void DisconnectVisualDebugger();
 void SetColliderTransformInterest(Transform& transform, bool enable);
 // Rigid bodies: their transform's moves reach the body systems while interested.
 void SetBodyTransformInterest(PhysicsBody& body, bool interested);
+// "Scene hierarchy path "a/b"" for a game object or component (its game object's path); empty for anything else.
+core::string DescribeObject(int32_t instanceID);
 PhysicsBody* FindBodyOfTransform(const Transform& transform);
 // A body going away whose game object may be gone already: no longer found, its transform untouched.
 void ForgetBody(PhysicsBody& body);

@@ -578,9 +578,14 @@ void Rigidbody::SetUseGravity(bool use)
 
 void Rigidbody::SetIsKinematic(bool kinematic)
 {
+    const bool was = m_IsKinematic;
     m_IsKinematic = kinematic;
     if (m_Actor == nullptr || m_Actor->getRigidBodyFlags().isSet(PxRigidBodyFlag::eKINEMATIC) == kinematic)
+    {
+        if (was != m_IsKinematic)
+            RebuildKinematicDependents();
         return;
+    }
     CompletePendingJobs();
     if (kinematic && (m_CollisionDetection == kContinuous || m_CollisionDetection == kContinuousDynamic))
     {
@@ -596,6 +601,24 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_TransformDrivenKinematic = kinematic;
     if (!m_IsKinematic)
         WakeUp();
+    if (was != m_IsKinematic)
+        RebuildKinematicDependents();
+}
+
+void Rigidbody::RebuildKinematicDependents()
+{
+    // Each dependent is unlinked while it builds again, and links again where it is still this body's.
+    IntrusiveList<Object> dependents;
+    dependents.splice_back(m_KinematicDependents);
+    while (IntrusiveListNode<Object>* node = dependents.front())
+    {
+        node->RemoveFromList();
+        if (Object* collider = node->GetData())
+        {
+            MessageData data;
+            Object::SendMessageToSelf(collider, kForceRecreateCollider, data);
+        }
+    }
 }
 
 void Rigidbody::SetConstraints(int32_t constraints)

@@ -7,6 +7,7 @@
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "PhysX/PxPhysics.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -72,6 +73,9 @@ public:
     float GetAngularDrag() const { return m_AngularDrag; }
     void SetUseGravity(bool use);
     bool GetUseGravity() const { return m_UseGravity; }
+    // A kinematic change builds these colliders again (concave mesh colliders, which only a kinematic body
+    // carries); each unlinks itself.
+    void AddKinematicDependent(IntrusiveListNode<Object>& node) { m_KinematicDependents.push_back(node); }
     void SetIsKinematic(bool kinematic);
     bool GetIsKinematic() const { return m_IsKinematic; }
     void SetConstraints(int32_t constraints);
@@ -172,6 +176,8 @@ private:
     bool m_AutomaticCenterOfMass = true;
     bool m_UseGravity = true;
     bool m_IsKinematic = false;
+    IntrusiveList<Object> m_KinematicDependents;
+    void RebuildKinematicDependents();
     int32_t m_Constraints = 0;
     int32_t m_CollisionDetection = kDiscrete;
     int32_t m_AppliedCollisionDetection = kDiscrete;

@@ -7,6 +7,7 @@
 
 #include "Modules/Physics/Collider.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "PhysX/PxJoint.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"

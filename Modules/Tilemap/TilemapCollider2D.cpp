@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "Modules/Grid/CellLayout.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -252,19 +253,14 @@ bool TilemapCollider2D::AppendTileOutline(int32_t colliderType, InstanceID sprit
     return true;
 }
 
-bool TilemapCollider2D::BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& matrix)
+template <class CellOutlines> void TilemapCollider2D::WalkCellOutlines(CellOutlines&& cellOutlines)
 {
-    m_CellRanges.clear();
-    GameObject* go = GetGameObjectPtr();
-    if (m_Tilemap == nullptr || go == nullptr || !go->IsActive() || GetPhysicsScene() == nullptr)
-        return false;
     // A copy of the cells: tracing an outline may load a sprite, which must not move the walk.
     std::vector<Vector3Int> cells;
     cells.reserve(m_Tilemap->GetTiles().size());
     for (const auto& entry : m_Tilemap->GetTiles())
         cells.push_back(entry.first);
     Polygon2DPaths paths(kMemTempAlloc);
-    int status = GetBuildStatus();
     for (const Vector3Int& cell : cells)
     {
         const TileMap& tiles = m_Tilemap->GetTiles();
@@ -276,15 +272,43 @@ bool TilemapCollider2D::BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& 
         if (!TileSource(*m_Tilemap, found->second, sprite, tileMatrix))
             continue;
         paths.clear();
-        if (!AppendTileOutline(found->second.m_ColliderType, sprite, tileMatrix, cell, paths) || paths.empty())
-            continue;
+        if (AppendTileOutline(found->second.m_ColliderType, sprite, tileMatrix, cell, paths) && !paths.empty())
+            cellOutlines(cell, paths);
+    }
+}
+
+bool TilemapCollider2D::BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& matrix)
+{
+    m_CellRanges.clear();
+    GameObject* go = GetGameObjectPtr();
+    if (m_Tilemap == nullptr || go == nullptr || !go->IsActive() || GetPhysicsScene() == nullptr)
+        return false;
+    int status = GetBuildStatus();
+    WalkCellOutlines([&](const Vector3Int& cell, const Polygon2DPaths& paths) {
         const size_t before = shapes.size();
         TriangulatePaths(*GetPhysicsScene(), shapes, paths, matrix, m_Offset, status, kTileWeld);
         if (shapes.size() > before)
             m_CellRanges[cell] = {uint32_t(before), uint32_t(shapes.size() - 1)};
-    }
+    });
     SetBuildStatus(status);
     return !shapes.empty();
+}
+
+bool TilemapCollider2D::GetCompositePaths(ClipperPaths2D& paths, const Matrix4x4f& matrix)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (m_Tilemap == nullptr || go == nullptr || !go->IsActive())
+        return false;
+    Polygon2DPaths outlines(kMemTempAlloc);
+    WalkCellOutlines([&](const Vector3Int&, const Polygon2DPaths& cellPaths) {
+        for (const Polygon2DPath& path : cellPaths)
+            outlines.push_back(path);
+    });
+    ClipperPaths2D converted;
+    ConvertPathsToClipper(outlines, converted, matrix, m_Offset);
+    static const ClipperPaths2D kNone;
+    ClipClipperPaths(ClipperLib::ctUnion, converted, kNone, ClipperLib::pftNonZero, paths);
+    return !paths.empty();
 }
 
 // ---- The late update
@@ -303,8 +327,20 @@ void TilemapCollider2D::LateUpdate()
     GameObject* go = GetGameObjectPtr();
     if (go == nullptr || !go->IsActive() || m_Tilemap == nullptr)
         return;
-    // There is no composite collider to hand merged paths to: a collider marked as merged builds fixtures of its
-    // own, as the other 2D colliders do, and its edits replace them in the same way.
+    if (IsMerged(false))
+    {
+        // Edits only make sense against paths the composite holds; without an entry the whole map goes over.
+        if (IsMerged(true))
+            ApplyChangesToComposite(*GetComposite());
+        else
+        {
+            Recreate(nullptr);
+            m_Pending.clear();
+        }
+        return;
+    }
+    // Marked as merged with no composite on its body, the collider has fixtures of its own: its edits replace
+    // them as they would unmarked, rather than wait, growing, for a composite that may never come.
     if (m_Pending.size() > m_MaximumTileChangeCount)
     {
         Recreate(nullptr);
@@ -364,4 +400,29 @@ void TilemapCollider2D::ApplyChangesIncrementally()
     else if (zorva2d::b2Body* found = FindBodyAndMatrix(nullptr, rigidbody, matrix))
         found->ResetMassData();
     m_Pending.clear();
+}
+
+void TilemapCollider2D::ApplyChangesToComposite(CompositeCollider2D& composite)
+{
+    Rigidbody2D* rigidbody = nullptr;
+    Matrix4x4f matrix;
+    FindBodyAndMatrix(nullptr, rigidbody, matrix);
+    ClipperPaths2D current, clip, result;
+    if (const CompositeSubCollider* entry = composite.FindSubCollider(*this))
+        current = entry->paths;
+    Polygon2DPaths paths(kMemTempAlloc);
+    for (const TilemapColliderChange& change : m_Pending)
+    {
+        paths.clear();
+        if (!AppendTileOutline(change.colliderType, change.sprite, change.matrix, change.cell, paths) || paths.empty())
+            continue;
+        clip.clear();
+        ConvertPathsToClipper(paths, clip, matrix, m_Offset);
+        // A failed operation leaves the paths as they were rather than drop the whole merged outline.
+        if (ClipClipperPaths(change.kind == 1 ? ClipperLib::ctDifference : ClipperLib::ctUnion, current, clip,
+                             ClipperLib::pftNonZero, result))
+            current.swap(result);
+    }
+    m_Pending.clear();
+    composite.AddColliderPaths(*this, current);
 }

@@ -3,6 +3,7 @@
 // traced outline (traced once per sprite) or its cell's outline, by the tile's collider type. Tile edits are
 // recorded as the tilemap announces them and applied once per frame in the late update, replacing only the
 // edited cells' fixtures; a frame with more records than "m_MaximumTileChangeCount" rebuilds everything once.
+// Merged by a composite, the edits cut their tiles' outlines out of the merged paths or unite them in.
 
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Tilemap/Tilemap.h"
@@ -46,6 +47,7 @@ public:
 
     int GetCompositeUsage() const override { return 2; }
     bool BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& matrix) override;
+    bool GetCompositePaths(ClipperPaths2D& paths, const Matrix4x4f& matrix) override;
 
     uint32_t GetMaximumTileChangeCount() const { return m_MaximumTileChangeCount; }
     void SetMaximumTileChangeCount(uint32_t count) { m_MaximumTileChangeCount = count; }
@@ -78,6 +80,10 @@ private:
     void RecordTile(int32_t kind, const TilemapTileChange& change);
     // Replaces the fixtures of the recorded cells; the body's mass is reset once at the end.
     void ApplyChangesIncrementally();
+    // Edits the composite's copy of this collider's paths, tile by tile, and hands them back.
+    void ApplyChangesToComposite(CompositeCollider2D& composite);
+    // The outlines of every occupied cell that is not animated, cell by cell.
+    template <class CellOutlines> void WalkCellOutlines(CellOutlines&& cellOutlines);
 
     uint32_t m_MaximumTileChangeCount = kDefaultMaximumTileChangeCount;
     Tilemap* m_Tilemap = nullptr;

@@ -62,6 +62,11 @@ typedef void (*WavOpened)(const char* path, int rate, int channels);
 typedef void (*WavClosed)(const char* path, unsigned long long frames);
 void SetWavListener(WavOpened opened, WavClosed closed);
 
+// Holds the stream thread before its next seek or read-ahead, or lets it go on (tests reach a seek not yet
+// carried out). The count is the frames the thread has decoded ahead of the mixer, over every stream playing.
+void HoldStreamThread(System* system, bool hold);
+size_t CountStreamFramesAhead(System* system);
+
 // Live systems (tests check that none is left).
 int CountSystems();
 } // namespace Host

@@ -339,6 +339,25 @@ public:
 
     // Sounds.
     void ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out);
+    // A virtual voice's sound goes on in time without being read: it moves on by the block, loops, or ends.
+    void AdvanceVirtualSound(Voice& voice);
+    // The stream thread carries out the seeks that channels of streams were asked for (the mixer does it first
+    // when it reads such a channel before), then decodes each stream ahead of the mixer (the mixer decodes what
+    // it finds missing itself). Started by the first stream play or seek, woken after each block, stopped by
+    // close.
+    void RequestStreamWork();
+    void RunStreamSeeks();
+    // Frames the stream thread has decoded ahead of the mixer, over every stream that plays.
+    size_t CountFramesAhead();
+    int streamPlays = 0;
+    void StopStreamer();
+    std::thread streamer;
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    bool streamRunning = false;
+    bool streamStopping = false;
+    bool streamHeld = false;
+    uint64_t streamRequests = 0;
     void EndSoundPlay(UnitImpl* unit);
     KitVector<SoundImpl*> sounds;
 

@@ -11,6 +11,8 @@
 #include "FMOD/FMODInternal.h"
 #include "FMOD/FMODSoundBank.h"
 
+#include <pthread.h>
+#include <samplerate.h>
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
@@ -453,11 +455,80 @@ struct SoundImpl : Sound
     UnitImpl* streamUnit = nullptr;
 };
 
+// A stream's decoder with frames decoded ahead of the mixer by the stream thread: what it reads is what the
+// decoder itself would give, in order; a seek drops what was decoded ahead. Used under the system's lock.
+class ReadAheadDecoder : public Decoder
+{
+public:
+    explicit ReadAheadDecoder(std::unique_ptr<Decoder> inner) : m_Inner(std::move(inner))
+    {
+        channels = m_Inner->channels;
+        rate = m_Inner->rate;
+        format = m_Inner->format;
+        frames = m_Inner->frames;
+    }
+    long Read(float* out, long wanted) override
+    {
+        const size_t stride = size_t(channels);
+        const long kept = std::min<long>(wanted, long(Ahead()));
+        if (kept > 0)
+        {
+            std::memcpy(out, m_Ahead.data() + m_First * stride, size_t(kept) * stride * sizeof(float));
+            m_First += size_t(kept);
+        }
+        if (kept == wanted || m_Ended)
+            return kept;
+        const long rest = m_Inner->Read(out + size_t(kept) * stride, wanted - kept);
+        if (rest < wanted - kept)
+            m_Ended = true;
+        return kept + std::max<long>(rest, 0);
+    }
+    bool Seek(uint64_t frame) override
+    {
+        m_First = 0;
+        m_Ahead.clear();
+        m_Ended = false;
+        return m_Inner->Seek(frame);
+    }
+    // Decodes until `capacity` frames wait, or the data ends.
+    void Fill(size_t capacity)
+    {
+        if (m_Ended || Ahead() >= capacity)
+            return;
+        const size_t stride = size_t(channels);
+        // What was read is dropped from the front before more is added.
+        m_Ahead.erase(m_Ahead.begin(), m_Ahead.begin() + long(m_First * stride));
+        m_First = 0;
+        const size_t have = m_Ahead.size() / stride;
+        m_Ahead.resize((have + (capacity - have)) * stride);
+        const long got = m_Inner->Read(m_Ahead.data() + have * stride, long(capacity - have));
+        if (got < long(capacity - have))
+            m_Ended = true;
+        m_Ahead.resize((have + size_t(std::max<long>(got, 0))) * stride);
+    }
+    size_t Ahead() const { return channels > 0 ? m_Ahead.size() / size_t(channels) - m_First : 0; }
+
+private:
+    std::unique_ptr<Decoder> m_Inner;
+    std::vector<float> m_Ahead;
+    size_t m_First = 0;
+    bool m_Ended = false;
+};
+
 struct SoundPlay
 {
     SoundImpl* sound = nullptr;
     std::unique_ptr<Decoder> decoder;
+    // The decoder of a stream, as the stream thread fills it; null otherwise.
+    ReadAheadDecoder* ahead = nullptr;
     uint64_t position = 0;
+    // The part of a frame a virtual voice has moved on beyond `position`.
+    double virtualFraction = 0.0;
+    // The decoder is sought to `position` at the next read, not on every block a voice stays virtual.
+    bool seekPending = false;
+    // A seek a channel asked for, not yet carried out by the stream thread or the mixer; until then the stream
+    // is not ready for another.
+    bool seekRequested = false;
     SampleBuffer scratch;
 };
 
@@ -710,6 +781,11 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
 {
     SoundPlay& play = *static_cast<SoundPlay*>(unit->state.plugindata);
     SoundImpl& sound = *play.sound;
+    if (play.seekPending || play.seekRequested)
+    {
+        play.seekPending = play.seekRequested = false;
+        play.decoder->Seek(play.position);
+    }
     const int channels = sound.channels;
     const bool loops = (voice.mode & FMOD_LOOP_NORMAL) != 0 && sound.frames > 0;
     const uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd, sound.frames > 0 ? sound.frames - 1 : 0);
@@ -768,11 +844,142 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
     }
 }
 
+void SystemImpl::AdvanceVirtualSound(Voice& voice)
+{
+    if (voice.played == nullptr || voice.played->kind != UnitKind::SoundSource || voice.paused ||
+        GroupPaused(voice.group))
+        return;
+    SoundPlay& play = *static_cast<SoundPlay*>(voice.played->state.plugindata);
+    SoundImpl& sound = *play.sound;
+    const uint64_t first = dspClock;
+    const uint64_t last = dspClock + bufferLength;
+    uint64_t begin = first, end = last;
+    if (voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_START])
+        begin = std::min(std::max(begin, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_START]), last);
+    const bool endsNow = voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_END] && voice.delay[FMOD_DELAYTYPE_DSPCLOCK_END] < last;
+    if (endsNow)
+        end = std::max(std::min(end, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_END]), begin);
+    // Sounds a callback makes up as they are read keep their place: their producer decides what comes next.
+    if (sound.pcmRead == nullptr && sound.frames > 0 && end > begin)
+    {
+        const double rate = double(voice.frequency) * double(GroupPitch(voice.group)) * double(voice.rateFactor);
+        const double moved = rate > 0.0 ? double(end - begin) * rate / double(sampleRate) + play.virtualFraction : 0.0;
+        const uint64_t whole = uint64_t(moved);
+        play.virtualFraction = moved - double(whole);
+        uint64_t position = play.position + whole;
+        const bool loops = (voice.mode & FMOD_LOOP_NORMAL) != 0;
+        const uint64_t loopEnd = std::min<uint64_t>(sound.loopEnd, sound.frames - 1);
+        const uint64_t loopStart = std::min(sound.loopStart, loopEnd);
+        if (loops && position > loopEnd)
+            position = loopStart + (position - loopStart) % (loopEnd + 1 - loopStart);
+        if (!loops && position >= sound.frames)
+        {
+            voice.ended = true;
+            return;
+        }
+        if (position != play.position)
+        {
+            play.position = position;
+            play.seekPending = play.decoder != nullptr;
+            // What the resampler held belongs to where the voice was.
+            if (voice.converter != nullptr)
+                src_reset(voice.converter);
+        }
+    }
+    if (endsNow)
+        voice.ended = true;
+}
+
+void SystemImpl::RequestStreamWork()
+{
+    {
+        std::lock_guard<std::mutex> guard(streamMutex);
+        ++streamRequests;
+        if (!streamRunning)
+        {
+            streamStopping = false;
+            streamRunning = true;
+            streamer = std::thread(
+                [this]
+                {
+                    pthread_setname_np(pthread_self(), "Kit stream");
+                    std::unique_lock<std::mutex> wait(streamMutex);
+                    for (;;)
+                    {
+                        streamWake.wait(wait, [this] { return streamStopping || (streamRequests > 0 && !streamHeld); });
+                        if (streamStopping)
+                            return;
+                        streamRequests = 0;
+                        // The kit's lock is never taken while the stream lock is held.
+                        wait.unlock();
+                        {
+                            std::lock_guard<KitLock> kit(lock);
+                            RunStreamSeeks();
+                        }
+                        wait.lock();
+                    }
+                });
+        }
+    }
+    streamWake.notify_all();
+}
+
+SoundPlay* PlayOfVoice(Voice& voice);
+
+void SystemImpl::RunStreamSeeks()
+{
+    for (Voice& voice : voices)
+    {
+        SoundPlay* play = voice.used ? PlayOfVoice(voice) : nullptr;
+        if (play == nullptr)
+            continue;
+        if (play->seekRequested)
+        {
+            play->seekRequested = play->seekPending = false;
+            play->decoder->Seek(play->position);
+        }
+        // Then a stream that is heard decodes ahead of the mixer.
+        if (play->ahead != nullptr && !voice.ended && !play->seekPending)
+            play->ahead->Fill(size_t(bufferLength) * 4);
+    }
+}
+
+size_t SystemImpl::CountFramesAhead()
+{
+    size_t frames = 0;
+    for (Voice& voice : voices)
+    {
+        const SoundPlay* play = voice.used ? PlayOfVoice(voice) : nullptr;
+        frames += play != nullptr && play->ahead != nullptr ? play->ahead->Ahead() : 0;
+    }
+    return frames;
+}
+
+void SystemImpl::StopStreamer()
+{
+    {
+        std::lock_guard<std::mutex> guard(streamMutex);
+        if (!streamRunning)
+            return;
+        streamStopping = true;
+    }
+    streamWake.notify_all();
+    // The thread may be waiting for the kit's lock that this thread holds.
+    const int held = lock.ReleaseAll();
+    streamer.join();
+    lock.Reacquire(held);
+    std::lock_guard<std::mutex> guard(streamMutex);
+    streamRunning = false;
+    streamRequests = 0;
+}
+
 void SystemImpl::EndSoundPlay(UnitImpl* unit)
 {
     SoundPlay* play = static_cast<SoundPlay*>(unit->state.plugindata);
     if (play != nullptr)
     {
+        if (play->ahead != nullptr)
+            --streamPlays;
         --play->sound->plays;
         if (play->sound->streamUnit == unit)
             play->sound->streamUnit = nullptr;
@@ -922,6 +1129,11 @@ FMOD_RESULT System::playSound(int channelid, Sound* sound, bool paused, Channel*
         return FMOD_ERR_MEMORY;
     }
     play->sound = played;
+    if (decoder != nullptr && (played->mode & FMOD_CREATESTREAM) != 0)
+    {
+        play->ahead = new detail::ReadAheadDecoder(std::move(decoder));
+        decoder.reset(play->ahead);
+    }
     play->decoder = std::move(decoder);
     if (played->pcmSetPosition != nullptr && (played->mode & FMOD_CREATESTREAM) != 0)
         played->pcmSetPosition(played, 0, 0, FMOD_TIMEUNIT_PCM);
@@ -940,6 +1152,11 @@ FMOD_RESULT System::playSound(int channelid, Sound* sound, bool paused, Channel*
     ++played->plays;
     if ((played->mode & FMOD_CREATESTREAM) != 0)
         played->streamUnit = unit;
+    if (play->ahead != nullptr)
+    {
+        ++self->streamPlays;
+        self->RequestStreamWork();
+    }
     detail::Voice* voice = self->VoiceOf(*channel);
     voice->frequency = float(played->rate);
     voice->mode = (voice->mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI | FMOD_2D | FMOD_3D)) |
@@ -1189,6 +1406,18 @@ FMOD_RESULT SetPlayPosition(Voice& voice, unsigned int position, unsigned int po
         return FMOD_ERR_INVALID_PARAM;
     if (frame > play->sound->frames && (play->sound->mode & FMOD_OPENUSER) == 0)
         return FMOD_ERR_INVALID_PARAM;
+    if (play->decoder != nullptr && (play->sound->mode & FMOD_CREATESTREAM) != 0)
+    {
+        // A stream seeks on the stream thread: until it has, the stream is not ready for another position.
+        if (play->seekRequested)
+            return FMOD_ERR_NOTREADY;
+        play->seekRequested = true;
+        play->seekPending = false;
+        play->virtualFraction = 0.0;
+        play->position = frame;
+        voice.system->RequestStreamWork();
+        return FMOD_OK;
+    }
     if (play->decoder != nullptr && !play->decoder->Seek(frame))
         return FMOD_ERR_FILE_COULDNOTSEEK;
     if (play->sound->pcmSetPosition != nullptr && (play->sound->mode & FMOD_CREATESTREAM) != 0)

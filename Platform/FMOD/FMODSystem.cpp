@@ -260,6 +260,9 @@ void SystemImpl::MixBlock(float* out)
         callback(this, FMOD_SYSTEM_CALLBACKTYPE_PREMIX, nullptr, reinterpret_cast<void*>(uintptr_t(count)));
     ++block;
     AssignVoices();
+    for (Voice& voice : voices)
+        if (voice.used && !voice.ended && voice.isVirtual)
+            AdvanceVirtualSound(voice);
     const float* mixed = Pull(outputUnit);
     std::memcpy(out, mixed, count * sizeof(float));
     if (callback != nullptr)
@@ -270,6 +273,9 @@ void SystemImpl::MixBlock(float* out)
             out[i] += postMix[i];
     }
     dspClock += bufferLength;
+    // The streams read this block: the stream thread decodes the next ones ahead.
+    if (streamPlays > 0)
+        RequestStreamWork();
 }
 } // namespace detail
 
@@ -784,6 +790,7 @@ FMOD_RESULT System::close()
     if (!self->initialized)
         return FMOD_OK;
     self->StopMixer();
+    self->StopStreamer();
     self->output->Close();
     self->outputOpen = false;
     self->CloseNetwork();
@@ -940,6 +947,27 @@ FMOD_RESULT System::getUserData(void** userdata)
 
 namespace Host
 {
+size_t CountStreamFramesAhead(System* system)
+{
+    if (system == nullptr)
+        return 0;
+    SystemImpl* self = Impl(system);
+    Locked guard(self->lock);
+    return self->CountFramesAhead();
+}
+
+void HoldStreamThread(System* system, bool hold)
+{
+    if (system == nullptr)
+        return;
+    SystemImpl* self = Impl(system);
+    {
+        std::lock_guard<std::mutex> guard(self->streamMutex);
+        self->streamHeld = hold;
+    }
+    self->streamWake.notify_all();
+}
+
 FMOD_RESULT StepCapture(System* system, int blocks)
 {
     if (system == nullptr || blocks < 0)

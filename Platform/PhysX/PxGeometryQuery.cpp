@@ -355,6 +355,10 @@ const PxGeometry& PxGeometryHolder::any() const
         return mCapsule;
     case PxGeometryType::eHEIGHTFIELD:
         return mHeightField;
+    case PxGeometryType::eTRIANGLEMESH:
+        return mTriangleMesh;
+    case PxGeometryType::eCONVEXMESH:
+        return mConvexMesh;
     default:
         return mSphere;
     }
@@ -376,6 +380,12 @@ void PxGeometryHolder::storeAny(const PxGeometry& geometry)
         break;
     case PxGeometryType::eHEIGHTFIELD:
         mHeightField = static_cast<const PxHeightFieldGeometry&>(geometry);
+        break;
+    case PxGeometryType::eTRIANGLEMESH:
+        mTriangleMesh = static_cast<const PxTriangleMeshGeometry&>(geometry);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        mConvexMesh = static_cast<const PxConvexMeshGeometry&>(geometry);
         break;
     default:
         mType = PxGeometryType::eINVALID;

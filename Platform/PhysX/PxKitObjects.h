@@ -1,10 +1,12 @@
 #pragma once
 // The kit's objects over Bullet: private to the kit's own files (they see Bullet's include folder).
 
+#include "PhysX/PxCooking.h"
 #include "PhysX/PxPhysics.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -41,6 +43,86 @@ inline PxTransform FromBt(const btTransform& t)
 class Scene;
 class ActorCore;
 
+// The shared part of a cooked mesh: released by its owner, freed once no shape holds it either.
+template <class Base> class SharedMesh : public Base
+{
+public:
+    void release() override
+    {
+        if (m_Released)
+            return;
+        m_Released = true;
+        Drop();
+    }
+    void Acquire() { ++m_References; }
+    void Drop()
+    {
+        if (--m_References > 0)
+            return;
+        // Single inheritance: the object starts at this address.
+        this->~SharedMesh();
+        Allocator().deallocate(this);
+    }
+
+protected:
+    virtual ~SharedMesh() {}
+
+private:
+    int m_References = 1;
+    bool m_Released = false;
+};
+
+// Vertices, triangles and the remap to the described triangles, under Bullet's triangle array and the
+// bounding-volume tree Bullet builds over it.
+class TriangleMesh final : public SharedMesh<PxTriangleMesh>
+{
+public:
+    TriangleMesh(btAlignedObjectArray<PxVec3>& vertices, btAlignedObjectArray<PxU32>& indices,
+                 btAlignedObjectArray<PxU32>& remap);
+    ~TriangleMesh() override;
+    PxConcreteType::Enum getConcreteType() const override { return PxConcreteType::eTRIANGLE_MESH; }
+    PxU32 getNbVertices() const override { return PxU32(m_Vertices.size()); }
+    const PxVec3* getVertices() const override { return &m_Vertices[0]; }
+    PxU32 getNbTriangles() const override { return PxU32(m_Indices.size() / 3); }
+    const PxU32* getTriangles() const override { return &m_Indices[0]; }
+    const PxU32* getTrianglesRemap() const override { return &m_Remap[0]; }
+    btBvhTriangleMeshShape& Bvh() { return *m_Bvh; }
+
+private:
+    btAlignedObjectArray<PxVec3> m_Vertices;
+    btAlignedObjectArray<PxU32> m_Indices;
+    btAlignedObjectArray<PxU32> m_Remap;
+    btTriangleIndexVertexArray* m_Array = nullptr;
+    btBvhTriangleMeshShape* m_Bvh = nullptr;
+};
+
+// The hull's vertices, its polygon count and volume.
+class ConvexMesh final : public SharedMesh<PxConvexMesh>
+{
+public:
+    ConvexMesh(btAlignedObjectArray<PxVec3>& vertices, PxU32 polygons, PxReal volume);
+    ~ConvexMesh() override;
+    PxConcreteType::Enum getConcreteType() const override { return PxConcreteType::eCONVEX_MESH; }
+    PxU32 getNbVertices() const override { return PxU32(m_Vertices.size()); }
+    const PxVec3* getVertices() const override { return &m_Vertices[0]; }
+    PxU32 getNbPolygons() const override { return m_Polygons; }
+    PxReal Volume() const { return m_Volume; }
+
+private:
+    btAlignedObjectArray<PxVec3> m_Vertices;
+    PxU32 m_Polygons;
+    PxReal m_Volume;
+};
+
+// How many meshes are alive, for the physics object's counts.
+extern std::atomic<int> g_TriangleMeshes;
+extern std::atomic<int> g_ConvexMeshes;
+
+// Meshes from this layer's cooked bytes; null for anything else.
+PxTriangleMesh* ReadTriangleMesh(PxInputData& stream);
+PxConvexMesh* ReadConvexMesh(PxInputData& stream);
+PxPhysicsInsertionCallback& InsertionCallback();
+
 class Material final : public PxMaterial
 {
 public:
@@ -73,6 +155,7 @@ class HeightField final : public PxHeightField
 public:
     explicit HeightField(const PxHeightFieldDesc& desc);
     void release() override { Unreference(); }
+    PxConcreteType::Enum getConcreteType() const override { return PxConcreteType::eHEIGHTFIELD; }
     PxU32 getNbRows() const override { return m_Rows; }
     PxU32 getNbColumns() const override { return m_Columns; }
     PxI16 getSampleHeight(PxU32 row, PxU32 column) const override;
@@ -113,6 +196,8 @@ public:
     bool getSphereGeometry(PxSphereGeometry& geometry) const override;
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const override;
     bool getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const override;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const override;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const override;
     PxGeometryHolder getGeometry() const override;
     void setLocalPose(const PxTransform& pose) override;
     PxTransform getLocalPose() const override { return m_LocalPose; }
@@ -142,6 +227,9 @@ public:
     const btTransform& GeometryOffset() const { return m_GeometryOffset; }
     btCollisionObject* TriggerObject() const { return m_TriggerObject; }
     const Material* KitMaterial() const { return m_Material; }
+    // The triangle mesh of a triangle-mesh shape, else null; the scale of a mesh shape.
+    TriangleMesh* KitTriangleMesh() const { return m_TriangleMesh; }
+    const PxVec3& MeshScale() const { return m_Size; }
     void SetTriggerObject(btCollisionObject* object) { m_TriggerObject = object; }
 
     bool attached = true;
@@ -152,9 +240,11 @@ private:
     btCollisionShape* m_Bullet = nullptr;
     btCollisionObject* m_TriggerObject = nullptr;
     PxGeometryType::Enum m_Type = PxGeometryType::eINVALID;
-    PxVec3 m_Size; // half extents; (radius, half height, 0); (radius, 0, 0)
+    PxVec3 m_Size; // half extents; (radius, half height, 0); (radius, 0, 0); a mesh's scale
     PxHeightFieldGeometry m_HeightField; // its field referenced while the shape is a height field
     btTransform m_GeometryOffset = btTransform::getIdentity();
+    TriangleMesh* m_TriangleMesh = nullptr;
+    ConvexMesh* m_ConvexMesh = nullptr;
     PxTransform m_LocalPose;
     PxFilterData m_SimulationFilter, m_QueryFilter;
     PxShapeFlags m_Flags;
@@ -281,6 +371,13 @@ public:
     void putToSleep() override;
     bool isSleeping() const override { return !core.body->isActive(); }
 };
+
+inline ActorCore& CoreOfRigid(PxRigidActor& actor)
+{
+    if (actor.getType() == PxActorType::eRIGID_DYNAMIC)
+        return static_cast<RigidDynamic&>(actor).core;
+    return static_cast<RigidStatic&>(actor).core;
+}
 
 inline ActorCore* CoreOf(const btCollisionObject* object)
 {

@@ -1,5 +1,6 @@
 // The physics object, materials, exclusive shapes and rigid actors over Bullet bodies and compounds.
 
+#include "PhysX/PxJointCore.h"
 #include "PhysX/PxScene.h"
 
 #include <algorithm>
@@ -42,6 +43,11 @@ public:
     }
     PxRigidStatic* createRigidStatic(const PxTransform& pose) override { return New<RigidStatic>(pose); }
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose) override { return New<RigidDynamic>(pose); }
+    PxTriangleMesh* createTriangleMesh(PxInputData& stream) override { return ReadTriangleMesh(stream); }
+    PxConvexMesh* createConvexMesh(PxInputData& stream) override { return ReadConvexMesh(stream); }
+    PxU32 getNbTriangleMeshes() const override { return PxU32(g_TriangleMeshes.load()); }
+    PxU32 getNbConvexMeshes() const override { return PxU32(g_ConvexMeshes.load()); }
+    PxPhysicsInsertionCallback& getPhysicsInsertionCallback() override { return InsertionCallback(); }
     PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution) override
     {
         // Material indices are 16-bit.
@@ -112,7 +118,20 @@ Shape::~Shape()
         Delete(m_Bullet);
     if (m_HeightField.heightField)
         static_cast<HeightField*>(m_HeightField.heightField)->Unreference();
+    if (m_TriangleMesh)
+        m_TriangleMesh->Drop();
+    if (m_ConvexMesh)
+        m_ConvexMesh->Drop();
 }
+
+namespace
+{
+bool FiniteNonZero(const PxVec3& scale)
+{
+    return std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z) && scale.x != 0.0f &&
+           scale.y != 0.0f && scale.z != 0.0f;
+}
+} // namespace
 
 bool Shape::MakeGeometry(const PxGeometry& geometry)
 {
@@ -120,6 +139,8 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
     PxVec3 size;
     btTransform offset = btTransform::getIdentity();
     PxHeightFieldGeometry field;
+    TriangleMesh* triangleMesh = nullptr;
+    ConvexMesh* convexMesh = nullptr;
     switch (geometry.getType())
     {
     case PxGeometryType::eHEIGHTFIELD: {
@@ -154,6 +175,32 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
         made = New<btCapsuleShapeX>(capsule.radius, 2.0f * capsule.halfHeight);
         break;
     }
+    case PxGeometryType::eTRIANGLEMESH: {
+        const PxTriangleMeshGeometry& mesh = static_cast<const PxTriangleMeshGeometry&>(geometry);
+        if (!mesh.isValid())
+            return false;
+        triangleMesh = static_cast<TriangleMesh*>(mesh.triangleMesh);
+        size = mesh.scale.scale;
+        made = New<btScaledBvhTriangleMeshShape>(&triangleMesh->Bvh(), ToBt(size));
+        break;
+    }
+    case PxGeometryType::eCONVEXMESH: {
+        const PxConvexMeshGeometry& mesh = static_cast<const PxConvexMeshGeometry&>(geometry);
+        if (!mesh.isValid())
+            return false;
+        convexMesh = static_cast<ConvexMesh*>(mesh.convexMesh);
+        size = mesh.scale.scale;
+        btConvexHullShape* hull = New<btConvexHullShape>(&convexMesh->getVertices()->x,
+                                                         int(convexMesh->getNbVertices()), int(sizeof(PxVec3)));
+        if (hull)
+        {
+            hull->setLocalScaling(ToBt(size));
+            // The hull is the surface itself, as the kit's convex meshes are: no margin around it.
+            hull->setMargin(0.0f);
+        }
+        made = hull;
+        break;
+    }
     default:
         return false;
     }
@@ -167,6 +214,17 @@ bool Shape::MakeGeometry(const PxGeometry& geometry)
     m_Size = size;
     m_HeightField = field;
     m_GeometryOffset = offset;
+    // The shape holds its meshes until its geometry changes or it goes.
+    if (triangleMesh)
+        triangleMesh->Acquire();
+    if (convexMesh)
+        convexMesh->Acquire();
+    if (m_TriangleMesh)
+        m_TriangleMesh->Drop();
+    if (m_ConvexMesh)
+        m_ConvexMesh->Drop();
+    m_TriangleMesh = triangleMesh;
+    m_ConvexMesh = convexMesh;
     if (old)
     {
         if (m_TriggerObject)
@@ -222,11 +280,33 @@ bool Shape::getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const
     return true;
 }
 
+bool Shape::getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const
+{
+    if (m_Type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    geometry = PxTriangleMeshGeometry(m_TriangleMesh, PxMeshScale(m_Size));
+    return true;
+}
+
+bool Shape::getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const
+{
+    if (m_Type != PxGeometryType::eCONVEXMESH)
+        return false;
+    geometry = PxConvexMeshGeometry(m_ConvexMesh, PxMeshScale(m_Size));
+    return true;
+}
+
 PxGeometryHolder Shape::getGeometry() const
 {
     PxGeometryHolder holder;
     switch (m_Type)
     {
+    case PxGeometryType::eTRIANGLEMESH:
+        holder.storeAny(PxTriangleMeshGeometry(m_TriangleMesh, PxMeshScale(m_Size)));
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        holder.storeAny(PxConvexMeshGeometry(m_ConvexMesh, PxMeshScale(m_Size)));
+        break;
     case PxGeometryType::eBOX:
         holder.storeAny(PxBoxGeometry(m_Size));
         break;
@@ -313,6 +393,7 @@ ActorCore::ActorCore(PxRigidActor& actor, const PxTransform& pose, bool isDynami
 
 ActorCore::~ActorCore()
 {
+    ForgetJointsOf(&owner);
     for (int i = 0; i < shapes.size(); ++i)
         Delete(shapes[i]);
     Delete(body);
@@ -827,6 +908,12 @@ PxReal ShapeVolume(const kit::Shape& shape)
         const PxReal r = holder.capsule().radius, h = holder.capsule().halfHeight;
         return kPi * r * r * 2.0f * h + 4.0f / 3.0f * kPi * r * r * r;
     }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        const PxVec3 s = holder.convexMesh().scale.scale;
+        return static_cast<const kit::ConvexMesh*>(holder.convexMesh().convexMesh)->Volume() *
+               std::fabs(s.x * s.y * s.z);
+    }
     default:
         return 0.0f;
     }
@@ -898,6 +985,16 @@ bool PxSphereGeometry::isValid() const
 bool PxCapsuleGeometry::isValid() const
 {
     return std::isfinite(radius) && std::isfinite(halfHeight) && radius > 0 && halfHeight >= 0;
+}
+
+bool PxTriangleMeshGeometry::isValid() const
+{
+    return triangleMesh != nullptr && kit::FiniteNonZero(scale.scale);
+}
+
+bool PxConvexMeshGeometry::isValid() const
+{
+    return convexMesh != nullptr && kit::FiniteNonZero(scale.scale);
 }
 
 PxU32 PxContactPair::extractContacts(PxContactPairPoint* buffer, PxU32 size) const

@@ -9,6 +9,8 @@
 namespace physx
 {
 class PxActor;
+class PxInputData;
+class PxPhysicsInsertionCallback;
 class PxRigidActor;
 class PxShape;
 class PxScene;
@@ -189,11 +191,25 @@ public:
     PxReal halfHeight = 0;
 };
 
-// Kit objects that stand on their own (cooked height fields): freed by release.
+// ---- meshes: cooked once, shared by every shape that uses them; released by their owner and freed once the
+// last shape is gone.
+
+struct PxConcreteType
+{
+    enum Enum
+    {
+        eUNDEFINED,
+        eTRIANGLE_MESH,
+        eCONVEX_MESH,
+        eHEIGHTFIELD
+    };
+};
+
 class PxBase
 {
 public:
     virtual void release() = 0;
+    virtual PxConcreteType::Enum getConcreteType() const = 0;
 
 protected:
     virtual ~PxBase() {}
@@ -268,6 +284,62 @@ public:
     PxU32 heightFieldFlags = 0;
 };
 
+class PxTriangleMesh : public PxBase
+{
+public:
+    virtual PxU32 getNbVertices() const = 0;
+    virtual const PxVec3* getVertices() const = 0;
+    virtual PxU32 getNbTriangles() const = 0;
+    // Three 32-bit vertex indices a triangle, in the kit's face order.
+    virtual const PxU32* getTriangles() const = 0;
+    // For each kit face, the index of its triangle in the description it was cooked from.
+    virtual const PxU32* getTrianglesRemap() const = 0;
+};
+
+class PxConvexMesh : public PxBase
+{
+public:
+    virtual PxU32 getNbVertices() const = 0;
+    virtual const PxVec3* getVertices() const = 0;
+    virtual PxU32 getNbPolygons() const = 0;
+};
+
+// A mesh's scale along the axes of the scale rotation (identity here).
+struct PxMeshScale
+{
+    PxMeshScale() = default;
+    explicit PxMeshScale(const PxVec3& s) : scale(s) {}
+    PxMeshScale(const PxVec3& s, const PxQuat& r) : scale(s), rotation(r) {}
+    PxVec3 scale = PxVec3(1, 1, 1);
+    PxQuat rotation;
+};
+
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    PxTriangleMeshGeometry(PxTriangleMesh* mesh, const PxMeshScale& s = PxMeshScale())
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), scale(s), triangleMesh(mesh)
+    {
+    }
+    bool isValid() const;
+    PxMeshScale scale;
+    PxTriangleMesh* triangleMesh = nullptr;
+};
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
+    PxConvexMeshGeometry(PxConvexMesh* mesh, const PxMeshScale& s = PxMeshScale())
+        : PxGeometry(PxGeometryType::eCONVEXMESH), scale(s), convexMesh(mesh)
+    {
+    }
+    bool isValid() const;
+    PxMeshScale scale;
+    PxConvexMesh* convexMesh = nullptr;
+};
+
 // One geometry of any of the shape kinds, as a shape hands it out.
 class PxGeometryHolder
 {
@@ -280,6 +352,8 @@ public:
     PxSphereGeometry& sphere() { return mSphere; }
     PxCapsuleGeometry& capsule() { return mCapsule; }
     PxHeightFieldGeometry& heightField() { return mHeightField; }
+    PxTriangleMeshGeometry& triangleMesh() { return mTriangleMesh; }
+    PxConvexMeshGeometry& convexMesh() { return mConvexMesh; }
     void storeAny(const PxGeometry& geometry);
 
 private:
@@ -288,6 +362,8 @@ private:
     PxSphereGeometry mSphere;
     PxCapsuleGeometry mCapsule;
     PxHeightFieldGeometry mHeightField;
+    PxTriangleMeshGeometry mTriangleMesh;
+    PxConvexMeshGeometry mConvexMesh;
 };
 
 // The kit's materials: friction and restitution with the modes that combine two materials at a contact.
@@ -333,6 +409,8 @@ public:
     virtual bool getSphereGeometry(PxSphereGeometry& geometry) const = 0;
     virtual bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const = 0;
     virtual bool getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const = 0;
+    virtual bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const = 0;
+    virtual bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const = 0;
     virtual PxGeometryHolder getGeometry() const = 0;
     virtual void setLocalPose(const PxTransform& pose) = 0;
     virtual PxTransform getLocalPose() const = 0;
@@ -550,15 +628,8 @@ struct PxTriggerPair
 };
 
 class PxConstraint;
-
-// A joint of the kit's extensions: what the break report hands back names it, and its user data names the
-// engine's joint.
-class PxJoint
-{
-public:
-    virtual ~PxJoint() {}
-    void* userData = nullptr;
-};
+// The kit's joints (PhysX/PxJoint.h): a break report names the joint, whose user data names the engine's.
+class PxJoint;
 
 struct PxConstraintInfo
 {
@@ -589,7 +660,10 @@ struct PxHitFlag
         ePOSITION = 1,
         eNORMAL = 2,
         eDISTANCE = 4,
+        // The barycentric coordinates of triangle hits.
+        eUV = 8,
         eMESH_ANY = 16,
+        eMESH_BOTH_SIDES = 128,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE
     };
 };
@@ -611,6 +685,13 @@ struct PxLocationHit : PxQueryHit
 };
 
 struct PxRaycastHit : PxLocationHit
+{
+    // Barycentric coordinates within a hit triangle; 0 for primitives.
+    PxReal u = 0;
+    PxReal v = 0;
+};
+
+struct PxOverlapHit : PxQueryHit
 {
 };
 
@@ -691,8 +772,16 @@ template <class HitType, PxU32 N = 0> struct PxHitBuffer : PxHitCallback<HitType
 
 typedef PxHitCallback<PxRaycastHit> PxRaycastCallback;
 typedef PxHitCallback<PxSweepHit> PxSweepCallback;
+typedef PxHitCallback<PxOverlapHit> PxOverlapCallback;
 typedef PxHitBuffer<PxRaycastHit> PxRaycastBuffer;
 typedef PxHitBuffer<PxSweepHit> PxSweepBuffer;
+
+// A buffer with room for N touching overlaps of its own.
+template <PxU32 N> struct PxOverlapBufferN : PxHitBuffer<PxOverlapHit>
+{
+    PxOverlapBufferN() : PxHitBuffer<PxOverlapHit>(storage, N) {}
+    PxOverlapHit storage[N];
+};
 
 // ---- scene
 
@@ -855,6 +944,10 @@ public:
                        const PxQueryFilterData& filterData = PxQueryFilterData(),
                        PxQueryFilterCallback* filterCall = nullptr, const void* cache = nullptr,
                        PxReal inflation = 0) const = 0;
+    // Every shape that the box, sphere or capsule at the pose overlaps or touches.
+    virtual bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                         const PxQueryFilterData& filterData = PxQueryFilterData(),
+                         PxQueryFilterCallback* filterCall = nullptr) const = 0;
     void* userData = nullptr;
 };
 
@@ -889,6 +982,13 @@ public:
     // Which height-field collision the scenes use; set by the two register functions below.
     virtual bool usesUnifiedHeightFields() const = 0;
     virtual void setUnifiedHeightFields(bool unified) = 0;
+    // Meshes from cooked bytes; null for bytes this layer did not write or that do not hold together.
+    virtual PxTriangleMesh* createTriangleMesh(PxInputData& stream) = 0;
+    virtual PxConvexMesh* createConvexMesh(PxInputData& stream) = 0;
+    virtual PxU32 getNbTriangleMeshes() const = 0;
+    virtual PxU32 getNbConvexMeshes() const = 0;
+    // What cooking hands the meshes it creates to.
+    virtual PxPhysicsInsertionCallback& getPhysicsInsertionCallback() = 0;
 };
 
 inline void PxRegisterHeightFields(PxPhysics& physics) { physics.setUnifiedHeightFields(false); }

@@ -2,16 +2,23 @@
 // the filter shader called from Bullet's pair callbacks, per-point materials, touch events made by comparing
 // each step's touching shape pairs with the last step's, and scene queries that walk the broad phase's trees.
 
+#include "PhysX/PxJointCore.h"
 #include "PhysX/PxScene.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace physx
 {
@@ -331,7 +338,7 @@ Scene::Scene(const PxSceneDesc& desc)
     m_Configuration = New<btDefaultCollisionConfiguration>();
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
     m_Broadphase = New<btDbvtBroadphase>();
-    m_Solver = New<btSequentialImpulseConstraintSolver>();
+    m_Solver = NewJointSolver();
     m_World = New<SweptWorld>(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_PairFilter = New<PairFilter>(*this);
     m_World->getPairCache()->setOverlapFilterCallback(m_PairFilter);
@@ -549,7 +556,7 @@ void Scene::RunStep()
                 actor.hasTarget = false;
             }
         }
-        m_World->stepSimulation(m_StepLength, 0);
+        StepJoints();
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
             // Bullet has no angular speed limit: the layer keeps it after the step.
@@ -562,6 +569,30 @@ void Scene::RunStep()
         }
         BuildEvents();
     }
+}
+
+void Scene::StepJoints()
+{
+    m_BrokenJoints.resize(0);
+    CollectJoints(m_StepJoints);
+    int kept = 0;
+    for (int i = 0; i < m_StepJoints.size(); ++i)
+        if (m_StepJoints[i]->PrepareStep(*this, m_StepLength))
+            m_StepJoints[kept++] = m_StepJoints[i];
+    m_StepJoints.resize(kept);
+    m_World->stepSimulation(m_StepLength, 0);
+    for (int i = 0; i < m_StepJoints.size(); ++i)
+    {
+        JointCore& joint = *m_StepJoints[i];
+        if (!joint.FinishStep(*this, m_StepLength))
+            continue;
+        PxConstraintInfo info;
+        info.constraint = &joint;
+        info.externalReference = &joint.Owner();
+        info.type = joint.type;
+        m_BrokenJoints.push_back(info);
+    }
+    m_StepJoints.resize(0);
 }
 
 void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b, const btPersistentManifold& manifold)
@@ -730,6 +761,8 @@ void Scene::DeliverEvents()
 {
     if (!m_Callback)
         return;
+    if (m_BrokenJoints.size() > 0)
+        m_Callback->onConstraintBreak(&m_BrokenJoints[0], PxU32(m_BrokenJoints.size()));
     for (int i = 0; i < m_ContactEvents.size(); ++i)
         m_Callback->onContact(m_ContactHeaders[i], &m_ContactEvents[i], 1);
     if (m_TriggerEvents.size() > 0)
@@ -742,7 +775,8 @@ namespace
 {
 struct Candidate
 {
-    PxLocationHit hit;
+    // Ray hits fill the barycentric coordinates too.
+    PxRaycastHit hit;
     PxQueryHitType::Enum type;
     PxU32 serial;
 };
@@ -844,6 +878,59 @@ int CompareCandidates(const Candidate& a, const Candidate& b)
     return a.serial < b.serial;
 }
 
+// Bullet's closest ray result with the triangle it hit, for triangle meshes.
+struct ClosestRayWithFace final : btCollisionWorld::ClosestRayResultCallback
+{
+    ClosestRayWithFace(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
+    }
+    int triangle = -1;
+};
+
+// The kit face and the hit's barycentric coordinates in it: point = (1 - u - v) a + u b + v c. Answers whether
+// the ray along `direction` meets the triangle's front: counter-clockwise (a, b, c), or (a, c, b) under a
+// mirroring scale.
+bool FillTriangleHit(const TriangleMesh& mesh, const PxVec3& scale, const btTransform& pose, PxU32 face,
+                     const btVector3& direction, PxRaycastHit& hit)
+{
+    if (face >= mesh.getNbTriangles())
+        return true;
+    const PxU32* corners = mesh.getTriangles() + size_t(face) * 3;
+    btVector3 world[3];
+    for (int c = 0; c < 3; ++c)
+        world[c] = pose * (ToBt(mesh.getVertices()[corners[c]]) * ToBt(scale));
+    const btVector3 e1 = world[1] - world[0], e2 = world[2] - world[0], p = ToBt(hit.position) - world[0];
+    const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
+    const btVector3 front = mirrored ? e2.cross(e1) : e1.cross(e2);
+    const btScalar d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
+    const btScalar denominator = d11 * d22 - d12 * d12;
+    hit.faceIndex = face;
+    if (std::fabs(denominator) > 0.0f)
+    {
+        const btScalar p1 = p.dot(e1), p2 = p.dot(e2);
+        hit.u = (d22 * p1 - d12 * p2) / denominator;
+        hit.v = (d11 * p2 - d12 * p1) / denominator;
+        // The mirrored triangle is (a, c, b): its u belongs to c.
+        if (mirrored)
+            std::swap(hit.u, hit.v);
+    }
+    return front.dot(direction) < 0.0f;
+}
+
+// Overlaps carry no location.
+template <class HitType> void AssignHit(HitType& out, const PxRaycastHit& hit)
+{
+    if constexpr (std::is_same_v<PxRaycastHit, HitType>)
+        out = hit;
+    else if constexpr (std::is_base_of_v<PxLocationHit, HitType>)
+        static_cast<PxLocationHit&>(out) = hit;
+    else
+        static_cast<PxQueryHit&>(out) = hit;
+}
+
 // The nearest block, and the touches no farther than it, in distance order.
 template <class HitType>
 bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>& hitCall, bool anyHit)
@@ -855,7 +942,7 @@ bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>
     for (int i = 0; i < candidates.size(); ++i)
         if (candidates[i].type == PxQueryHitType::eBLOCK)
         {
-            static_cast<PxLocationHit&>(hitCall.block) = candidates[i].hit;
+            AssignHit(hitCall.block, candidates[i].hit);
             hitCall.hasBlock = true;
             limit = candidates[i].hit.distance;
             break;
@@ -872,7 +959,7 @@ bool Resolve(btAlignedObjectArray<Candidate>& candidates, PxHitCallback<HitType>
                 break;
             hitCall.nbTouches = 0;
         }
-        static_cast<PxLocationHit&>(hitCall.touches[hitCall.nbTouches++]) = candidates[i].hit;
+        AssignHit(hitCall.touches[hitCall.nbTouches++], candidates[i].hit);
     }
     return hitCall.hasBlock;
 }
@@ -902,19 +989,58 @@ PxReal RayExitDistance(const btVector3& from, const btVector3& direction, const 
     }
     return enter <= exit ? exit : -1.0f;
 }
-} // namespace
 
-bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
-                    PxHitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+
+// The convex shape of a sweep or overlap, from the kit geometry: boxes, spheres and capsules.
+struct QueryShape
 {
-    // Bullet's ray maths overflows on very long segments: the ray is cut where it leaves the bounds of
-    // every shape in the scene, and distances are measured along the cut segment.
-    const btVector3 from = ToBt(origin);
+    const btConvexShape* From(const PxGeometry& geometry, PxReal inflation, const char* refusal)
+    {
+        switch (geometry.getType())
+        {
+        case PxGeometryType::eBOX: {
+            const PxBoxGeometry& g = static_cast<const PxBoxGeometry&>(geometry);
+            if (!g.isValid())
+                return nullptr;
+            box = btBoxShape(ToBt(g.halfExtents) + btVector3(inflation, inflation, inflation));
+            return &box;
+        }
+        case PxGeometryType::eSPHERE: {
+            const PxSphereGeometry& g = static_cast<const PxSphereGeometry&>(geometry);
+            if (!g.isValid())
+                return nullptr;
+            sphere = btSphereShape(g.radius + inflation);
+            return &sphere;
+        }
+        case PxGeometryType::eCAPSULE: {
+            const PxCapsuleGeometry& g = static_cast<const PxCapsuleGeometry&>(geometry);
+            if (!g.isValid())
+                return nullptr;
+            capsule = btCapsuleShapeX(g.radius + inflation, 2.0f * g.halfHeight);
+            return &capsule;
+        }
+        default:
+            ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, refusal);
+            return nullptr;
+        }
+    }
+
+    btBoxShape box{btVector3(1, 1, 1)};
+    btSphereShape sphere{1};
+    btCapsuleShapeX capsule{1, 1};
+};
+
+// Bullet's ray and sweep maths overflows on very long segments: a query is cut where its path leaves the
+// bounds of every shape in the scene (grown by the reach of the swept shape), and distances are measured
+// along the cut segment. False for an empty scene, a path that never enters or a distance that is not positive.
+bool CutToSceneBounds(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& direction,
+                      const btVector3& reach, PxReal& distance)
+{
     btVector3 boundsMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 boundsMax(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     bool anyShape = false;
     for (int set = 0; set < 2; ++set)
-        if (const btDbvtNode* root = m_Broadphase->m_sets[set].m_root)
+        if (const btDbvtNode* root = broadphase.m_sets[set].m_root)
         {
             boundsMin.setMin(root->volume.Mins());
             boundsMax.setMax(root->volume.Maxs());
@@ -922,18 +1048,37 @@ bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance
         }
     if (!anyShape || !(distance > 0.0f))
         return false;
-    const PxReal exit = RayExitDistance(from, ToBt(unitDir), boundsMin, boundsMax);
+    const PxReal exit = RayExitDistance(from, direction, boundsMin - reach, boundsMax + reach);
     if (exit < 0.0f)
         return false;
     distance = std::min(distance, exit);
+    return true;
+}
+} // namespace
+
+bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, PxRaycastCallback& hitCall,
+                    PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    const btVector3 from = ToBt(origin);
+    if (!CutToSceneBounds(*m_Broadphase, from, ToBt(unitDir), btVector3(0, 0, 0), distance))
+        return false;
     const btVector3 to = ToBt(origin + unitDir * distance);
     btTransform fromPose(btQuaternion::getIdentity(), from);
     btTransform toPose(btQuaternion::getIdentity(), to);
+    // Triangles face one way unless the query asks for both sides; the nearest triangle decides.
+    const bool bothSides = hitFlags.isSet(PxHitFlag::eMESH_BOTH_SIDES);
     auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
-                    PxLocationHit& hit) {
-        btCollisionWorld::ClosestRayResultCallback result(from, to);
+                    PxRaycastHit& hit) {
+        ClosestRayWithFace result(from, to);
         btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
-        return TakeHit(result, distance, hit);
+        if (!TakeHit(result, distance, hit))
+            return false;
+        const Shape* kitShape = ShapeOf(shape);
+        if (kitShape != nullptr && kitShape->KitTriangleMesh() != nullptr && result.triangle >= 0)
+            return FillTriangleHit(*kitShape->KitTriangleMesh(), kitShape->MeshScale(), pose, PxU32(result.triangle),
+                                   ToBt(unitDir), hit) ||
+                   bothSides;
+        return true;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     for (int set = 0; set < 2; ++set)
@@ -945,42 +1090,17 @@ bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxV
                   PxSweepCallback& hitCall, PxHitFlags, const PxQueryFilterData& filterData,
                   PxQueryFilterCallback* filterCall, const void*, PxReal inflation) const
 {
-    btBoxShape box(btVector3(1, 1, 1));
-    btSphereShape sphere(1);
-    btCapsuleShapeX capsule(1, 1);
-    const btConvexShape* cast = nullptr;
-    switch (geometry.getType())
-    {
-    case PxGeometryType::eBOX: {
-        const PxBoxGeometry& g = static_cast<const PxBoxGeometry&>(geometry);
-        if (!g.isValid())
-            return false;
-        box = btBoxShape(ToBt(g.halfExtents) + btVector3(inflation, inflation, inflation));
-        cast = &box;
-        break;
-    }
-    case PxGeometryType::eSPHERE: {
-        const PxSphereGeometry& g = static_cast<const PxSphereGeometry&>(geometry);
-        if (!g.isValid())
-            return false;
-        sphere = btSphereShape(g.radius + inflation);
-        cast = &sphere;
-        break;
-    }
-    case PxGeometryType::eCAPSULE: {
-        const PxCapsuleGeometry& g = static_cast<const PxCapsuleGeometry&>(geometry);
-        if (!g.isValid())
-            return false;
-        capsule = btCapsuleShapeX(g.radius + inflation, 2.0f * g.halfHeight);
-        cast = &capsule;
-        break;
-    }
-    default:
-        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
-                    "PxScene::sweep: only boxes, spheres and capsules are swept.");
+    QueryShape query;
+    const btConvexShape* cast =
+        query.From(geometry, inflation, "PxScene::sweep: only boxes, spheres and capsules are swept.");
+    if (cast == nullptr)
         return false;
-    }
     const btTransform fromPose = ToBt(pose);
+    btVector3 castMin, castMax;
+    cast->getAabb(fromPose, castMin, castMax);
+    const btVector3 reach = (castMax - castMin) * 0.5f;
+    if (!CutToSceneBounds(*m_Broadphase, fromPose.getOrigin(), ToBt(unitDir), reach, distance))
+        return false;
     btTransform toPose = fromPose;
     toPose.setOrigin(fromPose.getOrigin() + ToBt(unitDir * distance));
     auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& shapePose,
@@ -997,6 +1117,49 @@ bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxV
     minA.setMin(minB);
     maxA.setMax(maxB);
     const btDbvtVolume volume = btDbvtVolume::FromMM(minA, maxA);
+    for (int set = 0; set < 2; ++set)
+        m_Broadphase->m_sets[set].collideTV(m_Broadphase->m_sets[set].m_root, volume, visitor);
+    return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
+}
+
+bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                    const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
+{
+    QueryShape query;
+    const btConvexShape* probe =
+        query.From(geometry, 0.0f, "PxScene::overlap: only boxes, spheres and capsules overlap.");
+    if (probe == nullptr)
+        return false;
+    const PxReal pose7[7] = {pose.p.x, pose.p.y, pose.p.z, pose.q.x, pose.q.y, pose.q.z, pose.q.w};
+    for (PxReal value : pose7)
+        if (!std::isfinite(value))
+            return false;
+    const btTransform probePose = ToBt(pose);
+    // The closest points of the two convex shapes, margins included: touching counts as overlapping. Every
+    // solver is local, so overlaps run on any number of threads at once.
+    auto test = [&](const btCollisionObject*, const btCollisionShape* shape, const btTransform& shapePose,
+                    PxLocationHit& hit) {
+        if (!shape->isConvex())
+            return false;
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver penetration;
+        btGjkPairDetector detector(probe, static_cast<const btConvexShape*>(shape), &simplex, &penetration);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = probePose;
+        input.m_transformB = shapePose;
+        btPointCollector closest;
+        detector.getClosestPoints(input, closest, nullptr);
+        if (!closest.m_hasResult || closest.m_distance > 0.0f)
+            return false;
+        hit.distance = 0.0f;
+        hit.position = FromBt(closest.m_pointInWorld);
+        hit.normal = FromBt(closest.m_normalOnBInWorld);
+        return true;
+    };
+    ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
+    btVector3 low, high;
+    probe->getAabb(probePose, low, high);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
     for (int set = 0; set < 2; ++set)
         m_Broadphase->m_sets[set].collideTV(m_Broadphase->m_sets[set].m_root, volume, visitor);
     return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));

@@ -10,6 +10,7 @@ namespace physx
 namespace kit
 {
 class Scene;
+class JointCore;
 
 class StepTask final : public PxLightCpuTask
 {
@@ -100,6 +101,8 @@ public:
     bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance,
                PxSweepCallback& hitCall, PxHitFlags hitFlags, const PxQueryFilterData& filterData,
                PxQueryFilterCallback* filterCall, const void* cache, PxReal inflation) const override;
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                 const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
 
     // The filter shader for one shape pair: false when it kills or suppresses the pair.
     bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const;
@@ -112,6 +115,8 @@ public:
 
 private:
     void BuildEvents();
+    // Joints join the world for the step and leave it after, measured and maybe broken.
+    void StepJoints();
     void DeliverEvents();
     void AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b, const btPersistentManifold& manifold);
 
@@ -148,6 +153,9 @@ private:
     btAlignedObjectArray<PxContactPairHeader> m_ContactHeaders;
     btAlignedObjectArray<PxTriggerPair> m_TriggerEvents;
     btAlignedObjectArray<PxContactPairPoint> m_Points;
+    // The joints in this step's world, and those that broke in it.
+    btAlignedObjectArray<JointCore*> m_StepJoints;
+    btAlignedObjectArray<PxConstraintInfo> m_BrokenJoints;
 };
 
 } // namespace kit

@@ -13,6 +13,14 @@ public:
     virtual PxU32 read(void* dest, PxU32 count) = 0;
 };
 
+// Input whose length and read position are known, so a reader can check a count against the bytes left.
+class PxInputData : public PxInputStream
+{
+public:
+    virtual PxU32 getLength() const = 0;
+    virtual PxU32 tell() const = 0;
+};
+
 class PxOutputStream
 {
 public:

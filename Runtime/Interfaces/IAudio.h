@@ -7,6 +7,7 @@
 
 class AudioClip;
 class AudioCustomFilter;
+class IWWWStream;
 class MonoBehaviour;
 class Object;
 namespace FMOD
@@ -35,6 +36,10 @@ public:
     virtual void PauseVideoTextures() = 0;
     virtual void SuspendVideoTextures() = 0;
     virtual void ResumeVideoTextures() = 0;
+    // A new clip fed by the download (of `soundType`, or of the type the URL names when 0); null when the clip
+    // refused it.
+    virtual AudioClip* CreateAudioClip(IWWWStream* download, const char* url, bool streamWhileDownloading,
+                                       bool secondFlag, int soundType) = 0;
     // True when the audio type the path's name gives is known and can be played from a file.
     virtual bool IsSupportedAudioFile(const char* path) = 0;
     // Script filters of script components with an audio filter method: the filter's DSP (made on first use),
@@ -45,8 +50,16 @@ public:
     virtual void DestroyCustomFilter(AudioCustomFilter* filter) = 0;
     virtual FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) = 0;
     virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
+    // Three hooks kept in their slots; they do nothing.
+    virtual void ReservedHook0() {}
+    virtual void ReservedHook1() {}
+    virtual void ReservedHook2() {}
     // Applies the audio settings again, as after loading them.
     virtual void ReapplySettings(int mode) = 0;
+    // Selects the output device of the 16-byte identifier (null: the default); false when it cannot be used.
+    virtual bool SetOutputDevice(const uint8_t* identifier) = 0;
+    // Keeps a second device's 16-byte identifier (zero for null).
+    virtual void SetSecondDeviceIdentifier(const uint8_t* identifier) = 0;
     virtual int GetOutputDriverCount() = 0;
     virtual bool IsAudioDisabled() = 0;
 };

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 struct ColliderForceRecord;
+struct ParticleCollision2DQuery;
+struct ParticleTriggerPack2D;
+class Collider;
 class Component;
 class GameObject;
 struct Ray;
@@ -31,6 +34,20 @@ public:
     // settings. True with the nearest hit filled in.
     virtual bool Raycast(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask,
                          int32_t queryTriggers, RaycastHitObjects& hit) = 0;
+    // Particles swept as spheres against the colliders of the scene (the handle of IPhysics); the packs, hits
+    // and pushes are the records of the 2D particle query, with z in use. A module without particle queries
+    // finds nothing.
+    virtual void QueryParticleCollisions(int32_t sceneHandle, ParticleCollision2DQuery& query)
+    {
+        (void)sceneHandle, (void)query;
+    }
+    // Each column's flag becomes 1 when its sphere, moved from A to B, touches one of the colliders, 0 when
+    // not; nothing is written when no collider is active with a shape near the packs.
+    virtual void TestParticleTriggers(ParticleTriggerPack2D* packs, size_t packCount, Collider* const* colliders,
+                                      size_t colliderCount)
+    {
+        (void)packs, (void)packCount, (void)colliders, (void)colliderCount;
+    }
 };
 
 struct BoxCentreExtent

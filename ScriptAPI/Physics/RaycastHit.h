@@ -1,7 +1,7 @@
 #pragma once
 // ZorvaEngine.RaycastHit ("ZorvaEngine.PhysicsModule.dll"): one hit of a 3D physics ray query, the record the
-// queries fill. The physics module that answers the queries is not part of this player yet; the record is what
-// the UI raycasters read of it. The collider is kept by instance ID, as the queries write it.
+// physics internal calls fill and the UI raycasters read. The collider is kept by instance ID, as the queries
+// write it.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Vector2.h"

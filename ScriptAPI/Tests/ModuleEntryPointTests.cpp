@@ -2,6 +2,7 @@
 // tables as engine code calls them: nothing happens without a handler, the handler runs once with one.
 #include "ScriptAPI/Tests/ModuleScriptTest.h"
 
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "ScriptAPI/AI/NavMesh.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Director/PlayableDirector.h"
@@ -65,6 +66,21 @@ TEST_F(ModuleEntryPointTest, NavMeshPreUpdateRunsTheHandlerOnceWhenOneIsSet)
                                          [] { s_EntryCalls.push_back("second"); })));
     Invoke_NavMesh_Internal_CallOnNavMeshPreUpdate(&exception);
     EXPECT_EQ(s_EntryCalls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(m_Log->Entries().size(), 0u) << m_Log->Console();
+}
+
+// The navigation frame update calls the hook in every frame, with or without navigation data.
+TEST_F(ModuleEntryPointTest, NavigationFramesRunThePreUpdateHandlerOnceEachWithoutData)
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    ASSERT_NE(nullptr, manager);
+    manager->CleanupNavMesh();
+    NavMesh::s_PreUpdateHandler = NavMesh::NavMeshPreUpdateHandler::FromLambda<NavMesh::NavMeshPreUpdateHandler>(
+        [] { s_EntryCalls.push_back("pre-update"); });
+    manager->Update(0.1f);
+    manager->Update(0.0f);
+    EXPECT_EQ(s_EntryCalls, (std::vector<std::string>{"pre-update", "pre-update"}));
+    EXPECT_EQ(nullptr, manager->GetNavMesh());
     EXPECT_EQ(m_Log->Entries().size(), 0u) << m_Log->Console();
 }
 

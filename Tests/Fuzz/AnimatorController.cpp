@@ -6,8 +6,9 @@
 // every layer, state, transition, selector, blend-tree node and parameter of a kept block is queried as the
 // state machines walk it, the controller is written, read back into a new one and written again (both forms
 // must match), every state machine is started and stepped through updates whose parameter values come from
-// the input (with a play request and a snapshot and restore of the controller's memory on the way), and all
-// is unloaded.
+// the input through a graph of state-machine mixers under a layer mixer that is bound to the controller's set
+// binding and evaluated after every update (with a play request and a snapshot and restore of the controller's
+// memory on the way), and all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with the data builder's sample controller and a controller of
@@ -17,12 +18,16 @@
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/Director/AnimationMixerPlayable.h"
+#include "Modules/Animation/Director/AnimationStatePlayables.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Modules/Animation/kestrane/controller/StateMachine.h"
 #include "Modules/Animation/kestrane/memory/HeapAllocator.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/CopySerialized.h"
@@ -37,6 +42,7 @@
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/AnimationClipSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -277,68 +283,178 @@ void Query(AnimatorController& controller)
     }
 }
 
-// Slots whose motions weigh what the last blend gave them, as the graph's mixers count them.
-class CountingMixers final : public StateMachineMixers
+// The graph's state-machine mixers of one machine, one per motion set; a step that names a motion set the
+// machine lacks ends the run.
+class CheckedMixers final : public StateMachineMixers
 {
 public:
-    explicit CountingMixers(uint32_t count) : weighted(count), frozeEmpty(count) {}
-    virtual ~CountingMixers() = default;
-
-    void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override { Check(set)[slot] = weight; }
-    float GetSlotWeight(uint32_t set, StateSlot slot) const override { return weights[set][slot]; }
-    uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override { return weighted[set][slot]; }
-    void BindBlendTree(uint32_t set, StateSlot slot, const BlendTreeConstant*, const ControllerClipList&) override
+    CheckedMixers(AnimationStateMachineMixerPlayable* const* mixers, uint32_t count, AnimationClip* const* clips,
+                  uint32_t clipCount)
+        : m_Count(count), m_Mixers(mixers, count, clips, clipCount)
     {
-        Check(set);
-        weighted[set][slot] = 0;
     }
-    void EvaluateIntoSlot(uint32_t set, StateSlot slot, const BlendTreeOutput* leaves, bool, float) override
+    virtual ~CheckedMixers() = default;
+
+    void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override
     {
-        Check(set);
-        uint32_t count = 0;
-        for (uint32_t i = 0; leaves != nullptr && i < leaves->capacity && leaves->leaves[i].clipID != -1; ++i)
-            count++;
-        weighted[set][slot] = count;
+        m_Mixers.SetSlotWeight(Check(set), slot, weight);
+    }
+    float GetSlotWeight(uint32_t set, StateSlot slot) const override
+    {
+        return m_Mixers.GetSlotWeight(Check(set), slot);
+    }
+    uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override
+    {
+        return m_Mixers.CountWeightedInputs(Check(set), slot);
+    }
+    void BindBlendTree(uint32_t set, StateSlot slot, const StateConstant& state, const BlendTreeConstant* tree,
+                       const ControllerClipList& clips) override
+    {
+        m_Mixers.BindBlendTree(Check(set), slot, state, tree, clips);
+    }
+    void EvaluateIntoSlot(uint32_t set, StateSlot slot, const BlendTreeOutput* leaves, bool mirror,
+                          float cycleOffset) override
+    {
         if (leaves != nullptr)
             s_Sink = s_Sink + leaves->duration;
+        m_Mixers.EvaluateIntoSlot(Check(set), slot, leaves, mirror, cycleOffset);
     }
     bool SetMotionTimes(uint32_t set, StateSlot slot, const SlotMotionTimes& times) override
     {
-        Check(set);
         s_Sink = s_Sink + times.normalizedTime;
-        return weighted[set][slot] > 0;
+        return m_Mixers.SetMotionTimes(Check(set), slot, times);
     }
-    void WeightPoseInput(uint32_t set, StateSlot, float) override { Check(set); }
-    void Promote(uint32_t set) override
+    void WeightPoseInput(uint32_t set, StateSlot slot, float weight) override
     {
-        Check(set);
-        weighted[set][kCurrentSlot] = weighted[set][kNextSlot];
-        weighted[set][kNextSlot] = 0;
-        frozeEmpty[set] = false;
+        m_Mixers.WeightPoseInput(Check(set), slot, weight);
     }
-    void Freeze(uint32_t set, bool, bool currentSlotEmpty) override
+    void Promote(uint32_t set) override { m_Mixers.Promote(Check(set)); }
+    void Freeze(uint32_t set, bool ikOnFeet, bool currentSlotEmpty) override
     {
-        Check(set);
-        frozeEmpty[set] = currentSlotEmpty;
+        m_Mixers.Freeze(Check(set), ikOnFeet, currentSlotEmpty);
     }
-    void MarkFrozen(uint32_t set) override { Check(set); }
-    bool FrozeEmptySlot(uint32_t set) const override { return frozeEmpty[set]; }
+    void MarkFrozen(uint32_t set) override { m_Mixers.MarkFrozen(Check(set)); }
+    bool FrozeEmptySlot(uint32_t set) const override { return m_Mixers.FrozeEmptySlot(Check(set)); }
 
 private:
-    std::array<float, 2>& Check(uint32_t set)
+    uint32_t Check(uint32_t set) const
     {
-        if (set >= weighted.size())
+        if (set >= m_Count)
         {
-            std::fprintf(stderr, "fuzz_AnimatorController: the step names motion set %u of %zu\n", set,
-                         weighted.size());
+            std::fprintf(stderr, "fuzz_AnimatorController: the step names motion set %u of %u\n", set, m_Count);
             std::abort();
         }
-        weights.resize(weighted.size());
-        return weights[set];
+        return set;
     }
-    std::vector<std::array<uint32_t, 2>> weighted;
-    std::vector<std::array<float, 2>> weights;
-    std::vector<bool> frozeEmpty;
+    uint32_t m_Count;
+    PlayableStateMachineMixers m_Mixers;
+};
+
+// The controller's graph: per state machine and motion set a state-machine mixer with room for its largest
+// blend tree, under a layer mixer with the controller's layers, bound to the controller's set binding and
+// evaluated after every update as the Animator evaluates its output.
+class PlayedGraph
+{
+public:
+    PlayedGraph(AnimatorController& controller, const ControllerConstant& constant, RuntimeBaseAllocator& allocator)
+        : m_Allocator(allocator)
+    {
+        m_Graph = GetDirectorManager().CreateGraph("fuzz_AnimatorController");
+        m_Graph->CreateScriptOutput("quiet");
+        for (const PPtr<AnimationClip>& clip : controller.GetAnimationClips())
+            m_Clips.push_back(clip);
+        m_Mixers.resize(constant.m_StateMachineCount);
+        for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
+        {
+            const StateMachineConstant& machine = *constant.m_StateMachineArray[m];
+            for (uint32_t set = 0; set < machine.m_SynchronizedLayerCount; ++set)
+                m_Mixers[m].push_back(AnimationStateMachineMixerPlayable::Create(*m_Graph, LeafInputs(machine)));
+            m_Checked.push_back(std::make_unique<CheckedMixers>(m_Mixers[m].data(), (uint32_t)m_Mixers[m].size(),
+                                                                m_Clips.data(), (uint32_t)m_Clips.size()));
+        }
+        m_Root = m_Graph->CreatePlayable<AnimationLayerMixerPlayable>();
+        for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
+        {
+            const LayerConstant& layer = *constant.m_LayerArray[l];
+            const uint32_t m = layer.m_StateMachineIndex, set = layer.m_StateMachineSynchronizedLayerIndex;
+            if (m >= m_Mixers.size() || set >= m_Mixers[m].size() ||
+                !m_Graph->Connect(m_Mixers[m][set], -1, m_Root, -1))
+                continue;
+            const int input = m_Root->GetInputCount() - 1;
+            m_Root->SetInputWeight(input, layer.m_DefaultWeight);
+            m_Root->SetLayerAdditive(input, layer.m_LayerBlendingMode == 1);
+            m_Root->SetLayerMasks(input, layer.m_BodyMask, layer.m_SkeletonMask.Get());
+        }
+        if (AnimationSetBindings* bindings = controller.GetAnimationSetBindings())
+        {
+            const AnimationSet& set = *bindings->animationSet;
+            m_Defaults = CreateValueArray(set.m_DynamicFullValuesConstant, m_Allocator);
+            FillEvalConstant(set, m_Defaults, m_Constant);
+            m_Result = CreateEvalOutput(m_Constant, false, m_Allocator);
+        }
+    }
+    ~PlayedGraph()
+    {
+        GetDirectorManager().DestroyGraph(m_Graph->GetHandle());
+        GetDirectorManager().ProcessCommands();
+        DestroyEvalOutput(m_Result, m_Allocator);
+        DestroyValueArray(m_Defaults, m_Allocator);
+    }
+    StateMachineMixers* Mixers(uint32_t machine) { return m_Checked[machine].get(); }
+
+    // A rebind when the tree asks for one, the captures, both passes and the clips' event spans.
+    void Evaluate(bool rootMotion)
+    {
+        if (m_Result == nullptr)
+            return;
+        if (TreeNeedsRebind(*m_Root))
+            for (Playable& playable : m_Graph->GetPlayables())
+                if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&playable))
+                {
+                    animation->Unbind();
+                    animation->Bind(m_Constant);
+                }
+        m_Root->AfterBind(m_Constant, m_Result);
+        EvalInput input;
+        input.rootMotionWanted = rootMotion;
+        m_Root->MotionPass(m_Constant, input, *m_Result);
+        m_Root->PosePass(m_Constant, input, *m_Result);
+        dynamic_array<ClipEventSpan> spans(kMemTempAlloc);
+        m_Root->CollectClipEvents(spans, 1.0f);
+        for (const ClipEventSpan& span : spans)
+            s_Sink = s_Sink + span.weight;
+    }
+
+private:
+    static int LeafInputs(const StateMachineConstant& machine)
+    {
+        uint32_t most = 0;
+        for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+        {
+            const StateConstant& state = *machine.m_StateConstantArray[s];
+            for (uint32_t t = 0; t < state.m_BlendTreeConstantCount; ++t)
+            {
+                const BlendTreeConstant* tree = state.m_BlendTreeConstantArray[t].Get();
+                uint32_t leaves = 0;
+                for (uint32_t n = 0; tree != nullptr && n < tree->m_NodeCount; ++n)
+                    if (tree->m_NodeArray[n]->m_ChildCount == 0)
+                        ++leaves;
+                most = std::max(most, leaves);
+            }
+        }
+        // A file's tree may be huge; its leaves past this many play nothing.
+        return (int)std::min<uint32_t>(most, 32);
+    }
+
+    RuntimeBaseAllocator& m_Allocator;
+    PlayableGraph* m_Graph = nullptr;
+    std::vector<AnimationClip*> m_Clips;
+    std::vector<std::vector<AnimationStateMachineMixerPlayable*>> m_Mixers;
+    std::vector<std::unique_ptr<CheckedMixers>> m_Checked;
+    AnimationLayerMixerPlayable* m_Root = nullptr;
+    EvalConstant m_Constant;
+    ValueArray* m_Defaults = nullptr;
+    EvalOutput* m_Result = nullptr;
 };
 
 class ValidChannel final : public StateMachineBehaviourChannel
@@ -399,9 +515,7 @@ void Play(AnimatorController& controller, Feed& feed)
         muscleClips.push_back(clip != nullptr ? clip->GetMuscleClip() : nullptr);
     }
     const ControllerClipList clipList{(uint32_t)muscleClips.size(), muscleClips.data()};
-    std::vector<CountingMixers> mixers;
-    for (uint32_t m = 0; m < constant->m_StateMachineCount; ++m)
-        mixers.emplace_back(constant->m_StateMachineArray[m]->m_SynchronizedLayerCount);
+    std::unique_ptr<PlayedGraph> graph = std::make_unique<PlayedGraph>(controller, *constant, heap);
     ValidChannel channel;
 
     auto step = [&](uint32_t update, float deltaTime)
@@ -413,7 +527,7 @@ void Play(AnimatorController& controller, Feed& feed)
             const StateMachineConstant& machine = *constant->m_StateMachineArray[m];
             StateMachineMemory& state = *memory->m_StateMachineMemory[m];
             StateMachineOutput& output = *workspace->stateMachineOutputs[m];
-            output.mixers = &mixers[m];
+            output.mixers = graph->Mixers(m);
             StateMachineInput stepInput;
             stepInput.deltaTime = deltaTime;
             stepInput.motionClips = &clipList;
@@ -453,6 +567,7 @@ void Play(AnimatorController& controller, Feed& feed)
                 workspace->triggerReset[value.m_Index])
                 memory->m_Values->m_BoolValues[value.m_Index] = false;
         }
+        graph->Evaluate((feed.Next() & 1) != 0);
     };
     if (constant->m_StateMachineCount > 0)
     {
@@ -478,6 +593,7 @@ void Play(AnimatorController& controller, Feed& feed)
             step(update, (float)(feed.Next() % 5) / 8.0f);
         }
     }
+    graph.reset();
     // The memory survives a torn-down graph as one image.
     uint32_t size = 0;
     ControllerMemory* image = SnapshotControllerMemory(*memory, heap, size);

@@ -3,14 +3,18 @@
 // through the sound manager on the kit's test capture: opened in the load type the first option byte chooses
 // (decoded at load, compressed in memory, streamed, or read in the background), with the subsound, compression
 // format, length and loop the option bytes choose; ten blocks are mixed, then the channel is stopped, the clip's
-// data unloaded and the clip destroyed. An empty corpus is seeded with a bank of each codec, a WAV, an Ogg Vorbis
-// and an MP3 file.
+// data unloaded and the clip destroyed. With option bit 0x08 of the second byte the bytes arrive as a download
+// instead: the clip is made through the audio module from a URL whose type the option bits choose, and played
+// once the download is complete or while it streams. An empty corpus is seeded with a bank of each codec, a WAV,
+// an Ogg Vorbis and an MP3 file.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +26,10 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Modules/Audio/Tests/StoredAudioSettings.h"
+#include "Modules/ZorvaWebRequest/Public/IWWWStream.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,16 +48,46 @@ std::string s_ResourcePath;
 // Other data before the clip's range, as a resource file holds several clips.
 const size_t kPadding = 16;
 
+// The input as a finished download, its size known from the start.
+class FuzzDownload : public IWWWStream
+{
+public:
+    FuzzDownload(const uint8_t* data, size_t size) : m_Bytes(data, data + size) {}
+    void Retain() override { ++m_References; }
+    void Release() override
+    {
+        if (--m_References == 0)
+            delete this;
+    }
+    bool IsDone() const override { return true; }
+    bool HasFailed() const override { return false; }
+    bool AreHeadersDone() const override { return true; }
+    bool HasTotalSize() const override { return true; }
+    size_t GetTotalSize() const override { return m_Bytes.size(); }
+    size_t GetReceivedSize() const override { return m_Bytes.size(); }
+    float GetProgress() const override { return 1.0f; }
+    void LockReceived() override { m_Lock.lock(); }
+    void UnlockReceived() override { m_Lock.unlock(); }
+    const uint8_t* GetReceivedData() const override { return m_Bytes.data(); }
+
+private:
+    ~FuzzDownload() override = default;
+    std::atomic<int> m_References{1};
+    std::mutex m_Lock;
+    std::vector<uint8_t> m_Bytes;
+};
+
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
 
-void WriteSeed(const std::string& folder, const char* name, uint8_t mode, const std::vector<uint8_t>& bytes)
+void WriteSeed(const std::string& folder, const char* name, uint8_t mode, const std::vector<uint8_t>& bytes,
+               uint8_t more = 0)
 {
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out.put(char(mode));
-    out.put(char(0));
+    out.put(char(more));
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
@@ -93,14 +130,22 @@ void Seed(const std::string& folder)
     {
         const char* name;
         int format;
-    } files[] = {{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                 {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-                 {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}};
+        // The download URL of its type (option bits 2 to 4).
+        uint8_t url;
+    } files[] = {{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0x00},
+                 {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0x04},
+                 {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0x08}};
     for (const auto& file : files)
     {
         const std::string path = folder + "/." + file.name;
         if (WriteSoundFile(path, tone, 22050, file.format))
-            WriteSeed(folder, file.name, 1, ReadAll(path));
+        {
+            const std::vector<uint8_t> bytes = ReadAll(path);
+            WriteSeed(folder, file.name, 1, bytes);
+            // Downloaded, played once complete and while it streams.
+            WriteSeed(folder, (std::string("download-") + file.name).c_str(), file.url, bytes, 0x08);
+            WriteSeed(folder, (std::string("streamed-") + file.name).c_str(), uint8_t(file.url | 0x20), bytes, 0x08);
+        }
         std::remove(path.c_str());
     }
 }
@@ -113,6 +158,25 @@ void UpdateUntilLoaded()
         s_Manager->Update();
         std::this_thread::yield();
     }
+}
+// Ten blocks of the channel, unpaused and unspatialized, looped and placed as the option bits say; then it stops.
+void Hear(SoundChannel& channel, uint8_t choice, uint8_t more)
+{
+    if (!channel.IsValid())
+        return;
+    channel->SetLoop((choice & 0x80) != 0);
+    channel->m_SpatialLevel = 0.0f;
+    channel->m_Paused = false;
+    channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
+    channel->Update3DPanLevel();
+    channel->UpdatePauseState();
+    if ((more & 0x04) != 0)
+        channel->SetPositionPCM(uint32_t(more) * 97u);
+    FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
+    FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
+    s_Manager->Update();
+    if (channel.IsValid())
+        channel->Stop();
 }
 } // namespace
 
@@ -159,6 +223,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const float kLengths[] = {0.25f, 1.0f, 2.0f, 0.0f};
     static const int kCompressions[] = {0, 1, 7, 4};
 
+    if ((more & 0x08) != 0)
+    {
+        static const char* const kURLs[] = {"http://host/a.wav", "http://host/a.OGG", "http://host/a.mp3",
+                                            "http://host/a.mp2", "http://host/a",     "http://host/a.xm",
+                                            "http://host/a.wav?q=1", "a.ogg"};
+        FuzzDownload* download = new FuzzDownload(data, size);
+        const int type = (choice & 0x1C) == 0x10 ? FMOD_SOUND_TYPE_WAV : 0;
+        AudioClip* clip =
+            GetIAudio()->CreateAudioClip(download, kURLs[(choice >> 2) & 7], (choice & 0x20) != 0, false, type);
+        download->Release();
+        if (clip == nullptr)
+            return 0;
+        SoundChannel channel = clip->CreateChannel(true);
+        Hear(channel, choice, more);
+        DestroyObjectHighLevel(clip);
+        s_Manager->Update();
+        return 0;
+    }
+
     AudioClip* clip = CreateObjectFromCode<AudioClip>();
     SampleClip::Settings settings;
     settings.loadType = (choice & 3) == 3 ? 1 : choice & 3;
@@ -177,22 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     clip->LoadAudioData();
     SoundChannel channel = clip->CreateChannel(true);
     UpdateUntilLoaded();
-    if (channel.IsValid())
-    {
-        channel->SetLoop((choice & 0x80) != 0);
-        channel->m_SpatialLevel = 0.0f;
-        channel->m_Paused = false;
-        channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
-        channel->Update3DPanLevel();
-        channel->UpdatePauseState();
-        if ((more & 0x04) != 0)
-            channel->SetPositionPCM(uint32_t(more) * 97u);
-        FMOD::Host::ClearCaptured(s_Manager->GetFMODSystem());
-        FMOD::Host::StepCapture(s_Manager->GetFMODSystem(), 10);
-        s_Manager->Update();
-        if (channel.IsValid())
-            channel->Stop();
-    }
+    Hear(channel, choice, more);
     clip->UnloadAudioData();
     DestroyObjectHighLevel(clip);
     s_Manager->Update();

@@ -3,7 +3,8 @@
 // differs from the running one, else the fast pass), published, checked and awoken with a user linked to
 // each, which must hear of the load once. Then every avatar's root is searched, by path and by name, below a
 // generated hierarchy (the test humanoid with both hands under a holder, one level down), and the avatar's
-// description builds a block over that humanoid, which must pass the block check. All is unloaded, the users
+// description builds a block over that humanoid, which must pass the block check; a kept block is evaluated
+// for one humanoid frame (retargeting, foot goals, IK, the avatar pose). All is unloaded, the users
 // hearing of each avatar's destruction.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
@@ -16,6 +17,10 @@
 #include "Modules/Animation/AvatarMask.h"
 #include "Modules/Animation/Motion.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/avatar/AvatarIK.h"
+#include "Modules/Animation/kestrane/human/HumanPoseOps.h"
+#include "Modules/Animation/kestrane/motion/RootMotionOutput.h"
 #include "Modules/Animation/kestrane/memory/ChainedAllocator.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -116,6 +121,61 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
     }
 }
 
+// One humanoid frame of an Animator over the block: root motion with both feet moving, a pose with every muscle
+// bent, foot goals stabilised against a previous frame, every goal, hint and look-at weight the IK callback can
+// set, the solve and the write into the avatar pose.
+void EvaluateFrame(const kestrane::AvatarConstant& constant)
+{
+    using namespace kestrane;
+    memory::ChainedAllocator allocator(16384, kMemAnimation);
+    AvatarEvaluationInput* input = CreateAvatarEvaluationInput(allocator);
+    AvatarFrameState* state = CreateAvatarFrameState(allocator);
+    HumanWorkPoses* work = CreateHumanWorkPoses(constant, allocator);
+    AvatarOutputPoses* output = CreateAvatarOutputPoses(constant, false, allocator);
+    RootMotionOutput motion;
+    RootMotionOutputInit(motion);
+    motion.deltaTime = 0.02f;
+    motion.deltaPosition = float4(0.01f, 0.0f, 0.03f, 0.0f);
+    motion.horizontalMotionWeight = 1.0f;
+    motion.leftFootDeltaX.t = float3(0.0f, 0.0f, 0.02f);
+    motion.leftFootSpeed = 1.2f;
+    motion.rightFootAngularSpeed = 2.0f;
+    output->m_Motion = &motion;
+    input->m_DeltaTime = 0.02f;
+    input->m_StabilizeFeet = true;
+    input->m_ComputeFootGoals = true;
+    state->m_FirstEvaluation = false;
+    for (HumanPose* pose : output->m_HumanPose)
+        if (pose != nullptr)
+        {
+            HumanPoseInit(*pose);
+            for (uint32_t m = 0; m < kHumanDoFCount; ++m)
+                pose->m_DoFArray[m] = m % 2 == 0 ? 0.4f : -0.3f;
+            for (float& m : pose->m_LeftHandPose.m_DoFArray)
+                m = 0.5f;
+            pose->m_TDoFArray[1] = float3(0.01f, 0.02f, 0.0f);
+        }
+    UpdateFeetPivot(constant, *input, *state, *work, *output);
+    AdvanceAvatarTransform(constant, *input, *output, *state);
+    for (bool wholePose : {false, true})
+    {
+        PrepareHumanIK(constant, *input, *output, *state, *work, wholePose);
+        if (HumanPose* ik = output->m_HumanPose[2])
+        {
+            ik->m_LookAtPosition = float3(0.5f, 1.5f, 2.0f);
+            ik->m_LookAtWeight = float4(0.5f, 1.0f, 1.0f, 1.0f);
+            for (HumanGoal& goal : ik->m_GoalArray)
+            {
+                goal.m_WeightT = 1.0f;
+                goal.m_WeightR = 1.0f;
+                goal.m_HintWeightT = 1.0f;
+            }
+        }
+        ApplyHumanIK(constant, *input, *output, *state, *work, wholePose);
+        WriteHumanPoseToAvatarPose(constant, *input, *output, *state, *work);
+    }
+}
+
 void Walk(Avatar& avatar)
 {
     const kestrane::AvatarConstant* constant = avatar.GetAvatarConstant();
@@ -123,6 +183,7 @@ void Walk(Avatar& avatar)
     {
         if (!kestrane::ValidateAvatarConstant(constant))
             Fail("a kept block fails the block check");
+        EvaluateFrame(*constant);
         Transform& start = *s_Holder->QueryComponent<Transform>();
         for (bool byPath : {true, false})
             FindAvatarRoot(constant->m_AvatarSkeleton.Get(), constant->m_SkeletonNameIDArray.Get(),

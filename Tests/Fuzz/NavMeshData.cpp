@@ -5,7 +5,9 @@
 // second scene), the mesh is box-queried, nearest-polygon-queried and point-queried where the input says, a
 // small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and link crossings
 // over the loaded polygons), ground heights are asked of the assets' height meshes (whatever their node and
-// index values), then the scenes' owners are removed, taking the surfaces, tiles and connections with them,
+// index values), agent, obstacle and link components stand on the tiles for two navigation frames (the crowd
+// with the agents' transforms, the obstacles' states, the link's connection), then the scenes' owners are
+// removed, taking the surfaces, tiles and connections with them,
 // and the assets destroyed.
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
@@ -14,12 +16,18 @@
 // doorway floor.
 
 #include "Modules/AI/Public/NavMeshData.h"
+#include "Modules/AI/Components/NavMeshAgent.h"
+#include "Modules/AI/Components/NavMeshObstacle.h"
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -240,6 +248,68 @@ void WalkACrowd(const NavMesh& mesh, const NavMeshData& data)
     for (int u = 0; u < 8; ++u)
         crowd.Update(1.0f / 30.0f);
 }
+// Where the crowd's agents would stand: the tiles' centres at their floors, then the links' starts.
+std::vector<Vector3f> StandingPoints(const NavMeshData& data)
+{
+    std::vector<Vector3f> points;
+    for (const NavMeshTileData& tile : data.GetNavMeshTiles())
+    {
+        if (tile.m_MeshData.size() < sizeof(NavMeshTileHeader) || points.size() >= 4)
+            continue;
+        NavMeshTileHeader h;
+        std::memcpy(&h, tile.m_MeshData.data(), sizeof(h));
+        points.push_back(Vector3f(Finite((h.bmin[0] + h.bmax[0]) * 0.5f), Finite(h.bmin[1]),
+                                  Finite((h.bmin[2] + h.bmax[2]) * 0.5f)) +
+                         data.GetPosition());
+    }
+    return points;
+}
+
+GameObject& Place(const char* name, const Vector3f& position)
+{
+    GameObject& go = CreateGameObject(name, "Transform", static_cast<const char*>(nullptr));
+    go.GetTransformPtr()->SetPosition(position);
+    return go;
+}
+
+// Agents, an obstacle and a link between two of the points, for two frames of the navigation update.
+void RunComponentFrames(NavMeshManager& manager, const NavMeshData& data)
+{
+    const std::vector<Vector3f> points = StandingPoints(data);
+    if (points.empty())
+        return;
+    std::vector<GameObject*> made;
+    for (const Vector3f& point : points)
+    {
+        GameObject& go = Place("Agent", point + Vector3f(0, 0.3f, 0));
+        AddComponent(go, TypeOf<NavMeshAgent>(), nullptr, static_cast<core::string*>(nullptr));
+        made.push_back(&go);
+    }
+    GameObject& obstacle = Place("Obstacle", points[0] + Vector3f(0.5f, 0, 0.5f));
+    auto* shape = static_cast<NavMeshObstacle*>(
+        AddComponent(obstacle, TypeOf<NavMeshObstacle>(), nullptr, static_cast<core::string*>(nullptr)));
+    if (shape != nullptr)
+        shape->SetCarving(true);
+    made.push_back(&obstacle);
+    GameObject& from = Place("LinkStart", points[0]);
+    GameObject& to = Place("LinkEnd", points.back());
+    GameObject& linkObject = Place("Link", points[0]);
+    if (auto* link = static_cast<OffMeshLink*>(
+            AddComponent(linkObject, TypeOf<OffMeshLink>(), nullptr, static_cast<core::string*>(nullptr))))
+    {
+        link->SetStart(from.GetTransformPtr());
+        link->SetEnd(to.GetTransformPtr());
+    }
+    made.insert(made.end(), {&linkObject, &from, &to});
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        manager.Update(1.0f / 30.0f);
+        made.front()->GetTransformPtr()->SetPosition(points.back());
+        manager.UpdatePostScript(1.0f / 30.0f);
+    }
+    for (GameObject* go : made)
+        DestroyObjectHighLevel(go);
+}
 } // namespace navfuzz
 } // namespace
 
@@ -248,6 +318,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     using namespace navfuzz;
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
+    SetIsWorldPlaying(true);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -285,7 +356,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Placed as scenes place their data: each asset owned by a scene of its own, the first also by a second
     // scene that shares its surface.
-    NavMeshManager manager;
+    // The engine's own manager: the components register with it.
+    NavMeshManager& manager = *GetNavMeshManager();
     for (size_t i = 0; i < assets.size(); ++i)
         manager.AddOwnedData(int32_t(i + 1), assets[i]);
     if (!assets.empty())
@@ -299,6 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WalkACrowd(*mesh, *assets[0]);
         for (NavMeshData* asset : assets)
             QueryHeights(*manager.GetHeightQuery(), *asset);
+        RunComponentFrames(manager, *assets[0]);
     }
     for (size_t i = 0; i <= assets.size(); ++i)
         manager.RemoveOwner(int32_t(i + 1));
@@ -309,6 +382,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (mesh->GetTile(t).header != nullptr)
                 __builtin_trap();
     manager.PurgeIfEmpty();
+    if (manager.GetNavMesh() != nullptr || !manager.GetAgents().empty() || !manager.GetObstacles().empty() ||
+        !manager.GetOffMeshLinks().empty())
+        __builtin_trap();
     for (NavMeshData* asset : assets)
         DeleteObjectAndUnregister(asset);
     return 0;

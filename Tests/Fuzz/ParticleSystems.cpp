@@ -78,6 +78,7 @@
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/TestParticlePhysics.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 
@@ -91,6 +92,8 @@ DelayedCallManager* s_Calls = nullptr;
 GfxDeviceGLES* s_Device = nullptr;
 Material* s_Material = nullptr;
 double s_Clock = 0.0;
+// The physics the particles collide with and are tested against: a floor, a ball on a body and a wall.
+testphysics::TestPhysicsWorld s_PhysicsWorld;
 // The instance each particle system of the file being loaded gets, by its local identifier.
 std::map<int64_t, InstanceID> s_LoadedIDs;
 // What a reference to an object that is not loaded resolves to: an instance naming no object.
@@ -964,6 +967,67 @@ bool WriteSeeds(const std::string& folder)
             DeleteObjectAndUnregister(entry.second);
         DeleteObjectAndUnregister(far);
     }
+    // Collisions, triggers and trails: planes from another file and none, world queries in 3D and 2D at every
+    // quality, values outside their ranges, trigger references to a component without a collider and to another
+    // file's object, and trails of both modes.
+    {
+        Transform* farPlane = CreateObjectFromCode<Transform>();
+        std::vector<std::pair<int64_t, Object*>> objects;
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            ParticleSystem* colliding = CreateObjectFromCode<ParticleSystem>();
+            ok = ok && ConfigureSampleParticleSystem(*colliding, "looping");
+            colliding->GetReadOnlyState().moveWithTransform = variant == 1 ? 1 : 0;
+            CollisionModule& collision = colliding->GetModules().collision;
+            collision.enabled = true;
+            collision.type = variant == 0 ? 0 : 3;
+            collision.collisionMode = variant == 2 ? 5 : 0;
+            collision.quality = variant == 0 ? 0 : variant == 1 ? 7 : -2;
+            collision.planes[0] = farPlane;
+            collision.radiusScale = variant == 2 ? 0.0f : -1.0f;
+            collision.voxelSize = variant == 1 ? 0.0f : 1e30f;
+            collision.maxCollisionShapes = variant == 2 ? -5 : 3;
+            collision.colliderForce = variant == 0 ? -1.0f : 50.0f;
+            collision.multiplyColliderForceByParticleSize = true;
+            collision.multiplyColliderForceByParticleSpeed = true;
+            collision.dampen.Reset(MinMaxCurveMode::CurvePair, 3.0f);
+            collision.bounce.Reset(MinMaxCurveMode::ScalarPair, -1.0f);
+            collision.energyLossOnCollision.Reset(MinMaxCurveMode::Curve, 2.0f);
+            collision.minKillSpeed = -1.0f;
+            collision.maxKillSpeed = variant == 1 ? 0.5f : 1e30f;
+            collision.collisionMessages = true;
+            TriggerModule& trigger = colliding->GetModules().trigger;
+            trigger.enabled = variant != 0;
+            trigger.inside = 5;
+            trigger.outside = -2;
+            trigger.enter = variant == 1 ? 2 : 1;
+            trigger.exit = variant == 2 ? 1 : 2;
+            trigger.radiusScale = 0.0f;
+            trigger.collisionShapes[0] = PPtr<Component>(colliding);
+            trigger.collisionShapes[3] = PPtr<Component>(elsewhere);
+            // Trails in particle mode (held dead particles, world-space points, sizes on the lifetime) and in
+            // ribbon mode, with settings outside their ranges.
+            TrailModule& trail = colliding->GetModules().trail;
+            trail.enabled = true;
+            trail.mode = variant == 1 ? 7 : 0;
+            trail.ratio = variant == 0 ? 2.0f : 0.5f;
+            trail.minVertexDistance = variant == 2 ? 1e30f : -1.0f;
+            trail.lifetime.Reset(variant == 0 ? MinMaxCurveMode::CurvePair : MinMaxCurveMode::Scalar, 3.0f);
+            trail.dieWithParticles = variant != 0;
+            trail.worldSpace = variant != 1;
+            trail.sizeAffectsLifetime = true;
+            trail.splitSubEmitterRibbons = variant == 1;
+            trail.textureMode = 9;
+            trail.ribbonCount = -4;
+            objects.push_back({int64_t(variant + 1), colliding});
+        }
+        const ObjectFileWriter collidingFile(objects,
+                                             {ObjectFileReference{"other.assets", {{5, elsewhere}, {9, farPlane}}}});
+        ok = ok && WriteFile(folder + "/collisions", collidingFile.Write());
+        for (const auto& entry : objects)
+            DeleteObjectAndUnregister(entry.second);
+        DeleteObjectAndUnregister(farPlane);
+    }
     DeleteObjectAndUnregister(elsewhere);
     StoredVersion1System oldSystem;
     ok = ok &&
@@ -1058,6 +1122,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Calls = CreateObjectFromCode<DelayedCallManager>();
     SetManagerInSlot(ManagerContext::kDelayedCallManager, s_Calls);
     s_Time->ResetTime(true);
+    s_PhysicsWorld.shapes = {testphysics::TestShape::Plane(Vector3f(0.0f, 1.0f, 0.0f), 1.0f, -11),
+                             testphysics::TestShape::Sphere(Vector3f(0.0f, 2.0f, 0.0f), 1.0f, -13, -15),
+                             testphysics::TestShape::Box(Vector3f(3.0f, 0.0f, 0.0f), Vector3f(1.0f, 5.0f, 5.0f), -17)};
+    static testphysics::TestRaycast raycast(s_PhysicsWorld);
+    static testphysics::TestPhysics2D physics2D(s_PhysicsWorld);
     // Renderers draw on Mesa's OpenGL ES device with one material over a built-in shader.
     s_Device = fuzzdevice::StartGLESDevice();
     if (s_Device == nullptr)
@@ -1131,5 +1200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroyObjectHighLevel(gameObject);
     for (Object* asset : loaded.assets)
         DestroyObjectHighLevel(asset);
+    s_PhysicsWorld.queries.clear();
+    s_PhysicsWorld.forces3D.clear();
+    s_PhysicsWorld.forces2D.clear();
+    s_PhysicsWorld.triggerRadii.clear();
     return 0;
 }

@@ -1,8 +1,9 @@
 // Fuzzes the 3D scene queries as scripts cast them: a fixed default physics scene holds a box, a sphere, a
 // capsule, a trigger box on layer 9 and a kit box without a collider; the input is read as a list of queries of
 // 34 bytes each (kind, origin, direction, distance, radius, layer mask, trigger interaction, array capacity),
-// whose floats may be NaN, infinite, zero or huge. Every query must keep its counts within their capacities and
-// name only the scene's colliders.
+// whose floats may be NaN, infinite, zero or huge; a box overlap takes the origin as its centre, the direction
+// as its half extents and the radius as its turn about z. Every query must keep its counts within their
+// capacities and name only the scene's colliders, each overlap reporting a collider at most once.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
@@ -15,15 +16,19 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineBringUp.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -86,6 +91,20 @@ void CheckHit(const RaycastHit& hit)
     if (hit.collider != nullptr && s_Colliders.count(hit.collider) == 0)
         abort();
 }
+
+// Each collider of an overlap at most once, and only the scene's (null for the bare kit box).
+class OverlapCheck final : public OverlapColliderCallback
+{
+public:
+    void Invoke(Collider* collider) override
+    {
+        if ((collider != nullptr && s_Colliders.count(collider) == 0) || ++m_Seen[collider] > 1)
+            abort();
+    }
+
+private:
+    std::map<const Collider*, int> m_Seen;
+};
 } // namespace physicsqueriesfuzz
 } // namespace
 
@@ -153,6 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RaycastHit hit;
             if (PhysicsQuery::SphereCastClosest(target, origin, radius, direction, distance, mask, triggers, hit))
                 CheckHit(hit);
+            break;
+        }
+        case 5: {
+            OverlapCheck check;
+            const Quaternionf turn(0.0f, 0.0f, std::sin(radius * 0.5f), std::cos(radius * 0.5f));
+            PhysicsQuery::OverlapBoxWithCallback(target, origin, direction, turn, mask, triggers, check);
             break;
         }
         default: {

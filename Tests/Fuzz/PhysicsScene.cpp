@@ -10,17 +10,23 @@
 // of their own, and everything is published and awakened as a scene load would. Ten fixed steps of both scenes
 // run, with the colliders moved and rescaled between them, raycast and asked for bounds, and the bodies pushed,
 // turned, moved, made kinematic and back, constrained, deactivated and given bad masses, tensors, rotations and
-// modes between them, then one
+// modes between them, and the file's fixed, hinge and spring joints (put on the bodies' game objects in turn, every
+// third one on a game object without a body) connected to their own body, to another, to a body that is gone and
+// to none, given NaN anchors, axes and limits, switched and re-created between them, then one
 // frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
 // the scene unloads (its physics scene with it) and the manager leaves its slot.
 //
 // Seeds, written into an empty corpus folder: the default settings, and settings with a layer matrix of three
 // words, NaN gravity, solver counts out of range and broad-phase, friction, pair and subdivision values out of
 // their enums; each with materials and colliders, the hostile one with NaN and huge sizes, a capsule direction
-// of 7 and materials of NaN friction and unknown combine modes.
+// of 7 and materials of NaN friction and unknown combine modes, and joints of every kind with NaN anchors, axes,
+// limits, motors, distances and mass scales, and a connected body that names the joint's own.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/FixedJoint.h"
+#include "Modules/Physics/HingeJoint.h"
+#include "Modules/Physics/SpringJoint.h"
 #include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -161,6 +167,52 @@ struct HostileBody
     }
 };
 
+// A joint of any kind with NaN where numbers go; the spring joint's fields, which the others skip, too.
+struct HostileJoint
+{
+    int kind = 0;
+    InstanceID connected = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        PPtr<Rigidbody> body = PPtr<Rigidbody>::FromInstanceID(connected);
+        Vector3f anchor(nan, 1.0f, nan), axis(nan, nan, 0.0f);
+        bool autoConfigure = kind == 1;
+        transfer.Transfer(body, "m_ConnectedBody");
+        transfer.Transfer(anchor, "m_Anchor");
+        transfer.Transfer(axis, "m_Axis");
+        transfer.Transfer(autoConfigure, "m_AutoConfigureConnectedAnchor");
+        transfer.Align();
+        transfer.Transfer(anchor, "m_ConnectedAnchor");
+        bool on = true;
+        JointSpring spring{nan, -1.0f, 1e30f};
+        JointMotor motor{nan, -5.0f, 7};
+        JointLimits limits{nan, -1e38f, nan, -1.0f, nan};
+        transfer.Transfer(on, "m_UseSpring");
+        transfer.Align();
+        transfer.Transfer(spring, "m_Spring");
+        transfer.Transfer(on, "m_UseMotor");
+        transfer.Align();
+        transfer.Transfer(motor, "m_Motor");
+        transfer.Transfer(on, "m_UseLimits");
+        transfer.Align();
+        transfer.Transfer(limits, "m_Limits");
+        float value = nan, negative = -2.0f;
+        transfer.Transfer(value, "m_Spring");
+        transfer.Transfer(negative, "m_Damper");
+        transfer.Transfer(negative, "m_MinDistance");
+        transfer.Transfer(value, "m_MaxDistance");
+        transfer.Transfer(negative, "m_Tolerance");
+        transfer.Transfer(value, "m_BreakForce");
+        transfer.Transfer(negative, "m_BreakTorque");
+        transfer.Transfer(on, "m_EnableCollision");
+        transfer.Transfer(on, "m_EnablePreprocessing");
+        transfer.Align();
+        transfer.Transfer(value, "m_MassScale");
+        transfer.Transfer(negative, "m_ConnectedMassScale");
+    }
+};
+
 void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
 {
     std::vector<Object*> made;
@@ -170,8 +222,17 @@ void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
     made.push_back(CreateObjectFromCode<CapsuleCollider>());
     made.push_back(CreateObjectFromCode<Rigidbody>());
     made.push_back(CreateObjectFromCode<Rigidbody>());
+    made.push_back(CreateObjectFromCode<FixedJoint>());
+    made.push_back(CreateObjectFromCode<HingeJoint>());
+    made.push_back(CreateObjectFromCode<SpringJoint>());
+    made.push_back(CreateObjectFromCode<HingeJoint>());
     if (hostile)
     {
+        for (size_t i = 6; i < 10; ++i)
+        {
+            HostileJoint joint{int(i) - 6, made[4]->GetInstanceID()};
+            ReadFromStoredLayout(joint, *made[i], made[i]->GetType()->GetName());
+        }
         for (size_t i = 4; i < 6; ++i)
         {
             HostileBody body{i == 5};
@@ -211,6 +272,8 @@ struct Loaded
     std::vector<PhysicMaterial*> materials;
     std::vector<Collider*> colliders;
     std::vector<Rigidbody*> bodies;
+    std::vector<Joint*> joints;
+    std::vector<InstanceID> jointIDs;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -230,7 +293,9 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
             const RuntimeType* type = file->GetObjectType(id);
             const bool collider =
                 type == TypeOf<BoxCollider>() || type == TypeOf<SphereCollider>() || type == TypeOf<CapsuleCollider>();
+            const bool joint = type == TypeOf<FixedJoint>() || type == TypeOf<HingeJoint>() || type == TypeOf<SpringJoint>();
             const bool wanted = (type == TypeOf<PhysicsManager>() && settings == nullptr) ||
+                                (joint && loaded.joints.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<Rigidbody>() && loaded.bodies.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<PhysicMaterial>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
                                 (collider && loaded.colliders.size() < kMaxObjectsOfAKind);
@@ -249,6 +314,8 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
                 loaded.materials.push_back(static_cast<PhysicMaterial*>(object));
             else if (type == TypeOf<Rigidbody>())
                 loaded.bodies.push_back(static_cast<Rigidbody*>(object));
+            else if (joint)
+                loaded.joints.push_back(static_cast<Joint*>(object));
             else
                 loaded.colliders.push_back(static_cast<Collider*>(object));
         }
@@ -302,6 +369,96 @@ void Assemble(Loaded& loaded, InstanceID goneMaterial)
         gameObject->AppendComponentNoSetup(body);
         body->SetGameObjectInternal(gameObject);
         gameObject->UpdateSupportedMessages();
+    }
+    // Joints join the game objects in turn; every third one waits on a game object without a body.
+    for (size_t i = 0; i < loaded.joints.size(); ++i)
+    {
+        Joint* joint = loaded.joints[i];
+        GameObject* gameObject = nullptr;
+        if (i % 3 != 2 && !loaded.gameObjects.empty())
+            gameObject = loaded.gameObjects[i % loaded.gameObjects.size()];
+        else
+        {
+            gameObject = &CreateGameObject("Joint", "Transform", static_cast<const char*>(nullptr));
+            loaded.gameObjects.push_back(gameObject);
+        }
+        joint->SetGameObjectInternal(nullptr);
+        gameObject->AppendComponentNoSetup(joint);
+        joint->SetGameObjectInternal(gameObject);
+        gameObject->UpdateSupportedMessages();
+        loaded.jointIDs.push_back(joint->GetInstanceID());
+    }
+}
+
+// Connections to the own body, to another, to one that is gone and to none; NaN frames and limits; switches.
+void ExerciseJoints(Loaded& loaded, int step, InstanceID goneBody)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t i = 0; i < loaded.jointIDs.size(); ++i)
+    {
+        // A joint that broke in the last step is gone.
+        Joint* alive = dynamic_cast<Joint*>(Object::IDToPointer(loaded.jointIDs[i]));
+        if (alive == nullptr)
+            continue;
+        Joint& joint = *alive;
+        Rigidbody* own = joint.GetGameObject().QueryComponent<Rigidbody>();
+        Rigidbody* other = loaded.bodies.empty() ? nullptr : loaded.bodies[(i + size_t(step)) % loaded.bodies.size()];
+        switch (step)
+        {
+        case 0:
+            joint.SetConnectedBody(own);
+            break;
+        case 1:
+            joint.SetConnectedBody(other);
+            joint.SetAxis(Vector3f(nan, 0.0f, 0.0f));
+            break;
+        case 2:
+            joint.SetConnectedBody(PPtr<Rigidbody>::FromInstanceID(goneBody));
+            joint.SetAnchor(Vector3f(0.0f, nan, 1e30f));
+            joint.SetConnectedAnchor(Vector3f(nan, 0.0f, 0.0f));
+            break;
+        case 3:
+            joint.SetAutoConfigureConnectedAnchor(!joint.GetAutoConfigureConnectedAnchor());
+            joint.SetEnableCollision(true);
+            joint.SetEnablePreprocessing(false);
+            joint.SetMassScale(nan);
+            joint.SetConnectedMassScale(-1.0f);
+            if (auto* hinge = dynamic_cast<HingeJoint*>(&joint))
+            {
+                hinge->SetLimits(JointLimits{nan, 1e38f, 2.0f, nan, -1.0f});
+                hinge->SetUseLimits(true);
+                hinge->SetUseSpring(i % 2 == 0);
+                hinge->SetUseMotor(i % 4 == 0);
+                hinge->SetMotor(JointMotor{1e30f, nan, -1});
+            }
+            if (auto* spring = dynamic_cast<SpringJoint*>(&joint))
+            {
+                spring->SetMinDistance(5.0f);
+                spring->SetMaxDistance(nan);
+                spring->SetTolerance(0.0f);
+            }
+            joint.SetConnectedBody(PPtr<Rigidbody>());
+            break;
+        case 4:
+            joint.SetAxis(Vector3f(0.0f, 0.0f, 0.0f));
+            joint.SetAnchor(Vector3f(0.0f, 0.0f, 0.0f));
+            joint.SetBreakForce(i % 2 == 0 ? 0.0f : nan);
+            joint.SetBreakTorque(std::numeric_limits<float>::infinity());
+            joint.Create();
+            break;
+        case 8:
+            joint.GetGameObject().SetActive(false);
+            joint.SetConnectedBody(other);
+            break;
+        case 9:
+            joint.GetGameObject().SetActive(true);
+            break;
+        default:
+            break;
+        }
+        Vector3f linear, angular;
+        joint.GetConstraintForces(linear, angular);
+        joint.IsKitJointAlive();
     }
 }
 
@@ -429,6 +586,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroyObjectHighLevel(collider);
         for (Rigidbody* body : loaded.bodies)
             DestroyObjectHighLevel(body);
+        for (Joint* joint : loaded.joints)
+            DestroyObjectHighLevel(joint);
         for (PhysicMaterial* material : loaded.materials)
             DestroyObjectHighLevel(material);
         return 0;
@@ -437,6 +596,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PhysicMaterial* gone = CreateObjectFromCode<PhysicMaterial>();
     const InstanceID goneMaterial = gone->GetInstanceID();
     DestroyObjectHighLevel(gone);
+    Rigidbody* goneBody = CreateObjectFromCode<Rigidbody>();
+    const InstanceID goneBodyID = goneBody->GetInstanceID();
+    DestroyObjectHighLevel(goneBody);
     Assemble(loaded, goneMaterial);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     queue.Add(*settings);
@@ -448,6 +610,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*collider);
     for (Rigidbody* body : loaded.bodies)
         queue.Add(*body);
+    for (Joint* joint : loaded.joints)
+        queue.Add(*joint);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -467,6 +631,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Exercise(loaded, step);
         ExerciseBodies(loaded, step);
+        ExerciseJoints(loaded, step, goneBodyID);
         for (PhysicsScene* scene : {defaultScene, localScene})
             if (scene != nullptr)
                 settings->Simulate(scene->GetHandle(), 0.02f);

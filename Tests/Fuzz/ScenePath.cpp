@@ -115,6 +115,8 @@
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tests/Support/StoredLayout.h"
+#include "Modules/Audio/Tests/OlderStoredAudioSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -658,6 +660,71 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         });
 }
 
+// A scene of a listener and a source of each older stored version, one file per version (a file holds one layout
+// per class), so that the reader's conversions of older data run on every input made from them.
+bool WriteOlderAudioSourceSeeds(const std::string& seeds)
+{
+    for (int version = 1; version <= 3; ++version)
+    {
+        const bool written = InChild(
+            [&]
+            {
+                std::vector<Object*> objects;
+                GameObject* ear = SeedObject(objects, "Ear", Vector3f(0, 0, 0), Vector3f(1, 1, 1), nullptr);
+                objects.push_back(AddComponent(*ear, TypeOf<AudioListener>(), nullptr, nullptr));
+                GameObject* go = SeedObject(objects, "Older", Vector3f(4, 0, 1), Vector3f(1, 1, 1), nullptr);
+                Component* source = AddComponent(*go, TypeOf<AudioSource>(), nullptr, nullptr);
+                objects.push_back(source);
+                std::vector<std::pair<int64_t, Object*>> numbered;
+                std::map<InstanceID, int64_t> identifiers;
+                for (Object* o : objects)
+                {
+                    numbered.emplace_back(int64_t(numbered.size() + 1), o);
+                    identifiers[o->GetInstanceID()] = numbered.back().first;
+                }
+                ObjectFileWriter writer(numbered);
+                OlderStoredAudioSource stored;
+                stored.version = version;
+                stored.gameObject = go;
+                // A maximum volume under the minimum, a huge rolloff factor, a minimum distance of 0 and the
+                // custom rolloff.
+                stored.minVolume = 0.5f;
+                stored.maxVolume = 0.1f;
+                stored.rolloffFactor = 1e9f;
+                stored.loop = 1;
+                stored.minDistance = 0.0f;
+                stored.maxDistance = 20.0f;
+                stored.rolloffMode = 2;
+                // Keys past "MaxDistance" (moved by version 2's scaling), a one-key pan curve and a falling spread.
+                const Keyframe rolloffKeys[] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.5f), Keyframe(40.0f, -1.0f)};
+                stored.rolloff.Assign(std::begin(rolloffKeys), std::end(rolloffKeys));
+                const Keyframe pan(0.0f, version == 3 ? 0.0f : 2.0f);
+                stored.panLevel.Assign(&pan, &pan + 1);
+                const Keyframe spreadKeys[] = {Keyframe(0.0f, 1.0f), Keyframe(1e30f, -5.0f)};
+                stored.spread.Assign(std::begin(spreadKeys), std::end(spreadKeys));
+                TypeTree tree;
+                dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                {
+                    ScopedLocalIdentifierWrites writes(identifiers);
+                    WriteStoredLayout(stored, "AudioSource", tree, bytes);
+                }
+                for (SerializedFileWriter::Type& type : writer.types)
+                    if (type.classID == TypeOf<AudioSource>()->persistentTypeID)
+                        type.tree = &tree;
+                for (SerializedFileWriter::Object& object : writer.objects)
+                    if (object.localIdentifier == identifiers[source->GetInstanceID()])
+                        object.bytes.assign(bytes.begin(), bytes.end());
+                const std::vector<uint8_t> data = writer.Write();
+                std::ofstream out(seeds + "/audio-sources-v" + std::to_string(version), std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+                return static_cast<bool>(out);
+            });
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
 // Effectors of every kind with fields out of range around a falling body that carries a constant force of
 // huge values, and a collider used by an effector on an object without one.
 bool WriteEffector2DSeed(const std::string& seeds)
@@ -858,7 +925,7 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
            WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
-           WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
+           WriteOlderAudioSourceSeeds(seeds) && WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

@@ -7,7 +7,11 @@
 // checked once built (every index inside its mesh) and evicted by age. The tilemap's collider builds every cell's
 // shapes; between frames the bytes that follow edit cells, which the collider applies in its late update (every
 // cell's fixture range checked against its fixtures) before a fixed step of 2D physics with a box falling on the
-// tiles. Then the grid's object is destroyed with everything below it.
+// tiles. A second tilemap under the grid reads the same stored cells and stands on a static body whose composite
+// collider merges its tilemap collider: the composite's own stored fields (entries of any 64-bit points and counts,
+// a stored union with any floats) come from the input's last bytes, after a count of edits. It loads from what it
+// stored, takes the same edits as cut-outs and unions, and halfway through an offset change makes it unite its
+// entries again. Then the grid's object is destroyed with everything below it.
 //
 // References in the input are instance IDs; each one is taken modulo the few objects made at start-up (none,
 // two sprites, an inactive prefab, a tilemap's own grid object), so the input picks which of them a cell,
@@ -18,6 +22,7 @@
 #include "Modules/Grid/Grid.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapCollider2D.h"
@@ -50,6 +55,8 @@ namespace
 constexpr size_t kEmptyOwnFields = 6 * 4 + 4 + 16 + 12 + 12 + 12 + 4 + 64;
 // The renderer's own stored fields: chunk size, culling bounds and six 32-bit numbers.
 constexpr size_t kRendererOwnFields = 12 + 12 + 6 * 4;
+// The composite's own stored fields when it is empty: two types, the radius, no entries, no union, the distance.
+constexpr size_t kEmptyCompositeOwnFields = 4 + 4 + 4 + 4 + 4 + 4;
 
 InjectedClockTime s_Clock;
 TimeManager* s_Time = nullptr;
@@ -176,13 +183,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     boxObject.GetTransformPtr()->SetPosition(Vector3f(0.5f, 3.0f, 0.0f));
     AddComponent(boxObject, TypeOf<Rigidbody2D>(), nullptr, static_cast<core::string*>(nullptr));
     AddComponent(boxObject, TypeOf<BoxCollider2D>(), nullptr, static_cast<core::string*>(nullptr));
-    // The bytes left after that edit cells between frames, four a time: cell, what, collider type, placement.
-    const uint8_t* edits = bytes.data() + std::min(afterRenderer + 2, bytes.size());
-    const size_t editCount = (bytes.size() - size_t(edits - bytes.data())) / 4;
+    // Then a count of edits, four bytes each (cell, what, collider type, placement), made between frames; what
+    // follows is the composite's.
+    const size_t editsAt = std::min(afterRenderer + 3, bytes.size());
+    const size_t editCount =
+        afterRenderer + 3 <= bytes.size() ? std::min<size_t>(bytes[afterRenderer + 2], (bytes.size() - editsAt) / 4) : 0;
+    const uint8_t* edits = bytes.data() + editsAt;
+    const size_t compositeAt = editsAt + editCount * 4;
+
+    // The merged row: the same stored cells on a static body, its collider merged by the composite.
+    GameObject& mergedObject = CreateGameObject("Merged", "Transform", static_cast<const char*>(nullptr));
+    mergedObject.GetTransformPtr()->SetParent(gridObject.GetTransformPtr());
+    Tilemap& mergedTilemap = *static_cast<Tilemap*>(
+        AddComponent(mergedObject, TypeOf<Tilemap>(), nullptr, static_cast<core::string*>(nullptr)));
+    dynamic_array<uint8_t> mergedBytes(kMemTempAlloc);
+    WriteObjectToArray(mergedTilemap, mergedBytes);
+    if (mergedBytes.size() != prefix + kEmptyOwnFields)
+        __builtin_trap();
+    mergedBytes.resize_uninitialized(prefix + size);
+    if (size > 0)
+        std::memcpy(mergedBytes.data() + prefix, data, size);
+    MemoryCacheReader mergedCache(mergedBytes);
+    ReadObjectFast(mergedTilemap, mergedCache, 0, mergedBytes.size());
+    PickReferences(mergedTilemap);
+    mergedTilemap.CheckConsistency();
+    auto* mergedBody = static_cast<Rigidbody2D*>(
+        AddComponent(mergedObject, TypeOf<Rigidbody2D>(), nullptr, static_cast<core::string*>(nullptr)));
+    mergedBody->SetBodyType(kRigidbodyStatic);
+    CompositeCollider2D& composite = *static_cast<CompositeCollider2D*>(
+        AddComponent(mergedObject, TypeOf<CompositeCollider2D>(), nullptr, static_cast<core::string*>(nullptr)));
+    // Written while it is still empty; the input's entries then replace the one the merged collider hands over.
+    dynamic_array<uint8_t> compositeBytes(kMemTempAlloc);
+    WriteObjectToArray(composite, compositeBytes);
+    if (compositeBytes.size() < kEmptyCompositeOwnFields || !composite.GetSubColliders().empty())
+        __builtin_trap();
+    TilemapCollider2D& mergedCollider = *static_cast<TilemapCollider2D*>(
+        AddComponent(mergedObject, TypeOf<TilemapCollider2D>(), nullptr, static_cast<core::string*>(nullptr)));
+    mergedCollider.SetUsedByComposite(true);
+    compositeBytes.resize_uninitialized(compositeBytes.size() - kEmptyCompositeOwnFields);
+    const size_t compositePrefix = compositeBytes.size();
+    const size_t compositeInput = bytes.size() - std::min(compositeAt, bytes.size());
+    compositeBytes.resize_uninitialized(compositePrefix + compositeInput);
+    if (compositeInput > 0)
+        std::memcpy(compositeBytes.data() + compositePrefix, bytes.data() + compositeAt, compositeInput);
+    MemoryCacheReader compositeCache(compositeBytes);
+    ReadObjectFast(composite, compositeCache, 0, compositeBytes.size());
+    // An odd stored reference names the merged collider (so it loads as already merged), any other nothing.
+    for (const CompositeSubCollider& entry : composite.GetSubColliders())
+        const_cast<CompositeSubCollider&>(entry).collider =
+            PPtr<Collider2D>((entry.collider.GetInstanceID() & 1) != 0 ? &mergedCollider : nullptr);
+    composite.CheckConsistency();
 
     tilemap.AwakeFromLoad(kDidLoadFromDisk);
     renderer.AwakeFromLoad(kDidLoadFromDisk);
     collider.AwakeFromLoad(kDidLoadFromDisk);
+    mergedTilemap.AwakeFromLoad(kDidLoadFromDisk);
+    composite.AwakeFromLoad(kDidLoadFromDisk);
+    mergedCollider.AwakeFromLoad(kDidLoadFromDisk);
     if (tilemap.GetGrid() != gridObject.QueryComponent<Grid>() || renderer.GetTilemap() != &tilemap)
         __builtin_trap();
     Matrix4x4f view;
@@ -197,6 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cells.push_back(cell.first);
     for (const Vector3Int& cell : cells)
         tilemap.RefreshTile(cell);
+    mergedTilemap.Update();
+    dynamic_array<Vector3Int> mergedCells(kMemTempAlloc);
+    for (const auto& cell : mergedTilemap.GetTiles())
+        mergedCells.push_back(cell.first);
 
     int32_t box[4] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (const auto& cell : tilemap.GetAnimatedTiles())
@@ -223,24 +284,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t firstX, firstY, lastX, lastY;
         renderer.EvictChunks(renderer.GetVisibleChunkRange(firstX, firstY, lastX, lastY));
 
-        for (size_t e = size_t(frame); e < editCount && !cells.empty(); e += 10)
+        for (size_t e = size_t(frame); e < editCount; e += 10)
         {
             const uint8_t* edit = edits + e * 4;
-            const Vector3Int& cell = cells[edit[0] % cells.size()];
-            if ((edit[1] & 1) != 0)
+            for (Tilemap* edited : {&tilemap, &mergedTilemap})
             {
-                tilemap.ClearTileData(cell);
-                continue;
+                const dynamic_array<Vector3Int>& editable = edited == &tilemap ? cells : mergedCells;
+                if (editable.empty())
+                    continue;
+                const Vector3Int& cell = editable[edit[0] % editable.size()];
+                if ((edit[1] & 1) != 0)
+                {
+                    edited->ClearTileData(cell);
+                    continue;
+                }
+                TilemapTileData data;
+                data.sprite = s_Named[edit[1] >> 1 & 3];
+                data.colliderType = int32_t(edit[2] % 4);
+                data.flags = kTileFlagLockTransform;
+                data.transform = Matrix4x4f::identity;
+                data.transform.m_Data[12] =
+                    edit[3] == 0xFF ? std::numeric_limits<float>::quiet_NaN() : float(int8_t(edit[3])) / 16.0f;
+                edited->ApplyTileData(cell, data);
             }
-            TilemapTileData data;
-            data.sprite = s_Named[edit[1] >> 1 & 3];
-            data.colliderType = int32_t(edit[2] % 4);
-            data.flags = kTileFlagLockTransform;
-            data.transform = Matrix4x4f::identity;
-            data.transform.m_Data[12] =
-                edit[3] == 0xFF ? std::numeric_limits<float>::quiet_NaN() : float(int8_t(edit[3])) / 16.0f;
-            tilemap.ApplyTileData(cell, data);
         }
+        if (frame == 5)
+            composite.SetOffset(Vector2f(0.25f, 0.0f));
+        mergedCollider.LateUpdate();
         collider.LateUpdate();
         // Every cell's fixture range lies inside the collider's fixtures.
         for (const auto& range : collider.GetCellShapeRanges())

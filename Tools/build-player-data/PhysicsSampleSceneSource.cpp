@@ -4,7 +4,10 @@
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/MeshCollider.h"
+#include "Modules/Physics/HingeJoint.h"
 #include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SpringJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -50,6 +53,39 @@ Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     return mesh;
 }
 
+// The dish: a bowl of 32 triangles facing up, lowest at its centre.
+Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    namespace scene = physics_sample_scene;
+    Vector3f corners[25];
+    for (int z = 0; z < 5; ++z)
+        for (int x = 0; x < 5; ++x)
+        {
+            const float px = (float(x) / 2.0f - 1.0f) * scene::kDishHalfSize;
+            const float pz = (float(z) / 2.0f - 1.0f) * scene::kDishHalfSize;
+            corners[z * 5 + x] = Vector3f(px, scene::kDishRise * (px * px + pz * pz), pz);
+        }
+    uint32_t triangles[96];
+    int at = 0;
+    for (uint32_t z = 0; z < 4; ++z)
+        for (uint32_t x = 0; x < 4; ++x)
+        {
+            const uint32_t a = z * 5 + x, b = a + 1, c = a + 5, d = c + 1;
+            // Clockwise seen from above, as the cube's faces are seen from outside.
+            const uint32_t quad[6] = {a, c, b, b, c, d};
+            for (uint32_t index : quad)
+                triangles[at++] = index;
+        }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName("Physics3D_Dish");
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    mesh->SetVertices(corners, 25);
+    mesh->SetIndices(triangles, 96, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
                            std::vector<Object*>& made)
 {
@@ -61,9 +97,10 @@ Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3],
     return material;
 }
 
-// A box drawn with the mesh and a box collider of the same size; false when a component cannot be added.
-GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
-                   std::vector<Object*>& objects)
+// A game object drawn with the mesh and carrying a collider of the class; null when a component cannot be added.
+template <class ColliderType>
+ColliderType* AddDrawnCollider(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
+                               Material& material, std::vector<Object*>& objects)
 {
     GameObject& go = CreateGameObject(name, "Transform", nullptr);
     Transform& transform = *go.QueryComponent<Transform>();
@@ -73,7 +110,7 @@ GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& s
     objects.push_back(&transform);
     auto* filter = static_cast<MeshFilter*>(AddComponent(go, TypeOf<MeshFilter>(), nullptr, nullptr));
     auto* renderer = static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr));
-    auto* collider = static_cast<BoxCollider*>(AddComponent(go, TypeOf<BoxCollider>(), nullptr, nullptr));
+    auto* collider = static_cast<ColliderType*>(AddComponent(go, TypeOf<ColliderType>(), nullptr, nullptr));
     if (filter == nullptr || renderer == nullptr || collider == nullptr)
         return nullptr;
     objects.push_back(filter);
@@ -82,8 +119,107 @@ GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& s
     filter->SetSharedMesh(&mesh);
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material.GetInstanceID(), 0);
+    return collider;
+}
+
+// A box drawn with the mesh and a box collider of the same size; null when a component cannot be added.
+GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
+                   std::vector<Object*>& objects)
+{
+    BoxCollider* collider = AddDrawnCollider<BoxCollider>(name, position, scale, mesh, material, objects);
+    if (collider == nullptr)
+        return nullptr;
     collider->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
-    return &go;
+    return &collider->GetGameObject();
+}
+
+// An object drawn with the mesh and a mesh collider on the same mesh; null when a component cannot be added.
+GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
+                          Material& material, bool convex, std::vector<Object*>& objects)
+{
+    MeshCollider* collider = AddDrawnCollider<MeshCollider>(name, position, scale, mesh, material, objects);
+    if (collider == nullptr)
+        return nullptr;
+    collider->SetConvex(convex);
+    collider->SetMesh(&mesh);
+    return &collider->GetGameObject();
+}
+
+Rigidbody* AddBody(GameObject& go, std::vector<Object*>& objects)
+{
+    auto* body = static_cast<Rigidbody*>(AddComponent(go, TypeOf<Rigidbody>(), nullptr, nullptr));
+    if (body != nullptr)
+        objects.push_back(body);
+    return body;
+}
+
+// The door on its hinge, motor on, limited, with the probe that logs the hinge angle.
+bool AddDoor(Mesh& cube, Shader& flatShader, MonoScript& probeScript, std::vector<Object*>& objects,
+             std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = physics_sample_scene;
+    Material* material = MakeFlatMaterial(flatShader, "Physics3D_DoorColour", scene::kDoorColor, objects, made);
+    const Vector3f size(scene::kDoorSize[0], scene::kDoorSize[1], scene::kDoorSize[2]);
+    GameObject* door = AddBox(
+        scene::kDoorName, Vector3f(scene::kDoorHinge[0] + 0.5f * size.x, scene::kDoorHinge[1], scene::kDoorHinge[2]),
+        size, cube, *material, objects);
+    Rigidbody* body = door != nullptr ? AddBody(*door, objects) : nullptr;
+    auto* hinge = body != nullptr
+                      ? static_cast<HingeJoint*>(AddComponent(*door, TypeOf<HingeJoint>(), nullptr, nullptr))
+                      : nullptr;
+    if (hinge == nullptr)
+    {
+        error = "cannot add the 3D physics sample's door";
+        return false;
+    }
+    objects.push_back(hinge);
+    // The left edge, in the door's own space, and the vertical.
+    hinge->SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
+    hinge->SetAxis(Vector3f(0.0f, 1.0f, 0.0f));
+    JointMotor motor;
+    motor.targetVelocity = scene::kDoorMotorSpeed;
+    motor.force = scene::kDoorMotorForce;
+    hinge->SetMotor(motor);
+    hinge->SetUseMotor(true);
+    JointLimits limits;
+    limits.min = 0.0f;
+    limits.max = scene::kDoorLimit;
+    hinge->SetLimits(limits);
+    hinge->SetUseLimits(true);
+    return AddScript<ZorvaEngine::MonoBehaviour>(*door, probeScript, objects, error) != nullptr;
+}
+
+bool AddSpringPair(Mesh& cube, Shader& flatShader, std::vector<Object*>& objects, std::vector<Object*>& made,
+                   std::string& error)
+{
+    namespace scene = physics_sample_scene;
+    Material* material = MakeFlatMaterial(flatShader, "Physics3D_SpringColour", scene::kSpringColor, objects, made);
+    const Vector3f size(scene::kSpringBoxSize, scene::kSpringBoxSize, scene::kSpringBoxSize);
+    GameObject* top =
+        AddBox(scene::kSpringTopName, Vector3f(scene::kSpringTop[0], scene::kSpringTop[1], scene::kSpringTop[2]), size,
+               cube, *material, objects);
+    GameObject* bob =
+        AddBox(scene::kSpringBobName, Vector3f(scene::kSpringBob[0], scene::kSpringBob[1], scene::kSpringBob[2]), size,
+               cube, *material, objects);
+    Rigidbody* topBody = top != nullptr ? AddBody(*top, objects) : nullptr;
+    Rigidbody* bobBody = bob != nullptr ? AddBody(*bob, objects) : nullptr;
+    auto* spring = bobBody != nullptr && topBody != nullptr
+                       ? static_cast<SpringJoint*>(AddComponent(*bob, TypeOf<SpringJoint>(), nullptr, nullptr))
+                       : nullptr;
+    if (spring == nullptr)
+    {
+        error = "cannot add the 3D physics sample's spring pair";
+        return false;
+    }
+    objects.push_back(spring);
+    topBody->SetIsKinematic(true);
+    // The bob's top face, hung from the same point in the top box's space.
+    spring->SetAnchor(Vector3f(0.0f, 0.5f, 0.0f));
+    spring->SetMaxDistance(scene::kSpringMaxDistance);
+    spring->SetSpring(scene::kSpringStiffness);
+    spring->SetDamper(scene::kSpringDamper);
+    spring->SetConnectedBody(topBody);
+    return true;
 }
 } // namespace
 
@@ -159,16 +295,42 @@ bool MakePhysicsSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     plate->QueryComponent<BoxCollider>()->SetIsTrigger(true);
-    GameObject* box = AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
-                             Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial,
-                             objects);
-    auto* body = box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr))
-                                : nullptr;
+    GameObject* box =
+        AddBox(scene::kCubeName, Vector3f(scene::kCubeStart[0], scene::kCubeStart[1], scene::kCubeStart[2]),
+               Vector3f(scene::kCubeSize, scene::kCubeSize, scene::kCubeSize), *cube, *cubeMaterial, objects);
+    auto* body =
+        box != nullptr ? static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>(), nullptr, nullptr)) : nullptr;
     if (body == nullptr)
     {
         error = "cannot add the 3D physics sample's cube";
         return false;
     }
     objects.push_back(body);
-    return AddScript<ZorvaEngine::MonoBehaviour>(*box, *probeScript, objects, error) != nullptr;
+    if (AddScript<ZorvaEngine::MonoBehaviour>(*box, *probeScript, objects, error) == nullptr)
+        return false;
+
+    // The cube mesh carries its cooked convex and triangle meshes from its upload on.
+    cube->SetMeshUsageFlags(0x18);
+    Mesh* dish = MakeDishMesh(objects, made);
+    Material* dishMaterial = MakeFlatMaterial(*flatShader, "Physics3D_DishColour", scene::kDishColor, objects, made);
+    Material* dropMaterial = MakeFlatMaterial(*flatShader, "Physics3D_DropColour", scene::kDropColor, objects, made);
+    const Vector3f dishCentre(scene::kDishCentre[0], scene::kDishCentre[1], scene::kDishCentre[2]);
+    GameObject* drop = AddBox("Physics3D_Drop", Vector3f(dishCentre.x, scene::kDropStartY, dishCentre.z),
+                              Vector3f(scene::kDropSize, scene::kDropSize, scene::kDropSize), *cube, *dropMaterial,
+                              objects);
+    auto* dropBody =
+        drop != nullptr ? static_cast<Rigidbody*>(AddComponent(*drop, TypeOf<Rigidbody>(), nullptr, nullptr)) : nullptr;
+    if (AddMeshObject("Physics3D_Dish", dishCentre, Vector3f(1.0f, 1.0f, 1.0f), *dish, *dishMaterial, false,
+                      objects) == nullptr ||
+        dropBody == nullptr ||
+        AddMeshObject("Physics3D_Prop", Vector3f(scene::kPropCentre[0], scene::kPropCentre[1], scene::kPropCentre[2]),
+                      Vector3f(scene::kPropSize, scene::kPropSize, scene::kPropSize), *cube, *triggerMaterial, true,
+                      objects) == nullptr)
+    {
+        error = "cannot add the 3D physics sample's mesh colliders";
+        return false;
+    }
+    objects.push_back(dropBody);
+    return AddDoor(*cube, *flatShader, *probeScript, objects, made, error) &&
+           AddSpringPair(*cube, *flatShader, objects, made, error);
 }

@@ -6,6 +6,13 @@
 // player shows the cube falling, landing and coming to rest. Between the two hangs a thin trigger plate that the
 // cube falls through, whose script (Sample.PhysicsTriggerProbe) logs the cube entering and leaving it.
 //
+// To the right, a concave dish of triangles (a mesh collider) catches a small box with a rigid body dropped onto
+// its middle, and behind it stands a convex mesh collider on the cube mesh, which is flagged for physics so that
+// the player cooks its collision meshes with its upload.
+// Behind the dish a door hangs on a hinge joint about its left edge: its motor swings it towards the camera until the
+// hinge's limit stops it, and its probe logs the hinge angle every fixed step. On the other side a box hangs by a
+// spring joint from a kinematic box.
+//
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
 #include <cstdint>
@@ -45,8 +52,42 @@ constexpr const char* kProbeHeight = " y ";
 // " contacts " and the contact count.
 constexpr const char* kProbeCollision = "PhysicsProbe: ";
 constexpr const char* kTriggerProbe = "PhysicsTriggerProbe: ";
+// The dish: 5 x 5 vertices over x and z from its centre, rising from its lowest point at the centre's height.
+constexpr float kDishCentre[3] = {2.25f, 1.0f, 0.0f};
+constexpr float kDishHalfSize = 0.75f;
+constexpr float kDishRise = 0.15f;
+constexpr float kDishColor[3] = {0.6f, 0.6f, 0.65f};
+// The box dropped onto the dish's middle, from its start height, comes to rest on the dish.
+constexpr float kDropStartY = 3.0f;
+constexpr float kDropSize = 0.4f;
+constexpr float kDropColor[3] = {0.85f, 0.8f, 0.2f};
+// The convex prop: the cube mesh as a convex mesh collider, standing on the ground behind the dish.
+constexpr float kPropCentre[3] = {2.5f, 0.3f, 3.0f};
+constexpr float kPropSize = 0.6f;
 constexpr const char* kGroundName = "Physics3D_Ground";
 constexpr const char* kCubeName = "Physics3D_Cube";
+// The door: its hinge is the vertical line through kDoorHinge, the door's left edge, and the door turns about +y
+// (its right edge towards the camera) at the motor's speed, in degrees per second, up to the limit.
+constexpr const char* kDoorName = "Physics3D_Door";
+constexpr float kDoorHinge[3] = {1.6f, 1.2f, 2.2f};
+constexpr float kDoorSize[3] = {1.2f, 2.0f, 0.2f};
+constexpr float kDoorLimit = 70.0f;
+constexpr float kDoorMotorSpeed = 90.0f;
+constexpr float kDoorMotorForce = 30.0f;
+constexpr float kDoorColor[3] = {0.85f, 0.75f, 0.2f};
+// The door's probe line, followed by the count of its fixed updates and the hinge angle in degrees, two decimals.
+constexpr const char* kHingeProbeLine = "PhysicsProbe: hinge update ";
+constexpr const char* kHingeProbeAngle = " angle ";
+// The spring pair: the bob hangs from the kinematic top box, free within the spring's band.
+constexpr const char* kSpringTopName = "Physics3D_SpringTop";
+constexpr const char* kSpringBobName = "Physics3D_SpringBob";
+constexpr float kSpringTop[3] = {-2.5f, 3.2f, 0.0f};
+constexpr float kSpringBob[3] = {-2.5f, 2.2f, 0.0f};
+constexpr float kSpringBoxSize = 0.5f;
+constexpr float kSpringMaxDistance = 0.5f;
+constexpr float kSpringStiffness = 60.0f;
+constexpr float kSpringDamper = 2.0f;
+constexpr float kSpringColor[3] = {0.7f, 0.3f, 0.7f};
 } // namespace physics_sample_scene
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat

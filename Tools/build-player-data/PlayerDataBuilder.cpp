@@ -28,6 +28,7 @@
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
+#include "Modules/AI/Public/NavMeshProjectSettings.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/Avatar.h"
@@ -349,6 +350,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         Object::Produce(TypeOf<ZorvaConnectSettings>(), TypeOf<ZorvaConnectSettings>(), kInstanceIDNone,
                         kMemBaseObject, kCreateObjectDefault));
     connect->Reset();
+    // The navigation areas and the one agent type ("Humanoid") at their defaults.
+    auto* navigation = static_cast<NavMeshProjectSettings*>(
+        Object::Produce(TypeOf<NavMeshProjectSettings>(), TypeOf<NavMeshProjectSettings>(), kInstanceIDNone,
+                        kMemBaseObject, kCreateObjectDefault));
+    navigation->Reset();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -412,7 +418,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kAudioManager + 1, audio},
         {ManagerContext::kPhysics2DSettings + 1, physics2D},
         {ManagerContext::kPhysicsManager + 1, physics3D},
-        {ManagerContext::kZorvaConnectSettings + 1, connect}};
+        {ManagerContext::kZorvaConnectSettings + 1, connect},
+        {ManagerContext::kNavMeshProjectSettings + 1, navigation}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},

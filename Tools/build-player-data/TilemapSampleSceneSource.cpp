@@ -6,6 +6,7 @@
 
 #include "Modules/Grid/Grid.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Tilemap/Tilemap.h"
 #include "Modules/Tilemap/TilemapCollider2D.h"
@@ -88,11 +89,12 @@ template <class T> T* AddTo(GameObject& go, std::vector<Object*>& objects)
     return component;
 }
 
-// The box that falls onto the tilemap: drawn with its sprite, a dynamic body and a box of the sprite's size.
-bool AddFallingBox(Sprite& sprite, Material& material, std::vector<Object*>& objects)
+// A box that falls onto a tilemap: drawn with its sprite, a dynamic body and a box of the sprite's size.
+bool AddFallingBox(const char* name, const float (&start)[2], Sprite& sprite, Material& material,
+                   std::vector<Object*>& objects)
 {
-    GameObject& go = AddObject("TilemapFallingBox", objects);
-    go.QueryComponent<Transform>()->SetLocalPosition(Vector3f(scene::kBoxStart[0], scene::kBoxStart[1], 0.0f));
+    GameObject& go = AddObject(name, objects);
+    go.QueryComponent<Transform>()->SetLocalPosition(Vector3f(start[0], start[1], 0.0f));
     auto* renderer = AddTo<SpriteRenderer>(go, objects);
     auto* body = AddTo<Rigidbody2D>(go, objects);
     auto* box = AddTo<BoxCollider2D>(go, objects);
@@ -104,6 +106,39 @@ bool AddFallingBox(Sprite& sprite, Material& material, std::vector<Object*>& obj
     body->SetBodyType(kRigidbodyDynamic);
     const float side = float(scene::kSpriteSide) / scene::kPixelsPerUnit;
     box->SetSize(Vector2f(side, side));
+    return true;
+}
+
+// The row merged by a composite: its cells are placed before the colliders come, so that the composite's stored
+// union already holds them where the data is built with a 2D world, and the tilemap collider hands them over when
+// the scene loads otherwise.
+bool AddMergedRow(GameObject& gridObject, Object& flatAsset, Sprite& flat, Material& material,
+                  std::vector<Object*>& objects)
+{
+    GameObject& go = AddObject("TilemapMerged", objects);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetParent(gridObject.QueryComponent<Transform>());
+    transform.SetLocalPosition(
+        Vector3f(scene::kMergedTilemapOffset[0], scene::kMergedTilemapOffset[1], scene::kMergedTilemapOffset[2]));
+    auto* tilemap = AddTo<Tilemap>(go, objects);
+    auto* renderer = AddTo<TilemapRenderer>(go, objects);
+    if (tilemap == nullptr || renderer == nullptr)
+        return false;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material.GetInstanceID(), 0);
+    tilemap->SetOrigin(Vector3Int{0, 0, 0});
+    tilemap->SetSize(Vector3Int{scene::kMergedColumns, 1, 1});
+    tilemap->SetTileAnchor(Vector3f(scene::kTileAnchor[0], scene::kTileAnchor[1], scene::kTileAnchor[2]));
+    tilemap->GetTileAssetArray().push_back(TilemapRefCountedData<PPtr<Object>>{0, PPtr<Object>(&flatAsset)});
+    for (int32_t x = 0; x < scene::kMergedColumns; ++x)
+        PlaceCell(*tilemap, x, 0, 0, flat);
+    auto* body = AddTo<Rigidbody2D>(go, objects);
+    auto* composite = AddTo<CompositeCollider2D>(go, objects);
+    auto* collider = AddTo<TilemapCollider2D>(go, objects);
+    if (body == nullptr || composite == nullptr || collider == nullptr)
+        return false;
+    body->SetBodyType(kRigidbodyStatic);
+    collider->SetUsedByComposite(true);
     return true;
 }
 } // namespace
@@ -127,11 +162,13 @@ bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
         AddFlatSprite("tilemap-marker", scene::kMarkerColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
     Sprite* boxSprite =
         AddFlatSprite("tilemap-box", scene::kBoxColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
+    Sprite* mergedBoxSprite = AddFlatSprite("tilemap-merged-box", scene::kMergedBoxColour, scene::kSpriteSide,
+                                            scene::kPixelsPerUnit, objects, made);
     Sprite* frames[3] = {};
     for (int i = 0; i < 3; ++i)
         frames[i] = AddFlatSprite(scene::kFrameNames[i], scene::kFrameColours[i], scene::kSpriteSide,
                                   scene::kPixelsPerUnit, objects, made);
-    if (flat == nullptr || marker == nullptr || boxSprite == nullptr || frames[0] == nullptr || frames[1] == nullptr ||
+    if (flat == nullptr || marker == nullptr || boxSprite == nullptr || mergedBoxSprite == nullptr || frames[0] == nullptr || frames[1] == nullptr ||
         frames[2] == nullptr)
     {
         error = "cannot make the tilemap sample's sprites";
@@ -186,9 +223,12 @@ bool MakeTilemapSampleScene(const std::string&, Shader* spriteShader,
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material->GetInstanceID(), 0);
     objects.push_back(renderer);
-    if (AddTo<TilemapCollider2D>(tilemapObject, objects) == nullptr || !AddFallingBox(*boxSprite, *material, objects))
+    if (AddTo<TilemapCollider2D>(tilemapObject, objects) == nullptr ||
+        !AddFallingBox("TilemapFallingBox", scene::kBoxStart, *boxSprite, *material, objects) ||
+        !AddMergedRow(gridObject, *assets[0], *flat, *material, objects) ||
+        !AddFallingBox("TilemapMergedFallingBox", scene::kMergedBoxStart, *mergedBoxSprite, *material, objects))
     {
-        error = "cannot add the tilemap sample's collider or falling box";
+        error = "cannot add the tilemap sample's colliders or falling boxes";
         return false;
     }
     tilemap->SetAnimationFrameRate(scene::kFrameRate);

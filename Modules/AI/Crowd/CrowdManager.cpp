@@ -1,6 +1,7 @@
 #include "Modules/AI/Crowd/CrowdManager.h"
 
 #include "Modules/AI/Crowd/CorridorMerge.h"
+#include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Obstacles/ObstacleShapes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
@@ -242,6 +243,9 @@ CrowdHandle CrowdManager::SpawnAgent(const Vector3f& position, int32_t areaMask,
     m_MainQuery->FindNearestPoly(position, SearchExtents(params.radius), &filter, &ref, &point);
     if (ref == 0)
         return 0;
+    // The exact ground where the data has height sources; the polygons' own height elsewhere.
+    if (m_HeightMeshQuery != nullptr)
+        m_HeightMeshQuery->GetHeight(point);
     if (m_AgentFreeHead == m_AgentCapacity && !GrowAgents(m_AgentCapacity == 0 ? 1 : 2 * m_AgentCapacity))
         return 0;
 

@@ -1,15 +1,31 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 
+#include "Modules/AI/Components/NavMeshAgent.h"
+#include "Modules/AI/Components/NavMeshObstacle.h"
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/Crowd/AvoidanceSampler.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/NavMeshManager/NavMeshBuildManager.h"
+#include "Modules/AI/Obstacles/CarvingScheduler.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Public/NavMeshProjectSettings.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace
 {
@@ -37,13 +53,59 @@ bool BySurfaceId(const NavMeshManager::SurfaceEntry& entry, int32_t id)
 {
     return entry.surfaceId < id;
 }
+
+// Terrain heights come from the terrain module when it is there.
+bool SampleTerrainHeight(Object* terrainData, const Vector3f& position, const Vector3f& point, float& height)
+{
+    const ITerrainManager* terrains = GetITerrainManager();
+    return terrains != nullptr && terrains->SampleTerrainHeight(terrainData, position, point, height);
+}
+
+NavMeshAgent* AgentOf(const Transform* transform)
+{
+    GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return go != nullptr ? go->QueryComponent<NavMeshAgent>() : nullptr;
+}
+
+float FrameDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+// One write-back job's range of the sorted agents.
+struct AgentWriteBackBatch
+{
+    NavMeshAgent* const* agents;
+    const TransformAccess* accesses;
+    int32_t* results;
+    int32_t count;
+    float deltaTime;
+};
+
+void WriteBackJob(void* userData, unsigned index)
+{
+    const AgentWriteBackBatch& batch = static_cast<const AgentWriteBackBatch*>(userData)[index];
+    for (int32_t i = 0; i < batch.count; ++i)
+        batch.results[i] = batch.agents[i]->SyncTransformFromSimulation(*batch.accesses[i].hierarchy,
+                                                                         batch.accesses[i].index, batch.deltaTime)
+                               ? 1
+                               : 0;
+}
 } // namespace
 
-NavMeshManager::NavMeshManager() = default;
+NavMeshManager::NavMeshManager() : m_BuildManager(std::make_unique<NavMeshBuildManager>()) {}
 
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    m_BuildManager.reset();
+    for (NavMeshAgent* agent : m_Agents)
+        agent->SetRegistryIndex(-1);
+    for (const ObstacleEntry& entry : m_Obstacles)
+        entry.obstacle->SetRegistryIndex(-1);
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->SetRegistryIndex(-1);
 }
 
 bool NavMeshManager::InitializeCrowd()
@@ -78,12 +140,16 @@ bool NavMeshManager::InitializeNavMesh()
         reason = "Query allocation";
     else
     {
-        m_HeightQuery = std::make_unique<HeightMeshQuery>();
+        m_HeightQuery = std::make_unique<HeightMeshQuery>(&SampleTerrainHeight);
         if (!InitializeCrowd())
             reason = "Crowd initialization";
     }
     if (reason == nullptr)
+    {
+        if (m_Carving == nullptr)
+            m_Carving = std::make_unique<CarvingScheduler>();
         return true;
+    }
     ErrorStringMsg("Creating NavMesh failed: '%s'", reason);
     CleanupNavMesh();
     return false;
@@ -91,6 +157,10 @@ bool NavMeshManager::InitializeNavMesh()
 
 void NavMeshManager::CleanupNavMesh()
 {
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowdSystem();
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->OnNavMeshCleanup();
     if (m_Crowd != nullptr && m_NavMesh != nullptr)
         m_Crowd->BindNavMesh(nullptr, nullptr, kQueryNodes);
     m_Query.reset();
@@ -103,7 +173,7 @@ void NavMeshManager::CleanupNavMesh()
 
 void NavMeshManager::PurgeIfEmpty()
 {
-    if (!m_Surfaces.empty() || m_RegisteredLinkCount > 0)
+    if (!m_Surfaces.empty() || !m_OffMeshLinks.empty())
         return;
     if (m_NavMesh != nullptr && m_NavMesh->GetFirstOffMeshConnection() != nullptr)
         return;
@@ -139,7 +209,11 @@ int32_t NavMeshManager::AddData(NavMeshData* data, const Vector3f& position, con
     }
     const int32_t surfaceId = LoadSurface(data, position, rotation);
     if (surfaceId != 0)
+    {
+        Recarve();
+        NotifyNavMeshAdded();
         return surfaceId;
+    }
     if (created)
         PurgeIfEmpty();
     return 0;
@@ -255,6 +329,7 @@ void NavMeshManager::UnloadData(const NavMeshData* data)
         }
         else
             ++i;
+    m_BuildManager->CancelOperationsForData(data);
 }
 
 void NavMeshManager::MoveOwners(int32_t source, int32_t destination)
@@ -337,4 +412,531 @@ Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
     if (agentTypeID != -1)
         ErrorStringMsg("NavMeshBuildSettings for agent type ID: %d wasn't found", int(agentTypeID));
     return m_LinkExtents;
+}
+
+void NavMeshManager::CollectTileBounds(dynamic_array<TileBoundsEntry>& out) const
+{
+    size_t total = out.size();
+    for (const SurfaceEntry& surface : m_Surfaces)
+        total += surface.data->GetNavMeshTiles().size();
+    out.reserve(total);
+    for (const SurfaceEntry& surface : m_Surfaces)
+    {
+        const dynamic_array<NavMeshTileData>& tiles = surface.data->GetNavMeshTiles();
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            const NavMeshTileBlob& blob = tiles[i].m_MeshData;
+            if (blob.size() < sizeof(NavMeshTileHeader))
+                continue;
+            NavMeshTileHeader header;
+            std::memcpy(&header, blob.data(), sizeof(header));
+            out.push_back(TileBoundsEntry{Vector3f(header.bmin[0], header.bmin[1], header.bmin[2]),
+                                          Vector3f(header.bmax[0], header.bmax[1], header.bmax[2]), surface.surfaceId,
+                                          int32_t(i)});
+        }
+    }
+}
+
+const NavMeshTileData* NavMeshManager::GetBakedTileData(int32_t surfaceId, int32_t tileIndex) const
+{
+    const SurfaceEntry* entry = FindSurface(surfaceId);
+    if (entry == nullptr || tileIndex < 0 || size_t(tileIndex) >= entry->data->GetNavMeshTiles().size())
+        return nullptr;
+    return &entry->data->GetNavMeshTiles()[size_t(tileIndex)];
+}
+
+const NavMeshBuildSettings* NavMeshManager::GetSurfaceBuildSettings(int32_t surfaceId) const
+{
+    const SurfaceEntry* entry = FindSurface(surfaceId);
+    return entry != nullptr ? &entry->data->GetNavMeshBuildSettings() : nullptr;
+}
+
+void NavMeshManager::RemoveLiveTile(int32_t surfaceId, int32_t tileIndex)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr || tileIndex < 0 || size_t(tileIndex) >= entry->tileRefs.size())
+        return;
+    NavMeshPolyRef& ref = entry->tileRefs[size_t(tileIndex)];
+    if (ref != 0)
+        m_NavMesh->RemoveTile(ref, surfaceId);
+    ref = 0;
+}
+
+void NavMeshManager::RestoreBakedTile(int32_t surfaceId, int32_t tileIndex)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr || tileIndex < 0 || size_t(tileIndex) >= entry->tileRefs.size() ||
+        size_t(tileIndex) >= entry->data->GetNavMeshTiles().size())
+        return;
+    const NavMeshTileBlob& baked = entry->data->GetNavMeshTiles()[size_t(tileIndex)].m_MeshData;
+    NavMeshPolyRef& ref = entry->tileRefs[size_t(tileIndex)];
+    const NavMeshTile* live = ref != 0 ? m_NavMesh->GetTileByRef(ref) : nullptr;
+    if (live != nullptr && !baked.empty() && live->data == baked.data())
+        return;
+    if (ref != 0)
+        m_NavMesh->RemoveTile(ref, surfaceId);
+    ref = 0;
+    if (baked.empty())
+        return;
+    NavMeshPolyRef added = 0;
+    if (NavStatusSucceeded(m_NavMesh->AddTile(baked.data(), int32_t(baked.size()), 0, surfaceId, &added)))
+    {
+        entry->tileRefs[size_t(tileIndex)] = added;
+        NotifyNavMeshAdded();
+    }
+}
+
+void NavMeshManager::AddCarvedTile(int32_t surfaceId, int32_t tileIndex, uint8_t* blob, int32_t blobSize)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    NavMeshPolyRef added = 0;
+    const bool placed = entry != nullptr && tileIndex >= 0 && size_t(tileIndex) < entry->tileRefs.size() &&
+                        NavStatusSucceeded(m_NavMesh->AddTile(blob, blobSize, 1, surfaceId, &added));
+    if (!placed)
+    {
+        ZORVA_FREE(kMemAI, blob);
+        if (entry != nullptr && tileIndex >= 0 && size_t(tileIndex) < entry->tileRefs.size())
+            entry->tileRefs[size_t(tileIndex)] = 0;
+        return;
+    }
+    entry->tileRefs[size_t(tileIndex)] = added;
+    NotifyNavMeshAdded();
+}
+
+void NavMeshManager::Recarve()
+{
+    // Carving cuts nothing yet: the obstacles' carve records are brought up to date for the changed surfaces.
+    if (m_Carving != nullptr)
+        UpdateObstacles(0.0f);
+}
+
+void NavMeshManager::NotifyNavMeshAdded()
+{
+    // An agent may leave the registry while joining (a script reacting); walk by index.
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshAdded();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->OnNavMeshAdded();
+}
+
+// Registries ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+const char kAgentAndObstacle[] =
+    "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous behavior.";
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int32_t& index)
+{
+    index = int32_t(m_Agents.size());
+    m_Agents.push_back(&agent);
+    GameObject* go = agent.GetGameObjectPtr();
+    const NavMeshObstacle* obstacle = go != nullptr ? go->QueryComponent<NavMeshObstacle>() : nullptr;
+    if (obstacle != nullptr && obstacle->GetRegistryIndex() != -1)
+        WarningStringObject(kAgentAndObstacle, go->GetInstanceID());
+}
+
+void NavMeshManager::UnregisterAgent(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_Agents.size())
+        return;
+    if (size_t(index) + 1 != m_Agents.size())
+    {
+        m_Agents[size_t(index)] = m_Agents.back();
+        m_Agents[size_t(index)]->SetRegistryIndex(index);
+    }
+    m_Agents.pop_back();
+    index = -1;
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index)
+{
+    if (m_NavMesh == nullptr)
+        InitializeNavMesh();
+    index = int32_t(m_Obstacles.size());
+    m_Obstacles.push_back(ObstacleEntry{&obstacle, -1, 0});
+    GameObject* go = obstacle.GetGameObjectPtr();
+    const NavMeshAgent* agent = go != nullptr ? go->QueryComponent<NavMeshAgent>() : nullptr;
+    if (agent != nullptr && agent->GetRegistryIndex() != -1)
+        WarningStringObject(kAgentAndObstacle, go->GetInstanceID());
+}
+
+void NavMeshManager::UnregisterObstacle(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_Obstacles.size())
+        return;
+    ObstacleEntry& entry = m_Obstacles[size_t(index)];
+    if (entry.carveHandle != -1 && m_Carving != nullptr)
+        m_Carving->RemoveObstacle(entry.carveHandle);
+    if (entry.crowdObstacle != 0 && m_Crowd != nullptr)
+        m_Crowd->DespawnObstacle(entry.crowdObstacle);
+    if (size_t(index) + 1 != m_Obstacles.size())
+    {
+        entry = m_Obstacles.back();
+        entry.obstacle->SetRegistryIndex(index);
+    }
+    m_Obstacles.pop_back();
+    index = -1;
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int32_t& index)
+{
+    if (m_NavMesh == nullptr)
+        InitializeNavMesh();
+    index = int32_t(m_OffMeshLinks.size());
+    m_OffMeshLinks.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int32_t& index)
+{
+    if (index < 0 || size_t(index) >= m_OffMeshLinks.size())
+        return;
+    if (size_t(index) + 1 != m_OffMeshLinks.size())
+    {
+        m_OffMeshLinks[size_t(index)] = m_OffMeshLinks.back();
+        m_OffMeshLinks[size_t(index)]->SetRegistryIndex(index);
+    }
+    m_OffMeshLinks.pop_back();
+    index = -1;
+}
+
+// Frame steps --------------------------------------------------------------------------------------------------
+
+void NavMeshManager::Update()
+{
+    Update(FrameDeltaTime());
+}
+
+void NavMeshManager::Update(float deltaTime)
+{
+    Invoke_NavMesh_Internal_CallOnNavMeshPreUpdate();
+    if (m_Query != nullptr)
+        UpdateLinksAndCrowd(deltaTime);
+    m_BuildManager->Update(*this);
+    if (m_NavMesh != nullptr)
+        m_NavMesh->PurgeFinishedFences();
+}
+
+void NavMeshManager::UpdateLinksAndCrowd(float deltaTime)
+{
+    // Agents crossing a link whose component rebuilds its connection go on along the new one.
+    struct Crossing
+    {
+        int32_t agent;
+        int32_t userId;
+    };
+    dynamic_array<Crossing> crossings(kMemTempAlloc);
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+    {
+        const NavMeshPolyRef ref = m_Agents[i]->GetCurrentOffMeshLinkRef();
+        int32_t userId = 0;
+        if (ref != 0 && NavStatusSucceeded(m_NavMesh->GetOffMeshConnectionUserId(ref, &userId)) && userId != 0)
+            crossings.push_back(Crossing{int32_t(i), userId});
+    }
+    UpdateOffMeshLinks();
+    for (const Crossing& crossing : crossings)
+    {
+        const OffMeshLink* link = object_cast<OffMeshLink>(Object::IDToPointer(crossing.userId));
+        if (link != nullptr && link->GetConnection() != 0 && size_t(crossing.agent) < m_Agents.size())
+            m_Agents[size_t(crossing.agent)]->SetCurrentOffMeshLinkRef(link->GetConnection());
+    }
+    // Carving results are applied here once carving cuts tiles.
+    UpdateCrowd(deltaTime);
+}
+
+void NavMeshManager::UpdateOffMeshLinks()
+{
+    const bool playing = IsWorldPlaying();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        if (playing)
+            m_OffMeshLinks[i]->UpdateMovedPositions();
+        else
+            m_OffMeshLinks[i]->RebuildConnection();
+}
+
+void NavMeshManager::RemoveSurfaceTiles(int32_t surfaceId, const dynamic_array<int32_t>& tileIndices)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr)
+        return;
+    for (const int32_t i : tileIndices)
+        if (i >= 0 && size_t(i) < entry->tileRefs.size() && entry->tileRefs[size_t(i)] != 0)
+        {
+            m_NavMesh->RemoveTile(entry->tileRefs[size_t(i)], surfaceId);
+            entry->tileRefs[size_t(i)] = 0;
+        }
+}
+
+void NavMeshManager::ReloadSurface(int32_t surfaceId, const NavMeshBuildSettings& settings,
+                                   const dynamic_array<int32_t>& changedTiles)
+{
+    SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
+    if (entry == nullptr)
+        return;
+    // Live tiles by the blob they read: a data tile whose blob did not move keeps its live tile.
+    struct LiveTile
+    {
+        const uint8_t* blob;
+        NavMeshPolyRef ref;
+    };
+    dynamic_array<LiveTile> live(kMemTempAlloc);
+    for (const NavMeshPolyRef ref : entry->tileRefs)
+        if (ref != 0)
+        {
+            const NavMeshTile* tile = m_NavMesh->GetTileByRef(ref);
+            live.push_back(LiveTile{tile != nullptr ? tile->data : nullptr, ref});
+        }
+    std::sort(live.begin(), live.end(), [](const LiveTile& a, const LiveTile& b) {
+        return std::less<const uint8_t*>()(a.blob, b.blob);
+    });
+    const dynamic_array<NavMeshTileData>& tiles = entry->data->GetNavMeshTiles();
+    entry->tileRefs.resize_initialized(tiles.size(), 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        entry->tileRefs[i] = 0;
+        const uint8_t* blob = tiles[i].m_MeshData.empty() ? nullptr : tiles[i].m_MeshData.data();
+        auto at = std::lower_bound(live.begin(), live.end(), blob, [](const LiveTile& t, const uint8_t* b) {
+            return std::less<const uint8_t*>()(t.blob, b);
+        });
+        if (blob != nullptr && at != live.end() && at->blob == blob && at->ref != 0)
+        {
+            entry->tileRefs[i] = at->ref;
+            at->ref = 0;
+        }
+    }
+    for (const LiveTile& left : live)
+        if (left.ref != 0)
+            m_NavMesh->RemoveTile(left.ref, surfaceId);
+    for (const int32_t i : changedTiles)
+    {
+        if (i < 0 || size_t(i) >= tiles.size() || entry->tileRefs[size_t(i)] != 0 || tiles[size_t(i)].m_MeshData.empty())
+            continue;
+        const NavMeshTileBlob& blob = tiles[size_t(i)].m_MeshData;
+        NavMeshPolyRef ref = 0;
+        if (NavStatusSucceeded(m_NavMesh->AddTile(blob.data(), int32_t(blob.size()), 0, surfaceId, &ref)))
+            entry->tileRefs[size_t(i)] = ref;
+    }
+    m_NavMesh->SetSurfaceSettings(surfaceId, settings);
+    Recarve();
+    NotifyNavMeshAdded();
+}
+
+void NavMeshManager::UpdateCrowd(float deltaTime)
+{
+    if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
+        return;
+    SyncMovedAgentsToCrowd();
+    m_Crowd->Update(deltaTime);
+    SyncAgentTransformsFromCrowd(deltaTime);
+}
+
+void NavMeshManager::RelocateFromTransform(NavMeshAgent& agent, const TransformHierarchy& h, uint32_t index)
+{
+    if (!agent.GetUpdatePosition() || !agent.InCrowd() || m_Crowd == nullptr)
+        return;
+    const Vector3f up = agent.GetSurfaceUpAxis();
+    // The transform's scale along its own y axis, mirrored scales included.
+    const float s = navagenttransform::LossyScale(h, index).y;
+    const Vector3f p = transformhierarchy::WorldPosition(h, index) - up * (agent.GetBaseOffset() * s);
+    m_Crowd->RelocateAgent(agent.GetCrowdHandle(), 0, p);
+}
+
+void NavMeshManager::SyncMovedAgentsToCrowd()
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();
+    const TransformChangeSystemHandle scale = NavMeshAgent::GetScaleInterest();
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    if (move >= 0)
+    {
+        dispatch->GetChangedTransforms(move, changed);
+        for (const TransformAccess& a : changed)
+            if (NavMeshAgent* agent = AgentOf(a.hierarchy->mainThreadOnlyTransformPointers[a.index]))
+                RelocateFromTransform(*agent, *a.hierarchy, a.index);
+    }
+    if (scale >= 0)
+    {
+        changed.clear_dealloc();
+        dispatch->GetChangedTransforms(scale, changed);
+        for (const TransformAccess& a : changed)
+            if (NavMeshAgent* agent = AgentOf(a.hierarchy->mainThreadOnlyTransformPointers[a.index]);
+                agent != nullptr && agent->InCrowd())
+                agent->ApplyParametersToCrowd(*a.hierarchy, a.index);
+    }
+}
+
+void NavMeshManager::SyncAgentToCrowd(NavMeshAgent& agent)
+{
+    GameObject* go = agent.GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr || !transform->HasHierarchy())
+        return;
+    const TransformAccess a = transform->GetTransformAccess();
+    RelocateFromTransform(agent, *a.hierarchy, a.index);
+    const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();
+    if (move >= 0)
+        a.hierarchy->systemChanged[a.index] &= ~(1ull << move);
+}
+
+int NavMeshManager::SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts)
+{
+    const int maxBatches = std::min(n / kAgentsPerBatch + 1, kMaxAgentBatches);
+    int start = 0, b = 0;
+    while (start < n && b < maxBatches)
+    {
+        int end = start + (n - start) / (maxBatches - b);
+        while (end < n && end > 0 && hierarchies[end] == hierarchies[end - 1])
+            ++end;
+        starts[b] = start;
+        counts[b] = end - start;
+        ++b;
+        start = end;
+    }
+    return b;
+}
+
+void NavMeshManager::SyncAgentTransformsFromCrowd(float deltaTime)
+{
+    const int n = int(m_Agents.size());
+    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
+    dynamic_array<int32_t> order(kMemTempAlloc);
+    accesses.resize_uninitialized(size_t(n));
+    order.resize_uninitialized(size_t(n));
+    for (int i = 0; i < n; ++i)
+    {
+        GameObject* go = m_Agents[size_t(i)]->GetGameObjectPtr();
+        Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+        accesses[size_t(i)] = transform != nullptr && transform->HasHierarchy() ? transform->GetTransformAccess()
+                                                                                : TransformAccess::Null();
+        order[size_t(i)] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const TransformAccess& x = accesses[size_t(a)];
+        const TransformAccess& y = accesses[size_t(b)];
+        return x.hierarchy != y.hierarchy ? std::less<const TransformHierarchy*>()(x.hierarchy, y.hierarchy)
+                                          : x.index < y.index;
+    });
+    // Agents without a transform block sort first and are left out.
+    int first = 0;
+    while (first < n && accesses[size_t(order[size_t(first)])].hierarchy == nullptr)
+        ++first;
+    const int count = n - first;
+    if (count == 0)
+        return;
+    dynamic_array<NavMeshAgent*> agents(kMemTempAlloc);
+    dynamic_array<TransformAccess> sorted(kMemTempAlloc);
+    dynamic_array<const TransformHierarchy*> hierarchies(kMemTempAlloc);
+    dynamic_array<int32_t> results(kMemTempAlloc);
+    agents.resize_uninitialized(size_t(count));
+    sorted.resize_uninitialized(size_t(count));
+    hierarchies.resize_uninitialized(size_t(count));
+    results.resize_initialized(size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t k = order[size_t(first + i)];
+        agents[size_t(i)] = m_Agents[size_t(k)];
+        sorted[size_t(i)] = accesses[size_t(k)];
+        hierarchies[size_t(i)] = sorted[size_t(i)].hierarchy;
+    }
+    int starts[kMaxAgentBatches], counts[kMaxAgentBatches];
+    const int batchCount = SplitAgentBatches(hierarchies.data(), count, starts, counts);
+    AgentWriteBackBatch batches[kMaxAgentBatches];
+    for (int b = 0; b < batchCount; ++b)
+        batches[b] = AgentWriteBackBatch{agents.data() + starts[b], sorted.data() + starts[b],
+                                         results.data() + starts[b], counts[b], deltaTime};
+    if (batchCount == 1 || !JobQueueExists())
+        for (int b = 0; b < batchCount; ++b)
+            WriteBackJob(batches, unsigned(b));
+    else
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &WriteBackJob, batches, unsigned(batchCount));
+        CompleteFence(fence);
+    }
+
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (results[size_t(i)] != 0)
+            dispatch->QueueHierarchy(*sorted[size_t(i)].hierarchy);
+    // The positions just written are not outside moves.
+    const TransformChangeSystemHandle move = NavMeshAgent::GetMoveInterest();
+    if (move >= 0)
+        dispatch->VisitChangedTransforms(1ull << move, [](void*, uint32_t, const TransformAccess*, const uint64_t*,
+                                                          uint32_t) {}, nullptr);
+}
+
+void NavMeshManager::UpdatePostScript()
+{
+    UpdatePostScript(FrameDeltaTime());
+}
+
+void NavMeshManager::UpdatePostScript(float deltaTime)
+{
+    // Carving starts no job yet: the carve records are kept in step with the obstacles.
+    UpdateObstacles(deltaTime);
+}
+
+void NavMeshManager::UpdateObstacles(float deltaTime)
+{
+    if (m_Obstacles.empty())
+        return;
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    const TransformChangeSystemHandle trs = NavMeshObstacle::GetTRSInterest();
+    if (dispatch != nullptr && trs >= 0)
+    {
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        dispatch->GetChangedTransforms(trs, changed);
+        for (const TransformAccess& a : changed)
+        {
+            const Transform* transform = a.hierarchy->mainThreadOnlyTransformPointers[a.index];
+            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+            if (NavMeshObstacle* obstacle = go != nullptr ? go->QueryComponent<NavMeshObstacle>() : nullptr)
+                obstacle->AddChangeFlags(NavMeshObstacle::kPositionChanged | NavMeshObstacle::kRotationChanged |
+                                         NavMeshObstacle::kScaleChanged);
+        }
+    }
+    for (ObstacleEntry& entry : m_Obstacles)
+    {
+        NavMeshObstacle& obstacle = *entry.obstacle;
+        obstacle.UpdateState(deltaTime);
+        const bool carved = obstacle.GetCarving() && !obstacle.IsMoving();
+        if (m_Carving != nullptr)
+        {
+            if (carved && entry.carveHandle == -1)
+                entry.carveHandle = m_Carving->AddObstacle(obstacle);
+            else if (!carved && entry.carveHandle != -1)
+            {
+                m_Carving->RemoveObstacle(entry.carveHandle);
+                entry.carveHandle = -1;
+            }
+        }
+        if (m_Crowd == nullptr)
+            continue;
+        if (carved)
+        {
+            if (entry.crowdObstacle != 0)
+            {
+                m_Crowd->DespawnObstacle(entry.crowdObstacle);
+                entry.crowdObstacle = 0;
+            }
+            continue;
+        }
+        if (entry.crowdObstacle == 0)
+            entry.crowdObstacle = m_Crowd->SpawnObstacle();
+        if (entry.crowdObstacle == 0)
+            continue;
+        Vector3f center, x, y, z;
+        obstacle.GetWorldCenterAndAxes(center, x, y, z);
+        m_Crowd->SetObstacleMotion(entry.crowdObstacle, center, obstacle.GetVelocity());
+        const Vector3f extents = obstacle.GetScaledExtents();
+        if (obstacle.GetShape() == NavMeshObstacle::kBox)
+            m_Crowd->SetObstacleBox(entry.crowdObstacle, extents, x, y, z);
+        else
+            m_Crowd->SetObstacleCapsule(entry.crowdObstacle, extents, x, y, z);
+    }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The owner of run-time navigation: the one navigation mesh into which the baked data of the loaded scenes is
 // placed (one surface per data, shared by the scenes that name the same data), its path query, height query
-// and crowd. Owner entries remember which scene placed which data; a surface goes with its last owner.
+// and crowd. Owner entries remember which scene placed which data; a surface goes with its last owner. It
+// keeps the registries of agents, obstacles and off-mesh links and runs navigation's two frame steps: the crowd with the
+// agents' transforms before the scripts' update, the obstacles after it.
 
+#include "Modules/AI/Crowd/CrowdAgent.h"
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -12,11 +15,19 @@
 #include <memory>
 #include <vector>
 
+class CarvingScheduler;
 class CrowdManager;
+class NavMeshBuildManager;
+struct NavMeshBuildSettings;
 class HeightMeshQuery;
 class NavMesh;
+class NavMeshAgent;
 class NavMeshData;
+struct NavMeshTileData;
+class NavMeshObstacle;
+class OffMeshLink;
 class NavMeshQuery;
+struct TransformHierarchy;
 
 class NavMeshManager
 {
@@ -37,6 +48,27 @@ public:
         // 0 when placing failed.
         int32_t surfaceId;
     };
+
+    // A baked tile's bounds in its surface's own frame.
+    struct TileBoundsEntry
+    {
+        Vector3f boundsMin;
+        Vector3f boundsMax;
+        int32_t surfaceId;
+        int32_t tileIndex;
+    };
+    struct ObstacleEntry
+    {
+        NavMeshObstacle* obstacle;
+        // The obstacle's carve record, -1 when none.
+        int32_t carveHandle;
+        // Its avoidance obstacle in the crowd, 0 when none.
+        CrowdHandle crowdObstacle;
+    };
+
+    // Write-back jobs: about one per kAgentsPerBatch agents, at most kMaxAgentBatches.
+    static constexpr int kAgentsPerBatch = 10;
+    static constexpr int kMaxAgentBatches = 16;
 
     NavMeshManager();
     ~NavMeshManager();
@@ -59,6 +91,11 @@ public:
 
     int32_t GetLoadedSurfaceCount() const { return int32_t(m_Surfaces.size()); }
     void GetSurfacesOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
+    // Rebuilt data: the live tiles at the indices leave the mesh before the data's tile list changes, then the
+    // surface takes the data's new tiles (unmoved blobs keep their live tiles) and settings.
+    void RemoveSurfaceTiles(int32_t surfaceId, const dynamic_array<int32_t>& tileIndices);
+    void ReloadSurface(int32_t surfaceId, const NavMeshBuildSettings& settings,
+                       const dynamic_array<int32_t>& changedTiles);
     const SurfaceEntry* FindSurface(int32_t surfaceId) const;
     const std::vector<SurfaceEntry>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<OwnerEntry>& GetOwners() const { return m_Owners; }
@@ -74,13 +111,54 @@ public:
     Vector3f GetLinkQueryExtents(int32_t agentTypeID) const;
     const Vector3f& GetLinkExtents() const { return m_LinkExtents; }
 
-    // The off-mesh link components keep the mesh while they are registered.
-    void SetRegisteredOffMeshLinkCount(int32_t count) { m_RegisteredLinkCount = count; }
+    // Tile services of the carving: the baked tiles' bounds, their data and settings (the two that carve jobs
+    // call, reading only), and the live tile standing for a baked one taken out, restored or replaced by a
+    // carved blob (which the mesh then owns and frees).
+    void CollectTileBounds(dynamic_array<TileBoundsEntry>& out) const;
+    const NavMeshTileData* GetBakedTileData(int32_t surfaceId, int32_t tileIndex) const;
+    const NavMeshBuildSettings* GetSurfaceBuildSettings(int32_t surfaceId) const;
+    void RemoveLiveTile(int32_t surfaceId, int32_t tileIndex);
+    void RestoreBakedTile(int32_t surfaceId, int32_t tileIndex);
+    void AddCarvedTile(int32_t surfaceId, int32_t tileIndex, uint8_t* blob, int32_t blobSize);
+
+    // Registries: each component keeps its index; removal moves the last entry into the freed place.
+    void RegisterAgent(NavMeshAgent& agent, int32_t& index);
+    void UnregisterAgent(int32_t& index);
+    void RegisterObstacle(NavMeshObstacle& obstacle, int32_t& index);
+    void UnregisterObstacle(int32_t& index);
+    // Registered links keep the mesh.
+    void RegisterOffMeshLink(OffMeshLink& link, int32_t& index);
+    void UnregisterOffMeshLink(int32_t& index);
+    const dynamic_array<OffMeshLink*>& GetOffMeshLinks() const { return m_OffMeshLinks; }
+    const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    const dynamic_array<ObstacleEntry>& GetObstacles() const { return m_Obstacles; }
+
+    // The frame steps: before the scripts' update (the script hook, the crowd and the agents' transforms),
+    // and after it (obstacles). The forms without a delta time take the frame's.
+    void Update();
+    void Update(float deltaTime);
+    void UpdatePostScript();
+    void UpdatePostScript(float deltaTime);
+    void UpdateObstacles(float deltaTime);
+    // Playing: each link's own per-frame step; otherwise every link rebuilt.
+    void UpdateOffMeshLinks();
+    // Moves the crowd agent to where its transform was moved.
+    void SyncAgentToCrowd(NavMeshAgent& agent);
+    // The steps around the crowd's update: agents moved or rescaled by others reach the crowd; the crowd's
+    // positions and rotations go back to the transforms in jobs split at hierarchy borders.
+    void SyncMovedAgentsToCrowd();
+    void SyncAgentTransformsFromCrowd(float deltaTime);
+    // Splits n agents sorted by hierarchy into at most min(n / 10 + 1, 16) batches, never splitting one
+    // hierarchy over two; answers the batch count.
+    static int SplitAgentBatches(const TransformHierarchy* const* hierarchies, int n, int* starts, int* counts);
+
 
     NavMesh* GetNavMesh() const { return m_NavMesh.get(); }
     NavMeshQuery* GetQuery() const { return m_Query.get(); }
     HeightMeshQuery* GetHeightQuery() const { return m_HeightQuery.get(); }
     CrowdManager* GetCrowd() const { return m_Crowd.get(); }
+    CarvingScheduler* GetCarving() const { return m_Carving.get(); }
+    NavMeshBuildManager& GetBuildManager() { return *m_BuildManager; }
 
     // Creates the mesh with its queries and binds the crowd; false (logged) leaves no mesh.
     bool InitializeNavMesh();
@@ -91,12 +169,21 @@ private:
     int32_t LoadSurface(NavMeshData* data, const Vector3f& position, const Quaternionf& rotation);
     SurfaceEntry* FindSurfaceMutable(int32_t surfaceId);
     void RemoveSurfaceContents(SurfaceEntry& entry);
+    void Recarve();
+    void NotifyNavMeshAdded();
+    void UpdateLinksAndCrowd(float deltaTime);
+    void UpdateCrowd(float deltaTime);
+    void RelocateFromTransform(NavMeshAgent& agent, const TransformHierarchy& h, uint32_t index);
 
     float m_TimeHorizon = 2.0f;
     int32_t m_PathIterationsPerFrame = 100;
     Vector3f m_LinkExtents = Vector3f(0.5f, 0.4f, 0.5f);
-    int32_t m_RegisteredLinkCount = 0;
+    dynamic_array<NavMeshAgent*> m_Agents;
+    dynamic_array<ObstacleEntry> m_Obstacles;
+    dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;
+    std::unique_ptr<CarvingScheduler> m_Carving;
+    std::unique_ptr<NavMeshBuildManager> m_BuildManager;
     std::unique_ptr<NavMesh> m_NavMesh;
     std::unique_ptr<NavMeshQuery> m_Query;
     std::unique_ptr<HeightMeshQuery> m_HeightQuery;
@@ -104,3 +191,6 @@ private:
     std::vector<SurfaceEntry> m_Surfaces;
     dynamic_array<OwnerEntry> m_Owners;
 };
+
+// The one navigation manager: null before the settings class starts up and after its clean-up.
+NavMeshManager* GetNavMeshManager();

@@ -4,6 +4,7 @@
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -14,31 +15,19 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(NavMeshSettings, 196, kTypeNoFlags, &NavMe
 namespace
 {
 NavMeshManager* s_Manager = nullptr;
-// The settings among the objects of the scene load in progress, found before they awake.
-InstanceID s_LoadingSettings = kInstanceIDNone;
-
-void FindLoadingSettings(ZorvaScene*, AwakeFromLoadQueue* queue, int)
+// A loaded scene's data is placed before its objects awake, so that the agents standing in the scene find
+// the mesh when they join the crowd.
+void OnSceneLoading(ZorvaScene* scene, AwakeFromLoadQueue* queue, int)
 {
-    s_LoadingSettings = kInstanceIDNone;
-    if (queue == nullptr)
+    if (s_Manager == nullptr || scene == nullptr || queue == nullptr)
         return;
     for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
         for (const AwakeQueueItem& item : queue->GetItems(kind))
-            if (object_cast<NavMeshSettings>(Object::IDToPointer(item.instanceID)) != nullptr)
+            if (const NavMeshSettings* settings = object_cast<NavMeshSettings>(Object::IDToPointer(item.instanceID)))
             {
-                s_LoadingSettings = item.instanceID;
+                s_Manager->AddOwnedData(scene->GetHandle(), settings->GetNavMeshData());
                 return;
             }
-}
-
-void OnSceneLoaded(ZorvaScene* scene, int)
-{
-    const InstanceID found = s_LoadingSettings;
-    s_LoadingSettings = kInstanceIDNone;
-    const NavMeshSettings* settings = object_cast<NavMeshSettings>(Object::IDToPointer(found));
-    if (s_Manager == nullptr || scene == nullptr || settings == nullptr)
-        return;
-    s_Manager->AddOwnedData(scene->GetHandle(), settings->GetNavMeshData());
 }
 
 void OnSceneUnloaded(ZorvaScene* scene)
@@ -51,6 +40,25 @@ void OnScenesMerged(ZorvaScene* source, ZorvaScene* destination)
 {
     if (s_Manager != nullptr && source != nullptr && destination != nullptr)
         s_Manager->MoveOwners(source->GetHandle(), destination->GetHandle());
+}
+
+void AIUpdate()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Update();
+}
+
+void AIUpdatePostScript()
+{
+    if (s_Manager != nullptr)
+        s_Manager->UpdatePostScript();
+}
+
+void SetPlayerLoopSlots(bool on)
+{
+    auto& systems = GetPlayerLoopCallbacks().systems;
+    systems[kPlayerLoop_PreUpdate_AIUpdate] = on ? &AIUpdate : nullptr;
+    systems[kPlayerLoop_PreLateUpdate_AIUpdatePostScript] = on ? &AIUpdatePostScript : nullptr;
 }
 
 // Placed data stays loaded while it stands in the mesh.
@@ -84,10 +92,10 @@ NavMeshData* NavMeshSettings::GetNavMeshData() const
 void NavMeshSettings::InitializeClass()
 {
     s_Manager = new NavMeshManager();
+    SetPlayerLoopSlots(true);
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.sceneUnloaded.Register(&OnSceneUnloaded);
-    callbacks.beforeLoadedSceneAwake.Register(&FindLoadingSettings);
-    callbacks.sceneLoadedAfterAwake.Register(&OnSceneLoaded);
+    callbacks.beforeLoadedSceneAwake.Register(&OnSceneLoading);
     callbacks.garbageCollectionRoots.Register(&MarkNavMeshDataInUse);
     callbacks.scenesMerged.Register(&OnScenesMerged);
 }
@@ -96,13 +104,12 @@ void NavMeshSettings::CleanupClass()
 {
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.sceneUnloaded.Unregister(&OnSceneUnloaded);
-    callbacks.beforeLoadedSceneAwake.Unregister(&FindLoadingSettings);
-    callbacks.sceneLoadedAfterAwake.Unregister(&OnSceneLoaded);
+    callbacks.beforeLoadedSceneAwake.Unregister(&OnSceneLoading);
     callbacks.garbageCollectionRoots.Unregister(&MarkNavMeshDataInUse);
     callbacks.scenesMerged.Unregister(&OnScenesMerged);
+    SetPlayerLoopSlots(false);
     delete s_Manager;
     s_Manager = nullptr;
-    s_LoadingSettings = kInstanceIDNone;
 }
 
 NavMeshManager* GetNavMeshManager()

@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 class NavMeshData;
-class NavMeshManager;
 
 class NavMeshSettings : public LevelGameManager
 {
@@ -28,5 +27,3 @@ private:
     PPtr<NavMeshData> m_NavMeshData;
 };
 
-// The one navigation manager: null before the settings class starts up and after its clean-up.
-NavMeshManager* GetNavMeshManager();

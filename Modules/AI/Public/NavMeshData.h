@@ -139,6 +139,7 @@ public:
     const dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinks() const { return m_OffMeshLinks; }
     dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinksMutable() { return m_OffMeshLinks; }
     const AABB& GetSourceBounds() const { return m_SourceBounds; }
+    void SetSourceBounds(const AABB& bounds) { m_SourceBounds = bounds; }
     const Quaternionf& GetRotation() const { return m_Rotation; }
     const Vector3f& GetPosition() const { return m_Position; }
     void SetPlacement(const Vector3f& position, const Quaternionf& rotation)

@@ -2,6 +2,7 @@
 
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMeshNodePool.h"
+#include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Tests/NavMeshTestSupport.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -30,6 +31,27 @@ struct Crowd
     LoadedFloor f;
     CrowdManager crowd;
 };
+
+// A spawned agent stands on the height mesh where its data has one, on the polygon elsewhere.
+TEST(CrowdManagerTest, SpawnedAgentsStandOnTheGroundTheHeightQueryFinds)
+{
+    LoadedFloor f;
+    dynamic_array<HeightMeshData> meshes(kMemTempAlloc);
+    meshes.push_back(navmeshtest::FlatHeightMesh(0.2f, 0, 5, 0, 5, true));
+    const dynamic_array<HeightmapData> noHeightmaps(kMemTempAlloc);
+    HeightMeshQuery heights;
+    heights.AddSurface(f.surface, meshes, noHeightmaps, f.floor.settings.cellSize, 0.4f);
+    CrowdManager crowd;
+    ASSERT_TRUE(crowd.Initialize(4));
+    ASSERT_TRUE(crowd.BindNavMesh(&f.mesh, &heights, 4096));
+    const CrowdHandle onMesh = crowd.SpawnAgent(Vector3f(2, 0, 2), -1, 0, AgentMotionParams());
+    const CrowdHandle offMesh = crowd.SpawnAgent(Vector3f(7, 0, 2), -1, 0, AgentMotionParams());
+    ASSERT_NE(0u, onMesh);
+    ASSERT_NE(0u, offMesh);
+    EXPECT_FLOAT_EQ(0.2f, crowd.GetAgentSlot(onMesh)->position.y);
+    EXPECT_FLOAT_EQ(0.2f, crowd.GetAgentSlot(onMesh)->targetPosition.y);
+    EXPECT_NEAR(0.0f, crowd.GetAgentSlot(offMesh)->position.y, 1e-4f);
+}
 
 TEST(CrowdManagerTest, AHandleOfAFreedAndReusedSlotIsRefusedEverywhere)
 {

@@ -1,10 +1,12 @@
 // The navigation manager placing data: its messages, shared surfaces with their owners, failed placements that
-// leave nothing behind, link extents and connection activation.
+// leave nothing behind, link extents, connection activation and the carving's tile services.
 
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Public/NavMeshData.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -166,10 +168,14 @@ TEST_F(NavMeshManagerTest, ScenesShareSurfacesAndTheLastOwnerTakesThemAway)
     EXPECT_EQ(nullptr, manager->GetNavMesh()->GetFirstOffMeshConnection());
     EXPECT_FALSE(manager->GetHeightQuery()->HasSurface(surface));
 
-    manager->SetRegisteredOffMeshLinkCount(1);
+    OffMeshLink* link = CreateObjectFromCode<OffMeshLink>();
+    m_Objects.push_back(link);
+    int32_t linkIndex = -1;
+    manager->RegisterOffMeshLink(*link, linkIndex);
     manager->PurgeIfEmpty();
     EXPECT_NE(nullptr, manager->GetNavMesh()) << "a registered link keeps the mesh";
-    manager->SetRegisteredOffMeshLinkCount(0);
+    manager->UnregisterOffMeshLink(linkIndex);
+    EXPECT_EQ(-1, linkIndex);
     manager->PurgeIfEmpty();
     EXPECT_EQ(nullptr, manager->GetNavMesh());
 }
@@ -231,5 +237,61 @@ TEST_F(NavMeshManagerTest, ConnectionActivationAndLinkExtents)
     EXPECT_NEAR(12.0f, end.x, 0.5f);
     manager->RemoveOffMeshConnection(ref);
     EXPECT_FALSE(manager->GetOffMeshConnectionEnds(ref, start, end));
+}
+} // namespace
+
+namespace
+{
+// The tile services of the carving: bounds of the baked tiles, a live tile taken out and restored, a carved
+// blob standing for a baked tile (owned by the mesh) and one the mesh refuses (freed).
+TEST_F(NavMeshManagerTest, TileServicesSwapLiveTilesForBakedAndCarvedOnes)
+{
+    NavMeshData& data = Floor();
+    const int32_t s = manager->AddData(&data, Vector3f(0, 0, 0), Quaternionf::identity());
+    ASSERT_NE(0, s);
+    dynamic_array<NavMeshManager::TileBoundsEntry> bounds(kMemTempAlloc);
+    manager->CollectTileBounds(bounds);
+    ASSERT_EQ(4u, bounds.size());
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        NavMeshTileHeader header;
+        std::memcpy(&header, data.GetNavMeshTiles()[size_t(i)].m_MeshData.data(), sizeof(header));
+        EXPECT_EQ(s, bounds[size_t(i)].surfaceId);
+        EXPECT_EQ(i, bounds[size_t(i)].tileIndex);
+        EXPECT_EQ(header.bmin[0], bounds[size_t(i)].boundsMin.x);
+        EXPECT_EQ(header.bmax[2], bounds[size_t(i)].boundsMax.z);
+    }
+    EXPECT_EQ(&data.GetNavMeshTiles()[2], manager->GetBakedTileData(s, 2));
+    EXPECT_EQ(nullptr, manager->GetBakedTileData(s + 1, 2));
+    EXPECT_EQ(&data.GetNavMeshBuildSettings(), manager->GetSurfaceBuildSettings(s));
+
+    const NavMesh& mesh = *manager->GetNavMesh();
+    manager->RemoveLiveTile(s, 1);
+    EXPECT_EQ(0u, manager->FindSurface(s)->tileRefs[1]);
+    EXPECT_EQ(3, LiveTilesOf(mesh, s));
+    manager->RestoreBakedTile(s, 1);
+    const NavMeshPolyRef restored = manager->FindSurface(s)->tileRefs[1];
+    ASSERT_NE(0u, restored);
+    manager->RestoreBakedTile(s, 1);
+    EXPECT_EQ(restored, manager->FindSurface(s)->tileRefs[1]) << "the baked tile stands already";
+
+    const NavMeshTileBlob& baked = data.GetNavMeshTiles()[2].m_MeshData;
+    for (const bool spoiled : {false, true})
+    {
+        manager->RemoveLiveTile(s, 2);
+        auto* carved = static_cast<uint8_t*>(ZORVA_MALLOC(kMemAI, baked.size()));
+        std::memcpy(carved, baked.data(), baked.size());
+        if (spoiled)
+            carved[0] ^= 0xFF;
+        manager->AddCarvedTile(s, 2, carved, int32_t(baked.size()));
+        const NavMeshPolyRef ref = manager->FindSurface(s)->tileRefs[2];
+        EXPECT_EQ(spoiled, ref == 0);
+        if (!spoiled)
+            EXPECT_EQ(carved, mesh.GetTileByRef(ref)->data) << "the mesh reads the carved blob";
+    }
+    // Restoring replaces whatever stands for the tile by the baked blob.
+    manager->RestoreBakedTile(s, 2);
+    EXPECT_EQ(baked.data(), mesh.GetTileByRef(manager->FindSurface(s)->tileRefs[2])->data);
+    EXPECT_EQ(4, LiveTilesOf(mesh, s));
 }
 } // namespace

@@ -54,7 +54,8 @@ public:
     void SetSlotWeight(uint32_t set, StateSlot slot, float weight) override { sets.at(set)[slot].weight = weight; }
     float GetSlotWeight(uint32_t set, StateSlot slot) const override { return sets.at(set)[slot].weight; }
     uint32_t CountWeightedInputs(uint32_t set, StateSlot slot) const override { return sets.at(set)[slot].weighted; }
-    void BindBlendTree(uint32_t set, StateSlot slot, const BlendTreeConstant* tree, const ControllerClipList&) override
+    void BindBlendTree(uint32_t set, StateSlot slot, const StateConstant&, const BlendTreeConstant* tree,
+                       const ControllerClipList&) override
     {
         sets.at(set)[slot].tree = tree;
         calls.push_back("bind " + std::to_string(set) + (slot == kCurrentSlot ? " current" : " next"));

@@ -4,6 +4,7 @@
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/ZorvaWebRequest/Public/IWWWStream.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -14,12 +15,17 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "artifacts/iOS/codegenerator/AudioScriptingClasses.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <thread>
 
 ZORVA_IMPLEMENT_OBJECT(SampleClip, 271, kTypeIsAbstract)
 ZORVA_IMPLEMENT_OBJECT(AudioClip, 83, kTypeNoFlags)
@@ -50,6 +56,18 @@ struct AudioClip::LegacyData
     ScriptingGCHandle scriptObject;
     ScriptingMethodPtr readMethod = nullptr;
     ScriptingMethodPtr positionMethod = nullptr;
+    // A clip fed by a download.
+    IWWWStream* download = nullptr;
+    bool downloadFed = false;
+    bool streamWhileDownloading = false;
+    bool secondFlag = false;
+
+    void DropDownload()
+    {
+        if (download != nullptr)
+            download->Release();
+        download = nullptr;
+    }
 };
 
 // ---- SampleClip ----
@@ -196,6 +214,7 @@ void SampleClip::SetSettings(const Settings& settings)
     m_BitsPerSample = settings.bitsPerSample;
     m_Length = settings.length;
     m_IsTrackerFormat = settings.isTrackerFormat;
+    m_Ambisonic = settings.ambisonic;
     m_SubsoundIndex = settings.subsoundIndex;
     m_PreloadAudioData = settings.preloadAudioData;
     m_LoadInBackground = settings.loadInBackground;
@@ -218,6 +237,7 @@ AudioClip::~AudioClip()
     if (m_Legacy != nullptr)
     {
         m_Legacy->scriptObject.Release();
+        m_Legacy->DropDownload();
         ZORVA_DELETE(m_Legacy, kMemAudio);
     }
     m_Legacy = nullptr;
@@ -227,6 +247,8 @@ void AudioClip::PrepareDestroy()
 {
     SoundInstanceDestroyedCallbacks().Invoke(GetClipID());
     ReleaseSound();
+    if (m_Legacy != nullptr)
+        m_Legacy->DropDownload();
     Super::PrepareDestroy();
 }
 
@@ -268,6 +290,15 @@ AudioClip::LegacyData& AudioClip::EnsureLegacyData()
 
 SoundHandle AudioClip::CreateSound()
 {
+    if (m_Legacy != nullptr && m_Legacy->downloadFed)
+    {
+        IWWWStream* download = m_Legacy->download;
+        if (!AudioUsable() || download == nullptr || !(m_Legacy->streamWhileDownloading || download->IsDone()))
+            return SoundHandle();
+        return GetAudioManager().CreateStreamSound(download, m_Legacy->soundType, m_Legacy->sampleFormat, m_Frequency,
+                                                   m_Channels, m_Legacy->streamWhileDownloading, m_Legacy->secondFlag,
+                                                   this);
+    }
     if (m_Legacy == nullptr || !m_Legacy->callbackFed)
     {
         SampleClip::CreateSound();
@@ -325,8 +356,8 @@ bool AudioClip::InitScriptFed(uint32_t lengthFrames, int channels, int frequency
 
 namespace
 {
-// The clip of a sound the sound layer opened, when it is alive and fed by script; null after reporting otherwise.
-AudioClip* ScriptFedClipOf(FMOD::Sound* sound, const char* function)
+// The clip of a sound the sound layer opened, when it is alive and has legacy data; null after reporting otherwise.
+AudioClip* LegacyClipOf(FMOD::Sound* sound, const char* function)
 {
     void* record = nullptr;
     if (sound == nullptr || sound->getUserData(&record) != FMOD_OK)
@@ -345,8 +376,8 @@ AudioClip* ScriptFedClipOf(FMOD::Sound* sound, const char* function)
 
 FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int length)
 {
-    AudioClip* clip = ScriptFedClipOf(
-        sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+    AudioClip* clip =
+        LegacyClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
     if (clip == nullptr || clip->GetLegacyData() == nullptr)
         return FMOD_ERR_FILE_EOF;
     LegacyData& legacy = *clip->GetLegacyData();
@@ -385,8 +416,8 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
 
 FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, unsigned int position, unsigned int)
 {
-    AudioClip* clip = ScriptFedClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, "
-                                             "int, unsigned int, FMOD_TIMEUNIT)");
+    AudioClip* clip = LegacyClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, "
+                                          "int, unsigned int, FMOD_TIMEUNIT)");
     if (clip == nullptr || clip->GetLegacyData() == nullptr)
         return FMOD_ERR_FILE_COULDNOTSEEK;
     LegacyData& legacy = *clip->GetLegacyData();
@@ -403,6 +434,15 @@ FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, uns
     return FMOD_OK;
 }
 
+FMOD_RESULT AudioClip::moviepcmread(FMOD::Sound* sound, void* data, unsigned int length)
+{
+    AudioClip* clip =
+        LegacyClipOf(sound, "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");
+    if (clip == nullptr || clip->GetLegacyData() == nullptr)
+        return FMOD_ERR_FILE_NOTFOUND;
+    return clip->GetQueuedAudioData(&data, length) ? FMOD_OK : FMOD_ERR_NOTREADY;
+}
+
 bool AudioClip::ReloadSound()
 {
     ReleaseSound();
@@ -411,6 +451,150 @@ bool AudioClip::ReloadSound()
     if (obtained && m_Legacy != nullptr)
         m_Legacy->legacyState = 0;
     return obtained;
+}
+
+bool AudioClip::InitStream(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag,
+                           int soundType)
+{
+    LegacyData& legacy = EnsureLegacyData();
+    if (download != nullptr)
+    {
+        const int type = soundType != FMOD_SOUND_TYPE_UNKNOWN ? soundType : SoundTypeFromURL(url);
+        if (type == FMOD_SOUND_TYPE_UNKNOWN)
+        {
+            ErrorStringObject(
+                Format("Unable to determine the audio type from the URL (%s). Please specify the type.", url ? url : "")
+                    .c_str(),
+                GetInstanceID());
+            return false;
+        }
+        const bool tracker = type == FMOD_SOUND_TYPE_IT || type == FMOD_SOUND_TYPE_MOD || type == FMOD_SOUND_TYPE_S3M ||
+                             type == FMOD_SOUND_TYPE_XM;
+        if (streamWhileDownloading && tracker)
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                              "downloaded before they can play.",
+                              GetInstanceID());
+            return false;
+        }
+        download->Retain();
+        legacy.DropDownload();
+        legacy.download = download;
+        legacy.soundType = type;
+        legacy.downloadFed = true;
+        legacy.streamWhileDownloading = streamWhileDownloading;
+        legacy.secondFlag = secondFlag;
+        m_LegacyFed = true;
+        {
+            Mutex::AutoLock lock(s_QueueMutex);
+            legacy.queued.reserve(65536);
+        }
+        ReloadSound();
+    }
+    return true;
+}
+
+namespace
+{
+std::atomic<unsigned int> s_DownloadSizeWaitMs{5000};
+
+// Where a sound's reads of a download stand.
+struct DownloadCursor
+{
+    IWWWStream* download;
+    size_t position;
+    size_t total;
+};
+} // namespace
+
+void AudioClip::SetDownloadSizeWaitForTest(unsigned int milliseconds)
+{
+    s_DownloadSizeWaitMs = milliseconds;
+}
+
+FMOD_RESULT AudioClip::DownloadStreamFileOpen(const char* name, int, unsigned int* fileSize, void** handle,
+                                              void** userData)
+{
+    void* parsed = nullptr;
+    // The name only stands for the download the sound was opened with: any other address is refused.
+    if (name == nullptr || fileSize == nullptr || handle == nullptr || std::sscanf(name, "0x%p", &parsed) != 1 ||
+        parsed == nullptr || userData == nullptr || parsed != *userData)
+    {
+        ErrorStringMsg("Error obtaining IWWWStream from formatted string: %s", name != nullptr ? name : "");
+        return FMOD_ERR_INVALID_PARAM;
+    }
+    IWWWStream* download = static_cast<IWWWStream*>(parsed);
+    if (download->HasFailed())
+        return FMOD_ERR_FILE_EOF;
+    const auto start = std::chrono::steady_clock::now();
+    while (!download->HasTotalSize())
+    {
+        if (download->HasFailed())
+            return FMOD_ERR_FILE_EOF;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(s_DownloadSizeWaitMs.load()))
+        {
+            ErrorStringMsg("Playback of audio clip not yet possible; headers are %sdone, %d/? (%.2f%%) bytes "
+                           "downloaded but size is still not known",
+                           download->AreHeadersDone() ? "" : "not ", int(download->GetReceivedSize()),
+                           double(download->GetProgress()) * 100.0);
+            return FMOD_ERR_HTTP_TIMEOUT;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const size_t total = download->GetTotalSize();
+    *fileSize = unsigned(std::min<size_t>(total, 0xFFFFFFFFu));
+    download->Retain();
+    *handle = ZORVA_NEW(DownloadCursor, kMemAudio)(DownloadCursor{download, 0, total});
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadStreamFileClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadCursor* cursor = static_cast<DownloadCursor*>(handle);
+    cursor->download->Release();
+    ZORVA_DELETE(cursor, kMemAudio);
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadStreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+{
+    if (read != nullptr)
+        *read = 0;
+    if (handle == nullptr || (buffer == nullptr && size != 0))
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadCursor& cursor = *static_cast<DownloadCursor*>(handle);
+    if (cursor.position >= cursor.total)
+        return FMOD_ERR_FILE_EOF;
+    IWWWStream& download = *cursor.download;
+    download.LockReceived();
+    const size_t received = std::min(download.GetReceivedSize(), cursor.total);
+    if (received <= cursor.position)
+    {
+        download.UnlockReceived();
+        return download.HasFailed() ? FMOD_ERR_FILE_EOF : FMOD_ERR_NOTREADY;
+    }
+    const size_t count = std::min<size_t>(received - cursor.position, size);
+    std::memcpy(buffer, download.GetReceivedData() + cursor.position, count);
+    download.UnlockReceived();
+    cursor.position += count;
+    if (read != nullptr)
+        *read = unsigned(count);
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::DownloadStreamFileSeek(void* handle, unsigned int position, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    DownloadCursor& cursor = *static_cast<DownloadCursor*>(handle);
+    if (!cursor.download->IsDone())
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    if (position > cursor.download->GetReceivedSize())
+        return FMOD_ERR_FILE_EOF;
+    cursor.position = position;
+    return FMOD_OK;
 }
 
 int AudioClip::SoundTypeFromURL(const char* url)

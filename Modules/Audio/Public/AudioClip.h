@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class IWWWStream;
+
 class SampleClip : public NamedObject
 {
     ZORVA_DECLARE_OBJECT(SampleClip, NamedObject)
@@ -62,6 +64,7 @@ public:
         int32_t bitsPerSample = 0;
         float length = 0.0f;
         bool isTrackerFormat = false;
+        bool ambisonic = false;
         int32_t subsoundIndex = 0;
         bool preloadAudioData = true;
         bool loadInBackground = false;
@@ -129,6 +132,26 @@ public:
 
     // The type the URL's extension names, without regard to case: 0 when none.
     static int SoundTypeFromURL(const char* url);
+
+    // Feeds the clip from a download (one counted reference kept): of `soundType`, or of the type the URL names
+    // when it is 0. False after an error with the clip as context when no type is known, or when a tracker
+    // module is to stream while downloading. The sound opens once the download is complete, or at once when it
+    // streams while downloading.
+    bool InitStream(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag, int soundType);
+
+    // The kit's file callbacks of sounds read from a download. The name is the download's address as "0x%p",
+    // the user data the download itself. They run on the thread that opens or mixes the sound.
+    static FMOD_RESULT DownloadStreamFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                              void** userData);
+    static FMOD_RESULT DownloadStreamFileClose(void* handle, void* userData);
+    static FMOD_RESULT DownloadStreamFileRead(void* handle, void* buffer, unsigned int size, unsigned int* read,
+                                              void* userData);
+    static FMOD_RESULT DownloadStreamFileSeek(void* handle, unsigned int position, void* userData);
+    // How long an open waits for a download's size before giving up (5 s; tests shorten it).
+    static void SetDownloadSizeWaitForTest(unsigned int milliseconds);
+
+    // The read callback of a sound fed by a movie or a sample provider: the clip's queued PCM, or not ready.
+    static FMOD_RESULT moviepcmread(FMOD::Sound* sound, void* data, unsigned int length);
 
     struct LegacyData;
     LegacyData* GetLegacyData() const { return m_Legacy; }

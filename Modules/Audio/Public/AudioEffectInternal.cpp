@@ -256,6 +256,22 @@ void ResetSpatializerData(SpatializerData& data)
     }
 }
 
+void ResetAmbisonicData(AmbisonicData& data)
+{
+    std::memset(data.listenerMatrix, 0, sizeof(data.listenerMatrix));
+    std::memset(data.sourceMatrix, 0, sizeof(data.sourceMatrix));
+    for (int i = 0; i < 4; ++i)
+    {
+        data.listenerMatrix[i * 5] = 1.0f;
+        data.sourceMatrix[i * 5] = 1.0f;
+    }
+    data.spatialBlend = data.reverbZoneMix = data.spread = data.stereoPan = 0.0f;
+    data.distanceAttenuation = nullptr;
+    data.outputChannels = 0;
+    data.volume = 1.0f;
+    data.parameters.clear_dealloc();
+}
+
 AudioEffectInternal::AudioEffectInternal(const AudioEffectDefinition& definition)
     : m_Description(BuildDescription(definition))
 {

@@ -85,6 +85,30 @@ struct SpatializerData
 static_assert(sizeof(SpatializerData) == 160, "spatializers read their data in place");
 void ResetSpatializerData(SpatializerData& data);
 
+struct AudioEffectState;
+// A plug-in's own distance attenuation: 0 with `attenuationOut` set, anything else to keep the engine's.
+typedef int32_t (*AudioEffectDistanceAttenuationCallback)(AudioEffectState* state, float distanceIn,
+                                                          float attenuationIn, float* attenuationOut);
+
+// What an ambisonic decoder reads of its source (192 bytes, its effect data): the two matrices, the source's
+// spatial values and volume, the output's channel count, and the decoder's parameter values that every decoder
+// of the source shares. The plug-in may set its distance attenuation callback.
+struct AmbisonicData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    AudioEffectDistanceAttenuationCallback distanceAttenuation;
+    int32_t outputChannels;
+    float volume;
+    dynamic_array<float> parameters;
+};
+static_assert(sizeof(AmbisonicData) == 192, "ambisonic decoders read their data in place");
+void ResetAmbisonicData(AmbisonicData& data);
+
 enum AudioEffectStateFlags : uint32_t
 {
     kAudioEffectStateUpdated = 1u << 0,

@@ -1,22 +1,23 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
-#include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -545,6 +547,108 @@ void AudioManager::ReRouteReverb()
         ZORVA_FMOD_REPORT(input->disconnectAll(false, true), "dspInput->disconnectAll(false, true)");
         ZORVA_FMOD_REPORT(dspTarget->addInput(input, nullptr), "dspTarget->addInput(dspInput, NULL)");
     }
+}
+
+SoundHandle AudioManager::CreateStreamSound(IWWWStream* download, int soundType, int sampleFormat, int sampleRate,
+                                            int channels, bool stream, bool compressed, AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || m_SoundManager == nullptr || download == nullptr)
+        return SoundHandle();
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.numchannels = channels;
+    exinfo.defaultfrequency = sampleRate;
+    exinfo.format = sampleFormat;
+    exinfo.decodebuffersize = 16384;
+    exinfo.suggestedsoundtype = soundType;
+    exinfo.useropen = &AudioClip::DownloadStreamFileOpen;
+    exinfo.userclose = &AudioClip::DownloadStreamFileClose;
+    exinfo.userread = &AudioClip::DownloadStreamFileRead;
+    exinfo.userseek = &AudioClip::DownloadStreamFileSeek;
+    exinfo.fileuserdata = download;
+    FMOD_MODE mode = soundType == FMOD_SOUND_TYPE_MPEG ? 0x8051u : 0x2000051u;
+    mode |= stream ? FMOD_CREATESTREAM : compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+    if (soundType == FMOD_SOUND_TYPE_RAW)
+        mode |= 0x1000u;
+    char name[32];
+    std::snprintf(name, sizeof(name), "0x%p", static_cast<void*>(download));
+    SoundHandle sound;
+    const FMOD_RESULT result = m_SoundManager->CreateSoundInternal(name, mode, &exinfo, sound, 0, clip);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorString = FMOD_ErrorString(result);
+        m_LastError = result;
+        return SoundHandle();
+    }
+    return sound;
+}
+
+SoundHandle AudioManager::CreateMovieSound(AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || m_SoundManager == nullptr)
+        return SoundHandle();
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = 0xFFFFFFFFu;
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 22050;
+    exinfo.format = FMOD_SOUND_FORMAT_PCM16;
+    exinfo.decodebuffersize = 4096;
+    exinfo.pcmreadcallback = &AudioClip::moviepcmread;
+    // Opened through the sound layer, so that the read callback finds its clip by the sound's instance.
+    SoundHandle sound;
+    ZORVA_CHECK_FMOD(m_SoundManager->CreateSoundInternal(nullptr, 0x20004D1u, &exinfo, sound, 0, clip),
+                     "Failed to create FMOD sound from movie");
+    return sound;
+}
+
+void AudioManager::SetSecondDeviceIdentifier(const uint8_t* identifier)
+{
+    if (identifier != nullptr)
+        std::memcpy(m_SecondDeviceIdentifier, identifier, sizeof(m_SecondDeviceIdentifier));
+    else
+        std::memset(m_SecondDeviceIdentifier, 0, sizeof(m_SecondDeviceIdentifier));
+}
+
+bool AudioManager::SetOutputDevice(const uint8_t* identifier)
+{
+    if (m_FMODSystem == nullptr)
+        return false;
+    static const uint8_t kZero[16] = {};
+    if (identifier == nullptr || std::memcmp(identifier, kZero, sizeof(kZero)) == 0)
+    {
+        std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
+        return m_FMODSystem->setDriver(0) == FMOD_OK;
+    }
+    int drivers = 0, current = 0;
+    if (m_FMODSystem->getNumDrivers(&drivers) != FMOD_OK || m_FMODSystem->getDriver(&current) != FMOD_OK)
+        return false;
+    char name[64];
+    FMOD_GUID guid;
+    if (m_FMODSystem->getDriverInfo(current, name, sizeof(name), &guid) == FMOD_OK &&
+        std::memcmp(guid.data, identifier, sizeof(guid.data)) == 0)
+        return true;
+    for (int i = 0; i < drivers; ++i)
+    {
+        if (m_FMODSystem->getDriverInfo(i, name, sizeof(name), &guid) != FMOD_OK ||
+            std::memcmp(guid.data, identifier, sizeof(guid.data)) != 0)
+            continue;
+        const FMOD_RESULT result = m_FMODSystem->setDriver(i);
+        if (result == FMOD_OK)
+        {
+            std::memcpy(m_CurrentDevice, identifier, sizeof(m_CurrentDevice));
+            return true;
+        }
+        if (result == FMOD_ERR_OUTPUT_INIT)
+        {
+            // The device would not open: back to the one in use.
+            m_FMODSystem->setDriver(current);
+            return false;
+        }
+    }
+    return false;
 }
 
 AudioScriptBuffers* AudioManager::GetScriptBuffers()

@@ -19,8 +19,11 @@
 
 #include <cstdint>
 
+class AudioClip;
 class AudioListener;
 class AudioReverbZone;
+class IWWWStream;
+class SoundHandle;
 class AudioScriptBuffers;
 class AudioSource;
 class SoundManager;
@@ -147,6 +150,19 @@ public:
     SoundManager* GetSoundManager() const { return m_SoundManager; }
     // Made on first use for the sound system running; null while audio is disabled or no system runs.
     AudioScriptBuffers* GetScriptBuffers();
+    // The sound of a clip read from a download through the clip's download file callbacks, as a stream or a
+    // (compressed) sample; empty without a system, or when the kit refuses it (kept as the last error).
+    SoundHandle CreateStreamSound(IWWWStream* download, int soundType, int sampleFormat, int sampleRate, int channels,
+                                  bool stream, bool compressed, AudioClip* clip);
+    // The endless mono 16-bit 22,050 Hz stream through which a clip fed by a movie or a sample provider plays its
+    // queued PCM; empty without a system or after a reported failure.
+    SoundHandle CreateMovieSound(AudioClip* clip);
+    void SetSecondDeviceIdentifier(const uint8_t* identifier);
+    // Selects the output driver whose identifier is the 16 bytes given (null or zero: the default driver); false
+    // when no driver has it or the kit could not open it (the driver in use then stays).
+    bool SetOutputDevice(const uint8_t* identifier);
+    const uint8_t* GetCurrentDevice() const { return m_CurrentDevice; }
+    const uint8_t* GetSecondDeviceIdentifier() const { return m_SecondDeviceIdentifier; }
 
     bool IsAudioDisabled() const { return m_DisableAudio; }
     bool IsUsingEmulatedOutput() const { return m_UsingEmulatedOutput; }

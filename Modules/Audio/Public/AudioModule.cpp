@@ -10,6 +10,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Video/VideoTextureRegistry.h"
@@ -94,6 +95,20 @@ public:
     {
         ForEachVideoTexture([](VideoTexture& texture) { texture.Resume(); });
     }
+    AudioClip* CreateAudioClip(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag,
+                               int soundType) override
+    {
+        AudioClip* clip = CreateObjectFromCode<AudioClip>();
+        if (clip == nullptr)
+            return nullptr;
+        clip->EnsureLegacyData();
+        if (!clip->InitStream(download, url, streamWhileDownloading, secondFlag, soundType))
+        {
+            DestroyObjectHighLevel(clip);
+            return nullptr;
+        }
+        return clip;
+    }
     bool IsSupportedAudioFile(const char* path) override
     {
         const int type = AudioClip::SoundTypeFromURL(path);
@@ -125,6 +140,16 @@ public:
     {
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->PostLoad();
+    }
+    bool SetOutputDevice(const uint8_t* identifier) override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr && manager->SetOutputDevice(identifier);
+    }
+    void SetSecondDeviceIdentifier(const uint8_t* identifier) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetSecondDeviceIdentifier(identifier);
     }
     int GetOutputDriverCount() override
     {

@@ -9,11 +9,14 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioValues.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioSource, 82, kTypeNoFlags, &AudioSource::InitializeClass, nullptr,
                                       nullptr)
@@ -109,6 +113,8 @@ AudioSource::~AudioSource()
     m_Channel = SoundChannel();
     while (!m_OneShots.empty())
         FreeOneShot(m_OneShots.front()->GetData());
+    if (m_AmbisonicData != nullptr)
+        ZORVA_DELETE(m_AmbisonicData, kMemAudio);
 }
 
 void AudioSource::SetConstructionCurves()
@@ -369,6 +375,8 @@ void AudioSource::Play(double startTime)
         if (!IsPlayable(m_Channel))
             return;
         m_Channel->SetLoop(m_Loop);
+        if (clip->IsAmbisonic())
+            SetupAmbisonicDecoder(m_Channel);
     }
     StartChannel(m_Channel);
     m_Paused = false;
@@ -464,6 +472,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         ZORVA_DELETE(shot, kMemAudio);
         return;
     }
+    if (clip.IsAmbisonic())
+        SetupAmbisonicDecoder(shot->channel);
     SoundChannelInstance& instance = *shot->channel.Get();
     instance.m_Flags |= SoundChannelInstance::kFlagApplyOneShotVolume;
     instance.m_OneShotVolumeScale = volumeScale;
@@ -697,10 +707,15 @@ void AudioSource::RefreshParameterCache()
     AudioManager* manager = GetAudioManagerPtr();
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransformPtr() : nullptr;
 
-    // Velocity from the position's change; no 3D physics module reports a rigidbody's velocity yet.
+    // A rigidbody's velocity from the 3D physics module; otherwise the position's change.
     const Vector3f position = transform != nullptr ? transform->GetPosition() : c.position;
+    const Rigidbody* body = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Rigidbody>() : nullptr;
+    IPhysics* physics = GetIPhysics();
     const TimeManager* time = GetTimeManagerPtr();
-    c.velocity = (position - c.position) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    if (body != nullptr && physics != nullptr)
+        c.velocity = physics->GetRigidbodyVelocity(*body);
+    else
+        c.velocity = (position - c.position) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     c.position = position;
     const AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
     if (listener != nullptr)
@@ -815,7 +830,9 @@ bool AudioSource::ApplyCacheToChannel(const SoundChannel& channel)
     SoundChannelInstance& instance = *channel.Get();
     const ParameterCache& c = m_Cache;
     const bool spatialized = m_SpatializerDSP != nullptr && m_SpatializerData != nullptr;
-    if (spatialized)
+    FMOD::DSP* decoder = instance.GetEffectDSP();
+    const bool decoded = decoder != nullptr && m_AmbisonicData != nullptr;
+    if (spatialized || decoded)
         instance.m_DistanceAttenuation = 1.0f;
     else
     {
@@ -824,10 +841,23 @@ bool AudioSource::ApplyCacheToChannel(const SoundChannel& channel)
         instance.m_DistanceAttenuation = c.attenuation * b + (1.0f - b);
     }
     instance.UpdateVolume();
+    float ambisonicFactor = 1.0f;
+    if (decoded)
+    {
+        float x = c.attenuation;
+        void* state = nullptr;
+        float own = 0.0f;
+        if (m_AmbisonicData->distanceAttenuation != nullptr && decoder->getUserData(&state) == FMOD_OK &&
+            state != nullptr &&
+            m_AmbisonicData->distanceAttenuation(static_cast<AudioEffectState*>(state), c.distance, x, &own) == 0)
+            x = own;
+        ambisonicFactor = (x - 1.0f) * m_AmbisonicData->spatialBlend + 1.0f;
+    }
     const FMOD_VECTOR pos = {c.position.x, c.position.y, c.position.z};
     const FMOD_VECTOR vel = {c.velocity.x, c.velocity.y, c.velocity.z};
     instance.set3DAttributes(&pos, &vel);
-    if (spatialized)
+    // A decoder places the sound itself.
+    if (spatialized || decoder != nullptr)
     {
         instance.m_SpatialLevel = 0.0f;
         instance.m_StereoPan = 0.0f;
@@ -840,16 +870,25 @@ bool AudioSource::ApplyCacheToChannel(const SoundChannel& channel)
     }
     instance.Update3DPanLevel();
     instance.UpdateStereoPan();
+    if (m_AmbisonicData != nullptr)
+    {
+        m_AmbisonicData->spatialBlend = c.panLevel;
+        m_AmbisonicData->spread = c.spread;
+        m_AmbisonicData->stereoPan = c.stereoPan;
+        m_AmbisonicData->reverbZoneMix = c.reverbZoneMix;
+    }
     instance.set3DMinMaxDistance(c.minDistance, c.maxDistance);
     FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
     ZORVA_FMOD_REPORT(instance.getReverbProperties(&reverb), "channel.getReverbProperties(&props)");
-    // A spatializer takes the room send on itself.
-    reverb.Room = spatialized ? -10000 : c.reverbRoom;
+    // A spatializer or a decoder takes the room send on itself.
+    reverb.Room = spatialized || m_AmbisonicData != nullptr ? -10000 : c.reverbRoom;
     ZORVA_FMOD_REPORT(instance.setReverbProperties(&reverb), "channel.setReverbProperties(&props)");
     instance.m_DopplerPitch = c.dopplerPitch;
     instance.UpdatePitch();
-    instance.m_ChannelVolume = c.volume;
+    instance.m_ChannelVolume = c.volume * ambisonicFactor;
     instance.UpdateVolume();
+    if (decoded)
+        m_AmbisonicData->volume = c.mute ? 0.0f : c.volume;
     instance.setMute(c.mute);
     instance.setPriority(c.priority);
     bool isVirtual = true;
@@ -908,6 +947,61 @@ void AudioSource::UpdateParameters()
     {
         std::memcpy(m_SpatializerData->listenerMatrix, m_Cache.listenerMatrix.GetPtr(), sizeof(float) * 16);
         std::memcpy(m_SpatializerData->sourceMatrix, m_Cache.sourceMatrix.GetPtr(), sizeof(float) * 16);
+    }
+    if (m_AmbisonicData != nullptr)
+    {
+        std::memcpy(m_AmbisonicData->listenerMatrix, m_Cache.listenerMatrix.GetPtr(), sizeof(float) * 16);
+        std::memcpy(m_AmbisonicData->sourceMatrix, m_Cache.sourceMatrix.GetPtr(), sizeof(float) * 16);
+        m_AmbisonicData->outputChannels = m_Cache.speakerCount;
+    }
+}
+
+void AudioSource::SetupAmbisonicDecoder(const SoundChannel& channel)
+{
+    if (m_AmbisonicData == nullptr)
+    {
+        m_AmbisonicData = ZORVA_NEW(AmbisonicData, kMemAudio)();
+        ResetAmbisonicData(*m_AmbisonicData);
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    const AudioEffectInternal* definition =
+        manager != nullptr ? manager->GetAmbisonicDecoderDefinition(kAudioEffectAmbisonicDecoder) : nullptr;
+    const uint32_t parameterCount = definition != nullptr && definition->GetDefinition() != nullptr
+                                        ? definition->GetDefinition()->parameterCount
+                                        : 0;
+    dynamic_array<float>& values = m_AmbisonicData->parameters;
+    if (definition != nullptr && values.size() != parameterCount)
+    {
+        values.clear_dealloc();
+        // +infinity: not known yet, the first decoder tells.
+        values.resize_initialized(parameterCount, std::numeric_limits<float>::infinity());
+    }
+    if (!channel.IsValid() || channel->GetEffectDSP() != nullptr)
+        return;
+    int32_t count = 0;
+    AudioEffectInternal* const* effects = GetRegisteredEffects(count);
+    int32_t index = -1;
+    for (int32_t i = 0; definition != nullptr && effects != nullptr && i < count && index < 0; ++i)
+        if (effects[i] == definition)
+            index = i;
+    FMOD::DSP* decoder = index >= 0 ? channel->AttachEffectDSP(index, m_AmbisonicData) : nullptr;
+    if (decoder == nullptr)
+    {
+        WarningStringObject("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be "
+                            "created successfully. Make sure an ambisonic decoder is selected in the audio settings.",
+                            GetInstanceID());
+        return;
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (values[i] != std::numeric_limits<float>::infinity())
+            ZORVA_FMOD_REPORT(decoder->setParameter(int(i), values[i]), "dsp->setParameter(i, value)");
+        else
+        {
+            float value = 0.0f;
+            if (decoder->getParameter(int(i), &value, nullptr, 0) == FMOD_OK)
+                values[i] = value;
+        }
     }
 }
 
@@ -1079,6 +1173,9 @@ void AudioSource::SetEffectsActive(bool active)
 void AudioSource::ReleaseGroups()
 {
     m_SpatializerData = nullptr;
+    if (m_AmbisonicData != nullptr)
+        ZORVA_DELETE(m_AmbisonicData, kMemAudio);
+    m_AmbisonicData = nullptr;
     if (m_SpatializerDSP != nullptr)
         m_SpatializerDSP->release();
     m_SpatializerDSP = nullptr;

@@ -17,6 +17,7 @@
 
 class AudioClip;
 class AudioManager;
+struct AmbisonicData;
 struct SpatializerData;
 class AudioCustomFilter;
 
@@ -144,6 +145,10 @@ public:
     void SetEffectsActive(bool active);
     // The spatializer's input mix.
     void ApplySpatializerGain(FMOD::DSP* dsp, float gain);
+    // A decoder of the settings' ambisonic decoder on the channel of an ambisonic clip, sharing the source's
+    // record and decoder parameter values; warns when none can be made.
+    void SetupAmbisonicDecoder(const SoundChannel& channel);
+    const AmbisonicData* GetAmbisonicData() const { return m_AmbisonicData; }
 
     const ParameterCache& GetParameterCache() const { return m_Cache; }
     const SoundChannel& GetMainChannel() const { return m_Channel; }
@@ -229,6 +234,7 @@ private:
     bool m_EffectsDeactivated = false;
     FMOD::DSP* m_SpatializerDSP = nullptr;
     SpatializerData* m_SpatializerData = nullptr;
+    AmbisonicData* m_AmbisonicData = nullptr;
     dynamic_array<SoundChannel> m_ExternalChannels;
     bool m_UpgradeFromOldVersion = false;
 };

@@ -2,8 +2,11 @@
 // and output fallbacks with their warnings, the DSP buffer length, the channel-group tree under the counting
 // master DSP, result reports, and the kit's memory and file hooks.
 
+#include "Modules/Audio/Public/AudioClockState.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Tests/AudioManagerFixture.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -372,3 +376,42 @@ TEST_F(AudioKitFileHooksTest, FilesOpenThroughTheVirtualFileSystemAndAShortReadA
     EXPECT_EQ(FMOD_ERR_FILE_BAD, FMODFileClose(nullptr, nullptr));
 }
 } // namespace
+
+TEST_F(AudioSetupTest, TheOutputDeviceIsChosenByItsIdentifierAndADeviceThatWillNotOpenLeavesTheOneInUse)
+{
+    FMOD::Host::Driver broken = FMOD::Host::MakeDriver("Broken");
+    broken.failsInit = true;
+    const FMOD::Host::Driver first = FMOD::Host::MakeDriver("First"), second = FMOD::Host::MakeDriver("Second");
+    FMOD::Host::SetDrivers(FMOD_OUTPUTTYPE_CAPTURE, {first, second, broken});
+    AudioManager& manager = Load();
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(nullptr, audio);
+    const auto driver = [&]
+    {
+        int current = -1;
+        System()->getDriver(&current);
+        return current;
+    };
+    ASSERT_EQ(0, driver());
+
+    EXPECT_TRUE(audio->SetOutputDevice(second.guid.data));
+    EXPECT_EQ(1, driver());
+    EXPECT_EQ(0, std::memcmp(second.guid.data, manager.GetCurrentDevice(), 16));
+    EXPECT_TRUE(audio->SetOutputDevice(second.guid.data)) << "the device in use";
+    EXPECT_FALSE(audio->SetOutputDevice(broken.guid.data));
+    EXPECT_EQ(1, driver()) << "back on the device in use";
+    const uint8_t unknown[16] = {9, 9, 9};
+    EXPECT_FALSE(audio->SetOutputDevice(unknown));
+    EXPECT_EQ(1, driver());
+    EXPECT_GT(StepCapture(System(), 1).samples.size(), 0u) << "still mixing";
+
+    EXPECT_TRUE(audio->SetOutputDevice(nullptr));
+    EXPECT_EQ(0, driver());
+    const uint8_t zero[16] = {};
+    EXPECT_EQ(0, std::memcmp(zero, manager.GetCurrentDevice(), 16));
+
+    audio->SetSecondDeviceIdentifier(first.guid.data);
+    EXPECT_EQ(0, std::memcmp(first.guid.data, manager.GetSecondDeviceIdentifier(), 16));
+    audio->SetSecondDeviceIdentifier(nullptr);
+    EXPECT_EQ(0, std::memcmp(zero, manager.GetSecondDeviceIdentifier(), 16));
+}

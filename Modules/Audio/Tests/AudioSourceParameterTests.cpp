@@ -6,6 +6,9 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Tests/AudioSourceFixture.h"
+#include "Modules/Physics/Rigidbody.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,26 @@ TEST_F(AudioSourceTest, PitchRefusesInfiniteAndNaNValues)
     EXPECT_EQ(1.5f, source.GetPitch());
     EXPECT_EQ(1, m_Log.Count("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"));
     EXPECT_EQ(1, m_Log.Count("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"));
+}
+
+// A source on a rigidbody moves as the physics module says, not as its transform did.
+TEST_F(AudioSourceTest, ASourceOnARigidbodyTakesTheBodysVelocity)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(nullptr, physics);
+    AudioSource& source = Source(nullptr, Vector3f(0, 0, 100), 1.0f);
+    Rigidbody& body = AddComponent<Rigidbody>(source.GetGameObject());
+    body.SetUseGravity(false);
+    RigidbodyState state;
+    state.position = Vector3f(0, 0, 100);
+    state.velocity = Vector3f(0, 0, 34);
+    physics->SetRigidbodyState(body, state);
+    ASSERT_EQ(Vector3f(0, 0, 34), physics->GetRigidbodyVelocity(body));
+    source.RefreshParameterCache();
+    Frame();
+    source.RefreshParameterCache();
+    EXPECT_EQ(Vector3f(0, 0, 34), source.GetParameterCache().velocity) << "the transform stood still";
+    EXPECT_NEAR(0.9f, source.GetParameterCache().dopplerPitch, 1e-5f) << "receding at 34 units a second";
 }
 
 TEST_F(AudioSourceTest, AfterLoadingTheFirstRefreshIsAtRest)

@@ -3,6 +3,8 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Tests/OlderStoredAudioSource.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/StoredLayout.h"
@@ -39,45 +41,7 @@ struct StoredSource
     }
 };
 
-// Data of an older version: 3 and 2 hold the version-4 fields with curves over distances (2) or fractions of
-// "MaxDistance" (3); 1 holds its own few fields, the rolloff as a factor between two volumes.
-struct OlderStoredSource
-{
-    int version = 3;
-    PPtr<AudioClip> clip;
-    float volume = 1.0f;
-    float maxDistance = 500.0f;
-    AnimationCurve rolloff;
-    AnimationCurve panLevel;
-    AnimationCurve reverbZoneMix;
-    float minVolume = 0.0f;
-    float maxVolume = 1.0f;
-    float rolloffFactor = 1.0f;
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.SetVersion(version);
-        PPtr<Object> gameObject;
-        uint8_t enabled = 1;
-        transfer.Transfer(gameObject, "m_GameObject");
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
-        transfer.Transfer(clip, "m_audioClip");
-        transfer.Transfer(volume, "m_Volume");
-        if (version == 1)
-        {
-            transfer.Transfer(minVolume, "m_MinVolume");
-            transfer.Transfer(maxVolume, "m_MaxVolume");
-            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
-            return;
-        }
-        transfer.Transfer(maxDistance, "MaxDistance");
-        transfer.Transfer(rolloff, "rolloffCustomCurve");
-        transfer.Transfer(panLevel, "panLevelCustomCurve");
-        transfer.Transfer(reverbZoneMix, "reverbZoneMixCustomCurve");
-    }
-};
-
-AudioSource* ReadSource(OlderStoredSource& stored)
+AudioSource* ReadSource(OlderStoredAudioSource& stored)
 {
     auto* source = static_cast<AudioSource*>(Object::Produce(TypeOf<AudioSource>(), TypeOf<AudioSource>(),
                                                              kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
@@ -100,7 +64,7 @@ TEST_F(AudioSourceStoredFormTest, OlderVersionsAreConvertedAsTheyAreRead)
 {
     AudioClip* clip = CreateObjectFromCode<AudioClip>(); // not a legacy 3D clip
 
-    OlderStoredSource v3;
+    OlderStoredAudioSource v3;
     v3.clip = clip;
     v3.panLevel = OneKey(1.0f);
     v3.reverbZoneMix = OneKey(1.0f);
@@ -110,14 +74,14 @@ TEST_F(AudioSourceStoredFormTest, OlderVersionsAreConvertedAsTheyAreRead)
     EXPECT_EQ(0.0f, source->GetReverbZoneMixCurve().GetKey(0).value);
     DeleteObjectAndUnregister(source);
 
-    OlderStoredSource v4 = v3;
+    OlderStoredAudioSource v4 = v3;
     v4.version = 4;
     source = ReadSource(v4);
     EXPECT_FALSE(source->IsUpgradeFromOldVersion());
     EXPECT_EQ(1.0f, source->GetPanLevelCurve().GetKey(0).value) << "current data is taken as it is";
     DeleteObjectAndUnregister(source);
 
-    OlderStoredSource v2;
+    OlderStoredAudioSource v2;
     v2.version = 2;
     v2.maxDistance = 20.0f;
     Keyframe keys[2] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.5f)};
@@ -131,7 +95,7 @@ TEST_F(AudioSourceStoredFormTest, OlderVersionsAreConvertedAsTheyAreRead)
     EXPECT_FLOAT_EQ(10.0f, source->GetReverbZoneMixCurve().GetKey(1).time) << "the reverb mix curve is not scaled";
     DeleteObjectAndUnregister(source);
 
-    OlderStoredSource v1;
+    OlderStoredAudioSource v1;
     v1.version = 1;
     source = ReadSource(v1);
     EXPECT_EQ(AudioSource::kRolloffCustom, source->GetRolloffMode());

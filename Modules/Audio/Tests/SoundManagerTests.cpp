@@ -1,6 +1,7 @@
 // The sound manager, its counted sounds and channel wrappers, and clips opened from byte ranges of files that
 // hold the kit's sound banks, heard on the test capture.
 
+#include "FMOD/FMODHost.h"
 #include "FMOD/FMODSoundBank.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -157,6 +159,39 @@ TEST_F(SoundManagerTest, AStreamingClipPlayedTwiceOpensTwoSiblingSounds)
     EXPECT_NE(a, b);
     EXPECT_NE(a->GetSound(), b->GetSound());
     EXPECT_EQ(2u, Sounds().CountLoaded());
+}
+
+// A stream is not ready for a new position until its last seek is done: the wrapper keeps the position and sends
+// it again each frame until the kit takes it.
+TEST_F(SoundManagerTest, APositionTheStreamIsNotReadyForIsSentAgainEachFrame)
+{
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecVorbis);
+    AudioClip* clip = MakeClip(Resource(bank), bank.size(), 2);
+    SoundChannel channel = clip->CreateChannel(true);
+    ASSERT_TRUE(channel.IsValid());
+    ASSERT_NE(nullptr, channel->GetFMODChannel());
+    FMOD::Host::HoldStreamThread(System(), true);
+    channel->SetPositionPCM(1000);
+    channel->SetPositionPCM(24000);
+    EXPECT_NE(0u, channel->GetParameterBuffer().pending & SoundChannelInstance::ParameterBuffer::kPosition);
+    for (int frame = 0; frame < 3; ++frame)
+        Sounds().Update();
+    EXPECT_NE(0u, channel->GetParameterBuffer().pending & SoundChannelInstance::ParameterBuffer::kPosition)
+        << "still not ready while the stream thread waits";
+    FMOD::Host::HoldStreamThread(System(), false);
+    for (int frame = 0; frame < 2000 &&
+                        (channel->GetParameterBuffer().pending & SoundChannelInstance::ParameterBuffer::kPosition) != 0;
+         ++frame)
+    {
+        Sounds().Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(0u, channel->GetParameterBuffer().pending & SoundChannelInstance::ParameterBuffer::kPosition);
+    unsigned int position = 0;
+    channel->GetFMODChannel()->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(24000u, position);
+    EXPECT_EQ(0, m_Log.Count("Error executing")) << m_Log.Console();
+    channel->Stop();
 }
 
 TEST_F(SoundManagerTest, TheLastHandleOfALoadedSoundDisposesItButNotOfALoadingOne)

@@ -42,13 +42,8 @@ void AddForce(const MinMaxCurve* const members[3], const Matrix3x3f& m, RandomGe
 
 ForceModule::ForceModule(MemLabelId label) : x(label), y(label), z(label), inWorldSpace(false), randomizePerFrame(false)
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        random.x[k] = 0;
-        random.y[k] = 1;
-        random.z[k] = 1812433254u;
-        random.w[k] = 1900727103u;
-    }
+    // Every generator as seeded with 0 until the system seeds its modules.
+    random.InitStateAll(0);
     Reset();
 }
 

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Interfaces/IParticleSystem.h"
-#include "Runtime/Interfaces/IRaycast.h"
+#include "Tests/Support/TestParticlePhysics.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -370,31 +370,31 @@ TEST_F(ParticleManagerTest, SystemsListingEachOtherOrThemselvesUpdateOncePerFram
     EXPECT_EQ(0, log.Count(kChildrenError));
 }
 
-class CountingRaycast : public IRaycast
+TEST_F(ParticleManagerTest, ColliderForcesGoToThePhysicsOfTheirModeOnceAndAreCleared)
 {
-public:
-    void ApplyParticleForces(const ColliderForceRecord* forces, size_t count) override
-    {
-        for (size_t i = 0; i < count; ++i)
-            bodies.push_back(forces[i].bodyInstanceID);
-    }
-    bool Raycast(const GameObject&, const Ray&, float, uint32_t, int32_t, RaycastHitObjects&) override { return false; }
-    std::vector<int32_t> bodies;
-};
-
-TEST_F(ParticleManagerTest, ColliderForcesGoToThePhysicsOnceAndAreCleared)
-{
-    ParticleSystem& system = SystemWithParticles("Forces", 1);
-    ColliderForceRecord record = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 42};
-    system.GetState().colliderForces.push_back(record);
-    system.GetState().colliderForces.push_back(record);
-    CountingRaycast raycast;
-    SetIRaycast(&raycast);
+    ParticleSystem& flat = SystemWithParticles("Forces2D", 1);
+    ParticleSystem& deep = SystemWithParticles("Forces3D", 1);
+    flat.GetModules().collision.collisionMode = CollisionModule::kMode2D;
+    const ColliderForceRecord record = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 42};
+    const ColliderForceRecord other = {Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 7};
+    deep.GetState().colliderForces.push_back(record);
+    deep.GetState().colliderForces.push_back(record);
+    flat.GetState().colliderForces.push_back(other);
+    testphysics::TestPhysicsWorld world;
+    testphysics::TestRaycast raycast(world);
+    testphysics::TestPhysics2D physics2D(world);
     Frame(0.1);
     Frame(0.1);
-    SetIRaycast(nullptr);
-    EXPECT_EQ((std::vector<int32_t>{42, 42}), raycast.bodies);
-    EXPECT_TRUE(system.GetState().colliderForces.empty());
+    auto bodies = [](const std::vector<ColliderForceRecord>& forces) {
+        std::vector<int32_t> ids;
+        for (const ColliderForceRecord& force : forces)
+            ids.push_back(force.bodyInstanceID);
+        return ids;
+    };
+    EXPECT_EQ((std::vector<int32_t>{42, 42}), bodies(world.forces3D));
+    EXPECT_EQ((std::vector<int32_t>{7}), bodies(world.forces2D));
+    EXPECT_TRUE(deep.GetState().colliderForces.empty());
+    EXPECT_TRUE(flat.GetState().colliderForces.empty());
 }
 
 TEST_F(ParticleManagerTest, TheFrameRefreshesCustomSpacesAndMarksRenderersOfChangedSpaces)

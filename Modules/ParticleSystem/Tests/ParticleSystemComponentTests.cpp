@@ -97,8 +97,18 @@ TEST_F(ParticleSystemComponentTest, FirstVersionInheritVelocityTurnsOnItsModule)
 TEST_F(ParticleSystemComponentTest, FreshSystemHasItsDefaults)
 {
     ParticleSystem& system = NewSystem();
-    EXPECT_TRUE(system.GetModules().initial.enabled);
-    EXPECT_TRUE(system.GetModules().emission.enabled);
+    const ParticleSystemModuleSet& m = system.GetModules();
+    // Exactly the main, shape and emission modules start enabled.
+    EXPECT_TRUE(m.initial.enabled);
+    EXPECT_TRUE(m.shape.enabled);
+    EXPECT_TRUE(m.emission.enabled);
+    const ParticleSystemModule* off[] = {&m.size,       &m.rotation,      &m.color,          &m.uv,
+                                         &m.velocity,   &m.inheritVelocity, &m.force,        &m.externalForces,
+                                         &m.clampVelocity, &m.noise,      &m.sizeBySpeed,    &m.rotationBySpeed,
+                                         &m.colorBySpeed, &m.collision,   &m.trail,          &m.trigger,
+                                         &m.sub,        &m.customData};
+    for (const ParticleSystemModule* module : off)
+        EXPECT_FALSE(module->enabled);
     EXPECT_EQ(5.0f, system.GetReadOnlyState().lengthInSec);
     EXPECT_EQ(10.0f, system.GetModules().emission.data.rateOverTime.scalar);
     EXPECT_TRUE(system.ComputeProceduralMode());

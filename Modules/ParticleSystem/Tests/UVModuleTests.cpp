@@ -9,6 +9,7 @@
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 using namespace particletest;

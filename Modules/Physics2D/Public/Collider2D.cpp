@@ -7,6 +7,7 @@
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -31,6 +32,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(CompositeCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Joint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(AnchoredJoint2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint2D)
@@ -63,6 +65,7 @@ void RegisterPhysics2DClasses()
     RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PolygonCollider2D("Physics2D");
+    RegisterClass_CompositeCollider2D("Physics2D");
     RegisterClass_Joint2D("Physics2D");
     RegisterClass_AnchoredJoint2D("Physics2D");
     RegisterClass_SpringJoint2D("Physics2D");
@@ -201,6 +204,8 @@ Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode)
 void Collider2D::InitializeClass()
 {
     RegisterMessageCallback<&Collider2D::RefilterShapes>(kLayersChanged);
+    RegisterMessageCallback<&Collider2D::OnCompositeColliderAdded>(kCompositeColliderAdded);
+    RegisterMessageCallback<&Collider2D::OnCompositeColliderRemoved>(kCompositeColliderRemoved);
     MessageHandler::Get().SetClassMessageCallback(TypeOf<Collider2D>(), kSetPolygon2D, &OnSetPolygon2DMessage,
                                                   nullptr);
 }
@@ -266,17 +271,25 @@ float Collider2D::SanitisedEdgeRadius(float radius)
     return std::isfinite(radius) ? std::clamp(radius, 0.0f, 1000000.0f) : 0.0f;
 }
 
-// No composite collider is ever found yet, so every collider builds its own fixtures.
 void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if (!IsActiveInHierarchy(*this))
         return;
-    if ((mode & (1 | 2 | 4 | 8)) != 0)
+    SetComposite(CompositeCollider2D::FindCompositeCollider(*this, nullptr));
+    // A loaded composite already holds this collider's geometry in its entries and its stored union.
+    const bool merged = IsMerged(true);
+    if ((mode & (4 | 8)) != 0 || ((mode & (1 | 2)) != 0 && !merged))
     {
         if (!m_Fixtures.empty())
             DestroyShapes(kDestroyRebuildInPlace, true);
         CreateShapes(nullptr);
+        return;
+    }
+    if ((mode & (1 | 2)) != 0)
+    {
+        Rigidbody2D* body = GetComposite()->GetAttachedRigidbody(true);
+        m_BodyScale = body != nullptr ? body->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
         return;
     }
     if (mode == 0 || (mode & 16) != 0)
@@ -388,10 +401,27 @@ bool Collider2D::CreateShapes(Rigidbody2D* excluded)
     zorva2d::b2Body* body = FindBodyAndMatrix(excluded, rigidbody, matrix);
     if (body == nullptr)
         return false;
+    if (excluded != nullptr)
+        SetComposite(CompositeCollider2D::FindCompositeCollider(*this, rigidbody));
+    const bool merged = IsMerged(false);
+    CompositeCollider2D* composite = merged ? GetComposite() : nullptr;
+    const int usage = GetCompositeUsage();
     ColliderShapes2D shapes(kMemTempAlloc);
-    const bool built = BuildShapes(shapes, matrix);
-    if (built)
-        AppendFixtures(*body, rigidbody, shapes, true);
+    bool built = true;
+    if (!merged || usage != 2)
+    {
+        built = BuildShapes(shapes, matrix);
+        if (merged)
+            composite->AddColliderShapes(*this, shapes);
+        else if (built)
+            AppendFixtures(*body, rigidbody, shapes, true);
+    }
+    else
+    {
+        ClipperPaths2D paths;
+        built = GetCompositePaths(paths, matrix);
+        composite->AddColliderPaths(*this, paths);
+    }
     for (b2Shape* shape : shapes)
         m_Scene->FreeShape(shape);
     if (!built)
@@ -447,7 +477,7 @@ void Collider2D::RemoveFixtureRange(size_t first, size_t last, bool resetMass)
         body->ResetMassData();
 }
 
-void Collider2D::DestroyShapes(int mode, bool sendMessages)
+void Collider2D::DestroyOwnShapes(int mode, bool sendMessages)
 {
     PhysicsContacts2D* contacts = m_Scene != nullptr ? m_Scene->GetContacts() : nullptr;
     if (!m_Fixtures.empty())
@@ -475,10 +505,38 @@ void Collider2D::DestroyShapes(int mode, bool sendMessages)
         contacts->RemoveColliderPairs(this);
 }
 
+void Collider2D::DestroyShapes(int mode, bool sendMessages)
+{
+    DestroyOwnShapes(mode, sendMessages);
+    if (mode == kDestroyRebuildInPlace)
+        return;
+    CompositeCollider2D* composite = GetComposite();
+    if (composite != nullptr && composite->FindSubCollider(*this) != nullptr)
+        composite->RemoveCollider(*this);
+    if (mode == kDestroyLeave)
+        m_Composite = PPtr<CompositeCollider2D>();
+}
+
 void Collider2D::Recreate(Rigidbody2D* excluded)
 {
-    WakeTouchingBodies();
-    DestroyShapes(excluded != nullptr ? kDestroyMoveBody : kDestroyRebuildInPlace, true);
+    const int mode = excluded != nullptr ? kDestroyMoveBody : kDestroyRebuildInPlace;
+    CompositeCollider2D* composite = GetComposite();
+    if (IsMerged(true))
+    {
+        // Leaving the composite here is part of the rebuild: the composite waits for the new geometry.
+        const bool notifying = composite->IsNotifying();
+        composite->SetNotifying(true);
+        DestroyShapes(mode, true);
+        composite->SetNotifying(notifying);
+    }
+    else
+    {
+        WakeTouchingBodies();
+        DestroyShapes(mode, true);
+    }
+    composite = GetComposite();
+    if (!m_UsedByComposite && composite != nullptr && composite->FindSubCollider(*this) != nullptr)
+        composite->RemoveCollider(*this);
     if (!CreateShapes(excluded) && m_Scene != nullptr && m_Scene->GetContacts() != nullptr)
         m_Scene->GetContacts()->RemoveColliderPairs(this);
     if (Rigidbody2D* body = GetAttachedRigidbody(false))
@@ -487,18 +545,95 @@ void Collider2D::Recreate(Rigidbody2D* excluded)
 
 void Collider2D::ReattachToRigidbody()
 {
-    Rigidbody2D* current = GetAttachedRigidbody(false);
+    const bool merged = IsMerged(false);
+    CompositeCollider2D* composite = GetComposite();
+    Rigidbody2D* current = merged ? composite->GetAttachedRigidbody(false) : GetAttachedRigidbody(false);
     Rigidbody2D* next = Rigidbody2D::FindAttachedRigidbody(GetGameObject(), nullptr);
-    if (current == next)
+    if (!merged && current == next)
         return;
-    Recreate(current);
+    if (merged)
+    {
+        if (composite->FindSubCollider(*this) != nullptr)
+            composite->RemoveCollider(*this);
+        SetComposite(CompositeCollider2D::FindCompositeCollider(*this, next));
+    }
+    Recreate(current != next ? current : nullptr);
 }
 
 void Collider2D::AttachToRigidbody(Rigidbody2D& body)
 {
-    (void)body;
+    CompositeCollider2D* composite = GetComposite();
+    if (composite != nullptr && composite->FindSubCollider(*this) != nullptr)
+        composite->RemoveCollider(*this);
+    SetComposite(CompositeCollider2D::FindCompositeCollider(*this, &body));
     if (GetEnabled())
         Recreate(nullptr);
+}
+
+// ---- Composites
+
+CompositeCollider2D* Collider2D::GetComposite() const
+{
+    return m_Composite.Dereference();
+}
+
+void Collider2D::SetComposite(CompositeCollider2D* composite)
+{
+    m_Composite = PPtr<CompositeCollider2D>(composite);
+}
+
+bool Collider2D::IsMerged(bool listed) const
+{
+    CompositeCollider2D* composite = GetComposite();
+    if (composite == nullptr || !m_UsedByComposite || GetCompositeUsage() == 0)
+        return false;
+    return !listed || composite->FindSubCollider(*this) != nullptr;
+}
+
+bool Collider2D::GetCompositePaths(ClipperPaths2D& paths, const Matrix4x4f& matrix)
+{
+    (void)paths;
+    (void)matrix;
+    return false;
+}
+
+void Collider2D::SetUsedByComposite(bool used)
+{
+    used = used && GetCompositeUsage() != 0;
+    if (used == m_UsedByComposite)
+        return;
+    m_UsedByComposite = used;
+    Recreate(nullptr);
+}
+
+void Collider2D::OnCompositeColliderAdded(CompositeCollider2D* composite)
+{
+    if (composite == nullptr || composite == GetComposite() || Is<CompositeCollider2D>())
+        return;
+    if (GetAttachedRigidbody(true) != composite->GetAttachedRigidbody(true))
+        return;
+    if (!m_UsedByComposite)
+    {
+        SetComposite(composite);
+        return;
+    }
+    DestroyShapes(kDestroyRebuildInPlace, true);
+    SetComposite(composite);
+    if (GetEnabled() && IsActiveInHierarchy(*this))
+        CreateShapes(nullptr);
+}
+
+void Collider2D::OnCompositeColliderRemoved(CompositeCollider2D* composite)
+{
+    if (composite == nullptr || Is<CompositeCollider2D>())
+        return;
+    if (GetAttachedRigidbody(true) != composite->GetAttachedRigidbody(true))
+        return;
+    if (m_UsedByComposite)
+        DestroyShapes(kDestroyRebuildInPlace, true);
+    SetComposite(nullptr);
+    if (m_Scene != nullptr && m_UsedByComposite && GetEnabled() && IsActiveInHierarchy(*this))
+        CreateShapes(nullptr);
 }
 
 void Collider2D::RefilterShapes()
@@ -557,8 +692,11 @@ void Collider2D::RefreshPlacement()
         return;
     const Vector3f scale =
         rigidbody != nullptr ? rigidbody->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
-    const bool sameBody = rigidbody == GetAttachedRigidbody(false);
-    if (sameBody && !m_Fixtures.empty() && scale == m_BodyScale && SamePlacement(matrix, m_ColliderToBody))
+    // A merged collider has no fixtures: the placement its geometry was handed over with counts.
+    const bool merged = IsMerged(true);
+    const bool sameBody =
+        rigidbody == (merged ? GetComposite()->GetAttachedRigidbody(true) : GetAttachedRigidbody(false));
+    if (sameBody && (merged || !m_Fixtures.empty()) && scale == m_BodyScale && SamePlacement(matrix, m_ColliderToBody))
         return;
     Recreate(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <vector>
 
 class b2Shape;
 struct b2Vec2;
@@ -23,7 +24,13 @@ class b2Body;
 class b2Fixture;
 } // namespace zorva2d
 
+namespace ClipperLib
+{
+struct IntPoint;
+} // namespace ClipperLib
+
 class Collider2D;
+class CompositeCollider2D;
 class PhysicsMaterial2D;
 class PhysicsScene2D;
 class Rigidbody2D;
@@ -57,6 +64,8 @@ static_assert(sizeof(ContactFilter) == 28, "scripts hand over 28-byte filters");
 
 // Temporary shapes in the body's frame, from the scene world's block allocator.
 typedef dynamic_array<b2Shape*> ColliderShapes2D;
+// Outlines in integer units (10,000,000 per world unit), as Clipper takes them.
+typedef std::vector<std::vector<ClipperLib::IntPoint>> ClipperPaths2D;
 
 enum ColliderBuildStatus2D
 {
@@ -98,12 +107,17 @@ public:
     PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
     void SetMaterial(PPtr<PhysicsMaterial2D> material);
     bool GetUsedByComposite() const { return m_UsedByComposite; }
-    void SetUsedByComposite(bool used) { m_UsedByComposite = used; }
+    // Rebuilds when the value changes: the geometry moves to or from the composite.
+    void SetUsedByComposite(bool used);
+    // The composite collider that merges this one, or would once "m_UsedByComposite" is set.
+    CompositeCollider2D* GetComposite() const;
 
     // 0 never merged by a composite, 1 merged through its shapes, 2 through its paths.
     virtual int GetCompositeUsage() const = 0;
     // Appends the collider's shapes, mapped by `matrix` into the body's frame; false when nothing was made.
     virtual bool BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& matrix) = 0;
+    // The outlines a composite merges, in integer units of the body's frame; false when there are none.
+    virtual bool GetCompositePaths(ClipperPaths2D& paths, const Matrix4x4f& matrix);
     // The "OnSetPolygon2D" handler; only colliders made of points take a polygon.
     virtual void SetPolygon(const Polygon2D& polygon) { (void)polygon; }
 
@@ -111,7 +125,7 @@ public:
     bool CreateShapes(Rigidbody2D* excluded);
     virtual void DestroyShapes(int mode, bool sendMessages);
     // Destroys and builds again; `excluded` names a body that is going away.
-    void Recreate(Rigidbody2D* excluded);
+    virtual void Recreate(Rigidbody2D* excluded);
     // Appends one fixture per shape on the body the fixtures hang on (the nearest one when there are none yet),
     // with CreateShapes' settings; the body's mass is reset only when asked, so a batch of edits resets it once.
     void AddShapesAsFixtures(const ColliderShapes2D& shapes, bool resetMass);
@@ -142,6 +156,10 @@ public:
     // Friction and bounciness: the collider's material, its body's, the settings' default, else 0.4 and 0.
     void ResolveMaterial(float& friction, float& bounciness) const;
 
+    // ---- Messages of a composite on the same body
+    void OnCompositeColliderAdded(CompositeCollider2D* composite);
+    void OnCompositeColliderRemoved(CompositeCollider2D* composite);
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -166,8 +184,13 @@ protected:
 
     // The body and the collider-to-body matrix; the rigid body is null for the ground body.
     zorva2d::b2Body* FindBodyAndMatrix(Rigidbody2D* excluded, Rigidbody2D*& rigidbody, Matrix4x4f& matrix) const;
+    // Whether the composite takes this collider's geometry; `listed` also asks that it holds an entry for it.
+    bool IsMerged(bool listed) const;
+    void SetComposite(CompositeCollider2D* composite);
 
 private:
+    // The fixtures, the contact pairs and the stored placement; the composite's entry is left alone.
+    void DestroyOwnShapes(int mode, bool sendMessages);
     void AppendFixtures(zorva2d::b2Body& body, Rigidbody2D* rigidbody, const ColliderShapes2D& shapes, bool resetMass);
 
     int m_BuildStatus = kColliderBuilt;
@@ -175,6 +198,8 @@ private:
     Matrix4x4f m_ColliderToBody = Matrix4x4f::identity;
     Vector3f m_BodyScale{0.0f, 0.0f, 0.0f};
     PhysicsScene2D* m_Scene = nullptr;
+    // By instance ID: a composite destroyed without telling its colliders leaves nothing dangling.
+    PPtr<CompositeCollider2D> m_Composite;
 };
 
 template <class TransferFunction> void Collider2D::TransferLegacyCenter(TransferFunction& transfer)

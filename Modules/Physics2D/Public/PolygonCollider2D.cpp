@@ -1,6 +1,7 @@
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 
 #include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
 #include "Platform/Tess2/Tesselator.h"
 #include "Runtime/2D/SpriteTiling/TilingShapeGenerator.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -112,25 +113,62 @@ bool PolygonCollider2D::BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& 
         return false;
     }
     int status = GetBuildStatus();
-    bool built;
     if (IsAutoTilingActive())
     {
-        // The tiled pieces lie side by side, so the odd rule fills each of them once.
-        Polygon2D tiled(kMemTempAlloc);
-        JobFence fence;
-        TilingShapeGenerator::SchedulePolygonShape(fence, m_SpriteTilingProperty, 3, m_Points, tiled, kPolygonWeld);
-        CompleteFence(fence);
-        if (tiled.GetPathCount() == 0)
-        {
-            SetBuildStatus(kColliderNothingToBuild);
+        Polygon2DPaths tiled(kMemTempAlloc);
+        if (!BuildTiledOutlines(tiled))
             return false;
-        }
-        built = TriangulatePaths(*GetPhysicsScene(), shapes, tiled.GetPaths(), matrix, m_Offset, status, kPolygonWeld);
+        const bool built = TriangulatePaths(*GetPhysicsScene(), shapes, tiled, matrix, m_Offset, status, kPolygonWeld);
+        SetBuildStatus(status);
+        return built;
     }
-    else
-        built = TriangulatePaths(*GetPhysicsScene(), shapes, m_Points.GetPaths(), matrix, m_Offset, status, kPolygonWeld);
+    const bool built =
+        TriangulatePaths(*GetPhysicsScene(), shapes, m_Points.GetPaths(), matrix, m_Offset, status, kPolygonWeld);
     SetBuildStatus(status);
     return built;
+}
+
+bool PolygonCollider2D::BuildTiledOutlines(Polygon2DPaths& outlines)
+{
+    Polygon2D tiled(kMemTempAlloc);
+    JobFence fence;
+    TilingShapeGenerator::SchedulePolygonShape(fence, m_SpriteTilingProperty, 3, m_Points, tiled, kPolygonWeld);
+    CompleteFence(fence);
+    ClipperPaths2D converted, united;
+    ConvertPathsToClipper(tiled.GetPaths(), converted, Matrix4x4f::identity, Vector2f(0.0f, 0.0f));
+    UnionClipperPaths(converted, united);
+    if (united.empty())
+    {
+        SetBuildStatus(kColliderNothingToBuild);
+        return false;
+    }
+    ConvertClipperPathsToFloat(united, outlines, kClipperWorldUnitsPerUnit);
+    return true;
+}
+
+bool PolygonCollider2D::GetCompositePaths(ClipperPaths2D& paths, const Matrix4x4f& matrix)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return false;
+    if (m_Points.GetPathCount() == 0 || m_Points.GetPath(0).size() < 3)
+    {
+        SetBuildStatus(kColliderNothingToBuild);
+        return false;
+    }
+    if (IsAutoTilingActive())
+    {
+        Polygon2DPaths tiled(kMemTempAlloc);
+        if (BuildTiledOutlines(tiled))
+        {
+            ClipperPaths2D converted;
+            ConvertPathsToClipper(tiled, converted, matrix, m_Offset);
+            UnionClipperPaths(converted, paths);
+        }
+    }
+    else
+        ConvertPathsToClipper(m_Points.GetPaths(), paths, matrix, m_Offset);
+    return !paths.empty();
 }
 
 bool TriangulatePaths(PhysicsScene2D& scene, ColliderShapes2D& shapes, const Polygon2DPaths& paths,

@@ -24,8 +24,12 @@ public:
 
     int GetCompositeUsage() const override { return 2; }
     bool BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& matrix) override;
+    bool GetCompositePaths(ClipperPaths2D& paths, const Matrix4x4f& matrix) override;
     void RebuildForTiling() override { Recreate(nullptr); }
 
 private:
+    // The sprite-tiled outlines of the points, united; false (build status 1) when nothing is left.
+    bool BuildTiledOutlines(Polygon2DPaths& outlines);
+
     Polygon2D m_Points;
 };

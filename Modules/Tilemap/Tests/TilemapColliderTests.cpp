@@ -2,11 +2,15 @@
 // edits recorded between frames and applied in the late update, incrementally or past the limit by one rebuild.
 
 #include "Modules/Tilemap/Tests/TilemapTestSupport.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "Modules/Physics2D/Public/CompositeCollider2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Tilemap/TilemapCollider2D.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -166,13 +170,76 @@ TEST_F(TilemapColliderTest, EditsReplaceOnlyTheirCellsFixturesAndShiftTheLaterRa
     EXPECT_EQ((std::vector<Range>{{11, 11}, {0, 3}, {4, 4}, {5, 5}, {~0u, ~0u}, {6, 6}, {7, 10}}),
               Ranges(collider, cells));
 
-    // Without a composite collider, one marked as merged keeps fixtures of its own and updates them alike.
+    // Without a composite collider, one marked as merged (which rebuilds it, in cell order) keeps fixtures of its
+    // own and updates them alike.
     collider.SetUsedByComposite(true);
+    EXPECT_EQ((std::vector<Range>{{0, 0}, {1, 4}, {5, 5}, {6, 6}, {~0u, ~0u}, {7, 7}, {8, 11}}),
+              Ranges(collider, cells));
     Replace(tilemap, cells[2], kGridType, Moved(0.25f));
     GetLateBehaviourManager().Update();
     EXPECT_TRUE(collider.GetPendingChanges().empty());
-    EXPECT_EQ((std::vector<Range>{{10, 10}, {0, 3}, {11, 11}, {4, 4}, {~0u, ~0u}, {5, 5}, {6, 9}}),
+    EXPECT_EQ((std::vector<Range>{{0, 0}, {1, 4}, {11, 11}, {5, 5}, {~0u, ~0u}, {6, 6}, {7, 10}}),
               Ranges(collider, cells));
+}
+
+// Merged, the edits go to the composite's paths: a cleared tile's outline is cut out, a new one united in, and
+// the tilemap collider has no fixtures or ranges of its own.
+TEST_F(TilemapColliderTest, UnderACompositeEditsCutTilesOutOfTheMergedPathsAndUniteThemIn)
+{
+    Tilemap& tilemap = MakeTilemap();
+    GameObject& go = tilemap.GetGameObject();
+    const std::vector<Vector3Int> cells = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    for (const Vector3Int& cell : cells)
+        PlaceCollidingTile(tilemap, cell, kGridType);
+    AddComponent<Rigidbody2D>(go).SetBodyType(kRigidbodyStatic);
+    CompositeCollider2D& composite = AddComponent<CompositeCollider2D>(go);
+    composite.SetGeometryType(CompositeCollider2D::kPolygons);
+    TilemapCollider2D& collider = AddComponent<TilemapCollider2D>(go);
+    collider.SetUsedByComposite(true);
+    EXPECT_TRUE(collider.GetFixtures().empty());
+    EXPECT_TRUE(collider.GetCellShapeRanges().empty());
+    ASSERT_NE(nullptr, composite.FindSubCollider(collider));
+    // Three touching cells: one outline.
+    EXPECT_EQ(1u, composite.GetCompositePathsStored().size());
+    auto centre = [&](const Vector3Int& cell) {
+        const Vector3f local = tilemap.CellToLocal(cell) + tilemap.GetTileAnchorOffset();
+        return go.QueryComponent<Transform>()->TransformPoint(local);
+    };
+    auto held = [&](const Vector3Int& cell) {
+        const Vector3f p = centre(cell);
+        for (zorva2d::b2Fixture* fixture : composite.GetFixtures())
+            if (fixture->TestPoint(b2Vec2(p.x, p.y)))
+                return true;
+        return false;
+    };
+    for (const Vector3Int& cell : cells)
+        EXPECT_TRUE(held(cell));
+
+    tilemap.ClearTileData(cells[1]);
+    GetLateBehaviourManager().Update();
+    EXPECT_TRUE(collider.GetPendingChanges().empty());
+    EXPECT_EQ(2u, composite.GetCompositePathsStored().size());
+    EXPECT_EQ(2u, composite.FindSubCollider(collider)->paths.size());
+    EXPECT_FALSE(held(cells[1]));
+    EXPECT_TRUE(held(cells[0]));
+    EXPECT_TRUE(held(cells[2]));
+
+    Replace(tilemap, cells[1], kGridType, Matrix4x4f::identity);
+    ASSERT_FALSE(collider.GetPendingChanges().empty());
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ(1u, composite.GetCompositePathsStored().size());
+    EXPECT_TRUE(held(cells[1]));
+    EXPECT_TRUE(collider.GetFixtures().empty());
+
+    // An edit with no entry to apply it to hands the whole map over again.
+    composite.RemoveCollider(collider);
+    EXPECT_FALSE(held(cells[2]));
+    tilemap.ClearTileData(cells[0]);
+    GetLateBehaviourManager().Update();
+    ASSERT_NE(nullptr, composite.FindSubCollider(collider));
+    EXPECT_FALSE(held(cells[0]));
+    EXPECT_TRUE(held(cells[1]));
+    EXPECT_TRUE(held(cells[2]));
 }
 
 TEST_F(TilemapColliderTest, MoreRecordsThanTheLimitRebuildEverythingOnceAndFewerApplyInPlace)

@@ -1,6 +1,7 @@
 // The kit's sounds, heard on its test capture: sound banks with PCM and Vorbis subsounds, Ogg Vorbis, WAV and
 // MPEG files, each load mode, rates, loops and loop points, user sounds, non-blocking opens and refused data.
 
+#include "FMOD/FMODHost.h"
 #include "FMOD/FMODSoundBank.h"
 #include "Platform/FMOD/Tests/KitTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -386,3 +387,159 @@ TEST_F(KitSoundTest, AUserStreamIsReadThroughItsCallbackAtItsOwnRate)
     sound->release();
 }
 } // namespace
+
+namespace
+{
+// The sound of a bank in memory, decoded whole or as it plays.
+FMOD::Sound* SampleOf(FMOD::System* system, const std::vector<uint8_t>& bank, FMOD::Sound** container,
+                      FMOD_MODE mode = FMOD_CREATESAMPLE)
+{
+    FMOD_CREATESOUNDEXINFO info = Info(unsigned(bank.size()));
+    *container = nullptr;
+    EXPECT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()), mode | FMOD_OPENMEMORY_POINT,
+                                           &info, container));
+    FMOD::Sound* sub = nullptr;
+    if (*container != nullptr)
+        (*container)->getSubSound(0, &sub);
+    return sub;
+}
+} // namespace
+
+TEST_F(KitSoundTest, AVirtualVoiceKeepsTimeAndEndsWhenItsSoundWould)
+{
+    ASSERT_EQ(FMOD_OK, m_System->setSoftwareChannels(1));
+    Init(4);
+    unsigned int block = 0;
+    m_System->getDSPBufferSize(&block, nullptr);
+    const std::vector<uint8_t> loudBank = ToneBank(FMOD::kSoundBankCodecPCM, 440.0);
+    const std::vector<uint8_t> quietBank = ToneBank(FMOD::kSoundBankCodecVorbis, 660.0, kRate, 0.5);
+    for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
+    {
+        SCOPED_TRACE(mode);
+        FMOD::Sound *loudBankSound = nullptr, *quietBankSound = nullptr;
+        FMOD::Sound* loud = SampleOf(m_System, loudBank, &loudBankSound);
+        FMOD::Sound* quiet = SampleOf(m_System, quietBank, &quietBankSound, mode);
+        ASSERT_NE(nullptr, loud);
+        ASSERT_NE(nullptr, quiet);
+
+        FMOD::Channel *first = nullptr, *second = nullptr;
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, loud, false, &first));
+        first->setMode(FMOD_LOOP_NORMAL);
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, quiet, false, &second));
+        second->setVolume(0.5f);
+        AudioSamples heard = Step(5);
+        bool isVirtual = false;
+        second->isVirtual(&isVirtual);
+        EXPECT_TRUE(isVirtual) << "only one real voice, taken by the louder";
+        EXPECT_LT(ToneLevel(heard.Channel(0), heard.rate, 660.0), 1e-3);
+        unsigned int position = 0;
+        second->getPosition(&position, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(5 * block, position) << "a virtual voice moves on as if heard";
+
+        // The real voice goes: the quiet one is heard from where it has come to.
+        first->stop();
+        Step(1);
+        second->isVirtual(&isVirtual);
+        EXPECT_FALSE(isVirtual);
+        heard = Step(4);
+        EXPECT_NEAR(0.25, ToneLevel(heard.Channel(0, 0, 4 * block), heard.rate, 660.0), 0.03);
+        second->getPosition(&position, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(10 * block, position);
+        second->stop();
+
+        // A virtual one-shot ends when its length has passed, though never read.
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, loud, false, &first));
+        first->setMode(FMOD_LOOP_NORMAL);
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, quiet, false, &second));
+        second->setVolume(0.5f);
+        const int halfSecond = int(kRate / 2 / block);
+        Step(halfSecond - 2);
+        m_System->update();
+        bool playing = false;
+        EXPECT_EQ(FMOD_OK, second->isPlaying(&playing));
+        EXPECT_TRUE(playing);
+        Step(4);
+        m_System->update();
+        EXPECT_NE(FMOD_OK, second->isPlaying(&playing)) << "the ended channel is gone";
+        first->stop();
+        loudBankSound->release();
+        quietBankSound->release();
+    }
+}
+
+TEST_F(KitSoundTest, AStreamSeeksOnTheStreamThreadAndIsNotReadyForAnotherPositionUntilThen)
+{
+    Init();
+    // Half a second of 440 Hz, then half a second of 880 Hz.
+    FMOD::SoundBankPiece piece;
+    piece.channels = 1;
+    piece.rate = kRate;
+    piece.codec = FMOD::kSoundBankCodecVorbis;
+    piece.frames = SineFrames(440.0, kRate, kRate / 2, 1);
+    const std::vector<float> high = SineFrames(880.0, kRate, kRate / 2, 1);
+    piece.frames.insert(piece.frames.end(), high.begin(), high.end());
+    std::vector<uint8_t> bank;
+    ASSERT_TRUE(FMOD::WriteSoundBank({piece}, bank));
+    FMOD::Sound* container = nullptr;
+    FMOD::Sound* stream = SampleOf(m_System, bank, &container, FMOD_CREATESTREAM);
+    ASSERT_NE(nullptr, stream);
+
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, stream, false, &channel));
+    FMOD::Host::HoldStreamThread(m_System, true);
+    EXPECT_EQ(FMOD_OK, channel->setPosition(kRate / 2 + 1000, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(FMOD_ERR_NOTREADY, channel->setPosition(0, FMOD_TIMEUNIT_PCM)) << "the first seek is still to come";
+    unsigned int position = 0;
+    channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(unsigned(kRate / 2 + 1000), position);
+    // Mixed before the stream thread gets to it: the mixer seeks, and the second half is heard.
+    Step(1);
+    AudioSamples heard = Step(8);
+    EXPECT_NEAR(880.0, DominantFrequency(heard.Channel(0), heard.rate), 2.0);
+
+    // Held again after the mixer's seek, a new position waits for the stream thread, which carries it out.
+    EXPECT_EQ(FMOD_OK, channel->setPosition(1000, FMOD_TIMEUNIT_PCM));
+    FMOD::Host::HoldStreamThread(m_System, false);
+    FMOD_RESULT again = FMOD_ERR_NOTREADY;
+    for (int tries = 0; tries < 2000 && again == FMOD_ERR_NOTREADY; ++tries)
+    {
+        again = channel->setPosition(2000, FMOD_TIMEUNIT_PCM);
+        if (again == FMOD_ERR_NOTREADY)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(FMOD_OK, again) << "the stream thread sought without a mix";
+    Step(1);
+    heard = Step(8);
+    EXPECT_NEAR(440.0, DominantFrequency(heard.Channel(0), heard.rate), 2.0);
+    channel->stop();
+    container->release();
+}
+
+TEST_F(KitSoundTest, TheStreamThreadDecodesAheadAndTheStreamSoundsAsTheDecodedSampleDoes)
+{
+    Init();
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecVorbis, 440.0, kRate, 1.0);
+    FMOD::Sound *sampleBank = nullptr, *streamBank = nullptr;
+    FMOD::Sound* sample = SampleOf(m_System, bank, &sampleBank, FMOD_CREATESAMPLE);
+    FMOD::Sound* stream = SampleOf(m_System, bank, &streamBank, FMOD_CREATESTREAM);
+    ASSERT_NE(nullptr, sample);
+    ASSERT_NE(nullptr, stream);
+    const auto hear = [&](FMOD::Sound* sound, bool waitAhead)
+    {
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+        for (int tries = 0; waitAhead && tries < 2000 && FMOD::Host::CountStreamFramesAhead(m_System) == 0; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (waitAhead)
+            EXPECT_GT(FMOD::Host::CountStreamFramesAhead(m_System), 0u) << "decoded before any block was mixed";
+        const AudioSamples heard = Step(30);
+        channel->stop();
+        return heard.samples;
+    };
+    const std::vector<float> decoded = hear(sample, false);
+    const std::vector<float> streamed = hear(stream, true);
+    ASSERT_EQ(decoded.size(), streamed.size());
+    EXPECT_EQ(decoded, streamed) << "the same frames, whoever decoded them";
+    sampleBank->release();
+    streamBank->release();
+}

@@ -186,6 +186,15 @@ void Playable::SetInputCount(int count)
     m_Ports->inputs.resize_initialized(count, PlayableInput{nullptr, 0.0f, 0});
 }
 
+void Playable::SetOutputCount(int count)
+{
+    if (count < 1)
+        return;
+    while (static_cast<size_t>(count) >= m_Ports->outputs.capacity() && m_Ports->sizeClass < kPortSizeClassCount - 1)
+        GrowPorts();
+    m_Ports->outputs.resize_initialized(count, nullptr);
+}
+
 void Playable::SetInputWeight(int index, float weight)
 {
     if (weight < 0 || static_cast<unsigned>(index) >= m_Ports->inputs.size())
@@ -213,18 +222,18 @@ void Playable::AdvanceTime(double delta)
     {
         m_PreviousTime = m_Time;
         const double t = m_Time + delta;
-        if (m_WrapMode == kWrapNone)
+        if (m_WrapMode == kPlayableWrapNone)
         {
             m_Time = t < m_Duration ? t : m_Duration;
             if (std::fabs(m_Time - m_Duration) <= 1e-30)
                 m_Flags |= kPlayableDone;
         }
-        else if (m_WrapMode == kWrapLoop && t >= m_Duration)
+        else if (m_WrapMode == kPlayableWrapLoop && t >= m_Duration)
         {
             m_Flags |= kPlayableWrapped;
             m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(t, m_Duration);
         }
-        else if (m_WrapMode == kWrapHold && t > m_Duration)
+        else if (m_WrapMode == kPlayableWrapHold && t > m_Duration)
         {
             m_Time = m_Duration;
             m_Flags |= kPlayableHeld;

@@ -51,9 +51,9 @@ enum PlayState : uint32_t
 
 enum PlayableWrapMode : uint32_t
 {
-    kWrapHold = 0,
-    kWrapLoop = 1,
-    kWrapNone = 2,
+    kPlayableWrapHold = 0,
+    kPlayableWrapLoop = 1,
+    kPlayableWrapNone = 2,
 };
 
 enum PlayableFlags : uint32_t
@@ -81,6 +81,8 @@ public:
     Playable& operator=(const Playable&) = delete;
 
     virtual void SetInputCount(int count);
+    // Playables are made with one output port; more are free ports.
+    void SetOutputCount(int count);
     virtual void SetInputWeight(int index, float weight);
     virtual void PrepareFrame(const PlayableTraverseData& data);
     virtual void SetTime(double time);
@@ -133,7 +135,7 @@ public:
     Playable* GetOutput(int port) const { return m_Ports->outputs[port]; }
 
     uint32_t m_Flags = kPlayableThreadSafe | kPlayableConnectionsChanged;
-    uint32_t m_WrapMode = kWrapNone;
+    uint32_t m_WrapMode = kPlayableWrapNone;
     void* m_PropertyEvaluator = nullptr;
     uint64_t m_LastVisitedFrame = ~0ull;
     double m_Delay = 0;

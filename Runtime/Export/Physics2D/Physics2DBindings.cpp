@@ -67,11 +67,6 @@ template <class Query> int32_t IntoHitArray(ScriptingArrayPtr results_, Query&& 
         });
 }
 
-// The native object behind a script object argument, or null when it is missing or gone.
-template <class T> T* PeerOf(const ScriptingReferenceSlot& slot)
-{
-    return static_cast<T*>(static_cast<Object*>(slot.GetCachedPtr()));
-}
 } // namespace
 
 void PhysicsScene2D_CUSTOM_Raycast_Internal_Injected(const PhysicsScene2DHandle* scene, const Vector2f* origin,
@@ -163,13 +158,13 @@ void Physics2D_CUSTOM_IgnoreCollision(ScriptingObjectPtr collider1_, ScriptingOb
         {
             ScriptingReferenceSlot collider1(collider1_);
             ScriptingReferenceSlot collider2(collider2_);
-            Collider2D* first = PeerOf<Collider2D>(collider1);
+            Collider2D* first = PeerOrNull<Collider2D>(collider1);
             if (first == nullptr)
             {
                 exception = CreateArgumentNullException("collider1");
                 return;
             }
-            Collider2D* second = PeerOf<Collider2D>(collider2);
+            Collider2D* second = PeerOrNull<Collider2D>(collider2);
             if (second == nullptr)
             {
                 exception = CreateArgumentNullException("collider2");
@@ -294,7 +289,7 @@ void Joint2D_CUSTOM_set_connectedBody(ScriptingObjectPtr self, ScriptingObjectPt
 {
     RunCheckedInternalCall<Joint2D>(self, [&](Joint2D& joint, ScriptingExceptionPtr&) {
         ScriptingReferenceSlot value(value_);
-        Rigidbody2D* body = PeerOf<Rigidbody2D>(value);
+        Rigidbody2D* body = PeerOrNull<Rigidbody2D>(value);
         joint.SetConnectedBody(body != nullptr ? body->GetInstanceID() : 0);
     });
 }

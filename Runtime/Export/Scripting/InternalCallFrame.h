@@ -59,6 +59,12 @@ private:
     ScriptingObjectPtr m_Object = nullptr;
 };
 
+// Nullable form: the native object behind the slot's object, or null when it is missing or gone.
+template <class T = Object> T* PeerOrNull(const ScriptingReferenceSlot& slot)
+{
+    return static_cast<T*>(static_cast<Object*>(slot.GetCachedPtr()));
+}
+
 // Converting form: the native object behind the slot's object, or System.NullReferenceException (empty
 // message) raised at once. Only where nothing that needs freeing is held yet.
 template <class T = Object> T& PeerOrRaise(const ScriptingReferenceSlot& slot)

@@ -74,6 +74,7 @@ struct AudioDouble : IAudio
     void PauseVideoTextures() override {}
     void SuspendVideoTextures() override {}
     void ResumeVideoTextures() override {}
+    AudioClip* CreateAudioClip(IWWWStream*, const char*, bool, bool, int) override { return nullptr; }
     bool IsSupportedAudioFile(const char*) override { return false; }
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
     AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
@@ -81,6 +82,8 @@ struct AudioDouble : IAudio
     FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
     void SetDSPBypass(FMOD::DSP*, bool) override {}
     void ReapplySettings(int) override {}
+    bool SetOutputDevice(const uint8_t*) override { return false; }
+    void SetSecondDeviceIdentifier(const uint8_t*) override {}
     int GetOutputDriverCount() override { return 0; }
     bool IsAudioDisabled() override { return true; }
 };

@@ -426,11 +426,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // data asset; the three quest cards, the quests window and the debug panel), and the skin samples' nine
             // (the equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the
             // sprite and atlas-region attachers), the 2D physics sample's probe, the 3D physics sample's two probes,
-            // the tilemap sample's tile and probe, the terrain sample's probe, and the skeleton samples and the
-            // kit's run-time assets.
+            // the tilemap sample's tile and probe, the navigation sample's agent probe, the terrain sample's probe,
+            // and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 341,
+                      GetMonoManager()->GetScripts().size() == 342,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
@@ -2512,6 +2512,52 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     const double plateY = (kTriggerCentre[1] - kCameraPosition[1]) / (kTriggerCentre[2] - kCameraPosition[2]) / slope;
     EXPECT_TRUE(shows(width / 2, uint32_t(height * (0.5 - 0.5 * plateY)), kTriggerColor)) << "the trigger plate";
     EXPECT_FALSE(shows(width / 2, height / 10, kCubeColor)) << "the background high above";
+    // The box dropped on the concave dish rests on its middle, its centre half its size above the dish's lowest
+    // point; the dish shows beside it.
+    const double aspect = double(width) / double(height);
+    const auto column = [&](double x, double z)
+    { return uint32_t(width * (0.5 + 0.5 * (x - kCameraPosition[0]) / (z - kCameraPosition[2]) / (slope * aspect))); };
+    const auto rowOf = [&](double y, double z)
+    { return uint32_t(height * (0.5 - 0.5 * (y - kCameraPosition[1]) / (z - kCameraPosition[2]) / slope)); };
+    const double dropY = kDishCentre[1] + 0.5 * kDropSize;
+    EXPECT_TRUE(shows(column(kDishCentre[0], kDishCentre[2]), rowOf(dropY, kDishCentre[2]), kDropColor))
+        << "the dropped box at rest";
+    EXPECT_FALSE(shows(column(kDishCentre[0], kDishCentre[2]), rowOf(dropY + kDropSize, kDishCentre[2]), kDropColor))
+        << "nothing of the box above its resting place";
+    EXPECT_TRUE(shows(column(kDishCentre[0] + 0.6, kDishCentre[2]), rowOf(kDishCentre[1] + 0.05, kDishCentre[2]),
+                      kDishColor))
+        << "the dish beside the box";
+
+    // The door's probe logs its hinge angle every fixed step: it swings at its motor's speed and stops at the
+    // limit, where the picture shows it, and no longer where it hung closed.
+    int hingeUpdates = 0;
+    double angle = 0.0, widest = 0.0;
+    for (size_t at = output.find(kHingeProbeLine); at != std::string::npos; at = output.find(kHingeProbeLine, at + 1))
+    {
+        char* end = nullptr;
+        EXPECT_EQ(++hingeUpdates, std::strtol(output.c_str() + at + std::strlen(kHingeProbeLine), &end, 10));
+        ASSERT_EQ(0, std::strncmp(end, kHingeProbeAngle, std::strlen(kHingeProbeAngle)));
+        angle = std::strtod(end + std::strlen(kHingeProbeAngle), nullptr);
+        widest = std::max(widest, angle);
+        if (hingeUpdates == 10)
+            EXPECT_GT(angle, 5.0) << "the motor turns the door";
+    }
+    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_NEAR(kDoorLimit, angle, 1.5);
+    EXPECT_LT(widest, kDoorLimit + 2.0);
+    const auto pixelOf = [&](double x, double y, double z, uint32_t& column, uint32_t& r) {
+        const double depth = z - kCameraPosition[2];
+        column = uint32_t(width * (0.5 + 0.5 * (x - kCameraPosition[0]) / depth / (slope * aspect)));
+        r = uint32_t(height * (0.5 - 0.5 * (y - kCameraPosition[1]) / depth / slope));
+    };
+    const double turn = kDoorLimit * 3.14159265358979 / 180.0;
+    uint32_t doorColumn = 0, doorRow = 0;
+    pixelOf(kDoorHinge[0] + 0.5 * kDoorSize[0] * std::cos(turn), kDoorHinge[1],
+            kDoorHinge[2] - 0.5 * kDoorSize[0] * std::sin(turn), doorColumn, doorRow);
+    EXPECT_TRUE(shows(doorColumn, doorRow, kDoorColor)) << "the door at its limit, column " << doorColumn;
+    pixelOf(kDoorHinge[0] + 0.9 * kDoorSize[0], kDoorHinge[1], kDoorHinge[2], doorColumn, doorRow);
+    EXPECT_FALSE(shows(doorColumn, doorRow, kDoorColor))
+        << "where the closed door's far end hung, column " << doorColumn;
     EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

@@ -1,7 +1,7 @@
-// The tilemap sample opened with "-scene": the tilemap starts every cell once, the marker cell's copy stands at
+// The tilemap sample opened with "-scene": the tilemaps start every cell once, the marker cell's copy stands at
 // the cell's anchored world position under the moved tilemap, the refreshed animated cell's tile hands over its
 // three frames, and the screenshot shows each cell's colour where the cell lies and the dropped box resting on the
-// top row; no error line.
+// top row and the second box on the row a composite merged; no error line.
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
@@ -31,7 +31,8 @@ TEST_F(PlayerRunTest, TheTilemapSampleStartsItsCellsAndHandsOverTheAnimatedFrame
 
     const size_t tiles = output.find(kTilesLine);
     ASSERT_NE(std::string::npos, tiles) << output;
-    EXPECT_EQ(kColumns * kRows, std::atoi(output.c_str() + tiles + std::strlen(kTilesLine)));
+    // The sample tiles count the cells of both tilemaps.
+    EXPECT_EQ(kColumns * kRows + kMergedColumns, std::atoi(output.c_str() + tiles + std::strlen(kTilesLine)));
 
     const size_t marker = output.find(kMarkerLine);
     ASSERT_NE(std::string::npos, marker) << output;
@@ -89,6 +90,15 @@ TEST_F(PlayerRunTest, TheTilemapSampleStartsItsCellsAndHandsOverTheAnimatedFrame
     EXPECT_TRUE(near(box, kBoxColour)) << "above the top row: " << box[0] << " " << box[1] << " " << box[2];
     EXPECT_TRUE(near(colourAt(kBoxStart[0], top + 1.2f), background)) << "above the resting box";
     EXPECT_TRUE(near(colourAt(kBoxStart[0], top - 0.5f), kFlatColour)) << "the top row under the box";
+    // The second box rests on the row the composite merged.
+    const float mergedTop = kMergedTilemapOffset[1] + 1.0f;
+    const std::array<int, 3> merged = colourAt(kMergedBoxStart[0], mergedTop + 0.15f);
+    EXPECT_TRUE(near(merged, kMergedBoxColour))
+        << "above the merged row: " << merged[0] << " " << merged[1] << " " << merged[2];
+    EXPECT_TRUE(near(colourAt(kMergedBoxStart[0], mergedTop + 1.2f), background)) << "above the second box";
+    for (int32_t x = 0; x < kMergedColumns; ++x)
+        EXPECT_TRUE(near(colourAt(kMergedTilemapOffset[0] + float(x) + 0.5f, mergedTop - 0.5f), kFlatColour))
+            << "merged cell " << x;
 
     // No error line (the device's extension list names "GL_KHR_no_error").
     std::istringstream lines(output);

@@ -5,6 +5,7 @@
 #include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
 #include "Runtime/Export/IMGUI/IMGUIBindings.h"
 #include "Modules/Physics/RigidbodyBindings.h"
+#include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Analytics/AnalyticsBindings.h"
@@ -44,6 +45,7 @@
 #include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
 #include "Runtime/Export/Particles/ParticleSystemBindings.h"
+#include "Runtime/Export/Physics/PhysicsBindings.h"
 #include "Runtime/Export/Physics2D/Physics2DBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
@@ -410,6 +412,21 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.ParticleSystem, its module views and ZorvaEngine.ParticleSystemRenderer
     RegisterParticleSystemInternalCalls();
+    // ZorvaEngine.Physics, ZorvaEngine.PhysicsScene, ZorvaEngine.RaycastHit and the 3D colliders
+    Register_ZorvaEngine_Physics_Internal_RaycastAll_Injected();
+    Register_ZorvaEngine_Physics_get_defaultPhysicsScene_Injected();
+    Register_ZorvaEngine_Physics_get_gravity_Injected();
+    Register_ZorvaEngine_Physics_IgnoreCollision();
+    Register_ZorvaEngine_PhysicsScene_Internal_RaycastTest_Injected();
+    Register_ZorvaEngine_PhysicsScene_Internal_Raycast_Injected();
+    Register_ZorvaEngine_PhysicsScene_Internal_RaycastNonAlloc_Injected();
+    Register_ZorvaEngine_PhysicsScene_Query_SphereCast_Injected();
+    Register_ZorvaEngine_RaycastHit_CalculateRaycastTexCoord_Injected();
+    Register_ZorvaEngine_Collider_get_attachedRigidbody();
+    Register_ZorvaEngine_Collider_Raycast_Injected();
+    Register_ZorvaEngine_BoxCollider_set_center_Injected();
+    Register_ZorvaEngine_BoxCollider_set_size_Injected();
+    Register_ZorvaEngine_SphereCollider_set_radius();
     // ZorvaEngine.Physics2D, ZorvaEngine.PhysicsScene2D and the 2D physics components
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     Register_ZorvaEngine_Physics2D_get_queriesHitTriggers();
@@ -562,6 +579,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Resources_UnloadUnusedAssets();
     // ZorvaEngine.Rigidbody
     RegisterRigidbodyInternalCalls();
+    // ZorvaEngine.Joint, ZorvaEngine.HingeJoint
+    RegisterJointInternalCalls();
     // ZorvaEngine.SceneManagement.Scene
     Register_ZorvaEngine_SceneManagement_Scene_IsValidInternal();
     Register_ZorvaEngine_SceneManagement_Scene_GetNameInternal();

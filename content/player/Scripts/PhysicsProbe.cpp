@@ -2,16 +2,20 @@
 // step's length and the height of the cube's rigid body, and logs each collision it enters or stays in with the
 // other collider's name and the contact count, so that a run of the player shows how many fixed steps the game
 // time held, how long each was, when the cube landed and where it came to rest. On the trigger box the cube
-// falls through, the other logs what enters and leaves it. The cube's probe also logs presses on it.
+// falls through, the other logs what enters and leaves it. The cube's probe also logs presses on it. On the
+// hinged door the same probe logs the door's hinge angle, from its turn about the vertical hinge, every fixed step.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Time.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Physics/Collision.h"
+#include "ScriptAPI/Physics/Joint.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,10 +37,18 @@ public:
     void FixedUpdate()
     {
         ++fixedUpdates;
+        char text[112];
+        if (GetComponent<ZorvaEngine::HingeJoint>() != nullptr)
+        {
+            const ZorvaEngine::Quaternion turn = get_transform()->get_rotation();
+            const double degrees = 2.0 * std::atan2(double(turn.y), double(turn.w)) * 180.0 / 3.14159265358979;
+            std::snprintf(text, sizeof(text), "PhysicsProbe: hinge update %d angle %.2f", int(fixedUpdates), degrees);
+            ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
+            return;
+        }
         ZorvaEngine::Rigidbody* body = GetComponent<ZorvaEngine::Rigidbody>();
         if (body == nullptr)
             return;
-        char text[112];
         std::snprintf(text, sizeof(text), "PhysicsProbe: fixed update %d step %.6f y %.4f", int(fixedUpdates),
                       double(ZorvaEngine::Time::get_deltaTime()), double(body->get_position().y));
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);

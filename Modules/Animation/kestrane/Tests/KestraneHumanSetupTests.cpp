@@ -1,3 +1,4 @@
+#include "Modules/Animation/kestrane/Tests/KestraneHumanRig.h"
 #include "Modules/Animation/kestrane/Tests/KestraneTestSupport.h"
 #include "Modules/Animation/kestrane/human/Human.h"
 #include "Modules/Animation/kestrane/human/HumanTables.h"
@@ -18,42 +19,7 @@ namespace humansetuptest
 using namespace kestrane;
 using kestranetest::ExpectFloat4Near;
 
-// The body of the test rig as one skeleton (node i = table entry i) with its global bind pose, and a human over
-// it whose bones are the table's entries of the same names, minus the bones given.
-struct BodyRig
-{
-    memory::ChainedAllocator allocator{4096, kMemAnimation};
-    Skeleton* skeleton = nullptr;
-    SkeletonPose* global = nullptr;
-    Human* human = nullptr;
-
-    explicit BodyRig(std::initializer_list<uint32_t> missing = {}, float turnY = 0.0f)
-    {
-        const uint32_t count = humanoidrig::kHumanoidBodyCount;
-        skeleton = CreateSkeleton(count, count, allocator);
-        global = CreateSkeletonPose(count, allocator);
-        const float c = std::cos(turnY), s = std::sin(turnY);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const humanoidrig::RigBone& bone = humanoidrig::kHumanoid[i];
-            skeleton->m_Node[i].m_ParentId = bone.parent;
-            skeleton->m_Node[i].m_AxesId = (int32_t)i;
-            skeleton->m_ID[i] = 100 + i;
-            global->m_X[i].t = float3(c * bone.x + s * bone.z, bone.y, -s * bone.x + c * bone.z);
-            global->m_X[i].q = float4(0.0f, std::sin(0.5f * turnY), 0.0f, std::cos(0.5f * turnY));
-        }
-        human = CreateHuman(skeleton, CreateSkeletonPose(count, allocator), allocator);
-        for (uint32_t b = 0; b < kHumanBoneCount; ++b)
-            human->m_HumanBoneIndex[b] = humanoidrig::FindBody(HumanBoneName(b));
-        for (uint32_t b : missing)
-            human->m_HumanBoneIndex[b] = -1;
-    }
-    float4 T(uint32_t bone) const
-    {
-        const float3& t = global->m_X[human->m_HumanBoneIndex[bone]].t;
-        return float4(t.x, t.y, t.z, t.w);
-    }
-};
+using BodyRig = kestranetest::HumanRig;
 
 TEST(KestraneHumanSetup, CreateHumanHasTheDefaultsAndDestroyOfNullDoesNothing)
 {

@@ -91,7 +91,8 @@ struct AvatarOutputPoses
     ValueArrayMask* m_ValueMask = nullptr;
     SkeletonPose* m_SkeletonPose = nullptr;
     SkeletonMatrixPose* m_MatrixPose = nullptr;
-    void* m_Extra = nullptr;
+    // The Animator's root motion of this evaluation; assigned by the Animator.
+    RootMotionOutput* m_Motion = nullptr;
     HumanPose* m_HumanPose[3] = {nullptr, nullptr, nullptr};
 };
 

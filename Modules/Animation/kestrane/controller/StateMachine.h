@@ -14,6 +14,7 @@ namespace kestrane
 {
 struct ConditionConstant;
 struct SelectorTransitionConstant;
+struct StateConstant;
 struct StateMachineConstant;
 struct TransitionConstant;
 
@@ -45,9 +46,9 @@ public:
     virtual float GetSlotWeight(uint32_t motionSet, StateSlot slot) const = 0;
     // Inputs of the slot's own mixer with a non-zero weight.
     virtual uint32_t CountWeightedInputs(uint32_t motionSet, StateSlot slot) const = 0;
-    // Connects the blend tree's clips (none for null) to the slot.
-    virtual void BindBlendTree(uint32_t motionSet, StateSlot slot, const BlendTreeConstant* tree,
-                               const ControllerClipList& clips) = 0;
+    // Connects the blend tree's clips (none for null) to the slot, for the state that plays them.
+    virtual void BindBlendTree(uint32_t motionSet, StateSlot slot, const StateConstant& state,
+                               const BlendTreeConstant* tree, const ControllerClipList& clips) = 0;
     // Every input of the slot weighted 0, then the leaves' weights, speeds, mirror and cycle offset applied;
     // null leaves only clear.
     virtual void EvaluateIntoSlot(uint32_t motionSet, StateSlot slot, const BlendTreeOutput* leaves, bool mirror,

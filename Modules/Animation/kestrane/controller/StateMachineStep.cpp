@@ -92,7 +92,7 @@ struct Step
             return;
         const ControllerClipList noClips;
         for (uint32_t i = 0; i < MotionSets(); ++i)
-            Mixers()->BindBlendTree(i, slot, Tree(*state, i),
+            Mixers()->BindBlendTree(i, slot, *state, Tree(*state, i),
                                     input.motionClips != nullptr ? *input.motionClips : noClips);
     }
 

@@ -43,6 +43,17 @@ const int32_t kTDoFBones[kHumanTDoFCount] = {
     kLeftFoot,     kLeftToes,     kRightUpperLeg, kRightLowerLeg, kRightFoot,    kRightToes,    kLeftShoulder,
     kLeftUpperArm, kLeftLowerArm, kLeftHand,     kRightShoulder, kRightUpperArm, kRightLowerArm, kRightHand};
 
+const int32_t kHumanBoneParents[kHumanBoneCount] = {
+    -1,    kHips,          kHips,          kLeftUpperLeg,  kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg,
+    kHips, kSpine,         kChest,         kUpperChest,    kNeck,          kUpperChest,   kUpperChest,
+    kLeftShoulder, kRightShoulder, kLeftUpperArm, kRightUpperArm, kLeftLowerArm, kRightLowerArm, kLeftFoot,
+    kRightFoot, kHead, kHead, kHead};
+
+const uint32_t kHumanGoalChains[kHumanGoalCount][3] = {{kLeftUpperLeg, kLeftLowerLeg, kLeftFoot},
+                                                      {kRightUpperLeg, kRightLowerLeg, kRightFoot},
+                                                      {kLeftUpperArm, kLeftLowerArm, kLeftHand},
+                                                      {kRightUpperArm, kRightLowerArm, kRightHand}};
+
 const float kHumanBoneMasses[kHumanBoneCount] = {12.0f, 10.0f, 10.0f, 4.0f, 4.0f, 0.8f, 0.8f, 2.5f, 12.0f,
                                                  12.0f, 1.0f,  4.0f,  0.5f, 0.5f, 2.0f, 2.0f, 1.5f, 1.5f,
                                                  0.5f,  0.5f,  0.2f,  0.2f, 0.0f, 0.0f, 0.0f};
@@ -139,6 +150,27 @@ const char* FingerMuscleName(uint32_t muscle)
 int32_t HumanTDoFBone(int32_t tdof)
 {
     return tdof >= 0 && tdof < (int32_t)kHumanTDoFCount ? kTDoFBones[tdof] : -1;
+}
+
+bool HumanBoneIsRequired(uint32_t bone)
+{
+    switch (bone)
+    {
+    case kHips: case kLeftUpperLeg: case kRightUpperLeg: case kLeftLowerLeg: case kRightLowerLeg: case kLeftFoot:
+    case kRightFoot: case kSpine: case kHead: case kLeftUpperArm: case kRightUpperArm: case kLeftLowerArm:
+    case kRightLowerArm: case kLeftHand: case kRightHand: return true;
+    default: return false;
+    }
+}
+
+int32_t HumanBoneParent(uint32_t bone)
+{
+    return kHumanBoneParents[bone];
+}
+
+const uint32_t* HumanGoalChain(uint32_t goal)
+{
+    return kHumanGoalChains[goal];
 }
 
 HumanPoseMask HumanPoseMaskFull()

@@ -70,6 +70,12 @@ const char* FingerMuscleName(uint32_t muscle);
 
 // The bone a translation degree of freedom moves; -1 outside 0..20.
 int32_t HumanTDoFBone(int32_t tdof);
+// The bones every humanoid has: the human set-up and the retargeting read their positions without a check.
+bool HumanBoneIsRequired(uint32_t bone);
+// The bone's parent in the human hierarchy; -1 for the hips.
+int32_t HumanBoneParent(uint32_t bone);
+// The three bones (upper, lower, end) of the limb that reaches the goal.
+const uint32_t* HumanGoalChain(uint32_t goal);
 HumanPoseMask HumanPoseMaskFull();
 uint32_t HumanPoseMaskHasLeftFootGoal(const HumanPoseMask& mask);
 uint32_t HumanPoseMaskHasRightFootGoal(const HumanPoseMask& mask);

@@ -422,7 +422,7 @@ FMOD::DSP* SoundChannelInstance::AttachEffectDSP(int effectIndex, void* userReco
     AudioEffectInternal* const* effects = GetRegisteredEffects(count);
     if (manager != nullptr && m_EffectDSP == nullptr && effects != nullptr && effectIndex >= 0 && effectIndex < count)
         m_EffectDSP =
-            effects[effectIndex]->CreateInstance(manager->GetFMODSystem(), userRecord, nullptr, nullptr, nullptr);
+            effects[effectIndex]->CreateInstance(manager->GetFMODSystem(), userRecord, nullptr, this, nullptr);
     if (m_EffectDSP == nullptr)
         return nullptr;
     if (m_FMODChannel != nullptr)

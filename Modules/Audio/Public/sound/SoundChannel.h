@@ -103,7 +103,10 @@ public:
     void Update3DPanLevel();
     void Stop();
     void Update();
+    // The registered effect at `effectIndex` (an ambisonic decoder) made for this channel with `userRecord` as
+    // its effect data and the wrapper as its creator's record, and added to the channel's chain; null without.
     FMOD::DSP* AttachEffectDSP(int effectIndex, void* userRecord);
+    FMOD::DSP* GetEffectDSP() const { return m_EffectDSP; }
     static FMOD_RESULT FMODChannelCallback(FMOD::Channel* channel, int type, void* commanddata1, void* commanddata2);
 
     const ParameterBuffer& GetParameterBuffer() const { return m_Buffer; }

@@ -549,8 +549,8 @@ FMOD_RESULT SoundManager::OpenSound(const char* name, FMOD_MODE mode, SampleClip
     }
     if (result != FMOD_OK)
     {
-        ErrorStringObject(Format("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", legacy ? "" : name,
-                                 FMOD_ErrorString(result))
+        ErrorStringObject(Format("Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
+                                 legacy || name == nullptr ? "" : name, FMOD_ErrorString(result))
                               .c_str(),
                           context);
         ZORVA_DELETE(instance, kMemAudio);

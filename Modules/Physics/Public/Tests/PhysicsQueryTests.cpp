@@ -1,6 +1,6 @@
 // Scene queries on box and sphere colliders: hit counts against fixed and growable arrays, the filters by layer,
-// trigger interaction, start point and collision detection, hit records, queries without a scene, and the core's
-// ray interface.
+// trigger interaction, start point and collision detection, hit records, queries without a scene, box overlaps,
+// and the core's ray interface.
 
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Modules/Physics/BoxCollider.h"
@@ -11,12 +11,14 @@
 #include "Modules/Physics/SphereCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace physicsquerytest
@@ -252,5 +254,71 @@ TEST_F(PhysicsQueryTest, TheCoreRayInterfaceNamesTheColliderAndItsBody)
     body.SetDetectCollisions(false);
     EXPECT_FALSE(GetIRaycast()->Raycast(still.GetGameObject(), Ray(Vector3f(0, 0, 0), Vector3f(0, 1.0f, 0)), 100.0f,
                                         kAllLayers, 0, hit));
+}
+
+// Counts every collider it is handed.
+class OverlapCounter final : public OverlapColliderCallback
+{
+public:
+    void Invoke(Collider* collider) override { ++seen[collider]; }
+    std::map<const Collider*, int> seen;
+};
+
+TEST_F(PhysicsQueryTest, ABoxOverlapHandsEachOverlappingColliderOnceWhateverItsLayerOrTrigger)
+{
+    Row(4); // x = 2, 4, 6, 8
+    dynamic_array<RaycastHit> row;
+    PhysicsQuery::RaycastAll(Scene(), Vector3f(0, 0, 0), kRight, 100.0f, kAllLayers,
+                             QueryTriggerInteraction::Collide, row);
+    ASSERT_EQ(4u, row.size());
+    std::map<float, Collider*> byX;
+    for (const RaycastHit& hit : row)
+        byX[hit.collider->GetGameObject().QueryComponent<Transform>()->GetPosition().x] = hit.collider;
+    byX[4.0f]->SetIsTrigger(true);
+    byX[6.0f]->GetGameObject().SetLayer(9);
+    byX[6.0f]->RefreshLayer();
+    // A kit box with no collider, under the probe.
+    Ground(DefaultScene());
+
+    // From x = 3 to 7 at y = 0: the boxes at 4 and 6 inside, those at 2 and 8 touched at their faces only
+    // through the gap of 0.5 on each side, which the probe does not reach.
+    OverlapCounter counter;
+    PhysicsQuery::OverlapBoxWithCallback(Scene(), Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.9f, 0.25f, 0.25f),
+                                         Quaternionf::identity(), 1u << 3, QueryTriggerInteraction::Ignore, counter);
+    EXPECT_EQ(1, counter.seen[byX[4.0f]]) << "the trigger";
+    EXPECT_EQ(1, counter.seen[byX[6.0f]]) << "the other layer";
+    EXPECT_EQ(0u, counter.seen.count(byX[2.0f]));
+    EXPECT_EQ(0u, counter.seen.count(byX[8.0f]));
+    EXPECT_EQ(1, counter.seen[nullptr]) << "the ground, which has no collider";
+    EXPECT_EQ(3u, counter.seen.size());
+
+    // Above the trigger, the long probe reaches down to it only when turned a quarter about z.
+    OverlapCounter level, turned;
+    PhysicsQuery::OverlapBoxWithCallback(Scene(), Vector3f(4.0f, 2.0f, 0.0f), Vector3f(1.9f, 0.25f, 0.25f),
+                                         Quaternionf::identity(), kAllLayers, QueryTriggerInteraction::UseGlobal, level);
+    EXPECT_TRUE(level.seen.empty());
+    const Quaternionf quarter(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
+    PhysicsQuery::OverlapBoxWithCallback(Scene(), Vector3f(4.0f, 2.0f, 0.0f), Vector3f(1.9f, 0.25f, 0.25f), quarter,
+                                         kAllLayers, QueryTriggerInteraction::UseGlobal, turned);
+    EXPECT_EQ((std::map<const Collider*, int>{{byX[4.0f], 1}}), turned.seen);
+    // A cube turned an eighth about z beside the last box's top corner: the bounds meet, the shapes do not.
+    OverlapCounter corner;
+    const Quaternionf eighth(0.0f, 0.0f, std::sin(float(M_PI) / 8.0f), std::cos(float(M_PI) / 8.0f));
+    PhysicsQuery::OverlapBoxWithCallback(Scene(), Vector3f(9.0f, 1.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f), eighth,
+                                         kAllLayers, QueryTriggerInteraction::UseGlobal, corner);
+    EXPECT_TRUE(corner.seen.empty());
+    PhysicsQuery::OverlapBoxWithCallback(Scene(), Vector3f(8.8f, 0.8f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f), eighth,
+                                         kAllLayers, QueryTriggerInteraction::UseGlobal, corner);
+    EXPECT_EQ((std::map<const Collider*, int>{{byX[8.0f], 1}}), corner.seen);
+
+    // The module's interface takes a scene handle: the default scene's sees the same, an unknown one nothing.
+    ASSERT_NE(nullptr, GetIPhysics());
+    OverlapCounter throughModule, nowhere;
+    GetIPhysics()->OverlapBoxWithCallback(DefaultScene().GetHandle(), Vector3f(4.0f, 2.0f, 0.0f),
+                                          Vector3f(1.9f, 0.25f, 0.25f), quarter, kAllLayers, 0, throughModule);
+    EXPECT_EQ(turned.seen, throughModule.seen);
+    GetIPhysics()->OverlapBoxWithCallback(12345, Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.9f, 0.25f, 0.25f),
+                                          Quaternionf::identity(), kAllLayers, 0, nowhere);
+    EXPECT_TRUE(nowhere.seen.empty());
 }
 } // namespace physicsquerytest

@@ -43,6 +43,17 @@ public:
     }
     bool usesUnifiedHeightFields() const override { return m_Kit.usesUnifiedHeightFields(); }
     void setUnifiedHeightFields(bool unified) override { m_Kit.setUnifiedHeightFields(unified); }
+    physx::PxTriangleMesh* createTriangleMesh(physx::PxInputData& stream) override
+    {
+        return m_Kit.createTriangleMesh(stream);
+    }
+    physx::PxConvexMesh* createConvexMesh(physx::PxInputData& stream) override { return m_Kit.createConvexMesh(stream); }
+    physx::PxU32 getNbTriangleMeshes() const override { return m_Kit.getNbTriangleMeshes(); }
+    physx::PxU32 getNbConvexMeshes() const override { return m_Kit.getNbConvexMeshes(); }
+    physx::PxPhysicsInsertionCallback& getPhysicsInsertionCallback() override
+    {
+        return m_Kit.getPhysicsInsertionCallback();
+    }
 
     bool refuseStatics = false;
     bool refuseMaterials = false;

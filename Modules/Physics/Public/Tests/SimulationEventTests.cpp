@@ -4,6 +4,8 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/PhysicsStatics.h"
+#include "PhysX/PxJoint.h"
 #include "Modules/Physics/SimulationCallbackReceiver.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -456,14 +458,21 @@ TEST_F(SimulationEventTest, AnInactiveJointHearsNoBreakButEveryBrokenJointGoes)
     inactiveObject.SetActive(false);
     const InstanceID ids[2] = {active.GetInstanceID(), inactive.GetInstanceID()};
 
-    PxJoint kitJoints[3];
-    kitJoints[0].userData = static_cast<PhysicsJoint*>(&active);
-    kitJoints[1].userData = static_cast<PhysicsJoint*>(&inactive);
+    PxPhysics& kit = *GetPhysicsKit();
+    PxRigidDynamic* actor = kit.createRigidDynamic(PxTransform());
+    PxJoint* kitJoints[3];
+    for (PxJoint*& kitJoint : kitJoints)
+        kitJoint = PxFixedJointCreate(kit, actor, PxTransform(), nullptr, PxTransform());
+    kitJoints[0]->userData = static_cast<PhysicsJoint*>(&active);
+    kitJoints[1]->userData = static_cast<PhysicsJoint*>(&inactive);
     // A kit joint with no engine joint is not queued.
     PxConstraintInfo infos[3];
     for (int i = 0; i < 3; ++i)
-        infos[i].externalReference = &kitJoints[i];
+        infos[i].externalReference = kitJoints[i];
     DefaultScene().GetReceiver().onConstraintBreak(infos, 3);
+    for (PxJoint* kitJoint : kitJoints)
+        kitJoint->release();
+    actor->release();
     ASSERT_EQ(2u, DefaultScene().GetBrokenJoints().size());
 
     DefaultScene().ProcessReports();

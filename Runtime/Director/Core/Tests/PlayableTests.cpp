@@ -16,10 +16,10 @@ TEST(PlayableTime, AdvanceUnderEachWrapMode)
         uint32_t flag;
     };
     const Case cases[] = {
-        {kWrapLoop, 2.5, 2.0, 1.0, 0.5, kPlayableWrapped},
-        {kWrapLoop, 0.0, 2.0, 1.0, 0.0, kPlayableWrapped},
-        {kWrapHold, 1.0, 0.8, 0.5, 1.0, kPlayableHeld},
-        {kWrapNone, 1.0, 0.8, 0.5, 1.0, kPlayableDone},
+        {kPlayableWrapLoop, 2.5, 2.0, 1.0, 0.5, kPlayableWrapped},
+        {kPlayableWrapLoop, 0.0, 2.0, 1.0, 0.0, kPlayableWrapped},
+        {kPlayableWrapHold, 1.0, 0.8, 0.5, 1.0, kPlayableHeld},
+        {kPlayableWrapNone, 1.0, 0.8, 0.5, 1.0, kPlayableDone},
     };
     for (const Case& c : cases)
     {
@@ -31,7 +31,7 @@ TEST(PlayableTime, AdvanceUnderEachWrapMode)
         p->AdvanceTime(c.delta);
         EXPECT_DOUBLE_EQ(c.expected, p->m_Time) << c.wrap;
         EXPECT_TRUE(p->m_Flags & c.flag) << c.wrap;
-        if (c.wrap == kWrapNone)
+        if (c.wrap == kPlayableWrapNone)
         {
             p->m_Time = 0.2;
             p->AdvanceTime(0.1);

@@ -1,0 +1,171 @@
+// The navigation frame update: write-back batches split at hierarchy borders, paused frames, agents moved by
+// scripts, obstacles switching between carve records and crowd obstacles, and the registries.
+
+#include "Modules/AI/Obstacles/CarvingScheduler.h"
+#include "Modules/AI/Tests/NavComponentTestSupport.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+#include <vector>
+
+namespace
+{
+using navcomponenttest::NavComponentTest;
+
+std::vector<int> Batches(const std::vector<const TransformHierarchy*>& hierarchies)
+{
+    int starts[NavMeshManager::kMaxAgentBatches], counts[NavMeshManager::kMaxAgentBatches];
+    const int n = NavMeshManager::SplitAgentBatches(hierarchies.data(), int(hierarchies.size()), starts, counts);
+    std::vector<int> out;
+    int next = 0;
+    for (int b = 0; b < n; ++b)
+    {
+        EXPECT_EQ(next, starts[b]) << "batch " << b << " starts where the previous ended";
+        next = starts[b] + counts[b];
+        out.push_back(counts[b]);
+    }
+    EXPECT_EQ(int(hierarchies.size()), next) << "every agent is in a batch";
+    return out;
+}
+
+// Stand-in block addresses: only their order and equality matter to the split.
+std::vector<const TransformHierarchy*> Distinct(int n)
+{
+    std::vector<const TransformHierarchy*> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(reinterpret_cast<const TransformHierarchy*>(uintptr_t(0x1000 + 0x100 * i)));
+    return out;
+}
+
+TEST(NavMeshWriteBackBatches, AboutTenAgentsABatchNeverSplittingAHierarchy)
+{
+    EXPECT_EQ((std::vector<int>{8, 8, 9}), Batches(Distinct(25)));
+    EXPECT_EQ((std::vector<int>{9}), Batches(Distinct(9)));
+    EXPECT_EQ(16u, Batches(Distinct(200)).size());
+    EXPECT_EQ(std::vector<int>(), Batches(Distinct(0)));
+    // The 8th and 9th share a hierarchy: the first batch takes both.
+    std::vector<const TransformHierarchy*> shared = Distinct(25);
+    shared[8] = shared[7];
+    EXPECT_EQ((std::vector<int>{9, 8, 8}), Batches(shared));
+    // One hierarchy holds everything: one batch.
+    EXPECT_EQ((std::vector<int>{30}), Batches(std::vector<const TransformHierarchy*>(30, shared[0])));
+}
+
+TEST_F(NavComponentTest, TheFrameUpdateSettlesAgentsOnlyWhenTimePasses)
+{
+    PlaceFloor();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 25; ++i)
+        agents.push_back(&NewAgent(Vector3f(1.0f + 0.7f * float(i % 10), 0.3f, 1.0f + 2.0f * float(i / 10))));
+    for (NavMeshAgent* agent : agents)
+        ASSERT_NE(0u, agent->GetCrowdHandle());
+    manager->Update(0.0f);
+    for (NavMeshAgent* agent : agents)
+        EXPECT_FLOAT_EQ(0.3f, TransformOf(*agent).GetPosition().y) << "a paused frame writes no transform";
+    manager->Update(0.1f);
+    for (NavMeshAgent* agent : agents)
+        EXPECT_NEAR(0.0f, TransformOf(*agent).GetPosition().y, 1e-4f) << "written back onto the floor";
+    EXPECT_EQ("", NavigationMessages());
+}
+
+TEST_F(NavComponentTest, AScriptMovedAgentIsRelocatedLessItsBaseOffset)
+{
+    PlaceFloor();
+    NavMeshAgent& agent = NewAgent(Vector3f(4, 0.5f, 4));
+    agent.SetBaseOffset(0.5f);
+    manager->Update(0.1f);
+    Transform& transform = TransformOf(agent);
+    transform.SetPosition(Vector3f(6, 0.5f, 6));
+    manager->Update(0.1f);
+    const Vector3f crowd = SlotOf(agent).position;
+    EXPECT_NEAR(6.0f, crowd.x, 1e-3f);
+    EXPECT_NEAR(0.0f, crowd.y, 1e-3f);
+    EXPECT_NEAR(6.0f, crowd.z, 1e-3f);
+    EXPECT_NEAR(0.5f, transform.GetPosition().y, 1e-3f);
+
+    // Without the position write-back the transform no longer drives the crowd agent.
+    agent.RemoveFromCrowdSystem();
+    agent.SetWriteBackFlags(NavMeshAgent::kWriteRotation | NavMeshAgent::kWriteUpAxis);
+    agent.AddToCrowdSystem();
+    ASSERT_NE(0u, agent.GetCrowdHandle());
+    const Vector3f placed = SlotOf(agent).position;
+    transform.SetPosition(Vector3f(2, 0.5f, 2));
+    manager->Update(0.1f);
+    EXPECT_NEAR(placed.x, SlotOf(agent).position.x, 1e-3f);
+    EXPECT_NEAR(placed.z, SlotOf(agent).position.z, 1e-3f);
+    EXPECT_FLOAT_EQ(2.0f, transform.GetPosition().x);
+}
+
+TEST_F(NavComponentTest, CarvingObstaclesTradeCarveRecordsForCrowdObstaclesWhileMoving)
+{
+    PlaceFloor();
+    NavMeshObstacle& carving = NewObstacle(Vector3f(15, 0, 15));
+    carving.SetCarving(true);
+    NavMeshObstacle& avoided = NewObstacle(Vector3f(3, 0, 15));
+    const NavMeshManager::ObstacleEntry* entries = manager->GetObstacles().data();
+    ASSERT_EQ(2u, manager->GetObstacles().size());
+    const NavMeshManager::ObstacleEntry& carved = entries[carving.GetRegistryIndex()];
+
+    manager->UpdatePostScript(0.2f);
+    EXPECT_NE(-1, carved.carveHandle);
+    EXPECT_EQ(0u, carved.crowdObstacle);
+    EXPECT_EQ(1, manager->GetCarving()->GetRecordCount());
+    const CrowdObstacle* box = manager->GetCrowd()->GetObstacle(entries[avoided.GetRegistryIndex()].crowdObstacle);
+    ASSERT_NE(nullptr, box) << "an obstacle that does not carve is always avoided";
+    EXPECT_EQ(kCrowdObstacleBox, box->shape);
+    EXPECT_FLOAT_EQ(3.0f, box->position.x);
+
+    TransformOf(carving).SetPosition(Vector3f(15.5f, 0, 15));
+    manager->UpdatePostScript(0.2f);
+    EXPECT_TRUE(carving.IsMoving());
+    EXPECT_EQ(-1, carved.carveHandle);
+    EXPECT_NE(0u, carved.crowdObstacle);
+    EXPECT_EQ(0, manager->GetCarving()->GetRecordCount());
+
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        manager->UpdatePostScript(0.2f);
+        EXPECT_EQ(frame == 3, carved.carveHandle != -1) << "frame " << frame;
+        EXPECT_EQ(frame == 3, carved.crowdObstacle == 0) << "frame " << frame;
+    }
+}
+
+TEST_F(NavComponentTest, RegistriesSwapTheLastEntryIntoAFreedPlace)
+{
+    NavMeshAgent& first = NewAgent(Vector3f(1, 0, 1));
+    NewAgent(Vector3f(2, 0, 1));
+    NavMeshAgent& third = NewAgent(Vector3f(3, 0, 1));
+    ASSERT_EQ(2, third.GetRegistryIndex());
+    first.SetEnabled(false);
+    EXPECT_EQ(-1, first.GetRegistryIndex());
+    EXPECT_EQ(0, third.GetRegistryIndex());
+    ASSERT_EQ(2u, manager->GetAgents().size());
+    EXPECT_EQ(&third, manager->GetAgents()[0]);
+}
+
+TEST_F(NavComponentTest, AnAgentAndAnObstacleOnOneGameObjectWarnAndStayRegistered)
+{
+    manager->CleanupNavMesh();
+    ASSERT_EQ(nullptr, manager->GetNavMesh());
+    GameObject& go = At("Both", Vector3f(1, 0, 1));
+    NavMeshObstacle& obstacle = AddComponent<NavMeshObstacle>(go);
+    EXPECT_NE(nullptr, manager->GetNavMesh()) << "an obstacle registering makes an empty mesh";
+    EXPECT_EQ(0, manager->GetLoadedSurfaceCount());
+    log->Clear();
+    NavMeshAgent& agent = AddComponent<NavMeshAgent>(go);
+    const char warning[] = "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead "
+                           "to errorneous behavior.";
+    ASSERT_EQ(1, log->Count(warning)) << log->Console();
+    for (const LogCapture::Entry& entry : log->Entries())
+        if (entry.message == warning)
+            EXPECT_EQ(go.GetInstanceID(), entry.instanceID);
+    EXPECT_EQ(0, agent.GetRegistryIndex());
+    EXPECT_EQ(0, obstacle.GetRegistryIndex());
+}
+
+TEST_F(NavComponentTest, TheManagerFillsBothPlayerLoopSlots)
+{
+    const PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    EXPECT_NE(nullptr, callbacks.systems[kPlayerLoop_PreUpdate_AIUpdate]);
+    EXPECT_NE(nullptr, callbacks.systems[kPlayerLoop_PreLateUpdate_AIUpdatePostScript]);
+}
+} // namespace

@@ -1,0 +1,145 @@
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
+
+#include "Modules/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
+
+namespace
+{
+namespace animationoutput
+{
+// Director phase rows of the two passes.
+constexpr int kFixedUpdateRow = 0;
+constexpr int kFixedUpdatePostPhysicsRow = 1;
+constexpr int kAnimationBeginRow = 3;
+constexpr int kAnimationEndRow = 4;
+constexpr int kPhysicsUpdateMode = 1;
+} // namespace animationoutput
+} // namespace
+
+AnimationPlayableOutput::AnimationPlayableOutput(const char* name, PlayableGraph* graph)
+    : PlayableOutput(name, graph, kPlayableDataAnimation)
+{
+}
+
+AnimationPlayableOutput::~AnimationPlayableOutput()
+{
+    ReleaseFromTarget();
+}
+
+ScriptingClassPtr AnimationPlayableOutput::GetScriptClass() const
+{
+    return AnimationModuleScriptClass(AnimationScriptingClasses::kPlace_animationPlayableOutput);
+}
+
+bool AnimationPlayableOutput::IsScriptClass(ScriptingClassPtr klass) const
+{
+    return klass != nullptr && (klass == GetScriptClass() || PlayableOutput::IsScriptClass(klass));
+}
+
+void AnimationPlayableOutput::CollectPhaseCallbacks(std::vector<PhaseCallbackRequest>& list)
+{
+    using namespace animationoutput;
+    const bool physics = m_Target != nullptr && m_Target->GetAnimationUpdateMode() == kPhysicsUpdateMode;
+    list.push_back(PhaseCallbackRequest{&RunFirstPasses, physics ? kFixedUpdateRow : kAnimationBeginRow});
+    list.push_back(PhaseCallbackRequest{&RunSecondPasses, physics ? kFixedUpdatePostPhysicsRow : kAnimationEndRow});
+}
+
+bool AnimationPlayableOutput::SetSourcePlayable(Playable* playable)
+{
+    ReleaseFromTarget();
+    const bool accepted = PlayableOutput::SetSourcePlayable(playable);
+    RegisterWithTarget();
+    return accepted;
+}
+
+void AnimationPlayableOutput::SetSourcePort(int port)
+{
+    ReleaseFromTarget();
+    PlayableOutput::SetSourcePort(port);
+    RegisterWithTarget();
+}
+
+void AnimationPlayableOutput::OnTargetDestroyed(Object* target)
+{
+    if (m_Target != nullptr && m_Target->GetTargetObject() == target)
+        SetTarget(nullptr);
+}
+
+void AnimationPlayableOutput::SetTarget(AnimationOutputTarget* target)
+{
+    ReleaseFromTarget();
+    m_Target = target;
+    RegisterWithTarget();
+}
+
+void AnimationPlayableOutput::RegisterWithTarget()
+{
+    ResolveSource();
+    if (m_Target != nullptr)
+        m_Target->AddAnimationOutput(*this);
+}
+
+void AnimationPlayableOutput::ReleaseFromTarget()
+{
+    if (m_Target != nullptr)
+        m_Target->RemoveAnimationOutput(*this);
+}
+
+void AnimationPlayableOutput::EvaluateNow()
+{
+    ResolveSource();
+    if (m_Target != nullptr)
+        m_Target->EvaluateAnimationOutput(*this, GetSourcePort());
+}
+
+AnimationPlayable* AnimationPlayableOutput::ResolveSource()
+{
+    Playable* current = GetLiveSourcePlayable();
+    int port = GetSourcePort() < 0 ? 0 : GetSourcePort();
+    const int limit = GetGraph() != nullptr ? GetGraph()->GetPlayableCount() + 1 : 1024;
+    for (int hop = 0; current != nullptr && (current->m_Flags & kPlayablePassthrough) != 0; ++hop)
+    {
+        if (hop > limit || port >= current->GetInputCount())
+        {
+            current = nullptr;
+            break;
+        }
+        const PlayableInput& entry = current->GetInput(port);
+        current = entry.source;
+        port = entry.sourcePort;
+    }
+    m_ResolvedSource = dynamic_cast<AnimationPlayable*>(current);
+    return m_ResolvedSource;
+}
+
+void AnimationPlayableOutput::RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs)
+{
+    for (PlayableOutput* output : outputs)
+        if (AnimationOutputTarget* target = static_cast<AnimationPlayableOutput*>(output)->GetTarget())
+            target->RunFirstPass();
+}
+
+void AnimationPlayableOutput::RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs)
+{
+    for (PlayableOutput* output : outputs)
+        if (AnimationOutputTarget* target = static_cast<AnimationPlayableOutput*>(output)->GetTarget())
+            target->RunSecondPass();
+}
+
+AnimationPlayableOutput* CreateAnimationPlayableOutput(PlayableGraph& graph, const char* name)
+{
+    return graph.CreateOutput<AnimationPlayableOutput>(name, &graph);
+}
+
+bool EvaluateAnimationOutputPasses(AnimationPlayableOutput& output, const EvalConstant& constant,
+                                   const EvalInput& input, EvalOutput& result)
+{
+    AnimationPlayable* source = output.ResolveSource();
+    if (source == nullptr)
+        return false;
+    source->MotionPass(constant, input, result);
+    source->PosePass(constant, input, result);
+    return true;
+}

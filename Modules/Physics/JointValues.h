@@ -1,0 +1,90 @@
+#pragma once
+// The stored value types of the joints' limits, springs and motors. Angles are in degrees.
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+#include <algorithm>
+#include <utility>
+
+struct JointLimits
+{
+    float min = 0.0f;
+    float max = 0.0f;
+    // Restitution at the limit, and the relative speed below which nothing bounces.
+    float bounciness = 0.0f;
+    float bounceMinVelocity = 0.2f;
+    float contactDistance = 0.0f;
+
+    static const char* GetTypeString() { return "JointLimits"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    // Both ends finite and in order; the rest not negative.
+    void Validate();
+};
+
+struct JointSpring
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetPosition = 0.0f;
+
+    static const char* GetTypeString() { return "JointSpring"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(spring, "spring");
+        transfer.Transfer(damper, "damper");
+        transfer.Transfer(targetPosition, "targetPosition");
+    }
+};
+
+struct JointMotor
+{
+    float targetVelocity = 0.0f;
+    float force = 0.0f;
+    int freeSpin = 0;
+
+    static const char* GetTypeString() { return "JointMotor"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(targetVelocity, "targetVelocity");
+        transfer.Transfer(force, "force");
+        transfer.Transfer(freeSpin, "freeSpin", MetaReferenceMember | MetaBooleanByte);
+    }
+};
+
+// One step below the largest finite float.
+constexpr float kJointValueLimit = 3.4028233e38f;
+
+inline float ClampJointValue(float value, float low, float high)
+{
+    // Not-a-number goes to the low end.
+    return value >= low ? std::min(value, high) : low;
+}
+
+template <class TransferFunction> void JointLimits::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(min, "min");
+    transfer.Transfer(max, "max");
+    transfer.Transfer(bounciness, "bounciness");
+    // Older data kept a bounce for each end; the larger serves both.
+    if constexpr (requires { transfer.DidReadLastProperty(); })
+        if (!transfer.DidReadLastProperty())
+        {
+            float minBounce = 0.0f, maxBounce = 0.0f;
+            transfer.Transfer(minBounce, "minBounce");
+            transfer.Transfer(maxBounce, "maxBounce");
+            bounciness = std::max(minBounce, maxBounce);
+        }
+    transfer.Transfer(bounceMinVelocity, "bounceMinVelocity");
+    transfer.Transfer(contactDistance, "contactDistance");
+}
+
+inline void JointLimits::Validate()
+{
+    min = ClampJointValue(min, -kJointValueLimit, kJointValueLimit);
+    max = ClampJointValue(max, -kJointValueLimit, kJointValueLimit);
+    if (min > max)
+        std::swap(min, max);
+    bounciness = ClampJointValue(bounciness, 0.0f, kJointValueLimit);
+    bounceMinVelocity = ClampJointValue(bounceMinVelocity, 0.0f, kJointValueLimit);
+    contactDistance = ClampJointValue(contactDistance, 0.0f, kJointValueLimit);
+}

@@ -1,0 +1,992 @@
+// The kit's fixed, revolute, six-axis and distance joints over Bullet's constraints. Bullet brings the rows;
+// this layer brings what the kit's joints do beyond them: breaking by force and by torque against the
+// measured feedback, the inverse mass and inertia scales inside the joint's rows, the bounce threshold of a
+// bouncing limit, and the distance band, for which Bullet has no constraint.
+
+#include "PhysX/PxJointCore.h"
+#include "PhysX/PxScene.h"
+
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace physx
+{
+namespace kit
+{
+namespace
+{
+constexpr PxReal kLargest = 3.4028235e38f;
+
+// Every live joint, linked through the joints themselves: a static container would outlive the kit's
+// allocator.
+JointCore* g_FirstJoint = nullptr;
+
+bool Finite(const PxTransform& t)
+{
+    return std::isfinite(t.p.x) && std::isfinite(t.p.y) && std::isfinite(t.p.z) && std::isfinite(t.q.x) &&
+           std::isfinite(t.q.y) && std::isfinite(t.q.z) && std::isfinite(t.q.w) &&
+           t.q.x * t.q.x + t.q.y * t.q.y + t.q.z * t.q.z + t.q.w * t.q.w > 0;
+}
+
+PxQuat Normalized(const PxQuat& q)
+{
+    const PxReal length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return PxQuat(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+ActorCore* CoreOrNull(PxRigidActor* actor)
+{
+    return actor != nullptr ? &CoreOfRigid(*actor) : nullptr;
+}
+
+// The twist about x of a rotation, in (-pi, pi].
+PxReal TwistAngle(const PxQuat& q)
+{
+    const PxReal w = q.w < 0 ? -q.w : q.w;
+    const PxReal x = q.w < 0 ? -q.x : q.x;
+    return 2.0f * std::atan2(x, w);
+}
+
+bool IsDynamicMover(const ActorCore* core)
+{
+    return core != nullptr && core->dynamic && !core->kinematic;
+}
+
+// ---- the solver: joint rows with scaled inverse masses
+
+struct RowScale
+{
+    btScalar linear[2];
+};
+// The scales of the group being solved; steps run one at a time.
+btAlignedObjectArray<RowScale>* g_RowScales = nullptr;
+btSingleConstraintRowSolver g_PlainRowSolver = nullptr;
+
+// Bullet's generic row, with each side's inverse mass scaled; rows of joints without scales, and friction
+// rows, go to Bullet's own. Joint rows never carry a friction index, so a negative one names the scales.
+btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c)
+{
+    if (c.m_frictionIndex >= 0)
+        return g_PlainRowSolver(a, b, c);
+    const RowScale& scale = (*g_RowScales)[-1 - c.m_frictionIndex];
+    const btScalar applied = btScalar(c.m_appliedImpulse);
+    btScalar delta = c.m_rhs - applied * c.m_cfm;
+    const btScalar va = c.m_contactNormal1.dot(a.internalGetDeltaLinearVelocity()) +
+                        c.m_relpos1CrossNormal.dot(a.internalGetDeltaAngularVelocity());
+    const btScalar vb = c.m_contactNormal2.dot(b.internalGetDeltaLinearVelocity()) +
+                        c.m_relpos2CrossNormal.dot(b.internalGetDeltaAngularVelocity());
+    delta -= (va + vb) * c.m_jacDiagABInv;
+    const btScalar sum = applied + delta;
+    btScalar kept = sum;
+    if (sum < c.m_lowerLimit)
+        kept = c.m_lowerLimit;
+    else if (sum > c.m_upperLimit)
+        kept = c.m_upperLimit;
+    delta = kept - applied;
+    c.m_appliedImpulse = kept;
+    a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass() * scale.linear[0], c.m_angularComponentA, delta);
+    b.internalApplyImpulse(c.m_contactNormal2 * b.internalGetInvMass() * scale.linear[1], c.m_angularComponentB, delta);
+    return c.m_jacDiagABInv != 0 ? delta / c.m_jacDiagABInv : 0;
+}
+
+class JointSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info, btIDebugDraw* draw) override
+    {
+        m_RowScales.resize(0);
+        g_RowScales = &m_RowScales;
+        const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+        // Bullet picks its row functions again for every group.
+        if (getActiveConstraintRowSolverGeneric() != &SolveRow)
+        {
+            g_PlainRowSolver = getActiveConstraintRowSolverGeneric();
+            setConstraintRowSolverGeneric(&SolveRow);
+        }
+        return result;
+    }
+
+    void convertJoints(btTypedConstraint** constraints, int count, const btContactSolverInfo& info) override
+    {
+        btSequentialImpulseConstraintSolver::convertJoints(constraints, count, info);
+        int row = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int rows = m_tmpConstraintSizesPool[i].m_numConstraintRows;
+            const JointCore* joint = static_cast<const JointCore*>(constraints[i]->getUserConstraintPtr());
+            if (rows > 0 && joint != nullptr &&
+                (joint->invMassScale[0] != 1 || joint->invMassScale[1] != 1 || joint->invInertiaScale[0] != 1 ||
+                 joint->invInertiaScale[1] != 1))
+                ScaleRows(*constraints[i], *joint, row, rows);
+            row += rows;
+        }
+    }
+
+private:
+    static btScalar Effective(const btRigidBody& body, const btVector3& linear, const btVector3& angular,
+                              btScalar massScale, btScalar inertiaScale)
+    {
+        return massScale * body.getInvMass() * linear.length2() +
+               inertiaScale * (body.getInvInertiaTensorWorld() * angular).dot(angular);
+    }
+
+    void ScaleRows(const btTypedConstraint& constraint, const JointCore& joint, int first, int count)
+    {
+        const btRigidBody& a = constraint.getRigidBodyA();
+        const btRigidBody& b = constraint.getRigidBodyB();
+        const int index = m_RowScales.size();
+        RowScale scale;
+        scale.linear[0] = joint.invMassScale[0];
+        scale.linear[1] = joint.invMassScale[1];
+        m_RowScales.push_back(scale);
+        for (int r = first; r < first + count; ++r)
+        {
+            btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[r];
+            const btScalar plain = Effective(a, c.m_contactNormal1, c.m_relpos1CrossNormal, 1, 1) +
+                                   Effective(b, c.m_contactNormal2, c.m_relpos2CrossNormal, 1, 1);
+            const btScalar scaled = Effective(a, c.m_contactNormal1, c.m_relpos1CrossNormal, joint.invMassScale[0],
+                                              joint.invInertiaScale[0]) +
+                                    Effective(b, c.m_contactNormal2, c.m_relpos2CrossNormal, joint.invMassScale[1],
+                                              joint.invInertiaScale[1]);
+            // The row's right side and softness were made for the plain effective mass.
+            const btScalar ratio = scaled > SIMD_EPSILON ? plain / scaled : 0;
+            c.m_angularComponentA *= joint.invInertiaScale[0];
+            c.m_angularComponentB *= joint.invInertiaScale[1];
+            c.m_jacDiagABInv = scaled > SIMD_EPSILON ? 1 / scaled : 0;
+            c.m_rhs *= ratio;
+            c.m_cfm *= ratio;
+            c.m_rhsPenetration *= ratio;
+            c.m_frictionIndex = -1 - index;
+        }
+    }
+
+    btAlignedObjectArray<RowScale> m_RowScales;
+};
+
+btTransform RotationY90()
+{
+    // Bullet's hinge turns about its frames' z axis, the kit's revolute joint about x.
+    return btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
+}
+
+void ErrorOnJoint(const char* message)
+{
+    ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, message);
+}
+} // namespace
+
+btSequentialImpulseConstraintSolver* NewJointSolver()
+{
+    return New<JointSolver>();
+}
+
+void CollectJoints(btAlignedObjectArray<JointCore*>& joints)
+{
+    joints.resize(0);
+    for (JointCore* joint = g_FirstJoint; joint != nullptr; joint = joint->next)
+        joints.push_back(joint);
+}
+
+void ForgetJointsOf(const PxRigidActor* actor)
+{
+    for (JointCore* joint = g_FirstJoint; joint != nullptr; joint = joint->next)
+        joint->ForgetActor(actor);
+}
+
+// ---- what the joints share
+
+JointCore::JointCore(PxU32 jointType) : type(jointType)
+{
+    m_Flags = PxConstraintFlags(PxConstraintFlag::eREPORTING) | PxConstraintFlag::eVISUALIZATION;
+    next = g_FirstJoint;
+    if (next != nullptr)
+        next->previous = this;
+    g_FirstJoint = this;
+}
+
+JointCore::~JointCore()
+{
+    DropConstraint();
+    Delete(m_WorldBody);
+    (previous != nullptr ? previous->next : g_FirstJoint) = next;
+    if (next != nullptr)
+        next->previous = previous;
+}
+
+void JointCore::DropConstraint()
+{
+    if (m_Constraint != nullptr)
+    {
+        ActorCore* a = CoreOrNull(actors[0]);
+        ActorCore* b = CoreOrNull(actors[1]);
+        // A joint is only in a world during a step, and released between them; wake what it held.
+        if (a != nullptr && a->dynamic)
+            a->body->activate(true);
+        if (b != nullptr && b->dynamic)
+            b->body->activate(true);
+    }
+    Delete(m_Constraint);
+    m_Constraint = nullptr;
+    m_Bodies[0] = m_Bodies[1] = nullptr;
+}
+
+PxTransform JointCore::Inverse(const PxTransform& t)
+{
+    const PxQuat q = t.q.getConjugate();
+    return PxTransform(q.rotate(PxVec3(-t.p.x, -t.p.y, -t.p.z)), q);
+}
+
+bool JointCore::SetActors(PxRigidActor* actor0, PxRigidActor* actor1)
+{
+    if ((actor0 == nullptr && actor1 == nullptr) || actor0 == actor1)
+    {
+        ErrorOnJoint("PxJoint::setActors: the actors must be two, or one and the world.");
+        return false;
+    }
+    actors[0] = actor0;
+    actors[1] = actor1;
+    return true;
+}
+
+void JointCore::SetFrame(int side, const PxTransform& pose)
+{
+    if (!Finite(pose))
+    {
+        ErrorOnJoint("PxJoint::setLocalPose: the pose is not valid.");
+        return;
+    }
+    frames[side] = PxTransform(pose.p, Normalized(pose.q));
+}
+
+void JointCore::SetBreakForce(PxReal force, PxReal torque)
+{
+    if (!(force >= 0) || !(torque >= 0))
+    {
+        ErrorOnJoint("PxJoint::setBreakForce: the limits must be zero or above.");
+        return;
+    }
+    breakForce = force;
+    breakTorque = torque;
+}
+
+void JointCore::SetFlag(PxConstraintFlag::Enum flag, bool value)
+{
+    if (value)
+        m_Flags |= flag;
+    else
+        m_Flags.clear(flag);
+}
+
+void JointCore::SetScale(PxReal& slot, PxReal value, const char* what)
+{
+    if (!(value >= 0) || !std::isfinite(value))
+    {
+        ErrorOnJoint(what);
+        return;
+    }
+    slot = value;
+}
+
+void JointCore::ForgetActor(const PxRigidActor* actor)
+{
+    for (int s = 0; s < 2; ++s)
+        if (actors[s] == actor)
+        {
+            // The constraint still names the actor's body: it goes before the body does.
+            Delete(m_Constraint);
+            m_Constraint = nullptr;
+            m_Bodies[0] = m_Bodies[1] = nullptr;
+            actors[s] = nullptr;
+        }
+}
+
+PxTransform JointCore::WorldFrame(int side) const
+{
+    if (actors[side] == nullptr)
+        return frames[side];
+    return actors[side]->getGlobalPose().transform(frames[side]);
+}
+
+void JointCore::RelativeVelocity(PxVec3& linear, PxVec3& angular) const
+{
+    const PxVec3 point = WorldFrame(1).p;
+    btVector3 v[2], w[2];
+    for (int s = 0; s < 2; ++s)
+    {
+        const ActorCore* core = actors[s] != nullptr ? &CoreOfRigid(*actors[s]) : nullptr;
+        if (core == nullptr || !core->dynamic)
+        {
+            v[s] = w[s] = btVector3(0, 0, 0);
+            continue;
+        }
+        v[s] = core->body->getVelocityInLocalPoint(ToBt(point) - core->body->getCenterOfMassPosition());
+        w[s] = core->body->getAngularVelocity();
+    }
+    linear = FromBt(v[1] - v[0]);
+    angular = FromBt(w[1] - w[0]);
+}
+
+btTransform JointCore::BulletFrame(int side) const
+{
+    const ActorCore* core = actors[side] != nullptr ? &CoreOfRigid(*actors[side]) : nullptr;
+    const btTransform local = ToBt(frames[side]) * BulletAxes();
+    return core != nullptr ? core->MassFrame().inverse() * local : local;
+}
+
+bool JointCore::PrepareStep(Scene& scene, PxReal stepLength)
+{
+    if (m_Flags.isSet(PxConstraintFlag::eBROKEN))
+        return false;
+    ActorCore* cores[2] = {CoreOrNull(actors[0]), CoreOrNull(actors[1])};
+    if (cores[0] == nullptr && cores[1] == nullptr)
+        return false;
+    for (int s = 0; s < 2; ++s)
+        if (cores[s] != nullptr && cores[s]->scene != &scene)
+            return false;
+    if (!IsDynamicMover(cores[0]) && !IsDynamicMover(cores[1]))
+        return false;
+    btRigidBody* bodies[2];
+    // Each joint has a world body of its own: Bullet's shared one would keep constraint references allocated
+    // by whichever kit stepped last.
+    if (m_WorldBody == nullptr && (cores[0] == nullptr || cores[1] == nullptr))
+        m_WorldBody = New<btRigidBody>(btScalar(0), nullptr, nullptr);
+    for (int s = 0; s < 2; ++s)
+        bodies[s] = cores[s] != nullptr ? cores[s]->body : m_WorldBody;
+    if (m_Constraint != nullptr && (m_Bodies[0] != bodies[0] || m_Bodies[1] != bodies[1] || WantsRebuild()))
+    {
+        Delete(m_Constraint);
+        m_Constraint = nullptr;
+    }
+    const btTransform frameA = BulletFrame(0), frameB = BulletFrame(1);
+    if (m_Constraint == nullptr)
+    {
+        m_Constraint = Build(*bodies[0], *bodies[1], frameA, frameB);
+        if (m_Constraint == nullptr)
+            return false;
+        m_Constraint->setUserConstraintPtr(this);
+        m_Bodies[0] = bodies[0];
+        m_Bodies[1] = bodies[1];
+    }
+    else
+        SetBulletFrames(*m_Constraint, frameA, frameB);
+    Configure(*m_Constraint, stepLength);
+    m_Feedback.m_appliedForceBodyA.setZero();
+    m_Feedback.m_appliedTorqueBodyA.setZero();
+    m_Feedback.m_appliedForceBodyB.setZero();
+    m_Feedback.m_appliedTorqueBodyB.setZero();
+    m_Constraint->setJointFeedback(&m_Feedback);
+    m_Constraint->enableFeedback(true);
+    const bool collide = m_Flags.isSet(PxConstraintFlag::eCOLLISION_ENABLED);
+    if (!collide && cores[0] != nullptr && cores[1] != nullptr)
+    {
+        // A pair that touched before collision was switched off keeps its contacts until its algorithm goes.
+        btBroadphaseProxy* pa = bodies[0]->getBroadphaseHandle();
+        btBroadphaseProxy* pb = bodies[1]->getBroadphaseHandle();
+        btOverlappingPairCache* pairs = scene.World().getPairCache();
+        if (pa != nullptr && pb != nullptr)
+            if (btBroadphasePair* pair = pairs->findPair(pa, pb))
+                if (pair->m_algorithm != nullptr)
+                    pairs->cleanOverlappingPair(*pair, scene.World().getDispatcher());
+    }
+    scene.World().addConstraint(m_Constraint, !collide && cores[0] != nullptr && cores[1] != nullptr);
+    return true;
+}
+
+bool JointCore::FinishStep(Scene& scene, PxReal stepLength)
+{
+    (void)stepLength;
+    scene.World().removeConstraint(m_Constraint);
+    const btVector3 force = m_Feedback.m_appliedForceBodyA;
+    // Bullet measures the torque about body A's centre of mass; the joint's is about its own point.
+    const btRigidBody& a = m_Constraint->getRigidBodyA();
+    const btVector3 point = a.getCenterOfMassTransform() * BulletFrame(0).getOrigin();
+    const btVector3 torque = m_Feedback.m_appliedTorqueBodyA - (point - a.getCenterOfMassPosition()).cross(force);
+    m_Force = FromBt(force);
+    m_Torque = FromBt(torque);
+    if (force.length() <= breakForce && torque.length() <= breakTorque)
+        return false;
+    m_Flags |= PxConstraintFlag::eBROKEN;
+    return m_Flags.isSet(PxConstraintFlag::eREPORTING);
+}
+
+namespace
+{
+// The joint interface over the shared core.
+template <class Interface> class Joint : public Interface, public JointCore
+{
+public:
+    explicit Joint(PxU32 jointType) : JointCore(jointType) {}
+    PxJoint& Owner() override { return *this; }
+    void release() override { Delete(this); }
+    PxU32 getConcreteType() const override { return type; }
+    void setActors(PxRigidActor* actor0, PxRigidActor* actor1) override
+    {
+        if (SetActors(actor0, actor1))
+            DropConstraint();
+    }
+    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const override
+    {
+        actor0 = actors[0];
+        actor1 = actors[1];
+    }
+    void setLocalPose(PxJointActorIndex::Enum actor, const PxTransform& pose) override
+    {
+        SetFrame(actor == PxJointActorIndex::eACTOR1 ? 1 : 0, pose);
+    }
+    PxTransform getLocalPose(PxJointActorIndex::Enum actor) const override
+    {
+        return frames[actor == PxJointActorIndex::eACTOR1 ? 1 : 0];
+    }
+    void setBreakForce(PxReal force, PxReal torque) override { SetBreakForce(force, torque); }
+    void getBreakForce(PxReal& force, PxReal& torque) const override
+    {
+        force = breakForce;
+        torque = breakTorque;
+    }
+    void setConstraintFlag(PxConstraintFlag::Enum flag, bool value) override { SetFlag(flag, value); }
+    PxConstraintFlags getConstraintFlags() const override { return getFlags(); }
+    void setInvMassScale0(PxReal scale) override
+    {
+        SetScale(invMassScale[0], scale, "PxJoint::setInvMassScale0: the scale must be finite and not negative.");
+    }
+    PxReal getInvMassScale0() const override { return invMassScale[0]; }
+    void setInvInertiaScale0(PxReal scale) override
+    {
+        SetScale(invInertiaScale[0], scale, "PxJoint::setInvInertiaScale0: the scale must be finite and not negative.");
+    }
+    PxReal getInvInertiaScale0() const override { return invInertiaScale[0]; }
+    void setInvMassScale1(PxReal scale) override
+    {
+        SetScale(invMassScale[1], scale, "PxJoint::setInvMassScale1: the scale must be finite and not negative.");
+    }
+    PxReal getInvMassScale1() const override { return invMassScale[1]; }
+    void setInvInertiaScale1(PxReal scale) override
+    {
+        SetScale(invInertiaScale[1], scale, "PxJoint::setInvInertiaScale1: the scale must be finite and not negative.");
+    }
+    PxReal getInvInertiaScale1() const override { return invInertiaScale[1]; }
+    PxConstraint* getConstraint() const override { return const_cast<Joint*>(this); }
+};
+
+template <class T>
+T* CreateJoint(PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* actor1, const PxTransform& frame1,
+               const char* name)
+{
+    if ((actor0 == nullptr && actor1 == nullptr) || actor0 == actor1 || !Finite(frame0) || !Finite(frame1))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, name);
+        return nullptr;
+    }
+    T* joint = New<T>();
+    if (joint == nullptr)
+        return nullptr;
+    joint->actors[0] = actor0;
+    joint->actors[1] = actor1;
+    joint->SetFrame(0, frame0);
+    joint->SetFrame(1, frame1);
+    return joint;
+}
+
+// Bullet's six-axis constraint takes a lower limit above the upper one as a free motion. Its angles, limits,
+// motors and spring targets run opposite to the kit's twist.
+void SetMotion(btGeneric6DofSpring2Constraint& constraint, int axis, PxD6Motion::Enum motion, btScalar lower,
+               btScalar upper)
+{
+    if (motion == PxD6Motion::eLOCKED)
+        constraint.setLimit(axis, 0, 0);
+    else if (motion == PxD6Motion::eFREE)
+        constraint.setLimit(axis, 1, -1);
+    else
+        constraint.setLimit(axis, -upper, -lower);
+}
+
+// A bouncing limit keeps its restitution only for approach speeds from the threshold up, and never gains.
+btScalar BounceAt(const PxJointAngularLimitPair& limit, PxReal twistSpeed)
+{
+    if (!(limit.restitution > 0) || !(std::fabs(twistSpeed) >= limit.bounceThreshold))
+        return 0;
+    return std::min(limit.restitution, 1.0f);
+}
+
+// ---- fixed
+
+class FixedJoint final : public Joint<PxFixedJoint>
+{
+public:
+    FixedJoint() : Joint(PxJointConcreteType::eFIXED) {}
+
+protected:
+    btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                             const btTransform& frameB) override
+    {
+        return New<btFixedConstraint>(a, b, frameA, frameB);
+    }
+    void SetBulletFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override
+    {
+        static_cast<btFixedConstraint&>(constraint).setFrames(frameA, frameB);
+    }
+    void Configure(btTypedConstraint&, PxReal) override {}
+};
+
+// ---- revolute: Bullet's hinge, or its six-axis constraint when the limit bounces (the hinge's limit has
+// softness, bias and relaxation but no restitution)
+
+class RevoluteJoint final : public Joint<PxRevoluteJoint>
+{
+public:
+    RevoluteJoint() : Joint(PxJointConcreteType::eREVOLUTE) {}
+
+    PxReal getAngle() const override { return TwistAngle(RelativeFrame().q); }
+    PxReal getVelocity() const override
+    {
+        PxVec3 linear, angular;
+        RelativeVelocity(linear, angular);
+        return angular.dot(WorldFrame(0).q.rotate(PxVec3(1, 0, 0)));
+    }
+    void setLimit(const PxJointAngularLimitPair& limit) override
+    {
+        if (!std::isfinite(limit.lower) || !std::isfinite(limit.upper) || limit.lower > limit.upper ||
+            !(limit.restitution >= 0) || !(limit.bounceThreshold >= 0))
+        {
+            ErrorOnJoint("PxRevoluteJoint::setLimit: the limit is not valid.");
+            return;
+        }
+        m_Limit = limit;
+    }
+    PxJointAngularLimitPair getLimit() const override { return m_Limit; }
+    void setDriveVelocity(PxReal velocity) override
+    {
+        if (!std::isfinite(velocity))
+        {
+            ErrorOnJoint("PxRevoluteJoint::setDriveVelocity: the velocity is not finite.");
+            return;
+        }
+        m_DriveVelocity = velocity;
+    }
+    PxReal getDriveVelocity() const override { return m_DriveVelocity; }
+    void setDriveForceLimit(PxReal limit) override
+    {
+        if (!(limit >= 0))
+        {
+            ErrorOnJoint("PxRevoluteJoint::setDriveForceLimit: the limit must be zero or above.");
+            return;
+        }
+        m_DriveForceLimit = limit;
+    }
+    PxReal getDriveForceLimit() const override { return m_DriveForceLimit; }
+    void setRevoluteJointFlag(PxRevoluteJointFlag::Enum flag, bool value) override
+    {
+        if (value)
+            m_Flags |= flag;
+        else
+            m_Flags.clear(flag);
+    }
+    PxRevoluteJointFlags getRevoluteJointFlags() const override { return m_Flags; }
+
+protected:
+    bool SixAxis() const { return m_Flags.isSet(PxRevoluteJointFlag::eLIMIT_ENABLED) && m_Limit.restitution > 0; }
+    bool WantsRebuild() const override { return SixAxis() != m_BuiltSixAxis; }
+    btTransform BulletAxes() const override { return SixAxis() ? btTransform::getIdentity() : RotationY90(); }
+
+    btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                             const btTransform& frameB) override
+    {
+        m_BuiltSixAxis = SixAxis();
+        if (m_BuiltSixAxis)
+            return New<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+        return New<btHingeConstraint>(a, b, frameA, frameB, false);
+    }
+    void SetBulletFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override
+    {
+        if (m_BuiltSixAxis)
+            static_cast<btGeneric6DofSpring2Constraint&>(constraint).setFrames(frameA, frameB);
+        else
+            static_cast<btHingeConstraint&>(constraint).setFrames(frameA, frameB);
+    }
+    void Configure(btTypedConstraint& constraint, PxReal stepLength) override
+    {
+        const bool limited = m_Flags.isSet(PxRevoluteJointFlag::eLIMIT_ENABLED);
+        bool drive = m_Flags.isSet(PxRevoluteJointFlag::eDRIVE_ENABLED);
+        const PxReal speed = getVelocity();
+        // A free-spinning drive only speeds the joint up; it never brakes it.
+        if (drive && m_Flags.isSet(PxRevoluteJointFlag::eDRIVE_FREESPIN) &&
+            ((m_DriveVelocity >= 0 && speed > m_DriveVelocity) || (m_DriveVelocity <= 0 && speed < m_DriveVelocity)))
+            drive = false;
+        if (m_BuiltSixAxis)
+        {
+            auto& six = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
+            for (int axis = 0; axis < 3; ++axis)
+                six.setLimit(axis, 0, 0);
+            six.setLimit(3, -m_Limit.upper, -m_Limit.lower);
+            six.setLimit(4, 0, 0);
+            six.setLimit(5, 0, 0);
+            six.setBounce(3, BounceAt(m_Limit, speed));
+            // A hard limit: the twist reaches its end within the step instead of slowing towards it, which
+            // also gives the bounce an approach speed to keep.
+            six.setParam(BT_CONSTRAINT_STOP_ERP, 1, 3);
+            six.enableMotor(3, drive);
+            six.setTargetVelocity(3, -m_DriveVelocity);
+            six.setMaxMotorForce(3, std::min(m_DriveForceLimit, kLargest));
+            return;
+        }
+        auto& hinge = static_cast<btHingeConstraint&>(constraint);
+        // The hinge's angle runs opposite to the kit's.
+        if (limited)
+            hinge.setLimit(-m_Limit.upper, -m_Limit.lower);
+        else
+            hinge.setLimit(1, -1);
+        hinge.enableAngularMotor(drive, -m_DriveVelocity, std::min(m_DriveForceLimit, kLargest) * stepLength);
+    }
+
+private:
+    PxJointAngularLimitPair m_Limit = PxJointAngularLimitPair(-SIMD_HALF_PI, SIMD_HALF_PI);
+    PxReal m_DriveVelocity = 0;
+    PxReal m_DriveForceLimit = kLargest;
+    PxRevoluteJointFlags m_Flags;
+    bool m_BuiltSixAxis = false;
+};
+
+// ---- six-axis
+
+class D6Joint final : public Joint<PxD6Joint>
+{
+public:
+    D6Joint() : Joint(PxJointConcreteType::eD6)
+    {
+        for (PxD6Motion::Enum& motion : m_Motions)
+            motion = PxD6Motion::eLOCKED;
+    }
+
+    void setMotion(PxD6Axis::Enum axis, PxD6Motion::Enum motion) override
+    {
+        if (int(axis) < 0 || int(axis) > 5 || int(motion) < 0 || int(motion) > 2)
+        {
+            ErrorOnJoint("PxD6Joint::setMotion: no such axis or motion.");
+            return;
+        }
+        if (motion == PxD6Motion::eLIMITED && axis != PxD6Axis::eTWIST)
+        {
+            ErrorOnJoint("PxD6Joint::setMotion: only the twist can be limited.");
+            return;
+        }
+        m_Motions[axis] = motion;
+    }
+    PxD6Motion::Enum getMotion(PxD6Axis::Enum axis) const override
+    {
+        return int(axis) >= 0 && int(axis) <= 5 ? m_Motions[axis] : PxD6Motion::eLOCKED;
+    }
+    PxReal getTwist() const override { return TwistAngle(RelativeFrame().q); }
+    void setTwistLimit(const PxJointAngularLimitPair& limit) override
+    {
+        if (!std::isfinite(limit.lower) || !std::isfinite(limit.upper) || limit.lower > limit.upper ||
+            !(limit.restitution >= 0) || !(limit.bounceThreshold >= 0))
+        {
+            ErrorOnJoint("PxD6Joint::setTwistLimit: the limit is not valid.");
+            return;
+        }
+        m_TwistLimit = limit;
+    }
+    PxJointAngularLimitPair getTwistLimit() const override { return m_TwistLimit; }
+    void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) override
+    {
+        if (index != PxD6Drive::eTWIST)
+        {
+            ErrorOnJoint("PxD6Joint::setDrive: only the twist drive is available.");
+            return;
+        }
+        if (!(drive.stiffness >= 0) || !(drive.damping >= 0) || !(drive.forceLimit >= 0) ||
+            !std::isfinite(drive.stiffness) || !std::isfinite(drive.damping))
+        {
+            ErrorOnJoint("PxD6Joint::setDrive: the drive is not valid.");
+            return;
+        }
+        m_TwistDrive = drive;
+    }
+    PxD6JointDrive getDrive(PxD6Drive::Enum index) const override
+    {
+        return index == PxD6Drive::eTWIST ? m_TwistDrive : PxD6JointDrive();
+    }
+    void setDrivePosition(const PxTransform& pose) override
+    {
+        if (!Finite(pose))
+        {
+            ErrorOnJoint("PxD6Joint::setDrivePosition: the pose is not valid.");
+            return;
+        }
+        m_DrivePose = PxTransform(pose.p, Normalized(pose.q));
+    }
+    PxTransform getDrivePosition() const override { return m_DrivePose; }
+
+protected:
+    btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                             const btTransform& frameB) override
+    {
+        return New<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+    }
+    void SetBulletFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override
+    {
+        static_cast<btGeneric6DofSpring2Constraint&>(constraint).setFrames(frameA, frameB);
+    }
+    void Configure(btTypedConstraint& constraint, PxReal) override
+    {
+        auto& six = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
+        for (int axis = 0; axis < 6; ++axis)
+            SetMotion(six, axis, m_Motions[axis], m_TwistLimit.lower, m_TwistLimit.upper);
+        PxVec3 linear, angular;
+        RelativeVelocity(linear, angular);
+        const PxVec3 twistAxis = WorldFrame(0).q.rotate(PxVec3(1, 0, 0));
+        six.setParam(BT_CONSTRAINT_STOP_ERP, 1, 3);
+        six.setBounce(3, m_Motions[PxD6Axis::eTWIST] == PxD6Motion::eLIMITED
+                             ? BounceAt(m_TwistLimit, angular.dot(twistAxis))
+                             : 0);
+        const bool spring = m_TwistDrive.stiffness > 0 || m_TwistDrive.damping > 0;
+        six.enableSpring(3, spring);
+        if (!spring)
+            return;
+        btScalar scale = 1;
+        if (m_TwistDrive.flags.isSet(PxD6JointDriveFlag::eACCELERATION))
+        {
+            // An acceleration drive acts alike whatever the bodies' inertia about the axis.
+            const btVector3 axis = ToBt(twistAxis);
+            const btScalar inverse = (constraint.getRigidBodyA().getInvInertiaTensorWorld() * axis).dot(axis) +
+                                     (constraint.getRigidBodyB().getInvInertiaTensorWorld() * axis).dot(axis);
+            scale = inverse > SIMD_EPSILON ? 1 / inverse : 0;
+        }
+        six.setStiffness(3, m_TwistDrive.stiffness * scale, false);
+        six.setDamping(3, m_TwistDrive.damping * scale, false);
+        six.setEquilibriumPoint(3, -TwistAngle(m_DrivePose.q));
+    }
+
+private:
+    PxD6Motion::Enum m_Motions[6];
+    PxJointAngularLimitPair m_TwistLimit = PxJointAngularLimitPair(-SIMD_HALF_PI, SIMD_HALF_PI);
+    PxD6JointDrive m_TwistDrive;
+    PxTransform m_DrivePose;
+};
+
+// ---- distance: one row along the line between the two anchors for each end of the band that may hold
+
+class DistanceJoint;
+
+class DistanceConstraint final : public btTypedConstraint
+{
+public:
+    DistanceConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+                       const DistanceJoint& joint)
+        : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), m_FrameA(frameA), m_FrameB(frameB), m_Joint(joint)
+    {
+    }
+    void SetFrames(const btTransform& frameA, const btTransform& frameB)
+    {
+        m_FrameA = frameA;
+        m_FrameB = frameB;
+    }
+    void SetStepLength(btScalar stepLength) { m_StepLength = stepLength; }
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+
+private:
+    struct Row
+    {
+        btScalar bound;
+        // +1 holds the anchors together (the band's upper end), -1 apart.
+        btScalar sense;
+        bool soft;
+    };
+    int Rows(Row* rows) const;
+    void Measure(btVector3& pointA, btVector3& pointB, btVector3& direction, btScalar& distance) const;
+    // A body's speed at the arm's end with this step's forces.
+    static btVector3 Predicted(const btRigidBody& body, const btVector3& arm, btScalar h);
+
+    btTransform m_FrameA, m_FrameB;
+    const DistanceJoint& m_Joint;
+    btScalar m_StepLength = 1.0f / 60.0f;
+};
+
+class DistanceJoint final : public Joint<PxDistanceJoint>
+{
+public:
+    DistanceJoint() : Joint(PxJointConcreteType::eDISTANCE) {}
+
+    PxReal getDistance() const override
+    {
+        const PxVec3 d = WorldFrame(1).p - WorldFrame(0).p;
+        return std::sqrt(d.dot(d));
+    }
+    void setMinDistance(PxReal distance) override { Store(m_Min, distance, "PxDistanceJoint::setMinDistance"); }
+    PxReal getMinDistance() const override { return m_Min; }
+    void setMaxDistance(PxReal distance) override { Store(m_Max, distance, "PxDistanceJoint::setMaxDistance"); }
+    PxReal getMaxDistance() const override { return m_Max; }
+    void setTolerance(PxReal tolerance) override { Store(m_Tolerance, tolerance, "PxDistanceJoint::setTolerance"); }
+    PxReal getTolerance() const override { return m_Tolerance; }
+    void setStiffness(PxReal stiffness) override { Store(m_Stiffness, stiffness, "PxDistanceJoint::setStiffness"); }
+    PxReal getStiffness() const override { return m_Stiffness; }
+    void setDamping(PxReal damping) override { Store(m_Damping, damping, "PxDistanceJoint::setDamping"); }
+    PxReal getDamping() const override { return m_Damping; }
+    void setDistanceJointFlags(PxDistanceJointFlags flags) override { m_Flags = flags; }
+    PxDistanceJointFlags getDistanceJointFlags() const override { return m_Flags; }
+
+    PxReal m_Min = 0, m_Max = 0, m_Tolerance = 0.025f, m_Stiffness = 0, m_Damping = 0;
+    PxDistanceJointFlags m_Flags = PxDistanceJointFlag::eMAX_DISTANCE_ENABLED;
+
+protected:
+    btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                             const btTransform& frameB) override
+    {
+        return New<DistanceConstraint>(a, b, frameA, frameB, *this);
+    }
+    void SetBulletFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override
+    {
+        static_cast<DistanceConstraint&>(constraint).SetFrames(frameA, frameB);
+    }
+    void Configure(btTypedConstraint& constraint, PxReal stepLength) override
+    {
+        static_cast<DistanceConstraint&>(constraint).SetStepLength(stepLength);
+    }
+
+private:
+    static void Store(PxReal& slot, PxReal value, const char* name)
+    {
+        if (!(value >= 0) || !std::isfinite(value))
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, name);
+            return;
+        }
+        slot = value;
+    }
+};
+
+btVector3 DistanceConstraint::Predicted(const btRigidBody& body, const btVector3& arm, btScalar h)
+{
+    const btVector3 linear = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * h);
+    const btVector3 angular = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
+    return linear + angular.cross(arm);
+}
+
+void DistanceConstraint::Measure(btVector3& pointA, btVector3& pointB, btVector3& direction, btScalar& distance) const
+{
+    pointA = m_rbA.getCenterOfMassTransform() * m_FrameA.getOrigin();
+    pointB = m_rbB.getCenterOfMassTransform() * m_FrameB.getOrigin();
+    const btVector3 d = pointB - pointA;
+    distance = d.length();
+    // Anchors on one point push apart along any line.
+    direction = distance > SIMD_EPSILON ? d / distance : btVector3(0, 1, 0);
+}
+
+int DistanceConstraint::Rows(Row* rows) const
+{
+    const bool soft = m_Joint.m_Flags.isSet(PxDistanceJointFlag::eSPRING_ENABLED);
+    int count = 0;
+    // Each end holds from anywhere in the band, so anchors racing towards it are caught within the step.
+    if (m_Joint.m_Flags.isSet(PxDistanceJointFlag::eMAX_DISTANCE_ENABLED))
+        rows[count++] = Row{m_Joint.m_Max, 1, soft};
+    if (m_Joint.m_Flags.isSet(PxDistanceJointFlag::eMIN_DISTANCE_ENABLED))
+        rows[count++] = Row{m_Joint.m_Min, -1, soft};
+    return count;
+}
+
+void DistanceConstraint::getInfo1(btConstraintInfo1* info)
+{
+    Row rows[2];
+    info->m_numConstraintRows = Rows(rows);
+    info->nub = 6 - info->m_numConstraintRows;
+}
+
+void DistanceConstraint::getInfo2(btConstraintInfo2* info)
+{
+    Row rows[2];
+    const int count = Rows(rows);
+    btVector3 pointA, pointB, direction;
+    btScalar distance;
+    Measure(pointA, pointB, direction, distance);
+    const btVector3 armA = pointA - m_rbA.getCenterOfMassPosition();
+    const btVector3 armB = pointB - m_rbB.getCenterOfMassPosition();
+    const btScalar h = m_StepLength;
+    for (int r = 0; r < count; ++r)
+    {
+        const Row& row = rows[r];
+        const int at = r * info->rowskip;
+        // Along +direction the row pulls A towards B; a positive impulse shortens the distance.
+        const btVector3 n = direction * row.sense;
+        const btVector3 angularA = armA.cross(n);
+        const btVector3 angularB = armB.cross(n);
+        for (int k = 0; k < 3; ++k)
+        {
+            info->m_J1linearAxis[at + k] = n[k];
+            info->m_J1angularAxis[at + k] = angularA[k];
+            info->m_J2linearAxis[at + k] = -n[k];
+            info->m_J2angularAxis[at + k] = -angularB[k];
+        }
+        // How far the anchors are past the end, towards the band's outside.
+        const btScalar past = (distance - row.bound) * row.sense;
+        if (row.soft)
+        {
+            // An implicit spring over the step: the impulse that leaves the anchors' closing speed at what the
+            // stiffness and damping ask of the stretch at the step's end, from the speeds the bodies have with
+            // this step's forces. Bullet's softness term would be far above one here, where its iterations do
+            // not settle, so the row carries that impulse as both of its bounds.
+            const btScalar k = m_Joint.m_Stiffness, c = m_Joint.m_Damping;
+            const btScalar compliance = h * (h * k + c);
+            const btScalar inverseMass =
+                m_rbA.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * angularA).dot(angularA) + m_rbB.getInvMass() +
+                (m_rbB.getInvInertiaTensorWorld() * angularB).dot(angularB);
+            btScalar impulse = 0;
+            const btScalar closing = n.dot(Predicted(m_rbA, armA, h) - Predicted(m_rbB, armB, h));
+            // The spring acts over the step only when the anchors end it past the end.
+            if (compliance > SIMD_EPSILON && past - h * closing > 0)
+            {
+                const btScalar target = past * k / (h * k + c);
+                impulse = std::max<btScalar>((target - closing) / (inverseMass + 1 / compliance), 0);
+            }
+            info->m_lowerLimit[at] = info->m_upperLimit[at] = impulse;
+            continue;
+        }
+        // Within the tolerance past the end the row only stops the anchors going further; inside the band it
+        // lets them close up to the end within this step.
+        const btScalar error = past < 0 ? past : std::max<btScalar>(past - m_Joint.m_Tolerance, 0);
+        info->m_constraintError[at] = error / h;
+        info->m_lowerLimit[at] = 0;
+        info->m_upperLimit[at] = SIMD_INFINITY;
+    }
+}
+} // namespace
+
+} // namespace kit
+
+PxFixedJoint* PxFixedJointCreate(PxPhysics&, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                 const PxTransform& localFrame1)
+{
+    return kit::CreateJoint<kit::FixedJoint>(actor0, localFrame0, actor1, localFrame1,
+                                             "PxFixedJointCreate: the actors or frames are not valid.");
+}
+
+PxRevoluteJoint* PxRevoluteJointCreate(PxPhysics&, PxRigidActor* actor0, const PxTransform& localFrame0,
+                                       PxRigidActor* actor1, const PxTransform& localFrame1)
+{
+    return kit::CreateJoint<kit::RevoluteJoint>(actor0, localFrame0, actor1, localFrame1,
+                                                "PxRevoluteJointCreate: the actors or frames are not valid.");
+}
+
+PxD6Joint* PxD6JointCreate(PxPhysics&, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                           const PxTransform& localFrame1)
+{
+    return kit::CreateJoint<kit::D6Joint>(actor0, localFrame0, actor1, localFrame1,
+                                          "PxD6JointCreate: the actors or frames are not valid.");
+}
+
+PxDistanceJoint* PxDistanceJointCreate(PxPhysics&, PxRigidActor* actor0, const PxTransform& localFrame0,
+                                       PxRigidActor* actor1, const PxTransform& localFrame1)
+{
+    return kit::CreateJoint<kit::DistanceJoint>(actor0, localFrame0, actor1, localFrame1,
+                                                "PxDistanceJointCreate: the actors or frames are not valid.");
+}
+
+} // namespace physx
