@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
     const uint8_t* sky = &pixels[(size_t(height / 20) * width + width / 2) * 4];
     EXPECT_NEAR(std::lround(kBackground[2] * 255.0f), sky[2], 3);
     std::istringstream lines(output);
+    // No error and no logged entry with its source place: a missing script entry point logs one of those.
     for (std::string line; std::getline(lines, line);)
+    {
         EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+        EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
+        EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
+    }
 }
