@@ -28,7 +28,7 @@ public:
         int32_t z;
 
         bool Equals(const TileCoordinate& other) const { return x == other.x && z == other.z; }
-        int32_t GetHashCode() const { return x * 7919 ^ z; }
+        int32_t GetHashCode() const { return int32_t(uint32_t(x) * 7919u ^ uint32_t(z)); }
     };
 
     class TerrainTileFilter;
