@@ -15,6 +15,7 @@
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+#include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
@@ -1402,6 +1403,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders, animators_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(navigation_sample_scene::kSceneName, &MakeNavigationSampleScene, content, data,
                                     scripts, shaders);
+        ok = ok && BuildSampleScene(terrain_sample_scene::kSceneName, &MakeTerrainSampleScene, content, data, scripts,
+                                    shaders, terrain_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1477,6 +1480,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, tilemap_sample_scene::kSceneName) == i ||
                SceneIndex(content, animators_sample_scene::kSceneName) == i ||
                SceneIndex(content, navigation_sample_scene::kSceneName) == i ||
+               SceneIndex(content, terrain_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -29,6 +29,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.PhysicsModule.dll",
                                    "ZorvaEngine.SharedInternalsModule.dll",
                                    "ZorvaEngine.SpriteMaskModule.dll",
+                                   "ZorvaEngine.TerrainModule.dll",
                                    "ZorvaEngine.TextCoreModule.dll",
                                    "ZorvaEngine.TextRenderingModule.dll",
                                    "ZorvaEngine.TilemapModule.dll",
@@ -41,7 +42,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.UI.dll",
                                    "Zorva.Text.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
-const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 static_assert(std::size(kAssemblyTypes) == std::size(kAssemblies), "one type per assembly");
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -137,6 +138,16 @@ void TerrainManager::GetActiveTerrains(dynamic_array<Terrain*>& out) const
     for (TerrainDataUser* user : GetActiveTerrainList())
         if (Terrain* terrain = AsTerrain(user))
             out.push_back(terrain);
+}
+
+ScriptingArrayPtr TerrainManager::GetActiveTerrainsArray() const
+{
+    dynamic_array<Terrain*> active(kMemTempAlloc);
+    GetActiveTerrains(active);
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    for (Terrain* terrain : active)
+        objects.push_back(terrain);
+    return ScriptingWrapperArrayResult(objects.data(), objects.size(), TerrainScriptingClasses::Get().terrain);
 }
 
 void TerrainManager::AddActiveTerrain(Terrain* terrain)

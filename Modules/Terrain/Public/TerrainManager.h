@@ -6,6 +6,7 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -80,6 +81,8 @@ public:
     bool IsAutoConnectPending() const { return m_AutoConnectPending; }
     // The enabled terrains in the order they were enabled.
     void GetActiveTerrains(dynamic_array<Terrain*>& out) const;
+    // The same as a script array of Terrain, each element the terrain's wrapper.
+    ScriptingArrayPtr GetActiveTerrainsArray() const;
 
     // The base-map distance of terrains that draw nothing but their ground.
     static constexpr float kUnlimitedBasemapDistance = 3.4028235e38f;

@@ -47,6 +47,7 @@
 #include "Runtime/Export/Particles/ParticleSystemBindings.h"
 #include "Runtime/Export/Physics/PhysicsBindings.h"
 #include "Runtime/Export/Physics2D/Physics2DBindings.h"
+#include "Runtime/Export/Terrain/TerrainBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
@@ -427,6 +428,17 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_BoxCollider_set_center_Injected();
     Register_ZorvaEngine_BoxCollider_set_size_Injected();
     Register_ZorvaEngine_SphereCollider_set_radius();
+    // ZorvaEngine.Terrain and ZorvaEngine.TerrainData
+    Register_ZorvaEngine_Terrain_get_terrainData();
+    Register_ZorvaEngine_Terrain_get_allowAutoConnect();
+    Register_ZorvaEngine_Terrain_get_groupingID();
+    Register_ZorvaEngine_Terrain_SetNeighbors();
+    Register_ZorvaEngine_Terrain_get_activeTerrains();
+    Register_ZorvaEngine_TerrainData_GetBoundaryValue();
+    Register_ZorvaEngine_TerrainData_Internal_Create();
+    Register_ZorvaEngine_TerrainData_get_size_Injected();
+    Register_ZorvaEngine_TerrainData_GetAlphamapResolutionInternal();
+    Register_ZorvaEngine_TerrainData_get_users();
     // ZorvaEngine.Physics2D, ZorvaEngine.PhysicsScene2D and the 2D physics components
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     Register_ZorvaEngine_Physics2D_get_queriesHitTriggers();

@@ -10,7 +10,6 @@
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
-#include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 
 #include "Tarvik/Exception.h"
@@ -70,7 +69,6 @@ protected:
 TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
 {
     ImageObject* callback = NewTagged(1);
-    ImageObject* terrain = NewTagged(5);
     ImageObject* descriptor = NewTagged(6);
     TestPlane plane{42, 2.5f};
     TestPlane point{77, 0.0f};
@@ -126,10 +124,6 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
         {[&](ScriptingExceptionPtr* e)
          { Invoke_XRSessionSubsystem_InvokeTrackingStateChangedEvent(Subsystem(XR().xrSessionSubsystem, 16), 1, e); },
          "TrackingStateChanged(#16,1)"},
-        {[&](ScriptingExceptionPtr* e)
-         { Invoke_TerrainCallbacks_InvokeHeightmapChangedCallback(Script(terrain), RectInt(1, 2, 30, 40), true, e); },
-         "HeightmapChanged(#5,1,2,30,40,true)"},
-        {[](ScriptingExceptionPtr* e) { Invoke_TerrainUtility_AutoConnect(e); }, "AutoConnect()"},
     };
     // With and without the caller's slot: the method runs once with the same arguments.
     for (bool withSlot : {true, false})

@@ -35,7 +35,6 @@
 TARVIK_REGISTER(moduletabletests::ImageObject, moduletabletests::kTestImage, "Tests", "ImageObject") {}
 TARVIK_REGISTER(moduletabletests::TestPlane, moduletabletests::kTestImage, "Tests", "TestPlane") {}
 TARVIK_REGISTER(moduletabletests::TestPose, moduletabletests::kTestImage, "Tests", "TestPose") {}
-TARVIK_REGISTER(moduletabletests::TestRegion, moduletabletests::kTestImage, "Tests", "TestRegion") {}
 
 namespace moduletabletests
 {
@@ -97,18 +96,6 @@ void SeePlane(const char* what, ImageObject* self, const TestPlane& plane)
     See(std::string(what) + "(" + Args(Tag(self), std::to_string(plane.id), Num(plane.area)) + ")");
 }
 
-struct TerrainScript
-{
-    static void HeightmapChanged(Tarvik::Object* terrain, TestRegion& region, bool flag)
-    {
-        See("HeightmapChanged(" +
-            Args(Tag(terrain), Num(region.x), Num(region.y), Num(region.width), Num(region.height),
-                 flag ? "true" : "false") +
-            ")");
-    }
-    static void AutoConnect() { See("AutoConnect()"); }
-};
-
 #define ZORVA_OWN_METHOD(className, methodName, function)                                                              \
     ScriptMethod                                                                                                       \
     {                                                                                                                  \
@@ -152,8 +139,8 @@ std::vector<ScriptMethod> XRMethods()
 
 std::vector<ScriptMethod> TerrainMethods()
 {
-    return {ZORVA_OWN_METHOD("TerrainCallbacks", "InvokeHeightmapChangedCallback", &TerrainScript::HeightmapChanged),
-            ZORVA_OWN_METHOD("TerrainUtility", "AutoConnect", &TerrainScript::AutoConnect)};
+    // Terrain, TerrainData, TerrainCallbacks and TerrainUtility are the engine's own script classes.
+    return {};
 }
 #undef ZORVA_OWN_METHOD
 

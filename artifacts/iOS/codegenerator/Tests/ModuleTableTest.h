@@ -38,14 +38,6 @@ struct TestPose
     float y;
     float z;
 };
-struct TestRegion
-{
-    TARVIK_STRUCT(TestRegion)
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-};
 
 // Script objects of the test images; the tag names an object in the calls a test records. The instance
 // methods are the XR subsystems' events.

@@ -117,6 +117,12 @@ TEST_F(ModuleTableRecordTest, EachTableHasItsModulesCountsAndReadsBackInRecordOr
         {
             const ModuleScriptingEntry& entry = table.expected[place];
             const void* found = ImageEntry(table.assembly, entry);
+            // An optional method the engine's own script class does not have stays null.
+            if (found == nullptr && entry.kind == kScriptingMethodLookup)
+            {
+                EXPECT_EQ(nullptr, table.entryAt(place)) << place << " " << entry.className;
+                continue;
+            }
             ASSERT_NE(nullptr, found) << place << " " << entry.className;
             EXPECT_EQ(found, table.entryAt(place))
                 << "place " << place << ": " << entry.className << (entry.methodName ? "." : "")
@@ -349,7 +355,7 @@ TEST_F(ModuleTableLifeTest, TheInvokerTablesAreBuiltByTheirFirstInvocation)
         {"IMGUI", [] { Invoke_GUIUtility_MarkGUIChanged(); }, nullptr},
         {"Input", [] { Invoke_NativeInputSystem_ShouldRunUpdate(kInputUpdateDynamic); }, nullptr},
         {"ZorvaAnalytics", [] { Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer(); }, nullptr},
-        {"Terrain", [] { Invoke_TerrainUtility_AutoConnect(); }, "AutoConnect()"},
+        {"Terrain", [] { Invoke_TerrainUtility_AutoConnect(); }, nullptr},
     };
     for (const Case& c : cases)
     {

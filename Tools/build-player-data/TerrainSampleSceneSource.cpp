@@ -1,0 +1,161 @@
+#include "Tools/build-player-data/TerrainSampleSceneSource.h"
+
+#include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/ScriptComponentSource.h"
+
+#include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Modules/Terrain/Public/Terrain.h"
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/TerrainPhysics/TerrainCollider.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
+#include "Tools/DataWriters/BuiltinMeshesSource.h"
+#include "Tools/DataWriters/SampleTerrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The built-in sphere (file ID 10200), the scene's own copy; the other built-in meshes go at once.
+Mesh* MakeSphereMesh()
+{
+    std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+    Mesh* sphere = nullptr;
+    for (std::pair<int64_t, Object*>& entry : meshes)
+        if (entry.first == 10200)
+        {
+            sphere = static_cast<Mesh*>(entry.second);
+            entry.second = nullptr;
+        }
+    meshes.erase(std::remove_if(meshes.begin(), meshes.end(), [](const auto& entry) { return entry.second == nullptr; }),
+                 meshes.end());
+    DestroyBuiltinMeshes(meshes);
+    if (sphere != nullptr)
+        sphere->SetName("Terrain_SphereMesh");
+    return sphere;
+}
+
+template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
+{
+    T* component = static_cast<T*>(AddComponent(go, TypeOf<T>(), nullptr, nullptr));
+    if (component != nullptr)
+        objects.push_back(component);
+    return component;
+}
+
+GameObject& MakeObject(const char* name, const Vector3f& position, const Quaternionf& rotation,
+                       std::vector<Object*>& objects)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetLocalPosition(position);
+    transform.SetLocalRotation(rotation);
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    return go;
+}
+} // namespace
+
+bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
+                            const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
+                            std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = terrain_sample_scene;
+    MonoScript* probeScript = FindScript(scripts, "Sample.TerrainProbe");
+    if (probeScript == nullptr || flatShader == nullptr)
+    {
+        error = flatShader == nullptr ? "no flat shader for the terrain sample" : "no probe script for the terrain sample";
+        return false;
+    }
+    const float pitch = scene::kCameraPitchDegrees * 3.14159265f / 180.0f;
+    GameObject& cameraObject =
+        MakeObject("Terrain_Camera", Vector3f(scene::kCameraPosition[0], scene::kCameraPosition[1], scene::kCameraPosition[2]),
+                   Quaternionf(std::sin(0.5f * pitch), 0.0f, 0.0f, std::cos(0.5f * pitch)), objects);
+    // The built-in tag "MainCamera".
+    cameraObject.SetTag(5);
+    Camera* camera = Add<Camera>(cameraObject, objects);
+    GameObject& lightObject = MakeObject("Terrain_Light", Vector3f(0.0f, 50.0f, 0.0f),
+                                         Quaternionf(0.3826834f, 0.0f, 0.0f, 0.9238795f), objects);
+    Light* light = Add<Light>(lightObject, objects);
+    if (camera == nullptr || light == nullptr)
+    {
+        error = "cannot add the terrain sample's camera or light";
+        return false;
+    }
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(scene::kFieldOfView);
+    camera->SetFar(400.0f);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(scene::kBackground[0], scene::kBackground[1], scene::kBackground[2], 1.0f));
+    light->GetSharedLightData()->type = kLightDirectional;
+    light->CheckConsistency();
+
+    sample_terrain::SampleTerrain hill = sample_terrain::MakeSampleTerrain();
+    for (Object* asset : {static_cast<Object*>(hill.data), static_cast<Object*>(hill.layers[0]),
+                          static_cast<Object*>(hill.layers[1]), static_cast<Object*>(hill.layerTextures[0]),
+                          static_cast<Object*>(hill.layerTextures[1]), static_cast<Object*>(hill.alphamap)})
+    {
+        objects.push_back(asset);
+        made.push_back(asset);
+    }
+    GameObject& terrainObject = MakeObject(scene::kTerrainName, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), objects);
+    Terrain* terrain = Add<Terrain>(terrainObject, objects);
+    TerrainCollider* collider = Add<TerrainCollider>(terrainObject, objects);
+    if (terrain == nullptr || collider == nullptr)
+    {
+        error = "cannot add the terrain sample's terrain";
+        return false;
+    }
+    terrain->SetTerrainData(PPtr<TerrainData>(hill.data));
+
+    collider->SetTerrainData(PPtr<TerrainData>(hill.data));
+
+    Mesh* sphereMesh = MakeSphereMesh();
+    if (sphereMesh == nullptr)
+    {
+        error = "no sphere mesh for the terrain sample";
+        return false;
+    }
+    objects.push_back(sphereMesh);
+    made.push_back(sphereMesh);
+    Material* red = Material::CreateMaterial(flatShader, 0);
+    red->SetName("Terrain_SphereColour");
+    red->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+        ColorRGBAf(scene::kSphereColor[0], scene::kSphereColor[1], scene::kSphereColor[2], 1.0f);
+    objects.push_back(red);
+    made.push_back(red);
+    GameObject& sphereObject = MakeObject(
+        scene::kSphereName, Vector3f(scene::kSphereStart[0], scene::kSphereStart[1], scene::kSphereStart[2]),
+        Quaternionf::identity(), objects);
+    const float diameter = 2.0f * scene::kSphereRadius;
+    sphereObject.QueryComponent<Transform>()->SetLocalScale(Vector3f(diameter, diameter, diameter));
+    MeshFilter* filter = Add<MeshFilter>(sphereObject, objects);
+    MeshRenderer* renderer = Add<MeshRenderer>(sphereObject, objects);
+    SphereCollider* sphere = Add<SphereCollider>(sphereObject, objects);
+    Rigidbody* body = Add<Rigidbody>(sphereObject, objects);
+    if (filter == nullptr || renderer == nullptr || sphere == nullptr || body == nullptr)
+    {
+        error = "cannot add the terrain sample's sphere";
+        return false;
+    }
+    filter->SetSharedMesh(sphereMesh);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(red->GetInstanceID(), 0);
+    // The unit mesh's radius; the transform's scale makes it the sphere's.
+    sphere->SetRadius(0.5f);
+    return AddScript<ZorvaEngine::MonoBehaviour>(sphereObject, *probeScript, objects, error) != nullptr;
+}

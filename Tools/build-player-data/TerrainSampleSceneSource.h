@@ -1,0 +1,42 @@
+#pragma once
+// The terrain sample's scene ("Assets/Scenes/Terrain.zorva"): a perspective camera and a directional light over
+// the sample hill (a terrain of 128 x 30 x 128 with grass below and rock on its top), which carries a terrain
+// collider, and a red sphere with a rigid body and a sphere collider dropped onto the hill's top. The sphere's
+// probe script (Sample.TerrainProbe) logs where the sphere comes to rest, once.
+//
+// Everything is written into the scene's own file. The numbers below place it; the player tests read them.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class SampleSkeleton;
+class Shader;
+
+namespace terrain_sample_scene
+{
+constexpr const char* kSceneName = "Terrain";
+constexpr float kFieldOfView = 60.0f;
+// Before the hill, above its foot, looking along +z and down at its top.
+constexpr float kCameraPosition[3] = {64.0f, 30.0f, -20.0f};
+constexpr float kCameraPitchDegrees = 15.0f;
+constexpr float kBackground[3] = {0.45f, 0.6f, 0.85f};
+// The sphere falls from above the hill's top, the middle of the terrain.
+constexpr float kSphereStart[3] = {64.0f, 25.0f, 64.0f};
+constexpr float kSphereRadius = 0.5f;
+constexpr float kSphereColor[3] = {0.85f, 0.1f, 0.1f};
+// "Unlit-Color.shader" in the built-in resources.
+constexpr int64_t kFlatShaderFileID = 7005;
+// The probe's line once the sphere has stood still for a second of fixed steps: its position, four decimals.
+constexpr const char* kRestLine = "TerrainProbe: the sphere rests at ";
+constexpr const char* kTerrainName = "Terrain_Hill";
+constexpr const char* kSphereName = "Terrain_Sphere";
+} // namespace terrain_sample_scene
+
+// The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
+// shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.
+bool MakeTerrainSampleScene(const std::string& content, Shader* flatShader,
+                            const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
+                            std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);

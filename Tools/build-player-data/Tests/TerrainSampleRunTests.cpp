@@ -1,0 +1,95 @@
+// The terrain sample opened with "-scene": the hill draws in its two layers' colours where its alphamap puts
+// them, and the sphere dropped onto it comes to rest on the terrain's collider at the hill's height.
+
+#include "Tools/DataWriters/SampleTerrain.h"
+#include "Tools/build-player-data/TerrainSampleSceneSource.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The pixel row (from the top) and column at which the sample's camera sees a world point.
+struct ScreenPoint
+{
+    uint32_t column, row;
+};
+ScreenPoint Project(const std::array<float, 3>& point, uint32_t width, uint32_t height)
+{
+    using namespace terrain_sample_scene;
+    const double pitch = kCameraPitchDegrees * 3.14159265358979 / 180.0;
+    const double dx = point[0] - kCameraPosition[0], dy = point[1] - kCameraPosition[1],
+                 dz = point[2] - kCameraPosition[2];
+    const double depth = -dy * std::sin(pitch) + dz * std::cos(pitch);
+    const double up = dy * std::cos(pitch) + dz * std::sin(pitch);
+    const double slope = std::tan(kFieldOfView * 0.5 * 3.14159265358979 / 180.0);
+    const double aspect = double(width) / double(height);
+    const double ndcX = dx / depth / (slope * aspect), ndcY = up / depth / slope;
+    return ScreenPoint{uint32_t(width * (0.5 + 0.5 * ndcX)), uint32_t(height * (0.5 - 0.5 * ndcY))};
+}
+} // namespace
+
+TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsTop)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "40", "-timestep", "0.1", "-scene",
+         terrain_sample_scene::kSceneName, "-screenshot", m_Folder.Path("terrain.png"), "-documents",
+         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using namespace terrain_sample_scene;
+
+    // Once, at the top of the hill: the highest sample's height plus the radius, within the contact offset.
+    const size_t at = output.find(kRestLine);
+    ASSERT_NE(std::string::npos, at) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find(kRestLine, at + 1));
+    char* end = nullptr;
+    const double x = std::strtod(output.c_str() + at + std::strlen(kRestLine), &end);
+    const double y = std::strtod(end, &end);
+    const double z = std::strtod(end, nullptr);
+    const double top = sample_terrain::HillSample(64, 64) * double(sample_terrain::kScale.y) / 32766.0;
+    EXPECT_NEAR(kSphereStart[0], x, 0.01);
+    EXPECT_NEAR(kSphereStart[2], z, 0.01);
+    EXPECT_NEAR(top + kSphereRadius, y, 0.02);
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("terrain.png"), width, height, pixels) && width > 0 && height > 0);
+    auto pixel = [&](const std::array<float, 3>& point) {
+        const ScreenPoint p = Project(point, width, height);
+        return &pixels[(size_t(p.row) * width + p.column) * 4];
+    };
+    // Lit layer colours keep their hue: grass is green before red, rock nearly grey.
+    auto grass = [](const uint8_t* p) { return p[1] > 40 && p[1] > p[0] * 1.5 && p[1] > p[2] * 1.5; };
+    auto rock = [](const uint8_t* p) { return p[0] > 40 && p[0] >= p[1] * 0.85 && p[2] >= p[1] * 0.7; };
+    auto hillAt = [](float u, float v) {
+        return std::array<float, 3>{u * 128.0f, sample_terrain::HillHeight(u, v) * sample_terrain::kScale.y, v * 128.0f};
+    };
+    const uint8_t* foot = pixel(hillAt(0.5f, 0.16f));
+    EXPECT_TRUE(grass(foot)) << int(foot[0]) << " " << int(foot[1]) << " " << int(foot[2]);
+    const uint8_t* crown = pixel(hillAt(0.5f, 0.44f));
+    EXPECT_TRUE(rock(crown)) << int(crown[0]) << " " << int(crown[1]) << " " << int(crown[2]);
+    const uint8_t* red = pixel({float(x), float(y), float(z)});
+    EXPECT_GT(red[0], 150) << "the sphere";
+    EXPECT_LT(red[1], 80) << "the sphere";
+    // The sky above the hill.
+    const uint8_t* sky = &pixels[(size_t(height / 20) * width + width / 2) * 4];
+    EXPECT_NEAR(std::lround(kBackground[2] * 255.0f), sky[2], 3);
+    std::istringstream lines(output);
+    // No error and no logged entry with its source place: a missing script entry point logs one of those.
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+        EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
+        EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
+    }
+}
