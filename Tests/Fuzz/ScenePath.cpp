@@ -28,7 +28,8 @@
 // passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
 // records, the 2D physics sample scene (bodies falling and sleeping over a static ground) and a scene of nested
 // rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider kind with
-// odd paths, points and sizes, the audio sample scene (a listener and two looping sources) and a scene of
+// odd paths, points and sizes, the audio sample scene (a listener and two looping sources), the terrain sample
+// scene (the hill with its collider and a falling sphere) and a scene of
 // listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
 // and constant forces with out-of-range fields, and a scene of 2D joints of every class with out-of-range fields,
 // self-connections and dangling connections, written at start-up and added after the corpus folders given. More seeds can be given with
@@ -113,6 +114,7 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+#include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
@@ -922,6 +924,11 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                                             audio_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + audio, seeds + "/audio", fs::copy_options::overwrite_existing, failed);
+    // The hill with its layers, alphamap and collider, and the sphere that falls onto it.
+    const std::string terrain = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                              terrain_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + terrain, seeds + "/terrain", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
            WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
