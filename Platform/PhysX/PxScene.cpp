@@ -12,6 +12,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -1030,6 +1033,51 @@ struct QueryShape
     btCapsuleShapeX capsule{1, 1};
 };
 
+// Whether two convex shapes overlap or touch, from their closest points (margins included), with the point
+// and the normal on the second shape. Every solver is local, so overlaps run on any number of threads at once.
+bool ConvexTouch(const btConvexShape& probe, const btTransform& probePose, const btConvexShape& shape,
+                 const btTransform& shapePose, PxLocationHit& hit)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector detector(&probe, &shape, &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = probePose;
+    input.m_transformB = shapePose;
+    btPointCollector closest;
+    detector.getClosestPoints(input, closest, nullptr);
+    if (!closest.m_hasResult || closest.m_distance > 0.0f)
+        return false;
+    hit.distance = 0.0f;
+    hit.position = FromBt(closest.m_pointInWorld);
+    hit.normal = FromBt(closest.m_normalOnBInWorld);
+    return true;
+}
+
+// Tests the triangles a concave shape hands over until one touches the probe.
+struct TriangleTouch final : btTriangleCallback
+{
+    TriangleTouch(const btConvexShape& probe, const btTransform& probePose, const btTransform& shapePose,
+                  PxLocationHit& hit)
+        : probe(probe), probePose(probePose), shapePose(shapePose), hit(hit)
+    {
+    }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        if (found)
+            return;
+        btTriangleShape triangle(corners[0], corners[1], corners[2]);
+        triangle.setMargin(0.0f);
+        found = ConvexTouch(probe, probePose, triangle, shapePose, hit);
+    }
+
+    const btConvexShape& probe;
+    const btTransform& probePose;
+    const btTransform& shapePose;
+    PxLocationHit& hit;
+    bool found = false;
+};
+
 // Bullet's ray and sweep maths overflows on very long segments: a query is cut where its path leaves the
 // bounds of every shape in the scene (grown by the reach of the swept shape), and distances are measured
 // along the cut segment. False for an empty scene, a path that never enters or a distance that is not positive.
@@ -1135,26 +1183,19 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
         if (!std::isfinite(value))
             return false;
     const btTransform probePose = ToBt(pose);
-    // The closest points of the two convex shapes, margins included: touching counts as overlapping. Every
-    // solver is local, so overlaps run on any number of threads at once.
     auto test = [&](const btCollisionObject*, const btCollisionShape* shape, const btTransform& shapePose,
                     PxLocationHit& hit) {
-        if (!shape->isConvex())
+        if (shape->isConvex())
+            return ConvexTouch(*probe, probePose, *static_cast<const btConvexShape*>(shape), shapePose, hit);
+        if (!shape->isConcave())
             return false;
-        btVoronoiSimplexSolver simplex;
-        btGjkEpaPenetrationDepthSolver penetration;
-        btGjkPairDetector detector(probe, static_cast<const btConvexShape*>(shape), &simplex, &penetration);
-        btGjkPairDetector::ClosestPointInput input;
-        input.m_transformA = probePose;
-        input.m_transformB = shapePose;
-        btPointCollector closest;
-        detector.getClosestPoints(input, closest, nullptr);
-        if (!closest.m_hasResult || closest.m_distance > 0.0f)
-            return false;
-        hit.distance = 0.0f;
-        hit.position = FromBt(closest.m_pointInWorld);
-        hit.normal = FromBt(closest.m_normalOnBInWorld);
-        return true;
+        // The triangles of a mesh or height field within the probe's bounds in the shape's frame, the walk
+        // Bullet's own convex-concave algorithm makes.
+        btVector3 low, high;
+        probe->getAabb(shapePose.inverseTimes(probePose), low, high);
+        TriangleTouch triangles(*probe, probePose, shapePose, hit);
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+        return triangles.found;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     btVector3 low, high;
