@@ -8,11 +8,12 @@
 #include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsQuery.h"
+#include "Modules/Physics/Public/Tests/BumpyGround.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxPhysics.h"
-#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -36,26 +37,13 @@ protected:
             DestroyObjectHighLevel(mesh);
         PhysicsTest::TearDown();
     }
-    // A 4 x 4 ground of quads on y = 0 facing up, x and z from -2 to 2, its middle vertex raised to 0.5 so that
-    // its hull has a volume; triangles 2 (x + 4 z) and 2 (x + 4 z) + 1 make the quad at (x, z).
+    // The bumpy ground of the shared test support, named "ground".
     Mesh& Ground()
     {
         Mesh* mesh = CreateObjectFromCode<Mesh>();
         m_Meshes.push_back(mesh);
         mesh->SetName("ground");
-        std::vector<Vector3f> points;
-        for (int z = 0; z < 5; ++z)
-            for (int x = 0; x < 5; ++x)
-                points.push_back(Vector3f(float(x) - 2.0f, x == 2 && z == 2 ? 0.5f : 0.0f, float(z) - 2.0f));
-        std::vector<uint32_t> indices;
-        for (uint32_t z = 0; z < 4; ++z)
-            for (uint32_t x = 0; x < 4; ++x)
-            {
-                const uint32_t a = z * 5 + x, b = a + 1, c = a + 5, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
-        mesh->SetVertices(points.data(), uint32_t(points.size()));
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+        EXPECT_TRUE(physicstest::FillBumpyGround(*mesh));
         return *mesh;
     }
     MeshCollider& ColliderOn(GameObject& go, Mesh& mesh, bool convex = false)
