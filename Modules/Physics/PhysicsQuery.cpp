@@ -326,7 +326,7 @@ Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& bary
     const MeshCollider* meshCollider = object_cast<MeshCollider>(collider);
     if (meshCollider == nullptr)
         return collider->HitTextureCoordinate(point);
-    Mesh* mesh = meshCollider != nullptr ? meshCollider->GetMesh() : nullptr;
+    Mesh* mesh = meshCollider->GetMesh();
     uint32_t corners[3];
     if (mesh == nullptr || !mesh->GetTriangle(faceIndex, corners))
         return none;
