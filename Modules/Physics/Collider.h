@@ -10,6 +10,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -87,6 +88,13 @@ public:
     // The shape's world pose without scale.
     virtual Matrix4x4f GetShapeWorldMatrix(Transform& transform) const;
     virtual void UpdateStaticActorPose();
+    // The texture coordinate of a raycast hit at a world point, for colliders whose coordinate depends on the
+    // point alone (terrains); (0, 0) for the others.
+    virtual Vector2f HitTextureCoordinate(const Vector3f& point) const
+    {
+        (void)point;
+        return Vector2f(0.0f, 0.0f);
+    }
 
     PhysicsBody* FindAttachedRigidbody(PhysicsBody* ignoredBody) const;
     void RefreshBodyMass();

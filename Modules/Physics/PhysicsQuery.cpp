@@ -319,11 +319,14 @@ void OverlapBoxWithCallback(PhysicsScene* scene, const Vector3f& centre, const V
 Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
                                   uint32_t faceIndex, int textureChannel)
 {
-    (void)point;
     const Vector2f none(0.0f, 0.0f);
-    // Boxes, spheres and capsules have no texture coordinates.
+    if (collider == nullptr)
+        return none;
+    // Terrains answer from the point; boxes, spheres and capsules have no texture coordinates.
     const MeshCollider* meshCollider = object_cast<MeshCollider>(collider);
-    Mesh* mesh = meshCollider != nullptr ? meshCollider->GetMesh() : nullptr;
+    if (meshCollider == nullptr)
+        return collider->HitTextureCoordinate(point);
+    Mesh* mesh = meshCollider->GetMesh();
     uint32_t corners[3];
     if (mesh == nullptr || !mesh->GetTriangle(faceIndex, corners))
         return none;

@@ -42,7 +42,7 @@ public:
     // (1 / size.x, 1 / size.y, 1 / size.z) of the heightmap at the last shape: raycast hits' texture
     // coordinates come from it.
     const Vector3f& GetReciprocalTerrainSize() const { return m_ReciprocalSize; }
-    Vector2f HitTextureCoordinate(const Vector3f& point) const;
+    Vector2f HitTextureCoordinate(const Vector3f& point) const override;
 
     // The cell of a tree at a normalised position in an n x n grid.
     static int TreeCell(const Vector3f& position, int n);

@@ -12,6 +12,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -990,6 +993,41 @@ PxReal RayExitDistance(const btVector3& from, const btVector3& direction, const 
     return enter <= exit ? exit : -1.0f;
 }
 
+// The part of the ray's first `distance` within the box grown by a unit margin, and how far along the ray it
+// starts; false when the ray misses the box. Worked in doubles, and the ends held within the box, so that a ray
+// from afar still gives a short segment on the box.
+bool CutToBox(const btVector3& from, const btVector3& direction, PxReal distance, const btVector3& boxMin,
+              const btVector3& boxMax, btVector3& segmentFrom, btVector3& segmentTo, PxReal& enter)
+{
+    double low[3], high[3], near = 0.0, far = distance;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        low[axis] = double(boxMin[axis]) - 1.0;
+        high[axis] = double(boxMax[axis]) + 1.0;
+        const double f = from[axis], d = direction[axis];
+        if (d == 0.0)
+        {
+            if (f < low[axis] || f > high[axis])
+                return false;
+            continue;
+        }
+        double a = (low[axis] - f) / d, b = (high[axis] - f) / d;
+        if (a > b)
+            std::swap(a, b);
+        near = std::max(near, a);
+        far = std::min(far, b);
+    }
+    if (!(near <= far))
+        return false;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const double f = from[axis], d = direction[axis];
+        segmentFrom[axis] = btScalar(std::clamp(f + d * near, low[axis], high[axis]));
+        segmentTo[axis] = btScalar(std::clamp(f + d * far, low[axis], high[axis]));
+    }
+    enter = PxReal(near);
+    return true;
+}
 
 // The convex shape of a sweep or overlap, from the kit geometry: boxes, spheres and capsules.
 struct QueryShape
@@ -1030,6 +1068,51 @@ struct QueryShape
     btCapsuleShapeX capsule{1, 1};
 };
 
+// Whether two convex shapes overlap or touch, from their closest points (margins included), with the point
+// and the normal on the second shape. Every solver is local, so overlaps run on any number of threads at once.
+bool ConvexTouch(const btConvexShape& probe, const btTransform& probePose, const btConvexShape& shape,
+                 const btTransform& shapePose, PxLocationHit& hit)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector detector(&probe, &shape, &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = probePose;
+    input.m_transformB = shapePose;
+    btPointCollector closest;
+    detector.getClosestPoints(input, closest, nullptr);
+    if (!closest.m_hasResult || closest.m_distance > 0.0f)
+        return false;
+    hit.distance = 0.0f;
+    hit.position = FromBt(closest.m_pointInWorld);
+    hit.normal = FromBt(closest.m_normalOnBInWorld);
+    return true;
+}
+
+// Tests the triangles a concave shape hands over until one touches the probe.
+struct TriangleTouch final : btTriangleCallback
+{
+    TriangleTouch(const btConvexShape& probe, const btTransform& probePose, const btTransform& shapePose,
+                  PxLocationHit& hit)
+        : probe(probe), probePose(probePose), shapePose(shapePose), hit(hit)
+    {
+    }
+    void processTriangle(btVector3* corners, int, int) override
+    {
+        if (found)
+            return;
+        btTriangleShape triangle(corners[0], corners[1], corners[2]);
+        triangle.setMargin(0.0f);
+        found = ConvexTouch(probe, probePose, triangle, shapePose, hit);
+    }
+
+    const btConvexShape& probe;
+    const btTransform& probePose;
+    const btTransform& shapePose;
+    PxLocationHit& hit;
+    bool found = false;
+};
+
 // Bullet's ray and sweep maths overflows on very long segments: a query is cut where its path leaves the
 // bounds of every shape in the scene (grown by the reach of the swept shape), and distances are measured
 // along the cut segment. False for an empty scene, a path that never enters or a distance that is not positive.
@@ -1063,16 +1146,29 @@ bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance
     if (!CutToSceneBounds(*m_Broadphase, from, ToBt(unitDir), btVector3(0, 0, 0), distance))
         return false;
     const btVector3 to = ToBt(origin + unitDir * distance);
-    btTransform fromPose(btQuaternion::getIdentity(), from);
-    btTransform toPose(btQuaternion::getIdentity(), to);
     // Triangles face one way unless the query asks for both sides; the nearest triangle decides.
     const bool bothSides = hitFlags.isSet(PxHitFlag::eMESH_BOTH_SIDES);
     auto test = [&](const btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
                     PxRaycastHit& hit) {
-        ClosestRayWithFace result(from, to);
-        btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
-        if (!TakeHit(result, distance, hit))
+        btVector3 segmentFrom = from, segmentTo = to;
+        PxReal enter = 0.0f, length = distance;
+        // Bullet walks a height field cell by cell along the whole segment, far outside the field too, and
+        // never ends once the cells are too many for floats to count: the ray is cut to the field's bounds.
+        if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        {
+            btVector3 low, high;
+            shape->getAabb(pose, low, high);
+            if (!CutToBox(from, ToBt(unitDir), distance, low, high, segmentFrom, segmentTo, enter))
+                return false;
+            length = (segmentTo - segmentFrom).length();
+        }
+        ClosestRayWithFace result(segmentFrom, segmentTo);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), segmentFrom),
+                                        btTransform(btQuaternion::getIdentity(), segmentTo),
+                                        const_cast<btCollisionObject*>(object), shape, pose, result);
+        if (!TakeHit(result, length, hit))
             return false;
+        hit.distance += enter;
         const Shape* kitShape = ShapeOf(shape);
         if (kitShape != nullptr && kitShape->KitTriangleMesh() != nullptr && result.triangle >= 0)
             return FillTriangleHit(*kitShape->KitTriangleMesh(), kitShape->MeshScale(), pose, PxU32(result.triangle),
@@ -1135,26 +1231,19 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
         if (!std::isfinite(value))
             return false;
     const btTransform probePose = ToBt(pose);
-    // The closest points of the two convex shapes, margins included: touching counts as overlapping. Every
-    // solver is local, so overlaps run on any number of threads at once.
     auto test = [&](const btCollisionObject*, const btCollisionShape* shape, const btTransform& shapePose,
                     PxLocationHit& hit) {
-        if (!shape->isConvex())
+        if (shape->isConvex())
+            return ConvexTouch(*probe, probePose, *static_cast<const btConvexShape*>(shape), shapePose, hit);
+        if (!shape->isConcave())
             return false;
-        btVoronoiSimplexSolver simplex;
-        btGjkEpaPenetrationDepthSolver penetration;
-        btGjkPairDetector detector(probe, static_cast<const btConvexShape*>(shape), &simplex, &penetration);
-        btGjkPairDetector::ClosestPointInput input;
-        input.m_transformA = probePose;
-        input.m_transformB = shapePose;
-        btPointCollector closest;
-        detector.getClosestPoints(input, closest, nullptr);
-        if (!closest.m_hasResult || closest.m_distance > 0.0f)
-            return false;
-        hit.distance = 0.0f;
-        hit.position = FromBt(closest.m_pointInWorld);
-        hit.normal = FromBt(closest.m_normalOnBInWorld);
-        return true;
+        // The triangles of a mesh or height field within the probe's bounds in the shape's frame, the walk
+        // Bullet's own convex-concave algorithm makes.
+        btVector3 low, high;
+        probe->getAabb(shapePose.inverseTimes(probePose), low, high);
+        TriangleTouch triangles(*probe, probePose, shapePose, hit);
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+        return triangles.found;
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     btVector3 low, high;

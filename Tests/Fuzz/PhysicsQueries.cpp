@@ -1,5 +1,6 @@
 // Fuzzes the 3D scene queries as scripts cast them: a fixed default physics scene holds a box, a sphere, a
-// capsule, a trigger box on layer 9 and a kit box without a collider; the input is read as a list of queries of
+// capsule, a trigger box on layer 9, a concave and a convex mesh collider of one bumpy ground, and a kit box
+// and a kit height field without colliders; the input is read as a list of queries of
 // 34 bytes each (kind, origin, direction, distance, radius, layer mask, trigger interaction, array capacity),
 // whose floats may be NaN, infinite, zero or huge; a box overlap takes the origin as its centre, the direction
 // as its half extents and the radius as its turn about z. Every query must keep its counts within their
@@ -7,10 +8,12 @@
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Modules/Physics/Public/Tests/BumpyGround.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/SphereCollider.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -77,6 +80,39 @@ void BuildScene()
     physx::PxRigidStatic* bare = kit->createRigidStatic(physx::PxTransform(physx::PxVec3(0.0f, -2.0f, 0.0f)));
     bare->createShape(physx::PxBoxGeometry(20.0f, 0.5f, 20.0f), *scene->GetMaterial());
     scene->GetKitScene()->addActor(*bare);
+
+    // A 4 x 4 ground of quads from -2 to 2 with a raised middle, concave at (0, 3, 0) and its hull at (10, 0, 0).
+    Mesh* ground = CreateObjectFromCode<Mesh>();
+    if (!physicstest::FillBumpyGround(*ground))
+        abort();
+    for (bool convex : {false, true})
+    {
+        MeshCollider& collider = Place<MeshCollider>(convex ? "hull" : "ground", "MeshCollider",
+                                                     convex ? Vector3f(10.0f, 0.0f, 0.0f) : Vector3f(0.0f, 3.0f, 0.0f));
+        collider.SetConvex(convex);
+        collider.SetMesh(ground);
+        if (collider.GetShape() == nullptr)
+            abort();
+    }
+
+    // A field of 9 x 9 samples, one apart, rising and falling along both axes, from (-12, 0, -4).
+    std::vector<physx::PxHeightFieldSample> samples(81);
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 9; ++column)
+            samples[row * 9 + column] = physx::PxHeightFieldSample{
+                physx::PxI16(100 * (row % 4) + 50 * (column % 3)), physx::PxU8(column % 2 ? 0x80 : 0), 0};
+    physx::PxHeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = 9;
+    fieldDesc.nbColumns = 9;
+    fieldDesc.samples.data = samples.data();
+    fieldDesc.samples.stride = sizeof(physx::PxHeightFieldSample);
+    physx::PxHeightField* field = kit->createHeightField(fieldDesc);
+    if (field == nullptr)
+        abort();
+    physx::PxRigidStatic* land = kit->createRigidStatic(physx::PxTransform(physx::PxVec3(-12.0f, 0.0f, -4.0f)));
+    land->createShape(physx::PxHeightFieldGeometry(field, 0, 0.01f, 1.0f, 1.0f), *scene->GetMaterial());
+    field->release();
+    scene->GetKitScene()->addActor(*land);
 }
 
 float FloatAt(const uint8_t* bytes)
@@ -92,13 +128,13 @@ void CheckHit(const RaycastHit& hit)
         abort();
 }
 
-// Each collider of an overlap at most once, and only the scene's (null for the bare kit box).
+// Each collider of an overlap at most once, and only the scene's; null once for each of the two bare kit shapes.
 class OverlapCheck final : public OverlapColliderCallback
 {
 public:
     void Invoke(Collider* collider) override
     {
-        if ((collider != nullptr && s_Colliders.count(collider) == 0) || ++m_Seen[collider] > 1)
+        if ((collider != nullptr && s_Colliders.count(collider) == 0) || ++m_Seen[collider] > (collider ? 1 : 2))
             abort();
     }
 
@@ -150,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: {
             dynamic_array<RaycastHit> hits;
             PhysicsQuery::RaycastAll(target, origin, direction, distance, mask, triggers, hits);
-            // Five shapes, each met at most once.
-            if (hits.size() > 5)
+            // Eight shapes, each met at most once.
+            if (hits.size() > 8)
                 abort();
             for (const RaycastHit& hit : hits)
                 CheckHit(hit);

@@ -1,13 +1,16 @@
 // The terrain collider: the sample hill as one height field where the terrain stands, not turned or scaled
 // with its transform, rebuilt with its heightmap and dropped when its data goes; the trees' static colliders
-// in a grid of shared actors; and the module service that gives a terrain object its collider.
+// in a grid of shared actors; the module service that gives a terrain object its collider; and queries that meet
+// the terrain with no face and with texture coordinates across its size.
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/SphereCollider.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/TerrainPhysics/TerrainCollider.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace terraincollidertest
 {
@@ -95,6 +99,59 @@ TEST_F(TerrainColliderTest, TheHeightFieldStandsAtTheTerrainsPositionWithTheHill
     Manager().SyncTransforms();
     ASSERT_TRUE(Down(64.0f, 64.0f, hit));
     EXPECT_NEAR(30.0f * 0.4f, hit.block.position.y, 0.02f);
+}
+
+namespace
+{
+class OverlapRecorder final : public OverlapColliderCallback
+{
+public:
+    void Invoke(Collider* collider) override { seen.push_back(collider); }
+    std::vector<Collider*> seen;
+};
+} // namespace
+
+TEST_F(TerrainColliderTest, QueriesMeetTheTerrainWithNoFaceAndTextureCoordinatesAcrossItsSize)
+{
+    TerrainCollider& collider = MakeTerrainCollider(Vector3f(-20.0f, 2.0f, 5.0f));
+    GameObject& crate = MakeObject("crate");
+    crate.QueryComponent<Transform>()->SetPosition(Vector3f(200.0f, 0.0f, 0.0f));
+    BoxCollider& box = AddComponent<BoxCollider>(crate);
+    struct Probe
+    {
+        float u, v;
+    };
+    for (const Probe& probe : {Probe{0.5f, 0.5f}, Probe{0.1f, 0.8f}, Probe{0.9f, 0.25f}})
+    {
+        SCOPED_TRACE(testing::Message() << probe.u << ", " << probe.v);
+        const float x = -20.0f + probe.u * 128.0f, z = 5.0f + probe.v * 128.0f;
+        RaycastHit hit;
+        ASSERT_TRUE(PhysicsQuery::RaycastClosest(&DefaultScene(), Vector3f(x, 100.0f, z), Vector3f(0, -1, 0), 200.0f,
+                                                 0xFFFFFFFFu, QueryTriggerInteraction::UseGlobal, hit));
+        ASSERT_EQ(&collider, hit.collider);
+        EXPECT_EQ(0xFFFFFFFFu, hit.faceID);
+        for (int channel : {0, 1})
+        {
+            const Vector2f uv =
+                PhysicsQuery::CalculateRaycastTexCoord(hit.collider, hit.uv, hit.point, hit.faceID, channel);
+            EXPECT_NEAR(probe.u, uv.x, 1e-4f) << channel;
+            EXPECT_NEAR(probe.v, uv.y, 1e-4f) << channel;
+        }
+
+        // A box just into the ground meets it; one a little over it, inside the terrain's bounds, does not.
+        OverlapRecorder into, over;
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), hit.point - Vector3f(0, 0.1f, 0),
+                                             Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, into);
+        EXPECT_EQ(std::vector<Collider*>{&collider}, into.seen);
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), hit.point + Vector3f(0, 1.5f, 0),
+                                             Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, over);
+        EXPECT_TRUE(over.seen.empty());
+    }
+    // Other colliders keep (0, 0) whatever the point.
+    EXPECT_EQ(Vector2f(0, 0), PhysicsQuery::CalculateRaycastTexCoord(&box, Vector2f(0.2f, 0.3f),
+                                                                     Vector3f(44.0f, 10.0f, 69.0f), 0, 0));
 }
 
 TEST_F(TerrainColliderTest, TheColliderIsNoTriggerFollowsItsHeightmapAndGoesWithItsData)

@@ -303,4 +303,96 @@ TEST_F(KitMeshTest, CookedBytesReadBackIntoTheSameMeshAndTheReaderRefusesBrokenS
     EXPECT_EQ(nullptr, physics->createConvexMesh(asConvex));
     EXPECT_EQ(2u, physics->getNbTriangleMeshes()) << "only the two meshes the shapes hold";
 }
+
+// Boxes, spheres and capsules find triangle meshes, convex meshes and height fields by their shapes, not by
+// their bounds: meshes and fields are surfaces, so a probe just off a triangle, or under a closed surface,
+// finds nothing.
+TEST_F(KitMeshTest, OverlapsFindTriangleMeshesConvexMeshesAndHeightFieldsByTheirShapes)
+{
+    Ground ground;
+    PxTriangleMesh* mesh = cooking->createTriangleMesh(ground.Desc(), physics->getPhysicsInsertionCallback());
+    ASSERT_NE(nullptr, mesh);
+    // Twice as wide along x: the ground spans x 0..8, z -1..1 at y 0.
+    PxRigidStatic& meshActor = StaticWith(PxTriangleMeshGeometry(mesh, PxMeshScale(PxVec3(2, 1, 1))));
+    mesh->release();
+
+    std::vector<PxVec3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(PxVec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
+    PxConvexMeshDesc hullDesc;
+    hullDesc.points.data = corners.data();
+    hullDesc.points.count = PxU32(corners.size());
+    hullDesc.points.stride = sizeof(PxVec3);
+    hullDesc.flags = PxConvexFlags(PxConvexFlag::eCOMPUTE_CONVEX);
+    PxConvexMesh* hull = cooking->createConvexMesh(hullDesc, physics->getPhysicsInsertionCallback());
+    ASSERT_NE(nullptr, hull);
+    // A cube spanning y 0..2 and x, z -1..1 about (20, 1, 0), turned an eighth about y.
+    PxRigidStatic& hullActor = StaticWith(PxConvexMeshGeometry(hull),
+                                          PxTransform(PxVec3(20, 1, 0), PxQuat(0, 0.38268343f, 0, 0.92387953f)));
+    hull->release();
+
+    // A slope rising one per row along x (rows 1 apart from x 40), columns 1 apart along z from 0 to 4: the
+    // surface is y = x - 40 over x 40..44.
+    std::vector<PxHeightFieldSample> samples(25);
+    for (PxU32 row = 0; row < 5; ++row)
+        for (PxU32 column = 0; column < 5; ++column)
+            samples[row * 5 + column] = PxHeightFieldSample{PxI16(100 * row), 0, 0};
+    PxHeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = 5;
+    fieldDesc.nbColumns = 5;
+    fieldDesc.samples.data = samples.data();
+    fieldDesc.samples.stride = sizeof(PxHeightFieldSample);
+    PxHeightField* field = physics->createHeightField(fieldDesc);
+    ASSERT_NE(nullptr, field);
+    PxRigidStatic& fieldActor =
+        StaticWith(PxHeightFieldGeometry(field, 0, 0.01f, 1.0f, 1.0f), PxTransform(PxVec3(40, 0, 0)));
+    field->release();
+
+    struct Case
+    {
+        const char* name;
+        PxGeometryHolder probe;
+        PxTransform pose;
+        PxRigidActor* expected;
+    };
+    using G = PxGeometryHolder;
+    const PxQuat upright(0, 0, 0.70710678f, 0.70710678f); // a capsule's axis along y
+    const Case cases[] = {
+        {"box through the ground", G(PxBoxGeometry(0.5f, 0.5f, 0.5f)), PxTransform(PxVec3(6, 0.4f, 0)), &meshActor},
+        {"box over the ground", G(PxBoxGeometry(0.5f, 0.5f, 0.5f)), PxTransform(PxVec3(6, 0.6f, 0)), nullptr},
+        {"box under the ground", G(PxBoxGeometry(0.5f, 0.5f, 0.5f)), PxTransform(PxVec3(6, -0.6f, 0)), nullptr},
+        {"sphere dipping into the ground", G(PxSphereGeometry(0.5f)), PxTransform(PxVec3(7, 0.45f, 0.5f)), &meshActor},
+        {"sphere over the scaled ground's far end", G(PxSphereGeometry(0.5f)), PxTransform(PxVec3(8.6f, 0, 0)), nullptr},
+        {"capsule lying across the far edge", G(PxCapsuleGeometry(0.25f, 1.0f)), PxTransform(PxVec3(9.0f, 0.2f, 0)),
+         &meshActor},
+        {"capsule standing on the cube", G(PxCapsuleGeometry(0.25f, 1.0f)), PxTransform(PxVec3(20, 3.2f, 0), upright),
+         &hullActor},
+        {"capsule standing over the cube", G(PxCapsuleGeometry(0.25f, 1.0f)), PxTransform(PxVec3(20, 3.3f, 0), upright),
+         nullptr},
+        // The turned cube's corner reaches x 20 + 1.414; its bounds reach that far on every side.
+        {"box beside a turned face", G(PxBoxGeometry(0.2f, 0.2f, 0.2f)), PxTransform(PxVec3(21.1f, 1, 1.1f)), nullptr},
+        {"box at the turned corner", G(PxBoxGeometry(0.2f, 0.2f, 0.2f)), PxTransform(PxVec3(21.5f, 1, 0)), &hullActor},
+        // 0.6 above the slope at x 42 lies 0.42 from it; 1 above lies 0.71 from it, inside the field's bounds.
+        {"sphere touching the slope", G(PxSphereGeometry(0.5f)), PxTransform(PxVec3(42, 2.6f, 2)), &fieldActor},
+        {"sphere over the slope", G(PxSphereGeometry(0.5f)), PxTransform(PxVec3(42, 3.0f, 2)), nullptr},
+        {"box on the slope's foot", G(PxBoxGeometry(0.3f, 0.3f, 0.3f)), PxTransform(PxVec3(40.5f, 0.7f, 3)), &fieldActor},
+        {"box beside the field", G(PxBoxGeometry(0.3f, 0.3f, 0.3f)), PxTransform(PxVec3(42, 2, 4.5f)), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        // Touches only, as the engine's overlaps ask.
+        PxQueryFilterData touching;
+        touching.flags |= PxQueryFlag::eNO_BLOCK;
+        PxOverlapBufferN<4> hits;
+        scene->overlap(c.probe.any(), c.pose, hits, touching);
+        if (c.expected == nullptr)
+        {
+            EXPECT_EQ(0u, hits.nbTouches) << c.name;
+            continue;
+        }
+        ASSERT_EQ(1u, hits.nbTouches) << c.name;
+        EXPECT_EQ(c.expected, hits.touches[0].actor) << c.name;
+    }
+}
+
 } // namespace kitmeshtest

@@ -517,6 +517,17 @@ TEST(KitSceneTest, AHeightFieldStandsWhereItsSamplesAreForBodiesRaysAndSingleSha
         ASSERT_EQ(1u, PxGeometryQuery::raycast(from, direction, geometry, ground->getGlobalPose(), 100,
                                                PxHitFlags(PxHitFlag::eDEFAULT), 1, &single));
         EXPECT_NEAR(hit.block.distance, single.distance, 1e-3f);
+        // From far along -x, level at y 3: the slope (y = 1 + 2 (x - 10)) is met at x 11, at the right distance.
+        ASSERT_TRUE(kit.scene->raycast(PxVec3(-1.0e5f, 3, 1), PxVec3(1, 0, 0), 1.0e6f, hit));
+        EXPECT_NEAR(11.0f, hit.block.position.x, 0.02f);
+        EXPECT_NEAR(1.0e5f + 11.0f, hit.block.distance, 0.05f);
+        // From further than floats count cells one by one, the query still ends, and meets the slope.
+        ASSERT_TRUE(kit.scene->raycast(PxVec3(-1.0e8f, 3, 1), PxVec3(1, 0, 0), 3.4e38f, hit));
+        EXPECT_NEAR(11.0f, hit.block.position.x, 0.02f);
+        EXPECT_NEAR(1.0e8f, hit.block.distance, 16.0f) << "as near as floats tell at that distance";
+        // From so far that floats no longer place the field's bounds along the ray, the query still ends.
+        kit.scene->raycast(PxVec3(-1.0e20f, 3, 1), PxVec3(1, 0, 0), 3.4e38f, hit);
+        kit.scene->raycast(PxVec3(3.0e30f, 3, 1), PxVec3(-1, 0, 0), 3.4e38f, hit);
         // Beside the field, nothing.
         EXPECT_EQ(0u, PxGeometryQuery::raycast(PxVec3(9, 20, 0), PxVec3(0, -1, 0), geometry, ground->getGlobalPose(),
                                                100, PxHitFlags(PxHitFlag::eDEFAULT), 1, &single));

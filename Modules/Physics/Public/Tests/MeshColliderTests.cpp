@@ -1,16 +1,19 @@
 // Mesh colliders: shared or private cooked meshes by scale and options, concave shapes refused on moving bodies
 // until the body turns kinematic, concave triggers refused, non-readable meshes under a baking scale, rays onto a
-// concave ground that name the source triangle, and a body resting on that ground.
+// concave ground that name the source triangle, a body resting on that ground, and box overlaps that meet the
+// concave ground's triangles and the convex one's hull.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/MeshCollider.h"
 #include "Modules/Physics/MeshCooking.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsQuery.h"
+#include "Modules/Physics/Public/Tests/BumpyGround.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxPhysics.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +37,13 @@ protected:
             DestroyObjectHighLevel(mesh);
         PhysicsTest::TearDown();
     }
-    // A 4 x 4 ground of quads on y = 0 facing up, x and z from -2 to 2, its middle vertex raised to 0.5 so that
-    // its hull has a volume; triangles 2 (x + 4 z) and 2 (x + 4 z) + 1 make the quad at (x, z).
+    // The bumpy ground of the shared test support, named "ground".
     Mesh& Ground()
     {
         Mesh* mesh = CreateObjectFromCode<Mesh>();
         m_Meshes.push_back(mesh);
         mesh->SetName("ground");
-        std::vector<Vector3f> points;
-        for (int z = 0; z < 5; ++z)
-            for (int x = 0; x < 5; ++x)
-                points.push_back(Vector3f(float(x) - 2.0f, x == 2 && z == 2 ? 0.5f : 0.0f, float(z) - 2.0f));
-        std::vector<uint32_t> indices;
-        for (uint32_t z = 0; z < 4; ++z)
-            for (uint32_t x = 0; x < 4; ++x)
-            {
-                const uint32_t a = z * 5 + x, b = a + 1, c = a + 5, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
-        mesh->SetVertices(points.data(), uint32_t(points.size()));
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+        EXPECT_TRUE(physicstest::FillBumpyGround(*mesh));
         return *mesh;
     }
     MeshCollider& ColliderOn(GameObject& go, Mesh& mesh, bool convex = false)
@@ -240,5 +230,53 @@ TEST_F(MeshColliderTest, TextureCoordinatesFollowTheHitTriangleAlsoUnderAMirrori
     }
     EXPECT_EQ(Vector2f(0, 0), PhysicsQuery::CalculateRaycastTexCoord(nullptr, Vector2f(0.2f, 0.3f), Vector3f(0, 0, 0),
                                                                      0, 0));
+}
+class OverlapRecorder final : public OverlapColliderCallback
+{
+public:
+    void Invoke(Collider* collider) override { seen.push_back(collider); }
+    std::vector<Collider*> seen;
+};
+
+TEST_F(MeshColliderTest, BoxOverlapsFindConcaveGroundsByTheirTrianglesAndConvexOnesByTheirHulls)
+{
+    Manager();
+    Mesh& ground = Ground();
+    GameObject& concaveObject = MakeObject("concave");
+    MeshCollider& concave = ColliderOn(concaveObject, ground);
+    // The hull of the same ground is a pyramid: its base square at y 0, its top at 0.5 over the middle.
+    GameObject& convexObject = MakeObject("convex");
+    convexObject.QueryComponent<Transform>()->SetPosition(Vector3f(10, 0, 0));
+    MeshCollider& convex = ColliderOn(convexObject, ground, true);
+    ASSERT_NE(nullptr, concave.GetShape());
+    ASSERT_NE(nullptr, convex.GetShape());
+    struct Case
+    {
+        Vector3f offset; // from each collider's position
+        bool concaveExpected, convexExpected;
+    };
+    // Boxes of half size 0.25. Over the flat corner quad at 0.05 above the ground, the pyramid's slope reaches
+    // into the box; over the raised middle both do; just under the raised middle, wholly below the surface,
+    // only the solid hull is met.
+    const Case cases[] = {{Vector3f(1.5f, 0.2f, 1.5f), true, true},
+                          {Vector3f(1.5f, 0.3f, 1.5f), false, true},
+                          {Vector3f(0.0f, 0.6f, 0.0f), true, true},
+                          {Vector3f(0.0f, 0.8f, 0.0f), false, false},
+                          {Vector3f(0.0f, -0.2f, 0.0f), false, true},
+                          {Vector3f(0.5f, -0.5f, 0.5f), false, false},
+                          {Vector3f(2.3f, 0.0f, 0.0f), false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.offset.x << ", " << c.offset.y << ", " << c.offset.z);
+        OverlapRecorder concaveSeen, convexSeen;
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), c.offset, Vector3f(0.25f, 0.25f, 0.25f),
+                                             Quaternionf::identity(), 0xFFFFFFFFu, QueryTriggerInteraction::UseGlobal,
+                                             concaveSeen);
+        PhysicsQuery::OverlapBoxWithCallback(&DefaultScene(), Vector3f(10, 0, 0) + c.offset,
+                                             Vector3f(0.25f, 0.25f, 0.25f), Quaternionf::identity(), 0xFFFFFFFFu,
+                                             QueryTriggerInteraction::UseGlobal, convexSeen);
+        EXPECT_EQ(c.concaveExpected ? std::vector<Collider*>{&concave} : std::vector<Collider*>{}, concaveSeen.seen);
+        EXPECT_EQ(c.convexExpected ? std::vector<Collider*>{&convex} : std::vector<Collider*>{}, convexSeen.seen);
+    }
 }
 } // namespace meshcollidertest
