@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
+#include <mbedtls/asn1.h>
 #include <mbedtls/base64.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/debug.h>
@@ -251,6 +252,27 @@ TlsRef TlsKeyGetRef(TlsKey* key, TlsErrorState* state)
     return RefOf(&key->pk);
 }
 
+namespace
+{
+// An encrypted PKCS#8 key is SEQUENCE { AlgorithmIdentifier, OCTET STRING }; no plain key form starts that way.
+// A wrong password passes the cipher's padding check about once in 256 tries and then fails as a format
+// error, so a failed parse of this shape still means the password.
+bool IsEncryptedKeyInfo(const uint8_t* data, size_t size)
+{
+    unsigned char* cursor = const_cast<unsigned char*>(data);
+    const unsigned char* end = data + size;
+    size_t length = 0;
+    if (mbedtls_asn1_get_tag(&cursor, end, &length, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE) != 0)
+        return false;
+    end = cursor + length;
+    mbedtls_asn1_buf algorithm;
+    mbedtls_asn1_buf parameters;
+    if (mbedtls_asn1_get_alg(&cursor, end, &algorithm, &parameters) != 0)
+        return false;
+    return mbedtls_asn1_get_tag(&cursor, end, &length, MBEDTLS_ASN1_OCTET_STRING) == 0;
+}
+} // namespace
+
 TlsKey* TlsKeyParseDer(const uint8_t* data, size_t size, const char* password, size_t passwordSize,
                        TlsErrorState* state)
 {
@@ -271,7 +293,8 @@ TlsKey* TlsKeyParseDer(const uint8_t* data, size_t size, const char* password, s
     if (result != 0)
     {
         const bool passwordFault =
-            result == MBEDTLS_ERR_PK_PASSWORD_REQUIRED || result == MBEDTLS_ERR_PK_PASSWORD_MISMATCH;
+            result == MBEDTLS_ERR_PK_PASSWORD_REQUIRED || result == MBEDTLS_ERR_PK_PASSWORD_MISMATCH ||
+            IsEncryptedKeyInfo(data, size);
         Raise(state, passwordFault ? kTlsInvalidPassword : kTlsInvalidFormat, result);
         TlsKeyFree(key);
         return nullptr;

@@ -118,6 +118,14 @@ TEST(TlsKey, DefaultPasswordWrongPasswordAndEmptyData)
     const std::string underDefault = EncryptedKey(root.keyPEM, TlsGetDefaultKeyPassword());
     const std::string underOther = EncryptedKey(root.keyPEM, "another password");
     EXPECT_EQ(strlen(TlsGetDefaultKeyPassword()), 36u);
+    // Under "another password"; "wrong" happens to leave valid cipher padding, so the plain text fails as a format.
+    const std::string paddingPasses = "-----BEGIN ENCRYPTED PRIVATE KEY-----\n"
+                                      "MIHjME4GCSqGSIb3DQEFDTBBMCkGCSqGSIb3DQEFDDAcBAgNfz4+OsWANQICCAAw\n"
+                                      "DAYIKoZIhvcNAgkFADAUBggqhkiG9w0DBwQIaUjHIs7Rb1MEgZBwlxTAw48x86Y0\n"
+                                      "vc4oykDWCSxLV+Vv+zV3JR+8k8NlSH2fIS5dpcqRtxLwplKcdVH/AD+xPnp+Rq+r\n"
+                                      "VZNXyFCwWwXxOaRxhDFF/IOt6z1x1da4709qW0uAqPGk54fvhdggKGN7/pAs7a3G\n"
+                                      "HQKVjOudtBsMjgLKiDkWr2AXrxn8zPO6T0ZghbYa0lnLD6XeehM=\n"
+                                      "-----END ENCRYPTED PRIVATE KEY-----\n";
 
     const struct
     {
@@ -128,7 +136,9 @@ TEST(TlsKey, DefaultPasswordWrongPasswordAndEmptyData)
                  {&underDefault, nullptr, kTlsSuccess},
                  {&underOther, nullptr, kTlsInvalidPassword},
                  {&underOther, "wrong", kTlsInvalidPassword},
-                 {&underOther, "another password", kTlsSuccess}};
+                 {&underOther, "another password", kTlsSuccess},
+                 {&paddingPasses, "wrong", kTlsInvalidPassword},
+                 {&paddingPasses, "another password", kTlsSuccess}};
     for (const auto& c : cases)
     {
         TlsErrorState state = TlsErrorStateCreate();
