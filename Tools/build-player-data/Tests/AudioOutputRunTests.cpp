@@ -45,7 +45,7 @@ TEST_F(AudioOutputRunTest, TheAudioFileHoldsTheRunsSteppedTimeAsFloatStereo)
     m_NamePlayer = false;
     const std::string path = m_Folder.Path("out.wav");
     int status = -1;
-    const std::string output = PlayGame({"-timestep", "0.02", "-audio-file", path}, status, "30", false);
+    const std::string output = PlayGame({"-timestep", "0.02", "-audio-file", path}, status, "30");
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Audio output: writing " + path + " (48000 Hz, 2 channels)\n")) << output;
     const WavFile file = ReadWavFile(path);
@@ -109,7 +109,7 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     const std::string path = m_Folder.Path("out.wav");
     int status = -1;
     const std::string output = PlayGame(
-        {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "100", false);
+        {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "100");
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
@@ -152,7 +152,7 @@ TEST_F(AudioOutputRunTest, TheMenuPlaysItsDefaultMusic)
     const std::string path = m_Folder.Path("menu.wav");
     int status = -1;
     const std::string output =
-        PlayGame({"-timestep", "0.0333333333", "-audio-file", path}, status, "300", false);
+        PlayGame({"-timestep", "0.0333333333", "-audio-file", path}, status, "300");
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << output;
     const WavFile file = ReadWavFile(path);
