@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -102,6 +104,15 @@ void ReflectionProbeAnchorManager::GetProbeData(const Object* anchor, const AABB
             importance = probe->GetImportance();
             return;
         }
+    // A terrain anchor samples over the whole terrain, wherever the anchor stands.
+    if (const ITerrainManager* terrains = go != nullptr ? GetITerrainManager() : nullptr)
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+            if (const Terrain* terrain = terrains->ToTerrain(&go->GetComponentAtIndex(i)))
+            {
+                const AABB local = terrains->GetTerrainLocalBounds(terrain);
+                probeBounds = AABB(local.m_Center + GetAnchorPosition(*anchor), local.m_Extent);
+                return;
+            }
     probeBounds = AABB(GetAnchorPosition(*anchor), worldBounds.m_Extent);
 }
 

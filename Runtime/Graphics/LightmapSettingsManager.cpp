@@ -1,9 +1,12 @@
 #include "Runtime/Graphics/LightmapSettingsManager.h"
 
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,6 +23,17 @@ uint32_t RemapHalf(uint32_t index, LightmapIndexRemap remap)
     if (index >= uint32_t(remap.first) && index <= kLastLightmapIndex)
         return (index + uint32_t(remap.second)) & 0xFFFFu;
     return index;
+}
+
+// The terrain component's class lives in the terrain module.
+constexpr int32_t kTerrainPersistentID = 218;
+
+void OffsetTerrains(dynamic_array<Terrain*>& terrains, LightmapIndexRemap baked, LightmapIndexRemap realtime)
+{
+    if (ITerrainManager* manager = GetITerrainManager(); manager != nullptr && !terrains.empty())
+        manager->OffsetTerrainLightmapIndices(terrains.data(), terrains.size(), uint32_t(baked.first),
+                                              uint32_t(baked.second), uint32_t(realtime.first),
+                                              uint32_t(realtime.second));
 }
 
 void SceneLoadedHandler(ZorvaScene* scene, AwakeFromLoadQueue* loaded, int mode)
@@ -76,6 +90,20 @@ void CollectSceneRenderers(dynamic_array<BaseRenderer*>& out)
             out.push_back(static_cast<Renderer*>(object));
 }
 
+void CollectSceneTerrains(dynamic_array<Terrain*>& out)
+{
+    const ITerrainManager* terrains = GetITerrainManager();
+    const RuntimeType* type = terrains != nullptr ? TypeManager::Get().FindTypeByClassID(lightmap_manager::kTerrainPersistentID) : nullptr;
+    if (type == nullptr)
+        return;
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(type, objects, false);
+    for (Object* object : objects)
+        if (!object->IsPersistent())
+            if (Terrain* terrain = terrains->ToTerrain(object))
+                out.push_back(terrain);
+}
+
 void LightmapSettingsManager::OnSceneLoaded(ZorvaScene* scene, AwakeFromLoadQueue* loaded, int32_t loadMode)
 {
     if (scene == nullptr || loaded == nullptr)
@@ -105,10 +133,17 @@ void LightmapSettingsManager::OnSceneLoaded(ZorvaScene* scene, AwakeFromLoadQueu
         return;
 
     dynamic_array<BaseRenderer*> renderers(kMemTempAlloc);
+    dynamic_array<Terrain*> terrains(kMemTempAlloc);
+    const ITerrainManager* terrainManager = GetITerrainManager();
     for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
         for (const AwakeQueueItem& item : loaded->GetItems(kind))
-            if (Renderer* renderer = object_cast<Renderer>(Object::IDToPointer(item.instanceID)))
+        {
+            Object* object = Object::IDToPointer(item.instanceID);
+            if (Renderer* renderer = object_cast<Renderer>(object))
                 renderers.push_back(renderer);
+            else if (Terrain* terrain = terrainManager != nullptr ? terrainManager->ToTerrain(object) : nullptr)
+                terrains.push_back(terrain);
+        }
 
     EnlightenSceneMapping& ownMapping = own->GetEnlightenSceneMapping();
     if (!own->GetLightmaps().empty() || ownMapping.HasSystemsOrProbeSets())
@@ -119,10 +154,11 @@ void LightmapSettingsManager::OnSceneLoaded(ZorvaScene* scene, AwakeFromLoadQueu
                              GetLightmapsModeName(active->GetLightmapsMode()),
                              GetLightmapsModeName(own->GetLightmapsMode()),
                              GetLightmapsModeName(active->GetLightmapsMode()));
-        // Counts before anything is appended; terrains would move with the same remaps once they exist.
+        // Counts before anything is appended.
         const LightmapIndexRemap baked = {0, int32_t(active->GetLightmaps().size())};
         const LightmapIndexRemap realtime = {0, int32_t(active->GetEnlightenSceneMapping().GetSystemAtlases().size())};
         ApplyLightmapIndexRemap(renderers, baked, realtime);
+        lightmap_manager::OffsetTerrains(terrains, baked, realtime);
         active->AppendLightmaps(handle, own->GetLightmaps());
         if (ownMapping.HasSystemsOrProbeSets())
         {
@@ -149,6 +185,9 @@ void LightmapSettingsManager::OnSceneUnloaded(ZorvaScene* scene)
     dynamic_array<BaseRenderer*> renderers(kMemTempAlloc);
     CollectSceneRenderers(renderers);
     ApplyLightmapIndexRemap(renderers, baked, realtime);
+    dynamic_array<Terrain*> terrains(kMemTempAlloc);
+    CollectSceneTerrains(terrains);
+    lightmap_manager::OffsetTerrains(terrains, baked, realtime);
 }
 
 void LightmapSettingsManager::OnActiveSceneChanged(ZorvaScene* previous, ZorvaScene* next)

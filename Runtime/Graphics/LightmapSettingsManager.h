@@ -12,6 +12,7 @@
 
 class AwakeFromLoadQueue;
 class BaseRenderer;
+class Terrain;
 class Renderer;
 class ZorvaScene;
 
@@ -31,3 +32,5 @@ void ApplyLightmapIndexRemap(const dynamic_array<BaseRenderer*>& renderers, Ligh
                              LightmapIndexRemap realtime);
 // Every live renderer that belongs to a scene (not to a stored asset), in registry order.
 void CollectSceneRenderers(dynamic_array<BaseRenderer*>& out);
+// The same for terrain components; none without the terrain module.
+void CollectSceneTerrains(dynamic_array<Terrain*>& out);

@@ -84,4 +84,6 @@ public:
     // connect to its neighbours, using the render pipeline's default terrain material when it has one.
     virtual GameObject* CreateTerrainObject(Object* terrainData) = 0;
     virtual AABB GetTerrainLocalBoundsForLighting(const Terrain* terrain) const = 0;
+    // The object as a terrain component; null for anything else.
+    virtual Terrain* ToTerrain(Object* object) const = 0;
 };

@@ -528,6 +528,11 @@ AABB TerrainManager::GetTerrainLocalBoundsForLighting(const Terrain* terrain) co
     return GetTerrainLocalBounds(terrain);
 }
 
+Terrain* TerrainManager::ToTerrain(Object* object) const
+{
+    return object_cast<Terrain>(object);
+}
+
 AABB TerrainManager::GetTerrainWorldBounds(const Terrain* terrain) const
 {
     return terrain != nullptr ? terrain->GetWorldBounds() : kZeroBox;

@@ -77,6 +77,7 @@ public:
     void SetAutoConnectDirty() override { m_AutoConnectPending = true; }
     GameObject* CreateTerrainObject(Object* terrainData) override;
     AABB GetTerrainLocalBoundsForLighting(const Terrain* terrain) const override;
+    Terrain* ToTerrain(Object* object) const override;
 
     bool IsAutoConnectPending() const { return m_AutoConnectPending; }
     // The enabled terrains in the order they were enabled.

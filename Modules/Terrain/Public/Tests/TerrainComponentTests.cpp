@@ -1,6 +1,6 @@
 // The terrain component and the terrain manager without a device: lightmap indices, older stored settings,
 // per-camera renderer sets, the shared instancing switch, neighbours, culling records, the patch range's
-// culling items and the small queries.
+// culling items and the small queries, and what the lightmap manager and probe anchors do with terrains.
 
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -11,10 +11,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogStringOnce.h"
@@ -451,6 +456,84 @@ TEST_F(TerrainComponentTest, HeightsBoundsAndLightmapOffsetsOfTerrains)
         EXPECT_EQ(c.staticAfter, terrain.GetLightmapIndex(0)) << c.staticIndex;
         EXPECT_EQ(c.dynamicAfter, terrain.GetLightmapIndex(1)) << c.dynamicIndex;
     }
+}
+
+// An added scene's terrains move past the active scene's lightmaps as its renderers do, and unloading a scene
+// before them moves them back; a probe anchor on a terrain spans the terrain from the anchor's place.
+TEST_F(TerrainComponentTest, LightmapMergesMoveSceneTerrainsAndAProbeAnchorOnATerrainSpansIt)
+{
+    TerrainData& data = NewData(33);
+    LightmapSettings* active = CreateObjectFromCode<LightmapSettings>();
+    LightmapSettings* added = CreateObjectFromCode<LightmapSettings>();
+    LightmapSettings* first = CreateObjectFromCode<LightmapSettings>();
+    m_Objects.insert(m_Objects.end(), {active, added, first});
+    Object* previous = GetManagerBySlot(ManagerContext::kLightmapSettings);
+    SetManagerInSlot(ManagerContext::kLightmapSettings, active);
+    ZorvaScene* scene = ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/Added.zorva", "", GUID(), 1);
+    ZorvaScene* firstScene = ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/First.zorva", "", GUID(), 2);
+    const auto load = [](ZorvaScene* into, LightmapSettings* own, std::initializer_list<Object*> objects)
+    {
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(*own);
+        for (Object* object : objects)
+            queue.Add(*object);
+        GetModuleCallbackRecord().beforeLoadedSceneAwake.Invoke(into, &queue, 1);
+    };
+
+    // The first added scene brings two lightmaps after the active scene's three, the second one more.
+    active->SetLightmaps(dynamic_array<LightmapData>(3, LightmapData(), kMemTempAlloc));
+    first->SetLightmaps(dynamic_array<LightmapData>(2, LightmapData(), kMemTempAlloc));
+    added->SetLightmaps(dynamic_array<LightmapData>(1, LightmapData(), kMemTempAlloc));
+    Terrain& kept = NewTerrain(&data);
+    kept.SetLightmapIndex(1, 0);
+    Terrain& fromFirst = NewTerrain(&data);
+    fromFirst.SetLightmapIndex(0, 0);
+    Terrain& unbaked = NewTerrain(&data);
+    unbaked.SetLightmapIndex(0xFFFE, 0);
+    load(firstScene, first, {&fromFirst, &unbaked});
+    Terrain& fromAdded = NewTerrain(&data);
+    fromAdded.SetLightmapIndex(0, 0);
+    load(scene, added, {&fromAdded});
+    EXPECT_EQ(1, kept.GetLightmapIndex(0));
+    EXPECT_EQ(3, fromFirst.GetLightmapIndex(0));
+    EXPECT_EQ(0xFFFE, unbaked.GetLightmapIndex(0));
+    EXPECT_EQ(5, fromAdded.GetLightmapIndex(0));
+    EXPECT_EQ(0xFFFF, fromAdded.GetLightmapIndex(1));
+    ASSERT_EQ(6u, active->GetLightmaps().size());
+    // The first scene's two lightmaps leave; the later scene's terrain follows its lightmap down.
+    GetModuleCallbackRecord().sceneUnloaded.Invoke(firstScene);
+    EXPECT_EQ(4u, active->GetLightmaps().size());
+    EXPECT_EQ(1, kept.GetLightmapIndex(0));
+    EXPECT_EQ(3, fromAdded.GetLightmapIndex(0));
+    SetManagerInSlot(ManagerContext::kLightmapSettings, previous);
+    scene->Release();
+    firstScene->Release();
+
+    ReflectionProbeAnchorManager& anchors = GetReflectionProbeAnchorManager();
+    const Vector3f position(10, 5, 20);
+    Terrain& terrain = NewTerrain(&data, position);
+    GameObject& plain = NewGameObject("Anchor");
+    m_GameObjects.push_back(&plain);
+    plain.GetTransformPtr()->SetPosition(position);
+    Transform* anchorTransforms[] = {terrain.GetGameObjectPtr()->GetTransformPtr(), plain.GetTransformPtr()};
+    for (Transform* anchor : anchorTransforms)
+        anchors.AddReference(anchor->GetInstanceID());
+    anchors.Update();
+    const AABB rendererBounds(Vector3f(0, 0, 0), Vector3f(1, 2, 3));
+    const AABB local = Manager().GetTerrainLocalBounds(&terrain);
+    AABB probeBounds;
+    int16_t index = 0, importance = 0;
+    anchors.GetProbeData(anchorTransforms[0], rendererBounds, probeBounds, index, importance);
+    EXPECT_EQ(local.m_Center + position, probeBounds.m_Center);
+    EXPECT_EQ(local.m_Extent, probeBounds.m_Extent);
+    EXPECT_EQ(-1, index);
+    EXPECT_EQ(-1, importance);
+    // Anywhere else the anchor keeps the renderer's extents.
+    anchors.GetProbeData(anchorTransforms[1], rendererBounds, probeBounds, index, importance);
+    EXPECT_EQ(position, probeBounds.m_Center);
+    EXPECT_EQ(rendererBounds.m_Extent, probeBounds.m_Extent);
+    for (Transform* anchor : anchorTransforms)
+        anchors.RemoveReference(anchor->GetInstanceID());
 }
 
 TEST_F(TerrainComponentTest, PatchMeshesOfTerrainDataAndTheTerrainsUnitQuad)
