@@ -60,6 +60,8 @@ struct CasterCullingJobData
     MinMaxAABB* rangeBounds;
     bool directional;
     bool pointSphere;
+    // The terrain's patches: batches without a transform of their own, whose boxes met the caster planes.
+    bool terrainPatches;
     Vector3f sphereCentre;
     float sphereRadius;
     JobRange slices[kMaxJobRanges];
@@ -92,7 +94,7 @@ void CasterCullingJob(void* userData, unsigned index)
         for (size_t i = first; i < end; ++i)
             if (CullingNodePasses(data.range.nodes[i], light.cullingParameters))
                 part.indices[part.size++] = int32_t(i);
-    if (light.useLightPlanes)
+    if (light.useLightPlanes && !data.terrainPatches)
         FilterShadowCastersByPlanes(data.range.bounds, data.range.nodes, data.context, light.lightPlanes, part);
     else if (data.pointSphere)
         FilterShadowCastersBySphere(data.range.bounds, data.range.nodes, data.context, data.sphereCentre,
@@ -234,8 +236,7 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
             IndexList& list = light.visible[r];
             list.size = 0;
             light.rangeBounds[r] = EmptyBounds();
-            // The terrain draws its own patches; they never become render nodes.
-            if (range.count == 0 || list.indices == nullptr || r == kSceneRangeTerrainPatches)
+            if (range.count == 0 || list.indices == nullptr)
                 continue;
             CasterCullingJobData* data = ZORVA_NEW(CasterCullingJobData, kMemTempJobAlloc)();
             data->light = &light;
@@ -246,6 +247,7 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
             data->rangeBounds = &light.rangeBounds[r];
             data->directional = directional;
             data->pointSphere = !directional && !light.useLightPlanes;
+            data->terrainPatches = r == kSceneRangeTerrainPatches;
             data->sphereCentre = visible.light->localToWorld.GetPosition();
             data->sphereRadius = visible.light->range;
             const size_t count = range.count < size_t(list.reservedSize) ? range.count : size_t(list.reservedSize);

@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -289,6 +291,15 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
     sources.ranges = results.parameters.sceneRanges;
     sources.lodData = results.lodSelection.data();
     sources.lodDataCount = int32_t(results.lodSelection.size());
+    // The terrain's instanced patches that cast into this map join as the terrain's own nodes.
+    dynamic_array<ExtraRenderNodeSource*> terrainSources(kMemTempAlloc);
+    ITerrainManager* terrains = GetITerrainManager();
+    if (terrains != nullptr && results.terrainCullRecords != nullptr && casters.totalVisibleListsCount > kSceneRangeTerrainPatches &&
+        casters.visible[kSceneRangeTerrainPatches].size > 0)
+        terrains->AddTerrainRenderNodes(results.terrainCullRecords, casters.visible[kSceneRangeTerrainPatches],
+                                        terrainSources);
+    sources.extraSources = terrainSources.data();
+    sources.extraSourceCount = int32_t(terrainSources.size());
     if (sources.ranges != nullptr)
         header->renderNodeQueue.Build(sources, 0);
     if (header->renderNodeQueue.GetNodeCount() == 0)

@@ -1,6 +1,7 @@
 # Layers beyond the first four of a diffuse terrain: the same blend of the next four, added onto the first pass.
 shader Hidden/TerrainEngine/Splatmap/Diffuse-AddPass
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainSplatInput.glsl
 property _Control texture white 2

@@ -3,6 +3,7 @@
 # basemap distance draw the generated base map.
 shader Nature/Terrain/Diffuse
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainSplatInput.glsl
 dependency AddPassShader Hidden/TerrainEngine/Splatmap/Diffuse-AddPass
@@ -23,3 +24,10 @@ ztest 4
 cull 0
 variant TerrainLightDiffuse.glsl
 variant TerrainLightDiffuse.glsl INSTANCING_ON
+pass SHADOWCASTER
+tag LightMode ShadowCaster
+zwrite 1
+ztest 4
+cull 0
+variant TerrainShadowCaster.glsl
+variant TerrainShadowCaster.glsl INSTANCING_ON

@@ -1,6 +1,7 @@
 # Layers beyond the first four of a specular terrain, added onto the first pass.
 shader Hidden/TerrainEngine/Splatmap/Specular-AddPass
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainSplatInput.glsl
 property _Control texture white 2

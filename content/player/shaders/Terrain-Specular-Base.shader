@@ -1,6 +1,7 @@
 # A specular terrain beyond its basemap distance: the base map with its smoothness as gloss.
 shader Hidden/TerrainEngine/Splatmap/Specular-Base
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainBasemapInput.glsl
 property _MainTex texture white 2
@@ -15,3 +16,10 @@ ztest 4
 cull 0
 variant TerrainLightSpecular.glsl
 variant TerrainLightSpecular.glsl INSTANCING_ON
+pass SHADOWCASTER
+tag LightMode ShadowCaster
+zwrite 1
+ztest 4
+cull 0
+variant TerrainShadowCaster.glsl
+variant TerrainShadowCaster.glsl INSTANCING_ON

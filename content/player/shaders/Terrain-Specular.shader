@@ -2,6 +2,7 @@
 # _SpecColor and _Shininess, glossy where the layers' textures are opaque.
 shader Nature/Terrain/Specular
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainSplatInput.glsl
 dependency AddPassShader Hidden/TerrainEngine/Splatmap/Specular-AddPass
@@ -24,3 +25,10 @@ ztest 4
 cull 0
 variant TerrainLightSpecular.glsl
 variant TerrainLightSpecular.glsl INSTANCING_ON
+pass SHADOWCASTER
+tag LightMode ShadowCaster
+zwrite 1
+ztest 4
+cull 0
+variant TerrainShadowCaster.glsl
+variant TerrainShadowCaster.glsl INSTANCING_ON

@@ -1,6 +1,7 @@
 # Layers beyond the first four of a standard terrain, added onto the first pass.
 shader Hidden/TerrainEngine/Splatmap/Standard-AddPass
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainSplatInput.glsl
 property _Control texture white 2

@@ -2,6 +2,7 @@
 # texture alpha scales its smoothness), lit by the main light in the metallic workflow.
 shader Nature/Terrain/Standard
 common ZorvaCommon.glsl
+common TerrainPatch.glsl
 common TerrainVertex.glsl
 common TerrainSplatInput.glsl
 dependency AddPassShader Hidden/TerrainEngine/Splatmap/Standard-AddPass
@@ -30,3 +31,10 @@ ztest 4
 cull 0
 variant TerrainLightStandard.glsl
 variant TerrainLightStandard.glsl INSTANCING_ON
+pass SHADOWCASTER
+tag LightMode ShadowCaster
+zwrite 1
+ztest 4
+cull 0
+variant TerrainShadowCaster.glsl
+variant TerrainShadowCaster.glsl INSTANCING_ON

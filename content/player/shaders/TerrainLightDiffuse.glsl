@@ -8,3 +8,9 @@ void main()
     ZORVA_FRAG_COLOR = vec4(surface.albedo * _LightColor0.rgb * diffuse, 1.0);
 }
 #endif
+#ifdef VERTEX
+void main()
+{
+    TerrainVertexMain();
+}
+#endif

@@ -16,3 +16,9 @@ void main()
     ZORVA_FRAG_COLOR = vec4(colour, 1.0);
 }
 #endif
+#ifdef VERTEX
+void main()
+{
+    TerrainVertexMain();
+}
+#endif

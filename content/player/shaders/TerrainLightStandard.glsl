@@ -21,3 +21,9 @@ void main()
     ZORVA_FRAG_COLOR = vec4(colour * surface.coverage, 1.0);
 }
 #endif
+#ifdef VERTEX
+void main()
+{
+    TerrainVertexMain();
+}
+#endif

@@ -14,6 +14,8 @@
 #include "Modules/Terrain/Public/TerrainRenderer.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -22,6 +24,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
@@ -37,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -501,6 +505,58 @@ TEST_F(TerrainSplatGLESTest, ATerrainInTheSceneLooksTheSameDrawnInstancedThrough
     GetITerrainManager()->ReleaseTerrainRenderResources();
     EXPECT_EQ(0, patchBuffers());
     // The blit material is made on first use and kept; it goes with this test's shader.
+    if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+        DestroyObjectHighLevel(blit);
+    ClearStaticMeshVertexFormats();
+}
+
+// A terrain 20 units up throws its shadow along the 45-degree sun onto the ground beyond its far edge, out of the
+// camera's sight of the terrain itself: drawn as patch renderers and instanced alike, and not when it casts none.
+TEST_F(TerrainSplatGLESTest, ATerrainOutOfViewShadowsTheGroundDrawnInstancedOrNot)
+{
+    ASSERT_TRUE(IsInstancingSupported()) << "GLES 3 on Mesa instances";
+    m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+    ResolveStaticMeshVertexFormats();
+    m_Time->Update();
+    CurrentQuality().shadows = 1;
+    CurrentQuality().shadowProjection = 0;
+    // Travelling along (1, -1, 0): a quarter turn about (1, 1, 0).
+    Light& sun = MakeLight(kLightDirectional, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 50, 0),
+                           Quaternionf(0.5f, 0.5f, 0.0f, std::sqrt(0.5f)));
+    sun.GetSharedLightData()->shadows.m_Type = 1;
+    sun.SetShadowStrength(1);
+    GameObject& go = NewGameObject("Terrain");
+    m_GameObjects.push_back(&go);
+    go.GetTransformPtr()->SetPosition(Vector3f(0, 20, 0));
+    Terrain& terrain = AddComponent<Terrain>(go);
+    terrain.SetMaterialType(Terrain::kMaterialBuiltinDiffuse);
+    terrain.SetTerrainData(PPtr<TerrainData>(m_Sample.data));
+    terrain.m_HeightmapPixelError = 0.001f;
+    terrain.m_SplatMapDistance = 1e6f;
+    // White ground under x 120..160: the terrain (x 0..128) shadows it up to x 148 and more behind the hill.
+    const float half = 0.25f * float(M_PI);
+    MakeFacingQuad("Ground", Vector3f(140, 0, 64), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1))}, 40,
+                   Quaternionf(std::sin(half), 0, 0, std::cos(half)));
+    // Straight down over x 132..148: no terrain in sight.
+    Camera& camera = View(Vector3f(140.0f, 50.0f, 64.0f), 8.0f, true);
+    const auto darkShare = [&]() {
+        const std::vector<Pixel> pixels = Render(camera);
+        GetIntermediateRendererManagerPtr()->ClearAll();
+        int dark = 0;
+        for (const Pixel& p : pixels)
+            dark += p[0] < 40 && p[1] < 40 && p[2] < 40 ? 1 : 0;
+        EXPECT_EQ(0, std::count(pixels.begin(), pixels.end(), kBackground)) << "the ground fills the view";
+        return float(dark) / float(pixels.size());
+    };
+    terrain.m_ShadowCastingMode = 0;
+    EXPECT_EQ(0.0f, darkShare()) << "a terrain that casts nothing";
+    terrain.m_ShadowCastingMode = 1;
+    EXPECT_GT(darkShare(), 0.9f) << "patch renderers";
+    terrain.SetDrawInstanced(true);
+    ASSERT_TRUE(terrain.GetMaterialSet()->IsInstanced());
+    EXPECT_GT(darkShare(), 0.9f) << "instanced patches";
+    terrain.m_ShadowCastingMode = 0;
+    EXPECT_EQ(0.0f, darkShare()) << "instanced, casting nothing";
     if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
         DestroyObjectHighLevel(blit);
     ClearStaticMeshVertexFormats();

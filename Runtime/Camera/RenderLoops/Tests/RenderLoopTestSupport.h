@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -162,6 +163,9 @@ protected:
             SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
             DestroyObjectHighLevel(m_MadeQuality);
             m_MadeQuality = nullptr;
+            // Made quality settings apply their texture settings engine-wide; later tests see the old ones.
+            Texture::SetAnisotropicFilteringMode(m_SavedAnisotropicMode, true);
+            Texture::SetMasterTextureLimit(m_SavedMasterTextureLimit, true);
         }
         for (GameObject* go : m_GameObjects)
             DestroyGameObject(*go);
@@ -179,6 +183,8 @@ protected:
     {
         if (GetQualitySettingsPtr() == nullptr)
         {
+            m_SavedAnisotropicMode = Texture::GetAnisotropicFilteringMode();
+            m_SavedMasterTextureLimit = Texture::GetMasterTextureLimit();
             m_MadeQuality = CreateObjectFromCode<QualitySettings>();
             SetManagerInSlot(ManagerContext::kQualitySettings, m_MadeQuality);
         }
@@ -372,6 +378,8 @@ protected:
     GraphicsSettings* m_MadeGraphics = nullptr;
     std::vector<std::pair<int32_t, BuiltinShaderSettings>> m_SavedBuiltinShaders;
     QualitySettings* m_MadeQuality = nullptr;
+    int32_t m_SavedAnisotropicMode = 0;
+    int32_t m_SavedMasterTextureLimit = 0;
     QualitySetting m_SavedQuality;
     bool m_QualitySaved = false;
 };
