@@ -3,6 +3,7 @@
 // layer, invalid controllers, and the memory packed and restored.
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Tests/Support/LogCapture.h"
@@ -361,10 +362,10 @@ TEST_F(AnimatorControllerPlayableTest, ClipEventsComeFromWeightedLayersOnly)
         Frame(*playable, 0.3);
         dynamic_array<ClipEventSpan> spans(kMemDynamicArray);
         playable->CollectClipEvents(spans, 1.0f);
+        // The first frame with time enters the states: a weighted layer hands its clips on even at weight 0.
         std::vector<AnimationClip*> clips;
         for (const ClipEventSpan& span : spans)
-            if (span.weight > 0.0f)
-                clips.push_back(span.clip);
+            clips.push_back(span.clip);
         EXPECT_EQ(c.expected, clips) << c.upperWeight;
         for (const ClipEventSpan& span : spans)
             if (span.clip == b)
@@ -431,6 +432,44 @@ TEST_F(AnimatorControllerPlayableTest, PackedMemoryRestoresParametersStatesAndTh
     const float time = restored.m_CurrentStateTime;
     Frame(*playable, 0.5);
     EXPECT_EQ(time, Machine(*playable).m_CurrentStateTime);
+}
+TEST_F(AnimatorControllerPlayableTest, AnOverrideControllerPlaysItsClipsAndRefreshedClipsFollowItsPairs)
+{
+    AnimationClip* a = NewClip("a", 1, 0, 1, 0, 0);
+    AnimationClip* b = NewClip("b", 1, 0, 2, 0, 0);
+    AnimationClip* c = NewClip("c", 1, 0, 3, 0, 0);
+    AnimationClip* d = NewClip("d", 1, 0, 4, 0, 0);
+    c->EnsureMuscleClip();
+    d->EnsureMuscleClip();
+    AnimatorController* underlying = NewController({StateOf("Idle", ClipMotion(0)), StateOf("Run", ClipMotion(1))}, {}, {a, b});
+    AnimatorOverrideController* over = CreateObjectFromCode<AnimatorOverrideController>();
+    over->GetClips().push_back(AnimationClipOverride{PPtr<AnimationClip>(a), PPtr<AnimationClip>(c)});
+    over->SetController(underlying);
+    AnimatorControllerPlayable* playable = NewPlayable(over);
+    ASSERT_TRUE(playable->IsValid());
+    AnimationBlendTreePlayable* current = Slot(*playable->GetStateMachineMixer(0), 0);
+    EXPECT_EQ(c, current->GetClipInput(0)->GetClip());
+    BindToController(*playable);
+    EXPECT_FALSE(TreeNeedsRebind(*playable));
+
+    over->GetClips()[0].m_OverrideClip = PPtr<AnimationClip>(d);
+    underlying->NotifyControllerUsers(kDidModifyAnimatorController);
+    playable->RefreshClips();
+    EXPECT_EQ(d, current->GetClipInput(0)->GetClip());
+    EXPECT_TRUE(TreeNeedsRebind(*playable)) << "a new clip is bound before it plays";
+    // The slot without a state keeps no clip.
+    EXPECT_EQ(nullptr, Slot(*playable->GetStateMachineMixer(0), 1)->GetClipInput(0)->GetClip());
+
+    // The Animator registers itself as a user of what the tree plays.
+    UserList animatorUsers(nullptr);
+    const size_t before = over->GetControllerUsers().GetLinkCount();
+    playable->RegisterAssetUsers(&animatorUsers);
+    EXPECT_EQ(before + 1, over->GetControllerUsers().GetLinkCount());
+    animatorUsers.Clear();
+    m_Graph->DestroyPlayable(playable->GetHandle());
+    GetDirectorManager().ProcessCommands();
+    m_Playables.clear();
+    DestroyObjectHighLevel(over);
 }
 } // namespace controllerplayabletests
 } // namespace
