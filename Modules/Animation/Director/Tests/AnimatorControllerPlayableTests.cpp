@@ -356,7 +356,8 @@ TEST_F(AnimatorControllerPlayableTest, ClipEventsComeFromWeightedLayersOnly)
         float upperWeight;
         std::vector<AnimationClip*> expected;
     };
-    for (const Case& c : {Case{0.0f, {a}}, Case{0.5f, {a, b}}})
+    // Weight 0 after a frame with weight: not even the span that ends the upper clip's events.
+    for (const Case& c : {Case{0.0f, {a}}, Case{0.5f, {a, b}}, Case{0.0f, {a}}})
     {
         playable->GetControllerMemory()->m_LayerWeights[1] = c.upperWeight;
         Frame(*playable, 0.3);
