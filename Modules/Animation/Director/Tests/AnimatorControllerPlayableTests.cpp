@@ -315,6 +315,19 @@ TEST_F(AnimatorControllerPlayableTest, BadLayerIndicesAndInvalidPlayablesFailThe
 
 TEST_F(AnimatorControllerPlayableTest, AControllerWithoutADataBlockIsReportedAndRefusesEverySetter)
 {
+    AnimatorOverrideController* orphan = CreateObjectFromCode<AnimatorOverrideController>();
+    orphan->SetName("Orphan");
+    {
+        LogCapture quiet;
+        AnimatorControllerPlayable* over = NewPlayable(orphan);
+        EXPECT_FALSE(over->IsThreadSafe()) << "an override without a controller has no state machines for jobs";
+        EXPECT_EQ(1, quiet.Count("The Animator Controller (Orphan) you have used is not valid"));
+        m_Graph->DestroyPlayable(over->GetHandle());
+        GetDirectorManager().ProcessCommands();
+        m_Playables.pop_back();
+        DestroyObjectHighLevel(orphan);
+    }
+
     AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
     controller->SetName("Broken");
     m_Controllers.push_back(controller);
@@ -460,6 +473,12 @@ TEST_F(AnimatorControllerPlayableTest, AnOverrideControllerPlaysItsClipsAndRefre
     EXPECT_TRUE(TreeNeedsRebind(*playable)) << "a new clip is bound before it plays";
     // The slot without a state keeps no clip.
     EXPECT_EQ(nullptr, Slot(*playable->GetStateMachineMixer(0), 1)->GetClipInput(0)->GetClip());
+
+    dynamic_array<AnimationClip*> played(kMemDynamicArray);
+    playable->CollectClips(played);
+    EXPECT_EQ((std::vector<AnimationClip*>{d, b}), std::vector<AnimationClip*>(played.begin(), played.end()))
+        << "the effective clips";
+    EXPECT_TRUE(playable->IsThreadSafe()) << "the underlying controller's state machines may run on jobs";
 
     // The Animator registers itself as a user of what the tree plays.
     UserList animatorUsers(nullptr);

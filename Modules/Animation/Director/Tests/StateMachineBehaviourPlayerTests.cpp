@@ -124,6 +124,27 @@ public:
             controller->ClearData();
     }
 };
+class MachineWatcher final : public Recording
+{
+    TARVIK_CLASS(MachineWatcher, Recording)
+public:
+    void OnStateMachineEnter(ZorvaEngine::Animator*, int32_t path)
+    {
+        TheJournal().calls.push_back("Watcher:MachineEnter");
+        TheJournal().fullPaths.push_back(path);
+    }
+};
+class MachineWatcherWithPlayable final : public Recording
+{
+    TARVIK_CLASS(MachineWatcherWithPlayable, Recording)
+public:
+    void OnStateMachineEnter(ZorvaEngine::Animator*, int32_t path, ControllerPlayable playable)
+    {
+        TheJournal().calls.push_back("WatcherWithPlayable:MachineEnter");
+        TheJournal().fullPaths.push_back(path);
+        TheJournal().handle = playable.handle;
+    }
+};
 class Shared final : public Recording
 {
     TARVIK_CLASS(Shared, Recording)
@@ -161,6 +182,15 @@ TARVIK_REGISTER(behaviourplayertest::Destroying, behaviourplayertest::kTestImage
     r.Method("OnStateEnter", &behaviourplayertest::Destroying::OnStateEnter);
 }
 TARVIK_REGISTER(behaviourplayertest::Resetting, behaviourplayertest::kTestImage, "Tests", "ResettingBehaviour") {}
+TARVIK_REGISTER(behaviourplayertest::MachineWatcher, behaviourplayertest::kTestImage, "Tests", "MachineWatcher")
+{
+    r.Method("OnStateMachineEnter", &behaviourplayertest::MachineWatcher::OnStateMachineEnter);
+}
+TARVIK_REGISTER(behaviourplayertest::MachineWatcherWithPlayable, behaviourplayertest::kTestImage, "Tests",
+                "MachineWatcherWithPlayable")
+{
+    r.Method("OnStateMachineEnter", &behaviourplayertest::MachineWatcherWithPlayable::OnStateMachineEnter);
+}
 TARVIK_REGISTER(behaviourplayertest::Shared, behaviourplayertest::kTestImage, "Tests", "SharedBehaviour")
 {
     r.Attribute<ZorvaEngine::SharedBetweenAnimatorsAttribute>();
@@ -379,6 +409,57 @@ TEST_F(StateMachineBehaviourPlayerTest, AnUnknownMessageIsReportedForEachBehavio
     for (const LogCapture::Entry& entry : log.Entries())
         EXPECT_EQ(m_Animator->GetInstanceID(), entry.instanceID);
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(StateMachineBehaviourPlayerTest, ATransitionThroughAnEntrySelectorTellsTheSelectorsBehaviours)
+{
+    MonoBehaviour& plain = NewBehaviour("MachineWatcher");
+    MonoBehaviour& with = NewBehaviour("MachineWatcherWithPlayable");
+    AnimationClip* a = NewClip("a", 1, 0, 1, 0, 0);
+    StateDescription idle = StateOf("Idle", ClipMotion(0));
+    idle.transitions = {TransitionTo("Sub", "Go", 0.0f)};
+    SelectorDescription sub;
+    sub.name = "Sub";
+    sub.isEntry = true;
+    TransitionDescription toRun;
+    toRun.destination = "Run";
+    sub.transitions = {toRun};
+    ControllerDescription description;
+    description.parameters = {{"Go", 4, 0}};
+    LayerDescription layer;
+    layer.name = "Base";
+    layer.states = {idle, StateOf("Run", ClipMotion(0))};
+    layer.selectors = {sub};
+    description.layers = {layer};
+    AnimatorController* controller = NewController(description, {a});
+    dynamic_array<PPtr<MonoBehaviour>> references(kMemAnimation);
+    references.push_back(PPtr<MonoBehaviour>(&plain));
+    references.push_back(PPtr<MonoBehaviour>(&with));
+    StateMachineBehaviourVectorDescription ranges;
+    std::pair<StateKey, StateRange> range;
+    range.first.m_StateID = Hash("Base.Sub");
+    range.first.m_LayerIndex = 0;
+    range.second.m_StartIndex = 0;
+    range.second.m_Count = 2;
+    ranges.m_StateMachineBehaviourRanges.push_back(range);
+    ranges.m_StateMachineBehaviourIndices.push_back(0);
+    ranges.m_StateMachineBehaviourIndices.push_back(1);
+    controller->SetStateMachineBehaviours(references, ranges);
+    AnimatorControllerPlayable* playable = Create<AnimatorControllerPlayable>();
+    m_Playables.push_back(playable);
+    playable->SetAnimator(m_Animator);
+    playable->SetController(controller);
+
+    Frame(*playable, 0.1);
+    EXPECT_TRUE(Calls().empty());
+    playable->SetBool(Hash("Go"), true);
+    Frame(*playable, 0.1);
+    EXPECT_EQ((std::vector<std::string>{"Watcher:MachineEnter", "WatcherWithPlayable:MachineEnter"}), Calls());
+    EXPECT_EQ((std::vector<int32_t>{(int32_t)Hash("Base.Sub"), (int32_t)Hash("Base.Sub")}), TheJournal().fullPaths);
+    EXPECT_EQ(playable->GetHandle(), TheJournal().handle);
+    AnimatorStateInfo next;
+    ASSERT_TRUE(playable->GetAnimatorStateInfo(0, playable->IsInTransition(0) ? 1 : 0, next));
+    EXPECT_EQ((int32_t)Hash("Run"), next.m_Name);
 }
 
 TEST_F(StateMachineBehaviourPlayerTest, AResetFromACopysAwakeDropsTheBehavioursAndTheMemory)
