@@ -359,6 +359,18 @@ private:
     PlayableStateMachineMixers m_Mixers;
 };
 
+// Every animation playable of the graph unbound, and bound to the constant when there is one.
+void Rebind(PlayableGraph& graph, const EvalConstant* constant)
+{
+    for (Playable& playable : graph.GetPlayables())
+        if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&playable))
+        {
+            animation->Unbind();
+            if (constant != nullptr)
+                animation->Bind(*constant);
+        }
+}
+
 // The controller's graph: per state machine and motion set a state-machine mixer with room for its largest
 // blend tree, under a layer mixer with the controller's layers, bound to the controller's set binding and
 // evaluated after every update as the Animator evaluates its output.
@@ -417,12 +429,7 @@ public:
         if (m_Result == nullptr)
             return;
         if (TreeNeedsRebind(*m_Root))
-            for (Playable& playable : m_Graph->GetPlayables())
-                if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&playable))
-                {
-                    animation->Unbind();
-                    animation->Bind(m_Constant);
-                }
+            Rebind(*m_Graph, &m_Constant);
         m_Root->AfterBind(m_Constant, m_Result);
         EvalInput input;
         input.rootMotionWanted = rootMotion;
@@ -656,12 +663,7 @@ void PlayThroughPlayable(RuntimeAnimatorController& controller, Feed& feed)
                                       false};
             playable->PrepareFrame(data);
             if (TreeNeedsRebind(*playable) || !playable->m_Bound)
-                for (Playable& node : graph->GetPlayables())
-                    if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&node))
-                    {
-                        animation->Unbind();
-                        animation->Bind(evalConstant);
-                    }
+                Rebind(*graph, &evalConstant);
             playable->AfterBind(evalConstant, result);
             EvalInput input;
             input.rootMotionWanted = (feed.Next() & 1) != 0;
@@ -697,9 +699,7 @@ void PlayThroughPlayable(RuntimeAnimatorController& controller, Feed& feed)
                 heap.Deallocate(block);
             }
         }
-        for (Playable& node : graph->GetPlayables())
-            if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&node))
-                animation->Unbind();
+        Rebind(*graph, nullptr);
         DestroyEvalOutput(result, heap);
         DestroyValueArray(defaults, heap);
     }

@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -438,82 +439,77 @@ AnimatorControllerPlayable::ParameterSlot AnimatorControllerPlayable::Find(uint3
     return slot;
 }
 
+template <class T> int32_t AnimatorControllerPlayable::Access(uint32_t hash, bool setter, T*& slot) const
+{
+    slot = nullptr;
+    const ParameterSlot found = Find(hash, setter);
+    if (found.status != kParameterDone)
+        return found.status;
+    kestrane::ValueArray& values = *m_Memory.memory->m_Values.Get();
+    if constexpr (std::is_same_v<T, float>)
+    {
+        if (found.type == kestrane::kFloatType && found.index < values.m_FloatCount)
+            slot = values.m_FloatValues.Get() + found.index;
+    }
+    else if constexpr (std::is_same_v<T, int32_t>)
+    {
+        if (found.type == kestrane::kInt32Type && found.index < values.m_IntCount)
+            slot = values.m_IntValues.Get() + found.index;
+    }
+    else if ((found.type == kestrane::kBoolType || found.type == kestrane::kTriggerType) &&
+             found.index < values.m_BoolCount)
+        slot = values.m_BoolValues.Get() + found.index;
+    return slot != nullptr ? kParameterDone : kParameterWrongType;
+}
+
+template <class T> int32_t AnimatorControllerPlayable::Get(uint32_t hash, T& value) const
+{
+    T* slot;
+    const int32_t status = Access(hash, false, slot);
+    if (slot != nullptr)
+        value = *slot;
+    else if (status == kParameterControllerInvalid)
+        value = T();
+    return status;
+}
+
+template <class T> int32_t AnimatorControllerPlayable::Set(uint32_t hash, T value)
+{
+    T* slot;
+    const int32_t status = Access(hash, true, slot);
+    if (slot != nullptr)
+        *slot = value;
+    return status;
+}
+
 int32_t AnimatorControllerPlayable::GetFloat(uint32_t hash, float& value) const
 {
-    const ParameterSlot slot = Find(hash, false);
-    if (slot.status == kParameterControllerInvalid)
-        value = 0.0f;
-    if (slot.status != kParameterDone)
-        return slot.status;
-    const kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    if (slot.type != kestrane::kFloatType || slot.index >= values->m_FloatCount)
-        return kParameterWrongType;
-    value = values->m_FloatValues[slot.index];
-    return kParameterDone;
+    return Get(hash, value);
 }
 
 int32_t AnimatorControllerPlayable::SetFloat(uint32_t hash, float value)
 {
-    const ParameterSlot slot = Find(hash, true);
-    if (slot.status != kParameterDone)
-        return slot.status;
-    kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    if (slot.type != kestrane::kFloatType || slot.index >= values->m_FloatCount)
-        return kParameterWrongType;
-    values->m_FloatValues[slot.index] = value;
-    return kParameterDone;
+    return Set(hash, value);
 }
 
 int32_t AnimatorControllerPlayable::GetInteger(uint32_t hash, int32_t& value) const
 {
-    const ParameterSlot slot = Find(hash, false);
-    if (slot.status == kParameterControllerInvalid)
-        value = 0;
-    if (slot.status != kParameterDone)
-        return slot.status;
-    const kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    if (slot.type != kestrane::kInt32Type || slot.index >= values->m_IntCount)
-        return kParameterWrongType;
-    value = values->m_IntValues[slot.index];
-    return kParameterDone;
+    return Get(hash, value);
 }
 
 int32_t AnimatorControllerPlayable::SetInteger(uint32_t hash, int32_t value)
 {
-    const ParameterSlot slot = Find(hash, true);
-    if (slot.status != kParameterDone)
-        return slot.status;
-    kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    if (slot.type != kestrane::kInt32Type || slot.index >= values->m_IntCount)
-        return kParameterWrongType;
-    values->m_IntValues[slot.index] = value;
-    return kParameterDone;
+    return Set(hash, value);
 }
 
 int32_t AnimatorControllerPlayable::GetBool(uint32_t hash, bool& value) const
 {
-    const ParameterSlot slot = Find(hash, false);
-    if (slot.status == kParameterControllerInvalid)
-        value = false;
-    if (slot.status != kParameterDone)
-        return slot.status;
-    const kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    if ((slot.type != kestrane::kBoolType && slot.type != kestrane::kTriggerType) || slot.index >= values->m_BoolCount)
-        return kParameterWrongType;
-    value = values->m_BoolValues[slot.index];
-    return kParameterDone;
+    return Get(hash, value);
 }
 
 int32_t AnimatorControllerPlayable::SetBool(uint32_t hash, bool value)
 {
-    const ParameterSlot slot = Find(hash, true);
-    if (slot.status != kParameterDone)
-        return slot.status;
-    kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    if ((slot.type != kestrane::kBoolType && slot.type != kestrane::kTriggerType) || slot.index >= values->m_BoolCount)
-        return kParameterWrongType;
-    values->m_BoolValues[slot.index] = value;
-    return kParameterDone;
+    return Set(hash, value);
 }
 
 // ---- layer, state and clip queries

@@ -138,6 +138,10 @@ private:
         int32_t parameter;
     };
     ParameterSlot Find(uint32_t hash, bool setter) const;
+    // slot: the parameter's value when it is there and of T's kind (bool: bools and triggers).
+    template <class T> int32_t Access(uint32_t hash, bool setter, T*& slot) const;
+    template <class T> int32_t Get(uint32_t hash, T& value) const;
+    template <class T> int32_t Set(uint32_t hash, T value);
     bool ValidLayer(int layer) const;
     const kestrane::StateMachineMemory* MachineOfLayer(int layer) const;
     void CreateMemory();

@@ -253,6 +253,21 @@ protected:
         return *host;
     }
 
+    // The behaviours at these indices on the state or selector of layer 0 with this path.
+    static StateMachineBehaviourVectorDescription RangeOf(const char* path, const std::vector<uint32_t>& indices)
+    {
+        StateMachineBehaviourVectorDescription description;
+        std::pair<StateKey, StateRange> range;
+        range.first.m_StateID = Hash(path);
+        range.first.m_LayerIndex = 0;
+        range.second.m_StartIndex = 0;
+        range.second.m_Count = (uint32_t)indices.size();
+        description.m_StateMachineBehaviourRanges.push_back(range);
+        for (uint32_t index : indices)
+            description.m_StateMachineBehaviourIndices.push_back(index);
+        return description;
+    }
+
     // Idle (behaviours at the indices given) and Run; Go leads from Idle to Run.
     AnimatorControllerPlayable* PlayWith(const std::vector<MonoBehaviour*>& behaviours,
                                          const std::vector<uint32_t>& idleIndices)
@@ -264,16 +279,7 @@ protected:
         dynamic_array<PPtr<MonoBehaviour>> references(kMemAnimation);
         for (MonoBehaviour* behaviour : behaviours)
             references.push_back(PPtr<MonoBehaviour>(behaviour));
-        StateMachineBehaviourVectorDescription description;
-        std::pair<StateKey, StateRange> range;
-        range.first.m_StateID = Hash("Base.Idle");
-        range.first.m_LayerIndex = 0;
-        range.second.m_StartIndex = 0;
-        range.second.m_Count = (uint32_t)idleIndices.size();
-        description.m_StateMachineBehaviourRanges.push_back(range);
-        for (uint32_t index : idleIndices)
-            description.m_StateMachineBehaviourIndices.push_back(index);
-        m_Controller->SetStateMachineBehaviours(references, description);
+        m_Controller->SetStateMachineBehaviours(references, RangeOf("Base.Idle", idleIndices));
         AnimatorControllerPlayable* playable = Create<AnimatorControllerPlayable>();
         m_Playables.push_back(playable);
         playable->SetAnimator(m_Animator);
@@ -435,16 +441,7 @@ TEST_F(StateMachineBehaviourPlayerTest, ATransitionThroughAnEntrySelectorTellsTh
     dynamic_array<PPtr<MonoBehaviour>> references(kMemAnimation);
     references.push_back(PPtr<MonoBehaviour>(&plain));
     references.push_back(PPtr<MonoBehaviour>(&with));
-    StateMachineBehaviourVectorDescription ranges;
-    std::pair<StateKey, StateRange> range;
-    range.first.m_StateID = Hash("Base.Sub");
-    range.first.m_LayerIndex = 0;
-    range.second.m_StartIndex = 0;
-    range.second.m_Count = 2;
-    ranges.m_StateMachineBehaviourRanges.push_back(range);
-    ranges.m_StateMachineBehaviourIndices.push_back(0);
-    ranges.m_StateMachineBehaviourIndices.push_back(1);
-    controller->SetStateMachineBehaviours(references, ranges);
+    controller->SetStateMachineBehaviours(references, RangeOf("Base.Sub", {0, 1}));
     AnimatorControllerPlayable* playable = Create<AnimatorControllerPlayable>();
     m_Playables.push_back(playable);
     playable->SetAnimator(m_Animator);
