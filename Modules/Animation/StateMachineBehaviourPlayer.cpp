@@ -68,26 +68,26 @@ bool StateMachineBehaviourPlayer::Send(uint32_t key, int32_t layerIndex, int32_t
     const StateMachineBehaviourVectorDescription* description = m_Sender.GetStateMachineBehaviourVectorDescription();
     if (description == nullptr)
         return false;
-    const StateRange* range = nullptr;
+    uint64_t start = 0, end = 0;
     for (const std::pair<StateKey, StateRange>& entry : description->m_StateMachineBehaviourRanges)
         if (entry.first.m_StateID == key && entry.first.m_LayerIndex == layerIndex)
         {
-            range = &entry.second;
+            start = entry.second.m_StartIndex;
+            end = start + entry.second.m_Count;
             break;
         }
-    if (range == nullptr || range->m_Count == 0)
-        return false;
 
-    // Copied: a script may reset the controller, which empties both lists under the walk.
-    const dynamic_array<uint32_t> indices(description->m_StateMachineBehaviourIndices);
-    const dynamic_array<int32_t> behaviours(m_Sender.GetStateMachineBehaviours());
-    const uint64_t end = (uint64_t)range->m_StartIndex + range->m_Count;
     bool called = false;
-    for (uint64_t position = range->m_StartIndex; position < end && position < indices.size(); ++position)
+    for (uint64_t position = start; position < end; ++position)
     {
         if (!IsValid())
             break;
-        const uint32_t index = indices[(size_t)position];
+        // Read again for every behaviour: a script may have reset the controller or its list meanwhile.
+        description = m_Sender.GetStateMachineBehaviourVectorDescription();
+        if (description == nullptr || position >= description->m_StateMachineBehaviourIndices.size())
+            break;
+        const uint32_t index = description->m_StateMachineBehaviourIndices[(size_t)position];
+        const dynamic_array<int32_t>& behaviours = m_Sender.GetStateMachineBehaviours();
         if (index >= behaviours.size())
             continue;
         MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(behaviours[index]));

@@ -702,7 +702,9 @@ void AnimatorControllerPlayable::DestroyBehaviours()
     for (int32_t id : behaviours)
     {
         MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(id));
-        if (behaviour != nullptr && behaviour->GetScriptCache() != nullptr && !IsSharedBehaviour(*behaviour))
+        // Only copies have a script instance and no shared class: an object listed as it is lacks one of them.
+        if (behaviour != nullptr && behaviour->GetInstance() != nullptr && behaviour->GetScriptCache() != nullptr &&
+            !IsSharedBehaviour(*behaviour))
             DestroyObjectHighLevel(behaviour);
     }
 }
