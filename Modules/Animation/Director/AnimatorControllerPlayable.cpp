@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -199,11 +200,9 @@ void AnimatorControllerPlayable::ResolveClips()
 
 void AnimatorControllerPlayable::DestroyGraph()
 {
-    if (m_LayerMixer != nullptr && GetGraph() != nullptr)
-    {
-        // The tree goes with its mixer; a graph being torn down has it queued already.
-        GetGraph()->DestroySubgraph(m_LayerMixer->GetHandle());
-    }
+    // The tree goes with its mixer; a graph being torn down has it queued, or gone, already.
+    if (m_LayerMixer != nullptr && GetGraph() != nullptr && m_LayerMixerHandle.Resolve() != nullptr)
+        GetGraph()->DestroySubgraph(m_LayerMixerHandle);
     m_LayerMixer = nullptr;
     m_StateMachineMixers.clear();
     m_Slots.clear();
@@ -224,6 +223,7 @@ void AnimatorControllerPlayable::BuildGraph()
     kestrane::ControllerWorkspace& workspace = *m_Memory.workspace;
 
     m_LayerMixer = graph->CreatePlayable<AnimationLayerMixerPlayable>();
+    m_LayerMixerHandle = m_LayerMixer->GetHandle();
     ConnectQuietly(m_LayerMixer, GetInputCount() == 0 ? -1 : 0);
 
     m_StateMachineMixers.resize(constant.m_StateMachineCount);
@@ -343,7 +343,10 @@ void AnimatorControllerPlayable::UpdateGraph(float dt)
     const kestrane::ControllerConstant& constant = *m_Memory.constant;
     kestrane::ControllerWorkspace& workspace = *m_Memory.workspace;
     kestrane::ValueArray* values = m_Memory.memory->m_Values.Get();
-    const uint32_t flagCount = values != nullptr ? values->m_BoolCount : 0;
+    // One trigger-reset byte per bool or trigger of the constant; the values hold as many bools.
+    const kestrane::StateMachineWorkspace* first = workspace.count > 0 ? workspace.stateMachineWorkspaces[0] : nullptr;
+    const uint32_t flagCount =
+        values != nullptr && first != nullptr ? std::min(values->m_BoolCount, first->triggerResetCount) : 0;
     if (workspace.triggerReset != nullptr)
         std::memset(workspace.triggerReset, 0, flagCount);
 

@@ -161,6 +161,7 @@ private:
     dynamic_array<int32_t> m_ParameterCurveMap{kMemAnimation};
     kestrane::ValueArray* m_ParameterCurveValues = nullptr;
     AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
+    HPlayable m_LayerMixerHandle{};
     // Per state machine, one mixer per layer that plays it.
     std::vector<dynamic_array<AnimationStateMachineMixerPlayable*>> m_StateMachineMixers;
     std::vector<std::unique_ptr<PlayableStateMachineMixers>> m_Slots;
