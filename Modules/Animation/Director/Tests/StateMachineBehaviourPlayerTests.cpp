@@ -145,6 +145,17 @@ public:
         TheJournal().handle = playable.handle;
     }
 };
+class MachineDestroying final : public Recording
+{
+    TARVIK_CLASS(MachineDestroying, Recording)
+public:
+    void OnStateMachineEnter(ZorvaEngine::Animator*, int32_t)
+    {
+        TheJournal().calls.push_back("Destroying:MachineEnter");
+        if (::Object* target = TheJournal().destroyOnEnter)
+            DestroyObjectHighLevel(target);
+    }
+};
 class Shared final : public Recording
 {
     TARVIK_CLASS(Shared, Recording)
@@ -190,6 +201,10 @@ TARVIK_REGISTER(behaviourplayertest::MachineWatcherWithPlayable, behaviourplayer
                 "MachineWatcherWithPlayable")
 {
     r.Method("OnStateMachineEnter", &behaviourplayertest::MachineWatcherWithPlayable::OnStateMachineEnter);
+}
+TARVIK_REGISTER(behaviourplayertest::MachineDestroying, behaviourplayertest::kTestImage, "Tests", "MachineDestroying")
+{
+    r.Method("OnStateMachineEnter", &behaviourplayertest::MachineDestroying::OnStateMachineEnter);
 }
 TARVIK_REGISTER(behaviourplayertest::Shared, behaviourplayertest::kTestImage, "Tests", "SharedBehaviour")
 {
@@ -251,6 +266,51 @@ protected:
         EXPECT_NE(nullptr, host->GetInstance()) << className;
         m_Sources.push_back(host);
         return *host;
+    }
+
+    // Layer 0: Go leads from Idle through the entry selector Sub (the behaviours' place) to Run; with a second
+    // layer, Go also starts a half-second transition from Wave to Rest there.
+    AnimatorControllerPlayable* PlayThroughSelector(const std::vector<MonoBehaviour*>& behaviours, bool upperLayer)
+    {
+        AnimationClip* a = NewClip("a", 1, 0, 1, 0, 0);
+        StateDescription idle = StateOf("Idle", ClipMotion(0));
+        idle.transitions = {TransitionTo("Sub", "Go", 0.0f)};
+        SelectorDescription sub;
+        sub.name = "Sub";
+        sub.isEntry = true;
+        TransitionDescription toRun;
+        toRun.destination = "Run";
+        sub.transitions = {toRun};
+        ControllerDescription description;
+        description.parameters = {{"Go", 4, 0}};
+        LayerDescription base;
+        base.name = "Base";
+        base.states = {idle, StateOf("Run", ClipMotion(0))};
+        base.selectors = {sub};
+        description.layers = {base};
+        if (upperLayer)
+        {
+            StateDescription wave = StateOf("Wave", ClipMotion(0));
+            wave.transitions = {TransitionTo("Rest", "Go", 0.5f)};
+            LayerDescription upper;
+            upper.name = "Upper";
+            upper.states = {wave, StateOf("Rest", ClipMotion(0))};
+            description.layers.push_back(upper);
+        }
+        m_Controller = NewController(description, {a});
+        dynamic_array<PPtr<MonoBehaviour>> references(kMemAnimation);
+        std::vector<uint32_t> indices;
+        for (MonoBehaviour* behaviour : behaviours)
+        {
+            indices.push_back((uint32_t)references.size());
+            references.push_back(PPtr<MonoBehaviour>(behaviour));
+        }
+        m_Controller->SetStateMachineBehaviours(references, RangeOf("Base.Sub", indices));
+        AnimatorControllerPlayable* playable = Create<AnimatorControllerPlayable>();
+        m_Playables.push_back(playable);
+        playable->SetAnimator(m_Animator);
+        playable->SetController(m_Controller);
+        return playable;
     }
 
     // The behaviours at these indices on the state or selector of layer 0 with this path.
@@ -421,31 +481,7 @@ TEST_F(StateMachineBehaviourPlayerTest, ATransitionThroughAnEntrySelectorTellsTh
 {
     MonoBehaviour& plain = NewBehaviour("MachineWatcher");
     MonoBehaviour& with = NewBehaviour("MachineWatcherWithPlayable");
-    AnimationClip* a = NewClip("a", 1, 0, 1, 0, 0);
-    StateDescription idle = StateOf("Idle", ClipMotion(0));
-    idle.transitions = {TransitionTo("Sub", "Go", 0.0f)};
-    SelectorDescription sub;
-    sub.name = "Sub";
-    sub.isEntry = true;
-    TransitionDescription toRun;
-    toRun.destination = "Run";
-    sub.transitions = {toRun};
-    ControllerDescription description;
-    description.parameters = {{"Go", 4, 0}};
-    LayerDescription layer;
-    layer.name = "Base";
-    layer.states = {idle, StateOf("Run", ClipMotion(0))};
-    layer.selectors = {sub};
-    description.layers = {layer};
-    AnimatorController* controller = NewController(description, {a});
-    dynamic_array<PPtr<MonoBehaviour>> references(kMemAnimation);
-    references.push_back(PPtr<MonoBehaviour>(&plain));
-    references.push_back(PPtr<MonoBehaviour>(&with));
-    controller->SetStateMachineBehaviours(references, RangeOf("Base.Sub", {0, 1}));
-    AnimatorControllerPlayable* playable = Create<AnimatorControllerPlayable>();
-    m_Playables.push_back(playable);
-    playable->SetAnimator(m_Animator);
-    playable->SetController(controller);
+    AnimatorControllerPlayable* playable = PlayThroughSelector({&plain, &with}, false);
 
     Frame(*playable, 0.1);
     EXPECT_TRUE(Calls().empty());
@@ -457,6 +493,20 @@ TEST_F(StateMachineBehaviourPlayerTest, ATransitionThroughAnEntrySelectorTellsTh
     AnimatorStateInfo next;
     ASSERT_TRUE(playable->GetAnimatorStateInfo(0, playable->IsInTransition(0) ? 1 : 0, next));
     EXPECT_EQ((int32_t)Hash("Run"), next.m_Name);
+}
+
+TEST_F(StateMachineBehaviourPlayerTest, AnAnimatorDestroyedDuringTheUpdateLeavesTheLaterMachinesAsTheyWere)
+{
+    MonoBehaviour& destroying = NewBehaviour("MachineDestroying");
+    AnimatorControllerPlayable* playable = PlayThroughSelector({&destroying}, true);
+    Frame(*playable, 0.1);
+    const kestrane::StateMachineMemory upper = Machine(*playable, 1);
+    TheJournal().destroyOnEnter = m_Hero;
+    playable->SetBool(Hash("Go"), true);
+    Frame(*playable, 0.1);
+    EXPECT_EQ((std::vector<std::string>{"Destroying:MachineEnter"}), Calls());
+    EXPECT_FALSE(playable->IsInTransition(1)) << "the upper layer's machine was not stepped";
+    EXPECT_EQ(upper.m_CurrentStateTime, Machine(*playable, 1).m_CurrentStateTime);
 }
 
 TEST_F(StateMachineBehaviourPlayerTest, AResetFromACopysAwakeDropsTheBehavioursAndTheMemory)
