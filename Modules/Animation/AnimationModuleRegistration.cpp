@@ -23,6 +23,7 @@
 
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimationClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(Animator)
+ZORVA_DECLARE_CLASS_REGISTRATION(AnimatorOverrideController)
 ZORVA_DECLARE_CLASS_REGISTRATION(Avatar)
 ZORVA_DECLARE_CLASS_REGISTRATION(AvatarMask)
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimatorController)
@@ -101,6 +102,7 @@ void RegisterAnimationClasses()
     RegisterClass_AimConstraint("Animation");
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
+    RegisterClass_AnimatorOverrideController("Animation");
     RegisterClass_Avatar("Animation");
     RegisterClass_AvatarMask("Animation");
     RegisterClass_PositionConstraint("Animation");

@@ -113,6 +113,12 @@ public:
     void SetControllerData(kestrane::ControllerConstant* constant, uint32_t size, const AnimationClipVector& clips,
                            const TOSMap& names);
     kestrane::memory::ChainedAllocator& GetAllocatorForBuilding() { return m_Allocator; }
+    void SetStateMachineBehaviours(const dynamic_array<PPtr<MonoBehaviour>>& behaviours,
+                                   const StateMachineBehaviourVectorDescription& description)
+    {
+        m_StateMachineBehaviours = behaviours;
+        m_StateMachineBehaviourVectorDescription = description;
+    }
 
 private:
     void OnDidModifyMotion();

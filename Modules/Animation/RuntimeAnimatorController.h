@@ -22,6 +22,20 @@ namespace kestrane
 struct ControllerConstant;
 }
 
+// One replacement of an override controller: the clip played instead of the original.
+struct AnimationClipOverride
+{
+    PPtr<AnimationClip> m_OriginalClip;
+    PPtr<AnimationClip> m_OverrideClip;
+
+    static const char* GetTypeString() { return "AnimationClipOverride"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+        transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+    }
+};
+
 // Sent to a controller's users.
 extern MessageIdentifier kDidModifyAnimatorController;
 extern MessageIdentifier kDidModifyOverrideClip;
@@ -31,8 +45,8 @@ class RuntimeAnimatorController : public NamedObject
     ZORVA_DECLARE_OBJECT(RuntimeAnimatorController, NamedObject)
 public:
     typedef dynamic_array<PPtr<AnimationClip>> AnimationClipVector;
-    // An override controller's table: (original clip, replacement) pairs.
-    typedef dynamic_array<std::pair<PPtr<AnimationClip>, PPtr<AnimationClip>>> AnimationClipOverrideVector;
+    // An override controller's table, in authoring order.
+    typedef dynamic_array<AnimationClipOverride> AnimationClipOverrideVector;
 
     RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode);
 

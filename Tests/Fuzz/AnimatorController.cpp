@@ -13,13 +13,17 @@
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with the data builder's sample controller and a controller of
 // blend trees of every kind over entry and exit selectors and a synchronized, masked layer, each once as the
-// running build writes it (the fast pass) and once under a stored tree of an older version (the tolerant one).
+// running build writes it (the fast pass) and once under a stored tree of an older version (the tolerant one),
+// and with an override controller over the sample controller. Every controller, override controllers too, is
+// also played as the Animator plays it, through a controller playable.
 
 #include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
 #include "Modules/Animation/Director/AnimationMixerPlayable.h"
 #include "Modules/Animation/Director/AnimationStatePlayables.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
@@ -27,6 +31,7 @@
 #include "Modules/Animation/kestrane/controller/StateMachine.h"
 #include "Modules/Animation/kestrane/memory/HeapAllocator.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -62,7 +67,7 @@ using namespace kestrane;
 const size_t kMaxClips = 8;
 const size_t kMaxControllers = 4;
 
-// The clips read from the input, by their local identifier in it.
+// The clips and controllers read from the input, by their local identifier in it.
 std::map<int64_t, InstanceID> s_ClipIDs;
 
 bool Quiet(LogType, const char*, va_list)
@@ -90,6 +95,7 @@ struct Loaded
 {
     std::vector<AnimationClip*> clips;
     std::vector<AnimatorController*> controllers;
+    std::vector<AnimatorOverrideController*> overrides;
 };
 
 void LoadObjects(SerializedFile& file, Loaded& loaded)
@@ -98,8 +104,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
     file.CollectCreatableObjects(objects);
     s_ClipIDs.clear();
     InstanceID nextID = 2;
-    // Clips first: the controllers' references resolve to them, and they awake before the controllers.
-    for (const RuntimeType* wanted : {TypeOf<AnimationClip>(), TypeOf<AnimatorController>()})
+    // Clips first: the controllers' references resolve to them, and they awake before the controllers; the
+    // override controllers last, over the controllers.
+    for (const RuntimeType* wanted :
+         {TypeOf<AnimationClip>(), TypeOf<AnimatorController>(), TypeOf<AnimatorOverrideController>()})
     {
         const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
         SetPersistentReferenceConversion(&kLoadConversion);
@@ -107,7 +115,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
         {
             const RuntimeType* type = file.GetObjectType(objects[i]);
             if (type != wanted || (type == TypeOf<AnimationClip>() && loaded.clips.size() >= kMaxClips) ||
-                (type == TypeOf<AnimatorController>() && loaded.controllers.size() >= kMaxControllers))
+                (type == TypeOf<AnimatorController>() && loaded.controllers.size() >= kMaxControllers) ||
+                (type == TypeOf<AnimatorOverrideController>() && loaded.overrides.size() >= kMaxControllers))
                 continue;
             Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
             if (object == nullptr)
@@ -115,13 +124,13 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             TypeTree* tree = nullptr;
             bool tolerant = false;
             file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+            s_ClipIDs[objects[i]] = nextID;
             if (type == TypeOf<AnimationClip>())
-            {
-                s_ClipIDs[objects[i]] = nextID;
                 loaded.clips.push_back(static_cast<AnimationClip*>(object));
-            }
-            else
+            else if (type == TypeOf<AnimatorController>())
                 loaded.controllers.push_back(static_cast<AnimatorController*>(object));
+            else
+                loaded.overrides.push_back(static_cast<AnimatorOverrideController*>(object));
             nextID += 2;
         }
         SetPersistentReferenceConversion(previous);
@@ -350,6 +359,18 @@ private:
     PlayableStateMachineMixers m_Mixers;
 };
 
+// Every animation playable of the graph unbound, and bound to the constant when there is one.
+void Rebind(PlayableGraph& graph, const EvalConstant* constant)
+{
+    for (Playable& playable : graph.GetPlayables())
+        if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&playable))
+        {
+            animation->Unbind();
+            if (constant != nullptr)
+                animation->Bind(*constant);
+        }
+}
+
 // The controller's graph: per state machine and motion set a state-machine mixer with room for its largest
 // blend tree, under a layer mixer with the controller's layers, bound to the controller's set binding and
 // evaluated after every update as the Animator evaluates its output.
@@ -408,12 +429,7 @@ public:
         if (m_Result == nullptr)
             return;
         if (TreeNeedsRebind(*m_Root))
-            for (Playable& playable : m_Graph->GetPlayables())
-                if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&playable))
-                {
-                    animation->Unbind();
-                    animation->Bind(m_Constant);
-                }
+            Rebind(*m_Graph, &m_Constant);
         m_Root->AfterBind(m_Constant, m_Result);
         EvalInput input;
         input.rootMotionWanted = rootMotion;
@@ -610,6 +626,87 @@ void Play(AnimatorController& controller, Feed& feed)
     DestroyControllerMemory(memory, heap);
 }
 
+// The controller as an Animator plays it: a controller playable in a graph of its own, its parameters set
+// through the playable's setters, its frames, rebinds, passes and clip events, every layer, state and clip
+// query (layer indices one past the end too), and its memory packed and played back.
+void PlayThroughPlayable(RuntimeAnimatorController& controller, Feed& feed)
+{
+    memory::HeapAllocator heap(kMemAnimation);
+    PlayableGraph* graph = GetDirectorManager().CreateGraph("fuzz_AnimatorControllerPlayable");
+    graph->CreateScriptOutput("quiet");
+    AnimatorControllerPlayable* playable = graph->CreatePlayable<AnimatorControllerPlayable>();
+    playable->SetController(&controller);
+    const AnimationSetBindings* bindings = controller.GetAnimationSetBindings();
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    if (playable->IsValid() && bindings != nullptr && constant != nullptr)
+    {
+        EvalConstant evalConstant;
+        ValueArray* defaults = CreateValueArray(bindings->animationSet->m_DynamicFullValuesConstant, heap);
+        FillEvalConstant(*bindings->animationSet, defaults, evalConstant);
+        EvalOutput* result = CreateEvalOutput(evalConstant, false, heap);
+        std::vector<uint8_t> recording;
+        for (uint32_t update = 0; update < 8; ++update)
+        {
+            for (uint32_t i = 0; i < constant->m_Values->m_Count; ++i)
+            {
+                const ValueConstant& value = constant->m_Values->m_ValueArray[i];
+                const uint8_t byte = feed.Next();
+                if ((byte & 3) == 0)
+                    playable->SetFloat(value.m_ID, ((float)byte - 128.0f) / 32.0f);
+                else if ((byte & 3) == 1)
+                    playable->SetInteger(value.m_ID, (int32_t)(byte % 8) - 2);
+                else
+                    playable->SetBool(value.m_ID, (byte & 4) != 0);
+            }
+            FrameData frame;
+            PlayableTraverseData data{&frame, playable, nullptr, 0, nullptr, (double)(feed.Next() % 5) / 8.0, 1.0f,
+                                      false};
+            playable->PrepareFrame(data);
+            if (TreeNeedsRebind(*playable) || !playable->m_Bound)
+                Rebind(*graph, &evalConstant);
+            playable->AfterBind(evalConstant, result);
+            EvalInput input;
+            input.rootMotionWanted = (feed.Next() & 1) != 0;
+            playable->MotionPass(evalConstant, input, *result);
+            playable->PosePass(evalConstant, input, *result);
+            dynamic_array<ClipEventSpan> spans(kMemTempAlloc);
+            playable->CollectClipEvents(spans, 1.0f);
+            for (const ClipEventSpan& span : spans)
+                s_Sink = s_Sink + span.weight;
+            for (int layer = 0; layer <= playable->GetLayerCount(); ++layer)
+            {
+                AnimatorStateInfo info;
+                dynamic_array<AnimatorClipInfo> clips(kMemTempAlloc);
+                s_Sink = s_Sink + playable->GetLayerWeight(layer) + (float)playable->IsInTransition(layer) +
+                         (float)playable->GetClipCount(layer, (feed.Next() & 1) != 0);
+                if (playable->GetAnimatorStateInfo(layer, feed.Next() % 5, info))
+                    s_Sink = s_Sink + info.m_NormalizedTime;
+                playable->GetAnimatorClipInfo(layer, (feed.Next() & 1) != 0, clips);
+            }
+            if (update == 3)
+            {
+                const uint32_t size = playable->PackMemory();
+                if (size > 0)
+                        recording.assign((const uint8_t*)playable->GetControllerMemory(),
+                                     (const uint8_t*)playable->GetControllerMemory() + size);
+            }
+            if (update == 5 && !recording.empty())
+            {
+                // The player keeps recorded frames in blocks of its own, aligned as the memory is.
+                void* block = heap.Allocate(recording.size(), 16);
+                std::memcpy(block, recording.data(), recording.size());
+                playable->RestoreMemory(*static_cast<const ControllerMemory*>(block), (uint32_t)recording.size());
+                heap.Deallocate(block);
+            }
+        }
+        Rebind(*graph, nullptr);
+        DestroyEvalOutput(result, heap);
+        DestroyValueArray(defaults, heap);
+    }
+    GetDirectorManager().DestroyGraph(graph->GetHandle());
+    GetDirectorManager().ProcessCommands();
+}
+
 // A kept block writes and reads back whole: the copy writes what the original wrote.
 void RoundTrip(AnimatorController& controller)
 {
@@ -699,9 +796,12 @@ AnimatorController* MakeBlendTreeController(AnimationClip& slide, AnimationClip&
 }
 
 void WriteSeed(const std::string& path, const std::vector<AnimationClip*>& clips, AnimatorController& controller,
-               bool older)
+               bool older, AnimatorOverrideController* over = nullptr)
 {
-    ObjectFileWriter writer({{1, clips[0]}, {2, clips[1]}, {5, &controller}});
+    std::vector<std::pair<int64_t, ::Object*>> objects{{1, clips[0]}, {2, clips[1]}, {5, &controller}};
+    if (over != nullptr)
+        objects.push_back({6, over});
+    ObjectFileWriter writer(objects);
     // An older stored version of the controller's tree sends it through the tolerant reader.
     std::unique_ptr<TypeTree> stored;
     if (older)
@@ -728,12 +828,18 @@ void WriteSeeds(const std::string& folder)
     const std::vector<AnimationClip*> clips = MakeSampleClips();
     AnimatorController* sample = MakeSampleController(*clips[0]);
     AnimatorController* trees = MakeBlendTreeController(*clips[0], *clips[1]);
+    // The sample controller with its first clip played by the second.
+    AnimatorOverrideController* over = CreateObjectFromCode<AnimatorOverrideController>();
+    over->GetClips().push_back(AnimationClipOverride{PPtr<AnimationClip>(clips[0]), PPtr<AnimationClip>(clips[1])});
+    over->SetController(sample);
     for (bool older : {false, true})
     {
         const std::string suffix = older ? "-older" : "";
         WriteSeed(folder + "/sample" + suffix, clips, *sample, older);
         WriteSeed(folder + "/blend-trees" + suffix, clips, *trees, older);
     }
+    WriteSeed(folder + "/override", clips, *sample, false, over);
+    DestroyObjectHighLevel(over);
     DestroyObjectHighLevel(sample);
     DestroyObjectHighLevel(trees);
     for (AnimationClip* clip : clips)
@@ -770,6 +876,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*clip);
     for (AnimatorController* controller : loaded.controllers)
         queue.Add(*controller);
+    for (AnimatorOverrideController* controller : loaded.overrides)
+        queue.Add(*controller);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -785,9 +893,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Query(*controller);
         Play(*controller, feed);
+        PlayThroughPlayable(*controller, feed);
         RoundTrip(*controller);
     }
+    for (AnimatorOverrideController* controller : loaded.overrides)
+    {
+        s_Sink = s_Sink + (float)controller->GetAnimationClips().size() +
+                 (float)controller->GetAnimationClipReferences().size();
+        PlayThroughPlayable(*controller, feed);
+    }
 
+    for (AnimatorOverrideController* controller : loaded.overrides)
+        DestroyObjectHighLevel(controller);
     for (AnimatorController* controller : loaded.controllers)
         DestroyObjectHighLevel(controller);
     for (AnimationClip* clip : loaded.clips)

@@ -74,6 +74,11 @@ public:
     const AnimationLayer& GetLayer(int index) const { return m_Layers[index]; }
     bool LayerAffectsRoot(int index) const { return m_LayerAffectsRoot[index] != 0; }
     const kestrane::ValueArrayMask* GetLayerValueMask(int index) const { return m_LayerValueMasks[index]; }
+    // What layer index evaluated last; null while unbound.
+    const EvalOutput* GetLayerOutput(int index) const
+    {
+        return index >= 0 && (size_t)index < m_LayerOutputs.size() ? m_LayerOutputs[index] : nullptr;
+    }
 
 private:
     void Pass(bool motion, const EvalConstant& constant, const EvalInput& input, EvalOutput& output);

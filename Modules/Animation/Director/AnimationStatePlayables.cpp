@@ -40,6 +40,8 @@ void AnimationBlendTreePlayable::SetState(const kestrane::BlendTreeConstant* tre
     if (tree == nullptr || state == nullptr)
         return;
     m_LeafInputs.resize_uninitialized(0);
+    m_InputClipIDs.resize_uninitialized(0);
+    m_InputClipIDs.resize_initialized(ClipInputCount(), -1);
     int next = 0;
     for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
     {
@@ -52,6 +54,7 @@ void AnimationBlendTreePlayable::SetState(const kestrane::BlendTreeConstant* tre
             continue;
         }
         AnimationClipPlayable* input = GetClipInput(next);
+        m_InputClipIDs[next] = (int32_t)node->m_ClipID;
         m_LeafInputs.push_back(next++);
         if (input == nullptr)
             continue;
@@ -116,6 +119,15 @@ bool AnimationBlendTreePlayable::SetTimes(const kestrane::SlotMotionTimes& times
         clip->SetWriteDefaults(m_WriteDefaults != 0);
     }
     return weighted;
+}
+
+void AnimationBlendTreePlayable::RefreshClips(AnimationClip* const* clips, uint32_t clipCount)
+{
+    for (int i = 0; i < ClipInputCount() && (size_t)i < m_InputClipIDs.size(); ++i)
+        if (AnimationClipPlayable* input = GetClipInput(i))
+            // Inputs a transition or a state without motion cleared stay clear.
+            if (m_InputClipIDs[i] >= 0 && input->GetClip() != nullptr)
+                input->SetClip((uint32_t)m_InputClipIDs[i] < clipCount ? clips[m_InputClipIDs[i]] : nullptr);
 }
 
 void AnimationBlendTreePlayable::SetPoseFallback(bool on)

@@ -39,6 +39,8 @@ public:
     // Whether some clip input weighs.
     bool SetTimes(const kestrane::SlotMotionTimes& times);
     void SetPoseFallback(bool on);
+    // Each clip input playing a leaf takes the clip its leaf names in clips (by clip index) now.
+    void RefreshClips(AnimationClip* const* clips, uint32_t clipCount);
     // Clip inputs with a weight other than 0.
     uint32_t CountWeightedClips() const;
 
@@ -52,6 +54,8 @@ public:
 private:
     // Per leaf node in node order: its clip input, -1 for a leaf without a clip.
     dynamic_array<int32_t> m_LeafInputs{kMemAnimation};
+    // Per clip input: the clip index of its leaf, -1 for none.
+    dynamic_array<int32_t> m_InputClipIDs{kMemAnimation};
 };
 
 class AnimationPosePlayable : public AnimationPlayable

@@ -4,6 +4,7 @@
 
 #include "Modules/Animation/Director/AnimationStatePlayables.h"
 #include "Modules/Animation/Director/Tests/AnimationPlayableTestSupport.h"
+#include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/kestrane/clip/ClipMuscleConstant.h"
 #include "Modules/Animation/kestrane/controller/BlendTree.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
@@ -24,6 +25,8 @@ namespace stateplayabletest
 {
 using namespace animationplayabletest;
 using namespace controllerwriter;
+using controllerplayabletest::ClipMotion;
+using controllerplayabletest::StateOf;
 
 class StatePlayableTest : public AnimationPlayableTest
 {
@@ -119,22 +122,6 @@ protected:
     std::vector<const kestrane::ClipMuscleConstant*> m_ClipConstants;
     kestrane::ControllerClipList m_ClipList;
 };
-
-MotionDescription ClipMotion(uint32_t clip)
-{
-    MotionDescription motion;
-    motion.kind = MotionDescription::kClip;
-    motion.clip = clip;
-    return motion;
-}
-
-StateDescription StateOf(const char* name, MotionDescription motion)
-{
-    StateDescription state;
-    state.name = name;
-    state.motion = std::move(motion);
-    return state;
-}
 
 TEST_F(StatePlayableTest, EndingTwoTransitionsBringsTheFirstStateBackAndClearsTheOneThatLeft)
 {
