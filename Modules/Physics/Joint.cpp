@@ -323,6 +323,7 @@ void Joint::SetupKitJoint(int ownActorIndex)
     PxRigidActor* actors[2] = {nullptr, nullptr};
     m_KitJoint->getActors(actors[0], actors[1]);
     const int own0 = ownActorIndex != 0 ? 1 : 0;
+    m_OwnActorSlot = own0;
     bool changed = false;
     if (actors[own0] != ownActor)
     {
@@ -399,14 +400,17 @@ void Joint::ApplyFrames(int parts)
                            ? connected->GetGameObjectPtr()->QueryComponent<Transform>()
                            : nullptr;
 
-    PxTransform frame0 = m_KitJoint->getLocalPose(PxJointActorIndex::eACTOR0);
+    const PxJointActorIndex::Enum ownSlot = m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR1 : PxJointActorIndex::eACTOR0;
+    const PxJointActorIndex::Enum otherSlot =
+        m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR0 : PxJointActorIndex::eACTOR1;
+    PxTransform frame0 = m_KitJoint->getLocalPose(ownSlot);
     if ((parts & kPosition) != 0)
         frame0.p = ToPx(own.InverseTransformDirection(anchor - own.GetPosition()));
     if ((parts & kRotation) != 0)
         frame0.q = JointFrameRotation(own.InverseTransformDirection(axis), own.InverseTransformDirection(normal));
-    m_KitJoint->setLocalPose(PxJointActorIndex::eACTOR0, frame0);
+    m_KitJoint->setLocalPose(ownSlot, frame0);
 
-    PxTransform frame1 = m_KitJoint->getLocalPose(PxJointActorIndex::eACTOR1);
+    PxTransform frame1 = m_KitJoint->getLocalPose(otherSlot);
     if ((parts & kPosition) != 0)
         frame1.p = ToPx(other != nullptr ? other->InverseTransformDirection(connectedAnchor - other->GetPosition())
                                          : connectedAnchor);
@@ -414,7 +418,7 @@ void Joint::ApplyFrames(int parts)
         frame1.q = other != nullptr ? JointFrameRotation(other->InverseTransformDirection(axis),
                                                          other->InverseTransformDirection(normal))
                                     : JointFrameRotation(axis, normal);
-    m_KitJoint->setLocalPose(PxJointActorIndex::eACTOR1, frame1);
+    m_KitJoint->setLocalPose(otherSlot, frame1);
 }
 
 void Joint::RefreshFrames(int parts)

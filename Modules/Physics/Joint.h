@@ -77,7 +77,8 @@ public:
     // The force and torque the kit joint applied in the last step; zero without a kit joint.
     void GetConstraintForces(Vector3f& linear, Vector3f& angular) const;
     void WakeJointActors();
-    // Writes the local frames from the joint's space and the connected anchor.
+    // Writes the local frames from the joint's space and the connected anchor: the own body's frame into the
+    // kit slot the own body takes.
     void ApplyFrames(int parts);
     // The connected anchor in world space; with autoConfigure it follows the anchor first.
     Vector3f GetWorldConnectedAnchor(bool autoConfigure);
@@ -112,6 +113,8 @@ protected:
     Vector3f m_ConnectedAnchor = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_Axis = Vector3f(1.0f, 0.0f, 0.0f);
     bool m_FramesDirty = true;
+    // The kit slot of the own body: 1 when the joint swaps its bodies.
+    int m_OwnActorSlot = 0;
     float m_BreakForce;
     float m_BreakTorque;
     bool m_EnableCollision = false;
