@@ -949,7 +949,11 @@ protected:
             six.enableSpring(axis, false);
             six.setBounce(axis, 0);
             if (m_Motions[axis] == PxD6Motion::eLOCKED)
+            {
                 six.setLimit(axis, 0, 0);
+                // Held as firmly as the angular locks, which correct within the step.
+                six.setParam(BT_CONSTRAINT_STOP_ERP, 1, axis);
+            }
             else if (m_Motions[axis] == PxD6Motion::eFREE)
                 six.setLimit(axis, 1, -1);
             else
