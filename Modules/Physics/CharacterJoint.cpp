@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
-#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,20 +40,12 @@ float CharacterRadians(float degrees)
 
 float TwistContactDistance(float lower, float upper, float bounciness, float contactDegrees)
 {
-    if (bounciness > 0.0f)
-        return 1e-5f;
-    if (contactDegrees > 0.0f)
-        return CharacterRadians(contactDegrees);
-    return std::min(0.49f * (upper - lower), 0.1f);
+    return JointContactDistance(bounciness, CharacterRadians(contactDegrees), std::min(0.49f * (upper - lower), 0.1f));
 }
 
 float SwingContactDistance(float y, float z, float bounciness, float contactDegrees)
 {
-    if (bounciness > 0.0f)
-        return 1e-5f;
-    if (contactDegrees > 0.0f)
-        return CharacterRadians(contactDegrees);
-    return std::min(0.49f * std::min(y, z), 0.1f);
+    return JointContactDistance(bounciness, CharacterRadians(contactDegrees), std::min(0.49f * std::min(y, z), 0.1f));
 }
 
 float SwingKitAngle(const SoftJointLimit& limit)
@@ -174,17 +165,8 @@ void CharacterJoint::CheckConsistency()
 
 void CharacterJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
-    CompletePendingJobs();
-    Transform& transform = *m_GameObject->QueryComponent<Transform>();
-    axis = m_Axis;
-    if (SqrMagnitude(axis) < 1e-5f)
-        axis = Vector3f(1.0f, 0.0f, 0.0f);
     // The swing axis is the frames' y once it is made perpendicular to the axis.
-    normal = m_SwingAxis;
-    OrthoNormalizeVectors(axis, normal);
-    anchor = transform.TransformPoint(m_Anchor);
-    axis = transform.TransformDirection(axis);
-    normal = transform.TransformDirection(normal);
+    CalculateFrameFromNormal(m_SwingAxis, false, anchor, axis, normal);
 }
 
 void CharacterJoint::SetSwingAxis(const Vector3f& axis)
@@ -234,37 +216,29 @@ void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)
 {
     CompletePendingJobs();
     m_LowTwistLimit = ClampTwistLimit(limit, m_HighTwistLimit, 0);
-    if (!IsKitJointAlive())
-        return;
-    PxD6Joint& joint = *static_cast<PxD6Joint*>(m_KitJoint);
-    PxJointAngularLimitPair r = joint.getTwistLimit();
-    r.restitution = m_LowTwistLimit.bounciness;
-    r.lower = CharacterRadians(m_LowTwistLimit.limit);
-    // The kit keeps its ends in order: an end still to be written follows the stored one.
-    if (r.upper < r.lower)
-        r.upper = CharacterRadians(m_HighTwistLimit.limit);
-    r.contactDistance =
-        TwistContactDistance(r.lower, r.upper, m_LowTwistLimit.bounciness, m_LowTwistLimit.contactDistance);
-    joint.setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
-    joint.setTwistLimit(r);
-    if (r.upper == r.lower)
-        joint.setMotion(PxD6Axis::eTWIST, PxD6Motion::eLOCKED);
+    WriteTwistEnd(0);
 }
 
 void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
 {
     CompletePendingJobs();
     m_HighTwistLimit = ClampTwistLimit(m_LowTwistLimit, limit, 1);
+    WriteTwistEnd(1);
+}
+
+void CharacterJoint::WriteTwistEnd(int end)
+{
     if (!IsKitJointAlive())
         return;
     PxD6Joint& joint = *static_cast<PxD6Joint*>(m_KitJoint);
+    const SoftJointLimit& written = end == 0 ? m_LowTwistLimit : m_HighTwistLimit;
     PxJointAngularLimitPair r = joint.getTwistLimit();
-    r.restitution = m_HighTwistLimit.bounciness;
-    r.upper = CharacterRadians(m_HighTwistLimit.limit);
-    if (r.lower > r.upper)
-        r.lower = CharacterRadians(m_LowTwistLimit.limit);
-    r.contactDistance =
-        TwistContactDistance(r.lower, r.upper, m_HighTwistLimit.bounciness, m_HighTwistLimit.contactDistance);
+    r.restitution = written.bounciness;
+    (end == 0 ? r.lower : r.upper) = CharacterRadians(written.limit);
+    // The kit keeps its ends in order: an end still to be written follows the stored one.
+    if (r.upper < r.lower)
+        (end == 0 ? r.upper : r.lower) = CharacterRadians(end == 0 ? m_HighTwistLimit.limit : m_LowTwistLimit.limit);
+    r.contactDistance = TwistContactDistance(r.lower, r.upper, written.bounciness, written.contactDistance);
     joint.setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
     joint.setTwistLimit(r);
     if (r.upper == r.lower)
@@ -275,36 +249,31 @@ void CharacterJoint::SetSwing1Limit(const SoftJointLimit& limit)
 {
     CompletePendingJobs();
     m_Swing1Limit = ClampSwingLimit(limit);
-    if (!IsKitJointAlive())
-        return;
-    PxD6Joint& joint = *static_cast<PxD6Joint*>(m_KitJoint);
-    PxJointLimitCone c = joint.getSwingLimit();
-    c.restitution = m_Swing1Limit.bounciness;
-    c.yAngle = SwingKitAngle(m_Swing1Limit);
-    c.contactDistance =
-        SwingContactDistance(c.yAngle, c.zAngle, m_Swing1Limit.bounciness, m_Swing1Limit.contactDistance);
-    joint.setMotion(PxD6Axis::eSWING1, PxD6Motion::eLIMITED);
-    joint.setSwingLimit(c);
-    if (m_Swing1Limit.limit == 0.0f)
-        joint.setMotion(PxD6Axis::eSWING1, PxD6Motion::eLOCKED);
+    WriteSwing(1);
 }
 
 void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
 {
     CompletePendingJobs();
     m_Swing2Limit = ClampSwingLimit(limit);
+    WriteSwing(2);
+}
+
+void CharacterJoint::WriteSwing(int swing)
+{
     if (!IsKitJointAlive())
         return;
     PxD6Joint& joint = *static_cast<PxD6Joint*>(m_KitJoint);
+    const SoftJointLimit& written = swing == 1 ? m_Swing1Limit : m_Swing2Limit;
+    const PxD6Axis::Enum axis = swing == 1 ? PxD6Axis::eSWING1 : PxD6Axis::eSWING2;
     PxJointLimitCone c = joint.getSwingLimit();
-    c.restitution = m_Swing2Limit.bounciness;
-    c.zAngle = SwingKitAngle(m_Swing2Limit);
-    c.contactDistance =
-        SwingContactDistance(c.yAngle, c.zAngle, m_Swing2Limit.bounciness, m_Swing2Limit.contactDistance);
-    joint.setMotion(PxD6Axis::eSWING2, PxD6Motion::eLIMITED);
+    c.restitution = written.bounciness;
+    (swing == 1 ? c.yAngle : c.zAngle) = SwingKitAngle(written);
+    c.contactDistance = SwingContactDistance(c.yAngle, c.zAngle, written.bounciness, written.contactDistance);
+    joint.setMotion(axis, PxD6Motion::eLIMITED);
     joint.setSwingLimit(c);
-    if (m_Swing2Limit.limit == 0.0f)
-        joint.setMotion(PxD6Axis::eSWING2, PxD6Motion::eLOCKED);
+    if (written.limit == 0.0f)
+        joint.setMotion(axis, PxD6Motion::eLOCKED);
 }
 
 void CharacterJoint::SetTwistLimitSpring(const SoftJointLimitSpring& spring)

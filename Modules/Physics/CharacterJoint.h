@@ -50,6 +50,10 @@ public:
     float GetProjectionAngle() const { return m_ProjectionAngle; }
 
 private:
+    // The kit's twist record at one end (0 low, 1 high), and its cone for one swing (1 or 2).
+    void WriteTwistEnd(int end);
+    void WriteSwing(int swing);
+
     Vector3f m_SwingAxis = Vector3f(0.0f, 1.0f, 0.0f);
     SoftJointLimitSpring m_TwistLimitSpring;
     SoftJointLimit m_LowTwistLimit;

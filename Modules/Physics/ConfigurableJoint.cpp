@@ -7,7 +7,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
-#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,18 +192,7 @@ void ConfigurableJoint::CheckConsistency()
 
 void ConfigurableJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
-    CompletePendingJobs();
-    Transform& transform = *m_GameObject->QueryComponent<Transform>();
-    axis = m_Axis;
-    if (SqrMagnitude(axis) < 1e-5f)
-        axis = Vector3f(1.0f, 0.0f, 0.0f);
-    normal = m_SecondaryAxis;
-    OrthoNormalizeVectors(axis, normal);
-    anchor = transform.TransformPoint(m_Anchor);
-    if (m_ConfiguredInWorldSpace)
-        return;
-    axis = transform.TransformDirection(axis);
-    normal = transform.TransformDirection(normal);
+    CalculateFrameFromNormal(m_SecondaryAxis, m_ConfiguredInWorldSpace, anchor, axis, normal);
 }
 
 void ConfigurableJoint::Create()
@@ -250,12 +238,7 @@ void ConfigurableJoint::ApplySettings()
         limit.bounceThreshold = 0.0f;
         limit.stiffness = m_LinearLimitSpring.spring;
         limit.damping = m_LinearLimitSpring.damper;
-        if (m_LinearLimit.bounciness > 0.0f)
-            limit.contactDistance = 1e-5f;
-        else if (m_LinearLimit.contactDistance > 0.0f)
-            limit.contactDistance = m_LinearLimit.contactDistance;
-        else
-            limit.contactDistance = 0.01f;
+        limit.contactDistance = JointContactDistance(m_LinearLimit.bounciness, m_LinearLimit.contactDistance, 0.01f);
         joint.setLinearLimit(limit);
     }
 
@@ -266,12 +249,9 @@ void ConfigurableJoint::ApplySettings()
     cone.bounceThreshold = 0.5f;
     cone.stiffness = m_AngularYZLimitSpring.spring;
     cone.damping = m_AngularYZLimitSpring.damper;
-    if (m_AngularYLimit.bounciness > 0.0f)
-        cone.contactDistance = 1e-5f;
-    else if (m_AngularYLimit.contactDistance > 0.0f)
-        cone.contactDistance = SixAxisRadians(m_AngularYLimit.contactDistance);
-    else
-        cone.contactDistance = std::min(0.49f * std::min(y, z), 0.1f);
+    cone.contactDistance =
+        JointContactDistance(m_AngularYLimit.bounciness, SixAxisRadians(m_AngularYLimit.contactDistance),
+                             std::min(0.49f * std::min(y, z), 0.1f));
     joint.setSwingLimit(cone);
     if (m_AngularYLimit.limit == 0.0f && m_AngularYMotion == kLimited)
         joint.setMotion(PxD6Axis::eSWING1, PxD6Motion::eLOCKED);
@@ -286,12 +266,10 @@ void ConfigurableJoint::ApplySettings()
     twist.bounceThreshold = 0.5f;
     twist.stiffness = m_AngularXLimitSpring.spring;
     twist.damping = m_AngularXLimitSpring.damper;
-    if (m_LowAngularXLimit.bounciness > 0.0f)
-        twist.contactDistance = 1e-5f;
-    else if (m_LowAngularXLimit.contactDistance > 0.0f)
-        twist.contactDistance = std::clamp(SixAxisRadians(m_LowAngularXLimit.contactDistance), 0.0f, range);
-    else
-        twist.contactDistance = std::min(0.49f * range, 0.1f);
+    twist.contactDistance = JointContactDistance(
+        m_LowAngularXLimit.bounciness,
+        std::clamp(SixAxisRadians(m_LowAngularXLimit.contactDistance), 0.0f, std::max(range, 0.0f)),
+        std::min(0.49f * range, 0.1f));
     joint.setTwistLimit(twist);
     if (m_LowAngularXLimit.limit == m_HighAngularXLimit.limit && m_AngularXMotion == kLimited)
         joint.setMotion(PxD6Axis::eTWIST, PxD6Motion::eLOCKED);

@@ -371,6 +371,23 @@ void Joint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& norm
     normal = transform.TransformDirection(n);
 }
 
+void Joint::CalculateFrameFromNormal(const Vector3f& storedNormal, bool worldDirections, Vector3f& anchor,
+                                     Vector3f& axis, Vector3f& normal)
+{
+    CompletePendingJobs();
+    Transform& transform = *m_GameObject->QueryComponent<Transform>();
+    axis = m_Axis;
+    if (SqrMagnitude(axis) < 1e-5f)
+        axis = Vector3f(1.0f, 0.0f, 0.0f);
+    normal = storedNormal;
+    OrthoNormalizeVectors(axis, normal);
+    anchor = transform.TransformPoint(m_Anchor);
+    if (worldDirections)
+        return;
+    axis = transform.TransformDirection(axis);
+    normal = transform.TransformDirection(normal);
+}
+
 Vector3f Joint::GetWorldConnectedAnchor(bool autoConfigure)
 {
     CompletePendingJobs();
@@ -400,7 +417,8 @@ void Joint::ApplyFrames(int parts)
                            ? connected->GetGameObjectPtr()->QueryComponent<Transform>()
                            : nullptr;
 
-    const PxJointActorIndex::Enum ownSlot = m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR1 : PxJointActorIndex::eACTOR0;
+    const PxJointActorIndex::Enum ownSlot =
+        m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR1 : PxJointActorIndex::eACTOR0;
     const PxJointActorIndex::Enum otherSlot =
         m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR0 : PxJointActorIndex::eACTOR1;
     PxTransform frame0 = m_KitJoint->getLocalPose(ownSlot);

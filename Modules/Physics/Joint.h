@@ -96,6 +96,10 @@ protected:
     Rigidbody* GetLiveConnectedBody() const;
     void CompletePendingJobs() const;
     void MarkFramesDirty() { m_FramesDirty = true; }
+    // The joint space of the kinds whose normal starts as a stored axis: the axis ((1, 0, 0) when too short) and
+    // that normal made orthonormal, turned by the own transform unless they are world directions.
+    void CalculateFrameFromNormal(const Vector3f& storedNormal, bool worldDirections, Vector3f& anchor, Vector3f& axis,
+                                  Vector3f& normal);
 
     // How much of the leading block a kind stores: the fixed joint only the body, the spring joint no axis.
     enum LeadingFields

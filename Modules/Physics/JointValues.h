@@ -131,6 +131,15 @@ struct JointDrive
 // One step below the largest finite float.
 constexpr float kJointValueLimit = 3.4028233e38f;
 
+// The kit's contact distance of a limit: a bouncing limit takes hold at the limit itself, else the given
+// distance when there is one, else the kind's own share of its range.
+inline float JointContactDistance(float bounciness, float given, float fallback)
+{
+    if (bounciness > 0.0f)
+        return 1e-5f;
+    return given > 0.0f ? given : fallback;
+}
+
 inline float ClampJointValue(float value, float low, float high)
 {
     // Not-a-number goes to the low end.

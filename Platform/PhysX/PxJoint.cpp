@@ -1037,7 +1037,8 @@ void SixAxisConstraint::AddLimit(const btVector3& direction, bool linear, btScal
         if (excess <= 0)
             return;
         const btScalar k = limit.stiffness, c = limit.damping;
-        const btScalar impulse = h * (-k * (excess + h * rate) - c * rate) / (1 + h * InverseMass(direction, linear) * (h * k + c));
+        const btScalar impulse =
+            h * (-k * (excess + h * rate) - c * rate) / (1 + h * InverseMass(direction, linear) * (h * k + c));
         row.kind = kFixed;
         row.value = std::min<btScalar>(impulse, 0);
     }

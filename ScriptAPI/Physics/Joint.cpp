@@ -113,6 +113,4 @@ TARVIK_REGISTER(ZorvaEngine::SpringJoint, ZorvaEngine::kPhysicsModuleImage, "Zor
 
 TARVIK_REGISTER(ZorvaEngine::CharacterJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "CharacterJoint") {}
 
-TARVIK_REGISTER(ZorvaEngine::ConfigurableJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "ConfigurableJoint")
-{
-}
+TARVIK_REGISTER(ZorvaEngine::ConfigurableJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "ConfigurableJoint") {}

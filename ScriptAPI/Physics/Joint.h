@@ -1,7 +1,7 @@
 #pragma once
 // ZorvaEngine.Joint, ZorvaEngine.HingeJoint, ZorvaEngine.FixedJoint, ZorvaEngine.SpringJoint,
-// ZorvaEngine.CharacterJoint, ZorvaEngine.ConfigurableJoint and ZorvaEngine.JointLimits ("ZorvaEngine.PhysicsModule.dll"): the script side of the engine's 3D joints, which
-// hold the state.
+// ZorvaEngine.CharacterJoint, ZorvaEngine.ConfigurableJoint and ZorvaEngine.JointLimits
+// ("ZorvaEngine.PhysicsModule.dll"): the script side of the engine's 3D joints, which hold the state.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Vector3.h"

@@ -31,14 +31,13 @@
 #include "Modules/Physics/ConfigurableJoint.h"
 #include "Modules/Physics/FixedJoint.h"
 #include "Modules/Physics/HingeJoint.h"
-#include "Modules/Physics/SpringJoint.h"
 #include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Physics/SpringJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Transform/Transform.h"
-#include "Modules/Physics/PhysicsStatics.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -47,11 +46,12 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <cmath>
 #include <fstream>
@@ -248,13 +248,13 @@ struct HostileSixAxis
         transfer.Transfer(secondary, "m_SecondaryAxis");
         transfer.Transfer(secondary, "m_SwingAxis");
         int motions[6] = {7, -1, 1, 1, 1, 0};
-        const char* names[6] = {"m_XMotion", "m_YMotion", "m_ZMotion", "m_AngularXMotion", "m_AngularYMotion",
-                                "m_AngularZMotion"};
+        const char* names[6] = {"m_XMotion",        "m_YMotion",        "m_ZMotion",
+                                "m_AngularXMotion", "m_AngularYMotion", "m_AngularZMotion"};
         for (int i = 0; i < 6; ++i)
             transfer.Transfer(motions[i], names[i]);
-        const char* limits[9] = {"m_LinearLimit", "m_LowAngularXLimit", "m_HighAngularXLimit", "m_AngularYLimit",
-                                 "m_AngularZLimit", "m_LowTwistLimit", "m_HighTwistLimit", "m_Swing1Limit",
-                                 "m_Swing2Limit"};
+        const char* limits[9] = {"m_LinearLimit",    "m_LowAngularXLimit", "m_HighAngularXLimit",
+                                 "m_AngularYLimit",  "m_AngularZLimit",    "m_LowTwistLimit",
+                                 "m_HighTwistLimit", "m_Swing1Limit",      "m_Swing2Limit"};
         const float values[9] = {-5.0f, 500.0f, -500.0f, 1.0f, nan, 50.0f, 10.0f, 200.0f, 0.0f};
         for (int i = 0; i < 9; ++i)
         {
@@ -274,7 +274,8 @@ struct HostileSixAxis
                                  "m_TwistLimitSpring", "m_SwingLimitSpring"})
             transfer.Transfer(spring, name);
         JointDrive drive{nan, -1.0f, nan};
-        for (const char* name : {"m_XDrive", "m_YDrive", "m_ZDrive", "m_AngularXDrive", "m_AngularYZDrive", "m_SlerpDrive"})
+        for (const char* name :
+             {"m_XDrive", "m_YDrive", "m_ZDrive", "m_AngularXDrive", "m_AngularYZDrive", "m_SlerpDrive"})
             transfer.Transfer(drive, name);
         Quaternionf rotation(nan, 0.0f, 0.0f, 0.0f);
         transfer.Transfer(rotation, "m_TargetRotation");

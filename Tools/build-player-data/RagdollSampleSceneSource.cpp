@@ -1,6 +1,7 @@
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
 
 #include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics/BoxCollider.h"
@@ -39,8 +40,9 @@ void TakeBuiltinMeshes(Mesh*& cube, Mesh*& capsule)
             (entry.first == 10202 ? cube : capsule) = static_cast<Mesh*>(entry.second);
             entry.second = nullptr;
         }
-    meshes.erase(std::remove_if(meshes.begin(), meshes.end(), [](const auto& entry) { return entry.second == nullptr; }),
-                 meshes.end());
+    meshes.erase(
+        std::remove_if(meshes.begin(), meshes.end(), [](const auto& entry) { return entry.second == nullptr; }),
+        meshes.end());
     DestroyBuiltinMeshes(meshes);
 }
 
@@ -50,17 +52,6 @@ template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
     if (component != nullptr)
         objects.push_back(component);
     return component;
-}
-
-Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
-                           std::vector<Object*>& made)
-{
-    Material* material = Material::CreateMaterial(&shader, 0);
-    material->SetName(name);
-    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
-    objects.push_back(material);
-    made.push_back(material);
-    return material;
 }
 
 // A drawn object at the pose and even scale; null when a component cannot be added.
@@ -109,7 +100,8 @@ bool MakeRagdollSampleScene(const std::string&, Shader* flatShader,
     MonoScript* probeScript = FindScript(scripts, "Sample.RagdollProbe");
     if (probeScript == nullptr || flatShader == nullptr)
     {
-        error = flatShader == nullptr ? "no flat shader for the ragdoll sample" : "no probe script for the ragdoll sample";
+        error =
+            flatShader == nullptr ? "no flat shader for the ragdoll sample" : "no probe script for the ragdoll sample";
         return false;
     }
     GameObject& cameraObject = CreateGameObject("Ragdoll_Camera", "Transform", nullptr);
@@ -171,10 +163,10 @@ bool MakeRagdollSampleScene(const std::string&, Shader* flatShader,
 
     // The ragdoll is laid out upright about the torso's centre, then tipped over as a whole.
     const float toRadians = 3.1415927f / 180.0f;
-    const Quaternionf tilt = Quaternionf(std::sin(0.5f * scene::kTiltX * toRadians), 0.0f, 0.0f,
-                                         std::cos(0.5f * scene::kTiltX * toRadians)) *
-                             Quaternionf(0.0f, 0.0f, std::sin(0.5f * scene::kTiltZ * toRadians),
-                                         std::cos(0.5f * scene::kTiltZ * toRadians));
+    const Quaternionf tilt =
+        Quaternionf(std::sin(0.5f * scene::kTiltX * toRadians), 0.0f, 0.0f,
+                    std::cos(0.5f * scene::kTiltX * toRadians)) *
+        Quaternionf(0.0f, 0.0f, std::sin(0.5f * scene::kTiltZ * toRadians), std::cos(0.5f * scene::kTiltZ * toRadians));
     const Vector3f centre(scene::kTorsoStart[0], scene::kTorsoStart[1], scene::kTorsoStart[2]);
     auto place = [&](const Vector3f& upright) { return centre + RotateVectorByQuat(tilt, upright); };
     Rigidbody* torso = AddPart(scene::kTorsoName, centre, tilt, scene::kTorsoScale, *capsule, *torsoColour, objects);
@@ -193,8 +185,8 @@ bool MakeRagdollSampleScene(const std::string&, Shader* flatShader,
     const float anchorY[3] = {1.0f, 1.0f, -1.0f};
     for (int i = 0; i < 3; ++i)
     {
-        Rigidbody* limb = AddPart(scene::kLimbNames[i], place(limbCentres[i]), tilt, limbScales[i], *capsule,
-                                  *limbColour, objects);
+        Rigidbody* limb =
+            AddPart(scene::kLimbNames[i], place(limbCentres[i]), tilt, limbScales[i], *capsule, *limbColour, objects);
         auto* joint = limb != nullptr ? Add<Zorva::CharacterJoint>(limb->GetGameObject(), objects) : nullptr;
         if (joint == nullptr)
         {

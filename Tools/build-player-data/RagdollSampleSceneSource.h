@@ -39,8 +39,8 @@ constexpr float kLimbColor[3] = {0.85f, 0.75f, 0.6f};
 // The limbs' names, and their joints' limits in degrees: twist low and high, swing 1 and swing 2.
 constexpr const char* kTorsoName = "Ragdoll_Torso";
 constexpr const char* kLimbNames[3] = {"Ragdoll_LeftLeg", "Ragdoll_RightLeg", "Ragdoll_Head"};
-constexpr float kLimbLimits[3][4] = {{-20.0f, 70.0f, 40.0f, 30.0f}, {-20.0f, 70.0f, 40.0f, 30.0f},
-                                     {-30.0f, 30.0f, 35.0f, 35.0f}};
+constexpr float kLimbLimits[3][4] = {
+    {-20.0f, 70.0f, 40.0f, 30.0f}, {-20.0f, 70.0f, 40.0f, 30.0f}, {-30.0f, 30.0f, 35.0f, 35.0f}};
 // The probe's line: the limb's name, then " frame " and the frame count, " twist ", " swing1 " and " swing2 " with
 // the angles in degrees, two decimals.
 constexpr const char* kProbeLine = "RagdollProbe: ";

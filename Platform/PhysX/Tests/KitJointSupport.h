@@ -17,7 +17,7 @@ using namespace physx;
 constexpr float kStep = 0.02f;
 
 inline PxFilterFlags SolidShader(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData,
-                          PxPairFlags& pairFlags, const void*, PxU32)
+                                 PxPairFlags& pairFlags, const void*, PxU32)
 {
     pairFlags = PxPairFlags(PxPairFlag::eCONTACT_DEFAULT);
     return PxFilterFlags();

@@ -106,8 +106,8 @@ TEST_F(JointScriptTest, CharacterAndConfigurableJointsAreReachedThroughTheJointC
     script->set_axis(ZorvaEngine::Vector3(0, 1, 0));
     EXPECT_EQ(Vector3f(0, 1, 0), character.GetAxis());
     // The kit frame's x follows the new axis.
-    const physx::PxVec3 x = character.GetKitJoint()->getLocalPose(physx::PxJointActorIndex::eACTOR0).q.rotate(
-        physx::PxVec3(1, 0, 0));
+    const physx::PxVec3 x =
+        character.GetKitJoint()->getLocalPose(physx::PxJointActorIndex::eACTOR0).q.rotate(physx::PxVec3(1, 0, 0));
     EXPECT_NEAR(1.0f, x.y, 1e-5f);
 
     GameObject& slider = Body("slider", Vector3f(-3, 0, 0));

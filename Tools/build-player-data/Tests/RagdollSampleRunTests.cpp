@@ -27,11 +27,11 @@ TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "300", "-timestep", "0.02", "-scene",
-         ragdoll_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
-         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "300", "-timestep", "0.02", "-scene",
+                    ragdoll_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
+                    m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                   status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
     using namespace ragdoll_sample_scene;

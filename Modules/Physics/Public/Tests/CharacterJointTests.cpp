@@ -293,13 +293,28 @@ TEST_F(CharacterJointTest, TheStoredFormListsItsFieldsInOrderUnderItsVersion)
         if (names.back() == "m_SwingAxis")
             EXPECT_NE(0u, child.GetNode().m_MetaFlag & 0x200000u);
     }
-    const std::vector<std::string> expected = {
-        "m_GameObject",       "m_ConnectedBody",      "m_Anchor",           "m_Axis",
-        "m_AutoConfigureConnectedAnchor", "m_ConnectedAnchor", "m_SwingAxis", "m_TwistLimitSpring",
-        "m_LowTwistLimit",    "m_HighTwistLimit",     "m_SwingLimitSpring", "m_Swing1Limit",
-        "m_Swing2Limit",      "m_EnableProjection",   "m_ProjectionDistance", "m_ProjectionAngle",
-        "m_BreakForce",       "m_BreakTorque",        "m_EnableCollision",  "m_EnablePreprocessing",
-        "m_MassScale",        "m_ConnectedMassScale"};
+    const std::vector<std::string> expected = {"m_GameObject",
+                                               "m_ConnectedBody",
+                                               "m_Anchor",
+                                               "m_Axis",
+                                               "m_AutoConfigureConnectedAnchor",
+                                               "m_ConnectedAnchor",
+                                               "m_SwingAxis",
+                                               "m_TwistLimitSpring",
+                                               "m_LowTwistLimit",
+                                               "m_HighTwistLimit",
+                                               "m_SwingLimitSpring",
+                                               "m_Swing1Limit",
+                                               "m_Swing2Limit",
+                                               "m_EnableProjection",
+                                               "m_ProjectionDistance",
+                                               "m_ProjectionAngle",
+                                               "m_BreakForce",
+                                               "m_BreakTorque",
+                                               "m_EnableCollision",
+                                               "m_EnablePreprocessing",
+                                               "m_MassScale",
+                                               "m_ConnectedMassScale"};
     EXPECT_EQ(expected, names);
     EXPECT_EQ(2, tree.Root().GetNode().m_Version);
     EXPECT_STREQ("CharacterJoint", joint.GetClassName());

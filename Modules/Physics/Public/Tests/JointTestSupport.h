@@ -43,7 +43,8 @@ protected:
     }
     static physx::PxTransform Frame(Joint& joint, int side)
     {
-        return joint.GetKitJoint()->getLocalPose(side == 0 ? physx::PxJointActorIndex::eACTOR0 : physx::PxJointActorIndex::eACTOR1);
+        return joint.GetKitJoint()->getLocalPose(side == 0 ? physx::PxJointActorIndex::eACTOR0
+                                                           : physx::PxJointActorIndex::eACTOR1);
     }
 };
 } // namespace physicstest
