@@ -5,6 +5,7 @@
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -78,5 +79,28 @@ TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
         EXPECT_NEAR(before.twist, last.twist, 1.0) << kLimbNames[i];
         EXPECT_NEAR(before.swing1, last.swing1, 1.0) << kLimbNames[i];
         EXPECT_NEAR(before.swing2, last.swing2, 1.0) << kLimbNames[i];
+    }
+
+    // The torso and the limbs are drawn in their colours, lying on the ground: below the middle of the picture,
+    // where the horizon is.
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("ragdoll.png"), width, height, pixels) && width > 0 && height > 0);
+    for (const float* colour : {kTorsoColor, kLimbColor})
+    {
+        size_t count = 0, above = 0;
+        for (uint32_t row = 0; row < height; ++row)
+            for (uint32_t column = 0; column < width; ++column)
+            {
+                const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+                if (std::abs(p[0] - colour[0] * 255.0f) < 8 && std::abs(p[1] - colour[1] * 255.0f) < 8 &&
+                    std::abs(p[2] - colour[2] * 255.0f) < 8)
+                {
+                    ++count;
+                    above += row < height / 2 ? 1 : 0;
+                }
+            }
+        EXPECT_GT(count, size_t(width) * height / 400) << colour[0];
+        EXPECT_EQ(0u, above) << colour[0];
     }
 }
