@@ -5,8 +5,8 @@
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -82,7 +82,13 @@ TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
     }
 
     // The torso and the limbs are drawn in their colours, lying on the ground: below the middle of the picture,
-    // where the horizon is.
+    // where the horizon is. The picture comes from a run of few long frames, as the other samples' do.
+    const std::string pictured =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "40", "-timestep", "0.1", "-scene",
+                    kSceneName, "-screenshot", m_Folder.Path("ragdoll.png"), "-documents", m_Folder.Path("Documents"),
+                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("ragdoll.png"), width, height, pixels) && width > 0 && height > 0);
