@@ -30,6 +30,13 @@ PxD6JointDrive KitDrive(const JointDrive& drive)
     return PxD6JointDrive(drive.positionSpring, drive.positionDamper, drive.maximumForce, false);
 }
 
+// A stored motion outside the three the kit knows is no motion at all: the axis keeps the kit's.
+void SetKitMotion(PxD6Joint& joint, PxD6Axis::Enum axis, int motion)
+{
+    if (motion >= ConfigurableJoint::kLocked && motion <= ConfigurableJoint::kFree)
+        joint.setMotion(axis, PxD6Motion::Enum(motion));
+}
+
 // A linear or swing limit: zero stays zero (the axis locks), anything else is at least the smallest.
 float ClampLimitAwayFromZero(float limit, float smallest, float largest)
 {
@@ -216,13 +223,12 @@ void ConfigurableJoint::Create()
 void ConfigurableJoint::ApplySettings()
 {
     PxD6Joint& joint = *static_cast<PxD6Joint*>(m_KitJoint);
-    // Stored motions outside the three the kit knows are refused by it and keep the kit's value.
-    joint.setMotion(PxD6Axis::eX, PxD6Motion::Enum(m_XMotion));
-    joint.setMotion(PxD6Axis::eY, PxD6Motion::Enum(m_YMotion));
-    joint.setMotion(PxD6Axis::eZ, PxD6Motion::Enum(m_ZMotion));
-    joint.setMotion(PxD6Axis::eSWING1, PxD6Motion::Enum(m_AngularYMotion));
-    joint.setMotion(PxD6Axis::eSWING2, PxD6Motion::Enum(m_AngularZMotion));
-    joint.setMotion(PxD6Axis::eTWIST, PxD6Motion::Enum(m_AngularXMotion));
+    SetKitMotion(joint, PxD6Axis::eX, m_XMotion);
+    SetKitMotion(joint, PxD6Axis::eY, m_YMotion);
+    SetKitMotion(joint, PxD6Axis::eZ, m_ZMotion);
+    SetKitMotion(joint, PxD6Axis::eSWING1, m_AngularYMotion);
+    SetKitMotion(joint, PxD6Axis::eSWING2, m_AngularZMotion);
+    SetKitMotion(joint, PxD6Axis::eTWIST, m_AngularXMotion);
 
     if (m_LinearLimit.limit == 0.0f)
     {

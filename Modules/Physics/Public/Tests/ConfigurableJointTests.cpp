@@ -59,6 +59,14 @@ TEST_F(ConfigurableJointTest, ANewJointLeavesAllSixMotionsFreeAndConstrainsNothi
     Step(25);
     EXPECT_TRUE(CompareApproximately(Vector3f(0.5f, 1.0f, 0), body.GetPosition(), 1e-3f));
     EXPECT_NEAR(3.0f, body.GetAngularVelocity().z, 1e-3f);
+    // A stored motion outside the three is none: the axis keeps the kit's.
+    joint.m_XMotion = 7;
+    joint.m_AngularZMotion = -1;
+    joint.m_YMotion = ConfigurableJoint::kLocked;
+    joint.Create();
+    EXPECT_EQ(PxD6Motion::eFREE, Kit(joint).getMotion(PxD6Axis::eX));
+    EXPECT_EQ(PxD6Motion::eFREE, Kit(joint).getMotion(PxD6Axis::eSWING2));
+    EXPECT_EQ(PxD6Motion::eLOCKED, Kit(joint).getMotion(PxD6Axis::eY));
 }
 
 TEST_F(ConfigurableJointTest, ZeroLimitsLockTheirLimitedAxesAndTheKitGetsTheLimitsInRadians)
