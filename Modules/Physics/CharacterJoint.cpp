@@ -1,6 +1,5 @@
 #include "Modules/Physics/CharacterJoint.h"
 
-#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -178,21 +177,12 @@ void CharacterJoint::SetSwingAxis(const Vector3f& axis)
 
 void CharacterJoint::Create()
 {
-    PxRigidActor* own = PrepareCreate();
-    PxPhysics* kit = GetPhysicsKit();
-    if (own == nullptr || kit == nullptr)
+    // Without a kit joint nothing is configured; the next Create tries again.
+    bool made = false;
+    if (PrepareSixAxisKitJoint(made) == nullptr)
         return;
-    if (m_KitJoint == nullptr)
-    {
-        // Without a kit joint nothing is configured; the next Create tries again.
-        m_KitJoint = PxD6JointCreate(*kit, own, PxTransform(), ConnectedActor(), PxTransform());
-        if (m_KitJoint == nullptr)
-        {
-            MarkFramesDirty();
-            return;
-        }
+    if (made)
         m_KitJoint->setConstraintFlag(PxConstraintFlag::eREPORTING, true);
-    }
     PxD6Joint& joint = *static_cast<PxD6Joint*>(m_KitJoint);
     joint.setMotion(PxD6Axis::eX, PxD6Motion::eLOCKED);
     joint.setMotion(PxD6Axis::eY, PxD6Motion::eLOCKED);

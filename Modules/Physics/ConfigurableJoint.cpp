@@ -1,7 +1,6 @@
 #include "Modules/Physics/ConfigurableJoint.h"
 
 #include "Modules/Physics/PhysicsConversions.h"
-#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -204,17 +203,9 @@ void ConfigurableJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Ve
 
 void ConfigurableJoint::Create()
 {
-    PxRigidActor* own = PrepareCreate();
-    PxPhysics* kit = GetPhysicsKit();
-    if (own == nullptr || kit == nullptr)
+    bool made = false;
+    if (PrepareSixAxisKitJoint(made) == nullptr)
         return;
-    if (m_KitJoint == nullptr)
-        m_KitJoint = PxD6JointCreate(*kit, own, PxTransform(), ConnectedActor(), PxTransform());
-    if (m_KitJoint == nullptr)
-    {
-        MarkFramesDirty();
-        return;
-    }
     ApplySettings();
     // With swapped bodies the own body takes the kit's second slot, and every frame write follows it there.
     SetupKitJoint(m_SwapBodies ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -298,6 +299,23 @@ PxRigidActor* Joint::ConnectedActor()
         !connected->GetGameObjectPtr()->IsActive() || !connected->CreateActorIfNeeded())
         return nullptr;
     return connected->GetKitActor();
+}
+
+PxD6Joint* Joint::PrepareSixAxisKitJoint(bool& made)
+{
+    made = false;
+    PxRigidActor* own = PrepareCreate();
+    PxPhysics* kit = GetPhysicsKit();
+    if (own == nullptr || kit == nullptr)
+        return nullptr;
+    if (m_KitJoint == nullptr)
+    {
+        m_KitJoint = PxD6JointCreate(*kit, own, PxTransform(), ConnectedActor(), PxTransform());
+        made = m_KitJoint != nullptr;
+    }
+    if (m_KitJoint == nullptr)
+        MarkFramesDirty();
+    return static_cast<PxD6Joint*>(m_KitJoint);
 }
 
 void Joint::SetupKitJoint(int ownActorIndex)

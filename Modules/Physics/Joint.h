@@ -15,6 +15,7 @@
 class Rigidbody;
 namespace physx
 {
+class PxD6Joint;
 class PxJoint;
 class PxRigidActor;
 } // namespace physx
@@ -92,6 +93,9 @@ protected:
     physx::PxRigidActor* PrepareCreate();
     // The connected body's actor for a new kit joint: null for the world.
     physx::PxRigidActor* ConnectedActor();
+    // Create's six-axis kit joint: the one kept, else a new one between the own and the connected body (`made`
+    // then set); null without a body or when the kit gives none, and the frames are written afresh next time.
+    physx::PxD6Joint* PrepareSixAxisKitJoint(bool& made);
     Rigidbody* GetOwnBody() const;
     Rigidbody* GetLiveConnectedBody() const;
     void CompletePendingJobs() const;
