@@ -2,6 +2,7 @@
 
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -300,6 +301,23 @@ PxRigidActor* Joint::ConnectedActor()
     return connected->GetKitActor();
 }
 
+PxD6Joint* Joint::PrepareSixAxisKitJoint(bool& made)
+{
+    made = false;
+    PxRigidActor* own = PrepareCreate();
+    PxPhysics* kit = GetPhysicsKit();
+    if (own == nullptr || kit == nullptr)
+        return nullptr;
+    if (m_KitJoint == nullptr)
+    {
+        m_KitJoint = PxD6JointCreate(*kit, own, PxTransform(), ConnectedActor(), PxTransform());
+        made = m_KitJoint != nullptr;
+    }
+    if (m_KitJoint == nullptr)
+        MarkFramesDirty();
+    return static_cast<PxD6Joint*>(m_KitJoint);
+}
+
 void Joint::SetupKitJoint(int ownActorIndex)
 {
     CompletePendingJobs();
@@ -323,6 +341,7 @@ void Joint::SetupKitJoint(int ownActorIndex)
     PxRigidActor* actors[2] = {nullptr, nullptr};
     m_KitJoint->getActors(actors[0], actors[1]);
     const int own0 = ownActorIndex != 0 ? 1 : 0;
+    m_OwnActorSlot = own0;
     bool changed = false;
     if (actors[own0] != ownActor)
     {
@@ -370,6 +389,23 @@ void Joint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& norm
     normal = transform.TransformDirection(n);
 }
 
+void Joint::CalculateFrameFromNormal(const Vector3f& storedNormal, bool worldDirections, Vector3f& anchor,
+                                     Vector3f& axis, Vector3f& normal)
+{
+    CompletePendingJobs();
+    Transform& transform = *m_GameObject->QueryComponent<Transform>();
+    axis = m_Axis;
+    if (SqrMagnitude(axis) < 1e-5f)
+        axis = Vector3f(1.0f, 0.0f, 0.0f);
+    normal = storedNormal;
+    OrthoNormalizeVectors(axis, normal);
+    anchor = transform.TransformPoint(m_Anchor);
+    if (worldDirections)
+        return;
+    axis = transform.TransformDirection(axis);
+    normal = transform.TransformDirection(normal);
+}
+
 Vector3f Joint::GetWorldConnectedAnchor(bool autoConfigure)
 {
     CompletePendingJobs();
@@ -399,14 +435,18 @@ void Joint::ApplyFrames(int parts)
                            ? connected->GetGameObjectPtr()->QueryComponent<Transform>()
                            : nullptr;
 
-    PxTransform frame0 = m_KitJoint->getLocalPose(PxJointActorIndex::eACTOR0);
+    const PxJointActorIndex::Enum ownSlot =
+        m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR1 : PxJointActorIndex::eACTOR0;
+    const PxJointActorIndex::Enum otherSlot =
+        m_OwnActorSlot != 0 ? PxJointActorIndex::eACTOR0 : PxJointActorIndex::eACTOR1;
+    PxTransform frame0 = m_KitJoint->getLocalPose(ownSlot);
     if ((parts & kPosition) != 0)
         frame0.p = ToPx(own.InverseTransformDirection(anchor - own.GetPosition()));
     if ((parts & kRotation) != 0)
         frame0.q = JointFrameRotation(own.InverseTransformDirection(axis), own.InverseTransformDirection(normal));
-    m_KitJoint->setLocalPose(PxJointActorIndex::eACTOR0, frame0);
+    m_KitJoint->setLocalPose(ownSlot, frame0);
 
-    PxTransform frame1 = m_KitJoint->getLocalPose(PxJointActorIndex::eACTOR1);
+    PxTransform frame1 = m_KitJoint->getLocalPose(otherSlot);
     if ((parts & kPosition) != 0)
         frame1.p = ToPx(other != nullptr ? other->InverseTransformDirection(connectedAnchor - other->GetPosition())
                                          : connectedAnchor);
@@ -414,7 +454,7 @@ void Joint::ApplyFrames(int parts)
         frame1.q = other != nullptr ? JointFrameRotation(other->InverseTransformDirection(axis),
                                                          other->InverseTransformDirection(normal))
                                     : JointFrameRotation(axis, normal);
-    m_KitJoint->setLocalPose(PxJointActorIndex::eACTOR1, frame1);
+    m_KitJoint->setLocalPose(otherSlot, frame1);
 }
 
 void Joint::RefreshFrames(int parts)

@@ -15,6 +15,7 @@
 class Rigidbody;
 namespace physx
 {
+class PxD6Joint;
 class PxJoint;
 class PxRigidActor;
 } // namespace physx
@@ -77,7 +78,8 @@ public:
     // The force and torque the kit joint applied in the last step; zero without a kit joint.
     void GetConstraintForces(Vector3f& linear, Vector3f& angular) const;
     void WakeJointActors();
-    // Writes the local frames from the joint's space and the connected anchor.
+    // Writes the local frames from the joint's space and the connected anchor: the own body's frame into the
+    // kit slot the own body takes.
     void ApplyFrames(int parts);
     // The connected anchor in world space; with autoConfigure it follows the anchor first.
     Vector3f GetWorldConnectedAnchor(bool autoConfigure);
@@ -91,10 +93,17 @@ protected:
     physx::PxRigidActor* PrepareCreate();
     // The connected body's actor for a new kit joint: null for the world.
     physx::PxRigidActor* ConnectedActor();
+    // Create's six-axis kit joint: the one kept, else a new one between the own and the connected body (`made`
+    // then set); null without a body or when the kit gives none, and the frames are written afresh next time.
+    physx::PxD6Joint* PrepareSixAxisKitJoint(bool& made);
     Rigidbody* GetOwnBody() const;
     Rigidbody* GetLiveConnectedBody() const;
     void CompletePendingJobs() const;
     void MarkFramesDirty() { m_FramesDirty = true; }
+    // The joint space of the kinds whose normal starts as a stored axis: the axis ((1, 0, 0) when too short) and
+    // that normal made orthonormal, turned by the own transform unless they are world directions.
+    void CalculateFrameFromNormal(const Vector3f& storedNormal, bool worldDirections, Vector3f& anchor, Vector3f& axis,
+                                  Vector3f& normal);
 
     // How much of the leading block a kind stores: the fixed joint only the body, the spring joint no axis.
     enum LeadingFields
@@ -112,6 +121,8 @@ protected:
     Vector3f m_ConnectedAnchor = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_Axis = Vector3f(1.0f, 0.0f, 0.0f);
     bool m_FramesDirty = true;
+    // The kit slot of the own body: 1 when the joint swaps its bodies.
+    int m_OwnActorSlot = 0;
     float m_BreakForce;
     float m_BreakTorque;
     bool m_EnableCollision = false;

@@ -407,6 +407,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Joint)
 ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint)
 ZORVA_DECLARE_CLASS_REGISTRATION(SpringJoint)
 ZORVA_DECLARE_CLASS_REGISTRATION(FixedJoint)
+ZORVA_DECLARE_CLASS_REGISTRATION(CharacterJoint)
+ZORVA_DECLARE_CLASS_REGISTRATION(ConfigurableJoint)
 
 void RegisterPhysicsClasses()
 {
@@ -422,5 +424,7 @@ void RegisterPhysicsClasses()
     RegisterClass_HingeJoint("Physics");
     RegisterClass_SpringJoint("Physics");
     RegisterClass_FixedJoint("Physics");
+    RegisterClass_CharacterJoint("Physics");
+    RegisterClass_ConfigurableJoint("Physics");
     RegisterClass_PhysicsManager("Physics");
 }

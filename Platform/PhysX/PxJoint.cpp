@@ -410,7 +410,10 @@ bool JointCore::FinishStep(Scene& scene, PxReal stepLength)
     m_Force = FromBt(force);
     m_Torque = FromBt(torque);
     if (force.length() <= breakForce && torque.length() <= breakTorque)
+    {
+        AfterStep();
         return false;
+    }
     m_Flags |= PxConstraintFlag::eBROKEN;
     return m_Flags.isSet(PxConstraintFlag::eREPORTING);
 }
@@ -493,23 +496,10 @@ T* CreateJoint(PxRigidActor* actor0, const PxTransform& frame0, PxRigidActor* ac
     return joint;
 }
 
-// Bullet's six-axis constraint takes a lower limit above the upper one as a free motion. Its angles, limits,
-// motors and spring targets run opposite to the kit's twist.
-void SetMotion(btGeneric6DofSpring2Constraint& constraint, int axis, PxD6Motion::Enum motion, btScalar lower,
-               btScalar upper)
-{
-    if (motion == PxD6Motion::eLOCKED)
-        constraint.setLimit(axis, 0, 0);
-    else if (motion == PxD6Motion::eFREE)
-        constraint.setLimit(axis, 1, -1);
-    else
-        constraint.setLimit(axis, -upper, -lower);
-}
-
 // A bouncing limit keeps its restitution only for approach speeds from the threshold up, and never gains.
-btScalar BounceAt(const PxJointAngularLimitPair& limit, PxReal twistSpeed)
+btScalar BounceAt(const PxJointLimitParameters& limit, PxReal speed)
 {
-    if (!(limit.restitution > 0) || !(std::fabs(twistSpeed) >= limit.bounceThreshold))
+    if (!(limit.restitution > 0) || !(std::fabs(speed) >= limit.bounceThreshold))
         return 0;
     return std::min(limit.restitution, 1.0f);
 }
@@ -652,7 +642,151 @@ private:
     bool m_BuiltSixAxis = false;
 };
 
-// ---- six-axis
+// ---- six-axis: Bullet's six-axis constraint keeps the linear axes (locked, limited with its stops and bounce,
+// or free, with a spring past a soft limit); the angular locks and limits and every drive are rows of the
+// layer's own, read from the joint's rotation as a swing after a twist, which Bullet's Euler angles are not.
+
+// A body's velocities at the end of the step with this step's forces alone.
+btVector3 PredictedAngular(const btRigidBody& body, btScalar h)
+{
+    return body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
+}
+
+btVector3 PredictedAt(const btRigidBody& body, const btVector3& arm, btScalar h)
+{
+    const btVector3 linear = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * h);
+    return linear + PredictedAngular(body, h).cross(arm);
+}
+
+// A rotation of frame 1 in frame 0 read as a swing (about an axis in the y-z plane) after a twist about x.
+struct SwingTwist
+{
+    btScalar twist = 0;
+    // The swing's rotation vector.
+    btScalar swingY = 0, swingZ = 0;
+};
+
+SwingTwist ReadSwingTwist(btQuaternion q)
+{
+    if (q.w() < 0)
+        q = -q;
+    SwingTwist result;
+    const btScalar n = std::sqrt(q.x() * q.x() + q.w() * q.w());
+    if (n < SIMD_EPSILON)
+    {
+        // Swung half round: any twist will do.
+        result.swingY = SIMD_PI * q.y();
+        result.swingZ = SIMD_PI * q.z();
+        return result;
+    }
+    result.twist = 2 * std::atan2(q.x(), q.w());
+    const btScalar sy = (q.w() * q.y() - q.x() * q.z()) / n;
+    const btScalar sz = (q.w() * q.z() + q.x() * q.y()) / n;
+    const btScalar sine = std::sqrt(sy * sy + sz * sz);
+    if (sine > SIMD_EPSILON)
+    {
+        const btScalar angle = 2 * std::atan2(sine, n);
+        result.swingY = sy / sine * angle;
+        result.swingZ = sz / sine * angle;
+    }
+    return result;
+}
+
+btQuaternion MakeSwingTwist(const SwingTwist& parts)
+{
+    const btQuaternion twist(btVector3(1, 0, 0), parts.twist);
+    const btScalar angle = std::sqrt(parts.swingY * parts.swingY + parts.swingZ * parts.swingZ);
+    if (angle < SIMD_EPSILON)
+        return twist;
+    return btQuaternion(btVector3(0, parts.swingY / angle, parts.swingZ / angle), angle) * twist;
+}
+
+// The rotation vector of a rotation, the short way round.
+btVector3 RotationVector(btQuaternion q)
+{
+    if (q.w() < 0)
+        q = -q;
+    const btVector3 v(q.x(), q.y(), q.z());
+    const btScalar sine = v.length();
+    if (sine < SIMD_EPSILON)
+        return v * 2;
+    return v * (2 * std::atan2(sine, q.w()) / sine);
+}
+
+// The point of the ellipse with half axes a and b on the ray through (y, z), as a share of (y, z): below 1
+// when the point is outside.
+btScalar ConeShare(btScalar y, btScalar z, btScalar a, btScalar b)
+{
+    const btScalar f = (y / a) * (y / a) + (z / b) * (z / b);
+    return f > 1 ? 1 / std::sqrt(f) : 1;
+}
+
+PxReal& Part(PxVec3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+PxReal Part(const PxVec3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+bool LimitIsSoft(const PxJointLimitParameters& limit)
+{
+    return limit.stiffness > 0 || limit.damping > 0;
+}
+
+bool ValidLimitParameters(const PxJointLimitParameters& limit)
+{
+    return limit.restitution >= 0 && limit.bounceThreshold >= 0 && limit.stiffness >= 0 && limit.damping >= 0 &&
+           std::isfinite(limit.stiffness) && std::isfinite(limit.damping) && !std::isnan(limit.contactDistance);
+}
+
+class D6Joint;
+
+class SixAxisConstraint final : public btGeneric6DofSpring2Constraint
+{
+public:
+    SixAxisConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+                      const D6Joint& joint)
+        : btGeneric6DofSpring2Constraint(a, b, frameA, frameB, RO_XYZ), m_Joint(joint)
+    {
+    }
+    void SetStepLength(btScalar stepLength) { m_StepLength = stepLength; }
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+
+private:
+    // One row of the layer's: along the direction, angular or linear at frame 1's origin; a positive impulse
+    // moves side 1 along it against side 0. A hard row keeps the rate along it at most at its bound; a fixed
+    // one applies its impulse.
+    enum RowKind
+    {
+        kAtMost,
+        kFixed,
+        kEqual
+    };
+    struct Row
+    {
+        btVector3 direction;
+        bool linear;
+        RowKind kind;
+        btScalar value;
+    };
+    void AddRows();
+    void AddLimit(const btVector3& direction, bool linear, btScalar excess, const PxJointLimitParameters& limit);
+    void AddLock(const btVector3& direction, btScalar error);
+    void AddDrive(const btVector3& direction, bool linear, btScalar error, btScalar targetRate,
+                  const PxD6JointDrive& drive);
+    btScalar Rate(const btVector3& direction, bool linear) const;
+    btScalar InverseMass(const btVector3& direction, bool linear) const;
+
+    const D6Joint& m_Joint;
+    btScalar m_StepLength = 1.0f / 60.0f;
+    int m_BulletRows = 0;
+    int m_RowCount = 0;
+    Row m_Rows[16];
+};
 
 class D6Joint final : public Joint<PxD6Joint>
 {
@@ -670,11 +804,6 @@ public:
             ErrorOnJoint("PxD6Joint::setMotion: no such axis or motion.");
             return;
         }
-        if (motion == PxD6Motion::eLIMITED && axis != PxD6Axis::eTWIST)
-        {
-            ErrorOnJoint("PxD6Joint::setMotion: only the twist can be limited.");
-            return;
-        }
         m_Motions[axis] = motion;
     }
     PxD6Motion::Enum getMotion(PxD6Axis::Enum axis) const override
@@ -682,22 +811,45 @@ public:
         return int(axis) >= 0 && int(axis) <= 5 ? m_Motions[axis] : PxD6Motion::eLOCKED;
     }
     PxReal getTwist() const override { return TwistAngle(RelativeFrame().q); }
+    PxReal getSwingYAngle() const override { return Parts().swingY; }
+    PxReal getSwingZAngle() const override { return Parts().swingZ; }
+    void setLinearLimit(const PxJointLinearLimit& limit) override
+    {
+        if (!(limit.value >= 0) || !ValidLimitParameters(limit))
+        {
+            ErrorOnJoint("PxD6Joint::setLinearLimit: the limit is not valid.");
+            return;
+        }
+        linearLimit = limit;
+    }
+    PxJointLinearLimit getLinearLimit() const override { return linearLimit; }
     void setTwistLimit(const PxJointAngularLimitPair& limit) override
     {
         if (!std::isfinite(limit.lower) || !std::isfinite(limit.upper) || limit.lower > limit.upper ||
-            !(limit.restitution >= 0) || !(limit.bounceThreshold >= 0))
+            !ValidLimitParameters(limit))
         {
             ErrorOnJoint("PxD6Joint::setTwistLimit: the limit is not valid.");
             return;
         }
-        m_TwistLimit = limit;
+        twistLimit = limit;
     }
-    PxJointAngularLimitPair getTwistLimit() const override { return m_TwistLimit; }
+    PxJointAngularLimitPair getTwistLimit() const override { return twistLimit; }
+    void setSwingLimit(const PxJointLimitCone& limit) override
+    {
+        if (!(limit.yAngle > 0) || !(limit.zAngle > 0) || !(limit.yAngle < SIMD_PI) || !(limit.zAngle < SIMD_PI) ||
+            !ValidLimitParameters(limit))
+        {
+            ErrorOnJoint("PxD6Joint::setSwingLimit: the limit is not valid.");
+            return;
+        }
+        swingLimit = limit;
+    }
+    PxJointLimitCone getSwingLimit() const override { return swingLimit; }
     void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) override
     {
-        if (index != PxD6Drive::eTWIST)
+        if (int(index) < 0 || int(index) > 5)
         {
-            ErrorOnJoint("PxD6Joint::setDrive: only the twist drive is available.");
+            ErrorOnJoint("PxD6Joint::setDrive: no such drive.");
             return;
         }
         if (!(drive.stiffness >= 0) || !(drive.damping >= 0) || !(drive.forceLimit >= 0) ||
@@ -706,11 +858,11 @@ public:
             ErrorOnJoint("PxD6Joint::setDrive: the drive is not valid.");
             return;
         }
-        m_TwistDrive = drive;
+        drives[index] = drive;
     }
     PxD6JointDrive getDrive(PxD6Drive::Enum index) const override
     {
-        return index == PxD6Drive::eTWIST ? m_TwistDrive : PxD6JointDrive();
+        return int(index) >= 0 && int(index) <= 5 ? drives[index] : PxD6JointDrive();
     }
     void setDrivePosition(const PxTransform& pose) override
     {
@@ -719,56 +871,390 @@ public:
             ErrorOnJoint("PxD6Joint::setDrivePosition: the pose is not valid.");
             return;
         }
-        m_DrivePose = PxTransform(pose.p, Normalized(pose.q));
+        drivePose = PxTransform(pose.p, Normalized(pose.q));
     }
-    PxTransform getDrivePosition() const override { return m_DrivePose; }
+    PxTransform getDrivePosition() const override { return drivePose; }
+    void setDriveVelocity(const PxVec3& linear, const PxVec3& angular) override
+    {
+        if (!std::isfinite(linear.x) || !std::isfinite(linear.y) || !std::isfinite(linear.z) ||
+            !std::isfinite(angular.x) || !std::isfinite(angular.y) || !std::isfinite(angular.z))
+        {
+            ErrorOnJoint("PxD6Joint::setDriveVelocity: the velocity is not finite.");
+            return;
+        }
+        driveLinear = linear;
+        driveAngular = angular;
+    }
+    void getDriveVelocity(PxVec3& linear, PxVec3& angular) const override
+    {
+        linear = driveLinear;
+        angular = driveAngular;
+    }
+    void setProjectionLinearTolerance(PxReal tolerance) override
+    {
+        if (!(tolerance >= 0))
+        {
+            ErrorOnJoint("PxD6Joint::setProjectionLinearTolerance: the tolerance must be zero or above.");
+            return;
+        }
+        projectionLinear = tolerance;
+    }
+    PxReal getProjectionLinearTolerance() const override { return projectionLinear; }
+    void setProjectionAngularTolerance(PxReal tolerance) override
+    {
+        if (!(tolerance >= 0) || !(tolerance <= SIMD_PI))
+        {
+            ErrorOnJoint("PxD6Joint::setProjectionAngularTolerance: the tolerance must be within [0, pi].");
+            return;
+        }
+        projectionAngular = tolerance;
+    }
+    PxReal getProjectionAngularTolerance() const override { return projectionAngular; }
+
+    bool Motion(int axis, PxD6Motion::Enum motion) const { return m_Motions[axis] == motion; }
+    bool SwingCone() const { return Motion(4, PxD6Motion::eLIMITED) || Motion(5, PxD6Motion::eLIMITED); }
+    // The cone's half axes as its rows take them: a swing that is not limited is held by Bullet or free.
+    btScalar ConeY() const { return Motion(4, PxD6Motion::eLIMITED) ? swingLimit.yAngle : SIMD_PI; }
+    btScalar ConeZ() const { return Motion(5, PxD6Motion::eLIMITED) ? swingLimit.zAngle : SIMD_PI; }
+
+    PxJointLinearLimit linearLimit;
+    PxJointAngularLimitPair twistLimit = PxJointAngularLimitPair(-SIMD_HALF_PI, SIMD_HALF_PI);
+    PxJointLimitCone swingLimit;
+    PxD6JointDrive drives[6];
+    PxTransform drivePose;
+    PxVec3 driveLinear = PxVec3(0, 0, 0), driveAngular = PxVec3(0, 0, 0);
+    PxReal projectionLinear = 1e10f, projectionAngular = SIMD_PI;
 
 protected:
     btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
                              const btTransform& frameB) override
     {
-        return New<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+        return New<SixAxisConstraint>(a, b, frameA, frameB, *this);
     }
     void SetBulletFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override
     {
-        static_cast<btGeneric6DofSpring2Constraint&>(constraint).setFrames(frameA, frameB);
+        static_cast<SixAxisConstraint&>(constraint).setFrames(frameA, frameB);
     }
-    void Configure(btTypedConstraint& constraint, PxReal) override
+    void Configure(btTypedConstraint& constraint, PxReal stepLength) override
     {
-        auto& six = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
-        for (int axis = 0; axis < 6; ++axis)
-            SetMotion(six, axis, m_Motions[axis], m_TwistLimit.lower, m_TwistLimit.upper);
+        auto& six = static_cast<SixAxisConstraint&>(constraint);
+        six.SetStepLength(stepLength);
         PxVec3 linear, angular;
         RelativeVelocity(linear, angular);
-        const PxVec3 twistAxis = WorldFrame(0).q.rotate(PxVec3(1, 0, 0));
-        six.setParam(BT_CONSTRAINT_STOP_ERP, 1, 3);
-        six.setBounce(3, m_Motions[PxD6Axis::eTWIST] == PxD6Motion::eLIMITED
-                             ? BounceAt(m_TwistLimit, angular.dot(twistAxis))
-                             : 0);
-        const bool spring = m_TwistDrive.stiffness > 0 || m_TwistDrive.damping > 0;
-        six.enableSpring(3, spring);
-        if (!spring)
-            return;
-        btScalar scale = 1;
-        if (m_TwistDrive.flags.isSet(PxD6JointDriveFlag::eACCELERATION))
+        const PxTransform relative = RelativeFrame();
+        const PxTransform frame0 = WorldFrame(0);
+        const btScalar extent = std::min(linearLimit.value, kLargest);
+        for (int axis = 0; axis < 3; ++axis)
         {
-            // An acceleration drive acts alike whatever the bodies' inertia about the axis.
-            const btVector3 axis = ToBt(twistAxis);
-            const btScalar inverse = (constraint.getRigidBodyA().getInvInertiaTensorWorld() * axis).dot(axis) +
-                                     (constraint.getRigidBodyB().getInvInertiaTensorWorld() * axis).dot(axis);
-            scale = inverse > SIMD_EPSILON ? 1 / inverse : 0;
+            six.enableSpring(axis, false);
+            six.setBounce(axis, 0);
+            if (m_Motions[axis] == PxD6Motion::eLOCKED)
+            {
+                six.setLimit(axis, 0, 0);
+                // Held as firmly as the angular locks, which correct within the step.
+                six.setParam(BT_CONSTRAINT_STOP_ERP, 1, axis);
+            }
+            else if (m_Motions[axis] == PxD6Motion::eFREE)
+                six.setLimit(axis, 1, -1);
+            else
+            {
+                const btScalar at = Part(relative.p, axis);
+                if (LimitIsSoft(linearLimit))
+                {
+                    // A soft limit leaves the axis free; past it a spring pulls back to the limit.
+                    six.setLimit(axis, 1, -1);
+                    if (std::fabs(at) <= extent)
+                        continue;
+                    six.enableSpring(axis, true);
+                    six.setStiffness(axis, linearLimit.stiffness, false);
+                    six.setDamping(axis, linearLimit.damping, false);
+                    six.setEquilibriumPoint(axis, at > 0 ? extent : -extent);
+                }
+                else
+                {
+                    six.setLimit(axis, -extent, extent);
+                    const PxReal speed = linear.dot(frame0.q.rotate(PxVec3(axis == 0, axis == 1, axis == 2)));
+                    six.setBounce(axis, BounceAt(linearLimit, speed));
+                    six.setParam(BT_CONSTRAINT_STOP_ERP, 1, axis);
+                }
+            }
         }
-        six.setStiffness(3, m_TwistDrive.stiffness * scale, false);
-        six.setDamping(3, m_TwistDrive.damping * scale, false);
-        six.setEquilibriumPoint(3, -TwistAngle(m_DrivePose.q));
+        for (int axis = 3; axis < 6; ++axis)
+        {
+            six.enableSpring(axis, false);
+            six.enableMotor(axis, false);
+            six.setBounce(axis, 0);
+            six.setLimit(axis, 1, -1);
+        }
     }
+    void AfterStep() override;
 
 private:
+    SwingTwist Parts() const
+    {
+        const PxQuat q = RelativeFrame().q;
+        return ReadSwingTwist(btQuaternion(q.x, q.y, q.z, q.w));
+    }
+
     PxD6Motion::Enum m_Motions[6];
-    PxJointAngularLimitPair m_TwistLimit = PxJointAngularLimitPair(-SIMD_HALF_PI, SIMD_HALF_PI);
-    PxD6JointDrive m_TwistDrive;
-    PxTransform m_DrivePose;
 };
+
+btScalar SixAxisConstraint::Rate(const btVector3& direction, bool linear) const
+{
+    const btScalar h = m_StepLength;
+    if (!linear)
+        return direction.dot(PredictedAngular(m_rbB, h) - PredictedAngular(m_rbA, h));
+    const btVector3 point = getCalculatedTransformB().getOrigin();
+    return direction.dot(PredictedAt(m_rbB, point - m_rbB.getCenterOfMassPosition(), h) -
+                         PredictedAt(m_rbA, point - m_rbA.getCenterOfMassPosition(), h));
+}
+
+btScalar SixAxisConstraint::InverseMass(const btVector3& direction, bool linear) const
+{
+    if (!linear)
+        return (m_rbA.getInvInertiaTensorWorld() * direction).dot(direction) +
+               (m_rbB.getInvInertiaTensorWorld() * direction).dot(direction);
+    const btVector3 point = getCalculatedTransformB().getOrigin();
+    const btVector3 a = (point - m_rbA.getCenterOfMassPosition()).cross(direction);
+    const btVector3 b = (point - m_rbB.getCenterOfMassPosition()).cross(direction);
+    return m_rbA.getInvMass() + m_rbB.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * a).dot(a) +
+           (m_rbB.getInvInertiaTensorWorld() * b).dot(b);
+}
+
+// A limit that side 1 passes by moving along the direction, already passed by the excess (below zero while
+// short of it). A hard limit keeps the step from ending past it and bounces from its threshold speed up; a
+// soft one only pulls back once passed, as an implicit spring over the step.
+void SixAxisConstraint::AddLimit(const btVector3& direction, bool linear, btScalar excess,
+                                 const PxJointLimitParameters& limit)
+{
+    if (m_RowCount >= int(sizeof(m_Rows) / sizeof(m_Rows[0])))
+        return;
+    const btScalar h = m_StepLength;
+    const btScalar rate = Rate(direction, linear);
+    Row row{direction, linear, kAtMost, -excess / h};
+    if (LimitIsSoft(limit))
+    {
+        if (excess <= 0)
+            return;
+        const btScalar k = limit.stiffness, c = limit.damping;
+        const btScalar impulse =
+            h * (-k * (excess + h * rate) - c * rate) / (1 + h * InverseMass(direction, linear) * (h * k + c));
+        row.kind = kFixed;
+        row.value = std::min<btScalar>(impulse, 0);
+    }
+    else if (limit.restitution > 0 && excess + h * rate >= 0 && rate >= limit.bounceThreshold)
+        row.value = std::min(row.value, -std::min<btScalar>(limit.restitution, 1) * rate);
+    m_Rows[m_RowCount++] = row;
+}
+
+// A drive: the force of a spring towards the error's end and of a damper towards the target rate, taken at
+// the step's end, within the force limit.
+void SixAxisConstraint::AddDrive(const btVector3& direction, bool linear, btScalar error, btScalar targetRate,
+                                 const PxD6JointDrive& drive)
+{
+    if ((drive.stiffness <= 0 && drive.damping <= 0) || m_RowCount >= int(sizeof(m_Rows) / sizeof(m_Rows[0])))
+        return;
+    const btScalar inverseMass = InverseMass(direction, linear);
+    if (inverseMass < SIMD_EPSILON)
+        return;
+    btScalar k = drive.stiffness, c = drive.damping;
+    if (drive.flags.isSet(PxD6JointDriveFlag::eACCELERATION))
+    {
+        // An acceleration drive acts alike whatever the bodies' mass along the row.
+        k /= inverseMass;
+        c /= inverseMass;
+    }
+    const btScalar h = m_StepLength;
+    const btScalar rate = Rate(direction, linear);
+    const btScalar limit = std::min(drive.forceLimit, kLargest) * h;
+    btScalar impulse = h * (k * (error - h * rate) + c * (targetRate - rate)) / (1 + h * inverseMass * (h * k + c));
+    impulse = std::clamp(impulse, -limit, limit);
+    m_Rows[m_RowCount++] = Row{direction, linear, kFixed, impulse};
+}
+
+// A locked angle: back to zero within the step.
+void SixAxisConstraint::AddLock(const btVector3& direction, btScalar error)
+{
+    if (m_RowCount < int(sizeof(m_Rows) / sizeof(m_Rows[0])))
+        m_Rows[m_RowCount++] = Row{direction, false, kEqual, -error / m_StepLength};
+}
+
+void SixAxisConstraint::AddRows()
+{
+    m_RowCount = 0;
+    const D6Joint& joint = m_Joint;
+    const btTransform& a = getCalculatedTransformA();
+    const btTransform& b = getCalculatedTransformB();
+    const btMatrix3x3& axesA = a.getBasis();
+    const btQuaternion relative = a.getRotation().inverse() * b.getRotation();
+    const SwingTwist parts = ReadSwingTwist(relative);
+    const btVector3 twistAxis = b.getBasis().getColumn(0);
+    if (joint.Motion(3, PxD6Motion::eLOCKED))
+        AddLock(twistAxis, parts.twist);
+    if (joint.Motion(4, PxD6Motion::eLOCKED))
+        AddLock(axesA.getColumn(1), parts.swingY);
+    if (joint.Motion(5, PxD6Motion::eLOCKED))
+        AddLock(axesA.getColumn(2), parts.swingZ);
+    if (joint.Motion(3, PxD6Motion::eLIMITED))
+    {
+        AddLimit(twistAxis, false, parts.twist - joint.twistLimit.upper, joint.twistLimit);
+        AddLimit(-twistAxis, false, joint.twistLimit.lower - parts.twist, joint.twistLimit);
+    }
+    const btScalar swing = std::sqrt(parts.swingY * parts.swingY + parts.swingZ * parts.swingZ);
+    if (joint.SwingCone() && swing > 1e-4f)
+    {
+        const btScalar y = parts.swingY / joint.ConeY(), z = parts.swingZ / joint.ConeZ();
+        // The cone's edge on this swing's ray.
+        const btScalar edge = swing / std::sqrt(y * y + z * z);
+        const btVector3 direction = axesA * btVector3(0, parts.swingY / swing, parts.swingZ / swing);
+        AddLimit(direction, false, swing - edge, joint.swingLimit);
+    }
+
+    const PxTransform& pose = joint.drivePose;
+    const btVector3 offset = axesA.transpose() * (b.getOrigin() - a.getOrigin());
+    for (int axis = 0; axis < 3; ++axis)
+        if (!joint.Motion(axis, PxD6Motion::eLOCKED))
+            AddDrive(axesA.getColumn(axis), true, Part(pose.p, axis) - offset[axis], Part(joint.driveLinear, axis),
+                     joint.drives[PxD6Drive::eX + axis]);
+    const PxD6JointDrive& slerp = joint.drives[PxD6Drive::eSLERP];
+    const btQuaternion target(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
+    if (slerp.stiffness > 0 || slerp.damping > 0)
+    {
+        const btVector3 error = RotationVector(target * relative.inverse());
+        for (int axis = 0; axis < 3; ++axis)
+            if (!joint.Motion(3 + axis, PxD6Motion::eLOCKED))
+                AddDrive(axesA.getColumn(axis), false, error[axis], Part(joint.driveAngular, axis), slerp);
+        return;
+    }
+    const SwingTwist goal = ReadSwingTwist(target);
+    if (!joint.Motion(3, PxD6Motion::eLOCKED))
+    {
+        btScalar error = goal.twist - parts.twist;
+        // The short way round.
+        if (error > SIMD_PI)
+            error -= SIMD_2_PI;
+        else if (error < -SIMD_PI)
+            error += SIMD_2_PI;
+        AddDrive(twistAxis, false, error, joint.driveAngular.x, joint.drives[PxD6Drive::eTWIST]);
+    }
+    if (!joint.Motion(4, PxD6Motion::eLOCKED))
+        AddDrive(axesA.getColumn(1), false, goal.swingY - parts.swingY, joint.driveAngular.y,
+                 joint.drives[PxD6Drive::eSWING]);
+    if (!joint.Motion(5, PxD6Motion::eLOCKED))
+        AddDrive(axesA.getColumn(2), false, goal.swingZ - parts.swingZ, joint.driveAngular.z,
+                 joint.drives[PxD6Drive::eSWING]);
+}
+
+void SixAxisConstraint::getInfo1(btConstraintInfo1* info)
+{
+    btGeneric6DofSpring2Constraint::getInfo1(info);
+    m_BulletRows = info->m_numConstraintRows;
+    AddRows();
+    info->m_numConstraintRows += m_RowCount;
+}
+
+void SixAxisConstraint::getInfo2(btConstraintInfo2* info)
+{
+    btGeneric6DofSpring2Constraint::getInfo2(info);
+    const btVector3 point = getCalculatedTransformB().getOrigin();
+    const btVector3 armA = point - m_rbA.getCenterOfMassPosition();
+    const btVector3 armB = point - m_rbB.getCenterOfMassPosition();
+    for (int r = 0; r < m_RowCount; ++r)
+    {
+        const Row& row = m_Rows[r];
+        const int at = (m_BulletRows + r) * info->rowskip;
+        const btVector3& n = row.direction;
+        const btVector3 angularA = row.linear ? armA.cross(n) : n;
+        const btVector3 angularB = row.linear ? armB.cross(n) : n;
+        for (int k = 0; k < 3; ++k)
+        {
+            info->m_J1linearAxis[at + k] = row.linear ? -n[k] : 0;
+            info->m_J1angularAxis[at + k] = -angularA[k];
+            if (info->m_J2linearAxis != nullptr)
+                info->m_J2linearAxis[at + k] = row.linear ? n[k] : 0;
+            info->m_J2angularAxis[at + k] = angularB[k];
+        }
+        if (row.kind == kFixed)
+        {
+            info->m_constraintError[at] = 0;
+            info->m_lowerLimit[at] = info->m_upperLimit[at] = row.value;
+        }
+        else
+        {
+            info->m_constraintError[at] = row.value;
+            info->m_lowerLimit[at] = -SIMD_INFINITY;
+            info->m_upperLimit[at] = row.kind == kEqual ? SIMD_INFINITY : 0;
+        }
+        info->cfm[at] = 0;
+    }
+}
+
+// Projection: frame 1 goes back to the allowed pose it is nearest, up to the tolerances; the side that moves
+// is side 1 unless only side 0 can.
+void D6Joint::AfterStep()
+{
+    if (!getConstraintFlags().isSet(PxConstraintFlag::ePROJECT_TO_ACTOR0) &&
+        !getConstraintFlags().isSet(PxConstraintFlag::ePROJECT_TO_ACTOR1))
+        return;
+    const PxTransform frame0 = WorldFrame(0), frame1 = WorldFrame(1);
+    const PxTransform relative = Inverse(frame0).transform(frame1);
+    const btScalar extent = std::min(linearLimit.value, kLargest);
+    PxVec3 allowed = relative.p;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (m_Motions[axis] == PxD6Motion::eLOCKED)
+            Part(allowed, axis) = 0;
+        else if (m_Motions[axis] == PxD6Motion::eLIMITED)
+            Part(allowed, axis) = std::clamp<PxReal>(Part(allowed, axis), -extent, extent);
+    }
+    PxVec3 position = relative.p;
+    const PxVec3 drift = relative.p - allowed;
+    const PxReal distance = drift.magnitude();
+    bool moved = false;
+    if (distance > projectionLinear)
+    {
+        position = allowed + drift * (projectionLinear / distance);
+        moved = true;
+    }
+    const btQuaternion q(relative.q.x, relative.q.y, relative.q.z, relative.q.w);
+    SwingTwist parts = ReadSwingTwist(q);
+    if (m_Motions[3] == PxD6Motion::eLOCKED)
+        parts.twist = 0;
+    else if (m_Motions[3] == PxD6Motion::eLIMITED)
+        parts.twist = std::clamp<btScalar>(parts.twist, twistLimit.lower, twistLimit.upper);
+    if (m_Motions[4] == PxD6Motion::eLOCKED)
+        parts.swingY = 0;
+    if (m_Motions[5] == PxD6Motion::eLOCKED)
+        parts.swingZ = 0;
+    if (SwingCone())
+    {
+        const btScalar share = ConeShare(parts.swingY, parts.swingZ, ConeY(), ConeZ());
+        parts.swingY *= share;
+        parts.swingZ *= share;
+    }
+    const btQuaternion nearest = MakeSwingTwist(parts);
+    btQuaternion rotation = q;
+    const btScalar angle = nearest.angleShortestPath(q);
+    if (angle > projectionAngular)
+    {
+        rotation = nearest.slerp(q.dot(nearest) < 0 ? -q : q, projectionAngular / angle);
+        moved = true;
+    }
+    if (!moved)
+        return;
+    const PxTransform wanted(position, PxQuat(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
+    ActorCore* cores[2] = {CoreOrNull(actors[0]), CoreOrNull(actors[1])};
+    if (IsDynamicMover(cores[1]))
+    {
+        const PxTransform moved1 = frame0.transform(wanted);
+        cores[1]->SetPose(moved1.transform(Inverse(frames[1])));
+    }
+    else if (IsDynamicMover(cores[0]))
+    {
+        const PxTransform moved0 = frame1.transform(Inverse(wanted));
+        cores[0]->SetPose(moved0.transform(Inverse(frames[0])));
+    }
+}
 
 // ---- distance: one row along the line between the two anchors for each end of the band that may hold
 
@@ -803,8 +1289,6 @@ private:
     };
     int Rows(Row* rows) const;
     void Measure(btVector3& pointA, btVector3& pointB, btVector3& direction, btScalar& distance) const;
-    // A body's speed at the arm's end with this step's forces.
-    static btVector3 Predicted(const btRigidBody& body, const btVector3& arm, btScalar h);
 
     btTransform m_FrameA, m_FrameB;
     const DistanceJoint& m_Joint;
@@ -863,13 +1347,6 @@ private:
         slot = value;
     }
 };
-
-btVector3 DistanceConstraint::Predicted(const btRigidBody& body, const btVector3& arm, btScalar h)
-{
-    const btVector3 linear = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * h);
-    const btVector3 angular = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
-    return linear + angular.cross(arm);
-}
 
 void DistanceConstraint::Measure(btVector3& pointA, btVector3& pointB, btVector3& direction, btScalar& distance) const
 {
@@ -939,7 +1416,7 @@ void DistanceConstraint::getInfo2(btConstraintInfo2* info)
                 m_rbA.getInvMass() + (m_rbA.getInvInertiaTensorWorld() * angularA).dot(angularA) + m_rbB.getInvMass() +
                 (m_rbB.getInvInertiaTensorWorld() * angularB).dot(angularB);
             btScalar impulse = 0;
-            const btScalar closing = n.dot(Predicted(m_rbA, armA, h) - Predicted(m_rbB, armB, h));
+            const btScalar closing = n.dot(PredictedAt(m_rbA, armA, h) - PredictedAt(m_rbB, armB, h));
             // The spring acts over the step only when the anchors end it past the end.
             if (compliance > SIMD_EPSILON && past - h * closing > 0)
             {

@@ -91,23 +91,46 @@ class PxFixedJoint : public PxJoint
 {
 };
 
-// An angular range about the joint's x axis, in radians.
-struct PxJointAngularLimitPair
+// What every limit shares.
+struct PxJointLimitParameters
 {
-    PxJointAngularLimitPair() = default;
-    PxJointAngularLimitPair(PxReal lowerLimit, PxReal upperLimit, PxReal contact = -1.0f)
-        : contactDistance(contact), upper(upperLimit), lower(lowerLimit)
-    {
-    }
     // Share of the approach speed kept as a bounce, and the approach speed below which none is kept.
     PxReal restitution = 0;
     PxReal bounceThreshold = 0;
-    // Zero stiffness makes the limit hard; otherwise it pulls back as a spring.
+    // Zero stiffness makes the limit hard; otherwise it pulls back as a spring once passed.
     PxReal stiffness = 0;
     PxReal damping = 0;
     PxReal contactDistance = -1.0f;
+};
+
+// An angular range about the joint's x axis, in radians.
+struct PxJointAngularLimitPair : PxJointLimitParameters
+{
+    PxJointAngularLimitPair() = default;
+    PxJointAngularLimitPair(PxReal lowerLimit, PxReal upperLimit, PxReal contact = -1.0f)
+        : upper(upperLimit), lower(lowerLimit)
+    {
+        contactDistance = contact;
+    }
     PxReal upper = 0;
     PxReal lower = 0;
+};
+
+// How far frame 1's origin may go from frame 0's along each limited linear axis, either way.
+struct PxJointLinearLimit : PxJointLimitParameters
+{
+    PxJointLinearLimit() = default;
+    explicit PxJointLinearLimit(PxReal extent, PxReal contact = -1.0f) : value(extent) { contactDistance = contact; }
+    PxReal value = 3.4028235e38f;
+};
+
+// An elliptic cone about the joint's x axis: the largest swings about y and about z, in radians.
+struct PxJointLimitCone : PxJointLimitParameters
+{
+    PxJointLimitCone() = default;
+    PxJointLimitCone(PxReal y, PxReal z, PxReal contact = -1.0f) : yAngle(y), zAngle(z) { contactDistance = contact; }
+    PxReal yAngle = 1.5707964f;
+    PxReal zAngle = 1.5707964f;
 };
 
 struct PxRevoluteJointFlag
@@ -198,21 +221,36 @@ struct PxD6JointDrive
     PxD6JointDriveFlags flags;
 };
 
-// Six motions, each locked, limited or free, in the joint's frames. This layer limits the twist (about x);
-// the linear and swing motions are locked or free.
+// Six motions, each locked, limited or free, in the joint's frames: the linear ones along x, y and z, the twist
+// about x and the two swings about y and z. Frame 1's rotation in frame 0 is read as a swing after a twist; the
+// swings are limited together by the cone, each linear axis by the linear limit. The drives pull towards the
+// drive pose and velocity, given in frame 0, as springs with a force limit. With projection on, a body that
+// drifted further from its joint than the tolerances after a step is moved back to them.
 class PxD6Joint : public PxJoint
 {
 public:
     virtual void setMotion(PxD6Axis::Enum axis, PxD6Motion::Enum motion) = 0;
     virtual PxD6Motion::Enum getMotion(PxD6Axis::Enum axis) const = 0;
     virtual PxReal getTwist() const = 0;
+    // The swing's rotation vector's parts about y and about z.
+    virtual PxReal getSwingYAngle() const = 0;
+    virtual PxReal getSwingZAngle() const = 0;
+    virtual void setLinearLimit(const PxJointLinearLimit& limit) = 0;
+    virtual PxJointLinearLimit getLinearLimit() const = 0;
     virtual void setTwistLimit(const PxJointAngularLimitPair& limit) = 0;
     virtual PxJointAngularLimitPair getTwistLimit() const = 0;
-    // The twist drive pulls the twist towards that of the drive pose as a spring.
+    virtual void setSwingLimit(const PxJointLimitCone& limit) = 0;
+    virtual PxJointLimitCone getSwingLimit() const = 0;
     virtual void setDrive(PxD6Drive::Enum index, const PxD6JointDrive& drive) = 0;
     virtual PxD6JointDrive getDrive(PxD6Drive::Enum index) const = 0;
     virtual void setDrivePosition(const PxTransform& pose) = 0;
     virtual PxTransform getDrivePosition() const = 0;
+    virtual void setDriveVelocity(const PxVec3& linear, const PxVec3& angular) = 0;
+    virtual void getDriveVelocity(PxVec3& linear, PxVec3& angular) const = 0;
+    virtual void setProjectionLinearTolerance(PxReal tolerance) = 0;
+    virtual PxReal getProjectionLinearTolerance() const = 0;
+    virtual void setProjectionAngularTolerance(PxReal tolerance) = 0;
+    virtual PxReal getProjectionAngularTolerance() const = 0;
 };
 
 struct PxDistanceJointFlag

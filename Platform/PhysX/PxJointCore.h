@@ -69,6 +69,8 @@ protected:
     virtual btTransform BulletAxes() const { return btTransform::getIdentity(); }
     // The settings call for another kind of Bullet constraint than the one built.
     virtual bool WantsRebuild() const { return false; }
+    // After a step that left the joint whole.
+    virtual void AfterStep() {}
     void DropConstraint();
 
     btTypedConstraint* m_Constraint = nullptr;

@@ -110,3 +110,7 @@ TARVIK_REGISTER(ZorvaEngine::HingeJoint, ZorvaEngine::kPhysicsModuleImage, "Zorv
 TARVIK_REGISTER(ZorvaEngine::FixedJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "FixedJoint") {}
 
 TARVIK_REGISTER(ZorvaEngine::SpringJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "SpringJoint") {}
+
+TARVIK_REGISTER(ZorvaEngine::CharacterJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "CharacterJoint") {}
+
+TARVIK_REGISTER(ZorvaEngine::ConfigurableJoint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "ConfigurableJoint") {}

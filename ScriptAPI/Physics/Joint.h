@@ -1,7 +1,7 @@
 #pragma once
-// ZorvaEngine.Joint, ZorvaEngine.HingeJoint, ZorvaEngine.FixedJoint, ZorvaEngine.SpringJoint and
-// ZorvaEngine.JointLimits ("ZorvaEngine.PhysicsModule.dll"): the script side of the engine's 3D joints, which
-// hold the state.
+// ZorvaEngine.Joint, ZorvaEngine.HingeJoint, ZorvaEngine.FixedJoint, ZorvaEngine.SpringJoint,
+// ZorvaEngine.CharacterJoint, ZorvaEngine.ConfigurableJoint and ZorvaEngine.JointLimits
+// ("ZorvaEngine.PhysicsModule.dll"): the script side of the engine's 3D joints, which hold the state.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Vector3.h"
@@ -62,5 +62,22 @@ class SpringJoint final : public Joint
 
 public:
     SpringJoint() = default;
+};
+
+// Reached through the joint calls only.
+class CharacterJoint final : public Joint
+{
+    TARVIK_CLASS(CharacterJoint, Joint)
+
+public:
+    CharacterJoint() = default;
+};
+
+class ConfigurableJoint final : public Joint
+{
+    TARVIK_CLASS(ConfigurableJoint, Joint)
+
+public:
+    ConfigurableJoint() = default;
 };
 } // namespace ZorvaEngine

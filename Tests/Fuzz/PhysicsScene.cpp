@@ -10,9 +10,10 @@
 // of their own, and everything is published and awakened as a scene load would. Ten fixed steps of both scenes
 // run, with the colliders moved and rescaled between them, raycast and asked for bounds, and the bodies pushed,
 // turned, moved, made kinematic and back, constrained, deactivated and given bad masses, tensors, rotations and
-// modes between them, and the file's fixed, hinge and spring joints (put on the bodies' game objects in turn, every
-// third one on a game object without a body) connected to their own body, to another, to a body that is gone and
-// to none, given NaN anchors, axes and limits, switched and re-created between them, then one
+// modes between them, and the file's fixed, hinge, spring, configurable and character joints (put on the bodies'
+// game objects in turn, every third one on a game object without a body) connected to their own body, to another,
+// to a body that is gone and to none, given NaN anchors, axes, limits, targets and motions out of range, switched,
+// swapped and re-created between them, then one
 // frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
 // the scene unloads (its physics scene with it) and the manager leaves its slot.
 //
@@ -20,20 +21,23 @@
 // words, NaN gravity, solver counts out of range and broad-phase, friction, pair and subdivision values out of
 // their enums; each with materials and colliders, the hostile one with NaN and huge sizes, a capsule direction
 // of 7 and materials of NaN friction and unknown combine modes, and joints of every kind with NaN anchors, axes,
-// limits, motors, distances and mass scales, and a connected body that names the joint's own.
+// limits, motors, distances and mass scales, and a connected body that names the joint's own; configurable and
+// character joints of both layouts with limits out of range, a NaN target rotation, motions out of their enum and
+// older limit records that lack fields.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/CharacterJoint.h"
+#include "Modules/Physics/ConfigurableJoint.h"
 #include "Modules/Physics/FixedJoint.h"
 #include "Modules/Physics/HingeJoint.h"
-#include "Modules/Physics/SpringJoint.h"
 #include "Modules/Physics/PhysicMaterial.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Physics/SpringJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Transform/Transform.h"
-#include "Modules/Physics/PhysicsStatics.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -42,11 +46,12 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <cmath>
 #include <fstream>
@@ -213,6 +218,85 @@ struct HostileJoint
     }
 };
 
+// An older limit record that may lack its damper.
+struct HostileOldLimit
+{
+    float limit, bounciness, spring;
+    bool damper;
+    static const char* GetTypeString() { return "SoftJointLimit_Zorva4"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        float value = -1.0f;
+        transfer.Transfer(limit, "limit");
+        transfer.Transfer(bounciness, "bounciness");
+        transfer.Transfer(spring, "spring");
+        if (damper)
+            transfer.Transfer(value, "damper");
+    }
+};
+
+// The configurable and character joints' own fields, in the older layout (version 1) or the current one, with
+// limits out of range, NaN targets and motions out of their enum.
+struct HostileSixAxis
+{
+    int version = 2;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        transfer.SetVersion(version);
+        Vector3f secondary(nan, 0.0f, nan);
+        transfer.Transfer(secondary, "m_SecondaryAxis");
+        transfer.Transfer(secondary, "m_SwingAxis");
+        int motions[6] = {7, -1, 1, 1, 1, 0};
+        const char* names[6] = {"m_XMotion",        "m_YMotion",        "m_ZMotion",
+                                "m_AngularXMotion", "m_AngularYMotion", "m_AngularZMotion"};
+        for (int i = 0; i < 6; ++i)
+            transfer.Transfer(motions[i], names[i]);
+        const char* limits[9] = {"m_LinearLimit",    "m_LowAngularXLimit", "m_HighAngularXLimit",
+                                 "m_AngularYLimit",  "m_AngularZLimit",    "m_LowTwistLimit",
+                                 "m_HighTwistLimit", "m_Swing1Limit",      "m_Swing2Limit"};
+        const float values[9] = {-5.0f, 500.0f, -500.0f, 1.0f, nan, 50.0f, 10.0f, 200.0f, 0.0f};
+        for (int i = 0; i < 9; ++i)
+        {
+            if (version == 1)
+            {
+                HostileOldLimit old{values[i], nan, -3.0f, i % 2 == 0};
+                transfer.Transfer(old, limits[i]);
+            }
+            else
+            {
+                SoftJointLimit limit{values[i], 2.0f, nan};
+                transfer.Transfer(limit, limits[i]);
+            }
+        }
+        SoftJointLimitSpring spring{nan, -1.0f};
+        for (const char* name : {"m_LinearLimitSpring", "m_AngularXLimitSpring", "m_AngularYZLimitSpring",
+                                 "m_TwistLimitSpring", "m_SwingLimitSpring"})
+            transfer.Transfer(spring, name);
+        JointDrive drive{nan, -1.0f, nan};
+        for (const char* name :
+             {"m_XDrive", "m_YDrive", "m_ZDrive", "m_AngularXDrive", "m_AngularYZDrive", "m_SlerpDrive"})
+            transfer.Transfer(drive, name);
+        Quaternionf rotation(nan, 0.0f, 0.0f, 0.0f);
+        transfer.Transfer(rotation, "m_TargetRotation");
+        Vector3f target(1e38f, nan, -1e38f);
+        transfer.Transfer(target, "m_TargetPosition");
+        transfer.Transfer(target, "m_TargetVelocity");
+        transfer.Transfer(target, "m_TargetAngularVelocity");
+        int mode = version;
+        transfer.Transfer(mode, "m_RotationDriveMode");
+        transfer.Transfer(mode, "m_ProjectionMode");
+        float distance = -1.0f, angle = 500.0f;
+        transfer.Transfer(distance, "m_ProjectionDistance");
+        transfer.Transfer(angle, "m_ProjectionAngle");
+        bool on = true;
+        transfer.Transfer(on, "m_EnableProjection");
+        transfer.Transfer(on, "m_ConfiguredInWorldSpace");
+        transfer.Transfer(on, "m_SwapBodies");
+        transfer.Align();
+    }
+};
+
 void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
 {
     std::vector<Object*> made;
@@ -226,8 +310,17 @@ void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
     made.push_back(CreateObjectFromCode<HingeJoint>());
     made.push_back(CreateObjectFromCode<SpringJoint>());
     made.push_back(CreateObjectFromCode<HingeJoint>());
+    made.push_back(CreateObjectFromCode<ConfigurableJoint>());
+    made.push_back(CreateObjectFromCode<Zorva::CharacterJoint>());
+    made.push_back(CreateObjectFromCode<ConfigurableJoint>());
+    made.push_back(CreateObjectFromCode<Zorva::CharacterJoint>());
     if (hostile)
     {
+        for (size_t i = 10; i < 14; ++i)
+        {
+            HostileSixAxis joint{i < 12 ? 1 : 2};
+            ReadFromStoredLayout(joint, *made[i], made[i]->GetType()->GetName());
+        }
         for (size_t i = 6; i < 10; ++i)
         {
             HostileJoint joint{int(i) - 6, made[4]->GetInstanceID()};
@@ -293,7 +386,9 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
             const RuntimeType* type = file->GetObjectType(id);
             const bool collider =
                 type == TypeOf<BoxCollider>() || type == TypeOf<SphereCollider>() || type == TypeOf<CapsuleCollider>();
-            const bool joint = type == TypeOf<FixedJoint>() || type == TypeOf<HingeJoint>() || type == TypeOf<SpringJoint>();
+            const bool joint = type == TypeOf<FixedJoint>() || type == TypeOf<HingeJoint>() ||
+                               type == TypeOf<SpringJoint>() || type == TypeOf<ConfigurableJoint>() ||
+                               type == TypeOf<Zorva::CharacterJoint>();
             const bool wanted = (type == TypeOf<PhysicsManager>() && settings == nullptr) ||
                                 (joint && loaded.joints.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<Rigidbody>() && loaded.bodies.size() < kMaxObjectsOfAKind) ||
@@ -436,6 +531,33 @@ void ExerciseJoints(Loaded& loaded, int step, InstanceID goneBody)
                 spring->SetMinDistance(5.0f);
                 spring->SetMaxDistance(nan);
                 spring->SetTolerance(0.0f);
+            }
+            if (auto* character = dynamic_cast<Zorva::CharacterJoint*>(&joint))
+            {
+                character->SetLowTwistLimit(SoftJointLimit{nan, 2.0f, -1.0f});
+                character->SetHighTwistLimit(SoftJointLimit{-400.0f, nan, nan});
+                character->SetSwing1Limit(SoftJointLimit{500.0f, 0.0f, nan});
+                character->SetSwing2Limit(SoftJointLimit{0.0f, 0.5f, 1e38f});
+                character->SetSwingAxis(Vector3f(nan, 1.0f, 0.0f));
+                character->SetTwistLimitSpring(SoftJointLimitSpring{nan, 1e38f});
+                character->SetEnableProjection(i % 2 == 0);
+                character->SetProjectionAngle(nan);
+            }
+            if (auto* configurable = dynamic_cast<ConfigurableJoint*>(&joint))
+            {
+                configurable->m_XMotion = int(i) - 3;
+                configurable->m_AngularYMotion = ConfigurableJoint::kLimited;
+                configurable->m_AngularYLimit = SoftJointLimit{nan, nan, nan};
+                configurable->m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+                configurable->m_SwapBodies = !configurable->m_SwapBodies;
+                configurable->m_ProjectionMode = 1;
+                configurable->m_ProjectionDistance = nan;
+                configurable->m_RotationDriveMode = int(i % 2);
+                configurable->m_SlerpDrive = JointDrive{1e38f, nan, -1.0f};
+                configurable->m_TargetAngularVelocity = Vector3f(nan, 1e38f, 0.0f);
+                configurable->m_ConfiguredInWorldSpace = !configurable->m_ConfiguredInWorldSpace;
+                configurable->Create();
+                configurable->CheckConsistency();
             }
             joint.SetConnectedBody(PPtr<Rigidbody>());
             break;

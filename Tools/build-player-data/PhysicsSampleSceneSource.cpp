@@ -20,6 +20,17 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
+Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
+                           std::vector<Object*>& made)
+{
+    Material* material = Material::CreateMaterial(&shader, 0);
+    material->SetName(name);
+    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
+    objects.push_back(material);
+    made.push_back(material);
+    return material;
+}
+
 namespace
 {
 // A unit cube, each face wound clockwise as seen from outside.
@@ -84,17 +95,6 @@ Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     mesh->SetIndices(triangles, 96, 0, kPrimitiveTriangles);
     mesh->RecalculateBounds();
     return mesh;
-}
-
-Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
-                           std::vector<Object*>& made)
-{
-    Material* material = Material::CreateMaterial(&shader, 0);
-    material->SetName(name);
-    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
-    objects.push_back(material);
-    made.push_back(material);
-    return material;
 }
 
 // A game object drawn with the mesh and carrying a collider of the class; null when a component cannot be added.

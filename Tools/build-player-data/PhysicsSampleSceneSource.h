@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class Material;
 class Object;
 class SampleSkeleton;
 class Shader;
@@ -95,3 +96,7 @@ constexpr float kSpringColor[3] = {0.7f, 0.3f, 0.7f};
 bool MakePhysicsSampleScene(const std::string& content, Shader* flatShader,
                             const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
                             std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);
+
+// A material of the flat shader in one colour, in the scene's objects and among those made for it.
+Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
+                           std::vector<Object*>& made);

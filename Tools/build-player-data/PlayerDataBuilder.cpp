@@ -15,6 +15,7 @@
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+#include "Tools/build-player-data/RagdollSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
@@ -1405,6 +1406,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders);
         ok = ok && BuildSampleScene(terrain_sample_scene::kSceneName, &MakeTerrainSampleScene, content, data, scripts,
                                     shaders, terrain_sample_scene::kFlatShaderFileID);
+        ok = ok && BuildSampleScene(ragdoll_sample_scene::kSceneName, &MakeRagdollSampleScene, content, data, scripts,
+                                    shaders, ragdoll_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1481,6 +1484,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, animators_sample_scene::kSceneName) == i ||
                SceneIndex(content, navigation_sample_scene::kSceneName) == i ||
                SceneIndex(content, terrain_sample_scene::kSceneName) == i ||
+               SceneIndex(content, ragdoll_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

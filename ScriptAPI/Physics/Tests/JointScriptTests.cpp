@@ -2,6 +2,8 @@
 // connected body travels as a script object both ways, and a destroyed joint raises.
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/CharacterJoint.h"
+#include "Modules/Physics/ConfigurableJoint.h"
 #include "Modules/Physics/HingeJoint.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -92,6 +94,29 @@ TEST_F(JointScriptTest, EachCallReachesTheJoint)
     EXPECT_TRUE(static_cast<physx::PxRevoluteJoint*>(m_Native->GetKitJoint())
                     ->getRevoluteJointFlags()
                     .isSet(physx::PxRevoluteJointFlag::eLIMIT_ENABLED));
+}
+
+TEST_F(JointScriptTest, CharacterAndConfigurableJointsAreReachedThroughTheJointCalls)
+{
+    GameObject& limb = Body("limb", Vector3f(3, 0, 0));
+    auto& character = AddComponent<Zorva::CharacterJoint>(limb);
+    auto* script = Tarvik::As<ZorvaEngine::CharacterJoint>(
+        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&character)));
+    ASSERT_NE(nullptr, script) << "the native character joint's wrapper is a script character joint";
+    script->set_axis(ZorvaEngine::Vector3(0, 1, 0));
+    EXPECT_EQ(Vector3f(0, 1, 0), character.GetAxis());
+    // The kit frame's x follows the new axis.
+    const physx::PxVec3 x =
+        character.GetKitJoint()->getLocalPose(physx::PxJointActorIndex::eACTOR0).q.rotate(physx::PxVec3(1, 0, 0));
+    EXPECT_NEAR(1.0f, x.y, 1e-5f);
+
+    GameObject& slider = Body("slider", Vector3f(-3, 0, 0));
+    auto& configurable = AddComponent<ConfigurableJoint>(slider);
+    auto* other = Tarvik::As<ZorvaEngine::ConfigurableJoint>(
+        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&configurable)));
+    ASSERT_NE(nullptr, other) << "the native configurable joint's wrapper is a script configurable joint";
+    other->set_enableCollision(true);
+    EXPECT_TRUE(configurable.GetEnableCollision());
 }
 
 TEST_F(JointScriptTest, ADestroyedJointRaisesNullReference)

@@ -7,6 +7,7 @@
 #include "Modules/Physics/HingeJoint.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/Public/Tests/JointTestSupport.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SpringJoint.h"
@@ -69,38 +70,14 @@ void BreakWitness::InitializeClass()
 }
 ZORVA_REGISTER_TEST_CLASS(BreakWitness)
 
-class JointTest : public PhysicsTest
+class JointTest : public physicstest::JointFixture
 {
 protected:
     void SetUp() override
     {
-        PhysicsTest::SetUp();
+        JointFixture::SetUp();
         Breaks().clear();
         Manager();
-    }
-    Rigidbody& BoxBody(const char* name, const Vector3f& position, float mass = 1.0f)
-    {
-        GameObject& go = MakeObject(name);
-        go.QueryComponent<Transform>()->SetPosition(position);
-        AddComponent<BoxCollider>(go);
-        Rigidbody& body = AddComponent<Rigidbody>(go);
-        body.SetMass(mass);
-        return body;
-    }
-    void Step(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            Manager().Simulate(DefaultScene().GetHandle(), kStep);
-    }
-    static PxRigidActor* Actor(Joint& joint, int side)
-    {
-        PxRigidActor* actors[2] = {nullptr, nullptr};
-        joint.GetKitJoint()->getActors(actors[0], actors[1]);
-        return actors[side];
-    }
-    static PxTransform Frame(Joint& joint, int side)
-    {
-        return joint.GetKitJoint()->getLocalPose(side == 0 ? PxJointActorIndex::eACTOR0 : PxJointActorIndex::eACTOR1);
     }
 };
 
