@@ -1,7 +1,7 @@
 // The navigation frame update: write-back batches split at hierarchy borders, paused frames, agents moved by
 // scripts, obstacles switching between carve records and crowd obstacles, and the registries.
 
-#include "Modules/AI/Obstacles/CarvingScheduler.h"
+#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Tests/NavComponentTestSupport.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
