@@ -157,7 +157,9 @@ TEST_F(NavComponentTest, AnAgentAndAnObstacleOnOneGameObjectWarnAndStayRegistere
     ASSERT_EQ(1, log->Count(warning)) << log->Console();
     for (const LogCapture::Entry& entry : log->Entries())
         if (entry.message == warning)
+        {
             EXPECT_EQ(go.GetInstanceID(), entry.instanceID);
+        }
     EXPECT_EQ(0, agent.GetRegistryIndex());
     EXPECT_EQ(0, obstacle.GetRegistryIndex());
 }
