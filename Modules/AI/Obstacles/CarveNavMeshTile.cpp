@@ -347,10 +347,8 @@ bool BuildObstacleHull(ObstacleHull& hull, const ObstacleCarveShape& shape, cons
     {
         const Vector2f& p = offset[i];
         const Vector2f& q = offset[(i + 1) % offset.size()];
-        const float length = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
-        const Vector3f normal =
-            length > 1e-5f ? Vector3f(-(q.y - p.y) / length, 0.0f, (q.x - p.x) / length) : Vector3f(0, 0, 0);
-        hull.planes.push_back(Plane(normal, -(normal.x * p.x + normal.z * p.y)));
+        float length;
+        hull.planes.push_back(VerticalEdgePlane(p.x, p.y, q.x, q.y, length));
         hull.bounds.m_Min.x = std::min(hull.bounds.m_Min.x, p.x);
         hull.bounds.m_Min.z = std::min(hull.bounds.m_Min.z, p.y);
         hull.bounds.m_Max.x = std::max(hull.bounds.m_Max.x, p.x);

@@ -230,6 +230,20 @@ void ClipPolygonByPlanes(dynamic_array<Vector3f>& polygon, const dynamic_array<P
         }
 }
 
+namespace
+{
+// What is left of one detail triangle inside the planes.
+void ClipDetailTriangle(dynamic_array<Vector3f>& polygon, dynamic_array<Vector3f>& scratch, const DetailMesh& mesh,
+                        const DetailMeshPoly& poly, int32_t triangle, const dynamic_array<Plane>& planes,
+                        float tolerance)
+{
+    polygon.clear();
+    for (int c = 0; c < 3; ++c)
+        polygon.push_back(mesh.TriangleVertex(poly, triangle, c));
+    ClipPolygonByPlanes(polygon, planes, tolerance, scratch);
+}
+} // namespace
+
 void SimplifyHullXZ(dynamic_array<Vector2f>& hull, float tolerance)
 {
     const float tolerance2 = tolerance * tolerance;
@@ -272,10 +286,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_Polygon.clear();
-            for (int c = 0; c < 3; ++c)
-                m_Polygon.push_back(mesh.TriangleVertex(poly, triangles[i], c));
-            ClipPolygonByPlanes(m_Polygon, m_Planes, m_Tolerance, m_Scratch);
+            ClipDetailTriangle(m_Polygon, m_Scratch, mesh, poly, triangles[i], m_Planes, m_Tolerance);
             for (const Vector3f& v : m_Polygon)
                 m_Points.push_back(Vector2f(v.x, v.z));
             found = found || !m_Polygon.empty();
@@ -337,11 +348,10 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& hulls, const dynam
         {
             const Vector2f& p = outline[k];
             const Vector2f& q = outline[(k + 1) % outline.size()];
-            const float length = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
-            if (!(length > 1e-5f))
-                continue;
-            const Vector3f normal(-(q.y - p.y) / length, 0.0f, (q.x - p.x) / length);
-            hull.planes.push_back(Plane(normal, -(normal.x * p.x + normal.z * p.y)));
+            float length;
+            const Plane plane = VerticalEdgePlane(p.x, p.y, q.x, q.y, length);
+            if (length > 1e-5f)
+                hull.planes.push_back(plane);
         }
     }
 }
@@ -364,10 +374,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_Polygon.clear();
-            for (int c = 0; c < 3; ++c)
-                m_Polygon.push_back(mesh.TriangleVertex(poly, triangles[i], c));
-            ClipPolygonByPlanes(m_Polygon, *m_Planes, m_Tolerance, m_Scratch);
+            ClipDetailTriangle(m_Polygon, m_Scratch, mesh, poly, triangles[i], *m_Planes, m_Tolerance);
             const size_t m = m_Polygon.size();
             if (m < 3)
                 continue;
@@ -415,10 +422,8 @@ void ClipDetailMeshes(dynamic_array<ClippedDetailMesh*>& clipped, const DynamicM
             const Vector3f& b = mesh.GetVertex(poly.vertices[(k + 1) % poly.vertexCount]);
             lo = Min(lo, a);
             hi = Max(hi, a);
-            const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-            const Vector3f normal =
-                length > 1e-5f ? Vector3f(-(b.z - a.z) / length, 0.0f, (b.x - a.x) / length) : Vector3f(0, 0, 0);
-            planes.push_back(Plane(normal, -Dot(normal, a)));
+            float length;
+            planes.push_back(VerticalEdgePlane(a.x, a.z, b.x, b.z, length));
         }
         lo -= Vector3f(2.0f * tolerance, 0.0f, 2.0f * tolerance);
         hi += Vector3f(2.0f * tolerance, 0.0f, 2.0f * tolerance);

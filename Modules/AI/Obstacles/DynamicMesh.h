@@ -9,12 +9,22 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cmath>
 #include <cstdint>
 
 // (b.z - a.z)(c.x - a.x) - (b.x - a.x)(c.z - a.z): positive where a, b, c turn the mesh's way.
 inline float NavCrossXZ(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     return (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
+}
+
+// The vertical plane through the edge p -> q (x, z) of an outline in the mesh's orientation, its inside inward;
+// a zero normal for an edge of 1e-5 or less. `length` receives the edge's length.
+inline Plane VerticalEdgePlane(float px, float pz, float qx, float qz, float& length)
+{
+    length = std::sqrt((qx - px) * (qx - px) + (qz - pz) * (qz - pz));
+    const Vector3f normal = length > 1e-5f ? Vector3f(-(qz - pz) / length, 0.0f, (qx - px) / length) : Vector3f(0, 0, 0);
+    return Plane(normal, -(normal.x * px + normal.z * pz));
 }
 
 // Finds vertices within the weld distance through a spatial hash of N buckets (a power of two) over cubes of
