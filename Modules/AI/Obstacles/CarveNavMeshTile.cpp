@@ -331,6 +331,10 @@ bool BuildObstacleHull(ObstacleHull& hull, const ObstacleCarveShape& shape, cons
         return false;
     dynamic_array<Vector3f> points(kMemTempAlloc);
     HullPoints(points, shape, shape.center - tileCenter);
+    // A shape posed with NaN or infinite numbers has no hull to sort or cut with.
+    for (const Vector3f& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
 
     dynamic_array<Vector2f> flat(kMemTempAlloc), outline(kMemTempAlloc), offset(kMemTempAlloc);
     flat.reserve(points.size());

@@ -287,8 +287,10 @@ public:
         for (int i = 0; i < count; ++i)
         {
             ClipDetailTriangle(m_Polygon, m_Scratch, mesh, poly, triangles[i], m_Planes, m_Tolerance);
+            // Non-finite corners (from a tile's own bad numbers) would break the outline's sort.
             for (const Vector3f& v : m_Polygon)
-                m_Points.push_back(Vector2f(v.x, v.z));
+                if (std::isfinite(v.x) && std::isfinite(v.z))
+                    m_Points.push_back(Vector2f(v.x, v.z));
             found = found || !m_Polygon.empty();
         }
     }

@@ -173,16 +173,27 @@ void NavMeshCarving::Update()
     m_DirtyBounds.clear();
 }
 
+namespace
+{
+// A total order on floats for sorting: NaN after every number and equal to itself.
+int CompareKeys(float a, float b)
+{
+    const bool nanA = std::isnan(a), nanB = std::isnan(b);
+    if (nanA || nanB)
+        return int(nanA) - int(nanB);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+} // namespace
+
 void NavMeshCarving::SortShapes(dynamic_array<ObstacleCarveShape>& shapes)
 {
     std::sort(shapes.begin(), shapes.end(), [](const ObstacleCarveShape& a, const ObstacleCarveShape& b) {
-        if (a.center.x != b.center.x)
-            return a.center.x < b.center.x;
-        if (a.center.z != b.center.z)
-            return a.center.z < b.center.z;
-        if (a.center.y != b.center.y)
-            return a.center.y < b.center.y;
-        return SqrMagnitude(a.extents) > SqrMagnitude(b.extents);
+        const float keysA[4] = {a.center.x, a.center.z, a.center.y, -SqrMagnitude(a.extents)};
+        const float keysB[4] = {b.center.x, b.center.z, b.center.y, -SqrMagnitude(b.extents)};
+        for (int k = 0; k < 4; ++k)
+            if (const int order = CompareKeys(keysA[k], keysB[k]); order != 0)
+                return order < 0;
+        return false;
     });
 }
 

@@ -40,6 +40,8 @@ TEST(ObstacleCarving, ResultCodesTellCarvedUnchangedAndForeignTiles)
     const ObstacleCarveShape middle = Box(Vector3f(4.5f, 0, 2), Vector3f(1, 1, 1));
     ObstacleCarveShape unknown = middle;
     unknown.shape = 5;
+    ObstacleCarveShape notANumber = middle;
+    notANumber.center.x = std::nanf("");
     struct Case
     {
         const char* name;
@@ -55,6 +57,7 @@ TEST(ObstacleCarving, ResultCodesTellCarvedUnchangedAndForeignTiles)
         {"far to the side", &FloorTile(), {Box(Vector3f(50, 0, 2), Vector3f(1, 1, 1))}, kCarveTileUnchanged, false},
         {"high above", &FloorTile(), {Box(Vector3f(4.5f, 6, 2), Vector3f(1, 1, 1))}, kCarveTileUnchanged, false},
         {"an unknown shape", &FloorTile(), {unknown}, kCarveTileUnchanged, false},
+        {"a shape posed with NaN", &FloorTile(), {notANumber}, kCarveTileUnchanged, false},
         {"covering the whole tile", &FloorTile(), {Box(Vector3f(5, 0, 5), Vector3f(6, 1, 6))}, kCarveTileCarved, false},
         {"in the middle", &FloorTile(), {middle}, kCarveTileCarved, true},
         {"within the agent height above", &FloorTile(), {Box(Vector3f(4.5f, 2.5f, 2), Vector3f(1, 1, 1))},
