@@ -217,4 +217,27 @@ TEST_F(CarvingTest, ACarvingDestroyedWithABatchCollectedFreesItsBlobs)
     }
     EXPECT_FALSE(IsCarved(0)) << "results never applied";
 }
+TEST_F(NavComponentTest, PlacedDataIsCarvedAtOnceByTheObstaclesStandingOnItAndUnloadsWithABatchInFlight)
+{
+    NavMeshObstacle& obstacle = NewObstacle(Vector3f(15, 0, 5));
+    obstacle.SetCarving(true);
+    manager->UpdatePostScript(0.2f);
+    ASSERT_EQ(1, manager->GetCarving()->GetRecordCount());
+    PlaceFloor();
+    const int32_t surface = manager->GetSurfaces()[0].surfaceId;
+    const NavMeshTile* live = manager->GetNavMesh()->GetTileByRef(manager->FindSurface(surface)->tileRefs[2]);
+    ASSERT_NE(nullptr, live);
+    EXPECT_NE(m_Floor->GetNavMeshTiles()[2].m_MeshData.data(), live->data) << "carved while the data was placed";
+    EXPECT_TRUE(manager->GetCarving()->GetJobs().empty());
+
+    // Moved while playing, the next batch is in flight when the scene's data goes.
+    obstacle.SetCarveOnlyStationary(false);
+    TransformOf(obstacle).SetPosition(Vector3f(5, 0, 5));
+    manager->UpdatePostScript(0.2f);
+    EXPECT_FALSE(manager->GetCarving()->GetJobs().empty());
+    manager->RemoveOwner(navcomponenttest::kFloorOwner);
+    EXPECT_EQ(0, manager->GetLoadedSurfaceCount());
+    EXPECT_TRUE(manager->GetCarving()->GetJobs().empty()) << "completed before the surface went";
+    EXPECT_EQ("", NavigationMessages());
+}
 } // namespace navmeshcarvingtest
