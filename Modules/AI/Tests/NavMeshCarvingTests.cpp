@@ -4,6 +4,7 @@
 #include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Tests/NavComponentTestSupport.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,23 @@ TEST_F(CarvingTest, ATileTakesObstaclesWithinTheAgentRadiusBesideItAndTheAgentHe
         obstacle.SetCarving(false);
         Frame();
     }
+}
+
+TEST_F(CarvingTest, WorkersCarveEveryTileWhileTheFrameGoesOnAndTheNextUpdateAppliesThem)
+{
+    GlobalJobQueueScope queue(3);
+    for (const Vector3f& at : {Vector3f(3, 0, 2), Vector3f(4, 0, 15), Vector3f(15, 0, 5), Vector3f(15, 0, 15)})
+        Carver(at);
+    manager->UpdatePostScript(0.2f);
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), JobShapes());
+    EXPECT_TRUE(manager->GetCarving()->IsBatchInFlight());
+    for (int tile = 0; tile < 4; ++tile)
+        EXPECT_FALSE(IsCarved(tile)) << "nothing changes the mesh before the batch completes";
+    manager->Update(0.1f);
+    EXPECT_FALSE(manager->GetCarving()->IsBatchInFlight());
+    for (int tile = 0; tile < 4; ++tile)
+        EXPECT_TRUE(IsCarved(tile)) << tile;
+    EXPECT_EQ("", NavigationMessages());
 }
 
 TEST_F(CarvingTest, AMarkedSurfaceWithoutObstaclesGivesNoJobs)
