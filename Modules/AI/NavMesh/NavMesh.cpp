@@ -629,7 +629,8 @@ void NavMesh::ConnectIntLinks(NavMeshTile& tile)
         for (int k = poly.vertCount - 1; k >= 0; --k)
         {
             const int16_t nei = int16_t(poly.neis[k]);
-            if (nei >= 1)
+            // A polygon named as its own neighbour gets no link: removing the tile would free that link twice.
+            if (nei >= 1 && nei - 1 != p)
                 PushLink(&tile.firstLink[p], base | NavMeshPolyRef(nei - 1), uint8_t(k), kNavMeshLinkInternal, 0, 0);
         }
     }

@@ -457,8 +457,9 @@ void DynamicMesh::ConnectNeighbours()
             const uint16_t a = poly.vertices[k], b = poly.vertices[(k + 1) % poly.vertexCount];
             if (a <= b)
                 continue;
+            // An edge a polygon runs both ways (a fold left by a collapse) links it to nothing.
             for (int32_t e = heads[b]; e != -1; e = edges[size_t(e)].next)
-                if (edges[size_t(e)].vertex[1] == a)
+                if (edges[size_t(e)].vertex[1] == a && edges[size_t(e)].poly[0] != q)
                 {
                     edges[size_t(e)].poly[1] = uint16_t(q);
                     edges[size_t(e)].edge[1] = uint16_t(k);
