@@ -2,8 +2,9 @@
 // The owner of run-time navigation: the one navigation mesh into which the baked data of the loaded scenes is
 // placed (one surface per data, shared by the scenes that name the same data), its path query, height query
 // and crowd. Owner entries remember which scene placed which data; a surface goes with its last owner. It
-// keeps the registries of agents, obstacles and off-mesh links and runs navigation's two frame steps: the crowd with the
-// agents' transforms before the scripts' update, the obstacles after it.
+// keeps the registries of agents, obstacles and off-mesh links and runs navigation's two frame steps: the crowd
+// with the agents' transforms before the scripts' update (carved tiles from the jobs started the frame before
+// go in first), the obstacles and the carving jobs of the tiles they changed after it.
 
 #include "Modules/AI/Crowd/CrowdAgent.h"
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
