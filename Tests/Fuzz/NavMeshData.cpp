@@ -6,9 +6,8 @@
 // small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and link crossings
 // over the loaded polygons), ground heights are asked of the assets' height meshes (whatever their node and
 // index values), agent, obstacle and link components stand on the tiles for two navigation frames (the crowd
-// with the agents' transforms, the obstacles' states, the link's connection), then the scenes' owners are
-// removed, taking the surfaces, tiles and connections with them,
-// and the assets destroyed.
+// with the agents' transforms, the obstacles' states and the tiles they carve, the link's connection), then the
+// scenes' owners are removed, taking the surfaces, tiles and connections with them, and the assets destroyed.
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the

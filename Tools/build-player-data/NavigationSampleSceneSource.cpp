@@ -91,12 +91,15 @@ bool MakeNavigationSampleScene(const std::string&, Shader*, const std::vector<st
         objects.push_back(agent);
     }
     GameObject& obstacleObject = AddGameObject(scene::kObstacleName, scene::kObstaclePosition, objects);
-    Component* obstacle = AddComponent(obstacleObject, TypeOf<NavMeshObstacle>(), nullptr, nullptr);
+    auto* obstacle =
+        static_cast<NavMeshObstacle*>(AddComponent(obstacleObject, TypeOf<NavMeshObstacle>(), nullptr, nullptr));
     if (obstacle == nullptr)
     {
         error = "cannot add the navigation sample's obstacle";
         return false;
     }
+    // Standing still, it is cut out of the floor's tiles rather than avoided.
+    obstacle->SetCarving(true);
     objects.push_back(obstacle);
 
     GameObject& linkStart = AddGameObject("Navigation_LinkStart", scene::kLinkStart, objects);

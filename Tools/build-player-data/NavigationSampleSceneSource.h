@@ -4,7 +4,7 @@
 // one generated link across the wall), which the scene places into the run-time mesh as it loads. A camera
 // looks down on the floor; two agents stand 0.3 above it, each with the probe script (Sample.NavAgentProbe),
 // which logs the height of its transform when the scene awakes and in the first frames; a box obstacle stands
-// beside the wall, and an off-mesh link joins two transforms across it. Agents and obstacle carry no
+// beside the wall and, standing still, is carved out of the floor's tiles, and an off-mesh link joins two transforms across it. Agents and obstacle carry no
 // renderers: the scene draws the camera's background only.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.

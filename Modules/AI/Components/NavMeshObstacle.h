@@ -4,6 +4,7 @@
 // around it or the carving cuts it out of the mesh; the obstacle tracks that state against a snapshot of its
 // pose, counts the changes that need a new cut (the carve version) and supplies its world shape and velocity.
 
+#include "Modules/AI/Obstacles/ObstacleShapes.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -12,18 +13,6 @@
 
 typedef int32_t TransformChangeSystemHandle;
 
-// An obstacle's carve description in world space.
-struct ObstacleCarveShape
-{
-    int32_t shape;
-    Vector3f center;
-    Vector3f extents;
-    Vector3f xAxis;
-    Vector3f yAxis;
-    Vector3f zAxis;
-    Vector3f boundsMin;
-    Vector3f boundsMax;
-};
 
 class NavMeshObstacle : public Behaviour
 {

@@ -257,6 +257,28 @@ const Vector3f& DetailTriangleVertex(const NavMeshTile& tile, const NavMeshPoly&
     return tile.detailVerts[detail.vertBase + (index - poly.vertCount)];
 }
 
+NavStatus ReadTileBlob(const uint8_t* data, int32_t dataSize, NavMeshTile& tile)
+{
+    // The header is read in place, so it must be there and aligned for its words.
+    if (data == nullptr || dataSize < int32_t(sizeof(NavMeshTileHeader)) || reinterpret_cast<uintptr_t>(data) % 4 != 0)
+        return kNavStatusFailure | kNavStatusBadArgument;
+    const NavMeshTileHeader* header = reinterpret_cast<const NavMeshTileHeader*>(data);
+    if (header->magic != kNavMeshMagic)
+        return kNavStatusFailure | kNavStatusBadMagic;
+    if (header->version != kNavMeshVersion)
+        return kNavStatusFailure | kNavStatusBadVersion;
+    const int64_t expected = NavMeshTileDataSize(*header);
+    if (expected < 0)
+        return kNavStatusFailure | kNavStatusBadArgument;
+    if (expected != dataSize)
+        return kNavStatusFailure;
+    tile.header = header;
+    PointTiles(tile, data);
+    if (!ValidTileArrays(tile))
+        return kNavStatusFailure | kNavStatusBadArgument;
+    return kNavStatusSuccess;
+}
+
 NavMesh::NavMesh() = default;
 
 NavMesh::~NavMesh()
@@ -411,24 +433,11 @@ const NavMeshTile* NavMesh::GetTileAt(const NavMeshSurface& surface, int32_t x, 
 NavStatus NavMesh::AddTile(const uint8_t* data, int32_t dataSize, uint32_t flags, int32_t surfaceId,
                            NavMeshPolyRef* result)
 {
-    // The header is read in place, so it must be there and aligned for its words.
-    if (data == nullptr || dataSize < int32_t(sizeof(NavMeshTileHeader)) || reinterpret_cast<uintptr_t>(data) % 4 != 0)
-        return kNavStatusFailure | kNavStatusBadArgument;
-    const NavMeshTileHeader* header = reinterpret_cast<const NavMeshTileHeader*>(data);
-    if (header->magic != kNavMeshMagic)
-        return kNavStatusFailure | kNavStatusBadMagic;
-    if (header->version != kNavMeshVersion)
-        return kNavStatusFailure | kNavStatusBadVersion;
-    const int64_t expected = NavMeshTileDataSize(*header);
-    if (expected < 0)
-        return kNavStatusFailure | kNavStatusBadArgument;
-    if (expected != dataSize)
-        return kNavStatusFailure;
     NavMeshTile probe = {};
-    probe.header = header;
-    PointTiles(probe, data);
-    if (!ValidTileArrays(probe))
-        return kNavStatusFailure | kNavStatusBadArgument;
+    const NavStatus read = ReadTileBlob(data, dataSize, probe);
+    if (NavStatusFailed(read))
+        return read;
+    const NavMeshTileHeader* header = probe.header;
 
     Wait();
     const int32_t slot = m_Tiles.Alloc();
@@ -620,7 +629,8 @@ void NavMesh::ConnectIntLinks(NavMeshTile& tile)
         for (int k = poly.vertCount - 1; k >= 0; --k)
         {
             const int16_t nei = int16_t(poly.neis[k]);
-            if (nei >= 1)
+            // A polygon named as its own neighbour gets no link: removing the tile would free that link twice.
+            if (nei >= 1 && nei - 1 != p)
                 PushLink(&tile.firstLink[p], base | NavMeshPolyRef(nei - 1), uint8_t(k), kNavMeshLinkInternal, 0, 0);
         }
     }

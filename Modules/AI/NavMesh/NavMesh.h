@@ -137,6 +137,9 @@ private:
     dynamic_array<JobFence> m_Fences{kMemDynamicArray};
 };
 
+// The checks a tile blob passes before the mesh takes it (format, size, every count and index within its
+// arrays); on success the tile's header and array pointers point into the blob.
+NavStatus ReadTileBlob(const uint8_t* data, int32_t dataSize, NavMeshTile& tile);
 // World <-> tile frame of a tile placed with a transform.
 Vector3f TileToWorld(const NavMeshTile& tile, const Vector3f& p);
 Vector3f WorldToTile(const NavMeshTile& tile, const Vector3f& p);

@@ -8,7 +8,7 @@
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMeshManager/NavMeshBuildManager.h"
-#include "Modules/AI/Obstacles/CarvingScheduler.h"
+#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Public/NavMeshProjectSettings.h"
@@ -100,6 +100,8 @@ NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
     m_BuildManager.reset();
+    m_Crowd.reset();
+    m_Carving.reset();
     for (NavMeshAgent* agent : m_Agents)
         agent->SetRegistryIndex(-1);
     for (const ObstacleEntry& entry : m_Obstacles)
@@ -147,7 +149,7 @@ bool NavMeshManager::InitializeNavMesh()
     if (reason == nullptr)
     {
         if (m_Carving == nullptr)
-            m_Carving = std::make_unique<CarvingScheduler>();
+            m_Carving = std::make_unique<NavMeshCarving>(*this);
         return true;
     }
     ErrorStringMsg("Creating NavMesh failed: '%s'", reason);
@@ -157,6 +159,7 @@ bool NavMeshManager::InitializeNavMesh()
 
 void NavMeshManager::CleanupNavMesh()
 {
+    CompleteCarving();
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveFromCrowdSystem();
     for (OffMeshLink* link : m_OffMeshLinks)
@@ -207,10 +210,12 @@ int32_t NavMeshManager::AddData(NavMeshData* data, const Vector3f& position, con
             return 0;
         created = true;
     }
+    // Carve jobs in flight read the surface list that placing changes.
+    CompleteCarving();
     const int32_t surfaceId = LoadSurface(data, position, rotation);
     if (surfaceId != 0)
     {
-        Recarve();
+        Recarve(surfaceId);
         NotifyNavMeshAdded();
         return surfaceId;
     }
@@ -307,6 +312,7 @@ void NavMeshManager::RemoveOwner(int32_t owner)
 
 void NavMeshManager::UnloadSurface(int32_t surfaceId)
 {
+    CompleteCarving();
     SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
     if (entry == nullptr)
         return;
@@ -503,11 +509,32 @@ void NavMeshManager::AddCarvedTile(int32_t surfaceId, int32_t tileIndex, uint8_t
     NotifyNavMeshAdded();
 }
 
-void NavMeshManager::Recarve()
+void NavMeshManager::Recarve(int32_t surfaceId)
 {
-    // Carving cuts nothing yet: the obstacles' carve records are brought up to date for the changed surfaces.
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->Complete();
+    UpdateObstacles(0.0f);
+    m_Carving->MarkSurface(surfaceId);
+    m_Carving->Update();
+    m_Carving->Schedule();
+    m_Carving->Complete();
+}
+
+void NavMeshManager::CompleteCarving()
+{
     if (m_Carving != nullptr)
-        UpdateObstacles(0.0f);
+        m_Carving->Complete();
+}
+
+void NavMeshManager::ScheduleCarving()
+{
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->Update();
+    m_Carving->Schedule();
+    if (!IsWorldPlaying())
+        m_Carving->Complete();
 }
 
 void NavMeshManager::NotifyNavMeshAdded()
@@ -569,6 +596,7 @@ void NavMeshManager::UnregisterObstacle(int32_t& index)
     ObstacleEntry& entry = m_Obstacles[size_t(index)];
     if (entry.carveHandle != -1 && m_Carving != nullptr)
         m_Carving->RemoveObstacle(entry.carveHandle);
+    entry.carveHandle = -1;
     if (entry.crowdObstacle != 0 && m_Crowd != nullptr)
         m_Crowd->DespawnObstacle(entry.crowdObstacle);
     if (size_t(index) + 1 != m_Obstacles.size())
@@ -620,6 +648,8 @@ void NavMeshManager::Update(float deltaTime)
 
 void NavMeshManager::UpdateLinksAndCrowd(float deltaTime)
 {
+    // The tiles carved since the last post-script update go in before anything reads the mesh this frame.
+    CompleteCarving();
     // Agents crossing a link whose component rebuilds its connection go on along the new one.
     struct Crossing
     {
@@ -641,7 +671,6 @@ void NavMeshManager::UpdateLinksAndCrowd(float deltaTime)
         if (link != nullptr && link->GetConnection() != 0 && size_t(crossing.agent) < m_Agents.size())
             m_Agents[size_t(crossing.agent)]->SetCurrentOffMeshLinkRef(link->GetConnection());
     }
-    // Carving results are applied here once carving cuts tiles.
     UpdateCrowd(deltaTime);
 }
 
@@ -657,6 +686,7 @@ void NavMeshManager::UpdateOffMeshLinks()
 
 void NavMeshManager::RemoveSurfaceTiles(int32_t surfaceId, const dynamic_array<int32_t>& tileIndices)
 {
+    CompleteCarving();
     SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
     if (entry == nullptr)
         return;
@@ -671,6 +701,7 @@ void NavMeshManager::RemoveSurfaceTiles(int32_t surfaceId, const dynamic_array<i
 void NavMeshManager::ReloadSurface(int32_t surfaceId, const NavMeshBuildSettings& settings,
                                    const dynamic_array<int32_t>& changedTiles)
 {
+    CompleteCarving();
     SurfaceEntry* entry = FindSurfaceMutable(surfaceId);
     if (entry == nullptr)
         return;
@@ -718,7 +749,7 @@ void NavMeshManager::ReloadSurface(int32_t surfaceId, const NavMeshBuildSettings
             entry->tileRefs[size_t(i)] = ref;
     }
     m_NavMesh->SetSurfaceSettings(surfaceId, settings);
-    Recarve();
+    Recarve(surfaceId);
     NotifyNavMeshAdded();
 }
 
@@ -877,8 +908,8 @@ void NavMeshManager::UpdatePostScript()
 
 void NavMeshManager::UpdatePostScript(float deltaTime)
 {
-    // Carving starts no job yet: the carve records are kept in step with the obstacles.
     UpdateObstacles(deltaTime);
+    ScheduleCarving();
 }
 
 void NavMeshManager::UpdateObstacles(float deltaTime)
@@ -908,11 +939,10 @@ void NavMeshManager::UpdateObstacles(float deltaTime)
         if (m_Carving != nullptr)
         {
             if (carved && entry.carveHandle == -1)
-                entry.carveHandle = m_Carving->AddObstacle(obstacle);
+                m_Carving->AddObstacle(obstacle, entry.carveHandle);
             else if (!carved && entry.carveHandle != -1)
             {
                 m_Carving->RemoveObstacle(entry.carveHandle);
-                entry.carveHandle = -1;
             }
         }
         if (m_Crowd == nullptr)

@@ -2,8 +2,9 @@
 // The owner of run-time navigation: the one navigation mesh into which the baked data of the loaded scenes is
 // placed (one surface per data, shared by the scenes that name the same data), its path query, height query
 // and crowd. Owner entries remember which scene placed which data; a surface goes with its last owner. It
-// keeps the registries of agents, obstacles and off-mesh links and runs navigation's two frame steps: the crowd with the
-// agents' transforms before the scripts' update, the obstacles after it.
+// keeps the registries of agents, obstacles and off-mesh links and runs navigation's two frame steps: the crowd
+// with the agents' transforms before the scripts' update (carved tiles from the jobs started the frame before
+// go in first), the obstacles and the carving jobs of the tiles they changed after it.
 
 #include "Modules/AI/Crowd/CrowdAgent.h"
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
@@ -15,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-class CarvingScheduler;
 class CrowdManager;
 class NavMeshBuildManager;
+class NavMeshCarving;
 struct NavMeshBuildSettings;
 class HeightMeshQuery;
 class NavMesh;
@@ -140,6 +141,10 @@ public:
     void UpdatePostScript();
     void UpdatePostScript(float deltaTime);
     void UpdateObstacles(float deltaTime);
+    // The carve records brought up to date and their jobs started; finished at once while not playing.
+    void ScheduleCarving();
+    // Waits for the carving jobs in flight and puts their tiles into the mesh.
+    void CompleteCarving();
     // Playing: each link's own per-frame step; otherwise every link rebuilt.
     void UpdateOffMeshLinks();
     // Moves the crowd agent to where its transform was moved.
@@ -157,7 +162,7 @@ public:
     NavMeshQuery* GetQuery() const { return m_Query.get(); }
     HeightMeshQuery* GetHeightQuery() const { return m_HeightQuery.get(); }
     CrowdManager* GetCrowd() const { return m_Crowd.get(); }
-    CarvingScheduler* GetCarving() const { return m_Carving.get(); }
+    NavMeshCarving* GetCarving() const { return m_Carving.get(); }
     NavMeshBuildManager& GetBuildManager() { return *m_BuildManager; }
 
     // Creates the mesh with its queries and binds the crowd; false (logged) leaves no mesh.
@@ -169,7 +174,7 @@ private:
     int32_t LoadSurface(NavMeshData* data, const Vector3f& position, const Quaternionf& rotation);
     SurfaceEntry* FindSurfaceMutable(int32_t surfaceId);
     void RemoveSurfaceContents(SurfaceEntry& entry);
-    void Recarve();
+    void Recarve(int32_t surfaceId);
     void NotifyNavMeshAdded();
     void UpdateLinksAndCrowd(float deltaTime);
     void UpdateCrowd(float deltaTime);
@@ -182,7 +187,7 @@ private:
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<OffMeshLink*> m_OffMeshLinks;
     std::unique_ptr<CrowdManager> m_Crowd;
-    std::unique_ptr<CarvingScheduler> m_Carving;
+    std::unique_ptr<NavMeshCarving> m_Carving;
     std::unique_ptr<NavMeshBuildManager> m_BuildManager;
     std::unique_ptr<NavMesh> m_NavMesh;
     std::unique_ptr<NavMeshQuery> m_Query;

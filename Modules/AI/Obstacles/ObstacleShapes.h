@@ -9,6 +9,22 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstdint>
+
+// An obstacle's carve description in world space: shape 0 capsule (radius in x and z, half height in y, standing
+// on yAxis), 1 box; unit axes; world bounds.
+struct ObstacleCarveShape
+{
+    int32_t shape;
+    Vector3f center;
+    Vector3f extents;
+    Vector3f xAxis;
+    Vector3f yAxis;
+    Vector3f zAxis;
+    Vector3f boundsMin;
+    Vector3f boundsMax;
+};
+
 // e: half extents along the shape's axes X, Y, Z; a capsule stands on Y with radius max(e.x, e.z).
 void CapsuleWorldExtents(Vector3f& out, const Vector3f& e, const Vector3f& axisY);
 void BoxWorldExtents(Vector3f& out, const Vector3f& e, const Vector3f& axisX, const Vector3f& axisY,

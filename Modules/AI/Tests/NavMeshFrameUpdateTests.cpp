@@ -1,7 +1,7 @@
 // The navigation frame update: write-back batches split at hierarchy borders, paused frames, agents moved by
 // scripts, obstacles switching between carve records and crowd obstacles, and the registries.
 
-#include "Modules/AI/Obstacles/CarvingScheduler.h"
+#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Tests/NavComponentTestSupport.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
@@ -157,7 +157,9 @@ TEST_F(NavComponentTest, AnAgentAndAnObstacleOnOneGameObjectWarnAndStayRegistere
     ASSERT_EQ(1, log->Count(warning)) << log->Console();
     for (const LogCapture::Entry& entry : log->Entries())
         if (entry.message == warning)
+        {
             EXPECT_EQ(go.GetInstanceID(), entry.instanceID);
+        }
     EXPECT_EQ(0, agent.GetRegistryIndex());
     EXPECT_EQ(0, obstacle.GetRegistryIndex());
 }

@@ -287,7 +287,9 @@ TEST_F(NavMeshManagerTest, TileServicesSwapLiveTilesForBakedAndCarvedOnes)
         const NavMeshPolyRef ref = manager->FindSurface(s)->tileRefs[2];
         EXPECT_EQ(spoiled, ref == 0);
         if (!spoiled)
+        {
             EXPECT_EQ(carved, mesh.GetTileByRef(ref)->data) << "the mesh reads the carved blob";
+        }
     }
     // Restoring replaces whatever stands for the tile by the baked blob.
     manager->RestoreBakedTile(s, 2);

@@ -365,4 +365,33 @@ TEST(NavMeshTileTest, ChangesWaitForReaderJobsAndFinishedReadersArePurged)
     EXPECT_EQ(0u, mesh.GetReaderFenceCount());
     releaser.join();
 }
+TEST(NavMeshTileTest, APolygonNamedAsItsOwnNeighbourGetsNoLinkAndItsTileComesAndGoesCleanly)
+{
+    NavMeshTileBuilder builder(0, 0, Vector3f(0, -1, 0), Vector3f(10, 1, 10));
+    builder.AddPolygon(Square(1, 1, 2, 2));
+    builder.AddPolygon(Square(2, 1, 3, 2));
+    NavMeshTileBlob blob = builder.Build();
+    const NavMeshTileHeader h = ReadHeader(blob);
+    const uint16_t self = 1; // polygon 0 + 1
+    std::memcpy(blob.data() + PolyOffset(h, 0) + 12, &self, sizeof(self));
+    NavMesh mesh;
+    NavMeshPolyRef tile = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &tile));
+        // Walked with a bound: a link freed twice makes a chain run in a circle.
+        for (int p = 0; p < 2; ++p)
+        {
+            int links = 0;
+            for (const NavMeshLink* link = mesh.GetFirstLink(tile | NavMeshPolyRef(p)); link != nullptr && links < 10;
+                 link = link->next == -1 ? nullptr : &mesh.GetLink(link->next))
+            {
+                ++links;
+                EXPECT_NE(tile | NavMeshPolyRef(p), link->ref) << "round " << round;
+            }
+            EXPECT_EQ(1, links) << "polygon " << p << " round " << round;
+        }
+        ASSERT_EQ(kNavStatusSuccess, mesh.RemoveTile(tile, 1));
+    }
+}
 } // namespace

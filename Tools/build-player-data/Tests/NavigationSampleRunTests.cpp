@@ -1,5 +1,5 @@
-// The navigation sample opened with "-scene": the scene's data is placed as it loads with no navigation
-// message, and the two agents' probes show them standing where the scene put them when it awakes and on the
+// The navigation sample opened with "-scene": the scene's data is placed as it loads and its standing
+// obstacle carved into the tiles with no navigation message, and the two agents' probes show them standing where the scene put them when it awakes and on the
 // floor from the first navigation update on.
 
 #include "Tools/build-player-data/NavigationSampleSceneSource.h"
@@ -29,7 +29,7 @@ TEST_F(PlayerRunTest, TheNavigationSampleSettlesItsAgentsOnTheFloorSilently)
         m_Folder.MakeFolder(folder);
     int status = -1;
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-scene", scene::kSceneName,
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "60", "-scene", scene::kSceneName,
                     "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
                     m_Folder.Path("Caches")},
                    status);
