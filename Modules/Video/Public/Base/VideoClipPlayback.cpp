@@ -56,7 +56,8 @@ struct VideoClipPlayback::JobRecord
 
 VideoClipPlayback::VideoClipPlayback(const CreateParams& params, VideoPlaybackMgr* manager)
     : m_ReachedEnd(params.reachedEnd), m_ReachedEndUserData(params.userData), m_ReadyJob(params.readyJob),
-      m_ReadyJobUserData(params.userData), m_Manager(manager)
+      m_ReadyJobUserData(params.userData), m_Manager(manager),
+      m_DeferredDeletion(manager != nullptr ? &manager->GetDeferredDeletion() : nullptr)
 {
     const int32_t type = params.mediaType == 7 ? ChooseMediaType(params.url.c_str()) : params.mediaType;
     m_Media = CreateVideoClipMedia(type);
@@ -612,7 +613,7 @@ void VideoClipPlayback::TeardownOnBackground(void* data)
         playback->m_Media->Shutdown();
     if (playback->m_Output != nullptr)
         playback->m_Output->Shutdown();
-    playback->m_Manager->GetDeferredDeletion().Add(playback);
+    playback->m_DeferredDeletion->Add(playback);
 }
 
 void VideoClipPlayback::TeardownJob(void* data)

@@ -12,6 +12,7 @@
 class JobKickBatch;
 class VideoClipMedia;
 class VideoMediaOutput;
+class DeferredPlaybackDeletion;
 class VideoPlaybackMgr;
 
 class VideoClipPlayback : public VideoPlayback
@@ -164,4 +165,6 @@ private:
     std::atomic<int32_t> m_Generation{0};
     JobFence m_OpenFence;
     VideoPlaybackMgr* m_Manager;
+    // The teardown's last step runs after the manager may be gone; the box outlives it.
+    DeferredPlaybackDeletion* m_DeferredDeletion;
 };

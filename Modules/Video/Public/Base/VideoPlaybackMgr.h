@@ -14,8 +14,8 @@ class VideoNativePlayback;
 class DeferredPlaybackDeletion
 {
 public:
-    DeferredPlaybackDeletion() = default;
-    ~DeferredPlaybackDeletion() = default;
+    DeferredPlaybackDeletion() { s_Live.fetch_add(1, std::memory_order_acq_rel); }
+    ~DeferredPlaybackDeletion() { s_Live.fetch_sub(1, std::memory_order_acq_rel); }
 
     void Begin();
     // The background job queue's last teardown step.
@@ -26,6 +26,8 @@ public:
     // once nothing is pending.
     static void Destroy(void* box);
     int32_t GetPendingCount();
+    // Boxes not yet freed: a manager's box outlives it while teardowns are under way.
+    static int32_t CountLive() { return s_Live.load(std::memory_order_acquire); }
 
 private:
     void Lock();
@@ -35,6 +37,7 @@ private:
     int32_t m_Pending = 0;
     std::atomic<int32_t> m_LockCount{0};
     Semaphore m_Semaphore;
+    static inline std::atomic<int32_t> s_Live{0};
 };
 
 // A platform player for a source, or none. Asked first for every source (type < 2 with texture output).
