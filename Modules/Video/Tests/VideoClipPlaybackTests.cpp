@@ -265,3 +265,33 @@ TEST_F(VideoClipPlaybackTest, AClipThatCannotOpenFailsAndSourcesWithoutMediaAreR
                                                      nullptr, false))
             << url;
 }
+
+TEST_F(VideoClipPlaybackTest, ADisplayFasterThanTheClipPlaysEveryFrameWithoutCatchingUp)
+{
+    // 64 display frames a second against 25 video frames: between two video frames the one due was shown already
+    // and every ready frame lies ahead, which is no reason to seek.
+    VideoClipPlayback* playback = Open("seek30.webm", Clip(30, 25.0));
+    ASSERT_NE(nullptr, playback);
+    Texture2D* texture = NewTexture();
+    std::vector<int64_t> drops;
+    playback->SetFrameDroppedCallback(&CollectDrops, &drops);
+    playback->Play();
+    DecodeAll(*playback, 16);
+    const double start = m_Source.now;
+    int64_t last = -1;
+    int presented = 0;
+    for (int step = 0; step < 70; ++step)
+    {
+        m_Source.now = start + step / 64.0;
+        const int64_t index = Frame(*playback, texture);
+        EXPECT_FALSE(playback->HasPendingSeek() || playback->HasSeekInFlight()) << step;
+        if (index < 0)
+            continue;
+        EXPECT_EQ(last + 1, index) << "at " << step;
+        last = index;
+        ++presented;
+    }
+    EXPECT_TRUE(drops.empty());
+    EXPECT_EQ(int64_t((69 / 64.0) * 25.0), last);
+    EXPECT_EQ(presented, int(last) + 1);
+}

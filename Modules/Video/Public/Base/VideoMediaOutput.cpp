@@ -273,7 +273,10 @@ bool VideoMediaMemoryOutput::SelectFrame(VideoClipPlayback& playback, VideoMedia
     {
         const double lead = FramesToSeconds(playback, GetDecodeLatencyFrames());
         const double maxLag = FramesToSeconds(playback, 5.0);
-        const bool catchUp = frame != nullptr ? time - frame->GetTime() > maxLag : last - time > lead;
+        // Without a frame every ready one lies ahead: only when even the nearest is beyond the lead has the
+        // clock fallen behind the decoded stretch. (The farthest would be beyond it whenever the display runs
+        // faster than the clip and the frame due was shown already.)
+        const bool catchUp = frame != nullptr ? time - frame->GetTime() > maxLag : first - time > lead;
         if (catchUp)
         {
             const double duration = playback.GetDuration();
