@@ -354,24 +354,27 @@ void VideoClipPlayback::SetDirectAudioMute(uint16_t track, bool mute)
         m_DirectAudio[track].mute = mute;
 }
 
+void VideoClipPlayback::GetPixelAspectRatio(uint32_t& numerator, uint32_t& denominator) const
+{
+    int32_t n = 1, d = 1;
+    if (const VideoClipMedia* media = OpenedMedia())
+        media->GetAttributes().GetPixelAspectRatio(n, d);
+    numerator = uint32_t(n);
+    denominator = uint32_t(d);
+}
+
 uint32_t VideoClipPlayback::GetPixelAspectRatioNumerator() const
 {
-    const VideoClipMedia* media = OpenedMedia();
-    if (media == nullptr)
-        return 1;
-    int32_t numerator = 1, denominator = 1;
-    media->GetAttributes().GetPixelAspectRatio(numerator, denominator);
-    return uint32_t(numerator);
+    uint32_t numerator, denominator;
+    GetPixelAspectRatio(numerator, denominator);
+    return numerator;
 }
 
 uint32_t VideoClipPlayback::GetPixelAspectRatioDenominator() const
 {
-    const VideoClipMedia* media = OpenedMedia();
-    if (media == nullptr)
-        return 1;
-    int32_t numerator = 1, denominator = 1;
-    media->GetAttributes().GetPixelAspectRatio(numerator, denominator);
-    return uint32_t(denominator);
+    uint32_t numerator, denominator;
+    GetPixelAspectRatio(numerator, denominator);
+    return denominator;
 }
 
 // ---- control

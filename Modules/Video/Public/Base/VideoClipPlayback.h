@@ -126,6 +126,7 @@ private:
     void CheckEndReached();
     bool AcquireFrameAt(Texture2D* texture, int64_t& frameIndex, double time);
     void DestroyMedia();
+    void GetPixelAspectRatio(uint32_t& numerator, uint32_t& denominator) const;
     // The media once opened: before that the open job may still be writing it.
     const VideoClipMedia* OpenedMedia() const { return m_Prepared ? m_Media : nullptr; }
 
