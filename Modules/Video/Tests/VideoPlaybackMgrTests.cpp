@@ -122,13 +122,18 @@ TEST_F(VideoPlaybackMgrTest, APlaybackReleasedWhileOpeningIsUpdatedUntilItsOpenE
     m_Manager->PostUpdate(); // the box destroys what the teardown handed over (the leak check sees the rest)
 }
 
-TEST_F(VideoPlaybackMgrTest, DestroyingTheManagerWhileClipsOpenWaitsForTheirOpens)
+TEST_F(VideoPlaybackMgrTest, DestroyingTheManagerWaitsForOpensAndTeardownsAndDestroysEveryPlayback)
 {
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(nullptr, Create("mgr30.webm", Clip(30, 25.0)));
+    // One prepared and playing: their teardowns run on the job chains while the destructor waits.
+    VideoClipPlayback* playing = Create("mgr30.webm", Clip(30, 25.0));
+    ASSERT_TRUE(video_test::WaitUntilPrepared(*playing));
+    playing->Play();
+    DecodeAll(*playing, 16);
     delete m_Manager;
     m_Manager = nullptr;
-    video_test::WaitForTeardowns();
+    EXPECT_EQ(0, DeferredPlaybackDeletion::CountLive()) << "every playback destroyed on this thread before it returned";
     m_Manager = new VideoPlaybackMgr();
 }
 

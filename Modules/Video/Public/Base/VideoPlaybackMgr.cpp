@@ -116,6 +116,10 @@ VideoPlaybackMgr::~VideoPlaybackMgr()
     }
     while (!m_NativePlaybacks.empty())
         ReleasePlayback(m_NativePlaybacks.front());
+    // Playbacks are destroyed here, on the main thread, as their teardowns end: their textures and audio outputs
+    // may not go on the background queue. The box's own retries are then never needed.
+    while (!m_DeferredDeletion->Drain())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     DeferredPlaybackDeletion::Destroy(m_DeferredDeletion);
     m_DeferredDeletion = nullptr;
 }
