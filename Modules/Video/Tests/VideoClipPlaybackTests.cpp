@@ -252,14 +252,18 @@ TEST_F(VideoClipPlaybackTest, AClipThatCannotOpenFailsAndSourcesWithoutMediaAreR
     const std::string bad = video_test::WriteBytes("bad.webm", std::vector<uint8_t>(64, 7));
     VideoPlayback* made = m_Manager->CreatePlayback(bad.c_str(), nullptr, 0, 0, 7, false, false, nullptr, nullptr,
                                                     nullptr, nullptr, false);
-    ASSERT_NE(nullptr, made);
-    VideoClipPlayback* playback = static_cast<VideoClipPlayback*>(made);
-    EXPECT_FALSE(video_test::WaitUntilPrepared(*playback));
-    EXPECT_EQ(2, playback->GetStatus());
-    EXPECT_TRUE(playback->CanDestroyNow());
-    EXPECT_EQ(0u, playback->GetFrameCount());
-    EXPECT_EQ(30.0f, playback->GetFrameRate());
-    m_Manager->ReleasePlayback(playback);
+    // Refused at once when the open job failed before creation ended, else failed at its first updates.
+    if (made != nullptr)
+    {
+        VideoClipPlayback* playback = static_cast<VideoClipPlayback*>(made);
+        EXPECT_FALSE(video_test::WaitUntilPrepared(*playback));
+        EXPECT_EQ(2, playback->GetStatus());
+        EXPECT_TRUE(playback->CanDestroyNow());
+        EXPECT_EQ(0u, playback->GetFrameCount());
+        EXPECT_EQ(30.0f, playback->GetFrameRate());
+        m_Manager->ReleasePlayback(playback);
+    }
+    EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
     // Ogg Theora and the platform formats have no clip media here.
     for (const char* url : {"movie.ogv", "movie.mp4", ""})
         EXPECT_EQ(nullptr, m_Manager->CreatePlayback(url, nullptr, 0, 0, 7, false, false, nullptr, nullptr, nullptr,

@@ -137,7 +137,7 @@ void VideoClipPlayback::OpenJob(void* data)
     playback.m_OpenRecord.store(record, std::memory_order_release);
 }
 
-void VideoClipPlayback::FinishOpen(OpenRecord* record)
+bool VideoClipPlayback::FinishOpen(OpenRecord* record)
 {
     if (m_AbortRequested.load(std::memory_order_acquire))
     {
@@ -146,7 +146,7 @@ void VideoClipPlayback::FinishOpen(OpenRecord* record)
         ZORVA_DELETE(record, kMemVideo);
         if (m_Manager != nullptr)
             m_Manager->ReleasePlayback(this);
-        return;
+        return false;
     }
     if (m_Media == nullptr || m_Media->IsAbortRequested())
     {
@@ -154,7 +154,7 @@ void VideoClipPlayback::FinishOpen(OpenRecord* record)
             ZORVA_DELETE(record->output, kMemVideo);
         DestroyMedia();
         ZORVA_DELETE(record, kMemVideo);
-        return;
+        return true;
     }
     SimpleMediaAttributes desired;
     DesiredAttributes(desired, record->splitAlpha, record->yuv);
@@ -189,6 +189,7 @@ void VideoClipPlayback::FinishOpen(OpenRecord* record)
         m_Status.store(2, std::memory_order_release);
     }
     ZORVA_DELETE(record, kMemVideo);
+    return true;
 }
 
 // ---- per frame
@@ -199,7 +200,8 @@ void VideoClipPlayback::Update()
     {
         if (OpenRecord* record = m_OpenRecord.exchange(nullptr, std::memory_order_acq_rel))
         {
-            FinishOpen(record);
+            if (!FinishOpen(record))
+                return; // released: its teardown owns the media now
             if (!m_Prepared && GetStatus() != 0 && m_Output == nullptr && m_Media != nullptr &&
                 IsBackgroundFenceDone(m_OpenFence))
                 DestroyMedia();
@@ -627,6 +629,7 @@ void VideoClipPlayback::TeardownJob(void* data)
 
 void VideoClipPlayback::ScheduleTeardown()
 {
+    m_TearingDown = true;
     m_Generation.fetch_add(1, std::memory_order_acq_rel);
     JobFence fence;
     ScheduleJobDepends(fence, &TeardownJob, this, m_LastFence);

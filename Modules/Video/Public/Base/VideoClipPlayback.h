@@ -121,14 +121,16 @@ private:
     static void TeardownJob(void* playback);
     static void TeardownOnBackground(void* playback);
     static void SkipSeekCompleted(void* playback);
-    void FinishOpen(OpenRecord* record);
+    // False when the open ended in the playback's release.
+    bool FinishOpen(OpenRecord* record);
     void ProcessCompletedSeeks();
     void CheckEndReached();
     bool AcquireFrameAt(Texture2D* texture, int64_t& frameIndex, double time);
     void DestroyMedia();
     void GetPixelAspectRatio(uint32_t& numerator, uint32_t& denominator) const;
-    // The media once opened: before that the open job may still be writing it.
-    const VideoClipMedia* OpenedMedia() const { return m_Prepared ? m_Media : nullptr; }
+    // The media once opened and until the teardown: before, the open job may still write it, after, the
+    // teardown closes it.
+    const VideoClipMedia* OpenedMedia() const { return m_Prepared && !m_TearingDown ? m_Media : nullptr; }
 
     int32_t m_PickCount = 0;
     bool m_Prepared = false;
@@ -163,6 +165,7 @@ private:
     std::atomic<bool> m_AbortRequested{false};
     double m_LastEndCheckTime = -1.0;
     JobFence m_LastFence;
+    bool m_TearingDown = false;
     std::atomic<int32_t> m_Generation{0};
     JobFence m_OpenFence;
     VideoPlaybackMgr* m_Manager;
