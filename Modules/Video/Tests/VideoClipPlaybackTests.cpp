@@ -2,6 +2,7 @@
 // rebase the clock, step or go to a job; the end of a clip with and without skipping; catching up by seeking
 // only for clips above twenty frames; a paused clock; loops whose frame times grow by one duration each time.
 
+#include "Modules/Video/Public/Base/SimpleMediaAttributes.h"
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 #include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
@@ -299,4 +300,88 @@ TEST_F(VideoClipPlaybackTest, ADisplayFasterThanTheClipPlaysEveryFrameWithoutCat
     EXPECT_TRUE(drops.empty());
     EXPECT_EQ(int64_t((69 / 64.0) * 25.0), last);
     EXPECT_EQ(presented, int(last) + 1);
+}
+
+namespace
+{
+struct ConversionCall
+{
+    int32_t pass = -1;
+    Texture2D* target = nullptr;
+    Texture2D* planes[3] = {};
+    int calls = 0;
+};
+ConversionCall s_Conversion;
+
+bool RecordConversion(Texture2D* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v)
+{
+    s_Conversion = {pass, target, {y, u, v}, s_Conversion.calls + 1};
+    return true;
+}
+} // namespace
+
+TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversionToPresent)
+{
+    struct Case
+    {
+        const char* name;
+        webm_clip::AlphaLayout alpha;
+        int32_t lumaWidth, chromaWidth, pass;
+    };
+    const Case cases[] = {
+        {"yuv.webm", webm_clip::AlphaLayout::None, 64, 32, 0},
+        {"yuv-split.webm", webm_clip::AlphaLayout::SideBySide, 128, 64, 1},
+    };
+    for (const Case& c : cases)
+    {
+        webm_clip::ClipDescription clip = Clip(4, 25.0);
+        clip.alpha = c.alpha;
+        VP8VideoMedia media;
+        SimpleMediaAttributes desired;
+        desired.SetAlphaMode(c.alpha == webm_clip::AlphaLayout::None ? kVideoAlphaYUVWithoutAlpha : kVideoAlphaSplit);
+        desired.SetAlphaLayout(1);
+        ASSERT_TRUE(media.Open(video_test::ClipPath(c.name, clip).c_str(), 0, 0, 'r', &desired));
+        VideoMediaMemoryOutput output(media, true, 16);
+        ASSERT_TRUE(output.IsYUV());
+        EXPECT_EQ(c.alpha != webm_clip::AlphaLayout::None, output.HasAlpha());
+        output.Initialize();
+        EXPECT_EQ(kVideoOutputNoYUVConversion, output.GetStatus()) << "no conversion pass registered";
+        const char* names[3] = {"VideoMediaMemoryOutput_YTex", "VideoMediaMemoryOutput_UTex",
+                                "VideoMediaMemoryOutput_VTex"};
+        for (int32_t plane = 0; plane < 3; ++plane)
+        {
+            Texture2D* texture = output.GetPlaneTexture(plane);
+            ASSERT_NE(nullptr, texture);
+            EXPECT_STREQ(names[plane], texture->GetName());
+            EXPECT_EQ(plane == 0 ? c.lumaWidth : c.chromaWidth, texture->GetDataWidth());
+            EXPECT_EQ(plane == 0 ? 64 : 32, texture->GetDataHeight());
+            EXPECT_EQ(1, texture->GetTextureFormat());
+            EXPECT_EQ(61u, texture->GetHideFlags());
+        }
+        EXPECT_EQ(c.pass, output.ChooseConversion());
+
+        // With a conversion registered the decoded planes go through it into the target.
+        VideoClipImage* frame = output.GetQueue().AcquireFrameForDecode();
+        ASSERT_NE(nullptr, frame);
+        VideoFrameInfo info;
+        ASSERT_TRUE(media.ReadFrameYUV(&frame->GetImage(), frame->GetFirstChroma(), frame->GetSecondChroma(), &info));
+        output.GetQueue().MarkReady(*frame, int64_t(info.frameIndex), info.time);
+        VideoClipPlayback::CreateParams params; // a playback only asked whether it plays
+        VideoClipPlayback idle(params, nullptr);
+        Texture2D* target = NewTexture();
+        int64_t index = -1;
+        EXPECT_TRUE(output.PresentFrame(target, frame, idle, false, index, 0.0));
+        EXPECT_EQ(-1, index) << "nothing presented without the conversion";
+        SetVideoYUVConversion(&RecordConversion);
+        s_Conversion = {};
+        EXPECT_TRUE(output.PresentFrame(target, frame, idle, false, index, 0.0));
+        SetVideoYUVConversion(nullptr);
+        EXPECT_EQ(0, index);
+        EXPECT_EQ(1, s_Conversion.calls);
+        EXPECT_EQ(c.pass, s_Conversion.pass);
+        EXPECT_EQ(target, s_Conversion.target);
+        for (int32_t plane = 0; plane < 3; ++plane)
+            EXPECT_EQ(output.GetPlaneTexture(plane), s_Conversion.planes[plane]);
+        media.Close();
+    }
 }
