@@ -50,7 +50,7 @@ TEST_F(VideoPlaybackThreadsTest, FourPlaybacksDecodeSeekAndGoWhileTheMainThreadP
         playbacks.push_back(playback);
         textures.push_back(NewTexture());
     }
-    std::mt19937 random(295);
+    std::mt19937 random(7321);
     std::vector<int> presented(4, 0);
     const double start = m_Source.now;
     for (int frame = 0; frame < 240; ++frame)
