@@ -169,6 +169,6 @@ private:
     std::atomic<int32_t> m_Generation{0};
     JobFence m_OpenFence;
     VideoPlaybackMgr* m_Manager;
-    // The teardown's last step runs after the manager may be gone; the box outlives it.
+    // Where the teardown's last step, on the background queue, hands the playback over.
     DeferredPlaybackDeletion* m_DeferredDeletion;
 };

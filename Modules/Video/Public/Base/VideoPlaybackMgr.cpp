@@ -3,7 +3,6 @@
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Modules/Video/Public/Base/VideoMediaOutput.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 
 #include <algorithm>
@@ -78,19 +77,6 @@ bool DeferredPlaybackDeletion::Drain()
     return done;
 }
 
-void DeferredPlaybackDeletion::Destroy(void* data)
-{
-    DeferredPlaybackDeletion* box = static_cast<DeferredPlaybackDeletion*>(data);
-    if (!box->Drain())
-    {
-        // Teardowns still under way hand their playbacks over later; wait for them off the main thread.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        GetBackgroundJobQueue()->ScheduleJob(&Destroy, box);
-        return;
-    }
-    ZORVA_DELETE(box, kMemVideo);
-}
-
 // ---- manager
 
 VideoPlaybackMgr::VideoPlaybackMgr() : m_DeferredDeletion(ZORVA_NEW(DeferredPlaybackDeletion, kMemVideo)()) {}
@@ -117,10 +103,10 @@ VideoPlaybackMgr::~VideoPlaybackMgr()
     while (!m_NativePlaybacks.empty())
         ReleasePlayback(m_NativePlaybacks.front());
     // Playbacks are destroyed here, on the main thread, as their teardowns end: their textures and audio outputs
-    // may not go on the background queue. The box's own retries are then never needed.
+    // may not go on the background queue.
     while (!m_DeferredDeletion->Drain())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    DeferredPlaybackDeletion::Destroy(m_DeferredDeletion);
+    ZORVA_DELETE(m_DeferredDeletion, kMemVideo);
     m_DeferredDeletion = nullptr;
 }
 

@@ -22,11 +22,8 @@ public:
     void Add(VideoClipPlayback* playback);
     // Main thread: destroys the playbacks added; true when no teardown is still under way.
     bool Drain();
-    // Drains and, while teardowns are still under way, tries again on the background job queue; frees the box
-    // once nothing is pending.
-    static void Destroy(void* box);
     int32_t GetPendingCount();
-    // Boxes not yet freed: a manager's box outlives it while teardowns are under way.
+    // Boxes not yet freed (tests).
     static int32_t CountLive() { return s_Live.load(std::memory_order_acquire); }
 
 private:
