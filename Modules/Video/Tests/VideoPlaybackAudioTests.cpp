@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         AudioSourceTest::SetUp();
-        m_Queues = new video_test::JobQueuesScope(2);
+        video_test::EnsureJobQueues();
         m_VideoManager = new VideoPlaybackMgr();
         m_Texture = CreateObjectFromCode<Texture2D>();
         m_Texture->InitTexture(64, 64, 4, 0, 1, 1);
@@ -27,8 +27,6 @@ protected:
         m_VideoManager = nullptr;
         video_test::WaitForTeardowns();
         DestroyObjectHighLevel(m_Texture);
-        delete m_Queues;
-        m_Queues = nullptr;
         AudioSourceTest::TearDown();
     }
     // Frames of the player loop: time, video, audio; with `mix`, the mixer runs a block each frame.
@@ -43,7 +41,6 @@ protected:
         }
     }
 
-    video_test::JobQueuesScope* m_Queues = nullptr;
     VideoPlaybackMgr* m_VideoManager = nullptr;
     Texture2D* m_Texture = nullptr;
     LogCapture m_Log;

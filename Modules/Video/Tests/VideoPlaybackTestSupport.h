@@ -1,6 +1,6 @@
 #pragma once
-// Clip playbacks in tests: a source clock the test sets, the job queues the playbacks run on (made for the test
-// when the program has none), and a frame of the player's video loop: drift correction, the playback's update,
+// Clip playbacks in tests: a source clock the test sets, the job queues the playbacks run on (made once for the
+// program), and a frame of the player's video loop: drift correction, the playback's update,
 // a frame presented into a texture, decode scheduling, then a wait for the decode jobs so that every frame
 // sees the same queue whatever the machine's speed.
 
@@ -25,32 +25,15 @@ public:
     double now = 100.0;
 };
 
-class JobQueuesScope
+// The job queues of the test program: made by the first playback test and kept to its end, as the player keeps
+// its own (four workers: one per playback of the busiest test).
+inline void EnsureJobQueues()
 {
-public:
-    explicit JobQueuesScope(int workers = 2)
-    {
-        m_OwnsJobs = !JobQueueExists();
-        if (m_OwnsJobs)
-            JobQueue::CreateGlobal("Job", "Worker", workers);
-        m_OwnsBackground = GetBackgroundJobQueue() == nullptr;
-        if (m_OwnsBackground)
-            CreateBackgroundJobQueue();
-    }
-    ~JobQueuesScope()
-    {
-        if (m_OwnsBackground)
-            DestroyBackgroundJobQueue();
-        if (m_OwnsJobs)
-            JobQueue::DestroyGlobal();
-    }
-    JobQueuesScope(const JobQueuesScope&) = delete;
-    JobQueuesScope& operator=(const JobQueuesScope&) = delete;
-
-private:
-    bool m_OwnsJobs = false;
-    bool m_OwnsBackground = false;
-};
+    if (!JobQueueExists())
+        JobQueue::CreateGlobal("Job", "Worker", 4);
+    if (GetBackgroundJobQueue() == nullptr)
+        CreateBackgroundJobQueue();
+}
 
 // Waits until every released playback's teardown has ended and its manager's box is freed.
 inline void WaitForTeardowns()
@@ -122,7 +105,7 @@ protected:
     void SetUp() override
     {
         VideoFileTest::SetUp();
-        m_Queues = new JobQueuesScope(2);
+        EnsureJobQueues();
         m_Manager = new VideoPlaybackMgr();
         m_Manager->SetSourceClock(&m_Source);
     }
@@ -134,8 +117,6 @@ protected:
         for (Texture2D* texture : m_Textures)
             DestroyObjectHighLevel(texture);
         m_Textures.clear();
-        delete m_Queues;
-        m_Queues = nullptr;
         VideoFileTest::TearDown();
     }
 
@@ -167,7 +148,6 @@ protected:
     void DecodeAll(VideoClipPlayback& playback, uint32_t frames) { DecodeAhead(*m_Manager, playback, frames); }
 
     ManualSourceClock m_Source;
-    JobQueuesScope* m_Queues = nullptr;
     VideoPlaybackMgr* m_Manager = nullptr;
     std::vector<Texture2D*> m_Textures;
 };

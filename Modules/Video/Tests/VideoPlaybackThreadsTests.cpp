@@ -13,27 +13,16 @@ namespace
 {
 using video_test::Clip;
 
-// A worker for each playback.
+// A worker for each playback; the queue stays for the rest of the program.
 class VideoPlaybackThreadsTest : public video_test::ClipPlaybackTest
 {
 protected:
     void SetUp() override
     {
         if (!JobQueueExists())
-        {
             JobQueue::CreateGlobal("Job", "Worker", 4);
-            m_OwnsJobs = true;
-        }
         video_test::ClipPlaybackTest::SetUp();
     }
-    void TearDown() override
-    {
-        video_test::ClipPlaybackTest::TearDown();
-        if (m_OwnsJobs)
-            JobQueue::DestroyGlobal();
-    }
-
-    bool m_OwnsJobs = false;
 };
 } // namespace
 
