@@ -3,10 +3,19 @@
 // that demuxes the same file with libwebm's callback parser, decodes with vpx_codec_decode, flips and converts
 // with the same ConvertYUV420ToRGBA32. Both print the frames they made and a sum of their last picture's
 // bytes, which match. Single-threaded: CPU time of the process.
+//
+// Then four clip playbacks of the clip, looping, each decoding 16 frames ahead through the playback manager's
+// chained jobs on the job queue's workers, against the same 64 ReadFrameRGBA calls on one thread over four
+// media reading on (rewound at their ends). Both sides print the frames decoded per iteration; real time, since
+// the playbacks' work runs on the workers.
 
+#include "Modules/Video/Public/Base/VideoMediaOutput.h"
+#include "Modules/Video/Public/Base/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/Base/VideoYUVConvert.h"
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tools/make-webm/WebmClipWriter.h"
 #include "bench/BenchmarkMain.h"
@@ -19,7 +28,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -144,9 +155,119 @@ void PlainLoopDemuxDecodeConvert(benchmark::State& state)
     state.counters["frames"] = double(frames) / double(state.iterations());
     state.counters["last_sum"] = double(SumOf(image));
 }
+constexpr int kPlaybacks = 4;
+constexpr uint32_t kAhead = 16;
+
+void BringUpJobQueues()
+{
+    if (!JobQueueExists())
+        JobQueue::CreateGlobal("Job", "Worker", kPlaybacks);
+    if (GetBackgroundJobQueue() == nullptr)
+        CreateBackgroundJobQueue();
+}
+
+class StillClock : public VideoSourceClock
+{
+public:
+    double GetClockTime() const override { return 0.0; }
+};
+
+void ManagerDecodesFourPlaybacks(benchmark::State& state)
+{
+    const std::string& path = ClipPath();
+    BringUpJobQueues();
+    StillClock clock;
+    VideoPlaybackMgr manager;
+    manager.SetSourceClock(&clock);
+    std::vector<VideoClipPlayback*> playbacks;
+    for (int i = 0; i < kPlaybacks; ++i)
+    {
+        VideoClipPlayback* playback = static_cast<VideoClipPlayback*>(
+            manager.CreatePlayback(path.c_str(), nullptr, 0, 0, 4, false, false, nullptr, nullptr, nullptr, nullptr, false));
+        while (playback != nullptr && !playback->IsPrepared() && playback->GetStatus() == 0)
+        {
+            playback->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (playback == nullptr || !playback->IsPrepared())
+        {
+            state.SkipWithError("open failed");
+            return;
+        }
+        playback->SetLoop(true);
+        playback->Play();
+        playbacks.push_back(playback);
+    }
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        // Every pool empty (a job on each chain), then decode rounds until each holds 16 frames.
+        for (VideoClipPlayback* playback : playbacks)
+            playback->Stop();
+        for (VideoClipPlayback* playback : playbacks)
+            playback->Play();
+        for (;;)
+        {
+            manager.PostUpdate();
+            bool full = true;
+            for (VideoClipPlayback* playback : playbacks)
+            {
+                JobFence fence = playback->GetLastFence();
+                CompleteFence(fence);
+            }
+            for (VideoClipPlayback* playback : playbacks)
+                full = full && playback->GetOutput()->GetReadyFrameCount() >= kAhead;
+            if (full)
+                break;
+        }
+        for (VideoClipPlayback* playback : playbacks)
+            frames += playback->GetOutput()->GetReadyFrameCount();
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["playbacks"] = kPlaybacks;
+    for (VideoClipPlayback* playback : playbacks)
+        manager.ReleasePlayback(playback);
+    while (!manager.GetDeferredDeletion().Drain())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void OneThreadReadFrameRGBA(benchmark::State& state)
+{
+    const std::string& path = ClipPath();
+    Image image(kWidth, kHeight, 4);
+    VP8VideoMedia media[kPlaybacks];
+    for (VP8VideoMedia& one : media)
+        if (!one.Open(path.c_str(), 0, 0, 'r', nullptr))
+            state.SkipWithError("open failed");
+    int64_t frames = 0;
+    VideoFrameInfo info;
+    for (auto _ : state)
+    {
+        for (VP8VideoMedia& one : media)
+            for (uint32_t i = 0; i < kAhead; ++i)
+            {
+                if (!one.ReadFrameRGBA(&image, &info))
+                {
+                    one.Rewind();
+                    if (!one.ReadFrameRGBA(&image, &info))
+                        continue;
+                }
+                ++frames;
+            }
+    }
+    for (VP8VideoMedia& one : media)
+        one.Close();
+    state.SetItemsProcessed(frames);
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["playbacks"] = kPlaybacks;
+}
 } // namespace
 
+BENCHMARK(OneThreadReadFrameRGBA)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagerDecodesFourPlaybacks)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoopDemuxDecodeConvert)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MediaReadFrameRGBA)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoopDemuxDecodeConvert", "MediaReadFrameRGBA"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"PlainLoopDemuxDecodeConvert", "MediaReadFrameRGBA"},
+                                 {"OneThreadReadFrameRGBA", "ManagerDecodesFourPlaybacks"});

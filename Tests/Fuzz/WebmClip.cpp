@@ -4,8 +4,12 @@
 // alpha side by side); every frame is read as RGBA and as YUV planes, audio is taken from every track, then
 // a seek to the middle, a frame, a rewind, a frame and the close. An empty corpus is seeded with clips of the
 // WebM writer: colour and a Vorbis track, alpha in block additions, alpha beside the colour, no stated rate.
+// A clip whose media opened then plays as a clip playback in RGBA mode: opened on the background queue, frames
+// decoded on the job queue and presented into a texture on a clock the target moves, a seek, then the release.
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +18,14 @@
 #include <vector>
 
 #include "Modules/Video/Public/Base/SimpleMediaAttributes.h"
+#include "Modules/Video/Public/Base/VideoClipPlayback.h"
+#include "Modules/Video/Public/Base/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Modules/Video/Public/VideoClip.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -32,6 +41,68 @@ const size_t kPadding = 24;
 // Pictures beyond this are opened, sought and closed, but not read: the images would be the cost.
 const int32_t kMaxReadPixels = 512 * 512;
 const int kMaxFrames = 400;
+
+class FuzzClock : public VideoSourceClock
+{
+public:
+    double GetClockTime() const override { return now; }
+    double now = 0.0;
+};
+FuzzClock s_Clock;
+VideoPlaybackMgr* s_Manager = nullptr;
+
+void WaitForChain(VideoClipPlayback& playback)
+{
+    JobFence fence = playback.GetLastFence();
+    CompleteFence(fence);
+}
+
+// The player's way with a clip: open, play frames on the clock, seek to the middle, play on, release.
+void PlayThrough(const VideoClip& clip, int32_t width, int32_t height)
+{
+    VideoPlayback* made = s_Manager->CreatePlayback(
+        clip.m_ExternalResources.m_Source.c_str(), nullptr, clip.m_ExternalResources.m_Offset,
+        clip.m_ExternalResources.m_Size, clip.m_Format, false, clip.m_HasSplitAlpha, nullptr, nullptr, nullptr, nullptr,
+        false);
+    if (made == nullptr)
+        return;
+    VideoClipPlayback& playback = *static_cast<VideoClipPlayback*>(made);
+    for (int i = 0; i < 20000 && !playback.IsPrepared() && playback.GetStatus() == 0; ++i)
+    {
+        playback.Update();
+        if (!playback.IsPrepared())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->InitTexture(std::max(width, 1), std::max(height, 1), 4, 0, 1, 1);
+    if (playback.IsPrepared())
+    {
+        playback.SetLoop(true);
+        playback.Play();
+        const double step = 1.0 / std::max(1.0f, std::min(playback.GetFrameRate(), 240.0f));
+        for (int frame = 0; frame < 24; ++frame)
+        {
+            if (frame == 12)
+                playback.Seek(double(playback.GetDuration()) / 2.0, nullptr, nullptr);
+            s_Manager->PreUpdate();
+            playback.Update();
+            playback.UpdateFrame(texture, nullptr);
+            s_Manager->PostUpdate();
+            WaitForChain(playback);
+            s_Clock.now += step;
+        }
+    }
+    s_Manager->ReleasePlayback(&playback);
+    for (int i = 0; i < 20000 && (!s_Manager->GetClipPlaybacks().empty() ||
+                                  s_Manager->GetDeferredDeletion().GetPendingCount() != 0);
+         ++i)
+    {
+        s_Manager->PostUpdate();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    s_Manager->PostUpdate();
+    DestroyObjectHighLevel(texture);
+}
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -103,6 +174,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     CreateVirtualFileSystem();
+    JobQueue::CreateGlobal("Job", "Worker", 2);
+    CreateBackgroundJobQueue();
+    s_Manager = new VideoPlaybackMgr();
+    s_Manager->SetSourceClock(&s_Clock);
     s_ResourcePath = fuzzsandbox::Make("zorva-fuzz-webmclip") + "/clip.resource";
     return 0;
 }
@@ -128,6 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     clip->m_HasSplitAlpha = (choice & 3) == 2;
 
     VideoClipMedia* media = CreateVideoClipMedia(clip->m_Format);
+    int32_t width = 0, height = 0;
+    bool opened = false;
     SimpleMediaAttributes desired;
     desired.SetAlphaMode((choice & 3) == 1 ? kVideoAlphaInStream : (choice & 3) == 2 ? kVideoAlphaSplit : 0);
     desired.SetAlphaLayout(1);
@@ -135,12 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         media->Open(clip->m_ExternalResources.m_Source.c_str(), clip->m_ExternalResources.m_Offset,
                     clip->m_ExternalResources.m_Size, 'r', &desired))
     {
+        opened = true;
         for (uint16_t track = 0; track < media->GetAttributes().GetAudioTrackCount(); ++track)
             media->SetAudioTrackEnabled(track, (choice & 0x10) == 0 || track != 0);
         ReadEveryFrame(*media, false);
         media->Rewind();
         ReadEveryFrame(*media, true);
-        int32_t width = 0, height = 0;
         media->GetAttributes().GetSize(width, height);
         Image frame(std::max(1, std::min(width, 512)), std::max(1, std::min(height, 512)), 4);
         media->SeekToFrame(int64_t(media->GetFrameCount() / 2));
@@ -152,6 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         media->Close();
     }
     DestroyVideoClipMedia(media);
+    // Sixteen frames of the picture are decoded ahead: pictures beyond the read limit are not played.
+    if (opened && width > 0 && height > 0 && int64_t(width) * height <= kMaxReadPixels)
+        PlayThrough(*clip, width, height);
     DestroyObjectHighLevel(clip);
     std::remove(s_ResourcePath.c_str());
     return 0;

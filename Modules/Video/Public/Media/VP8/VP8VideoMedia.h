@@ -8,6 +8,8 @@
 
 #include <vpx/vpx_decoder.h>
 
+#include <atomic>
+
 class VorbisAudioTrack;
 
 struct VP8StreamInfo
@@ -75,7 +77,8 @@ private:
     void FinishFrameRead(VideoFrameInfo* info);
 
     double m_CurrentTime = -1.0;
-    int64_t m_FrameCount = -1;
+    // Refined by the decoding thread at the end of the stream while the playback reads it.
+    std::atomic<int64_t> m_FrameCount{-1};
     int32_t m_OutputWidth = 0;
     int32_t m_OutputHeight = 0;
     VP8MediaAttributes m_Attributes;

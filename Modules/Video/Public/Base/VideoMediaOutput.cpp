@@ -1,0 +1,347 @@
+#include "Modules/Video/Public/Base/VideoMediaOutput.h"
+
+#include "Modules/Video/Public/Base/SimpleMediaAttributes.h"
+#include "Modules/Video/Public/Base/VideoClipPlayback.h"
+#include "Modules/Video/Public/Base/VideoMedia.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kLastRepresentableBeforeEnd = 2.220446049250313e-16;
+VideoYUVConversion s_YUVConversion = nullptr;
+
+bool HasAlphaMode(const MediaAttributes& attributes)
+{
+    const int32_t mode = attributes.GetAlphaMode();
+    return mode == kVideoAlphaInStream || mode == kVideoAlphaSplit;
+}
+} // namespace
+
+void SetVideoYUVConversion(VideoYUVConversion conversion)
+{
+    s_YUVConversion = conversion;
+}
+
+VideoYUVConversion GetVideoYUVConversion()
+{
+    return s_YUVConversion;
+}
+
+bool VideoUploadImage(Texture2D& texture, const ImageReference& image)
+{
+    if (!image.IsValid())
+        return false;
+    if (texture.UpdateFromExternalPixels(image, 0))
+        return true;
+    ImageReference pixels;
+    if (texture.GetTextureFormat() != image.GetFormat() || texture.GetDataWidth() != image.GetWidth() ||
+        texture.GetDataHeight() != image.GetHeight() || !texture.GetWritableImageData(pixels))
+        return false;
+    pixels.BlitImage(image);
+    texture.UploadTexture();
+    return true;
+}
+
+struct VideoMediaMemoryOutput::DecodeRecord
+{
+    bool yuv;
+    VideoClipMedia* media;
+    dynamic_array<float>* samples;
+    bool loopAllowed;
+    int32_t generation;
+    std::atomic<int32_t>* currentGeneration;
+    VideoProviderList providers{kMemVideo};
+    VideoFrameQueue* queue;
+    std::atomic<int32_t> jobsLeft{0};
+};
+
+VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia& media, bool yuvRequested, int32_t maximumFrames)
+    : m_Media(&media), m_Samples(kMemVideo)
+{
+    m_ThreePlanes = media.HasSeparateChromaPlanes();
+    const MediaAttributes& attributes = media.GetAttributes();
+    const int32_t type = attributes.GetMediaType();
+    attributes.GetSize(m_Width, m_Height);
+    if (yuvRequested && type <= 6 && type != 2)
+    {
+        m_YUV = true;
+        m_Alpha = HasAlphaMode(attributes);
+    }
+    const int64_t count = std::min<int64_t>(int64_t(std::min<uint64_t>(media.GetFrameCount(), INT32_MAX)), maximumFrames);
+    m_Queue.AllocateFrames(int32_t(std::max<int64_t>(count, 0)), m_YUV, m_Alpha ? 1 : 0, m_ThreePlanes, m_Width,
+                           m_Height);
+}
+
+VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
+{
+    m_Queue.DestroyFrames();
+    for (Texture2D*& texture : m_PlaneTextures)
+    {
+        if (texture != nullptr)
+            DestroyObjectHighLevel(texture);
+        texture = nullptr;
+    }
+}
+
+double VideoMediaMemoryOutput::Period() const
+{
+    const float rate = m_Media->GetAttributes().GetFrameRate();
+    return rate != 0.0f ? 1.0 / double(rate) : 0.0;
+}
+
+double VideoMediaMemoryOutput::FramesToSeconds(VideoClipPlayback& playback, double frames) const
+{
+    const double speed = playback.GetPlaybackSpeed();
+    const double sign = speed > 0.0 ? 1.0 : speed < 0.0 ? -1.0 : 0.0;
+    return frames * sign * std::max(std::fabs(speed), 1.0) * Period() * playback.GetFrameRate() / 30.0;
+}
+
+void VideoMediaMemoryOutput::ClearFramesJob(void* output)
+{
+    static_cast<VideoMediaMemoryOutput*>(output)->m_Queue.ClearFlags();
+}
+
+void VideoMediaMemoryOutput::ClearFrames(JobFence& fence, JobKickBatch& batch, JobFence dependsOn)
+{
+    JobFence scheduled;
+    batch.ScheduleJobDepends(scheduled, &ClearFramesJob, this, dependsOn);
+    fence = scheduled;
+}
+
+bool VideoMediaMemoryOutput::IsReady()
+{
+    return m_Queue.CountReadyFrames() >= uint32_t(m_Queue.GetFrameCount() / 2);
+}
+
+bool VideoMediaMemoryOutput::HasAlpha() const
+{
+    return m_YUV ? m_Alpha : HasAlphaMode(m_Media->GetAttributes());
+}
+
+bool VideoMediaMemoryOutput::GetNextFrameTime(double& time)
+{
+    VideoClipImage* frame = m_Queue.FirstReadyFrame();
+    if (frame == nullptr)
+        return false;
+    time = frame->m_PresentationTime + double(m_Queue.GetLoopOffset());
+    return true;
+}
+
+uint32_t VideoMediaMemoryOutput::GetFreeFrameSlots()
+{
+    const int64_t free = int64_t(m_Queue.GetFrameCount()) - int64_t(m_Queue.CountReadyFrames()) -
+                         int64_t(m_Queue.DecodesInFlight().load(std::memory_order_acquire));
+    return uint32_t(std::max<int64_t>(free, 0));
+}
+
+Texture2D* VideoMediaMemoryOutput::GetPlaneTexture(int32_t plane) const
+{
+    return plane >= 0 && plane < 3 ? m_PlaneTextures[plane] : nullptr;
+}
+
+void VideoMediaMemoryOutput::Initialize()
+{
+    if (!m_YUV)
+        return;
+    const char* names[3] = {"VideoMediaMemoryOutput_YTex", "VideoMediaMemoryOutput_UTex", "VideoMediaMemoryOutput_VTex"};
+    const int32_t lumaWidth = m_Alpha ? m_Width * 2 : m_Width;
+    const int32_t chromaWidth = m_Alpha ? m_Width : m_Width / 2;
+    const int32_t planes = m_ThreePlanes ? 3 : 2;
+    for (int32_t plane = 0; plane < planes; ++plane)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        texture->SetHideFlags(61);
+        texture->SetName(names[plane]);
+        const int32_t format = plane == 0 || m_ThreePlanes ? 1 : 62;
+        texture->InitTexture(plane == 0 ? lumaWidth : chromaWidth, plane == 0 ? m_Height : m_Height / 2, format,
+                             Texture2D::kExternalTexture, 1, 1);
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        m_PlaneTextures[plane] = texture;
+    }
+    if (s_YUVConversion == nullptr)
+        m_Status = kVideoOutputNoYUVConversion;
+}
+
+int32_t VideoMediaMemoryOutput::ChooseConversion() const
+{
+    const int32_t type = m_Media->GetAttributes().GetMediaType();
+    if (m_ThreePlanes)
+        return !m_Alpha ? 0 : type == 1 ? 2 : 1;
+    return !m_Alpha ? 11 : type == 0 ? 1 : 12;
+}
+
+double VideoMediaMemoryOutput::GetDecodeLatencyFrames()
+{
+    const double frames = double(m_Queue.GetFrameCount()) * double(m_Media->GetDecodeTiming().GetValue()) *
+                          double(m_Media->GetAttributes().GetFrameRate()) * m_LatenessFactor;
+    return std::clamp(frames, 5.0, 50.0);
+}
+
+void VideoMediaMemoryOutput::ScheduleDecodeJobs(JobFence& fence, VideoProviderList& providers, VideoClipMedia& media,
+                                                bool loop, std::atomic<int32_t>& generation, JobKickBatch& batch,
+                                                JobFence dependsOn, float speed)
+{
+    const uint32_t jobs = std::max<uint32_t>(GetFreeFrameSlots(), 1);
+    DecodeRecord* record = ZORVA_NEW(DecodeRecord, kMemVideo)();
+    record->yuv = m_YUV;
+    record->media = &media;
+    record->samples = &m_Samples;
+    record->loopAllowed = speed != 0.0f && CanLoopInDecoder() && loop;
+    record->generation = generation.load(std::memory_order_acquire);
+    record->currentGeneration = &generation;
+    record->providers = std::move(providers);
+    record->queue = &m_Queue;
+    record->jobsLeft.store(int32_t(jobs), std::memory_order_release);
+    JobFence previous = dependsOn;
+    for (uint32_t i = 0; i < jobs; ++i)
+    {
+        JobFence scheduled;
+        batch.ScheduleJobDepends(scheduled, &DecodeJob, record, previous);
+        previous = scheduled;
+    }
+    fence = previous;
+    m_Queue.DecodesInFlight().fetch_add(int32_t(jobs), std::memory_order_acq_rel);
+}
+
+void VideoMediaMemoryOutput::DecodeJob(void* data)
+{
+    DecodeRecord& record = *static_cast<DecodeRecord*>(data);
+    VideoFrameQueue& queue = *record.queue;
+    VideoClipMedia& media = *record.media;
+    auto unchanged = [&] { return record.generation == record.currentGeneration->load(std::memory_order_acquire); };
+    VideoClipImage* frame = nullptr;
+    if (unchanged() && queue.CountReadyFrames() < uint32_t(queue.GetFrameCount()))
+        frame = queue.AcquireFrameForDecode();
+    if (frame != nullptr)
+    {
+        const uint64_t start = ReadTimerTicks();
+        VideoFrameInfo info;
+        bool ok;
+        if (record.yuv)
+            ok = media.ReadFrameYUV(&frame->GetImage(), frame->GetFirstChroma(), frame->GetSecondChroma(), &info);
+        else
+            ok = media.ReadFrameRGBA(&frame->GetImage(), &info);
+        if (!ok)
+            queue.MarkFree(*frame);
+        else
+        {
+            const MediaAttributes& attributes = media.GetAttributes();
+            for (size_t track = 0; track < record.providers.size() && unchanged(); ++track)
+            {
+                AudioSampleProvider* provider = record.providers[track].Get();
+                if (provider == nullptr)
+                    continue;
+                const uint32_t free = provider->GetFreeSampleFrameCount();
+                record.samples->resize_uninitialized(size_t(free) * attributes.GetAudioChannelCount(uint16_t(track)));
+                media.ReadAudioSamples(uint16_t(track), *record.samples);
+                if (!record.samples->empty() && provider->GetChannelCount() != 0)
+                    provider->QueueSampleFrames(*record.samples);
+            }
+            queue.MarkReady(*frame, int64_t(info.frameIndex), info.time);
+            media.GetDecodeTiming().AddSample(ReadTimerTicks() - start);
+            if (record.loopAllowed && info.frameIndex + 1 >= media.GetFrameCount())
+            {
+                media.Rewind();
+                queue.AddTime(float(media.GetDuration()));
+            }
+        }
+    }
+    queue.DecodesInFlight().fetch_sub(1, std::memory_order_acq_rel);
+    if (record.jobsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ZORVA_DELETE(&record, kMemVideo);
+}
+
+bool VideoMediaMemoryOutput::SelectFrame(VideoClipPlayback& playback, VideoMediaOutputFrame*& selected, double time)
+{
+    const double target = time + 0.01 * Period();
+    double first = -1.0, last = -1.0;
+    VideoClipImage* frame = m_Queue.FindFrameForTime(target, first, last);
+    selected = frame;
+    if (frame == nullptr && first < 0.0)
+        return false;
+    if (playback.GetSkipOnDrop() && playback.GetFrameCount() > 20 && playback.GetPlaybackRate() != 0.0f &&
+        playback.IsPlaying())
+    {
+        const double lead = FramesToSeconds(playback, GetDecodeLatencyFrames());
+        const double maxLag = FramesToSeconds(playback, 5.0);
+        // Without a frame every ready one lies ahead: only when even the nearest is beyond the lead has the
+        // clock fallen behind the decoded stretch. (The farthest would be beyond it whenever the display runs
+        // faster than the clip and the frame due was shown already.)
+        const bool catchUp = frame != nullptr ? time - frame->GetTime() > maxLag : first - time > lead;
+        if (catchUp)
+        {
+            const double duration = playback.GetDuration();
+            const double at = playback.GetLoop() ? std::fmod(time, duration)
+                                                 : std::min(duration - kLastRepresentableBeforeEnd, time);
+            SkipAhead(playback, at);
+            m_LatenessFactor *= 1.25;
+        }
+    }
+    if (frame == nullptr)
+        return false;
+    m_LatenessFactor = 1.0;
+    return true;
+}
+
+void VideoMediaMemoryOutput::SkipAhead(VideoClipPlayback& playback, double time)
+{
+    const double duration = playback.GetDuration();
+    double target = time + FramesToSeconds(playback, GetDecodeLatencyFrames()) + double(m_Media->GetSeekTiming().GetValue());
+    target = playback.GetLoop() ? std::fmod(target, duration) : std::min(target, duration);
+    playback.RequestSkipSeek(target);
+}
+
+bool VideoMediaMemoryOutput::PresentFrame(Texture2D* texture, VideoMediaOutputFrame* frameBase,
+                                          VideoClipPlayback& playback, bool, int64_t& frameIndex, double)
+{
+    VideoClipImage* frame = static_cast<VideoClipImage*>(frameBase);
+    if (frame == nullptr)
+        return false;
+    bool presented = false;
+    if (m_YUV)
+    {
+        Texture2D* y = m_PlaneTextures[0];
+        Texture2D* u = m_PlaneTextures[1];
+        Texture2D* v = m_ThreePlanes ? m_PlaneTextures[2] : nullptr;
+        if (frame->GetImage().IsValid() && y != nullptr && u != nullptr && frame->GetFirstChroma() != nullptr)
+        {
+            VideoClipImage::UploadPlanes(*frame, y, u, v);
+            if (s_YUVConversion != nullptr && s_YUVConversion(texture, ChooseConversion(), y, u, v))
+            {
+                frameIndex = frame->m_FrameIndex;
+                presented = true;
+            }
+        }
+    }
+    else if (texture != nullptr && frame->GetImage().IsValid() && VideoUploadImage(*texture, frame->GetImage()))
+    {
+        frameIndex = frame->m_FrameIndex;
+        presented = true;
+    }
+    if (playback.IsPlaying())
+        m_Queue.PresentFrame(frame, presented);
+    return true;
+}
+
+void VideoMediaMemoryOutput::DiscardFrames(VideoClipPlayback& playback, double from, double to)
+{
+    double first = -1.0, last = -1.0;
+    VideoClipImage* frame = m_Queue.FindFrameForTime(from + 0.01 * Period(), first, last);
+    if (frame != nullptr && frame->GetTime() < to)
+        m_Queue.PresentFrame(frame, false);
+    for (uint16_t track = 0; track < playback.GetAudioTrackCount(); ++track)
+    {
+        const AudioSampleProvider::Ref& provider = playback.GetAudioTrackProvider(track);
+        if (provider)
+            provider->AddFramesToDiscard(int32_t((to - from) * double(provider->GetSampleRate())));
+    }
+}

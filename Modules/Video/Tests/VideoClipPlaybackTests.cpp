@@ -1,0 +1,387 @@
+// Clip playbacks of generated clips on a source clock the test moves, decoded on the job queue: seeks that only
+// rebase the clock, step or go to a job; the end of a clip with and without skipping; catching up by seeking
+// only for clips above twenty frames; a paused clock; loops whose frame times grow by one duration each time.
+
+#include "Modules/Video/Public/Base/SimpleMediaAttributes.h"
+#include "Modules/Video/Public/Base/VideoMedia.h"
+#include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
+#include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+using video_test::Clip;
+using video_test::ClipPlaybackTest;
+using video_test::ShowsFrame;
+
+class VideoClipPlaybackTest : public ClipPlaybackTest
+{
+};
+
+void Count(void* counter)
+{
+    ++*static_cast<int*>(counter);
+}
+
+void CollectDrops(void* drops, int64_t count)
+{
+    static_cast<std::vector<int64_t>*>(drops)->push_back(count);
+}
+} // namespace
+
+TEST_F(VideoClipPlaybackTest, SeeksToTheShownFrameRebaseAtOnceSeeksToTheNextStepAndOthersGoToAJob)
+{
+    VideoClipPlayback* playback = Open("seek30.webm", Clip(30, 25.0));
+    ASSERT_NE(nullptr, playback);
+    Texture2D* texture = NewTexture();
+    playback->Play();
+    DecodeAll(*playback, 16);
+    ASSERT_EQ(0, Frame(*playback, texture));
+    EXPECT_TRUE(ShowsFrame(*texture, 0));
+
+    int done = 0;
+    const int32_t generation = playback->GetGeneration();
+    playback->Seek(0.01, &Count, &done);
+    EXPECT_EQ(1, done) << "the frame shown: called at once";
+    EXPECT_FALSE(playback->HasPendingSeek());
+    EXPECT_EQ(generation, playback->GetGeneration()) << "decoded frames stay valid";
+    EXPECT_NEAR(0.01, playback->GetTime(), 1e-9);
+
+    playback->Seek(0.045, &Count, &done);
+    EXPECT_EQ(2, done) << "the next frame: a step, called at once";
+    EXPECT_FALSE(playback->HasPendingSeek());
+    EXPECT_NEAR(0.045, playback->GetTime(), 1e-9);
+    EXPECT_EQ(1, Frame(*playback, texture));
+    EXPECT_TRUE(ShowsFrame(*texture, 1));
+
+    playback->Seek(0.5, &Count, &done);
+    EXPECT_EQ(2, done) << "a seek job first";
+    EXPECT_TRUE(playback->HasPendingSeek());
+    EXPECT_NE(generation, playback->GetGeneration());
+    EXPECT_EQ(-1, Frame(*playback, texture)) << "nothing is presented while the seek is under way";
+    // The frame that completes the seek presents the new position.
+    int64_t shown = -1;
+    for (int i = 0; i < 20 && done == 2; ++i)
+        shown = Frame(*playback, texture);
+    EXPECT_EQ(3, done);
+    EXPECT_NEAR(0.5, playback->GetTime(), 1e-9);
+    EXPECT_EQ(12, shown) << "0.5 s into a clip of 40 ms frames";
+    EXPECT_TRUE(ShowsFrame(*texture, int(shown)));
+}
+
+TEST_F(VideoClipPlaybackTest, ASeekPastTheEndTargetsTheLastFramesTime)
+{
+    VideoClipPlayback* playback = Open("seek30.webm", Clip(30, 25.0));
+    ASSERT_NE(nullptr, playback);
+    playback->Play();
+    playback->Seek(5.0, nullptr, nullptr);
+    ASSERT_TRUE(playback->HasPendingSeek());
+    EXPECT_DOUBLE_EQ(playback->GetMedia()->FrameToTime(29), playback->GetPendingSeekTime());
+    EXPECT_NEAR(29 * 0.04, playback->GetPendingSeekTime(), 1e-6);
+}
+
+TEST_F(VideoClipPlaybackTest, WithoutSkippingTheEndIsReachedWhenTheLastFrameIsPresented)
+{
+    struct Case
+    {
+        bool skip;
+    };
+    for (const Case c : {Case{false}, Case{true}})
+    {
+        int ends = 0;
+        VideoClipPlayback* playback = Open("end12.webm", Clip(12), &Count, &ends);
+        ASSERT_NE(nullptr, playback);
+        playback->SetSkipOnDrop(c.skip);
+        Texture2D* texture = NewTexture();
+        playback->Play();
+        DecodeAll(*playback, 8);
+        m_Source.now += 10.0; // the clock is far past the end at once
+        std::vector<int64_t> shown;
+        for (int i = 0; i < 40 && ends == 0; ++i)
+        {
+            const int64_t index = Frame(*playback, texture);
+            if (index >= 0)
+                shown.push_back(index);
+        }
+        EXPECT_EQ(1, ends);
+        EXPECT_FALSE(playback->IsPlaying()) << "a clip that does not loop pauses at its end";
+        if (!c.skip)
+        {
+            ASSERT_EQ(12u, shown.size()) << "every frame, one at a time";
+            for (int64_t i = 0; i < 12; ++i)
+                EXPECT_EQ(i, shown[size_t(i)]);
+        }
+        else
+            EXPECT_LE(shown.size(), 1u) << "the clock passed the end: it ends without showing the frames";
+        m_Manager->ReleasePlayback(playback);
+    }
+}
+
+TEST_F(VideoClipPlaybackTest, OnlyClipsAboveTwentyFramesCatchUpBySeeking)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        bool catchesUp;
+    };
+    for (const Case c : {Case{"catch20.webm", 20, false}, Case{"catch30.webm", 30, true}})
+    {
+        // Ten frames a second: a frame is late by more than five thirtieths of a second.
+        VideoClipPlayback* playback = Open(c.name, Clip(c.frames, 10.0));
+        ASSERT_NE(nullptr, playback);
+        Texture2D* texture = NewTexture();
+        std::vector<int64_t> drops;
+        playback->SetFrameDroppedCallback(&CollectDrops, &drops);
+        playback->Play();
+        DecodeAll(*playback, 16);
+        ASSERT_EQ(0, Frame(*playback, texture));
+        m_Source.now += 1.9; // frames 0..15 are decoded; 15 lies 0.4 s behind
+        EXPECT_EQ(15, Frame(*playback, texture)) << c.frames << ": the nearest earlier frame";
+        // A catch-up marks the clock seeking: its skipped frames are counted when the seek has landed.
+        EXPECT_EQ(c.catchesUp ? std::vector<int64_t>{} : std::vector<int64_t>{14}, drops);
+        EXPECT_EQ(c.catchesUp, playback->HasPendingSeek() || playback->HasSeekInFlight()) << c.frames;
+        m_Manager->ReleasePlayback(playback);
+    }
+}
+
+TEST_F(VideoClipPlaybackTest, APausedClockPresentsTheSameFrameAgain)
+{
+    for (bool skip : {true, false})
+    {
+        VideoClipPlayback* playback = Open("seek30.webm", Clip(30, 25.0));
+        ASSERT_NE(nullptr, playback);
+        playback->SetSkipOnDrop(skip);
+        Texture2D* texture = NewTexture();
+        playback->Play();
+        DecodeAll(*playback, 16);
+        for (int i = 0; i <= 6; ++i)
+        {
+            EXPECT_EQ(i, Frame(*playback, texture));
+            m_Source.now += 0.04;
+        }
+        playback->Pause();
+        uint32_t ready = 0;
+        m_Source.now += 3.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (skip)
+            {
+                // The frame due at the paused time, kept in the pool.
+                EXPECT_EQ(7, Frame(*playback, texture));
+                EXPECT_TRUE(ShowsFrame(*texture, 7));
+            }
+            else
+            {
+                // The frame shown last was handed back while playing: the texture keeps it.
+                EXPECT_EQ(-1, Frame(*playback, texture));
+                EXPECT_TRUE(ShowsFrame(*texture, 6));
+            }
+            // A paused playback still decodes ahead: the pool is full after the first frame, and stays so.
+            if (i == 0)
+                ready = playback->GetOutput()->GetReadyFrameCount();
+            EXPECT_EQ(ready, playback->GetOutput()->GetReadyFrameCount()) << "nothing was released";
+        }
+        m_Manager->ReleasePlayback(playback);
+    }
+}
+
+TEST_F(VideoClipPlaybackTest, ALoopingClipContinuesWithTimesOffsetByOneDurationPerLoop)
+{
+    int wraps = 0;
+    VideoClipPlayback* playback = Open("seek30.webm", Clip(30, 25.0), &Count, &wraps);
+    ASSERT_NE(nullptr, playback);
+    Texture2D* texture = NewTexture();
+    std::vector<int64_t> drops;
+    playback->SetFrameDroppedCallback(&CollectDrops, &drops);
+    playback->SetLoop(true);
+    playback->Play();
+    DecodeAll(*playback, 16);
+    const double duration = playback->GetDuration();
+    ASSERT_NEAR(1.2, duration, 1e-6);
+    double latestNext = 0.0;
+    for (int step = 0; step < 75; ++step)
+    {
+        const int64_t index = Frame(*playback, texture);
+        ASSERT_EQ(step % 30, index) << step;
+        EXPECT_TRUE(ShowsFrame(*texture, step % 30)) << step;
+        double next = 0.0;
+        if (playback->GetOutput()->GetNextFrameTime(next))
+            latestNext = std::max(latestNext, next);
+        m_Source.now += 0.04;
+    }
+    EXPECT_TRUE(drops.empty()) << "a wrap is no drop";
+    EXPECT_EQ(2, wraps);
+    EXPECT_TRUE(playback->IsPlaying());
+    EXPECT_GT(latestNext, 2.0 * duration) << "the third pass's frames carry two durations";
+}
+
+TEST_F(VideoClipPlaybackTest, IsReadyNeedsHalfTheFramePool)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        int32_t pool;
+        uint32_t needed;
+    };
+    for (const Case c : {Case{"seek30.webm", 30, 16, 8}, Case{"three.webm", 3, 3, 1}})
+    {
+        VP8VideoMedia media;
+        ASSERT_TRUE(media.Open(video_test::ClipPath(c.name, Clip(c.frames, 25.0)).c_str(), 0, 0, 'r', nullptr));
+        VideoMediaMemoryOutput output(media, false, 16);
+        ASSERT_EQ(c.pool, output.GetQueue().GetFrameCount());
+        EXPECT_EQ(uint32_t(c.pool), output.GetFreeFrameSlots());
+        for (uint32_t ready = 0; ready <= c.needed; ++ready)
+        {
+            EXPECT_EQ(ready >= c.needed, output.IsReady()) << c.frames << " with " << ready;
+            VideoClipImage* frame = output.GetQueue().AcquireFrameForDecode();
+            ASSERT_NE(nullptr, frame);
+            output.GetQueue().MarkReady(*frame, ready, ready / 30.0);
+        }
+        EXPECT_EQ(uint32_t(c.pool) - c.needed - 1, output.GetFreeFrameSlots());
+        media.Close();
+    }
+}
+
+TEST_F(VideoClipPlaybackTest, AClipThatCannotOpenFailsAndSourcesWithoutMediaAreRefused)
+{
+    const std::string bad = video_test::WriteBytes("bad.webm", std::vector<uint8_t>(64, 7));
+    VideoPlayback* made = m_Manager->CreatePlayback(bad.c_str(), nullptr, 0, 0, 7, false, false, nullptr, nullptr,
+                                                    nullptr, nullptr, false);
+    // Refused at once when the open job failed before creation ended, else failed at its first updates.
+    if (made != nullptr)
+    {
+        VideoClipPlayback* playback = static_cast<VideoClipPlayback*>(made);
+        EXPECT_FALSE(video_test::WaitUntilPrepared(*playback));
+        EXPECT_EQ(2, playback->GetStatus());
+        EXPECT_TRUE(playback->CanDestroyNow());
+        EXPECT_EQ(0u, playback->GetFrameCount());
+        EXPECT_EQ(30.0f, playback->GetFrameRate());
+        m_Manager->ReleasePlayback(playback);
+    }
+    EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
+    // Ogg Theora and the platform formats have no clip media here.
+    for (const char* url : {"movie.ogv", "movie.mp4", ""})
+        EXPECT_EQ(nullptr, m_Manager->CreatePlayback(url, nullptr, 0, 0, 7, false, false, nullptr, nullptr, nullptr,
+                                                     nullptr, false))
+            << url;
+}
+
+TEST_F(VideoClipPlaybackTest, ADisplayFasterThanTheClipPlaysEveryFrameWithoutCatchingUp)
+{
+    // 64 display frames a second against 25 video frames: between two video frames the one due was shown already
+    // and every ready frame lies ahead, which is no reason to seek.
+    VideoClipPlayback* playback = Open("seek30.webm", Clip(30, 25.0));
+    ASSERT_NE(nullptr, playback);
+    Texture2D* texture = NewTexture();
+    std::vector<int64_t> drops;
+    playback->SetFrameDroppedCallback(&CollectDrops, &drops);
+    playback->Play();
+    DecodeAll(*playback, 16);
+    const double start = m_Source.now;
+    int64_t last = -1;
+    int presented = 0;
+    for (int step = 0; step < 70; ++step)
+    {
+        m_Source.now = start + step / 64.0;
+        const int64_t index = Frame(*playback, texture);
+        EXPECT_FALSE(playback->HasPendingSeek() || playback->HasSeekInFlight()) << step;
+        if (index < 0)
+            continue;
+        EXPECT_EQ(last + 1, index) << "at " << step;
+        last = index;
+        ++presented;
+    }
+    EXPECT_TRUE(drops.empty());
+    EXPECT_EQ(int64_t((69 / 64.0) * 25.0), last);
+    EXPECT_EQ(presented, int(last) + 1);
+}
+
+namespace
+{
+struct ConversionCall
+{
+    int32_t pass = -1;
+    Texture2D* target = nullptr;
+    Texture2D* planes[3] = {};
+    int calls = 0;
+};
+ConversionCall s_Conversion;
+
+bool RecordConversion(Texture2D* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v)
+{
+    s_Conversion = {pass, target, {y, u, v}, s_Conversion.calls + 1};
+    return true;
+}
+} // namespace
+
+TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversionToPresent)
+{
+    struct Case
+    {
+        const char* name;
+        webm_clip::AlphaLayout alpha;
+        int32_t lumaWidth, chromaWidth, pass;
+    };
+    const Case cases[] = {
+        {"yuv.webm", webm_clip::AlphaLayout::None, 64, 32, 0},
+        {"yuv-split.webm", webm_clip::AlphaLayout::SideBySide, 128, 64, 1},
+    };
+    for (const Case& c : cases)
+    {
+        webm_clip::ClipDescription clip = Clip(4, 25.0);
+        clip.alpha = c.alpha;
+        VP8VideoMedia media;
+        SimpleMediaAttributes desired;
+        desired.SetAlphaMode(c.alpha == webm_clip::AlphaLayout::None ? kVideoAlphaYUVWithoutAlpha : kVideoAlphaSplit);
+        desired.SetAlphaLayout(1);
+        ASSERT_TRUE(media.Open(video_test::ClipPath(c.name, clip).c_str(), 0, 0, 'r', &desired));
+        VideoMediaMemoryOutput output(media, true, 16);
+        ASSERT_TRUE(output.IsYUV());
+        EXPECT_EQ(c.alpha != webm_clip::AlphaLayout::None, output.HasAlpha());
+        output.Initialize();
+        EXPECT_EQ(kVideoOutputNoYUVConversion, output.GetStatus()) << "no conversion pass registered";
+        const char* names[3] = {"VideoMediaMemoryOutput_YTex", "VideoMediaMemoryOutput_UTex",
+                                "VideoMediaMemoryOutput_VTex"};
+        for (int32_t plane = 0; plane < 3; ++plane)
+        {
+            Texture2D* texture = output.GetPlaneTexture(plane);
+            ASSERT_NE(nullptr, texture);
+            EXPECT_STREQ(names[plane], texture->GetName());
+            EXPECT_EQ(plane == 0 ? c.lumaWidth : c.chromaWidth, texture->GetDataWidth());
+            EXPECT_EQ(plane == 0 ? 64 : 32, texture->GetDataHeight());
+            EXPECT_EQ(1, texture->GetTextureFormat());
+            EXPECT_EQ(61u, texture->GetHideFlags());
+        }
+        EXPECT_EQ(c.pass, output.ChooseConversion());
+
+        // With a conversion registered the decoded planes go through it into the target.
+        VideoClipImage* frame = output.GetQueue().AcquireFrameForDecode();
+        ASSERT_NE(nullptr, frame);
+        VideoFrameInfo info;
+        ASSERT_TRUE(media.ReadFrameYUV(&frame->GetImage(), frame->GetFirstChroma(), frame->GetSecondChroma(), &info));
+        output.GetQueue().MarkReady(*frame, int64_t(info.frameIndex), info.time);
+        VideoClipPlayback::CreateParams params; // a playback only asked whether it plays
+        VideoClipPlayback idle(params, nullptr);
+        Texture2D* target = NewTexture();
+        int64_t index = -1;
+        EXPECT_TRUE(output.PresentFrame(target, frame, idle, false, index, 0.0));
+        EXPECT_EQ(-1, index) << "nothing presented without the conversion";
+        SetVideoYUVConversion(&RecordConversion);
+        s_Conversion = {};
+        EXPECT_TRUE(output.PresentFrame(target, frame, idle, false, index, 0.0));
+        SetVideoYUVConversion(nullptr);
+        EXPECT_EQ(0, index);
+        EXPECT_EQ(1, s_Conversion.calls);
+        EXPECT_EQ(c.pass, s_Conversion.pass);
+        EXPECT_EQ(target, s_Conversion.target);
+        for (int32_t plane = 0; plane < 3; ++plane)
+            EXPECT_EQ(output.GetPlaneTexture(plane), s_Conversion.planes[plane]);
+        media.Close();
+    }
+}
