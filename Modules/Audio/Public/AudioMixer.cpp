@@ -126,7 +126,7 @@ void AudioMixer::PrepareDestroy()
             EachLinked(manager->GetMixers(),
                        [&](AudioMixer& other)
                        {
-                           if (&other == this || other.OutputMixer() != dependents[i] ||
+                           if (&other == this || other.OutputMixerID() != dependents[i]->GetInstanceID() ||
                                std::find(dependents.begin(), dependents.end(), &other) != dependents.end())
                                return;
                            other.DestroyRuntime();
@@ -188,6 +188,12 @@ void AudioMixer::SetStartSnapshot(AudioMixerSnapshot* snapshot)
 bool AudioMixer::OwnsGroup(const AudioMixerGroup* group) const
 {
     return group != nullptr && group->GetAudioMixer() == this;
+}
+
+InstanceID AudioMixer::OutputMixerID() const
+{
+    const AudioMixerGroup* group = m_OutputGroup.Dereference();
+    return group != nullptr ? group->GetAudioMixerID() : kInstanceIDNone;
 }
 
 AudioMixer* AudioMixer::OutputMixer() const

@@ -97,6 +97,8 @@ private:
     void DestroyRuntimeAndConstant();
     // The mixer that `m_OutputGroup` belongs to, when the group resolves.
     AudioMixer* OutputMixer() const;
+    // Its instance ID, which still names a mixer that is being destroyed.
+    InstanceID OutputMixerID() const;
 
     audio::memory::HeapAllocator m_Allocator;
     PPtr<AudioMixerGroup> m_MasterGroup;

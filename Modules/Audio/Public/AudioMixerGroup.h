@@ -22,6 +22,7 @@ public:
 
     AudioMixer* GetAudioMixer() const;
     void SetAudioMixer(AudioMixer* mixer);
+    InstanceID GetAudioMixerID() const { return m_AudioMixer.GetInstanceID(); }
     const GUID& GetGroupID() const { return m_GroupID; }
     void SetGroupID(const GUID& id) { m_GroupID = id; }
     dynamic_array<PPtr<AudioMixerGroup>>& GetChildren() { return m_Children; }
