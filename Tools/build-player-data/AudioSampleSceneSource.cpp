@@ -44,10 +44,9 @@ AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioC
     objects.push_back(source);
     return source;
 }
+} // namespace
 
-// The scene's mixer with its group and snapshot objects, all listed in `objects`; fills `groups` in the order
-// "Master", "Music", "SFX".
-void AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>& groups)
+AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>& groups)
 {
     namespace scene = audio_sample_scene;
     using audio::mixer::MixerDescription;
@@ -110,8 +109,8 @@ void AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>
     description.exposed.push_back({scene::kExposedMusicVolume, 2});
     mixer->SetStartSnapshot(mixer->GetSnapshots()[0]);
     mixer->SetMixerConstant(audio::mixer::BuildAudioMixerConstant(description, mixer->GetAllocator()));
+    return mixer;
 }
-} // namespace
 
 bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
                           std::string& error)

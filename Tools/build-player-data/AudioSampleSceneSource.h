@@ -47,6 +47,13 @@ constexpr float kDuckThreshold = -30.0f;
 constexpr float kDuckRatio = 2.0f;
 } // namespace audio_sample_scene
 
+class AudioMixer;
+class AudioMixerGroup;
+
+// The scene's mixer with its group and snapshot objects, all appended to `objects`; `groups` gets "Master",
+// "Music" and "SFX" in that order.
+AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>& groups);
+
 // The scene's objects (the camera's game object first); its sources play the sample clips listed in `resources`.
 // False with `error` when a clip is not listed or a component cannot be added.
 bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
