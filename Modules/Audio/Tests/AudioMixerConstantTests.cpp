@@ -1,5 +1,6 @@
 // The mixer's constant data in its stored form, the checks that refuse data the runtime could not follow, and
 // the group object's identifier, layout and references.
+#include "Modules/Animation/kestrane/Tests/KestraneTestSupport.h"
 #include "Modules/Audio/Tests/AudioMixerFixture.h"
 
 #include "Modules/Animation/kestrane/DataBlock.h"
@@ -20,30 +21,6 @@ using mixertest::MixerDescription;
 
 namespace
 {
-template <class Record> std::vector<uint8_t> WriteRecord(Record& record, RuntimeBaseAllocator* allocator = nullptr)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write;
-    write.SetTransferAllocator(allocator);
-    write.GetCachedWriter().InitWrite(cache);
-    record.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-template <class Record> void ReadRecord(const std::vector<uint8_t>& bytes, Record& record, RuntimeBaseAllocator& allocator)
-{
-    dynamic_array<uint8_t> data(kMemTempAlloc);
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    MemoryCacheReader cache(data);
-    FastBinaryRead read;
-    read.SetTransferAllocator(&allocator);
-    read.GetCachedReader().InitRead(cache, 0, data.size());
-    record.Transfer(read);
-    read.GetCachedReader().End();
-}
-
 std::vector<uint8_t> WriteObject(Object& object)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -87,7 +64,8 @@ public:
 
 TEST_F(AudioMixerTest, TheStoredConstantKeepsItsLayoutAndReadsBackWhole)
 {
-    audio::memory::HeapAllocator allocator(kMemAudio);
+    kestranetest::StreamPasses passes;
+    RuntimeBaseAllocator& allocator = passes.allocator;
     MixerDescription d = mixertest::SampleDescription();
     d.snapshots.clear();
     d.exposed.clear();
@@ -100,7 +78,7 @@ TEST_F(AudioMixerTest, TheStoredConstantKeepsItsLayoutAndReadsBackWhole)
     EXPECT_EQ(0, built->snapshots.GetOffset());
     EXPECT_EQ(0u, built->ParameterCount());
 
-    const std::vector<uint8_t> bytes = WriteRecord(*built);
+    const std::vector<uint8_t> bytes = passes.WriteFast(*built);
     // Two groups of 20 bytes, their identifiers, empty effects, side chains and snapshots, then the names.
     const size_t names = 4 + 2 * 20 + 4 + 2 * 16 + 4 + 4 + 4 + 4 + 4;
     ASSERT_GT(bytes.size(), names + 20);
@@ -110,14 +88,16 @@ TEST_F(AudioMixerTest, TheStoredConstantKeepsItsLayoutAndReadsBackWhole)
     EXPECT_EQ(0u, WordAt(bytes, names + 20)); // no snapshot names
 
     AudioMixerConstant* read = kestrane::CreateRecord<AudioMixerConstant>(allocator, 8);
-    ReadRecord(bytes, *read, allocator);
+    EXPECT_EQ(bytes.size(), passes.ReadFast(*read, bytes));
     EXPECT_EQ(nullptr, audio::mixer::ValidateAudioMixerConstant(*read));
     ASSERT_EQ(2u, read->groupCount);
     EXPECT_EQ(built->groupGUIDs[1], read->groupGUIDs[1]);
     EXPECT_STREQ("Music", audio::mixer::GroupName(*read, 1));
-    EXPECT_EQ(bytes, WriteRecord(*read));
-    audio::mixer::DestroyAudioMixerConstant(read, allocator);
-    audio::mixer::DestroyAudioMixerConstant(built, allocator);
+    EXPECT_EQ(bytes, passes.WriteFast(*read));
+    // The tolerant reader, given the stored description, reads the same.
+    AudioMixerConstant* tolerant = kestrane::CreateRecord<AudioMixerConstant>(allocator, 8);
+    passes.ReadTolerant(*tolerant, "AudioMixerConstant", bytes, kestranetest::StreamPasses::Tree(*built, "AudioMixerConstant"));
+    EXPECT_EQ(bytes, passes.WriteFast(*tolerant));
 }
 
 TEST_F(AudioMixerTest, APluginEffectIsNamedByItsEntryInTheNameBuffer)
@@ -213,10 +193,11 @@ TEST_F(AudioMixerTest, ConstantsTheRuntimeCouldNotFollowAreRefusedAtLoad)
 
 TEST_F(AudioMixerTest, ArraysStoredWithDifferentLengthsForOneCountAreRefused)
 {
-    audio::memory::HeapAllocator allocator(kMemAudio);
+    kestranetest::StreamPasses passes;
+    RuntimeBaseAllocator& allocator = passes.allocator;
     MixerDescription d = mixertest::SampleDescription(false);
     AudioMixerConstant* built = audio::mixer::BuildAudioMixerConstant(d, allocator);
-    std::vector<uint8_t> bytes = WriteRecord(*built);
+    std::vector<uint8_t> bytes = passes.WriteFast(*built);
     // Three groups of 20 bytes, then the identifiers' count: store two identifiers instead of three.
     const size_t guids = 4 + 3 * 20;
     ASSERT_EQ(3u, WordAt(bytes, guids));
@@ -224,13 +205,11 @@ TEST_F(AudioMixerTest, ArraysStoredWithDifferentLengthsForOneCountAreRefused)
     std::memcpy(bytes.data() + guids, &two, 4);
     bytes.erase(bytes.begin() + long(guids + 4 + 32), bytes.begin() + long(guids + 4 + 48));
     AudioMixerConstant* read = kestrane::CreateRecord<AudioMixerConstant>(allocator, 8);
-    ReadRecord(bytes, *read, allocator);
+    EXPECT_EQ(bytes.size(), passes.ReadFast(*read, bytes));
     EXPECT_TRUE(read->countsDisagree);
     EXPECT_NE(nullptr, audio::mixer::ValidateAudioMixerConstant(*read));
     // What follows is still read from its place.
     EXPECT_EQ(2u, read->snapshotCount);
-    audio::mixer::DestroyAudioMixerConstant(read, allocator);
-    audio::mixer::DestroyAudioMixerConstant(built, allocator);
 }
 
 TEST_F(AudioMixerTest, GroupObjectsKeepTheirIdentifiersLayoutAndReferences)
