@@ -99,7 +99,7 @@ void BM_UpdateAudioMixerMemory(benchmark::State& state)
     for (uint32_t p = 0; p < kParameters; ++p)
         sum += double(mixer.memory->currentValues[p]);
     for (uint32_t g = 0; g < kGroups; ++g)
-        sum += double(mixer.memory->meterFaders[g].targetGain);
+        sum += double(mixer.memory->meterFaders[g].targetGain.load());
     state.counters["groups"] = kGroups;
     state.counters["parameters"] = mixer.memory->parameterCount;
     state.counters["updates"] = double(updates);

@@ -211,7 +211,7 @@ TEST_F(AudioMixerTest, StartSnapshotsAreFoundByNameAndAMissingOneFallsBackToTheF
     plain->TransitionToSnapshot(nullptr);
     plain->Update(0.1f);
     EXPECT_EQ(0u, plain->GetRuntime()->parameterCount);
-    EXPECT_EQ(1.0f, plain->GetRuntime()->meterFaders[1].targetGain);
+    EXPECT_EQ(1.0f, plain->GetRuntime()->meterFaders[1].targetGain.load());
 }
 
 TEST_F(AudioMixerTest, TransitionKindsMoveParametersAsTheirCurvesSay)
@@ -282,7 +282,7 @@ TEST_F(AudioMixerTest, TheFirstUpdateSendsEveryParameterAndMinus80DecibelsIsSile
     EXPECT_FLOAT_EQ(0.01f, attack);
     for (uint32_t p = 0; p < memory.parameterCount; ++p)
         EXPECT_EQ(memory.currentValues[p], memory.appliedValues[p]);
-    EXPECT_NEAR(0.5f, memory.meterFaders[1].targetGain, 1e-3f);
+    EXPECT_NEAR(0.5f, memory.meterFaders[1].targetGain.load(), 1e-3f);
 
     struct Case
     {

@@ -151,9 +151,10 @@ int32_t FaderProcess(AudioEffectState* state, float* in, float* out, uint32_t le
         std::copy(in, in + samples, out);
         return 0;
     }
-    if ((fader->flags & kFaderApplyGain) != 0 && std::fabs(fader->targetGain - 1.0f) >= 0.001f)
+    const float target = fader->targetGain.load(std::memory_order_relaxed);
+    if ((fader->flags & kFaderApplyGain) != 0 && std::fabs(target - 1.0f) >= 0.001f)
     {
-        const float step = length > 0 ? (fader->targetGain - fader->currentGain) / float(length) : 0.0f;
+        const float step = length > 0 ? (target - fader->currentGain) / float(length) : 0.0f;
         float gain = fader->currentGain;
         for (uint32_t f = 0; f < length; ++f)
         {
@@ -209,15 +210,21 @@ int32_t FaderProcess(AudioEffectState* state, float* in, float* out, uint32_t le
 
     if ((fader->flags & kFaderTrackPower) != 0)
     {
+        float power = fader->outputPower.load(std::memory_order_relaxed);
         for (uint32_t f = 0; f < length; ++f)
         {
             float loudest = 0.0f;
             for (int c = 0; c < channels; ++c)
                 loudest = std::max(loudest, std::fabs(out[size_t(f) * size_t(channels) + size_t(c)]));
-            fader->outputPower += (loudest * loudest - fader->outputPower) * fader->rmsCoefficient + 1e-16f;
+            power += (loudest * loudest - power) * fader->rmsCoefficient + 1e-16f;
         }
-        if (fader->suspendCountdown > 0)
-            fader->suspendCountdown = std::max(0, fader->suspendCountdown - int32_t(length));
+        fader->outputPower.store(power, std::memory_order_relaxed);
+        // Only a running countdown moves; a resume on the main thread may restart it meanwhile.
+        int32_t countdown = fader->suspendCountdown.load(std::memory_order_relaxed);
+        while (countdown > 0 && !fader->suspendCountdown.compare_exchange_weak(
+                                    countdown, std::max(0, countdown - int32_t(length)), std::memory_order_relaxed))
+        {
+        }
     }
     return 0;
 }
@@ -233,7 +240,7 @@ int32_t SendProcess(AudioEffectState* state, float* in, float* out, uint32_t len
     if (effect == nullptr || buffer == nullptr || samples == 0)
         return 0;
     float level = effect->sendLevel;
-    const float step = (effect->wetLevel - level) / float(samples);
+    const float step = (effect->wetLevel.load(std::memory_order_relaxed) - level) / float(samples);
     for (size_t i = 0; i < samples; ++i)
     {
         buffer[i] += level * in[i];

@@ -6,6 +6,7 @@
 
 #include "Modules/Audio/Public/AudioMixerConstant.h"
 
+#include <atomic>
 #include <cstdint>
 
 class RuntimeBaseAllocator;
@@ -31,17 +32,19 @@ enum FaderFlags : uint32_t
 
 constexpr int kFaderMeterChannels = 8;
 
+// Written on the main thread and run by the fader units on the kit's mixer thread: the target gain, the output
+// power and the countdown cross between the two, the rest belongs to one side.
 struct AudioMixerFaderState
 {
-    float targetGain = 1.0f;
+    std::atomic<float> targetGain{1.0f};
     float currentGain = 1.0f;
     float rmsCoefficient = 0.0f;
     float peakRelease = 0.0f;
     float holdDecay = 0.0f;
-    float outputPower = 0.0f;
+    std::atomic<float> outputPower{0.0f};
     int32_t holdLength = 0;
     uint32_t flags = 0;
-    int32_t suspendCountdown = 0;
+    std::atomic<int32_t> suspendCountdown{0};
     float peak[kFaderMeterChannels] = {};
     float peakHold[kFaderMeterChannels] = {};
     int32_t peakHoldCounter[kFaderMeterChannels] = {};
@@ -61,7 +64,8 @@ struct AudioMixerEffectState
     FMOD::DSP* dsp = nullptr;
     FMOD::DSPConnection* wetConnection = nullptr;
     FMOD::DSPConnection* dryConnection = nullptr;
-    float wetLevel = 0.0f;
+    // Read by the send unit on the mixer thread.
+    std::atomic<float> wetLevel{0.0f};
     float* sideChainBuffer = nullptr;
     // A send's level reached at the end of the last block.
     float sendLevel = 0.0f;
