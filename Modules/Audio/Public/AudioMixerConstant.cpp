@@ -156,6 +156,9 @@ const char* ValidateAudioMixerConstant(const AudioMixerConstant& c)
         return "an array has a count but no data";
     if (c.groupCount == 0)
         return "there is no master group";
+    // Each side-chain buffer goes to one effect: more than the effects would only be allocated.
+    if (c.numSideChainBuffers > c.effectCount)
+        return "there are more side-chain buffers than effects";
     bool runsPast = false;
     if (CountNames(c.groupNameBuffer.Get(), c.groupNameBufferLength, runsPast) < c.groupCount || runsPast)
         return "the group names run past their buffer";

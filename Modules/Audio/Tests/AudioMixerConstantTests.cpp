@@ -149,6 +149,7 @@ TEST_F(AudioMixerTest, ConstantsTheRuntimeCouldNotFollowAreRefusedAtLoad)
         {"group names that run past their buffer", [](AudioMixerConstant& c) { c.groupNameBuffer[c.groupNameBufferLength - 1] = 'x'; }},
         {"a snapshot short of values", [](AudioMixerConstant& c) { c.snapshots[1].valueCount = 3; }},
         {"a plug-in without a name", [](AudioMixerConstant& c) { c.effects[0].type = 1000; }},
+        {"more side-chain buffers than effects", [](AudioMixerConstant& c) { c.numSideChainBuffers = 0x7FFFFFFF; }},
     };
     for (const Case& c : cases)
     {

@@ -406,11 +406,12 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     }
 
     memory->sideChainBufferSize = bufferLength * uint32_t(outputChannels);
-    memory->sideChainPool =
-        Zeroed<float>(allocator, constant.numSideChainBuffers * memory->sideChainBufferSize);
+    const uint64_t poolSize = uint64_t(constant.numSideChainBuffers) * memory->sideChainBufferSize;
+    memory->sideChainPool = poolSize <= UINT32_MAX ? Zeroed<float>(allocator, uint32_t(poolSize)) : nullptr;
+    const uint32_t sideChainBuffers = memory->sideChainPool != nullptr ? constant.numSideChainBuffers : 0u;
     uint32_t nextBuffer = 0;
     for (uint32_t e = 0; e < effects; ++e)
-        if (nextBuffer < constant.numSideChainBuffers && IsSideChainUser(constant, constant.effects[e]))
+        if (nextBuffer < sideChainBuffers && IsSideChainUser(constant, constant.effects[e]))
             memory->effects[e].sideChainBuffer = memory->sideChainPool + size_t(nextBuffer++) * memory->sideChainBufferSize;
 
     for (uint32_t e = 0; e < effects; ++e)
