@@ -451,3 +451,36 @@ TEST_F(AudioMixerTest, TheFastApproximationsStayCloseToTheExactFunctions)
     EXPECT_NEAR(exact, audio::mixer::ConvergenceFactor(0.99f, 14400.0f), exact * 0.06f);
     EXPECT_NEAR(0.5f, audio::mixer::ConvergenceFactor(0.75f, 2.0f), 0.01f);
 }
+
+TEST_F(AudioMixerTest, ASendAddsItsRampedLevelIntoTheBufferThatAReceiveAddsBack)
+{
+    const AudioEffectDefinition& send = audio::mixer::GetSendDefinition();
+    const AudioEffectDefinition& receive = audio::mixer::GetReceiveDefinition();
+    EXPECT_STREQ("Send", send.name);
+    EXPECT_STREQ("Receive", receive.name);
+    // Only the receiving end's buffer is a side-chain target (cleared by the adapter after each block).
+    EXPECT_EQ(0u, send.flags & kAudioEffectSideChainTarget);
+    EXPECT_NE(0u, receive.flags & kAudioEffectSideChainTarget);
+
+    audio::mixer::AudioMixerEffectState effect;
+    effect.wetLevel = 0.5f;
+    std::vector<float> buffer(8, 0.0f), in(8, 1.0f), out(8, 0.0f);
+    AudioEffectState state = {};
+    state.effectData = &effect;
+    state.sideChainBuffer = buffer.data();
+    // 4 frames of 2 channels: the level ramps from 0 towards 0.5 over the 8 samples and carries over.
+    ASSERT_EQ(0, send.process(&state, in.data(), out.data(), 4, 2, 2));
+    EXPECT_EQ(in, out);
+    EXPECT_FLOAT_EQ(0.0f, buffer[0]);
+    EXPECT_FLOAT_EQ(0.5f * 7.0f / 8.0f, buffer[7]);
+    EXPECT_FLOAT_EQ(0.5f, effect.sendLevel);
+    ASSERT_EQ(0, send.process(&state, in.data(), out.data(), 4, 2, 2));
+    EXPECT_FLOAT_EQ(0.5f * 7.0f / 8.0f + 0.5f, buffer[7]);
+
+    std::vector<float> received(8, 0.0f);
+    AudioEffectState receiving = {};
+    receiving.sideChainBuffer = buffer.data();
+    ASSERT_EQ(0, receive.process(&receiving, in.data(), received.data(), 4, 2, 2));
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(1.0f + buffer[i], received[i]) << i;
+}
