@@ -32,7 +32,8 @@
 // scene (the hill with its collider and a falling sphere) and a scene of
 // listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
 // and constant forces with out-of-range fields, and a scene of 2D joints of every class with out-of-range fields,
-// self-connections and dangling connections, written at start-up and added after the corpus folders given. More seeds can be given with
+// self-connections and dangling connections, and a scene of sources that output into mixers (the audio sample's
+// mixer, copies with broken constant data, mixers feeding broken and intact ones), written at start-up and added after the corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
