@@ -8,6 +8,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(AudioBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioListener)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioReverbZone)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioMixer)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioMixerSnapshot)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioMixerGroup)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioLowPassFilter)
@@ -30,6 +33,9 @@ void RegisterAudioClasses()
     RegisterClass_AudioEchoFilter("Audio");
     RegisterClass_AudioChorusFilter("Audio");
     RegisterClass_AudioReverbFilter("Audio");
+    RegisterClass_AudioMixer("Audio");
+    RegisterClass_AudioMixerSnapshot("Audio");
+    RegisterClass_AudioMixerGroup("Audio");
     RegisterClass_AudioManager("Audio");
     RegisterClass_SampleClip("Audio");
     RegisterClass_AudioFilter("Audio");

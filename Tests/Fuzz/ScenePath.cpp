@@ -32,7 +32,8 @@
 // scene (the hill with its collider and a falling sphere) and a scene of
 // listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
 // and constant forces with out-of-range fields, and a scene of 2D joints of every class with out-of-range fields,
-// self-connections and dangling connections, written at start-up and added after the corpus folders given. More seeds can be given with
+// self-connections and dangling connections, and a scene of sources that output into mixers (the audio sample's
+// mixer, copies with broken constant data, mixers feeding broken and intact ones), written at start-up and added after the corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
@@ -113,6 +114,7 @@
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
+#include "Tests/Fuzz/AudioMixerSeeds.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
@@ -662,6 +664,37 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         });
 }
 
+// A listener and sources that output into mixers: the audio sample's mixer, copies of it with every kind of
+// broken constant data, one that outputs into a broken mixer and one into the intact mixer.
+bool WriteAudioMixerSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            GameObject* ear = SeedObject(objects, "Ear", Vector3f(0, 0, 0), Vector3f(1, 1, 1), nullptr);
+            objects.push_back(AddComponent(*ear, TypeOf<AudioListener>(), nullptr, nullptr));
+            std::vector<AudioMixerGroup*> outputs;
+            fuzzmixer::AddSeedMixers(objects, outputs);
+            for (size_t i = 0; i < outputs.size(); ++i)
+            {
+                GameObject* go = SeedObject(objects, ("Into" + std::to_string(i)).c_str(), Vector3f(float(i), 0, 1),
+                                            Vector3f(1, 1, 1), nullptr);
+                auto* source = static_cast<AudioSource*>(AddComponent(*go, TypeOf<AudioSource>(), nullptr, nullptr));
+                source->SetOutputAudioMixerGroup(outputs[i]);
+                source->SetPlayOnAwake(true);
+                objects.push_back(source);
+            }
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* o : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), o);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/audio-mixers", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // A scene of a listener and a source of each older stored version, one file per version (a file holds one layout
 // per class), so that the reader's conversions of older data run on every input made from them.
 bool WriteOlderAudioSourceSeeds(const std::string& seeds)
@@ -932,7 +965,7 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
            WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
-           WriteOlderAudioSourceSeeds(seeds) && WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
+           WriteOlderAudioSourceSeeds(seeds) && WriteAudioMixerSeed(seeds) && WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

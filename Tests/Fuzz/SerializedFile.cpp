@@ -72,6 +72,7 @@
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tests/Fuzz/AudioMixerSeeds.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 
@@ -618,6 +619,19 @@ void WriteSeeds(const std::string& folder)
         WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<AudioManager>()));
     }
 
+    // Mixers, their groups and snapshots: intact, with every kind of broken constant data, and feeding each other.
+    {
+        std::vector<Object*> mixerObjects;
+        std::vector<AudioMixerGroup*> outputs;
+        fuzzmixer::AddSeedMixers(mixerObjects, outputs);
+        std::vector<std::pair<int64_t, Object*>> numbered;
+        for (Object* o : mixerObjects)
+            numbered.emplace_back(int64_t(numbered.size() + 1), o);
+        WriteSeed(folder, "audio-mixers.assets", ObjectFileWriter(numbered).Write());
+        for (Object* o : mixerObjects)
+            DestroyObjectHighLevel(o);
+    }
+
     // A clip and a speaker whose source plays it, with an animator that was given parameters and a legacy player
     // whose default clip has curves of every kind and an event, beside a compressed clip of rotations.
     AudioClip* clip = CreateObjectFromCode<AudioClip>();
@@ -767,6 +781,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (audio->GetFMODSystem() != nullptr)
                     FMOD::Host::StepCapture(audio->GetFMODSystem(), 1);
             }
+            // A mixer runs one update when a sound system is up (its runtime is built from what was read).
+            if (AudioMixer* mixer = object_cast<AudioMixer>(object))
+                mixer->Update(0.02f);
             if (WindZone* zone = object_cast<WindZone>(object))
                 windZones.push_back(zone);
             else if (SpeedTreeWindAsset* treeWind = object_cast<SpeedTreeWindAsset>(object))

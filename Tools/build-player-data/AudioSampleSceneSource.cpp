@@ -6,6 +6,10 @@
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioMixerConstantBuilder.h"
+#include "Modules/Audio/Public/AudioMixerGroup.h"
+#include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -42,6 +46,72 @@ AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioC
 }
 } // namespace
 
+AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>& groups)
+{
+    namespace scene = audio_sample_scene;
+    using audio::mixer::MixerDescription;
+    // Parameters: each group's volume and pitch, the send level, then the duck volume's seven.
+    enum : uint32_t
+    {
+        kSendLevel = 6,
+        kDuckFirst = 7
+    };
+    AudioMixer* mixer = CreateObjectFromCode<AudioMixer>();
+    mixer->SetName(scene::kMixerName);
+    objects.push_back(mixer);
+    MixerDescription description;
+    const char* names[] = {"Master", "Music", "SFX"};
+    for (uint32_t g = 0; g < 3; ++g)
+    {
+        AudioMixerGroup* group = CreateObjectFromCode<AudioMixerGroup>();
+        group->SetName(names[g]);
+        group->SetAudioMixer(mixer);
+        objects.push_back(group);
+        groups.push_back(group);
+        MixerDescription::Group entry;
+        entry.name = names[g];
+        entry.parent = g == 0 ? -1 : 0;
+        entry.id = group->GetGroupID();
+        entry.volumeIndex = 2 * g;
+        entry.pitchIndex = 2 * g + 1;
+        entry.sendIndex = kSendLevel;
+        description.groups.push_back(entry);
+    }
+    groups[0]->GetChildren().push_back(PPtr<AudioMixerGroup>(groups[1]));
+    groups[0]->GetChildren().push_back(PPtr<AudioMixerGroup>(groups[2]));
+    mixer->SetMasterGroup(groups[0]);
+    MixerDescription::Effect duck;
+    duck.type = audio::mixer::kEffectDuckVolume;
+    duck.group = 1;
+    for (uint32_t p = 0; p < 7; ++p)
+        duck.parameterIndices.push_back(kDuckFirst + p);
+    MixerDescription::Effect send;
+    send.type = audio::mixer::kEffectSend;
+    send.group = 2;
+    send.sendTarget = 0;
+    send.wetMixLevelIndex = kSendLevel;
+    description.effects = {duck, send};
+    description.numSideChainBuffers = 1;
+    for (const auto& [name, music] : {std::pair<const char*, float>{"Default", scene::kMusicDecibels},
+                                      std::pair<const char*, float>{"Quiet", -80.0f}})
+    {
+        // Duck: threshold, ratio, attack 0.01 s, release 0.3 s, no make-up gain, knee 10 dB, side chain only.
+        description.snapshots.push_back({name,
+                                         {0.0f, 1.0f, music, 1.0f, 0.0f, 1.0f, 0.0f, scene::kDuckThreshold,
+                                          scene::kDuckRatio, 0.01f, 0.3f, 0.0f, 10.0f, 1.0f},
+                                         {}});
+        AudioMixerSnapshot* snapshot = CreateObjectFromCode<AudioMixerSnapshot>();
+        snapshot->SetName(name);
+        snapshot->SetAudioMixer(mixer);
+        mixer->GetSnapshots().push_back(PPtr<AudioMixerSnapshot>(snapshot));
+        objects.push_back(snapshot);
+    }
+    description.exposed.push_back({scene::kExposedMusicVolume, 2});
+    mixer->SetStartSnapshot(mixer->GetSnapshots()[0]);
+    mixer->SetMixerConstant(audio::mixer::BuildAudioMixerConstant(description, mixer->GetAllocator()));
+    return mixer;
+}
+
 bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
                           std::string& error)
 {
@@ -58,6 +128,8 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     if (!AddSampleCamera("Audio_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
     auto& camera = static_cast<GameObject&>(*objects.front());
+    std::vector<AudioMixerGroup*> groups;
+    AddSampleMixer(objects, groups);
     auto* listener = static_cast<AudioListener*>(AddComponent(camera, TypeOf<AudioListener>(), nullptr, nullptr));
     const Vector3f ear = camera.QueryComponent<Transform>()->GetLocalPosition();
     AudioSource* flat = AddLoopingSource("Tone440", ear, *centre, objects);
@@ -77,6 +149,8 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     }
     objects.push_back(listener);
     flat->SetSpatialBlend(0.0f);
+    flat->SetOutputAudioMixerGroup(groups[1]);
+    spatial->SetOutputAudioMixerGroup(groups[2]);
     spatial->SetSpatialBlend(1.0f);
     spatial->SetRolloffMode(AudioSource::kRolloffLogarithmic);
     spatial->SetMinDistance(scene::kRightMinDistance);

@@ -7,6 +7,11 @@
 // clip once inside the reverb zone (the first environment, its default radii) that the camera carries, so its
 // tail goes on after the clip ends. All play on awake; the listener's object keeps no filter.
 //
+// The scene's mixer has the groups "Master", "Music" and "SFX" and the snapshots "Default" (where "Music" stands
+// at -6.02 dB) and "Quiet" ("Music" silent), exposes "Music"'s volume as "MusicVolume", and sends "SFX" into a
+// duck volume on "Music". The 440 Hz source outputs into "Music", the 660 Hz source into "SFX": the music is heard
+// at half its level, and lower still while the 660 Hz tone plays.
+//
 // The numbers below place it; the player tests read them.
 
 #include "Tools/build-player-data/GameSettingsSource.h"
@@ -33,7 +38,21 @@ constexpr float kLowPassCutoff = 1000.0f;
 // The reverberated one-shot's tone and length.
 constexpr double kReverberatedFrequency = 880.0;
 constexpr double kReverberatedSeconds = 0.25;
+// The mixer.
+constexpr const char* kMixerName = "AudioMixer";
+constexpr float kMusicDecibels = -6.02f;
+constexpr const char* kExposedMusicVolume = "MusicVolume";
+// The duck volume's threshold and ratio: the 660 Hz tone at a third of its level lowers the music by about 7 dB.
+constexpr float kDuckThreshold = -30.0f;
+constexpr float kDuckRatio = 2.0f;
 } // namespace audio_sample_scene
+
+class AudioMixer;
+class AudioMixerGroup;
+
+// The scene's mixer with its group and snapshot objects, all appended to `objects`; `groups` gets "Master",
+// "Music" and "SFX" in that order.
+AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>& groups);
 
 // The scene's objects (the camera's game object first); its sources play the sample clips listed in `resources`.
 // False with `error` when a clip is not listed or a component cannot be added.

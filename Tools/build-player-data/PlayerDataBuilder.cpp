@@ -38,6 +38,9 @@
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioMixerGroup.h"
+#include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -1148,7 +1151,16 @@ bool BuildAudioSampleScene(const std::string& content, const std::string& data,
     written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
                                               {{kResourcesAssets, NumberSettings(settings)}});
     DestroyObjectHighLevel(preload);
+    // The scene's mixer assets belong to no game object.
+    std::vector<InstanceID> mixerAssets;
+    for (Object* object : objects)
+        if (object_cast<AudioMixer>(object) != nullptr || object_cast<AudioMixerGroup>(object) != nullptr ||
+            object_cast<AudioMixerSnapshot>(object) != nullptr)
+            mixerAssets.push_back(object->GetInstanceID());
     DestroyRoots(objects);
+    for (InstanceID id : mixerAssets)
+        if (Object* asset = Object::IDToPointer(id))
+            DestroyObjectHighLevel(asset);
     return written;
 }
 

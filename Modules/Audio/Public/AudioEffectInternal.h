@@ -113,6 +113,8 @@ enum AudioEffectStateFlags : uint32_t
 {
     kAudioEffectStateUpdated = 1u << 0,
     kAudioEffectStatePaused = 1u << 1,
+    // The mixer group the effect belongs to is muted.
+    kAudioEffectStateMuted = 1u << 2,
     kAudioEffectStateSideChainTarget = 1u << 3,
 };
 

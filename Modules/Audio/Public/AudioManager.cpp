@@ -6,6 +6,8 @@
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioMixer.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
@@ -671,6 +673,8 @@ void AudioManager::CloseFMOD()
         return;
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
+    // Mixers keep their constant data and build their runtimes again on the next system.
+    ForEachLinked(m_Mixers, [](AudioMixer& mixer) { mixer.DestroyRuntime(); });
     // Sources let go of their channels and groups before the system that made them closes.
     dynamic_array<Object*> sources(kMemTempAlloc);
     FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
@@ -767,6 +771,9 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (TimeManager* time = GetTimeManagerPtr())
+        ForEachLinked(m_Mixers, [&](AudioMixer& mixer)
+                      { mixer.Update(mixer.GetUpdateMode() == 1 ? time->GetUnscaledDeltaTime() : time->GetDeltaTime()); });
     ProcessPendingStarts();
     ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEachLinked(m_Sources, [](AudioSource& source) { source.Update(); });

@@ -21,6 +21,7 @@
 
 class AudioClip;
 class AudioListener;
+class AudioMixer;
 class AudioReverbZone;
 class IWWWStream;
 class SoundHandle;
@@ -83,7 +84,7 @@ public:
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
     bool CheckFMODResult(FMOD_RESULT result, int line, const char* file, const char* message);
     bool CheckFMODResult(FMOD_RESULT result, const char* message);
-    // The per-frame step: pending starts, every listener's, active source's and enabled reverb zone's update,
+    // The per-frame step: every mixer's update, pending starts, every listener's, active source's and enabled reverb zone's update,
     // the clock record, the kit's update, then the sound manager's.
     void Update();
     // The fixed step: every listener's, then every active source's fixed update.
@@ -110,6 +111,13 @@ public:
         m_ReverbZones.push_front(node);
     }
     const IntrusiveList<AudioReverbZone>& GetReverbZones() const { return m_ReverbZones; }
+    // Loaded mixers, the latest first.
+    void AddMixer(IntrusiveListNode<AudioMixer>& node)
+    {
+        node.RemoveFromList();
+        m_Mixers.push_front(node);
+    }
+    const IntrusiveList<AudioMixer>& GetMixers() const { return m_Mixers; }
     const IntrusiveList<AudioListener>& GetListeners() const { return m_Listeners; }
     const IntrusiveList<AudioSource>& GetSources() const { return m_Sources; }
     const IntrusiveList<AudioSource>& GetWaitingSources() const { return m_WaitingSources; }
@@ -228,6 +236,7 @@ private:
     IntrusiveList<AudioListener> m_Listeners;
     IntrusiveList<AudioSource> m_WaitingSources;
     IntrusiveList<AudioReverbZone> m_ReverbZones;
+    IntrusiveList<AudioMixer> m_Mixers;
     uint64_t m_TotalPausedTicks = 0;
     uint64_t m_PauseStartTick = 0;
     SpatializerData m_DefaultSpatializerData;

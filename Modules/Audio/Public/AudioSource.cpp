@@ -7,6 +7,7 @@
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioValues.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -1056,6 +1057,10 @@ void AudioSource::SetupGroups()
         }
     }
     ApplyOutputRouting();
+    // A source that starts into a mixer group wakes that mixer and every mixer its output leads to.
+    if (AudioMixerGroup* group = m_OutputAudioMixerGroup.Dereference())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            mixer->ResumeProcessing();
 }
 
 void AudioSource::ApplyOutputRouting()
@@ -1063,9 +1068,13 @@ void AudioSource::ApplyOutputRouting()
     AudioManager* manager = LiveAudioManager();
     if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
-    // No mixer groups load yet: the manager's groups are the output.
-    FMOD::ChannelGroup* output =
-        m_BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume() : manager->GetChannelGroup_FX_UseVolume();
+    FMOD::ChannelGroup* output = nullptr;
+    if (AudioMixerGroup* group = m_OutputAudioMixerGroup.Dereference())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            output = mixer->GetGroupChannelGroup(group->GetGroupID());
+    if (output == nullptr)
+        output = m_BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume()
+                                         : manager->GetChannelGroup_FX_UseVolume();
     if (output == nullptr)
         return;
     FMOD::ChannelGroup* parent = nullptr;

@@ -5,6 +5,7 @@
 // attenuation, Doppler pitch, spatial blend and pan from the first listener; the kit pans by position.
 
 #include "Modules/Audio/Public/AudioBehaviour.h"
+#include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -141,6 +142,8 @@ public:
 
     void SetupGroups();
     void ApplyOutputRouting();
+    AudioMixerGroup* GetOutputAudioMixerGroup() const { return m_OutputAudioMixerGroup.Dereference(); }
+    void SetOutputAudioMixerGroup(AudioMixerGroup* group) { m_OutputAudioMixerGroup = PPtr<AudioMixerGroup>(group); }
     void ApplyFilters();
     void SetEffectsActive(bool active);
     // The spatializer's input mix.
@@ -190,7 +193,7 @@ private:
     bool StartChannel(const SoundChannel& channel);
     bool IsAudioDisabled() const;
 
-    PPtr<Object> m_OutputAudioMixerGroup;
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake;
     float m_Volume;

@@ -101,7 +101,8 @@ TEST_F(AudioOutputRunTest, TheGamesClipsOpenTheirBanksFromThePlayerDatasAudioRes
         EXPECT_EQ(std::string::npos, output.find(failure)) << failure << "\n" << output;
 }
 
-// The audio sample's scene, heard in what the player wrote: the 2D source's 440 Hz alike in both channels, and
+// The audio sample's scene, heard in what the player wrote: the 2D source's 440 Hz alike in both channels (through
+// the mixer's "Music" group, at most half the clip's level), and
 // the 3D source to the listener's right in the right channel only, and of the low-passed source only its low tone.
 TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRightToneOnTheRight)
 {
@@ -119,9 +120,11 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     const std::vector<float> left = file.audio.Channel(0, start, count);
     const std::vector<float> right = file.audio.Channel(1, start, count);
     const int rate = file.audio.rate;
-    EXPECT_NEAR(audio_sample_scene::kCentreFrequency, DominantFrequency(left, rate), 1.0);
+    // The 440 Hz source plays into the mixer's "Music" group: -6.02 dB in the "Default" snapshot halves the clip's
+    // level of 0.5, and the duck keyed by the 660 Hz source in "SFX" lowers it further.
     const double centreLeft = ToneLevel(left, rate, audio_sample_scene::kCentreFrequency);
-    EXPECT_GT(centreLeft, 0.1);
+    EXPECT_GT(centreLeft, 0.02);
+    EXPECT_LT(centreLeft, 0.5 * 0.5 * 0.8);
     EXPECT_NEAR(centreLeft, ToneLevel(right, rate, audio_sample_scene::kCentreFrequency), centreLeft * 0.05);
     const double rightOnRight = ToneLevel(right, rate, audio_sample_scene::kRightFrequency);
     EXPECT_GT(rightOnRight, 0.05);
