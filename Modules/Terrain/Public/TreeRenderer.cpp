@@ -544,7 +544,7 @@ void TreeRenderer::DropBillboardMeshes(TreePartitionNode& node)
     }
 }
 
-void TreeRenderer::DrawBillboards(Camera& camera, Mesh& mesh, int32_t layer)
+void TreeRenderer::DrawBillboards(const Camera& camera, Mesh& mesh, int32_t layer)
 {
     MeshIntermediateRenderer* renderer =
         MeshIntermediateRenderer::Create(Matrix4x4f::identity, &mesh,
@@ -554,7 +554,7 @@ void TreeRenderer::DrawBillboards(Camera& camera, Mesh& mesh, int32_t layer)
         renderer->SetCustomProperties(m_BillboardProperties);
 }
 
-void TreeRenderer::Render(Camera& camera, const Light* const* lights, size_t lightCount, int32_t layer,
+void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size_t lightCount, int32_t layer,
                           bool usePrototypeLayers, float treeDistance, float billboardStart, float crossFadeLength)
 {
     if (m_Database == nullptr)
@@ -679,7 +679,7 @@ void TreeRenderer::Render(Camera& camera, const Light* const* lights, size_t lig
     UpdateMeshTrees(camera, distances);
 }
 
-void TreeRenderer::UpdateMeshTrees(Camera& camera, const Distances& distances)
+void TreeRenderer::UpdateMeshTrees(const Camera& camera, const Distances& distances)
 {
     dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
     const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();

@@ -90,7 +90,7 @@ public:
     // The bend of a legacy tree by the wind at its position; the wind comes back in `wind`.
     static Matrix4x4f ComputeBendMatrix(const Vector3f& position, float bend, const Vector4f& wind, float time);
 
-    virtual void Render(Camera& camera, const Light* const* lights, size_t lightCount, int32_t layer,
+    virtual void Render(const Camera& camera, const Light* const* lights, size_t lightCount, int32_t layer,
                         bool usePrototypeLayers, float treeDistance, float billboardStart, float crossFadeLength);
     // To the billboard list when at least the mesh end away and inside the frustum, else to the mesh list.
     virtual void ClassifyInstance(int32_t instance, const AABB& box, const Plane* frustum,
@@ -130,8 +130,8 @@ private:
     void SortLeafQuads(TreePartitionNode& leaf) const;
     void BuildBillboardMesh(Mesh& mesh, const int32_t* instances, size_t count, bool indices) const;
     void DropBillboardMeshes(TreePartitionNode& node);
-    void DrawBillboards(Camera& camera, Mesh& mesh, int32_t layer);
-    void UpdateMeshTrees(Camera& camera, const Distances& distances);
+    void DrawBillboards(const Camera& camera, Mesh& mesh, int32_t layer);
+    void UpdateMeshTrees(const Camera& camera, const Distances& distances);
     void* Allocate(size_t size);
     void FreePages();
 
