@@ -9,6 +9,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/TerrainPhysics/TerrainCollider.h"
+#include "Modules/Wind/WindZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -57,6 +58,12 @@ template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
     return component;
 }
 
+Shader* s_TreeShader = nullptr;
+
+// The inactive tree prefab: the sample tree's mesh in its trunk and crown colours, and its terrain prototype.
+bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made,
+                    std::string& error);
+
 GameObject& MakeObject(const char* name, const Vector3f& position, const Quaternionf& rotation,
                        std::vector<Object*>& objects)
 {
@@ -68,7 +75,48 @@ GameObject& MakeObject(const char* name, const Vector3f& position, const Quatern
     objects.push_back(&transform);
     return go;
 }
+bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = terrain_sample_scene;
+    Mesh* mesh = sample_terrain::MakeSampleTreeMesh();
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    GameObject& prefab = MakeObject(scene::kTreePrefabName, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), objects);
+    MeshFilter* filter = Add<MeshFilter>(prefab, objects);
+    MeshRenderer* renderer = Add<MeshRenderer>(prefab, objects);
+    if (filter == nullptr || renderer == nullptr)
+    {
+        error = "cannot make the terrain sample's tree";
+        return false;
+    }
+    filter->SetSharedMesh(mesh);
+    renderer->SetMaterialCount(2);
+    const ColorRGBA32 colors[2] = {sample_terrain::kTreeTrunkColor, sample_terrain::kTreeCrownColor};
+    const char* const names[2] = {"Terrain_TreeTrunk", "Terrain_TreeCrown"};
+    for (int i = 0; i < 2; ++i)
+    {
+        Material* material = Material::CreateMaterial(s_TreeShader, 0);
+        material->SetName(names[i]);
+        material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+            ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, 1.0f);
+        objects.push_back(material);
+        made.push_back(material);
+        renderer->SetMaterial(material->GetInstanceID(), i);
+    }
+    prefab.SetActive(false);
+    TreePrototype prototype;
+    prototype.prefab = &prefab;
+    prototype.bendFactor = 0.5f;
+    data.GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+    sample_terrain::PlantSampleTrees(data, 0, scene::kTreeCount);
+    return true;
+}
 } // namespace
+
+void SetTerrainSampleTreeShader(Shader* shader)
+{
+    s_TreeShader = shader;
+}
 
 bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
                             const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
@@ -121,6 +169,17 @@ bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     terrain->SetTerrainData(PPtr<TerrainData>(hill.data));
+    if (s_TreeShader != nullptr && !MakeTreePrefab(*hill.data, objects, made, error))
+        return false;
+    GameObject& windObject = MakeObject("Terrain_Wind", Vector3f(0.0f, 20.0f, 0.0f),
+                                        Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f), objects);
+    WindZone* wind = Add<WindZone>(windObject, objects);
+    if (wind == nullptr)
+    {
+        error = "cannot add the terrain sample's wind";
+        return false;
+    }
+    wind->SetMode(0);
 
     collider->SetTerrainData(PPtr<TerrainData>(hill.data));
 

@@ -1,7 +1,7 @@
 #pragma once
 // The terrain sample's scene ("Assets/Scenes/Terrain.zorva"): a perspective camera and a directional light over
-// the sample hill (a terrain of 128 x 30 x 128 with grass below and rock on its top), which carries a terrain
-// collider, and a red sphere with a rigid body and a sphere collider dropped onto the hill's top. The sphere's
+// the sample hill (a terrain of 128 x 30 x 128 with grass below and rock on its top, trees round its foot), which
+// carries a terrain collider, a directional wind zone, and a red sphere with a rigid body and a sphere collider dropped onto the hill's top. The sphere's
 // probe script (Sample.TerrainProbe) logs where the sphere comes to rest, once.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
@@ -29,11 +29,19 @@ constexpr float kSphereRadius = 0.5f;
 constexpr float kSphereColor[3] = {0.85f, 0.1f, 0.1f};
 // "Unlit-Color.shader" in the built-in resources.
 constexpr int64_t kFlatShaderFileID = 7005;
+// "Nature-SoftOcclusionBark.shader": the trees' trunks and crowns.
+constexpr int64_t kTreeShaderFileID = 8923;
+// Trees planted round the hill's foot, from an inactive prefab of the scene.
+constexpr int kTreeCount = 300;
+constexpr const char* kTreePrefabName = "Terrain_TreePrefab";
 // The probe's line once the sphere has stood still for a second of fixed steps: its position, four decimals.
 constexpr const char* kRestLine = "TerrainProbe: the sphere rests at ";
 constexpr const char* kTerrainName = "Terrain_Hill";
 constexpr const char* kSphereName = "Terrain_Sphere";
 } // namespace terrain_sample_scene
+
+// The built-in shader the trees are drawn with, set before the scene is made (none: no trees).
+void SetTerrainSampleTreeShader(Shader* shader);
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
 // shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.

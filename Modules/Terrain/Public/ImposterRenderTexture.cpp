@@ -121,22 +121,28 @@ ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
     CreateTextures(m_AtlasWidth, kCellHeight);
 
     GameObject& go = CreateGameObjectWithHideFlags("Imposter Camera", true, kImposterHideFlags, "Camera", nullptr);
-    m_Camera = go.QueryComponent<Camera>();
-    m_Camera->SetTargetTexture(GetCurrentTexture());
-    m_Camera->SetClearFlags(kClearSolidColor);
-    m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
-    m_Camera->SetOrthographic(true);
-    m_Camera->SetCullingMask(0);
+    Camera& camera = *go.QueryComponent<Camera>();
+    m_Camera = camera.GetInstanceID();
+    camera.SetTargetTexture(GetCurrentTexture());
+    camera.SetClearFlags(kClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
+    camera.SetOrthographic(true);
+    camera.SetCullingMask(0);
     // Drawn by hand only.
-    m_Camera->SetEnabled(false);
+    camera.SetEnabled(false);
     if (IsWorldPlaying())
         GetSceneManager().DontDestroyOnLoad(go);
 }
 
+Camera* ImposterRenderTexture::GetCamera() const
+{
+    return object_cast<Camera>(Object::IDToPointer(m_Camera));
+}
+
 ImposterRenderTexture::~ImposterRenderTexture()
 {
-    if (m_Camera != nullptr)
-        DestroyObjectHighLevel(m_Camera->GetGameObjectPtr());
+    if (Camera* camera = GetCamera())
+        DestroyObjectHighLevel(camera->GetGameObjectPtr());
     DestroyObjectHighLevel(m_Texture);
     DestroyObjectHighLevel(m_MipMappedTexture);
 }
@@ -155,7 +161,8 @@ RenderTexture* ImposterRenderTexture::GetCurrentTexture() const
 void ImposterRenderTexture::SetCurrent(bool mipMapped)
 {
     m_MipMappedCurrent = mipMapped;
-    m_Camera->SetTargetTexture(GetCurrentTexture());
+    if (Camera* camera = GetCamera())
+        camera->SetTargetTexture(GetCurrentTexture());
 }
 
 bool ImposterRenderTexture::Update(const Vector2f& angles)
@@ -198,20 +205,22 @@ bool ImposterRenderTexture::Update(const Vector2f& angles)
 void ImposterRenderTexture::Draw(const Vector2f& angles)
 {
     m_Angles = angles;
-    Transform& transform = *m_Camera->GetGameObject().QueryComponent<Transform>();
+    Camera* camera = GetCamera();
+    if (camera == nullptr)
+        return;
+    Transform& transform = *camera->GetGameObject().QueryComponent<Transform>();
     transform.SetLocalRotation(EulerToQuaternion(Vector3f(angles.x, angles.y, 0.0f)));
-    m_CameraToWorld = m_Camera->GetCameraToWorldMatrix();
-    DrawPrototypes();
+    m_CameraToWorld = camera->GetCameraToWorldMatrix();
+    DrawPrototypes(*camera);
 }
 
-void ImposterRenderTexture::DrawPrototypes()
+void ImposterRenderTexture::DrawPrototypes(Camera& camera)
 {
     if (!HasGfxDevice() || GetCurrentTexture() == nullptr || !GetCurrentTexture()->IsCreated())
         return;
     RenderManager& manager = GetRenderManager();
     Camera* previous = manager.GetCurrentCamera();
-    manager.SetCurrentCamera(m_Camera);
-    Camera& camera = *m_Camera;
+    manager.SetCurrentCamera(&camera);
     Transform& transform = *camera.GetGameObject().QueryComponent<Transform>();
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     camera.SetClearFlags(kClearSolidColor);

@@ -8,6 +8,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstdint>
+
 class Camera;
 class GameObject;
 class RenderTexture;
@@ -42,7 +44,8 @@ public:
     const Vector4f& GetCell(size_t prototype) const { return m_Cells[prototype]; }
     size_t GetCellCount() const { return m_Cells.size(); }
     int GetAtlasWidth() const { return m_AtlasWidth; }
-    Camera* GetCamera() const { return m_Camera; }
+    // Null once its game object is gone (the engine destroys every root object at shutdown).
+    Camera* GetCamera() const;
     RenderTexture* GetPlainTexture() const { return m_Texture; }
     RenderTexture* GetMipMappedTexture() const { return m_MipMappedTexture; }
     // Of the imposter camera at the last drawing: its first three columns face the billboards to the view.
@@ -50,12 +53,13 @@ public:
 
 private:
     void Draw(const Vector2f& angles);
-    void DrawPrototypes();
+    void DrawPrototypes(Camera& camera);
     void SetCurrent(bool mipMapped);
 
     TreeDatabase& m_Database;
     dynamic_array<Vector4f> m_Cells;
-    Camera* m_Camera = nullptr;
+    // The instance ID of the camera component.
+    int32_t m_Camera = 0;
     RenderTexture* m_Texture = nullptr;
     RenderTexture* m_MipMappedTexture = nullptr;
     int m_StableFrames = 0;
