@@ -120,6 +120,15 @@ Mesh* MakeSampleTreeMesh()
     return mesh;
 }
 
+TreePlace SampleTreePlace(int i, int count)
+{
+    const float t = (i + 0.5f) / float(count);
+    const float radius = 0.3f + 0.18f * t;
+    const float angle = float(i) * 2.3999632f;
+    return TreePlace{0.5f + radius * std::cos(angle), 0.5f + radius * std::sin(angle),
+                     2.0f + float((i * 7) % 11) / 10.0f, 4.0f + 2.0f * float((i * 5) % 13) / 12.0f};
+}
+
 void PlantSampleTrees(TerrainData& data, int32_t prototype, int count)
 {
     const Heightmap& heightmap = data.GetHeightmap();
@@ -127,15 +136,11 @@ void PlantSampleTrees(TerrainData& data, int32_t prototype, int count)
     dynamic_array<TreeInstance>& trees = data.GetTreeDatabase().GetTreeInstances();
     for (int i = 0; i < count; ++i)
     {
-        // A golden-angle spiral between radius 0.3 and 0.48 of the terrain round the middle: off the top.
-        const float t = (i + 0.5f) / float(count);
-        const float radius = 0.3f + 0.18f * t;
-        const float angle = float(i) * 2.3999632f;
-        const float u = 0.5f + radius * std::cos(angle), v = 0.5f + radius * std::sin(angle);
+        const TreePlace place = SampleTreePlace(i, count);
         TreeInstance tree;
-        tree.position = Vector3f(u, heightmap.GetInterpolatedHeight(u, v) / height, v);
-        tree.widthScale = 2.0f + float((i * 7) % 11) / 10.0f;
-        tree.heightScale = 4.0f + 2.0f * float((i * 5) % 13) / 12.0f;
+        tree.position = Vector3f(place.u, heightmap.GetInterpolatedHeight(place.u, place.v) / height, place.v);
+        tree.widthScale = place.width;
+        tree.heightScale = place.height;
         tree.color = ColorRGBA32(255, 255, 255, 255);
         tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
         tree.index = prototype;

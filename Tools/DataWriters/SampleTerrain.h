@@ -47,6 +47,13 @@ constexpr float kTreeTrunkTop = 0.4f;
 constexpr ColorRGBA32 kTreeTrunkColor = ColorRGBA32(110, 70, 30, 255);
 constexpr ColorRGBA32 kTreeCrownColor = ColorRGBA32(30, 110, 40, 255);
 Mesh* MakeSampleTreeMesh();
+// Where tree i of `count` stands (normalised u, v) and its width and height scales: a golden-angle spiral
+// between radius 0.3 and 0.48 round the middle, off the hill's top.
+struct TreePlace
+{
+    float u, v, width, height;
+};
+TreePlace SampleTreePlace(int i, int count);
 // Plants `count` trees of the prototype at deterministic places off the hill's top (a spiral ring round its foot),
 // each on the ground, 2 to 3 wide and 4 to 6 high.
 void PlantSampleTrees(TerrainData& data, int32_t prototype, int count);

@@ -1,5 +1,7 @@
 // The terrain sample opened with "-scene": the hill draws in its two layers' colours where its alphamap puts
-// them, and the sphere dropped onto it comes to rest on the terrain's collider at the hill's height.
+// them, its nearest tree its trunk and crown colours where its mesh stands and a far tree its billboard's crown
+// colour where it stands, and the sphere dropped onto it comes to rest on the terrain's collider at the hill's
+// height.
 
 #include "Tools/DataWriters/SampleTerrain.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
@@ -81,6 +83,53 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
     const uint8_t* red = pixel({float(x), float(y), float(z)});
     EXPECT_GT(red[0], 150) << "the sphere";
     EXPECT_LT(red[1], 80) << "the sphere";
+    // Trees: the nearest one in view as its mesh, the farthest one near the middle of the view as its billboard.
+    auto near = [](const uint8_t* p, ColorRGBA32 c) {
+        return std::abs(int(p[0]) - int(c.r)) <= 12 && std::abs(int(p[1]) - int(c.g)) <= 12 &&
+               std::abs(int(p[2]) - int(c.b)) <= 12;
+    };
+    auto treePoint = [&](int i, float along) {
+        const sample_terrain::TreePlace place = sample_terrain::SampleTreePlace(i, kTreeCount);
+        const float ground = sample_terrain::HillHeight(place.u, place.v) * sample_terrain::kScale.y;
+        return std::array<float, 3>{place.u * 128.0f, ground + along * place.height, place.v * 128.0f};
+    };
+    // Whole in the picture, a tenth of it from each edge.
+    auto inView = [&](int i) {
+        for (float along : {0.0f, 1.0f})
+        {
+            const ScreenPoint p = Project(treePoint(i, along), width, height);
+            if (p.column < width / 10 || p.column > width - width / 10 || p.row < height / 10 ||
+                p.row > height - height / 10)
+                return false;
+        }
+        return true;
+    };
+    int nearest = -1, farthest = -1;
+    double nearestDistance = 1e9, farthestDistance = 0.0;
+    for (int i = 0; i < kTreeCount; ++i)
+    {
+        const sample_terrain::TreePlace place = sample_terrain::SampleTreePlace(i, kTreeCount);
+        const double dx = place.u * 128.0 - kCameraPosition[0], dz = place.v * 128.0 - kCameraPosition[2];
+        const double distance = std::sqrt(dx * dx + dz * dz);
+        if (!inView(i))
+            continue;
+        if (distance < nearestDistance)
+            nearest = i, nearestDistance = distance;
+        if (distance > farthestDistance)
+            farthest = i, farthestDistance = distance;
+    }
+    ASSERT_GE(nearest, 0);
+    ASSERT_GE(farthest, 0);
+    // Within the terrain's billboard start (50) the near tree is a mesh; beyond it and the cross-fade (5) the far
+    // tree is a billboard.
+    EXPECT_LT(nearestDistance, 50.0);
+    EXPECT_GT(farthestDistance, 55.0);
+    const uint8_t* trunk = pixel(treePoint(nearest, 0.15f));
+    EXPECT_TRUE(near(trunk, sample_terrain::kTreeTrunkColor)) << int(trunk[0]) << " " << int(trunk[1]) << " " << int(trunk[2]);
+    const uint8_t* leaves = pixel(treePoint(nearest, 0.75f));
+    EXPECT_TRUE(near(leaves, sample_terrain::kTreeCrownColor)) << int(leaves[0]) << " " << int(leaves[1]) << " " << int(leaves[2]);
+    const uint8_t* far = pixel(treePoint(farthest, 0.75f));
+    EXPECT_TRUE(near(far, sample_terrain::kTreeCrownColor)) << int(far[0]) << " " << int(far[1]) << " " << int(far[2]);
     // The sky above the hill.
     const uint8_t* sky = &pixels[(size_t(height / 20) * width + width / 2) * 4];
     EXPECT_NEAR(std::lround(kBackground[2] * 255.0f), sky[2], 3);
