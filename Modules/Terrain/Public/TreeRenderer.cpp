@@ -554,6 +554,31 @@ void TreeRenderer::DrawBillboards(const Camera& camera, Mesh& mesh, int32_t laye
         renderer->SetCustomProperties(m_BillboardProperties);
 }
 
+void TreeRenderer::WalkTrees(const Vector3f& eye, const Plane* frustum, const Distances& distances)
+{
+    for (TreePartitionNode* leaf : m_BillboardLeaves)
+        if (leaf->useState == 1)
+            leaf->useState = -1;
+    dynamic_array<TreePartitionNode*> previous(kMemTempAlloc);
+    previous.swap(m_BillboardLeaves);
+    m_MeshTrees.clear();
+    m_NearBillboards.clear();
+    if (m_Root != nullptr)
+        Walk(*m_Root, eye, frustum, distances.meshEnd * distances.meshEnd, distances.tree * distances.tree);
+    for (TreePartitionNode* leaf : previous)
+        if (leaf->useState == -1)
+        {
+            DestroyObjectHighLevel(leaf->billboardMesh);
+            leaf->billboardMesh = nullptr;
+            leaf->sortedSector = -1;
+            leaf->useState = 0;
+        }
+    const dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
+    std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&](int32_t a, int32_t b) {
+        return trees[size_t(a)].sortDistance > trees[size_t(b)].sortDistance;
+    });
+}
+
 void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size_t lightCount, int32_t layer,
                           bool usePrototypeLayers, float treeDistance, float billboardStart, float crossFadeLength)
 {
@@ -597,31 +622,10 @@ void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size
         m_NearBillboardMesh = nullptr;
         m_ColorSpace = colorSpace;
     }
-    for (TreePartitionNode* leaf : m_BillboardLeaves)
-        if (leaf->useState == 1)
-            leaf->useState = -1;
-    dynamic_array<TreePartitionNode*> previous(kMemTempAlloc);
-    previous.swap(m_BillboardLeaves);
-    m_MeshTrees.clear();
-    m_NearBillboards.clear();
     Plane frustum[6];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), frustum);
     const Vector3f eye = camera.GetGameObject().GetTransformPtr()->GetPosition();
-    if (m_Root != nullptr)
-        Walk(*m_Root, eye, frustum, distances.meshEnd * distances.meshEnd, distances.tree * distances.tree);
-    for (TreePartitionNode* leaf : previous)
-        if (leaf->useState == -1)
-        {
-            DestroyObjectHighLevel(leaf->billboardMesh);
-            leaf->billboardMesh = nullptr;
-            leaf->sortedSector = -1;
-            leaf->useState = 0;
-        }
-
-    const dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
-    std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&](int32_t a, int32_t b) {
-        return trees[size_t(a)].sortDistance > trees[size_t(b)].sortDistance;
-    });
+    WalkTrees(eye, frustum, distances);
 
     // Tree lights: the first four.
     Vector4f directions[kMaxTreeLights], colors[kMaxTreeLights];

@@ -99,6 +99,10 @@ public:
     virtual ImposterRenderTexture* GetImposterTexture() { return m_Imposter.get(); }
     virtual void CreateBillboardMaterial();
 
+    // The walk of one frame, alone: fills the mesh-tree, near-billboard and billboard-leaf lists (leaves get
+    // and lose their billboard meshes), sorts the near billboards farthest first.
+    void WalkTrees(const Vector3f& eye, const Plane* frustum, const Distances& distances);
+
     void RebuildTrees();
     void SetPosition(const Vector3f& position);
     void SetLightProbeRange(int32_t first, int32_t count);
