@@ -103,13 +103,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, boo
     if (createBillboardMaterial)
         CreateBillboardMaterial();
     m_BillboardProperties = ShaderPropertySheet::Create(kMemTerrain);
-    dynamic_array<int32_t> instances(kMemTempAlloc);
-    const dynamic_array<TreeInstance>& trees = database.GetTreeInstances();
-    const dynamic_array<TreePrototypeRenderData>& records = database.GetRenderData();
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (size_t(trees[i].index) < records.size() && records[size_t(trees[i].index)].kind == kTreePrototypeMesh)
-            instances.push_back(int32_t(i));
-    m_Root = BuildPartition(instances);
+    RebuildPartition();
     CreateInstanceRenderers();
 }
 
@@ -152,6 +146,20 @@ AABB TreeRenderer::GetInstanceBox(const TreeInstance& instance) const
     const TreePrototypeRenderData& record = m_Database->GetRenderData()[size_t(instance.index)];
     const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
     return AABB(GetWorldPosition(instance) + Scale(record.boundsCenter, scale), Scale(record.boundsExtent, scale));
+}
+
+void TreeRenderer::RebuildPartition()
+{
+    if (m_Root != nullptr)
+        DropBillboardMeshes(*m_Root);
+    dynamic_array<int32_t> instances(kMemTempAlloc);
+    const dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
+    const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (size_t(trees[i].index) < records.size() && records[size_t(trees[i].index)].kind == kTreePrototypeMesh)
+            instances.push_back(int32_t(i));
+    m_Root = BuildPartition(instances);
+    m_BillboardLeaves.clear();
 }
 
 std::unique_ptr<TreePartitionNode> TreeRenderer::BuildPartition(dynamic_array<int32_t>& instances) const
@@ -284,16 +292,7 @@ void TreeRenderer::RebuildTrees()
 {
     if (m_Database == nullptr)
         return;
-    if (m_Root != nullptr)
-        DropBillboardMeshes(*m_Root);
-    dynamic_array<int32_t> instances(kMemTempAlloc);
-    const dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
-    const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (size_t(trees[i].index) < records.size() && records[size_t(trees[i].index)].kind == kTreePrototypeMesh)
-            instances.push_back(int32_t(i));
-    m_Root = BuildPartition(instances);
-    m_BillboardLeaves.clear();
+    RebuildPartition();
     m_MeshTrees.clear();
     m_Rebuild = true;
 }
@@ -303,16 +302,9 @@ void TreeRenderer::SetPosition(const Vector3f& position)
     if (m_Database == nullptr || position == m_Position)
         return;
     m_Position = position;
-    if (m_Root != nullptr)
-        DropBillboardMeshes(*m_Root);
-    dynamic_array<int32_t> instances(kMemTempAlloc);
+    RebuildPartition();
     const dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
     const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
-    for (size_t i = 0; i < trees.size(); ++i)
-        if (size_t(trees[i].index) < records.size() && records[size_t(trees[i].index)].kind == kTreePrototypeMesh)
-            instances.push_back(int32_t(i));
-    m_Root = BuildPartition(instances);
-    m_BillboardLeaves.clear();
     for (size_t i = 0; i < m_FirstRecord.size(); ++i)
         if (LegacyTreeInstanceRenderer* renderer = GetInstanceRenderer(int32_t(i)))
         {

@@ -126,6 +126,8 @@ public:
     AABB GetInstanceBox(const TreeInstance& instance) const;
 
 private:
+    // Only the plain-mesh trees: LOD-group trees are never in the partition.
+    void RebuildPartition();
     std::unique_ptr<TreePartitionNode> BuildPartition(dynamic_array<int32_t>& instances) const;
     void CreateInstanceRenderers();
     void DestroyInstanceRenderers();

@@ -321,3 +321,44 @@ TEST_F(TreeRendererTest, ADatabaseWithoutAUsablePrototypeDrawsNothing)
     EXPECT_EQ(nullptr, m_Renderer->GetRoot());
 }
 } // namespace
+
+namespace
+{
+TEST_F(TreeRendererTest, MovingTheTerrainMovesItsTreesAndTheTerrainsProbesGoToTheFirstTrees)
+{
+    AddTree(100, 105);
+    AddTree(300, 400);
+    AddTree(500, 700);
+    Build();
+    Look(Vector3f(100, 1, 100), 0);
+    Frame();
+    ASSERT_EQ((std::vector<int32_t>{0}), MeshTrees());
+    m_Renderer->SetPosition(Vector3f(10, 2, 0));
+    EXPECT_FLOAT_EQ(10.0f + 100.0f, m_Renderer->GetInstanceRenderer(0)->GetTransformInfo().worldAABB.m_Center.x);
+    EXPECT_FLOAT_EQ(10.0f + 500.5f, m_Renderer->GetRoot()->box.m_Max.x);
+    Frame();
+    dynamic_array<SceneNode> items(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    m_Renderer->AppendCullingItems(items, boxes);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_FLOAT_EQ(110.0f, boxes[0].m_Center.x);
+    EXPECT_FLOAT_EQ(2.0f + 1.0f, boxes[0].m_Center.y);
+
+    // Two probes reserved from index 7: the first two trees take them, the third interpolates.
+    m_Renderer->SetLightProbeRange(7, 2);
+    struct Case
+    {
+        int32_t instance, mode, index;
+    } cases[] = {{0, 3, 7}, {1, 3, 8}, {2, 1, -1}};
+    for (const Case& c : cases)
+    {
+        LegacyTreeInstanceRenderer& renderer = *m_Renderer->GetInstanceRenderer(c.instance);
+        EXPECT_EQ(uint32_t(c.mode), renderer.GetLightProbeUsage()) << c.instance;
+        EXPECT_EQ(c.index, renderer.GetLightProbeIndex()) << c.instance;
+    }
+    // No range: every tree interpolates.
+    m_Renderer->SetLightProbeRange(-1, 0);
+    EXPECT_EQ(1u, m_Renderer->GetInstanceRenderer(0)->GetLightProbeUsage());
+    EXPECT_EQ(-1, m_Renderer->GetInstanceRenderer(0)->GetLightProbeIndex());
+}
+} // namespace
