@@ -1403,7 +1403,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders, animators_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(navigation_sample_scene::kSceneName, &MakeNavigationSampleScene, content, data,
                                     scripts, shaders);
-        SetTerrainSampleTreeShader(FindBuiltinShader(shaders, terrain_sample_scene::kTreeShaderFileID));
+        SetTerrainSampleTreeShaders(FindBuiltinShader(shaders, terrain_sample_scene::kTreeShaderFileID),
+                                    FindBuiltinShader(shaders, terrain_sample_scene::kWindTreeShaderFileID));
         ok = ok && BuildSampleScene(terrain_sample_scene::kSceneName, &MakeTerrainSampleScene, content, data, scripts,
                                     shaders, terrain_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, settings);

@@ -85,7 +85,10 @@ Tree::Tree(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {
 
 Tree::~Tree()
 {
+    // The game object may be gone by now: only the tree's own records.
     Unlink();
+    if (SpeedTreeWindManager* manager = GetSpeedTreeWindManager())
+        manager->ReleaseLocalWind(m_WindEntry);
 }
 
 void Tree::InitializeClass()
@@ -168,12 +171,6 @@ void Tree::Deactivate(int operation)
 {
     ReleaseWind();
     Super::Deactivate(operation);
-}
-
-void Tree::PrepareDestroy()
-{
-    ReleaseWind();
-    Super::PrepareDestroy();
 }
 
 Tree* Tree::FindWindOwner(Renderer& renderer) const

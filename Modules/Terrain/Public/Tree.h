@@ -23,8 +23,8 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // Deactivation and destruction (which deactivates first) take the tree out of the scene.
     void Deactivate(int operation) override;
-    void PrepareDestroy() override;
 
     SpeedTreeWindAsset* GetWindAsset() const;
     InstanceID GetWindAssetInstanceID() const { return m_SpeedTreeWindAsset.GetInstanceID(); }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,4 +142,60 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
         EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
         EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
     }
+}
+
+// The standalone wind tree sways: its pixels at frames 30 and 60 differ (the sky's do not), and a second run
+// draws the same two pictures.
+TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysTheSameWayInEveryRun)
+{
+    using namespace terrain_sample_scene;
+    BuildSampleData();
+    std::vector<std::vector<uint8_t>> pictures;
+    uint32_t width = 0, height = 0;
+    for (const char* run : {"first", "second"})
+    {
+        const std::string folder = std::string(run) + "/";
+        m_Folder.MakeFolder(run);
+        for (const char* sub : {"Documents", "Library", "Caches", "Input"})
+            m_Folder.MakeFolder(folder + sub);
+        m_Folder.WriteFile(folder + "Input/wind.txt", "30 screenshot at30.png\n60 screenshot at60.png\n");
+        int status = -1;
+        const std::string output = RunProgram(
+            {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "80", "-timestep", "0.0333333333",
+             "-scene", kSceneName, "-input", m_Folder.Path(folder + "Input/wind.txt"), "-documents",
+             m_Folder.Path(folder + "Documents"), "-library", m_Folder.Path(folder + "Library"), "-caches",
+             m_Folder.Path(folder + "Caches")},
+            status);
+        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        for (const char* shot : {"Input/at30.png", "Input/at60.png"})
+        {
+            std::vector<uint8_t> pixels;
+            ASSERT_TRUE(ReadPNG(m_Folder.Path(folder + shot), width, height, pixels) && width > 0) << shot;
+            pictures.push_back(pixels);
+        }
+    }
+    EXPECT_EQ(pictures[0], pictures[2]) << "frame 30 of both runs";
+    EXPECT_EQ(pictures[1], pictures[3]) << "frame 60 of both runs";
+
+    // The tree's box on the screen, its crown's top half a width further each side for the sway.
+    const float u = kWindTreePosition[0] / 128.0f, v = kWindTreePosition[2] / 128.0f;
+    const float ground = sample_terrain::HillHeight(u, v) * sample_terrain::kScale.y;
+    const ScreenPoint foot = Project({kWindTreePosition[0] - kWindTreeScale[0], ground, kWindTreePosition[2]}, width, height);
+    const ScreenPoint top =
+        Project({kWindTreePosition[0] + kWindTreeScale[0], ground + kWindTreeScale[1], kWindTreePosition[2]}, width, height);
+    ASSERT_LT(top.row, foot.row);
+    ASSERT_LT(foot.column, top.column);
+    auto differing = [&](uint32_t row0, uint32_t row1, uint32_t column0, uint32_t column1) {
+        int count = 0;
+        for (uint32_t row = row0; row < row1; ++row)
+            for (uint32_t column = column0; column < column1; ++column)
+            {
+                const size_t at = (size_t(row) * width + column) * 4;
+                count += std::memcmp(&pictures[0][at], &pictures[1][at], 3) != 0 ? 1 : 0;
+            }
+        return count;
+    };
+    const uint32_t crownRows = (foot.row - top.row) / 2;
+    EXPECT_GT(differing(top.row, top.row + crownRows, foot.column, top.column), 50) << "the crown sways";
+    EXPECT_EQ(0, differing(0, height / 4, 0, width)) << "the sky stays";
 }
