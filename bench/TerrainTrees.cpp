@@ -2,9 +2,10 @@
 // among them looking along +z with a tree distance of 600, billboards from 60 with a cross-fade of 10. The tree
 // renderer's walk culls whole groups of at most 500 by their boxes, draws far groups as their prebuilt billboard
 // meshes (kept from the first frame) and classifies the trees of near groups one by one. Against it, a plain
-// loop over every instance: its world position and box, the squared distance, the frustum test and the same
-// mesh and billboard lists. Both sides print how many trees they put in each list (the walk's billboard groups
-// count their trees).
+// loop over every instance: its world position and squared distance, near trees to the mesh list, the others
+// within the tree distance tested on the frustum by their boxes into the billboard list. Both sides print how many
+// trees they put in each list: the mesh lists match; the walk's billboards count every tree of a group whose box
+// is seen, so they are more than the trees seen one by one.
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
@@ -135,10 +136,14 @@ void BM_PlainLoopWalk(benchmark::State& state)
             tree.sortDistance = (p.x - eye.x) * (p.x - eye.x) + (p.z - eye.z) * (p.z - eye.z);
             if (!(tree.sortDistance < squaredTree))
                 continue;
-            const AABB box = renderer.GetInstanceBox(tree);
-            if (!IntersectAABBFrustum(box, forest.frustum))
+            // Near trees are meshes, frustum-tested later by the camera as the walk's are.
+            if (tree.sortDistance < squaredMeshEnd)
+            {
+                meshes.push_back(int32_t(i));
                 continue;
-            (tree.sortDistance >= squaredMeshEnd ? billboards : meshes).push_back(int32_t(i));
+            }
+            if (IntersectAABBFrustum(renderer.GetInstanceBox(tree), forest.frustum))
+                billboards.push_back(int32_t(i));
         }
         benchmark::ClobberMemory();
         Keep(meshes.size());

@@ -569,6 +569,14 @@ void TreeRenderer::WalkTrees(const Vector3f& eye, const Plane* frustum, const Di
     std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&](int32_t a, int32_t b) {
         return trees[size_t(a)].sortDistance > trees[size_t(b)].sortDistance;
     });
+    // Mesh trees are those with a renderer within the mesh end; the camera's culling tests them on the frustum.
+    const float squaredMeshEnd = distances.meshEnd * distances.meshEnd;
+    m_MeshTrees.erase(std::remove_if(m_MeshTrees.begin(), m_MeshTrees.end(),
+                                     [&](int32_t i) {
+                                         return GetInstanceRenderer(i) == nullptr ||
+                                                !(trees[size_t(i)].sortDistance < squaredMeshEnd);
+                                     }),
+                      m_MeshTrees.end());
 }
 
 void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size_t lightCount, int32_t layer,
@@ -679,13 +687,6 @@ void TreeRenderer::UpdateMeshTrees(const Camera& camera, const Distances& distan
 {
     dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
     const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
-    const float squaredMeshEnd = distances.meshEnd * distances.meshEnd;
-    m_MeshTrees.erase(std::remove_if(m_MeshTrees.begin(), m_MeshTrees.end(),
-                                     [&](int32_t i) {
-                                         return GetInstanceRenderer(i) == nullptr ||
-                                                !(trees[size_t(i)].sortDistance < squaredMeshEnd);
-                                     }),
-                      m_MeshTrees.end());
     const bool linear = GetActiveColorSpace() == 1;
     const Vector2f tilt = m_Imposter->GetTiltFactors();
     const Vector3f forward = camera.GetGameObject().GetTransformPtr()->TransformDirection(Vector3f(0, 0, 1));

@@ -99,8 +99,9 @@ public:
     virtual ImposterRenderTexture* GetImposterTexture() { return m_Imposter.get(); }
     virtual void CreateBillboardMaterial();
 
-    // The walk of one frame, alone: fills the mesh-tree, near-billboard and billboard-leaf lists (leaves get
-    // and lose their billboard meshes), sorts the near billboards farthest first.
+    // The walk of one frame, alone: fills the mesh-tree (trees with a renderer within the mesh end),
+    // near-billboard and billboard-leaf lists (leaves get and lose their billboard meshes), sorts the near
+    // billboards farthest first.
     void WalkTrees(const Vector3f& eye, const Plane* frustum, const Distances& distances);
 
     void RebuildTrees();
