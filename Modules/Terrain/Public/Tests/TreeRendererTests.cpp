@@ -83,7 +83,13 @@ protected:
         if (WithBillboardShader())
             Load("shader Hidden/TerrainEngine/BillboardTree\nproperty _MainTex texture white\n"
                  "subshader\npass\nvariant color.glsl\n");
-        m_TreeShader = Load("shader Test/Bark\nsubshader\npass\nvariant color.glsl\n");
+        Load("shader Test/Bark Rendertex\nsubshader\npass\nvariant color.glsl\n");
+        // Not baked: its billboard shader is found by name when asked for.
+        m_TreeShader = shadertest::LoadBuilt(m_Sources.Build("shader Test/Bark\n"
+                                                             "dependency BillboardShader Test/Bark Rendertex\n"
+                                                             "subshader\npass\nvariant color.glsl\n"),
+                                             false);
+        m_Shaders.push_back(m_TreeShader);
         m_Data = TerrainData::CreateFromCode();
         // 33 samples a side: 1024 x 1024, 10 high.
         m_Data->GetHeightmap().SetScale(Vector3f(32, 10, 32));
