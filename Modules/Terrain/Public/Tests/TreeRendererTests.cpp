@@ -1,4 +1,4 @@
-// The tree renderer without a device: the distances of a frame, the camera's sector around a group, the
+// The tree renderer without a device: the distances of a frame, the camera's sector around a group, tree colours,
 // squash fade, and one terrain's trees walked for a camera: meshes near, squashed between, billboards far,
 // groups of far trees as one mesh that goes when the group is no longer seen, the tree lights and the
 // shadows of squashed trees.
@@ -69,6 +69,30 @@ TEST(TreeRendererDistances, TheCameraSectorCountsColumnsAcrossXAndRowsDownZ)
                  {{15, 0, 5}, 5},  {{-5, 0, -5}, 6}, {{5, 0, -5}, 7}, {{15, 0, -5}, 8}};
     for (const Case& c : cases)
         EXPECT_EQ(c.sector, TreeRenderer::ComputeSector(box, c.camera)) << c.camera.x << ", " << c.camera.z;
+}
+
+TEST(TreeRendererDistances, TreeColoursMultiplyTheirTwoTintsAndGoLinearInALinearColourSpace)
+{
+    struct Case
+    {
+        ColorRGBA32 color, lightmap;
+        float gamma, linear;
+    } cases[] = {
+        {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), 1.0f, 1.0f},
+        {ColorRGBA32(128, 128, 128, 255), ColorRGBA32(255, 255, 255, 255), 128.0f / 255.0f, 0.2158605f},
+        {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(10, 10, 10, 255), 10.0f / 255.0f, 10.0f / 255.0f / 12.92f},
+        {ColorRGBA32(128, 128, 128, 255), ColorRGBA32(128, 128, 128, 255), 0.2519646f, 0.0516662f},
+    };
+    for (const Case& c : cases)
+    {
+        TreeInstance tree;
+        tree.color = c.color;
+        tree.lightmapColor = c.lightmap;
+        EXPECT_NEAR(c.gamma, TreeRenderer::InstanceColor(tree, false).r, 1e-5f) << int(c.color.r) << " " << int(c.lightmap.r);
+        EXPECT_NEAR(c.linear, TreeRenderer::InstanceColor(tree, true).g, 1e-5f) << int(c.color.r) << " " << int(c.lightmap.r);
+        // Alpha is never converted.
+        EXPECT_NEAR(1.0f, TreeRenderer::InstanceColor(tree, true).a, 1e-6f);
+    }
 }
 
 class TreeRendererTest : public materialtest::MaterialTest
