@@ -87,6 +87,21 @@ Quaternionf AxisAngle(const Vector3f& axis, float radians)
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
 }
 
+// Two triangles (4k, 4k+1, 4k+2), (4k+2, 4k+1, 4k+3) per quad k, in the order given. A group can hold more
+// than 16384 trees (all at one place it is never split): the indices are then 32-bit.
+void SetQuadIndices(Mesh& mesh, const int32_t* order, size_t count)
+{
+    const bool wide = count * 4 > 65536;
+    mesh.SetIndexFormat(wide ? kMeshIndexFormat32 : kMeshIndexFormat16);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    indices.reserve(count * 6);
+    for (size_t i = 0; i < count; ++i)
+        for (uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u})
+            indices.push_back(4u * uint32_t(order[i]) + corner);
+    mesh.SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0,
+                    Mesh::kIndicesDontRecalculateBounds);
+}
+
 const Vector3f kSectorDirections[9] = {{-1, 0, 1},  {0, 0, 1},  {1, 0, 1},  {-1, 0, 0}, {0, 0, 0},
                                        {1, 0, 0},   {-1, 0, -1}, {0, 0, -1}, {1, 0, -1}};
 } // namespace
@@ -457,12 +472,7 @@ void TreeRenderer::SortLeafQuads(TreePartitionNode& leaf) const
                    Dot(trees[size_t(leaf.instances[size_t(b)])].position, direction);
         });
     }
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
-    for (int32_t k : order)
-        for (uint16_t corner : {0, 1, 2, 2, 1, 3})
-            indices.push_back(uint16_t(4 * k + corner));
-    leaf.billboardMesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0,
-                                   Mesh::kIndicesSource16Bit | Mesh::kIndicesDontRecalculateBounds);
+    SetQuadIndices(*leaf.billboardMesh, order.data(), order.size());
     leaf.sortedSector = leaf.sector;
 }
 
@@ -474,7 +484,6 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const int32_t* instances, size
     dynamic_array<Vector3f> positions(kMemTempAlloc);
     dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
     dynamic_array<float> uv0(kMemTempAlloc), uv1(kMemTempAlloc);
-    dynamic_array<uint16_t> triangles(kMemTempAlloc);
     MinMaxAABB bounds;
     for (size_t k = 0; k < count; ++k)
     {
@@ -508,8 +517,6 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const int32_t* instances, size
             bounds = MinMaxAABB(centre - extent, centre + extent);
         bounds.Encapsulate(centre - extent);
         bounds.Encapsulate(centre + extent);
-        for (uint16_t corner : {0, 1, 2, 2, 1, 3})
-            triangles.push_back(uint16_t(4 * k + corner));
     }
     mesh.Clear(false);
     mesh.SetVertices(positions.data(), uint32_t(positions.size()));
@@ -517,8 +524,12 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const int32_t* instances, size
     mesh.SetUVs(0, uv0.data(), 2, uint32_t(positions.size()));
     mesh.SetUVs(1, uv1.data(), 2, uint32_t(positions.size()));
     if (indices)
-        mesh.SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles, 0,
-                        Mesh::kIndicesSource16Bit | Mesh::kIndicesDontRecalculateBounds);
+    {
+        dynamic_array<int32_t> order(kMemTempAlloc);
+        for (size_t k = 0; k < count; ++k)
+            order.push_back(int32_t(k));
+        SetQuadIndices(mesh, order.data(), order.size());
+    }
     mesh.SetBounds(count > 0 ? AABB(bounds.GetCenter(), bounds.GetExtent()) : AABB::zero);
 }
 

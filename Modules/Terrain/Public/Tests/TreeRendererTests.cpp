@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -390,5 +391,26 @@ TEST_F(TreeRendererTest, MovingTheTerrainMovesItsTreesAndTheTerrainsProbesGoToTh
     m_Renderer->SetLightProbeRange(-1, 0);
     EXPECT_EQ(1u, m_Renderer->GetInstanceRenderer(0)->GetLightProbeUsage());
     EXPECT_EQ(-1, m_Renderer->GetInstanceRenderer(0)->GetLightProbeIndex());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TreeRendererTest, AGroupOfMoreTreesThanSixteenBitIndicesHoldIsDrawnWhole)
+{
+    // 17,000 trees at one place are never split: one group of 68,000 vertices.
+    for (int i = 0; i < 17000; ++i)
+        AddTree(500, 700);
+    Build();
+    ASSERT_TRUE(m_Renderer->GetRoot()->IsLeaf());
+    Look(Vector3f(500, 1, 100), 0);
+    Frame(1200);
+    ASSERT_EQ(1u, m_Renderer->GetBillboardLeaves().size());
+    Mesh& mesh = *m_Renderer->GetBillboardLeaves()[0]->billboardMesh;
+    EXPECT_EQ(68000u, mesh.GetVertexCount());
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh.GetIndices(indices, 0);
+    ASSERT_EQ(102000u, indices.size());
+    EXPECT_EQ(67999u, *std::max_element(indices.begin(), indices.end()));
 }
 } // namespace
