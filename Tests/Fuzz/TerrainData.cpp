@@ -3,7 +3,8 @@
 // told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
 // read again and destroyed with what its awake made. A terrain of the data stands in the scene for one culling
-// pass of a camera, and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
+// pass of a camera (its tree prototypes then made of one mesh tree, so that the read trees are partitioned,
+// walked and drawn as meshes and billboards), and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
 // from the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
@@ -22,6 +23,9 @@
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -30,6 +34,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
@@ -274,6 +279,21 @@ void ReadTerrainComponent(dynamic_array<uint8_t>& bytes, uint8_t options)
 // detail, patch renderers, the patch range's culling items and, all of them seen, the render-node sources.
 void CullTerrainInScene(TerrainData& data)
 {
+    // Every read prototype becomes one mesh tree.
+    GameObject& prefab = CreateGameObject("Tree", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    prefab.SetActive(false);
+    Mesh* treeMesh = CreateObjectFromCode<Mesh>();
+    const Vector3f corners[2] = {Vector3f(-0.5f, 0.0f, -0.5f), Vector3f(0.5f, 1.0f, 0.5f)};
+    treeMesh->SetVertices(corners, 2);
+    treeMesh->SetBounds(AABB(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    prefab.QueryComponent<MeshFilter>()->SetSharedMesh(treeMesh);
+    Material* treeMaterial = Material::CreateMaterial(nullptr, 0);
+    prefab.QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    prefab.QueryComponent<MeshRenderer>()->SetMaterial(treeMaterial->GetInstanceID(), 0);
+    for (TreePrototype& prototype : data.GetTreeDatabase().GetTreePrototypes())
+        prototype.prefab = &prefab;
+    data.GetTreeDatabase().RefreshPrototypes();
+
     GameObject& terrainObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
     Terrain* terrain = terrainObject.QueryComponent<Terrain>();
     terrain->SetTerrainData(PPtr<TerrainData>(&data));
@@ -298,6 +318,10 @@ void CullTerrainInScene(TerrainData& data)
     GetRendererScene().ClearIntermediateRenderers();
     DestroyObjectHighLevel(&cameraObject);
     DestroyObjectHighLevel(&terrainObject);
+    data.GetTreeDatabase().ReleaseAllPrototypeMaterials();
+    DestroyObjectHighLevel(&prefab);
+    DestroyObjectHighLevel(treeMaterial);
+    DestroyObjectHighLevel(treeMesh);
 }
 } // namespace terrainfuzz
 } // namespace

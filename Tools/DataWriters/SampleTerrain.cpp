@@ -2,6 +2,7 @@
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -88,5 +89,62 @@ void DestroySampleTerrain(SampleTerrain& terrain)
         if (object)
             DestroyObjectHighLevel(object);
     terrain = SampleTerrain();
+}
+Mesh* MakeSampleTreeMesh()
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetName("Terrain_TreeMesh");
+    // Per part: a quad across x and one across z, from bottom to top at the half width given.
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> parts[2];
+    const float bottoms[2] = {0.0f, kTreeTrunkTop - 0.05f}, tops[2] = {kTreeTrunkTop, 1.0f},
+                halves[2] = {0.08f, 0.5f};
+    for (int part = 0; part < 2; ++part)
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const uint32_t first = uint32_t(vertices.size());
+            const float h = halves[part];
+            const Vector3f across = axis == 0 ? Vector3f(h, 0.0f, 0.0f) : Vector3f(0.0f, 0.0f, h);
+            vertices.push_back(Vector3f(0.0f, bottoms[part], 0.0f) - across);
+            vertices.push_back(Vector3f(0.0f, bottoms[part], 0.0f) + across);
+            vertices.push_back(Vector3f(0.0f, tops[part], 0.0f) + across);
+            vertices.push_back(Vector3f(0.0f, tops[part], 0.0f) - across);
+            for (uint32_t corner : {0u, 2u, 1u, 0u, 3u, 2u})
+                parts[part].push_back(first + corner);
+        }
+    mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
+    mesh->SetSubMeshCount(2, false);
+    for (int part = 0; part < 2; ++part)
+        mesh->SetIndices(parts[part].data(), uint32_t(parts[part].size()), part, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+TreePlace SampleTreePlace(int i, int count)
+{
+    const float t = (i + 0.5f) / float(count);
+    const float radius = 0.3f + 0.18f * t;
+    const float angle = float(i) * 2.3999632f;
+    return TreePlace{0.5f + radius * std::cos(angle), 0.5f + radius * std::sin(angle),
+                     2.0f + float((i * 7) % 11) / 10.0f, 4.0f + 2.0f * float((i * 5) % 13) / 12.0f};
+}
+
+void PlantSampleTrees(TerrainData& data, int32_t prototype, int count)
+{
+    const Heightmap& heightmap = data.GetHeightmap();
+    const float height = heightmap.GetSize().y;
+    dynamic_array<TreeInstance>& trees = data.GetTreeDatabase().GetTreeInstances();
+    for (int i = 0; i < count; ++i)
+    {
+        const TreePlace place = SampleTreePlace(i, count);
+        TreeInstance tree;
+        tree.position = Vector3f(place.u, heightmap.GetInterpolatedHeight(place.u, place.v) / height, place.v);
+        tree.widthScale = place.width;
+        tree.heightScale = place.height;
+        tree.color = ColorRGBA32(255, 255, 255, 255);
+        tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        tree.index = prototype;
+        trees.push_back(tree);
+    }
 }
 } // namespace sample_terrain

@@ -6,6 +6,9 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <cstdint>
+
+class Mesh;
 class TerrainData;
 class TerrainLayer;
 class Texture2D;
@@ -37,5 +40,22 @@ struct SampleTerrain
 
 // Objects made from code, the data referring to the layers and the alphamap.
 SampleTerrain MakeSampleTerrain();
+
+// The sample tree: a trunk and a crown, each two crossed upright quads (so that it reads from every side), one
+// unit wide at the crown and one high, standing on its origin; sub-mesh 0 the trunk, 1 the crown.
+constexpr float kTreeTrunkTop = 0.4f;
+constexpr ColorRGBA32 kTreeTrunkColor = ColorRGBA32(110, 70, 30, 255);
+constexpr ColorRGBA32 kTreeCrownColor = ColorRGBA32(30, 110, 40, 255);
+Mesh* MakeSampleTreeMesh();
+// Where tree i of `count` stands (normalised u, v) and its width and height scales: a golden-angle spiral
+// between radius 0.3 and 0.48 round the middle, off the hill's top.
+struct TreePlace
+{
+    float u, v, width, height;
+};
+TreePlace SampleTreePlace(int i, int count);
+// Plants `count` trees of the prototype at deterministic places off the hill's top (a spiral ring round its foot),
+// each on the ground, 2 to 3 wide and 4 to 6 high.
+void PlantSampleTrees(TerrainData& data, int32_t prototype, int count);
 void DestroySampleTerrain(SampleTerrain& terrain);
 } // namespace sample_terrain

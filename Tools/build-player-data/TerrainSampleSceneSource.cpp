@@ -5,10 +5,13 @@
 
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
+#include "Modules/Terrain/Public/Tree.h"
 #include "Modules/TerrainPhysics/TerrainCollider.h"
+#include "Modules/Wind/WindZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -57,6 +61,13 @@ template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
     return component;
 }
 
+Shader* s_TreeShader = nullptr;
+Shader* s_WindTreeShader = nullptr;
+
+// The inactive tree prefab: the sample tree's mesh in its trunk and crown colours, and its terrain prototype.
+bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made,
+                    std::string& error);
+
 GameObject& MakeObject(const char* name, const Vector3f& position, const Quaternionf& rotation,
                        std::vector<Object*>& objects)
 {
@@ -68,7 +79,94 @@ GameObject& MakeObject(const char* name, const Vector3f& position, const Quatern
     objects.push_back(&transform);
     return go;
 }
+// Two materials of the shader in the sample tree's trunk and crown colours.
+void AddTreeMaterials(MeshRenderer& renderer, Shader* shader, const char* prefix, std::vector<Object*>& objects,
+                      std::vector<Object*>& made)
+{
+    renderer.SetMaterialCount(2);
+    const ColorRGBA32 colors[2] = {sample_terrain::kTreeTrunkColor, sample_terrain::kTreeCrownColor};
+    const char* const parts[2] = {"Trunk", "Crown"};
+    for (int i = 0; i < 2; ++i)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetName((std::string(prefix) + parts[i]).c_str());
+        material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+            ColorRGBAf(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, 1.0f);
+        objects.push_back(material);
+        made.push_back(material);
+        renderer.SetMaterial(material->GetInstanceID(), i);
+    }
+}
+
+// The standalone tree: the sample tree's mesh in the wind shader, a Tree with a wind asset whose global sway
+// runs at one turn of its clock a second whatever the wind's strength.
+bool MakeWindTree(Mesh& mesh, std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = terrain_sample_scene;
+    const float u = scene::kWindTreePosition[0] / 128.0f, v = scene::kWindTreePosition[2] / 128.0f;
+    const float ground = sample_terrain::HillHeight(u, v) * sample_terrain::kScale.y;
+    GameObject& go = MakeObject(scene::kWindTreeName,
+                                Vector3f(scene::kWindTreePosition[0], ground, scene::kWindTreePosition[2]),
+                                Quaternionf::identity(), objects);
+    go.QueryComponent<Transform>()->SetLocalScale(
+        Vector3f(scene::kWindTreeScale[0], scene::kWindTreeScale[1], scene::kWindTreeScale[2]));
+    MeshFilter* filter = Add<MeshFilter>(go, objects);
+    MeshRenderer* renderer = Add<MeshRenderer>(go, objects);
+    Tree* tree = Add<Tree>(go, objects);
+    if (filter == nullptr || renderer == nullptr || tree == nullptr)
+    {
+        error = "cannot make the terrain sample's wind tree";
+        return false;
+    }
+    filter->SetSharedMesh(&mesh);
+    AddTreeMaterials(*renderer, s_WindTreeShader, "Terrain_WindTree", objects, made);
+    SpeedTreeWindAsset* asset = CreateObjectFromCode<SpeedTreeWindAsset>();
+    asset->SetName("Terrain_WindTreeWind");
+    SpeedTreeWindParams& params = asset->GetWind().GetParams();
+    for (int sample = 0; sample < kSpeedTreeWindSamples; ++sample)
+    {
+        params.m_Oscillation[0][sample] = 1.0f;
+        params.m_afGlobalDistance[sample] = 0.25f;
+    }
+    params.m_fGlobalHeight = 1.0f;
+    params.m_fGlobalHeightExponent = 1.0f;
+    objects.push_back(asset);
+    made.push_back(asset);
+    tree->SetWindAsset(asset);
+    return true;
+}
+
+bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = terrain_sample_scene;
+    Mesh* mesh = sample_terrain::MakeSampleTreeMesh();
+    objects.push_back(mesh);
+    made.push_back(mesh);
+    GameObject& prefab = MakeObject(scene::kTreePrefabName, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), objects);
+    MeshFilter* filter = Add<MeshFilter>(prefab, objects);
+    MeshRenderer* renderer = Add<MeshRenderer>(prefab, objects);
+    if (filter == nullptr || renderer == nullptr)
+    {
+        error = "cannot make the terrain sample's tree";
+        return false;
+    }
+    filter->SetSharedMesh(mesh);
+    AddTreeMaterials(*renderer, s_TreeShader, "Terrain_Tree", objects, made);
+    prefab.SetActive(false);
+    TreePrototype prototype;
+    prototype.prefab = &prefab;
+    prototype.bendFactor = 0.5f;
+    data.GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+    sample_terrain::PlantSampleTrees(data, 0, scene::kTreeCount);
+    return s_WindTreeShader == nullptr || MakeWindTree(*mesh, objects, made, error);
+}
 } // namespace
+
+void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree)
+{
+    s_TreeShader = trees;
+    s_WindTreeShader = windTree;
+}
 
 bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
                             const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
@@ -121,6 +219,17 @@ bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     terrain->SetTerrainData(PPtr<TerrainData>(hill.data));
+    if (s_TreeShader != nullptr && !MakeTreePrefab(*hill.data, objects, made, error))
+        return false;
+    GameObject& windObject = MakeObject("Terrain_Wind", Vector3f(0.0f, 20.0f, 0.0f),
+                                        Quaternionf(0.0f, 0.3826834f, 0.0f, 0.9238795f), objects);
+    WindZone* wind = Add<WindZone>(windObject, objects);
+    if (wind == nullptr)
+    {
+        error = "cannot add the terrain sample's wind";
+        return false;
+    }
+    wind->SetMode(0);
 
     collider->SetTerrainData(PPtr<TerrainData>(hill.data));
 

@@ -1,7 +1,8 @@
 #pragma once
 // The terrain sample's scene ("Assets/Scenes/Terrain.zorva"): a perspective camera and a directional light over
-// the sample hill (a terrain of 128 x 30 x 128 with grass below and rock on its top), which carries a terrain
-// collider, and a red sphere with a rigid body and a sphere collider dropped onto the hill's top. The sphere's
+// the sample hill (a terrain of 128 x 30 x 128 with grass below and rock on its top, trees round its foot), which
+// carries a terrain collider, a directional wind zone, a tree of its own before the hill that sways in the wind
+// (a Tree with a tree wind asset), and a red sphere with a rigid body and a sphere collider dropped onto the hill's top. The sphere's
 // probe script (Sample.TerrainProbe) logs where the sphere comes to rest, once.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
@@ -29,11 +30,25 @@ constexpr float kSphereRadius = 0.5f;
 constexpr float kSphereColor[3] = {0.85f, 0.1f, 0.1f};
 // "Unlit-Color.shader" in the built-in resources.
 constexpr int64_t kFlatShaderFileID = 7005;
+// "Nature-SoftOcclusionBark.shader": the trees' trunks and crowns.
+constexpr int64_t kTreeShaderFileID = 8923;
+// Trees planted round the hill's foot, from an inactive prefab of the scene.
+constexpr int kTreeCount = 300;
+constexpr const char* kTreePrefabName = "Terrain_TreePrefab";
+// "SpeedTreeSampleWind.shader": the standalone tree that sways in the wind, on the hill's near slope.
+constexpr int64_t kWindTreeShaderFileID = 8925;
+constexpr const char* kWindTreeName = "Terrain_WindTree";
+constexpr float kWindTreePosition[3] = {72.0f, 0.0f, 46.0f};
+constexpr float kWindTreeScale[3] = {3.0f, 6.0f, 3.0f};
 // The probe's line once the sphere has stood still for a second of fixed steps: its position, four decimals.
 constexpr const char* kRestLine = "TerrainProbe: the sphere rests at ";
 constexpr const char* kTerrainName = "Terrain_Hill";
 constexpr const char* kSphereName = "Terrain_Sphere";
 } // namespace terrain_sample_scene
+
+// The built-in shaders the terrain's trees and the wind tree are drawn with, set before the scene is made (none:
+// no trees, no wind tree).
+void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree);
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
 // shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.

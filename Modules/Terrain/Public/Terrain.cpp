@@ -3,6 +3,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
@@ -390,12 +391,16 @@ Mesh* Terrain::GetUnitQuadMesh()
 void Terrain::SetRendererPositions(const Vector3f& position)
 {
     for (RendererSet& set : m_RendererSets)
+    {
         set.terrain->SetPosition(position);
+        set.trees->SetPosition(position);
+    }
 }
 
 void Terrain::ReleaseRendererSet(size_t index)
 {
     ZORVA_DELETE(m_RendererSets[index].terrain, kMemTerrain);
+    ZORVA_DELETE(m_RendererSets[index].trees, kMemTerrain);
     m_RendererSets[index] = m_RendererSets.back();
     m_RendererSets.pop_back();
 }
@@ -426,6 +431,8 @@ void Terrain::FlushChanges()
             set.terrain->RebuildTree();
         if ((flags & kTerrainChangedDelayedHeightmapUpdate) != 0)
             set.terrain->ReloadErrors();
+        if ((flags & kTerrainChangedTreeInstances) != 0)
+            set.trees->RebuildTrees();
     }
     if ((flags & (kTerrainChangedHeightmap | kTerrainChangedDelayedHeightmapUpdate)) != 0)
         MarkNeighbourhoodNormalMapsDirty();
@@ -499,14 +506,18 @@ Terrain::RendererSet* Terrain::GetRenderers(InstanceID camera)
     renderer->dynamicLightmapIndex = int16_t(m_LightmapIndexDynamic);
     renderer->lightmapST = GetRendererLightmapScaleOffset(0);
     renderer->dynamicLightmapST = GetRendererLightmapScaleOffset(1);
-    m_RendererSets.push_back(RendererSet{camera, renderer, frame});
+    TreeRenderer* trees = ZORVA_NEW(TreeRenderer, kMemTerrain)(data->GetTreeDatabase(), GetPosition());
+    m_RendererSets.push_back(RendererSet{camera, renderer, frame, trees});
     return &m_RendererSets.back();
 }
 
 void Terrain::DestroyRenderers()
 {
     for (RendererSet& set : m_RendererSets)
+    {
         ZORVA_DELETE(set.terrain, kMemTerrain);
+        ZORVA_DELETE(set.trees, kMemTerrain);
+    }
     m_RendererSets.clear();
     m_RendererSets.shrink_to_fit();
     m_PendingChanges = 0;

@@ -23,6 +23,8 @@ class TerrainData;
 class TerrainMaterialSet;
 class TerrainRenderer;
 
+class TreeRenderer;
+
 class Terrain : public Behaviour, public TerrainDataUser
 {
     ZORVA_DECLARE_OBJECT(Terrain, Behaviour)
@@ -41,12 +43,13 @@ public:
         kRenderTrees = 2,
         kRenderDetails = 4,
     };
-    // A camera's renderers; trees and details get theirs once their renderers exist.
+    // A camera's renderers; details get theirs once their renderer exists.
     struct RendererSet
     {
         InstanceID camera;
         TerrainRenderer* terrain;
         uint32_t lastUsedFrame;
+        TreeRenderer* trees;
     };
     static constexpr uint32_t kUnusedFramesBeforeRelease = 100;
 

@@ -14,6 +14,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(SpeedTreeWindAsset)
 ZORVA_DECLARE_CLASS_REGISTRATION(Terrain)
 ZORVA_DECLARE_CLASS_REGISTRATION(TerrainData)
 ZORVA_DECLARE_CLASS_REGISTRATION(TerrainLayer)
+ZORVA_DECLARE_CLASS_REGISTRATION(Tree)
 
 namespace
 {
@@ -26,6 +27,7 @@ void RegisterTerrainClasses()
 {
     // The terrain and tree components come before the tree wind asset.
     RegisterClass_Terrain("Terrain");
+    RegisterClass_Tree("Terrain");
     RegisterClass_SpeedTreeWindAsset("Terrain");
     RegisterClass_TerrainData("Terrain");
     RegisterClass_TerrainLayer("Terrain");

@@ -69,7 +69,8 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     for (TerrainDataUser* terrain : GetActiveTerrainList())
         if (terrain->GetTerrainDataInstanceID() == GetInstanceID())
             AddUser(terrain);
-    NotifyUsers(kTerrainChangedFlushEverythingImmediately);
+    // Ends with the rebuild notice (8), which then reaches those terrains too.
+    m_TreeDatabase.RefreshPrototypes();
 }
 
 void TerrainData::PrepareDestroy()
@@ -77,6 +78,7 @@ void TerrainData::PrepareDestroy()
     NotifyUsers(kTerrainChangedWillBeDestroyed);
     m_Heightmap.MainThreadCleanup();
     m_SplatDatabase.MainThreadCleanup();
+    m_TreeDatabase.ReleaseAllPrototypeMaterials();
     Super::PrepareDestroy();
 }
 
@@ -131,46 +133,6 @@ void TerrainData::SendHeightmapChangedCallback(const RectInt& region, bool flag)
 SplatDatabase::SplatDatabase(TerrainData* owner)
     : m_Owner(owner), m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
 {
-}
-
-TreeDatabase::TreeDatabase(TerrainData* owner)
-    : m_Owner(owner), m_TreePrototypes(kMemTerrain), m_TreeInstances(kMemTerrain)
-{
-}
-
-void TreeDatabase::ValidateTrees()
-{
-    dynamic_array<int32_t> invalid(kMemTempAlloc);
-    const int32_t prototypes = static_cast<int32_t>(m_TreePrototypes.size());
-    size_t kept = 0;
-    for (size_t i = 0; i < m_TreeInstances.size(); ++i)
-    {
-        TreeInstance& tree = m_TreeInstances[i];
-        // A position that is not a number goes to 0: it would later index the heightmap.
-        for (float* p : {&tree.position.x, &tree.position.y, &tree.position.z})
-            *p = *p >= 0.0f ? std::min(*p, 1.0f) : 0.0f;
-        if (tree.index < 0 || tree.index >= prototypes)
-        {
-            invalid.push_back(tree.index);
-            continue;
-        }
-        m_TreeInstances[kept++] = tree;
-    }
-    m_TreeInstances.resize_uninitialized(kept);
-    std::sort(invalid.begin(), invalid.end());
-    invalid.erase(std::unique(invalid.begin(), invalid.end()), invalid.end());
-    for (int32_t index : invalid)
-        ErrorStringObject(Format("Tree removed: invalid prototype %d", index).c_str(),
-                          m_Owner ? m_Owner->GetInstanceID() : 0);
-}
-
-void TreeDatabase::RecalculateTreePositions()
-{
-    const Heightmap& heightmap = m_Owner->GetHeightmap();
-    const float height = heightmap.GetSize().y;
-    for (TreeInstance& tree : m_TreeInstances)
-        tree.position.y = heightmap.GetInterpolatedHeight(tree.position.x, tree.position.z) / height;
-    ValidateTrees();
 }
 
 DetailDatabase::DetailDatabase(TreeDatabase* trees)

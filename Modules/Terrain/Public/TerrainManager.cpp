@@ -3,12 +3,16 @@
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
+#include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -21,6 +25,7 @@
 #include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -381,7 +386,24 @@ TerrainCullRecords* TerrainManager::CullTerrains(const Camera& camera, const Cul
                                          anchor, passes.data(), int(passes.size()),
                                          basemap != nullptr ? basemap->GetInstanceID() : kInstanceIDNone,
                                          record.patches);
-        // Details and trees join here once their renderers exist.
+        // Details join here once their renderer exists.
+    }
+
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        if (!result->records[i].drawTrees)
+            continue;
+        Terrain* terrain = kept[i].terrain;
+        Terrain::RendererSet* set = terrain->FindRenderers(cameraID);
+        if (set == nullptr || set->trees == nullptr || set->trees->IsEmpty())
+            continue;
+        const int32_t layer = int32_t(terrain->GetGameObjectPtr()->GetLayer());
+        std::vector<Light*> lights;
+        if (LightManager* manager = GetLightManagerPtr())
+            lights = manager->GetLights(kLightDirectional, layer);
+        set->trees->Render(camera, lights.data(), lights.size(), layer, terrain->m_PreserveTreePrototypeLayers,
+                           terrain->m_TreeDistance, terrain->m_TreeBillboardDistance, terrain->m_TreeCrossFadeLength);
+        set->trees->AppendCullingItems(result->treeNodes, result->treeBounds);
     }
     return result;
 }
@@ -404,6 +426,7 @@ void TerrainManager::CollectTerrainRenderNodes(TerrainCullRecords* records, Scen
     patches = SceneRange();
     if (records == nullptr)
         return;
+    trees = SceneRange{records->treeBounds.data(), records->treeNodes.data(), records->treeNodes.size()};
     int32_t total = 0;
     for (TerrainCullRecord& record : records->records)
     {

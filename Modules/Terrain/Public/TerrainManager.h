@@ -36,6 +36,9 @@ struct TerrainCullRecords
     dynamic_array<SceneNode> patchNodes{kMemTempJobAlloc};
     dynamic_array<AABB> patchBounds{kMemTempJobAlloc};
     dynamic_array<ExtraRenderNodeSource*> sources{kMemTempJobAlloc};
+    // The tree range: one culling item per tree instance renderer drawn this frame.
+    dynamic_array<SceneNode> treeNodes{kMemTempJobAlloc};
+    dynamic_array<AABB> treeBounds{kMemTempJobAlloc};
 };
 
 class TerrainManager final : public ITerrainManager

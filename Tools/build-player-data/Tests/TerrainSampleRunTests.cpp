@@ -1,5 +1,7 @@
 // The terrain sample opened with "-scene": the hill draws in its two layers' colours where its alphamap puts
-// them, and the sphere dropped onto it comes to rest on the terrain's collider at the hill's height.
+// them, its nearest tree its trunk and crown colours where its mesh stands and a far tree its billboard's crown
+// colour where it stands, and the sphere dropped onto it comes to rest on the terrain's collider at the hill's
+// height.
 
 #include "Tools/DataWriters/SampleTerrain.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
@@ -8,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +84,53 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
     const uint8_t* red = pixel({float(x), float(y), float(z)});
     EXPECT_GT(red[0], 150) << "the sphere";
     EXPECT_LT(red[1], 80) << "the sphere";
+    // Trees: the nearest one in view as its mesh, the farthest one near the middle of the view as its billboard.
+    auto near = [](const uint8_t* p, ColorRGBA32 c) {
+        return std::abs(int(p[0]) - int(c.r)) <= 12 && std::abs(int(p[1]) - int(c.g)) <= 12 &&
+               std::abs(int(p[2]) - int(c.b)) <= 12;
+    };
+    auto treePoint = [&](int i, float along) {
+        const sample_terrain::TreePlace place = sample_terrain::SampleTreePlace(i, kTreeCount);
+        const float ground = sample_terrain::HillHeight(place.u, place.v) * sample_terrain::kScale.y;
+        return std::array<float, 3>{place.u * 128.0f, ground + along * place.height, place.v * 128.0f};
+    };
+    // Whole in the picture, a tenth of it from each edge.
+    auto inView = [&](int i) {
+        for (float along : {0.0f, 1.0f})
+        {
+            const ScreenPoint p = Project(treePoint(i, along), width, height);
+            if (p.column < width / 10 || p.column > width - width / 10 || p.row < height / 10 ||
+                p.row > height - height / 10)
+                return false;
+        }
+        return true;
+    };
+    int nearest = -1, farthest = -1;
+    double nearestDistance = 1e9, farthestDistance = 0.0;
+    for (int i = 0; i < kTreeCount; ++i)
+    {
+        const sample_terrain::TreePlace place = sample_terrain::SampleTreePlace(i, kTreeCount);
+        const double dx = place.u * 128.0 - kCameraPosition[0], dz = place.v * 128.0 - kCameraPosition[2];
+        const double distance = std::sqrt(dx * dx + dz * dz);
+        if (!inView(i))
+            continue;
+        if (distance < nearestDistance)
+            nearest = i, nearestDistance = distance;
+        if (distance > farthestDistance)
+            farthest = i, farthestDistance = distance;
+    }
+    ASSERT_GE(nearest, 0);
+    ASSERT_GE(farthest, 0);
+    // Within the terrain's billboard start (50) the near tree is a mesh; beyond it and the cross-fade (5) the far
+    // tree is a billboard.
+    EXPECT_LT(nearestDistance, 50.0);
+    EXPECT_GT(farthestDistance, 55.0);
+    const uint8_t* trunk = pixel(treePoint(nearest, 0.15f));
+    EXPECT_TRUE(near(trunk, sample_terrain::kTreeTrunkColor)) << int(trunk[0]) << " " << int(trunk[1]) << " " << int(trunk[2]);
+    const uint8_t* leaves = pixel(treePoint(nearest, 0.75f));
+    EXPECT_TRUE(near(leaves, sample_terrain::kTreeCrownColor)) << int(leaves[0]) << " " << int(leaves[1]) << " " << int(leaves[2]);
+    const uint8_t* far = pixel(treePoint(farthest, 0.75f));
+    EXPECT_TRUE(near(far, sample_terrain::kTreeCrownColor)) << int(far[0]) << " " << int(far[1]) << " " << int(far[2]);
     // The sky above the hill.
     const uint8_t* sky = &pixels[(size_t(height / 20) * width + width / 2) * 4];
     EXPECT_NEAR(std::lround(kBackground[2] * 255.0f), sky[2], 3);
@@ -92,4 +142,60 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
         EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
         EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
     }
+}
+
+// The standalone wind tree sways: its pixels at frames 30 and 60 differ (the sky's do not), and a second run
+// draws the same two pictures.
+TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysTheSameWayInEveryRun)
+{
+    using namespace terrain_sample_scene;
+    BuildSampleData();
+    std::vector<std::vector<uint8_t>> pictures;
+    uint32_t width = 0, height = 0;
+    for (const char* run : {"first", "second"})
+    {
+        const std::string folder = std::string(run) + "/";
+        m_Folder.MakeFolder(run);
+        for (const char* sub : {"Documents", "Library", "Caches", "Input"})
+            m_Folder.MakeFolder(folder + sub);
+        m_Folder.WriteFile(folder + "Input/wind.txt", "30 screenshot at30.png\n60 screenshot at60.png\n");
+        int status = -1;
+        const std::string output = RunProgram(
+            {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "80", "-timestep", "0.0333333333",
+             "-scene", kSceneName, "-input", m_Folder.Path(folder + "Input/wind.txt"), "-documents",
+             m_Folder.Path(folder + "Documents"), "-library", m_Folder.Path(folder + "Library"), "-caches",
+             m_Folder.Path(folder + "Caches")},
+            status);
+        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        for (const char* shot : {"Input/at30.png", "Input/at60.png"})
+        {
+            std::vector<uint8_t> pixels;
+            ASSERT_TRUE(ReadPNG(m_Folder.Path(folder + shot), width, height, pixels) && width > 0) << shot;
+            pictures.push_back(pixels);
+        }
+    }
+    EXPECT_EQ(pictures[0], pictures[2]) << "frame 30 of both runs";
+    EXPECT_EQ(pictures[1], pictures[3]) << "frame 60 of both runs";
+
+    // The tree's box on the screen, its crown's top half a width further each side for the sway.
+    const float u = kWindTreePosition[0] / 128.0f, v = kWindTreePosition[2] / 128.0f;
+    const float ground = sample_terrain::HillHeight(u, v) * sample_terrain::kScale.y;
+    const ScreenPoint foot = Project({kWindTreePosition[0] - kWindTreeScale[0], ground, kWindTreePosition[2]}, width, height);
+    const ScreenPoint top =
+        Project({kWindTreePosition[0] + kWindTreeScale[0], ground + kWindTreeScale[1], kWindTreePosition[2]}, width, height);
+    ASSERT_LT(top.row, foot.row);
+    ASSERT_LT(foot.column, top.column);
+    auto differing = [&](uint32_t row0, uint32_t row1, uint32_t column0, uint32_t column1) {
+        int count = 0;
+        for (uint32_t row = row0; row < row1; ++row)
+            for (uint32_t column = column0; column < column1; ++column)
+            {
+                const size_t at = (size_t(row) * width + column) * 4;
+                count += std::memcmp(&pictures[0][at], &pictures[1][at], 3) != 0 ? 1 : 0;
+            }
+        return count;
+    };
+    const uint32_t crownRows = (foot.row - top.row) / 2;
+    EXPECT_GT(differing(top.row, top.row + crownRows, foot.column, top.column), 50) << "the crown sways";
+    EXPECT_EQ(0, differing(0, height / 4, 0, width)) << "the sky stays";
 }

@@ -1,0 +1,416 @@
+// The tree renderer without a device: the distances of a frame, the camera's sector around a group, tree colours,
+// squash fade, and one terrain's trees walked for a camera: meshes near, squashed between, billboards far,
+// groups of far trees as one mesh that goes when the group is no longer seen, the tree lights and the
+// shadows of squashed trees.
+
+#include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/TreeInstanceRenderers.h"
+#include "Modules/Terrain/Public/TreeRenderer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+TEST(TreeRendererDistances, BillboardsStartNoFurtherThanTheTreesAndTheCrossFadeFitsBetween)
+{
+    struct Case
+    {
+        float tree, billboard, fade;
+        float start, crossFade, meshEnd;
+    } cases[] = {
+        {100, 50, 5, 50, 5, 55},    // as set
+        {100, 150, 5, 100, 0, 100}, // start clamped: trees switch without squashing
+        {100, 50, -3, 50, 0, 50},   // a negative cross-fade counts as 0
+        {100, 98, 5, 98, 2, 100},   // only what is left to the tree distance
+    };
+    for (const Case& c : cases)
+    {
+        const TreeRenderer::Distances d = TreeRenderer::ComputeDistances(c.tree, c.billboard, c.fade);
+        EXPECT_EQ(c.start, d.billboardStart) << c.billboard << " " << c.fade;
+        EXPECT_EQ(c.crossFade, d.crossFade) << c.billboard << " " << c.fade;
+        EXPECT_EQ(c.meshEnd, d.meshEnd) << c.billboard << " " << c.fade;
+    }
+    // The fade: whole at the billboard start, gone at the mesh end, smooth between; whole without a cross-fade.
+    const TreeRenderer::Distances d = TreeRenderer::ComputeDistances(100, 50, 10);
+    EXPECT_EQ(1.0f, TreeRenderer::ComputeFade(40, d));
+    EXPECT_EQ(1.0f, TreeRenderer::ComputeFade(50, d));
+    EXPECT_FLOAT_EQ(0.5f, TreeRenderer::ComputeFade(55, d));
+    EXPECT_EQ(0.0f, TreeRenderer::ComputeFade(60, d));
+    EXPECT_EQ(1.0f, TreeRenderer::ComputeFade(99, TreeRenderer::ComputeDistances(100, 150, 5)));
+}
+
+TEST(TreeRendererDistances, TheCameraSectorCountsColumnsAcrossXAndRowsDownZ)
+{
+    const MinMaxAABB box(Vector3f(0, 0, 0), Vector3f(10, 5, 10));
+    struct Case
+    {
+        Vector3f camera;
+        int sector;
+    } cases[] = {{{-5, 0, 15}, 0}, {{5, 0, 15}, 1}, {{15, 0, 15}, 2}, {{-5, 0, 5}, 3}, {{5, 100, 5}, 4},
+                 {{15, 0, 5}, 5},  {{-5, 0, -5}, 6}, {{5, 0, -5}, 7}, {{15, 0, -5}, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.sector, TreeRenderer::ComputeSector(box, c.camera)) << c.camera.x << ", " << c.camera.z;
+}
+
+TEST(TreeRendererDistances, TreeColoursMultiplyTheirTwoTintsAndGoLinearInALinearColourSpace)
+{
+    struct Case
+    {
+        ColorRGBA32 color, lightmap;
+        float gamma, linear;
+    } cases[] = {
+        {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), 1.0f, 1.0f},
+        {ColorRGBA32(128, 128, 128, 255), ColorRGBA32(255, 255, 255, 255), 128.0f / 255.0f, 0.2158605f},
+        {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(10, 10, 10, 255), 10.0f / 255.0f, 10.0f / 255.0f / 12.92f},
+        {ColorRGBA32(128, 128, 128, 255), ColorRGBA32(128, 128, 128, 255), 0.2519646f, 0.0516662f},
+    };
+    for (const Case& c : cases)
+    {
+        TreeInstance tree;
+        tree.color = c.color;
+        tree.lightmapColor = c.lightmap;
+        EXPECT_NEAR(c.gamma, TreeRenderer::InstanceColor(tree, false).r, 1e-5f) << int(c.color.r) << " " << int(c.lightmap.r);
+        EXPECT_NEAR(c.linear, TreeRenderer::InstanceColor(tree, true).g, 1e-5f) << int(c.color.r) << " " << int(c.lightmap.r);
+        // Alpha is never converted.
+        EXPECT_NEAR(1.0f, TreeRenderer::InstanceColor(tree, true).a, 1e-6f);
+    }
+}
+
+class TreeRendererTest : public materialtest::MaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        m_OwnContext = GetGlobalPassContextPtr() == nullptr;
+        if (m_OwnContext)
+            CreateGlobalPassContext();
+        if (WithBillboardShader())
+            Load("shader Hidden/TerrainEngine/BillboardTree\nproperty _MainTex texture white\n"
+                 "subshader\npass\nvariant color.glsl\n");
+        Load("shader Test/Bark Rendertex\nsubshader\npass\nvariant color.glsl\n");
+        // Not baked: its billboard shader is found by name when asked for.
+        m_TreeShader = shadertest::LoadBuilt(m_Sources.Build("shader Test/Bark\n"
+                                                             "dependency BillboardShader Test/Bark Rendertex\n"
+                                                             "subshader\npass\nvariant color.glsl\n"),
+                                             false);
+        m_Shaders.push_back(m_TreeShader);
+        m_Data = TerrainData::CreateFromCode();
+        // 33 samples a side: 1024 x 1024, 10 high.
+        m_Data->GetHeightmap().SetScale(Vector3f(32, 10, 32));
+        m_Prefab = &NewGameObject("Tree", false);
+        m_GameObjects.push_back(m_Prefab);
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        m_Objects.push_back(mesh);
+        const Vector3f corners[2] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 2, 0.5f)};
+        mesh->SetVertices(corners, 2);
+        mesh->SetBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+        AddComponent<MeshFilter>(*m_Prefab).SetSharedMesh(mesh);
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(*m_Prefab);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(New(m_TreeShader)->GetInstanceID(), 0);
+        TreePrototype prototype;
+        prototype.prefab = m_Prefab;
+        m_Data->GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+        GameObject& cameraObject = NewGameObject("Camera");
+        m_GameObjects.push_back(&cameraObject);
+        m_Camera = &AddComponent<Camera>(cameraObject);
+        m_Camera->SetFar(2000.0f);
+    }
+    virtual bool WithBillboardShader() const { return true; }
+    void TearDown() override
+    {
+        m_Renderer.reset();
+        if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
+            manager->RemoveList(m_Camera->GetInstanceID());
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        DestroyObjectHighLevel(m_Data);
+        if (m_OwnContext)
+            DestroyGlobalPassContext();
+        MaterialTest::TearDown();
+    }
+    // A tree at world (x, z) on the 1024-unit terrain.
+    void AddTree(float x, float z, float width = 1.0f, float height = 1.0f)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x / 1024.0f, 0.0f, z / 1024.0f);
+        tree.widthScale = width;
+        tree.heightScale = height;
+        tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        m_Data->GetTreeDatabase().GetTreeInstances().push_back(tree);
+    }
+    void Build()
+    {
+        m_Data->GetTreeDatabase().RefreshPrototypes();
+        m_Renderer = std::make_unique<TreeRenderer>(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0));
+    }
+    void Look(const Vector3f& position, float yawDegrees)
+    {
+        Transform& transform = *m_Camera->GetGameObject().GetTransformPtr();
+        transform.SetPosition(position);
+        transform.SetRotation(EulerToQuaternion(Vector3f(0, yawDegrees * float(M_PI) / 180.0f, 0)));
+    }
+    void Frame(float tree = 500, float billboard = 50, float fade = 10, const Light* const* lights = nullptr,
+               size_t lightCount = 0)
+    {
+        m_Renderer->Render(*m_Camera, lights, lightCount, 0, false, tree, billboard, fade);
+    }
+    std::vector<int32_t> MeshTrees() const
+    {
+        return std::vector<int32_t>(m_Renderer->GetMeshTrees().begin(), m_Renderer->GetMeshTrees().end());
+    }
+    float SquashAmount(int32_t instance) const
+    {
+        ShaderPropertySheet& sheet = *m_Renderer->GetInstanceRenderer(instance)->GetCustomProperties();
+        const int32_t index = sheet.FindPropertyIndex(materialtest::ID("_SquashAmount"), kShaderPropFloat);
+        return index >= 0 ? sheet.GetFloat(index) : -1.0f;
+    }
+
+    bool m_OwnContext = false;
+    Shader* m_TreeShader = nullptr;
+    TerrainData* m_Data = nullptr;
+    GameObject* m_Prefab = nullptr;
+    Camera* m_Camera = nullptr;
+    std::unique_ptr<TreeRenderer> m_Renderer;
+    std::vector<GameObject*> m_GameObjects;
+};
+
+TEST_F(TreeRendererTest, NearTreesAreMeshesSquashedOverTheCrossFadeAndFarOnesBillboards)
+{
+    AddTree(100, 105);             // 0: near, whole
+    AddTree(100, 155);             // 1: within the cross-fade: squashed
+    AddTree(100, 300);             // 2: beyond the mesh end: a billboard
+    AddTree(100, 110, 0.0f, 1.0f); // 3: no width: hidden
+    AddTree(100, 800);             // 4: beyond the tree distance: nothing
+    Build();
+    ASSERT_FALSE(m_Renderer->IsEmpty());
+    Look(Vector3f(100, 1, 100), 0);
+    Frame();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), MeshTrees());
+    ASSERT_EQ(1u, m_Renderer->GetNearBillboards().size());
+    EXPECT_EQ(2, m_Renderer->GetNearBillboards()[0]);
+    EXPECT_NE(nullptr, m_Renderer->GetNearBillboardMesh());
+    EXPECT_EQ(4u * 1u, m_Renderer->GetNearBillboardMesh()->GetVertexCount());
+
+    // Whole trees cast with their prototype's mode; a squashed one casts nothing.
+    EXPECT_FLOAT_EQ(1.0f, SquashAmount(0));
+    const float squashed = SquashAmount(1);
+    EXPECT_GT(squashed, 0.04f);
+    EXPECT_LT(squashed, 1.0f);
+    EXPECT_EQ(1u, m_Renderer->GetInstanceRenderer(0)->GetShadowCastingMode());
+    EXPECT_EQ(0u, m_Renderer->GetInstanceRenderer(1)->GetShadowCastingMode());
+
+    dynamic_array<SceneNode> items(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    m_Renderer->AppendCullingItems(items, boxes);
+    ASSERT_EQ(3u, items.size());
+    EXPECT_EQ(m_Renderer->GetInstanceRenderer(0), items[0].renderer);
+    EXPECT_EQ(1u, items[0].GetShadowCastingMode());
+    EXPECT_EQ(0u, items[1].GetShadowCastingMode());
+    EXPECT_FALSE(items[0].IsPendingRemoval());
+    EXPECT_TRUE(items[2].IsPendingRemoval());
+    EXPECT_NEAR(105.0f, boxes[0].m_Center.z, 1e-3f);
+
+    // Billboards starting beyond the tree distance: no cross-fade, the tree is whole and casts again.
+    Frame(500, 600, 10);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), MeshTrees());
+    EXPECT_FLOAT_EQ(1.0f, SquashAmount(1));
+    EXPECT_EQ(1u, m_Renderer->GetInstanceRenderer(1)->GetShadowCastingMode());
+}
+
+TEST_F(TreeRendererTest, FarGroupsDrawAsOneMeshWhichGoesAtTheEndOfTheFirstFrameTheyAreNotSeen)
+{
+    // Two groups of 400 trees, on either side of the camera, far away; 800 > 500 splits them along x.
+    for (int i = 0; i < 400; ++i)
+    {
+        AddTree(100.0f + float(i % 20), 600.0f + float(i / 20));
+        AddTree(900.0f + float(i % 20), 600.0f + float(i / 20));
+    }
+    Build();
+    const TreePartitionNode* root = m_Renderer->GetRoot();
+    ASSERT_NE(nullptr, root);
+    ASSERT_FALSE(root->IsLeaf());
+    EXPECT_EQ(Vector3f(1, 0, 0), root->normal);
+    EXPECT_TRUE(root->positive->IsLeaf());
+    EXPECT_EQ(400u, root->positive->instances.size());
+
+    // Looking at the left group from far south: one billboard leaf, its mesh of 400 quads.
+    Look(Vector3f(110, 1, 100), 0);
+    Frame(1200);
+    ASSERT_EQ(1u, m_Renderer->GetBillboardLeaves().size());
+    TreePartitionNode* left = m_Renderer->GetBillboardLeaves()[0];
+    EXPECT_EQ(root->negative.get(), left);
+    ASSERT_NE(nullptr, left->billboardMesh);
+    EXPECT_EQ(1600u, left->billboardMesh->GetVertexCount());
+    EXPECT_EQ(1, left->useState);
+    EXPECT_TRUE(MeshTrees().empty());
+
+    // The camera inside the group's x range, south of it: sector 7, quads from north to south.
+    EXPECT_EQ(7, left->sortedSector);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    left->billboardMesh->GetIndices(indices, 0);
+    ASSERT_EQ(2400u, indices.size());
+    const dynamic_array<TreeInstance>& trees = m_Data->GetTreeDatabase().GetTreeInstances();
+    const float firstZ = trees[size_t(left->instances[indices.front() / 4])].position.z;
+    const float lastZ = trees[size_t(left->instances[indices.back() / 4])].position.z;
+    EXPECT_GT(firstZ, lastZ);
+
+    // Turned to the right group: the left one is not seen and loses its mesh in this frame.
+    Look(Vector3f(110, 1, 100), 60);
+    Frame(1200);
+    EXPECT_EQ(nullptr, left->billboardMesh);
+    EXPECT_EQ(0, left->useState);
+    ASSERT_EQ(1u, m_Renderer->GetBillboardLeaves().size());
+    EXPECT_EQ(root->positive.get(), m_Renderer->GetBillboardLeaves()[0]);
+}
+
+TEST_F(TreeRendererTest, OnlyTheFirstFourLightsReachTheTrees)
+{
+    AddTree(100, 105);
+    Build();
+    std::vector<Light*> lights;
+    for (int i = 0; i < 5; ++i)
+    {
+        GameObject& go = NewGameObject("Sun");
+        m_GameObjects.push_back(&go);
+        Light& light = AddComponent<Light>(go);
+        go.GetTransformPtr()->SetRotation(EulerToQuaternion(Vector3f(float(M_PI) / 2.0f, 0, 0)));
+        lights.push_back(&light);
+    }
+    Look(Vector3f(100, 1, 100), 0);
+    Frame(500, 50, 10, lights.data(), lights.size());
+    ShaderPropertySheet& globals = GetGlobalPassContext().m_Properties;
+    const int32_t index = globals.FindPropertyIndex(materialtest::ID("_TerrainTreeLightDirections"), kShaderPropVector);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(4, globals.GetArraySize(index));
+    const int32_t offset = globals.FindPropertyOffset(materialtest::ID("_TerrainTreeLightDirections"), kShaderPropVector);
+    const Vector4f* directions = globals.ValueAt<Vector4f>(uint32_t(offset));
+    // Lights facing down: the direction towards them is up.
+    EXPECT_NEAR(1.0f, directions[3].y, 1e-5f);
+    EXPECT_EQ(0.0f, directions[3].w);
+
+    // Two lights: the other entries are zero.
+    Frame(500, 50, 10, lights.data(), 2);
+    const Vector4f* two = globals.ValueAt<Vector4f>(
+        uint32_t(globals.FindPropertyOffset(materialtest::ID("_TerrainTreeLightDirections"), kShaderPropVector)));
+    EXPECT_NEAR(1.0f, two[1].y, 1e-5f);
+    EXPECT_EQ(0.0f, two[2].y);
+    EXPECT_EQ(0.0f, two[3].y);
+}
+
+class TreeRendererWithoutBillboardShaderTest : public TreeRendererTest
+{
+protected:
+    bool WithBillboardShader() const override { return false; }
+};
+
+TEST_F(TreeRendererWithoutBillboardShaderTest, AMissingBillboardShaderFallsBackToDiffuseWithAnError)
+{
+    AddTree(100, 105);
+    m_Data->GetTreeDatabase().RefreshPrototypes();
+    Shader* diffuse = Load("shader Diffuse\nsubshader\npass\nvariant color.glsl\n");
+    LogCapture log;
+    m_Renderer = std::make_unique<TreeRenderer>(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0));
+    EXPECT_EQ(1, log.Count("Unable to find shaders used for the terrain engine. Please include "
+                           "Nature/Terrain/BillboardTree shader in Graphics settings."));
+    ASSERT_NE(nullptr, m_Renderer->GetBillboardMaterial());
+    EXPECT_EQ(diffuse, m_Renderer->GetBillboardMaterial()->GetShader());
+    EXPECT_EQ(61u, m_Renderer->GetBillboardMaterial()->GetHideFlags());
+}
+
+TEST_F(TreeRendererTest, ADatabaseWithoutAUsablePrototypeDrawsNothing)
+{
+    m_Data->GetTreeDatabase().GetTreePrototypes()[0].prefab = nullptr;
+    AddTree(100, 105);
+    LogCapture log;
+    Build();
+    EXPECT_TRUE(m_Renderer->IsEmpty());
+    Look(Vector3f(100, 1, 100), 0);
+    Frame();
+    EXPECT_TRUE(MeshTrees().empty());
+    EXPECT_EQ(nullptr, m_Renderer->GetRoot());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TreeRendererTest, MovingTheTerrainMovesItsTreesAndTheTerrainsProbesGoToTheFirstTrees)
+{
+    AddTree(100, 105);
+    AddTree(300, 400);
+    AddTree(500, 700);
+    Build();
+    Look(Vector3f(100, 1, 100), 0);
+    Frame();
+    ASSERT_EQ((std::vector<int32_t>{0}), MeshTrees());
+    m_Renderer->SetPosition(Vector3f(10, 2, 0));
+    EXPECT_FLOAT_EQ(10.0f + 100.0f, m_Renderer->GetInstanceRenderer(0)->GetTransformInfo().worldAABB.m_Center.x);
+    EXPECT_FLOAT_EQ(10.0f + 500.5f, m_Renderer->GetRoot()->box.m_Max.x);
+    Frame();
+    dynamic_array<SceneNode> items(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    m_Renderer->AppendCullingItems(items, boxes);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_FLOAT_EQ(110.0f, boxes[0].m_Center.x);
+    EXPECT_FLOAT_EQ(2.0f + 1.0f, boxes[0].m_Center.y);
+
+    // Two probes reserved from index 7: the first two trees take them, the third interpolates.
+    m_Renderer->SetLightProbeRange(7, 2);
+    struct Case
+    {
+        int32_t instance, mode, index;
+    } cases[] = {{0, 3, 7}, {1, 3, 8}, {2, 1, -1}};
+    for (const Case& c : cases)
+    {
+        LegacyTreeInstanceRenderer& renderer = *m_Renderer->GetInstanceRenderer(c.instance);
+        EXPECT_EQ(uint32_t(c.mode), renderer.GetLightProbeUsage()) << c.instance;
+        EXPECT_EQ(c.index, renderer.GetLightProbeIndex()) << c.instance;
+    }
+    // No range: every tree interpolates.
+    m_Renderer->SetLightProbeRange(-1, 0);
+    EXPECT_EQ(1u, m_Renderer->GetInstanceRenderer(0)->GetLightProbeUsage());
+    EXPECT_EQ(-1, m_Renderer->GetInstanceRenderer(0)->GetLightProbeIndex());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TreeRendererTest, AGroupOfMoreTreesThanSixteenBitIndicesHoldIsDrawnWhole)
+{
+    // 17,000 trees at one place are never split: one group of 68,000 vertices.
+    for (int i = 0; i < 17000; ++i)
+        AddTree(500, 700);
+    Build();
+    ASSERT_TRUE(m_Renderer->GetRoot()->IsLeaf());
+    Look(Vector3f(500, 1, 100), 0);
+    Frame(1200);
+    ASSERT_EQ(1u, m_Renderer->GetBillboardLeaves().size());
+    Mesh& mesh = *m_Renderer->GetBillboardLeaves()[0]->billboardMesh;
+    EXPECT_EQ(68000u, mesh.GetVertexCount());
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh.GetIndices(indices, 0);
+    ASSERT_EQ(102000u, indices.size());
+    EXPECT_EQ(67999u, *std::max_element(indices.begin(), indices.end()));
+}
+} // namespace

@@ -1,0 +1,104 @@
+#include "Modules/Terrain/Public/TreeInstanceRenderers.h"
+
+#include "Modules/Terrain/Public/TreeRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <new>
+
+namespace
+{
+constexpr uint32_t kProbeModeInterpolated = 1;
+constexpr uint32_t kProbeBits = kRendererReflectionProbeUsageMask | kRendererLightProbeUsageMask;
+} // namespace
+
+TreeIntermediateRenderer::TreeIntermediateRenderer(TreeRenderer& owner, uint32_t packed, int32_t instance)
+    : m_Owner(owner), m_Packed(packed), m_Instance(instance)
+{
+}
+
+uint32_t TreeIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    const uint32_t index = IntermediateRenderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    const uint32_t probeBits = m_RendererData.flags & kProbeBits;
+    if (probeBits != 0)
+    {
+        RenderNode& node = queue.GetNode(index);
+        node.rendererData.flags |= probeBits;
+        int32_t hint = -1;
+        FlattenProbeData(kInstanceIDNone, hint, -1, info.lighting, node);
+    }
+    return index;
+}
+
+int32_t TreeIntermediateRenderer::GetLayer() const
+{
+    return m_Owner.GetUsePrototypeLayers() || m_Owner.GetLayer() < 0 ? m_Layer : m_Owner.GetLayer();
+}
+
+void TreeIntermediateRenderer::SetLightProbe(int32_t mode, int32_t index)
+{
+    uint32_t& flags = m_RendererData.flags;
+    flags = (flags & ~kRendererLightProbeUsageMask) |
+            ((uint32_t(mode) << kRendererLightProbeUsageShift) & kRendererLightProbeUsageMask);
+    m_LightProbeIndex = index;
+}
+
+LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, Renderer& source,
+                                                       Mesh* mesh, const dynamic_array<PPtr<Material>>& materials,
+                                                       const Matrix4x4f& matrix, const AABB& localBox)
+    : TreeIntermediateRenderer(owner, kKindLegacy | kProbeFromTerrain, instance), m_Materials(materials),
+      m_Mesh(mesh), m_SourceShadowMode(source.GetShadowCastingMode()), m_SourceReceivesShadows(source.GetReceiveShadows()),
+      m_SourceLayer(source.GetLayer())
+{
+    uint32_t& flags = m_RendererData.flags;
+    flags &= ~kProbeBits;
+    flags |= (kProbeModeInterpolated << kRendererLightProbeUsageShift) | (1u << kRendererReflectionProbeUsageShift);
+    IntermediateRenderer::Initialize(matrix, localBox, kInstanceIDNone, m_SourceLayer, m_SourceShadowMode,
+                                     m_SourceReceivesShadows);
+    ShaderPropertySheet* own = ShaderPropertySheet::Create(kMemTerrain);
+    SetCustomProperties(own);
+    own->Release();
+}
+
+void LegacyTreeInstanceRenderer::SetPlacement(const Matrix4x4f& matrix, const AABB& localBox)
+{
+    IntermediateRenderer::Initialize(matrix, localBox, kInstanceIDNone, m_SourceLayer, GetShadowCastingMode(),
+                                     m_SourceReceivesShadows);
+}
+
+void LegacyTreeInstanceRenderer::SetCastsShadows(bool casts)
+{
+    uint32_t& flags = m_RendererData.flags;
+    flags = (flags & ~kRendererShadowCastingMask) |
+            (((casts ? m_SourceShadowMode : 0u) << kRendererShadowCastingShift) & kRendererShadowCastingMask);
+}
+
+uint32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    if (m_Mesh == nullptr)
+        return kRenderNodeNone;
+    UploadPending(*m_Mesh);
+    const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    RenderNode& node = queue.GetNode(index);
+    node.geometryID = m_Mesh->GetMeshID();
+    void* memory = info.allocator->Allocate(sizeof(MeshDataRefs));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNodeReferences(node);
+        return kRenderNodeNone;
+    }
+    node.perTypeData = new (memory) MeshDataRefs(*m_Mesh);
+    node.draw = &DrawUtil::DrawMeshNodeCallback;
+    node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
+    return index;
+}

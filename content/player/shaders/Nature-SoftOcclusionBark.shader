@@ -1,0 +1,13 @@
+# Terrain trees' bark: the mesh trees of a terrain, scaled, bent and squashed per instance; far away the
+# terrain draws their billboards, pictured with the render-texture shader.
+shader Nature/Tree Soft Occlusion Bark
+common ZorvaCommon.glsl
+dependency BillboardShader Hidden/Nature/Tree Soft Occlusion Bark Rendertex
+property _Color color 1 1 1 1
+subshader
+tag Queue Geometry
+pass
+zwrite 1
+ztest 4
+cull 0
+variant TreeSoftOcclusion.glsl
