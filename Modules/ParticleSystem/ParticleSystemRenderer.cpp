@@ -566,8 +566,9 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
         renderer.m_DrawRecord.particleCount = 0;
         const uint16_t mode = renderer.m_RenderMode;
-        // Stretched and mesh particles have writers of their own.
-        if (mode != kBillboard && mode != kHorizontalBillboard && mode != kVerticalBillboard)
+        // Mesh particles have writers of their own.
+        if (mode != kBillboard && mode != kStretchedBillboard && mode != kHorizontalBillboard &&
+            mode != kVerticalBillboard)
             continue;
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
