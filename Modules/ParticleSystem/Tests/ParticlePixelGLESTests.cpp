@@ -588,6 +588,58 @@ TEST_F(ParticlePixelTest, VelocityQuadsFaceTheirMotion)
     }
 }
 
+TEST_F(ParticlePixelTest, AStretchedParticleMovingRightDrawsAHorizontalBar)
+{
+    // Head at x = 0.25 moving right at 1 with velocity scale 1: a bar one unit long (32 pixels) back to
+    // x = -0.75, as wide as the particle (a quarter unit, 8 pixels).
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    ParticleSystemRenderer& renderer = OneParticle(Vector3f(0.25f, 0, 0), 0.25f, *material);
+    renderer.SetRenderMode(ParticleSystemRenderer::kStretchedBillboard);
+    renderer.SetStretching(1.0f, 0.0f);
+    m_GameObject->QueryComponent<ParticleSystem>()->GetParticles().velocity[0][0] = 1.0f;
+    const std::vector<Pixel> pixels = RenderOnce(camera);
+    const Coverage covered = CoverageOf(pixels);
+    EXPECT_NEAR(32, covered.width, 1);
+    EXPECT_NEAR(8, covered.height, 1);
+    EXPECT_NEAR(32 * 8, covered.total, 16);
+    const Pixel background = {0, 0, 255, 255};
+    EXPECT_NE(background, At(pixels, PixelOf(-0.7f), 32)) << "tail";
+    EXPECT_NE(background, At(pixels, PixelOf(0.2f), 32)) << "head";
+    EXPECT_EQ(background, At(pixels, PixelOf(0.3f), 32)) << "before the head";
+    EXPECT_EQ(background, At(pixels, PixelOf(-0.8f), 32)) << "behind the tail";
+}
+
+TEST_F(ParticlePixelTest, FlatParticlesSeenFromStraightAbove)
+{
+    // The camera looks down from y = 10 with the world's -z up the screen. A horizontal particle of size 2
+    // lies on the ground as a square of side sqrt 2 (45 of the 64 pixels); a vertical one stands on its edge
+    // and draws nothing.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Transform& view = *camera.GetGameObject().GetTransformPtr();
+    view.SetPosition(Vector3f(0, 10, 0));
+    view.SetRotation(Quaternionf(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    struct Case
+    {
+        uint16_t mode;
+        int side;
+    };
+    const Case cases[] = {{ParticleSystemRenderer::kHorizontalBillboard, 45},
+                          {ParticleSystemRenderer::kVerticalBillboard, 0}};
+    for (const Case& c : cases)
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 2.0f, *material);
+        renderer.SetRenderMode(c.mode);
+        // Larger than the default limit of half the view.
+        renderer.SetParticleSizeLimits(0.0f, 2.0f);
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        EXPECT_NEAR(c.side, covered.width, 1) << c.mode;
+        EXPECT_NEAR(c.side, covered.height, 1) << c.mode;
+        EXPECT_NEAR(c.side * c.side, covered.total, 2 * c.side + 1) << c.mode;
+    }
+}
+
 TEST_F(ParticlePixelTest, ParticlesAlignedToTheirDirectionDrawInTheSystemsAxes)
 {
     // The system is turned a quarter about y: a quad in its own axes is edge-on to the camera, which looks along
