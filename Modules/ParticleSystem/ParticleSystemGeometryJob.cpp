@@ -38,6 +38,13 @@ namespace
 constexpr uint32_t kBillboardChannels = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
                                         (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
 StaticMeshVertexFormat s_BillboardFormat(kBillboardChannels);
+// Trail vertices: position, colour and UV, with normal and tangent when they carry lighting data.
+constexpr uint32_t kTrailChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+constexpr uint32_t kLitTrailChannels = kTrailChannels | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+StaticMeshVertexFormat s_TrailFormat(kTrailChannels);
+StaticMeshVertexFormat s_LitTrailFormat(kLitTrailChannels);
+constexpr int32_t kTriangleStrip = 1;
 
 // The quaternion applied to a vector.
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
@@ -678,15 +685,41 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
         SetSpriteMaskInteractionStencilState(device, ParticleSystemRenderer::GetMaskInteractionStencilState(Mask));
     const DynamicBufferHandle indices = {quadIndices, 1, kDynamicBufferIndex, nullptr, nullptr};
     const ParticleDrawRecord* reference = nullptr;
+    const ParticleDrawRecord* trailReference = nullptr;
     dynamic_array<DrawRange> ranges(kMemTempAlloc);
+    dynamic_array<DrawRange> trailRanges(kMemTempAlloc);
     dynamic_array<uint32_t> others(kMemTempAlloc);
     for (size_t i = 0; i < batch.count; ++i)
     {
         const RenderNode& node = queue.GetNode(batch.instances[i].nodeIndex);
         const ParticleNodeData* data = static_cast<const ParticleNodeData*>(node.perTypeData);
-        if (data == nullptr || data->record.particleCount == 0 || data->renderMode == ParticleSystemRenderer::kNone)
+        if (data == nullptr || data->record.particleCount == 0)
             continue;
         const ParticleDrawRecord& record = data->record;
+        const uint32_t subMesh = batch.instances[i].subMeshIndex;
+        // The second material draws the trails.
+        if (subMesh == 1)
+        {
+            if (record.trailVertexCount == 0)
+                continue;
+            if (trailReference == nullptr)
+            {
+                trailReference = &record;
+                DrawUtil::ApplyRenderNodeCustomProperties(device, node, subMesh);
+            }
+            else if (record.trailBuffer.buffer != trailReference->trailBuffer.buffer ||
+                     record.trailFence != trailReference->trailFence || record.trailLit != trailReference->trailLit)
+            {
+                others.push_back(uint32_t(i));
+                continue;
+            }
+            const uint32_t stride = record.trailLit != 0 ? 52u : 24u;
+            trailRanges.push_back(DrawRange{uint32_t(kTriangleStrip), 0, 0, 0,
+                                            (record.trailByteOffset + stride - 1) / stride, record.trailVertexCount, 0});
+            continue;
+        }
+        if (subMesh != 0 || data->renderMode == ParticleSystemRenderer::kNone)
+            continue;
         if (reference == nullptr)
         {
             reference = &record;
@@ -716,6 +749,16 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
     if (reference != nullptr && !ranges.empty() && format != nullptr)
         device.DrawDynamicGeometry(reference->buffer, reference->stride, indices, 0, reference->fence, ranges.data(),
                                    int32_t(ranges.size()), format->GetVertexDeclaration(device, channels));
+    if (trailReference != nullptr)
+    {
+        const bool lit = trailReference->trailLit != 0;
+        MeshVertexFormat* trailFormat = (lit ? s_LitTrailFormat : s_TrailFormat).GetVertexFormat();
+        const DynamicBufferHandle noIndices = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
+        if (trailFormat != nullptr)
+            device.DrawDynamicGeometry(trailReference->trailBuffer, lit ? 52u : 24u, noIndices, kTriangleStrip,
+                                       trailReference->trailFence, trailRanges.data(), int32_t(trailRanges.size()),
+                                       trailFormat->GetVertexDeclaration(device, channels));
+    }
     for (uint32_t i : others)
     {
         RenderNodeBatch one = batch;

@@ -24,6 +24,7 @@ class MeshVertexFormat;
 class ParticleBuffer;
 class ParticleSystemModuleSet;
 class RenderNodeQueue;
+class TrailModule;
 struct RenderNodeBatch;
 struct DrawRange;
 
@@ -40,6 +41,13 @@ struct ParticleDrawRecord
     uint32_t stride;
     // The sprites' texture of sprite-mode sheet animation, bound as _MainTex; 0 for none.
     uint32_t mainTextureOverride;
+    // The trail strip, drawn with the second material: its own job, fence and buffer; 0 vertices for none.
+    uint32_t trailFence;
+    DynamicBufferHandle trailBuffer;
+    uint32_t trailByteOffset;
+    uint32_t trailVertexCount;
+    // 52-byte vertices with normals and tangents, else 24 bytes.
+    uint8_t trailLit;
 };
 
 // What a render node of a particle renderer carries.
@@ -299,6 +307,34 @@ void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4
 // no test of these. Each writes four vertices a particle for the count rounded up to four.
 typedef void (*BillboardWriter)(void* vertexOut, const GeometryJobData& job, const RenderScratch& scratch);
 BillboardWriter SelectBillboardWriter(const GeometryJobData& job);
+
+// What the trail job of one renderer reads: the shared particle data it holds a reference on, and the camera.
+struct TrailJobData
+{
+    MemLabelId label;
+    ParticleBuffer* particles;
+    ParticleSystemModuleSet* modules;
+    // Trail points to view space: the view times the simulation matrix, or the view alone for world trails.
+    Matrix4x4f intoView;
+    // World directions of view +x, +y, +z and the camera position: view space back to the world.
+    Vector3f viewRight, viewUp, viewForward, cameraPosition;
+    Matrix4x4f simulationToWorld;
+    Vector3f emitterScale;
+    // Where ribbons attached to the transform end, in simulation space.
+    Vector3f attachPoint;
+    // The trail module's shadow bias in shadow views, else 0.
+    float shadowBias;
+    bool meshMode;
+    // Particle-mode trails recorded in the world by a system that does not simulate there.
+    bool worldTrails;
+};
+
+// The vertices the trails of a system take this frame: in ribbon mode from the ribbon and particle counts, in
+// particle mode what the last update counted; 0 without an enabled trail module.
+uint32_t CountTrailVertices(const TrailModule& trail, const ParticleBuffer& buffer);
+// Writes the system's trails as one triangle strip of exactly vertexCount vertices (24 or 52 bytes each by the
+// module's lighting data); what the trails leave of the range is zeroed.
+void WriteParticleTrails(const TrailJobData& job, void* vertexOut, uint32_t vertexCount);
 
 // The job body: scratch, render data, then the writer of the job's render mode, alignment and family.
 void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut);

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RendererNodePreparation.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
@@ -92,6 +93,42 @@ void RunJob(void* records, unsigned index)
 void FreeGroup(void* records)
 {
     ParticleJobGroup* group = GroupOf(records);
+    const MemLabelId label = group->label;
+    ZORVA_FREE(label, group);
+}
+
+// Trail jobs: the same header before the records, with the trail records behind them.
+struct TrailJobGroup
+{
+    MemLabelId label;
+    ParticleGeometry::TrailJobData* jobs;
+    size_t count;
+};
+static_assert(sizeof(TrailJobGroup) <= kHeaderSize, "the trail group header fits before the records");
+
+TrailJobGroup* TrailGroupOf(void* records)
+{
+    return reinterpret_cast<TrailJobGroup*>(static_cast<uint8_t*>(records) - kHeaderSize);
+}
+
+DynamicVBOGeometryJobRecord* TrailRecordsOf(TrailJobGroup* group)
+{
+    return reinterpret_cast<DynamicVBOGeometryJobRecord*>(reinterpret_cast<uint8_t*>(group) + kHeaderSize);
+}
+
+void RunTrailJob(void* records, unsigned index)
+{
+    TrailJobGroup* group = TrailGroupOf(records);
+    const DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(records)[index];
+    ParticleGeometry::TrailJobData& job = group->jobs[index];
+    if (record.vertexData != nullptr)
+        ParticleGeometry::WriteParticleTrails(job, record.vertexData, uint32_t(record.vertexCount));
+    ParticleSystem::ReleaseParticleData(job.particles, job.modules, job.label);
+}
+
+void FreeTrailGroup(void* records)
+{
+    TrailJobGroup* group = TrailGroupOf(records);
     const MemLabelId label = group->label;
     ZORVA_FREE(label, group);
 }
@@ -549,6 +586,48 @@ void ParticleSystemRenderer::FillJobData(ParticleSystem& system, const WillRende
     job.modules = &system.GetModules();
 }
 
+bool ParticleSystemRenderer::FillTrailJobData(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                                              ParticleGeometry::TrailJobData& job, DynamicVBOGeometryJobRecord& record,
+                                              uint64_t& total)
+{
+    using namespace ParticleGeometry;
+    const TrailModule& trail = system.GetModules().trail;
+    ParticleBuffer& particles = system.GetParticles();
+    const uint32_t vertices = CountTrailVertices(trail, particles);
+    if (vertices == 0)
+        return false;
+    const ParticleSystemState& state = system.GetState();
+    std::memset(static_cast<void*>(&job), 0, sizeof(job));
+    JobFrameData frame;
+    ComputeCameraTransforms(frame, camera.viewMatrix, camera.rotation, state.simulationMatrix, state.emitterRotation);
+    job.worldTrails = trail.mode == TrailModule::kEachParticle && trail.worldSpace &&
+                      system.GetReadOnlyState().moveWithTransform != 1;
+    job.intoView = camera.viewMatrix;
+    if (!job.worldTrails)
+        job.intoView *= state.simulationMatrix;
+    job.viewRight = frame.viewRight;
+    job.viewUp = frame.viewUp;
+    job.viewForward = frame.viewForward;
+    job.cameraPosition = frame.cameraPosition;
+    job.simulationToWorld = state.simulationMatrix;
+    job.emitterScale = state.emitterScale;
+    job.attachPoint = state.emitterMatrix.GetPosition();
+    job.shadowBias = camera.shadowView != 0 ? trail.shadowBias : 0.0f;
+    job.meshMode = m_RenderMode == kMesh;
+    const uint32_t stride = trail.generateLightingData ? uint32_t(sizeof(LineVertexLit)) : uint32_t(sizeof(LineVertex));
+    const uint64_t offset = (total + stride - 1) / stride * stride;
+    total = offset + uint64_t(vertices) * stride;
+    record = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(vertices), 0, int32_t(stride), 2};
+    m_DrawRecord.trailVertexCount = vertices;
+    m_DrawRecord.trailByteOffset = uint32_t(offset);
+    m_DrawRecord.trailLit = trail.generateLightingData ? 1 : 0;
+    particles.AddReference();
+    job.label = system.GetMemoryLabel();
+    job.particles = &particles;
+    job.modules = &system.GetModules();
+    return true;
+}
+
 void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count,
                                                  const WillRenderCameraInfo& camera)
 {
@@ -561,20 +640,38 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     ParticleDrawRecord** drawRecords = reinterpret_cast<ParticleDrawRecord**>(group->jobs + count);
     group->count = 0;
     uint64_t total = 0;
+    const size_t trailBytes = kHeaderSize + count * (sizeof(DynamicVBOGeometryJobRecord) +
+                                                     sizeof(ParticleGeometry::TrailJobData) + sizeof(void*));
+    TrailJobGroup* trails = static_cast<TrailJobGroup*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, trailBytes, 16));
+    trails->label = kMemTempJobAlloc;
+    trails->jobs = reinterpret_cast<ParticleGeometry::TrailJobData*>(
+        reinterpret_cast<uint8_t*>(TrailRecordsOf(trails)) + count * sizeof(DynamicVBOGeometryJobRecord));
+    ParticleDrawRecord** trailRecords = reinterpret_cast<ParticleDrawRecord**>(trails->jobs + count);
+    trails->count = 0;
+    uint64_t trailTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
         renderer.m_DrawRecord.particleCount = 0;
+        renderer.m_DrawRecord.trailVertexCount = 0;
         const uint16_t mode = renderer.m_RenderMode;
-        // Mesh particles have writers of their own.
-        if (mode != kBillboard && mode != kStretchedBillboard && mode != kHorizontalBillboard &&
-            mode != kVerticalBillboard)
-            continue;
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
             continue;
+        // Mesh particles have writers of their own; trails are drawn whatever the mode.
+        const bool quads = mode == kBillboard || mode == kStretchedBillboard || mode == kHorizontalBillboard ||
+                           mode == kVerticalBillboard;
+        const bool hasTrails = system->GetModules().trail.enabled;
+        if (!quads && !hasTrails)
+            continue;
         // The jobs read what the system's update wrote.
         system->SyncJobs(false);
+        if (hasTrails)
+            if (renderer.FillTrailJobData(*system, camera, trails->jobs[trails->count], TrailRecordsOf(trails)[trails->count],
+                                          trailTotal))
+                trailRecords[trails->count++] = &renderer.m_DrawRecord;
+        if (!quads)
+            continue;
         const size_t particles = system->GetParticleCount();
         renderer.UpdateVertexLayout();
         const uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
@@ -596,12 +693,29 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         total += uint64_t(RoundUpToGroup(particles)) * 4 * stride;
         drawRecords[group->count++] = &renderer.m_DrawRecord;
     }
+    GfxDevice& device = GetGfxDevice();
+    if (trails->count > 0)
+    {
+        DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kDynamicBufferVertex, trailTotal);
+        if (buffer.buffer == nullptr)
+            buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
+                                                    uint32_t(std::min<uint64_t>(trailTotal, 0xFFFFFFFFu)));
+        const uint32_t fence = AllocateGeometryJobFenceNumber();
+        for (size_t i = 0; i < trails->count; ++i)
+        {
+            trailRecords[i]->trailFence = fence;
+            trailRecords[i]->trailBuffer = buffer;
+        }
+        device.ScheduleDynamicVBOGeometryJobs(fence, &RunTrailJob, &FreeTrailGroup, &DeferJobFence,
+                                              TrailRecordsOf(trails), int32_t(trails->count), &buffer, nullptr);
+    }
+    else
+        ZORVA_FREE(kMemTempJobAlloc, trails);
     if (group->count == 0)
     {
         ZORVA_FREE(kMemTempJobAlloc, group);
         return;
     }
-    GfxDevice& device = GetGfxDevice();
     // A persistent pool buffer when the device has one free and large enough, else a buffer of this frame.
     DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kDynamicBufferVertex, total);
     if (buffer.buffer == nullptr)
@@ -641,8 +755,8 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.batchFlags = data->record.mainTextureOverride == 0 ? uint32_t(kRenderNodeBatchable) : 0u;
     // Added to the node's distance when transparent nodes are sorted.
     node.sortingDistanceBias = renderer.GetSortingFudge();
-    // Nodes of one vertex layout batch together.
-    node.batchParameter = renderer.GetVertexLayout().hash;
+    // Nodes of one vertex layout and one trail vertex size batch together.
+    node.batchParameter = renderer.GetVertexLayout().hash ^ (data->record.trailLit != 0 ? 0xFFFFFFFFu : 0u);
     return true;
 }
 
