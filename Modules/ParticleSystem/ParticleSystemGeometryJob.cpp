@@ -397,6 +397,7 @@ void ReleaseGeometryJobData(GeometryJobData& job)
     if (job.spriteFrames != nullptr)
         ZORVA_FREE(kMemTempJobAlloc, job.spriteFrames);
     job.spriteFrames = nullptr;
+    ReleaseMeshParticleData(job.mesh);
     if (job.particles == nullptr)
         return;
     ParticleSystem::ReleaseParticleData(job.particles, job.modules, job.label);
@@ -635,21 +636,25 @@ void PrepareParticleRenderData(const ParticleSystemModuleSet& modules, RenderScr
                        std::cos(angle);
 }
 
-void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut)
+void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut, void* indexOut)
 {
     const ParticleBuffer& particles = *job.particles;
     const size_t count = particles.GetCount();
     if (count == 0 || vertexOut == nullptr)
         return;
-    const BillboardWriter writer = SelectBillboardWriter(job);
-    if (writer == nullptr)
+    const bool meshes = job.settings.renderMode == ParticleSystemRenderer::kMesh;
+    const BillboardWriter writer = meshes ? nullptr : SelectBillboardWriter(job);
+    if (writer == nullptr && !meshes)
         return;
     const UVModule& uv = job.modules->uv;
     const std::pair<int, int> tiles = uv.GetTileCount();
     const bool sheet = uv.enabled && (tiles.first > 1 || tiles.second > 1 || uv.mode == UVModule::kModeSprites);
     RenderScratch scratch(count, sheet, job.settings.sortMode != kSortNone);
     PrepareParticleRenderData(*job.modules, scratch, particles, job.frame, job.settings);
-    writer(vertexOut, job, scratch);
+    if (meshes)
+        WriteMeshGeometry(job, scratch, vertexOut, indexOut);
+    else
+        writer(vertexOut, job, scratch);
 }
 
 size_t FillDrawRanges(uint32_t particleCount, uint32_t firstVertex, DrawRange* ranges, size_t capacity)
@@ -670,6 +675,32 @@ bool HasBillboardFormat()
 
 namespace
 {
+// A mesh node's copies and triangles, once its job is done; 32-bit indices where the job wrote them.
+void DrawMeshParticles(GfxDevice& device, const RenderNode& node, const ParticleDrawRecord& record, uint32_t channels)
+{
+    if (record.indexCount == 0 || record.vertexCount == 0 || record.buffer.buffer == nullptr ||
+        record.indexBuffer.buffer == nullptr || record.stride == 0)
+        return;
+    MeshVertexFormat* format = record.format != nullptr ? record.format : s_BillboardFormat.GetVertexFormat();
+    if (format == nullptr)
+        return;
+    DrawUtil::ApplyRenderNodeCustomProperties(device, node, 0);
+    uint32_t fence = record.fence;
+    device.CompleteGeometryJob(fence);
+    const uint64_t vertexStart = GetDynamicBufferOffset(record.buffer) + record.byteOffset;
+    const DrawRange range = {0,
+                             uint32_t(GetDynamicBufferOffset(record.indexBuffer)) + record.indexByteOffset,
+                             record.indexCount,
+                             uint32_t(vertexStart / record.stride),
+                             0,
+                             record.vertexCount,
+                             0};
+    GfxBuffer* streams[1] = {record.buffer.buffer};
+    const uint32_t strides[1] = {record.stride};
+    device.DrawBuffers(record.indexBuffer.buffer, record.indexFormat == 1 ? 4u : 2u, streams, strides, 1, &range, 1,
+                       format->GetVertexDeclaration(device, channels));
+}
+
 // Draws the quads of the batch's nodes with one device call; nodes of another buffer (another camera's
 // jobs) are drawn on their own.
 template <int32_t Mask>
@@ -720,6 +751,11 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
         }
         if (subMesh != 0 || data->renderMode == ParticleSystemRenderer::kNone)
             continue;
+        if (data->renderMode == ParticleSystemRenderer::kMesh)
+        {
+            DrawMeshParticles(device, node, record, channels);
+            continue;
+        }
         if (reference == nullptr)
         {
             reference = &record;

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -86,7 +87,7 @@ void RunJob(void* records, unsigned index)
     ParticleGeometry::GeometryJobData& job = group->jobs[index];
     // Without a buffer only the reference goes.
     if (record.vertexData != nullptr)
-        ParticleGeometry::GenerateParticleGeometry(job, record.vertexData);
+        ParticleGeometry::GenerateParticleGeometry(job, record.vertexData, record.indexData);
     ParticleGeometry::ReleaseGeometryJobData(job);
 }
 
@@ -534,6 +535,8 @@ void ParticleSystemRenderer::FillJobData(ParticleSystem& system, const WillRende
     settings.applyActiveColorSpace = m_ApplyActiveColorSpace;
     settings.allowRoll = m_AllowRoll;
     settings.layout = m_VertexLayout;
+    settings.meshBoundsMin = m_MeshBoundsMin;
+    settings.meshBoundsMax = m_MeshBoundsMax;
 
     const ParticleSystemState& state = system.GetState();
     const ParticleSystemReadOnlyState& main = system.GetReadOnlyState();
@@ -649,6 +652,7 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     ParticleDrawRecord** trailRecords = reinterpret_cast<ParticleDrawRecord**>(trails->jobs + count);
     trails->count = 0;
     uint64_t trailTotal = 0;
+    uint64_t indexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
@@ -658,9 +662,10 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
             continue;
-        // Mesh particles have writers of their own; trails are drawn whatever the mode.
+        // Trails are drawn whatever the mode. Mesh particles with custom vertex streams are not drawn.
+        const bool meshes = mode == kMesh && !renderer.m_UseCustomVertexStreams;
         const bool quads = mode == kBillboard || mode == kStretchedBillboard || mode == kHorizontalBillboard ||
-                           mode == kVerticalBillboard;
+                           mode == kVerticalBillboard || meshes;
         const bool hasTrails = system->GetModules().trail.enabled;
         if (!quads && !hasTrails)
             continue;
@@ -674,23 +679,58 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
             continue;
         const size_t particles = system->GetParticleCount();
         renderer.UpdateVertexLayout();
-        const uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
-                                                                  : uint32_t(sizeof(ParticleBillboardVertex));
+        uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
+                                                            : uint32_t(sizeof(ParticleBillboardVertex));
+        if (meshes)
+        {
+            const ParticleGeometry::ParticleVertexLayout& layout = renderer.m_VertexLayout;
+            stride = ParticleGeometry::MeshVertexStride(
+                ParticleGeometry::MeshVertexTarget{layout.hasNormal, layout.hasTangent, layout.hasColor,
+                                                   layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
+        }
         if (particles == 0 || stride == 0)
             continue;
         ParticleGeometry::GeometryJobData& job = group->jobs[group->count];
         std::memset(static_cast<void*>(&job), 0, sizeof(job));
+        uint32_t vertices = uint32_t(RoundUpToGroup(particles) * 4), indices = 0, indexStride = 2;
+        if (meshes)
+        {
+            ParticleMeshData& mesh = job.mesh;
+            const bool fits = ParticleGeometry::PrepareMeshParticleData(
+                renderer.m_AcceptedMeshes, renderer.m_StripIndices, system->GetParticles(),
+                GetGraphicsCaps().has32BitIndexBuffer, mesh);
+            if (!fits)
+                WarningStringObject("Trying to render a mesh with 32 bit indices, but only 16 bit indices are "
+                                    "supported on this platform.",
+                                    renderer.GetInstanceID());
+            if (!fits || mesh.meshCount == 0 || mesh.vertexCount == 0)
+            {
+                ParticleGeometry::ReleaseMeshParticleData(mesh);
+                continue;
+            }
+            vertices = mesh.vertexCount;
+            indices = mesh.indexCount;
+            indexStride = mesh.indexFormat == 1 ? 4 : 2;
+        }
         renderer.FillJobData(*system, camera, job);
         job.particleCount = uint32_t(particles);
-        RecordsOf(group)[group->count] =
-            DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(RoundUpToGroup(particles) * 4), 0, int32_t(stride), 2};
-        // Each renderer's vertices start at a whole vertex of its own stride.
+        RecordsOf(group)[group->count] = DynamicVBOGeometryJobRecord{
+            nullptr, nullptr, int32_t(vertices), int32_t(indices), int32_t(stride), int32_t(indexStride)};
+        // Each renderer's vertices and indices start at a whole element of their own size, where the device
+        // places them.
         total = (total + stride - 1) / stride * stride;
-        renderer.m_DrawRecord.particleCount = uint32_t(particles);
-        renderer.m_DrawRecord.byteOffset = uint32_t(total);
-        renderer.m_DrawRecord.stride = stride;
-        renderer.m_DrawRecord.format = renderer.m_VertexFormat;
-        total += uint64_t(RoundUpToGroup(particles)) * 4 * stride;
+        indexTotal = (indexTotal + indexStride - 1) / indexStride * indexStride;
+        ParticleDrawRecord& record = renderer.m_DrawRecord;
+        record.particleCount = uint32_t(particles);
+        record.byteOffset = uint32_t(total);
+        record.stride = stride;
+        record.format = renderer.m_VertexFormat;
+        record.vertexCount = meshes ? vertices : 0;
+        record.indexCount = indices;
+        record.indexByteOffset = uint32_t(indexTotal);
+        record.indexFormat = indexStride == 4 ? 1 : 0;
+        total += uint64_t(vertices) * stride;
+        indexTotal += uint64_t(indices) * indexStride;
         drawRecords[group->count++] = &renderer.m_DrawRecord;
     }
     GfxDevice& device = GetGfxDevice();
@@ -721,14 +761,24 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     if (buffer.buffer == nullptr)
         buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
                                                 uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu)));
+    // Mesh particles' triangles.
+    DynamicBufferHandle indexBuffer = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
+    if (indexTotal > 0)
+    {
+        indexBuffer = AcquirePooledGeometryBuffer(device, kDynamicBufferIndex, indexTotal);
+        if (indexBuffer.buffer == nullptr)
+            indexBuffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferIndex,
+                                                         uint32_t(std::min<uint64_t>(indexTotal, 0xFFFFFFFFu)));
+    }
     const uint32_t fence = AllocateGeometryJobFenceNumber();
     for (size_t i = 0; i < group->count; ++i)
     {
         drawRecords[i]->fence = fence;
         drawRecords[i]->buffer = buffer;
+        drawRecords[i]->indexBuffer = indexBuffer;
     }
     device.ScheduleDynamicVBOGeometryJobs(fence, &RunJob, &FreeGroup, &DeferJobFence, RecordsOf(group),
-                                          int32_t(group->count), &buffer, nullptr);
+                                          int32_t(group->count), &buffer, indexTotal > 0 ? &indexBuffer : nullptr);
     // A device that hands the jobs to its render thread schedules them later: the manager waits for the render
     // thread to get there before it waits for the jobs themselves.
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
