@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -690,6 +691,66 @@ TEST_F(ParticlePixelTest, AParticleLeavesATrailOverItsPastPositionsColouredAlong
     EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, PixelOf(-0.85f), 32));
     // The particle itself, white, over its trail's head.
     EXPECT_EQ((Pixel{255, 255, 255, 255}), At(pixels, PixelOf(0.5f), 32));
+}
+
+// A unit cube of 24 vertices (four a face) with its texture coordinates, centred on the origin.
+Mesh* MakeCube()
+{
+    Mesh* cube = CreateObjectFromCode<Mesh>();
+    std::vector<Vector3f> positions;
+    std::vector<float> uvs;
+    std::vector<uint32_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f})
+        {
+            const uint32_t first = uint32_t(positions.size());
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                Vector3f p(0, 0, 0);
+                p[axis] = side;
+                p[u] = corner == 1 || corner == 2 ? 0.5f : -0.5f;
+                p[v] = corner >= 2 ? 0.5f : -0.5f;
+                positions.push_back(p);
+                uvs.push_back(p[u] + 0.5f);
+                uvs.push_back(p[v] + 0.5f);
+            }
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                indices.push_back(first + k);
+        }
+    cube->SetVertices(positions.data(), uint32_t(positions.size()));
+    cube->SetUVs(0, uvs.data(), 2, uint32_t(positions.size()));
+    cube->SetSubMeshCount(1, true);
+    cube->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    return cube;
+}
+
+TEST_F(ParticlePixelTest, CubeParticlesDrawAsTheirMeshPlacedAndSized)
+{
+    // Cubes of size 0.5 facing the camera show as squares 16 pixels wide; turned an eighth about the view
+    // axis, as diamonds 16 x sqrt 2 pixels across.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    Mesh* cube = MakeCube();
+    m_Objects.insert(m_Objects.begin(), cube);
+    struct Case
+    {
+        float angle;
+        int width;
+    };
+    for (const Case& c : {Case{0.0f, 16}, Case{float(M_PI) * 0.25f, 23}})
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 0.5f, *material);
+        renderer.SetRenderMode(ParticleSystemRenderer::kMesh);
+        renderer.SetRenderAlignment(ParticleSystemRenderer::kAlignWorld);
+        renderer.SetMesh(0, cube->GetInstanceID());
+        renderer.UpdateCachedMeshes();
+        m_GameObject->QueryComponent<ParticleSystem>()->GetParticles().rotation[2][0] = c.angle;
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        EXPECT_NEAR(c.width, covered.width, 1) << c.angle;
+        EXPECT_NEAR(c.width, covered.height, 1) << c.angle;
+        EXPECT_NEAR(256, covered.total, 24) << c.angle;
+    }
 }
 
 TEST_F(ParticlePixelTest, ParticlesAlignedToTheirDirectionDrawInTheSystemsAxes)
