@@ -390,23 +390,32 @@ void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch
         {
             void* at = indices;
             for (uint32_t t = 0; t + 2 < entry.indexCount; t += 3)
+            {
+                uint32_t source[3];
                 for (uint32_t k = 0; k < 3; ++k)
                 {
-                    uint32_t source;
                     if (entry.indexFormat == 1)
-                        std::memcpy(&source, entry.indexData + 4 * size_t(t + k), 4);
+                        std::memcpy(&source[k], entry.indexData + 4 * size_t(t + k), 4);
                     else
                     {
                         uint16_t narrow;
                         std::memcpy(&narrow, entry.indexData + 2 * size_t(t + k), 2);
-                        source = narrow;
+                        source[k] = narrow;
                     }
-                    const uint32_t value = source + uint32_t(vertexBase);
+                }
+                // A stored mesh may index past its vertices: such a triangle collapses onto the copy's first
+                // vertex rather than reach into another particle's copy or past the range.
+                if (source[0] >= n || source[1] >= n || source[2] >= n)
+                    source[0] = source[1] = source[2] = 0;
+                for (uint32_t k = 0; k < 3; ++k)
+                {
+                    const uint32_t value = source[k] + uint32_t(vertexBase);
                     if (wide)
                         StoreIndex<uint32_t>(at, value);
                     else
                         StoreIndex<uint16_t>(at, value);
                 }
+            }
             // The range advances by the whole index count, written or not.
             indices = static_cast<uint8_t*>(indices) + size_t(entry.indexCount) * (wide ? 4 : 2);
         }

@@ -329,6 +329,46 @@ TEST_F(ParticleMeshTest, VertexCopiesTintRepeatTexturesAndShowSheetFrames)
     EXPECT_FLOAT_EQ(0.5f, out[0].uv1[1]);
 }
 
+// A job of one World-aligned mesh over the particles, before an unrotated view at the origin.
+void MeshJob(GeometryJobData& job, ParticleBuffer& particles, ParticleSystemModuleSet& modules)
+{
+    job.particles = &particles;
+    job.modules = &modules;
+    job.particleCount = uint32_t(particles.GetCount());
+    ComputeCameraTransforms(job.frame, Matrix4x4f::identity, Quaternionf::identity(), Matrix4x4f::identity,
+                            Quaternionf::identity());
+    job.frame.emitterScale = Vector3f(1, 1, 1);
+    job.frame.flags = 1u | 1u << kFlagTilesYShift;
+    job.settings.renderMode = ParticleSystemRenderer::kMesh;
+    job.settings.renderAlignment = ParticleSystemRenderer::kAlignWorld;
+    job.settings.allowRoll = true;
+    BuildVertexLayout(nullptr, 0, false, job.settings.layout);
+}
+
+TEST_F(ParticleMeshTest, TrianglesIndexingPastTheirMeshCollapse)
+{
+    Mesh* broken = NewMesh(3);
+    const uint32_t indices[6] = {0, 1, 2, 0, 7, 4000000000u};
+    broken->SetIndexFormat(kMeshIndexFormat32);
+    broken->SetIndices(indices, 6, 0, kPrimitiveTriangles, 0,
+                       Mesh::kIndicesDontCheckRange | Mesh::kIndicesDontRecalculateBounds);
+    Mesh* accepted[4] = {broken, nullptr, nullptr, nullptr};
+    const dynamic_array<uint32_t> none[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
+                                             dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+    std::unique_ptr<ParticleBuffer> particles = Particles(2);
+    std::unique_ptr<ParticleSystemModuleSet> modules = std::make_unique<ParticleSystemModuleSet>(kMemParticles);
+    GeometryJobData job;
+    std::memset(static_cast<void*>(&job), 0, sizeof(job));
+    ASSERT_TRUE(PrepareMeshParticleData(accepted, none, *particles, true, job.mesh));
+    MeshJob(job, *particles, *modules);
+    ASSERT_EQ(12u, job.mesh.indexCount);
+    std::vector<uint8_t> vertices(job.mesh.vertexCount * 36);
+    std::vector<uint32_t> written(12, 99);
+    GenerateParticleGeometry(job, vertices.data(), written.data());
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 0, 0, 3, 4, 5, 3, 3, 3}), written);
+    ReleaseMeshParticleData(job.mesh);
+}
+
 TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
 {
     // Three copies of 21845 vertices make exactly 65535: the third is not drawn.
@@ -341,17 +381,7 @@ TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
     std::memset(static_cast<void*>(&job), 0, sizeof(job));
     ASSERT_TRUE(PrepareMeshParticleData(accepted, none, *particles, false, job.mesh));
     ASSERT_EQ(43690u, job.mesh.vertexCount);
-    job.particles = particles.get();
-    job.modules = modules.get();
-    job.particleCount = 3;
-    ComputeCameraTransforms(job.frame, Matrix4x4f::identity, Quaternionf::identity(), Matrix4x4f::identity,
-                            Quaternionf::identity());
-    job.frame.emitterScale = Vector3f(1, 1, 1);
-    job.frame.flags = 1u | 1u << kFlagTilesYShift;
-    job.settings.renderMode = ParticleSystemRenderer::kMesh;
-    job.settings.renderAlignment = ParticleSystemRenderer::kAlignWorld;
-    job.settings.allowRoll = true;
-    BuildVertexLayout(nullptr, 0, false, job.settings.layout);
+    MeshJob(job, *particles, *modules);
     const uint32_t stride = MeshVertexStride(MeshVertexTarget{job.settings.layout.hasNormal, job.settings.layout.hasTangent,
                                                               job.settings.layout.hasColor, job.settings.layout.uvSetCount,
                                                               false, 0, 0.0f, nullptr, 0});
