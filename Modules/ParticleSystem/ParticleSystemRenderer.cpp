@@ -801,8 +801,10 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.secondDraw = nullptr;
     node.batchDraw = ParticleGeometry::GetBatchDraw(renderer.GetMaskInteraction());
     node.cleanup = nullptr;
-    // A node with a texture of its own draws alone.
+    // A node with a texture of its own draws alone, and so do mesh particles with 32-bit indices.
     node.batchFlags = data->record.mainTextureOverride == 0 ? uint32_t(kRenderNodeBatchable) : 0u;
+    if (data->renderMode == ParticleSystemRenderer::kMesh && data->record.indexFormat == 1)
+        node.batchFlags = 0;
     // Added to the node's distance when transparent nodes are sorted.
     node.sortingDistanceBias = renderer.GetSortingFudge();
     // Nodes of one vertex layout and one trail vertex size batch together.

@@ -753,6 +753,43 @@ TEST_F(ParticlePixelTest, CubeParticlesDrawAsTheirMeshPlacedAndSized)
     }
 }
 
+TEST_F(ParticlePixelTest, MeshNodesWith32BitIndicesDrawAlone)
+{
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    for (const bool wide : {false, true})
+    {
+        Mesh* cube = MakeCube();
+        m_Objects.insert(m_Objects.begin(), cube);
+        if (wide)
+        {
+            // The same triangles, stored 32-bit.
+            std::vector<uint32_t> indices;
+            for (int k = 0; k < 36; ++k)
+                indices.push_back(cube->GetSharedMeshData().GetIndex(size_t(k)));
+            cube->SetIndexFormat(kMeshIndexFormat32);
+            cube->SetIndices(indices.data(), 36, 0, kPrimitiveTriangles);
+        }
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, -1), 0.5f, *material);
+        renderer.SetRenderMode(ParticleSystemRenderer::kMesh);
+        renderer.SetMesh(0, cube->GetInstanceID());
+        renderer.UpdateCachedMeshes();
+        BaseRenderer* renderers[1] = {&renderer};
+        BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, renderers, 1, IdentityCamera());
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        ASSERT_EQ(1, queue.GetNodeCount());
+        EXPECT_EQ(wide ? 0u : 1u, queue.GetNode(0).batchFlags) << wide;
+        EXPECT_EQ(wide ? 1 : 0, renderer.GetDrawRecord().indexFormat) << wide;
+        queue.Clear(false);
+        m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        RecycleStandaloneDynamicBuffers();
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
+}
+
 TEST_F(ParticlePixelTest, ParticlesAlignedToTheirDirectionDrawInTheSystemsAxes)
 {
     // The system is turned a quarter about y: a quad in its own axes is edge-on to the camera, which looks along
