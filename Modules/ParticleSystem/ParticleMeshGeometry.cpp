@@ -149,9 +149,11 @@ struct MeshChannel
     uint32_t stride;
 };
 
-MeshChannel ChannelOf(const VertexData& vertices, int channel, uint8_t format, const void* fallback)
+MeshChannel ChannelOf(const VertexData& vertices, int channel, uint8_t format, uint8_t components, const void* fallback)
 {
-    if (!vertices.HasChannel(channel) || vertices.GetChannel(channel).format != format)
+    // Only the formats the copy reads, with at least the components it reads.
+    if (!vertices.HasChannel(channel) || vertices.GetChannel(channel).format != format ||
+        vertices.GetChannel(channel).GetDimension() < components)
         return MeshChannel{static_cast<const uint8_t*>(fallback), 0};
     const VertexChannelPointer p = vertices.GetChannelPointer(channel);
     if (p.data == nullptr)
@@ -195,16 +197,16 @@ void EmitVertices(const VertexData& vertices, const MeshVertexTarget& t, const M
     static const float kZeros[4] = {0, 0, 0, 0};
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
     const uint32_t n = vertices.GetVertexCount();
-    const MeshChannel position = ChannelOf(vertices, kVertexChannelPosition, kVertexFormatFloat32, kZeros);
-    const MeshChannel normal = ChannelOf(vertices, kVertexChannelNormal, kVertexFormatFloat32, kZeros);
-    const MeshChannel tangent = ChannelOf(vertices, kVertexChannelTangent, kVertexFormatFloat32, kZeros);
-    const MeshChannel colors = ChannelOf(vertices, kVertexChannelColor, kVertexFormatUNorm8, kWhite);
+    const MeshChannel position = ChannelOf(vertices, kVertexChannelPosition, kVertexFormatFloat32, 3, kZeros);
+    const MeshChannel normal = ChannelOf(vertices, kVertexChannelNormal, kVertexFormatFloat32, 3, kZeros);
+    const MeshChannel tangent = ChannelOf(vertices, kVertexChannelTangent, kVertexFormatFloat32, 4, kZeros);
+    const MeshChannel colors = ChannelOf(vertices, kVertexChannelColor, kVertexFormatUNorm8, 4, kWhite);
     // A texture-coordinate channel the mesh lacks repeats the nearest lower one it has.
     MeshChannel uv[4];
     MeshChannel lower{reinterpret_cast<const uint8_t*>(kZeros), 0};
     for (uint32_t k = 0; k < t.uvSets && k < 4; ++k)
     {
-        const MeshChannel own = ChannelOf(vertices, kVertexChannelTexCoord0 + int(k), kVertexFormatFloat32, nullptr);
+        const MeshChannel own = ChannelOf(vertices, kVertexChannelTexCoord0 + int(k), kVertexFormatFloat32, 2, nullptr);
         uv[k] = own.data != nullptr ? own : lower;
         lower = uv[k];
     }

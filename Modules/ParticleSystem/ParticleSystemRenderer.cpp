@@ -658,6 +658,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
         renderer.m_DrawRecord.particleCount = 0;
         renderer.m_DrawRecord.trailVertexCount = 0;
+        renderer.m_DrawRecord.indexCount = 0;
+        renderer.m_DrawRecord.vertexCount = 0;
         const uint16_t mode = renderer.m_RenderMode;
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
@@ -675,8 +677,13 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
             if (renderer.FillTrailJobData(*system, camera, trails->jobs[trails->count], TrailRecordsOf(trails)[trails->count],
                                           trailTotal))
                 trailRecords[trails->count++] = &renderer.m_DrawRecord;
+        // A renderer that draws only trails still gets its node.
         if (!quads)
+        {
+            if (renderer.m_DrawRecord.trailVertexCount != 0)
+                renderer.m_DrawRecord.particleCount = uint32_t(system->GetParticleCount());
             continue;
+        }
         const size_t particles = system->GetParticleCount();
         renderer.UpdateVertexLayout();
         uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride

@@ -645,10 +645,14 @@ TEST_F(ParticlePixelTest, AParticleLeavesATrailOverItsPastPositionsColouredAlong
 {
     // The particle crossed the view from the left and now stands at x = 0.5; its points lie behind it back to
     // x = -0.75. The trail, a quarter unit wide, runs green at the particle to red at its oldest point.
+    // A renderer of mode None draws the trail alone.
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
     Material* particles = WhiteTextureMaterial("Particles-AlphaBlended.shader");
     Material* trails = WhiteTextureMaterial("Particles-Trail.shader");
+    for (const uint16_t mode : {ParticleSystemRenderer::kBillboard, ParticleSystemRenderer::kNone})
+    {
     ParticleSystemRenderer& renderer = OneParticle(Vector3f(0.5f, 0, 0), 0.25f, *particles);
+    renderer.SetRenderMode(mode);
     renderer.SetMaterialCount(2);
     renderer.SetMaterial(trails->GetInstanceID(), 1);
     ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
@@ -689,8 +693,12 @@ TEST_F(ParticlePixelTest, AParticleLeavesATrailOverItsPastPositionsColouredAlong
         height += At(pixels, PixelOf(-0.4f), row)[2] != 255 ? 1 : 0;
     EXPECT_NEAR(8, height, 1);
     EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, PixelOf(-0.85f), 32));
-    // The particle itself, white, over its trail's head.
-    EXPECT_EQ((Pixel{255, 255, 255, 255}), At(pixels, PixelOf(0.5f), 32));
+    // The trail ends at the particle; the particle itself shows white ahead of it, or not at all in mode None.
+    const Pixel head = At(pixels, PixelOf(0.45f), 32);
+    EXPECT_TRUE(head[1] > 200 && head[0] < 40 && head[2] == 0) << int(head[0]) << " " << int(head[1]);
+    const Pixel ahead = At(pixels, PixelOf(0.58f), 32);
+    EXPECT_EQ(mode == ParticleSystemRenderer::kBillboard ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 255, 255}), ahead);
+    }
 }
 
 // A unit cube of 24 vertices (four a face) with its texture coordinates, centred on the origin.
