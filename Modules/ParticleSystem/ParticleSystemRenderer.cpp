@@ -134,6 +134,15 @@ void FreeTrailGroup(void* records)
     ZORVA_FREE(label, group);
 }
 
+// A persistent pool buffer when the device has one free and large enough, else a buffer of this frame.
+DynamicBufferHandle AcquireGeometryBuffer(GfxDevice& device, uint32_t kind, uint64_t bytes)
+{
+    DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kind, bytes);
+    if (buffer.buffer == nullptr)
+        buffer = AcquireStandaloneDynamicBuffer(device, kind, uint32_t(std::min<uint64_t>(bytes, 0xFFFFFFFFu)));
+    return buffer;
+}
+
 // Particle data changes again only once the jobs that read it are done.
 void DeferJobFence(const JobFence& fence)
 {
@@ -743,10 +752,7 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     GfxDevice& device = GetGfxDevice();
     if (trails->count > 0)
     {
-        DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kDynamicBufferVertex, trailTotal);
-        if (buffer.buffer == nullptr)
-            buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
-                                                    uint32_t(std::min<uint64_t>(trailTotal, 0xFFFFFFFFu)));
+        DynamicBufferHandle buffer = AcquireGeometryBuffer(device, kDynamicBufferVertex, trailTotal);
         const uint32_t fence = AllocateGeometryJobFenceNumber();
         for (size_t i = 0; i < trails->count; ++i)
         {
@@ -763,20 +769,11 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ZORVA_FREE(kMemTempJobAlloc, group);
         return;
     }
-    // A persistent pool buffer when the device has one free and large enough, else a buffer of this frame.
-    DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kDynamicBufferVertex, total);
-    if (buffer.buffer == nullptr)
-        buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
-                                                uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu)));
+    DynamicBufferHandle buffer = AcquireGeometryBuffer(device, kDynamicBufferVertex, total);
     // Mesh particles' triangles.
     DynamicBufferHandle indexBuffer = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
     if (indexTotal > 0)
-    {
-        indexBuffer = AcquirePooledGeometryBuffer(device, kDynamicBufferIndex, indexTotal);
-        if (indexBuffer.buffer == nullptr)
-            indexBuffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferIndex,
-                                                         uint32_t(std::min<uint64_t>(indexTotal, 0xFFFFFFFFu)));
-    }
+        indexBuffer = AcquireGeometryBuffer(device, kDynamicBufferIndex, indexTotal);
     const uint32_t fence = AllocateGeometryJobFenceNumber();
     for (size_t i = 0; i < group->count; ++i)
     {

@@ -77,6 +77,13 @@ protected:
     std::vector<Mesh*> m_Meshes;
 };
 
+// A renderer's strip conversions, all empty unless a test fills one.
+struct StripLists
+{
+    dynamic_array<uint32_t> lists[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
+                                        dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+};
+
 const char* const kTooManyVertices = "Mesh particle system has too many vertices - some particles will be ignored";
 
 TEST_F(ParticleMeshTest, TheVertexBudgetTakesParticlesInOrderUntilTheNextWouldReachIt)
@@ -100,11 +107,10 @@ TEST_F(ParticleMeshTest, TheVertexBudgetTakesParticlesInOrderUntilTheNextWouldRe
     {
         const int before = m_Log.Count(kTooManyVertices);
         Mesh* accepted[4] = {NewMesh(c.meshVertices), nullptr, nullptr, nullptr};
-        const dynamic_array<uint32_t> strips[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
-                                                   dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+        const StripLists strips;
         std::unique_ptr<ParticleBuffer> particles = Particles(c.particles);
         ParticleMeshData mesh;
-        EXPECT_TRUE(PrepareMeshParticleData(accepted, strips, *particles, false, mesh)) << c.name;
+        EXPECT_TRUE(PrepareMeshParticleData(accepted, strips.lists, *particles, false, mesh)) << c.name;
         EXPECT_EQ(c.expectedVertices, mesh.vertexCount) << c.name;
         EXPECT_EQ(c.expectedVertices / c.meshVertices * (c.meshVertices - c.meshVertices % 3), mesh.indexCount) << c.name;
         EXPECT_EQ(c.expectedFormat, mesh.indexFormat) << c.name;
@@ -121,33 +127,31 @@ TEST_F(ParticleMeshTest, TheVertexBudgetTakesParticlesInOrderUntilTheNextWouldRe
 
 TEST_F(ParticleMeshTest, IndexFormatsAndTheMeshesAJobTakes)
 {
-    const dynamic_array<uint32_t> none[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
-                                             dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+    const StripLists none;
     // 300 particles of a 16-bit mesh of 300 vertices reach 90000: a 32-bit device takes 32-bit indices.
     std::unique_ptr<ParticleBuffer> many = Particles(300);
     Mesh* small[4] = {NewMesh(300), nullptr, nullptr, nullptr};
     ParticleMeshData mesh;
-    EXPECT_TRUE(PrepareMeshParticleData(small, none, *many, true, mesh));
+    EXPECT_TRUE(PrepareMeshParticleData(small, none.lists, *many, true, mesh));
     EXPECT_EQ(1, mesh.indexFormat);
     EXPECT_EQ(0, mesh.entries[0].indexFormat);
     EXPECT_EQ(90000u, mesh.vertexCount);
     ReleaseMeshParticleData(mesh);
     // A strip's converted list is 32-bit: a 16-bit device cannot draw it.
-    dynamic_array<uint32_t> strips[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
-                                         dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+    StripLists strips;
     const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
-    strips[0].assign(triangles, triangles + 6);
+    strips.lists[0].assign(triangles, triangles + 6);
     std::unique_ptr<ParticleBuffer> one = Particles(1);
     Mesh* strip[4] = {NewMesh(4), nullptr, nullptr, nullptr};
-    EXPECT_FALSE(PrepareMeshParticleData(strip, strips, *one, false, mesh));
+    EXPECT_FALSE(PrepareMeshParticleData(strip, strips.lists, *one, false, mesh));
     EXPECT_EQ(6u, mesh.entries[0].indexCount);
     EXPECT_EQ(1, mesh.entries[0].indexFormat);
     ReleaseMeshParticleData(mesh);
-    EXPECT_TRUE(PrepareMeshParticleData(strip, strips, *one, true, mesh));
+    EXPECT_TRUE(PrepareMeshParticleData(strip, strips.lists, *one, true, mesh));
     ReleaseMeshParticleData(mesh);
     // Accepted meshes [A, B, none, D]: the job takes A and B.
     Mesh* gap[4] = {NewMesh(3), NewMesh(6), nullptr, NewMesh(9)};
-    EXPECT_TRUE(PrepareMeshParticleData(gap, none, *one, false, mesh));
+    EXPECT_TRUE(PrepareMeshParticleData(gap, none.lists, *one, false, mesh));
     EXPECT_EQ(2u, mesh.meshCount);
     EXPECT_EQ(nullptr, mesh.entries[2].data);
     ReleaseMeshParticleData(mesh);
@@ -353,13 +357,12 @@ TEST_F(ParticleMeshTest, TrianglesIndexingPastTheirMeshCollapse)
     broken->SetIndices(indices, 6, 0, kPrimitiveTriangles, 0,
                        Mesh::kIndicesDontCheckRange | Mesh::kIndicesDontRecalculateBounds);
     Mesh* accepted[4] = {broken, nullptr, nullptr, nullptr};
-    const dynamic_array<uint32_t> none[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
-                                             dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+    const StripLists none;
     std::unique_ptr<ParticleBuffer> particles = Particles(2);
     std::unique_ptr<ParticleSystemModuleSet> modules = std::make_unique<ParticleSystemModuleSet>(kMemParticles);
     GeometryJobData job;
     std::memset(static_cast<void*>(&job), 0, sizeof(job));
-    ASSERT_TRUE(PrepareMeshParticleData(accepted, none, *particles, true, job.mesh));
+    ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, true, job.mesh));
     MeshJob(job, *particles, *modules);
     ASSERT_EQ(12u, job.mesh.indexCount);
     std::vector<uint8_t> vertices(job.mesh.vertexCount * 36);
@@ -373,13 +376,12 @@ TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
 {
     // Three copies of 21845 vertices make exactly 65535: the third is not drawn.
     Mesh* accepted[4] = {NewMesh(21845), nullptr, nullptr, nullptr};
-    const dynamic_array<uint32_t> none[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
-                                             dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+    const StripLists none;
     std::unique_ptr<ParticleBuffer> particles = Particles(3);
     std::unique_ptr<ParticleSystemModuleSet> modules = std::make_unique<ParticleSystemModuleSet>(kMemParticles);
     GeometryJobData job;
     std::memset(static_cast<void*>(&job), 0, sizeof(job));
-    ASSERT_TRUE(PrepareMeshParticleData(accepted, none, *particles, false, job.mesh));
+    ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, job.mesh));
     ASSERT_EQ(43690u, job.mesh.vertexCount);
     MeshJob(job, *particles, *modules);
     const uint32_t stride = MeshVertexStride(MeshVertexTarget{job.settings.layout.hasNormal, job.settings.layout.hasTangent,
