@@ -98,11 +98,12 @@ struct MeshParticles
         job.settings.allowRoll = true;
         BuildVertexLayout(nullptr, 0, false, job.settings.layout);
         const ParticleVertexLayout& layout = job.settings.layout;
-        stride = MeshVertexStride(
-            MeshVertexTarget{layout.hasNormal, layout.hasTangent, layout.hasColor, layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
+        stride = MeshVertexStride(MeshVertexTarget{layout.hasNormal, layout.hasTangent, layout.hasColor,
+                                                   layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
         Mesh* accepted[4] = {cube, nullptr, nullptr, nullptr};
-        const dynamic_array<uint32_t> strips[4] = {dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
-                                                   dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
+        const dynamic_array<uint32_t> strips[4] = {
+            dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),
+            dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc)};
         PrepareMeshParticleData(accepted, strips, b, true, job.mesh);
         scratch = std::make_unique<RenderScratch>(kParticles, false, false);
         PrepareParticleRenderData(*modules, *scratch, b, job.frame, job.settings);

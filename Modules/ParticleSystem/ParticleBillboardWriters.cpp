@@ -770,9 +770,8 @@ BillboardWriter SelectBillboardWriter(const GeometryJobData& job)
     // Flat and stretched quads turn only about their normal, or not at all.
     static const BillboardWriter kFlatWriters[2] = {&WriteBillboards<kShapeFlat, kAxesShared, false, false>,
                                                     &WriteBillboards<kShapeFlat, kAxesShared, false, true>};
-    static const BillboardWriter kStretchedWriters[2] = {
-        &WriteBillboards<kShapeStretched, kAxesShared, false, false>,
-        &WriteBillboards<kShapeStretched, kAxesShared, false, true>};
+    static const BillboardWriter kStretchedWriters[2] = {&WriteBillboards<kShapeStretched, kAxesShared, false, false>,
+                                                         &WriteBillboards<kShapeStretched, kAxesShared, false, true>};
     const RendererSettings& settings = job.settings;
     const ParticleBuffer& particles = *job.particles;
     const UVModule& uv = job.modules->uv;

@@ -79,7 +79,8 @@ void BuildMatrices(MeshParticleMatrices& out, const MeshMatrixInputs& in, const 
     // An ended particle collapses onto its position.
     if (b.agePercent[i] >= 100.0f)
         f = Vector3f(0, 0, 0);
-    const Vector3f P = in.simulationToWorld.MultiplyPoint3(Vector3f(b.position[0][i], b.position[1][i], b.position[2][i]));
+    const Vector3f P =
+        in.simulationToWorld.MultiplyPoint3(Vector3f(b.position[0][i], b.position[1][i], b.position[2][i]));
     Vector3f right = in.basis[0], up = in.basis[1], forward = in.basis[2];
     if constexpr (Source == kMeshBasisFacing)
     {
@@ -379,7 +380,8 @@ void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch
         const uint32_t slot = SeveralMeshes ? uint32_t(GetParticleMeshIndex(mesh.meshCount, particles, i)) : 0u;
         const ParticleMeshEntry& entry = mesh.entries[slot];
         const uint32_t n = entry.data->GetVertexCount();
-        if (vertexBase + n >= limit || vertexBase + n > mesh.vertexCount || indexTotal + entry.indexCount > mesh.indexCount)
+        if (vertexBase + n >= limit || vertexBase + n > mesh.vertexCount ||
+            indexTotal + entry.indexCount > mesh.indexCount)
             break;
         if constexpr (Source == kMeshBasisFacing)
             BuildMeshParticleMatricesFacing(m, in, particles, i);
@@ -463,7 +465,7 @@ void EmitMeshVertices(const SharedMeshData& mesh, const MeshVertexTarget& target
                                   &EmitVertices<true, false, false>,  &EmitVertices<true, false, true>,
                                   &EmitVertices<true, true, false>,   &EmitVertices<true, true, true>};
     kEmit[(target.normal ? 4 : 0) | (target.tangent ? 2 : 0) | (target.color ? 1 : 0)](mesh.m_VertexData, target, m,
-                                                                                      color, sheetFrame, out);
+                                                                                       color, sheetFrame, out);
 }
 
 bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32_t>* strips,
@@ -482,7 +484,8 @@ bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32
         if (!strip.empty())
         {
             // The renderer may rebuild its strip lists while the job runs: the job reads a copy of its own.
-            entry.ownedIndices = static_cast<uint32_t*>(ZORVA_MALLOC(kMemTempJobAlloc, strip.size() * sizeof(uint32_t)));
+            entry.ownedIndices =
+                static_cast<uint32_t*>(ZORVA_MALLOC(kMemTempJobAlloc, strip.size() * sizeof(uint32_t)));
             std::memcpy(entry.ownedIndices, strip.data(), strip.size() * sizeof(uint32_t));
             entry.indexData = reinterpret_cast<const uint8_t*>(entry.ownedIndices);
             entry.indexCount = uint32_t(strip.size());

@@ -746,7 +746,8 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
             }
             const uint32_t stride = record.trailLit != 0 ? 52u : 24u;
             trailRanges.push_back(DrawRange{uint32_t(kTriangleStrip), 0, 0, 0,
-                                            (record.trailByteOffset + stride - 1) / stride, record.trailVertexCount, 0});
+                                            (record.trailByteOffset + stride - 1) / stride, record.trailVertexCount,
+                                            0});
             continue;
         }
         if (subMesh != 0 || data->renderMode == ParticleSystemRenderer::kNone)

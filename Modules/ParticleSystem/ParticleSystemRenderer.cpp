@@ -1,8 +1,8 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 
+#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
-#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
@@ -14,16 +14,16 @@
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RendererNodePreparation.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -683,8 +683,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         // The jobs read what the system's update wrote.
         system->SyncJobs(false);
         if (hasTrails)
-            if (renderer.FillTrailJobData(*system, camera, trails->jobs[trails->count], TrailRecordsOf(trails)[trails->count],
-                                          trailTotal))
+            if (renderer.FillTrailJobData(*system, camera, trails->jobs[trails->count],
+                                          TrailRecordsOf(trails)[trails->count], trailTotal))
                 trailRecords[trails->count++] = &renderer.m_DrawRecord;
         // A renderer that draws only trails still gets its node.
         if (!quads)
@@ -700,9 +700,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         if (meshes)
         {
             const ParticleGeometry::ParticleVertexLayout& layout = renderer.m_VertexLayout;
-            stride = ParticleGeometry::MeshVertexStride(
-                ParticleGeometry::MeshVertexTarget{layout.hasNormal, layout.hasTangent, layout.hasColor,
-                                                   layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
+            stride = ParticleGeometry::MeshVertexStride(ParticleGeometry::MeshVertexTarget{
+                layout.hasNormal, layout.hasTangent, layout.hasColor, layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
         }
         if (particles == 0 || stride == 0)
             continue;
@@ -712,9 +711,9 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         if (meshes)
         {
             ParticleMeshData& mesh = job.mesh;
-            const bool fits = ParticleGeometry::PrepareMeshParticleData(
-                renderer.m_AcceptedMeshes, renderer.m_StripIndices, system->GetParticles(),
-                GetGraphicsCaps().has32BitIndexBuffer, mesh);
+            const bool fits = ParticleGeometry::PrepareMeshParticleData(renderer.m_AcceptedMeshes,
+                                                                        renderer.m_StripIndices, system->GetParticles(),
+                                                                        GetGraphicsCaps().has32BitIndexBuffer, mesh);
             if (!fits)
                 WarningStringObject("Trying to render a mesh with 32 bit indices, but only 16 bit indices are "
                                     "supported on this platform.",

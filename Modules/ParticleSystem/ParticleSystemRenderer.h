@@ -180,8 +180,8 @@ private:
     void FillJobData(ParticleSystem& system, const WillRenderCameraInfo& camera, ParticleGeometry::GeometryJobData& job);
     // The trail job of this renderer's system for one camera, placed at `total` bytes of the trail buffer;
     // false (nothing taken) when the system has no trail vertices this frame.
-    bool FillTrailJobData(ParticleSystem& system, const WillRenderCameraInfo& camera, ParticleGeometry::TrailJobData& job,
-                          DynamicVBOGeometryJobRecord& record, uint64_t& total);
+    bool FillTrailJobData(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                          ParticleGeometry::TrailJobData& job, DynamicVBOGeometryJobRecord& record, uint64_t& total);
     void OnMeshDelete(Mesh* mesh);
     // The stream list of older data, from its bit mask.
     void SetVertexStreamsFromMask(int32_t mask);

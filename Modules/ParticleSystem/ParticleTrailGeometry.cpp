@@ -84,8 +84,8 @@ TrailParticle TrailValuesOf(const TrailJobData& job, const uint32_t* colors, siz
     values.widthRandom = ParticleRandomFactor(seed, kWidthSalt);
     const uint32_t base = trail.inheritParticleColor ? colors[i] : 0xFFFFFFFFu;
     const float age = std::min(std::max(buffer.agePercent[i] * 0.01f, 0.0f), 1.0f);
-    values.color =
-        MultiplyPackedTruncated(base, trail.colorOverLifetime.EvaluatePacked(age, ParticleRandomFactor(seed, kLifetimeColorSalt)));
+    values.color = MultiplyPackedTruncated(
+        base, trail.colorOverLifetime.EvaluatePacked(age, ParticleRandomFactor(seed, kLifetimeColorSalt)));
     values.colorRandom = ParticleRandomFactor(seed, kTrailColorSalt);
     return values;
 }
@@ -209,8 +209,8 @@ void WriteRibbons(const TrailJobData& job, const uint32_t* colors, float emitter
         const uint64_t group = split ? uint64_t(buffer.ribbonGroup[i]) : 0u;
         order[i] = Entry{group << 32 | bits, uint32_t(i)};
     }
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b)
-              { return a.key != b.key ? a.key > b.key : a.particle < b.particle; });
+    std::sort(order.begin(), order.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key > b.key : a.particle < b.particle; });
     float widest = 1.0f;
     if (trail.sizeAffectsWidth)
     {
@@ -218,8 +218,7 @@ void WriteRibbons(const TrailJobData& job, const uint32_t* colors, float emitter
         if (main.size3D)
         {
             const float y = main.startSizeY.ValueRange().second;
-            widest = job.meshMode ? std::cbrt(widest * y * main.startSizeZ.ValueRange().second)
-                                  : std::sqrt(widest * y);
+            widest = job.meshMode ? std::cbrt(widest * y * main.startSizeZ.ValueRange().second) : std::sqrt(widest * y);
         }
     }
     const float builderWidth = widest * emitterFactor * trail.widthOverTrail.scalar;
@@ -262,8 +261,8 @@ void WriteRibbons(const TrailJobData& job, const uint32_t* colors, float emitter
     }
 }
 
-void WriteParticleModeTrails(const TrailJobData& job, const uint32_t* colors, float emitterFactor,
-                             TrailWorkspace& work, TrailOutput& out)
+void WriteParticleModeTrails(const TrailJobData& job, const uint32_t* colors, float emitterFactor, TrailWorkspace& work,
+                             TrailOutput& out)
 {
     const ParticleBuffer& buffer = *job.particles;
     const TrailModule& trail = job.modules->trail;

@@ -356,15 +356,27 @@ TEST(ParticleBillboardWriterTest, FlatQuadsPutTheirCornersOnTheDiagonalsOfTheFla
     // Horizontal quads lie along world -x and +z; vertical ones under this camera along world x and y.
     const Case cases[] = {
         {"horizontal", ParticleSystemRenderer::kHorizontalBillboard, 0.0f, {0, 0, 0}, {-d, 0, d}, {d, 0, d}},
-        {"horizontal turned an eighth", ParticleSystemRenderer::kHorizontalBillboard, float(M_PI) * 0.25f,
-         {0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"horizontal turned an eighth",
+         ParticleSystemRenderer::kHorizontalBillboard,
+         float(M_PI) * 0.25f,
+         {0, 0, 0},
+         {0, 0, 1},
+         {1, 0, 0}},
         {"vertical", ParticleSystemRenderer::kVerticalBillboard, 0.0f, {0, 0, 0}, {d, d, 0}, {-d, d, 0}},
         // A pivot lies in the camera's axes: x along view right by whole sizes.
-        {"horizontal, pivot right", ParticleSystemRenderer::kHorizontalBillboard, 0.0f, {0.5f, 0, 0},
-         {1 - d, 0, d}, {1 + d, 0, d}},
+        {"horizontal, pivot right",
+         ParticleSystemRenderer::kHorizontalBillboard,
+         0.0f,
+         {0.5f, 0, 0},
+         {1 - d, 0, d},
+         {1 + d, 0, d}},
         // Its z part turns with the angle from view up towards view forward.
-        {"horizontal, pivot forward turned", ParticleSystemRenderer::kHorizontalBillboard, float(M_PI) * 0.5f,
-         {0, 0, 0.5f}, {d, 0, 1 + d}, {d, 0, 1 - d}},
+        {"horizontal, pivot forward turned",
+         ParticleSystemRenderer::kHorizontalBillboard,
+         float(M_PI) * 0.5f,
+         {0, 0, 0.5f},
+         {d, 0, 1 + d},
+         {d, 0, 1 - d}},
     };
     for (const Case& c : cases)
     {

@@ -112,7 +112,8 @@ TEST_F(ParticleMeshTest, TheVertexBudgetTakesParticlesInOrderUntilTheNextWouldRe
         ParticleMeshData mesh;
         EXPECT_TRUE(PrepareMeshParticleData(accepted, strips.lists, *particles, false, mesh)) << c.name;
         EXPECT_EQ(c.expectedVertices, mesh.vertexCount) << c.name;
-        EXPECT_EQ(c.expectedVertices / c.meshVertices * (c.meshVertices - c.meshVertices % 3), mesh.indexCount) << c.name;
+        EXPECT_EQ(c.expectedVertices / c.meshVertices * (c.meshVertices - c.meshVertices % 3), mesh.indexCount)
+            << c.name;
         EXPECT_EQ(c.expectedFormat, mesh.indexFormat) << c.name;
         if (c.warning != nullptr)
         {
@@ -384,9 +385,9 @@ TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
     ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, job.mesh));
     ASSERT_EQ(43690u, job.mesh.vertexCount);
     MeshJob(job, *particles, *modules);
-    const uint32_t stride = MeshVertexStride(MeshVertexTarget{job.settings.layout.hasNormal, job.settings.layout.hasTangent,
-                                                              job.settings.layout.hasColor, job.settings.layout.uvSetCount,
-                                                              false, 0, 0.0f, nullptr, 0});
+    const uint32_t stride = MeshVertexStride(
+        MeshVertexTarget{job.settings.layout.hasNormal, job.settings.layout.hasTangent, job.settings.layout.hasColor,
+                         job.settings.layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
     ASSERT_EQ(36u, stride);
     // One more vertex and index than reserved, to see nothing past the range changes.
     std::vector<uint8_t> vertices((job.mesh.vertexCount + 1) * stride, 0xAB);

@@ -651,53 +651,54 @@ TEST_F(ParticlePixelTest, AParticleLeavesATrailOverItsPastPositionsColouredAlong
     Material* trails = WhiteTextureMaterial("Particles-Trail.shader");
     for (const uint16_t mode : {ParticleSystemRenderer::kBillboard, ParticleSystemRenderer::kNone})
     {
-    ParticleSystemRenderer& renderer = OneParticle(Vector3f(0.5f, 0, 0), 0.25f, *particles);
-    renderer.SetRenderMode(mode);
-    renderer.SetMaterialCount(2);
-    renderer.SetMaterial(trails->GetInstanceID(), 1);
-    ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
-    TrailModule& trail = system.GetModules().trail;
-    trail.enabled = true;
-    trail.inheritParticleColor = false;
-    trail.lifetime.Reset(MinMaxCurveMode::Scalar, 100.0f);
-    trail.trailClock = 10.0f;
-    trail.colorOverTrail.SetMode(MinMaxGradientMode::SingleGradient);
-    const GradientColorKey colors[2] = {GradientColorKey{ColorRGBAf(0, 1, 0, 1), 0.0f},
-                                        GradientColorKey{ColorRGBAf(1, 0, 0, 1), 1.0f}};
-    const GradientAlphaKey alphas[2] = {GradientAlphaKey{1.0f, 0.0f}, GradientAlphaKey{1.0f, 1.0f}};
-    trail.colorOverTrail.GetMaxGradient().SetColorKeys(colors, 2);
-    trail.colorOverTrail.GetMaxGradient().SetAlphaKeys(alphas, 2);
-    ParticleBuffer& buffer = system.GetParticles();
-    buffer.EnsureTrails(8);
-    const float past[] = {-0.75f, -0.5f, -0.25f, 0.0f, 0.25f};
-    for (size_t k = 0; k < 5; ++k)
-        buffer.trails.Point(0, k) = Vector4f(past[k], 0, 0, 5.0f + float(k));
-    buffer.trails.start[0] = 0;
-    buffer.trails.head[0] = 4;
-    buffer.trails.count[0] = 5;
-    buffer.trailVertexCount = 2 * 5 + 4;
-    // The system's bounds take in the trail, for the camera's culling.
-    system.GetState().boundsMin.x = -1.0f;
-    const std::vector<Pixel> pixels = RenderOnce(camera);
-    const Pixel tail = At(pixels, PixelOf(-0.7f), 32), middle = At(pixels, PixelOf(-0.125f), 32);
-    const Pixel nearHead = At(pixels, PixelOf(0.3f), 32);
-    EXPECT_GT(tail[0], 200) << "red at the oldest point";
-    EXPECT_LT(tail[1], 55);
-    EXPECT_GT(nearHead[1], 170) << "green near the particle";
-    EXPECT_LT(nearHead[0], 85);
-    EXPECT_NEAR(middle[0], middle[1], 40) << "half-way between";
-    EXPECT_EQ(0, middle[2]);
-    // A quarter unit wide, and nothing behind the oldest point.
-    int height = 0;
-    for (int row = 0; row < 64; ++row)
-        height += At(pixels, PixelOf(-0.4f), row)[2] != 255 ? 1 : 0;
-    EXPECT_NEAR(8, height, 1);
-    EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, PixelOf(-0.85f), 32));
-    // The trail ends at the particle; the particle itself shows white ahead of it, or not at all in mode None.
-    const Pixel head = At(pixels, PixelOf(0.45f), 32);
-    EXPECT_TRUE(head[1] > 200 && head[0] < 40 && head[2] == 0) << int(head[0]) << " " << int(head[1]);
-    const Pixel ahead = At(pixels, PixelOf(0.58f), 32);
-    EXPECT_EQ(mode == ParticleSystemRenderer::kBillboard ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 255, 255}), ahead);
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0.5f, 0, 0), 0.25f, *particles);
+        renderer.SetRenderMode(mode);
+        renderer.SetMaterialCount(2);
+        renderer.SetMaterial(trails->GetInstanceID(), 1);
+        ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+        TrailModule& trail = system.GetModules().trail;
+        trail.enabled = true;
+        trail.inheritParticleColor = false;
+        trail.lifetime.Reset(MinMaxCurveMode::Scalar, 100.0f);
+        trail.trailClock = 10.0f;
+        trail.colorOverTrail.SetMode(MinMaxGradientMode::SingleGradient);
+        const GradientColorKey colors[2] = {GradientColorKey{ColorRGBAf(0, 1, 0, 1), 0.0f},
+                                            GradientColorKey{ColorRGBAf(1, 0, 0, 1), 1.0f}};
+        const GradientAlphaKey alphas[2] = {GradientAlphaKey{1.0f, 0.0f}, GradientAlphaKey{1.0f, 1.0f}};
+        trail.colorOverTrail.GetMaxGradient().SetColorKeys(colors, 2);
+        trail.colorOverTrail.GetMaxGradient().SetAlphaKeys(alphas, 2);
+        ParticleBuffer& buffer = system.GetParticles();
+        buffer.EnsureTrails(8);
+        const float past[] = {-0.75f, -0.5f, -0.25f, 0.0f, 0.25f};
+        for (size_t k = 0; k < 5; ++k)
+            buffer.trails.Point(0, k) = Vector4f(past[k], 0, 0, 5.0f + float(k));
+        buffer.trails.start[0] = 0;
+        buffer.trails.head[0] = 4;
+        buffer.trails.count[0] = 5;
+        buffer.trailVertexCount = 2 * 5 + 4;
+        // The system's bounds take in the trail, for the camera's culling.
+        system.GetState().boundsMin.x = -1.0f;
+        const std::vector<Pixel> pixels = RenderOnce(camera);
+        const Pixel tail = At(pixels, PixelOf(-0.7f), 32), middle = At(pixels, PixelOf(-0.125f), 32);
+        const Pixel nearHead = At(pixels, PixelOf(0.3f), 32);
+        EXPECT_GT(tail[0], 200) << "red at the oldest point";
+        EXPECT_LT(tail[1], 55);
+        EXPECT_GT(nearHead[1], 170) << "green near the particle";
+        EXPECT_LT(nearHead[0], 85);
+        EXPECT_NEAR(middle[0], middle[1], 40) << "half-way between";
+        EXPECT_EQ(0, middle[2]);
+        // A quarter unit wide, and nothing behind the oldest point.
+        int height = 0;
+        for (int row = 0; row < 64; ++row)
+            height += At(pixels, PixelOf(-0.4f), row)[2] != 255 ? 1 : 0;
+        EXPECT_NEAR(8, height, 1);
+        EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, PixelOf(-0.85f), 32));
+        // The trail ends at the particle; the particle itself shows white ahead of it, or not at all in mode None.
+        const Pixel head = At(pixels, PixelOf(0.45f), 32);
+        EXPECT_TRUE(head[1] > 200 && head[0] < 40 && head[2] == 0) << int(head[0]) << " " << int(head[1]);
+        const Pixel ahead = At(pixels, PixelOf(0.58f), 32);
+        EXPECT_EQ(mode == ParticleSystemRenderer::kBillboard ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 255, 255}),
+                  ahead);
     }
 }
 

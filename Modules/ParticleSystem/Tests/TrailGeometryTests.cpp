@@ -189,8 +189,8 @@ TEST(TrailGeometryTest, RibbonCountsAttachmentAndRibbonsTooShortToDraw)
 TEST(TrailGeometryTest, AParticleTrailRunsFromTheParticleBackThroughItsPoints)
 {
     // Recorded oldest first at x = 3, 2, 1 (the ring wraps); the particle is at x = 0.
-    TrailJob writer({{Vector3f(0, 0, -5), 10.0f,
-                      {Vector4f(3, 0, -5, 7.0f), Vector4f(2, 0, -5, 8.0f), Vector4f(1, 0, -5, 9.0f)}}});
+    TrailJob writer(
+        {{Vector3f(0, 0, -5), 10.0f, {Vector4f(3, 0, -5, 7.0f), Vector4f(2, 0, -5, 8.0f), Vector4f(1, 0, -5, 9.0f)}}});
     writer.Trail().textureMode = 3;
     ASSERT_EQ(10u, writer.Count());
     std::vector<LineVertex> v = writer.Write();
