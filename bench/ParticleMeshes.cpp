@@ -9,6 +9,7 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Tests/Support/EngineTestHarness.h"
 #include "bench/BenchmarkMain.h"
 
 #include <cmath>
@@ -58,9 +59,16 @@ Mesh* MakeCube()
     return cube;
 }
 
+// Meshes are objects: the engine's classes come up first.
+Mesh* StartAndMakeCube()
+{
+    enginetest::StartEngine();
+    return MakeCube();
+}
+
 struct MeshParticles
 {
-    Mesh* cube = MakeCube();
+    Mesh* cube = StartAndMakeCube();
     std::unique_ptr<ParticleBuffer> buffer = std::make_unique<ParticleBuffer>(kMemParticles);
     std::unique_ptr<ParticleSystemModuleSet> modules = std::make_unique<ParticleSystemModuleSet>(kMemParticles);
     std::unique_ptr<RenderScratch> scratch;
