@@ -105,9 +105,7 @@ struct MeshParticles
         job.settings.renderAlignment = ParticleSystemRenderer::kAlignView;
         job.settings.allowRoll = true;
         BuildVertexLayout(nullptr, 0, false, job.settings.layout);
-        const ParticleVertexLayout& layout = job.settings.layout;
-        stride = MeshVertexStride(MeshVertexTarget{layout.hasNormal, layout.hasTangent, layout.hasColor,
-                                                   layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
+        stride = MeshVertexStride(MeshVertexTargetOf(job.settings.layout));
         Mesh* accepted[4] = {cube, nullptr, nullptr, nullptr};
         const dynamic_array<uint32_t> strips[4] = {
             dynamic_array<uint32_t>(kMemTempAlloc), dynamic_array<uint32_t>(kMemTempAlloc),

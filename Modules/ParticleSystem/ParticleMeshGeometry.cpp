@@ -202,10 +202,17 @@ void EmitVertices(const VertexData& vertices, const MeshVertexTarget& t, const M
     const MeshChannel normal = ChannelOf(vertices, kVertexChannelNormal, kVertexFormatFloat32, 3, kZeros);
     const MeshChannel tangent = ChannelOf(vertices, kVertexChannelTangent, kVertexFormatFloat32, 4, kZeros);
     const MeshChannel colors = ChannelOf(vertices, kVertexChannelColor, kVertexFormatUNorm8, 4, kWhite);
-    // A texture-coordinate channel the mesh lacks repeats the nearest lower one it has.
+    // A texture-coordinate channel the mesh lacks repeats the nearest lower one it has. With custom streams
+    // the k-th UV stream of the layout takes channel k.
+    const ParticleVertexLayout* custom = t.custom;
+    const int16_t uvSlots[4] = {
+        custom != nullptr ? custom->uvSlot : int16_t(-1), custom != nullptr ? custom->uv2Slot : int16_t(-1),
+        custom != nullptr ? custom->uv3Slot : int16_t(-1), custom != nullptr ? custom->uv4Slot : int16_t(-1)};
+    const uint32_t channels = custom != nullptr ? 4u : std::min<uint32_t>(t.uvSets, 4);
+    const uint32_t recordSize = custom != nullptr && t.record != nullptr ? custom->streamDataSize : 0u;
     MeshChannel uv[4];
     MeshChannel lower{reinterpret_cast<const uint8_t*>(kZeros), 0};
-    for (uint32_t k = 0; k < t.uvSets && k < 4; ++k)
+    for (uint32_t k = 0; k < channels; ++k)
     {
         const MeshChannel own = ChannelOf(vertices, kVertexChannelTexCoord0 + int(k), kVertexFormatFloat32, 2, nullptr);
         uv[k] = own.data != nullptr ? own : lower;
@@ -252,8 +259,17 @@ void EmitVertices(const VertexData& vertices, const MeshVertexTarget& t, const M
             std::memcpy(o, &tinted, 4);
             o += 4;
         }
-        for (uint32_t k = 0; k < t.uvSets && k < 4; ++k)
+        // The record goes behind the fixed channels; its per-vertex slots are filled in place.
+        uint8_t* record = o;
+        if (recordSize != 0)
         {
+            std::memcpy(record, t.record, recordSize);
+            o += recordSize;
+        }
+        for (uint32_t k = 0; k < channels; ++k)
+        {
+            if (custom != nullptr && (uvSlots[k] < 0 || recordSize == 0))
+                continue;
             float value[2];
             std::memcpy(value, uv[k].data + size_t(j) * uv[k].stride, sizeof(value));
             const bool animated = t.sheet && ((t.flags >> (kFlagUVChannelShift + k)) & 1u) != 0;
@@ -262,6 +278,11 @@ void EmitVertices(const VertexData& vertices, const MeshVertexTarget& t, const M
                 const float* r = rects[k == 0 ? 0 : 1];
                 value[0] = r[0] + r[2] * value[0];
                 value[1] = r[1] + r[3] * value[1];
+            }
+            if (custom != nullptr)
+            {
+                std::memcpy(record + uvSlots[k], value, 8);
+                continue;
             }
             std::memcpy(o, value, 8);
             o += 8;
@@ -272,6 +293,11 @@ void EmitVertices(const VertexData& vertices, const MeshVertexTarget& t, const M
                 std::memcpy(o, blend, 8);
                 o += 8;
             }
+        }
+        if (recordSize != 0 && custom->cornerSlot >= 0)
+        {
+            const float index = float(j);
+            std::memcpy(record + custom->cornerSlot, &index, 4);
         }
     }
     out = o;
@@ -340,6 +366,30 @@ MeshMatrixInputs MatrixInputsOf(const GeometryJobData& job)
     return in;
 }
 
+// A mesh particle's record with what the mesh writer knows of it: its velocity and speed turned into its
+// mesh's frame (with the speed modifier), its centre after the pivot and its mesh slot.
+void FillParticleSlots(const ParticleVertexLayout& layout, const ParticleBuffer& b, size_t i,
+                       const MeshParticleMatrices& m, float meshSlot, const uint8_t* source, uint8_t* record)
+{
+    std::memcpy(record, source, layout.streamDataSize);
+    Vector3f v(b.velocity[0][i] + b.animatedVelocity[0][i], b.velocity[1][i] + b.animatedVelocity[1][i],
+               b.velocity[2][i] + b.animatedVelocity[2][i]);
+    if (b.hasSpeedModifier)
+        v *= b.speedModifier[i];
+    const Vector3f turned = m.normalX * v.x + m.normalY * v.y + m.normalZ * v.z;
+    if (layout.velocitySlot >= 0)
+        std::memcpy(record + layout.velocitySlot, &turned, 12);
+    if (layout.speedSlot >= 0)
+    {
+        const float speed = Magnitude(turned);
+        std::memcpy(record + layout.speedSlot, &speed, 4);
+    }
+    if (layout.centerSlot >= 0)
+        std::memcpy(record + layout.centerSlot, &m.translation, 12);
+    if (layout.meshIndexSlot >= 0)
+        std::memcpy(record + layout.meshIndexSlot, &meshSlot, 4);
+}
+
 template <class Index> void StoreIndex(void*& out, uint32_t value)
 {
     const Index v = Index(value);
@@ -356,11 +406,7 @@ void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch
     const ParticleBuffer& particles = *job.particles;
     const RendererSettings& settings = job.settings;
     const ParticleVertexLayout& layout = settings.layout;
-    MeshVertexTarget target;
-    target.normal = layout.hasNormal;
-    target.tangent = layout.hasTangent;
-    target.color = layout.hasColor;
-    target.uvSets = std::min<uint32_t>(layout.uvSetCount, 4);
+    MeshVertexTarget target = MeshVertexTargetOf(layout);
     target.sheet = (job.frame.flags & kFlagSheetUVs) != 0 && scratch.sheetFrames != nullptr;
     target.flags = job.frame.flags;
     target.frameCount = job.frame.frameCount;
@@ -368,6 +414,18 @@ void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch
     target.spriteFrameCount = job.spriteFrameCount;
     const MeshMatrixInputs in = MatrixInputsOf(job);
     const size_t count = std::min(particles.GetCount(), size_t(job.particleCount));
+    // Custom streams: one stream record a particle, and the one being drawn with its per-particle slots.
+    const size_t recordSize = target.custom != nullptr ? layout.streamDataSize : 0;
+    dynamic_array<uint8_t, 16> records(kMemTempAlloc);
+    dynamic_array<uint8_t, 16> drawn(kMemTempAlloc);
+    if (recordSize != 0)
+    {
+        records.resize_uninitialized(RoundUpToGroup(count) * recordSize);
+        drawn.resize_uninitialized(recordSize);
+        WriteParticleStreamData(layout, particles, count, target.sheet ? scratch.sheetFrames : nullptr,
+                                job.frame.frameCount, job.frame.simulationToWorld, records.data());
+        target.record = drawn.data();
+    }
     const uint64_t limit = uint64_t(mesh.indexFormat == 1 ? 0xFFFFFFFFu : 0xFFFFu);
     const bool wide = mesh.indexFormat == 1;
     uint8_t* out = static_cast<uint8_t*>(vertexOut);
@@ -389,6 +447,8 @@ void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch
             BuildMeshParticleMatricesVelocity(m, in, particles, i);
         else
             BuildMeshParticleMatrices(m, in, particles, i);
+        if (recordSize != 0)
+            FillParticleSlots(layout, particles, i, m, float(slot), records.data() + i * recordSize, drawn.data());
         EmitMeshVertices(*entry.data, target, m, scratch.colors[i], target.sheet ? scratch.sheetFrames[i] : 0.0f, out);
         if (indices != nullptr)
         {
@@ -447,8 +507,22 @@ void BuildMeshParticleMatricesVelocity(MeshParticleMatrices& out, const MeshMatr
     BuildMatrices<kMeshBasisVelocity>(out, in, particles, i);
 }
 
+MeshVertexTarget MeshVertexTargetOf(const ParticleVertexLayout& layout)
+{
+    MeshVertexTarget target = {};
+    target.normal = layout.hasNormal;
+    target.tangent = layout.hasTangent;
+    target.color = layout.hasColor;
+    target.uvSets = std::min<uint32_t>(layout.uvSetCount, 4);
+    target.custom = layout.custom ? &layout : nullptr;
+    target.frameCount = 1.0f;
+    return target;
+}
+
 uint32_t MeshVertexStride(const MeshVertexTarget& target)
 {
+    if (target.custom != nullptr)
+        return target.custom->stride;
     const uint32_t uvSets = std::min<uint32_t>(target.uvSets, 4);
     return 12 + (target.normal ? 12 : 0) + (target.tangent ? 16 : 0) + (target.color ? 4 : 0) + 8 * uvSets +
            (uvSets >= 2 ? 8 : 0);

@@ -157,6 +157,7 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
     std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
     layout.custom = custom;
     layout.uvSlot = layout.uv2Slot = layout.centerSlot = layout.cornerSlot = -1;
+    layout.uv3Slot = layout.uv4Slot = layout.velocitySlot = layout.speedSlot = layout.meshIndexSlot = -1;
     static const uint8_t kDefault[] = {kStreamPosition, kStreamNormal, kStreamColor, kStreamUV};
     int n = 0;
     if (custom)
@@ -208,6 +209,16 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
             layout.centerSlot = int16_t(data);
         else if (code == kStreamCornerIndex)
             layout.cornerSlot = int16_t(data);
+        else if (code == kStreamUV3)
+            layout.uv3Slot = int16_t(data);
+        else if (code == kStreamUV4)
+            layout.uv4Slot = int16_t(data);
+        else if (code == kStreamVelocity)
+            layout.velocitySlot = int16_t(data);
+        else if (code == kStreamSpeed)
+            layout.speedSlot = int16_t(data);
+        else if (code == kStreamMeshIndex)
+            layout.meshIndexSlot = int16_t(data);
         if (code >= kStreamUV && code <= kStreamUV4)
             ++layout.uvSetCount;
         if (code >= kStreamNoiseAccumX && code < kStreamNoiseCurrentX)

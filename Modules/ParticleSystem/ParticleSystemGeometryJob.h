@@ -175,6 +175,8 @@ struct ParticleVertexLayout
     bool needsAccumulatedNoise, needsCurrentNoise;
     // Byte offsets in the record of what the quad writer fills per corner or particle; -1 when absent.
     int16_t uvSlot, uv2Slot, centerSlot, cornerSlot;
+    // And what the mesh writer fills per vertex or particle.
+    int16_t uv3Slot, uv4Slot, velocitySlot, speedSlot, meshIndexSlot;
     VertexChannelsInfo channels;
 };
 
@@ -420,6 +422,10 @@ struct MeshVertexTarget
 {
     bool normal, tangent, color;
     uint32_t uvSets;
+    // Custom streams: the layout and this particle's stream record, copied behind the fixed channels with its
+    // texture-coordinate and vertex-index slots filled per vertex (the UV sets are then in the record).
+    const ParticleVertexLayout* custom;
+    const uint8_t* record;
     // Sheet animation: the frame data and flags, the particle's sheet frame value (0 .. 1) and the sprite frames.
     bool sheet;
     uint32_t flags;
@@ -428,6 +434,8 @@ struct MeshVertexTarget
     uint32_t spriteFrameCount;
 };
 uint32_t MeshVertexStride(const MeshVertexTarget& target);
+// The target a renderer's layout gives, without sheet animation.
+MeshVertexTarget MeshVertexTargetOf(const ParticleVertexLayout& layout);
 void EmitMeshVertices(const SharedMeshData& mesh, const MeshVertexTarget& target, const MeshParticleMatrices& m,
                       uint32_t color, float sheetFrame, uint8_t*& out);
 

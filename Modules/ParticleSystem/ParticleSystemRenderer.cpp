@@ -673,8 +673,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
             continue;
-        // Trails are drawn whatever the mode. Mesh particles with custom vertex streams are not drawn.
-        const bool meshes = mode == kMesh && !renderer.m_UseCustomVertexStreams;
+        // Trails are drawn whatever the mode.
+        const bool meshes = mode == kMesh;
         const bool quads = mode == kBillboard || mode == kStretchedBillboard || mode == kHorizontalBillboard ||
                            mode == kVerticalBillboard || meshes;
         const bool hasTrails = system->GetModules().trail.enabled;
@@ -698,11 +698,7 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
                                                             : uint32_t(sizeof(ParticleBillboardVertex));
         if (meshes)
-        {
-            const ParticleGeometry::ParticleVertexLayout& layout = renderer.m_VertexLayout;
-            stride = ParticleGeometry::MeshVertexStride(ParticleGeometry::MeshVertexTarget{
-                layout.hasNormal, layout.hasTangent, layout.hasColor, layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
-        }
+            stride = ParticleGeometry::MeshVertexStride(ParticleGeometry::MeshVertexTargetOf(renderer.m_VertexLayout));
         if (particles == 0 || stride == 0)
             continue;
         ParticleGeometry::GeometryJobData& job = group->jobs[group->count];

@@ -292,7 +292,10 @@ TEST_F(ParticleMeshTest, VertexCopiesTintRepeatTexturesAndShowSheetFrames)
     m.axisY = m.normalY = Vector3f(0, 1, 0);
     m.axisZ = m.normalZ = Vector3f(0, 0, 1);
     m.translation = Vector3f(0, 0, 5);
-    MeshVertexTarget target = {true, false, true, 2, false, 0, 1.0f, nullptr, 0};
+    MeshVertexTarget target = {};
+    target.normal = target.color = true;
+    target.uvSets = 2;
+    target.frameCount = 1.0f;
     ASSERT_EQ(sizeof(CopiedVertex), MeshVertexStride(target));
     std::vector<CopiedVertex> out(3);
     uint8_t* cursor = reinterpret_cast<uint8_t*>(out.data());
@@ -373,6 +376,60 @@ TEST_F(ParticleMeshTest, TrianglesIndexingPastTheirMeshCollapse)
     ReleaseMeshParticleData(job.mesh);
 }
 
+TEST_F(ParticleMeshTest, CustomStreamsCarryEachVertexsUVAndIndexAndTheParticlesFrame)
+{
+    Mesh* mesh = NewMesh(3);
+    const float uvs[6] = {0, 0, 1, 0, 0, 1};
+    mesh->SetUVs(0, uvs, 2, 3);
+    Mesh* accepted[4] = {mesh, nullptr, nullptr, nullptr};
+    const StripLists none;
+    std::unique_ptr<ParticleBuffer> particles = Particles(1);
+    particles->position[0][0] = 1.0f;
+    particles->position[1][0] = 2.0f;
+    particles->position[2][0] = 3.0f;
+    particles->velocity[0][0] = 2.0f;
+    particles->rotation[2][0] = float(M_PI) * 0.5f;
+    particles->FillSpareElements();
+    std::unique_ptr<ParticleSystemModuleSet> modules = std::make_unique<ParticleSystemModuleSet>(kMemParticles);
+    GeometryJobData job;
+    std::memset(static_cast<void*>(&job), 0, sizeof(job));
+    ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, job.mesh));
+    MeshJob(job, *particles, *modules);
+    const uint8_t streams[] = {kStreamPosition, kStreamColor,    kStreamUV,    kStreamCornerIndex,
+                               kStreamCenter,   kStreamVelocity, kStreamSpeed, kStreamMeshIndex};
+    BuildVertexLayout(streams, int(sizeof(streams)), true, job.settings.layout);
+    job.settings.useCustomVertexStreams = true;
+    const ParticleVertexLayout& layout = job.settings.layout;
+    ASSERT_EQ(16u + layout.streamDataSize, MeshVertexStride(MeshVertexTargetOf(layout)));
+    const uint32_t stride = layout.stride;
+    std::vector<uint8_t> vertices(3 * stride);
+    std::vector<uint16_t> indices(3);
+    GenerateParticleGeometry(job, vertices.data(), indices.data());
+    auto read = [&](int vertex, int offset, int n)
+    {
+        std::vector<float> values(static_cast<size_t>(n));
+        std::memcpy(values.data(), vertices.data() + size_t(vertex) * stride + 16 + size_t(offset), size_t(n) * 4);
+        return values;
+    };
+    for (int j = 0; j < 3; ++j)
+    {
+        EXPECT_EQ((std::vector<float>{uvs[2 * j], uvs[2 * j + 1]}), read(j, layout.uvSlot, 2)) << j;
+        EXPECT_EQ(std::vector<float>{float(j)}, read(j, layout.cornerSlot, 1)) << j;
+        // The centre, velocity and speed are the particle's, the same on every vertex.
+        const std::vector<float> centre = read(j, layout.centerSlot, 3);
+        ExpectNear(Vector3f(1, 2, 3), Vector3f(centre[0], centre[1], centre[2]), "centre");
+        const std::vector<float> velocity = read(j, layout.velocitySlot, 3);
+        ExpectNear(Vector3f(0, 2, 0), Vector3f(velocity[0], velocity[1], velocity[2]), "velocity turned", 1e-4f);
+        EXPECT_NEAR(2.0f, read(j, layout.speedSlot, 1)[0], 1e-5f);
+        EXPECT_EQ(0.0f, read(j, layout.meshIndexSlot, 1)[0]);
+    }
+    // The mesh's second vertex (1, 0, 0), turned a quarter about z, placed at the particle.
+    float position[3];
+    std::memcpy(position, vertices.data() + stride, 12);
+    ExpectNear(Vector3f(1, 3, 3), Vector3f(position[0], position[1], position[2]), "position", 1e-4f);
+    ReleaseMeshParticleData(job.mesh);
+}
+
 TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
 {
     // Three copies of 21845 vertices make exactly 65535: the third is not drawn.
@@ -385,9 +442,7 @@ TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
     ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, job.mesh));
     ASSERT_EQ(43690u, job.mesh.vertexCount);
     MeshJob(job, *particles, *modules);
-    const uint32_t stride = MeshVertexStride(
-        MeshVertexTarget{job.settings.layout.hasNormal, job.settings.layout.hasTangent, job.settings.layout.hasColor,
-                         job.settings.layout.uvSetCount, false, 0, 0.0f, nullptr, 0});
+    const uint32_t stride = MeshVertexStride(MeshVertexTargetOf(job.settings.layout));
     ASSERT_EQ(36u, stride);
     // One more vertex and index than reserved, to see nothing past the range changes.
     std::vector<uint8_t> vertices((job.mesh.vertexCount + 1) * stride, 0xAB);
