@@ -166,6 +166,15 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
     else
         for (; n < 4; ++n)
             layout.effective[n] = kDefault[n];
+    // Every writer writes a position first: a stored list without one gets it in front (its last code gives
+    // way when the list is full), so that the stride covers what is written.
+    if (std::find(layout.effective, layout.effective + n, uint8_t(kStreamPosition)) == layout.effective + n)
+    {
+        n = std::min(n, kStreamEnd - 1);
+        std::memmove(layout.effective + 1, layout.effective, size_t(n));
+        layout.effective[0] = kStreamPosition;
+        ++n;
+    }
     layout.effective[n] = kStreamEnd;
 
     uint32_t stride = 0, data = 0, pending = 0, channel = 0;

@@ -885,4 +885,27 @@ TEST(ParticleVertexStreamTest, CustomVerticesCarryTheRecordWithTheCornersSlots)
         EXPECT_EQ(7.5f, values[9]) << "the record's own value";
     }
 }
+TEST(ParticleVertexStreamTest, AStoredListWithoutPositionStillLaysOutTheWrittenPosition)
+{
+    // Every writer writes a position first: a stored list without one gets it in front, so its vertices fit
+    // the range the layout's stride reserves.
+    const uint8_t streams[] = {kStreamColor, kStreamUV};
+    ParticleVertexLayout layout;
+    BuildVertexLayout(streams, 2, true, layout);
+    EXPECT_EQ(kStreamPosition, layout.effective[0]);
+    EXPECT_EQ(kStreamColor, layout.effective[1]);
+    EXPECT_EQ(12u + 4u + 8u, layout.stride);
+    WriterParticle particle;
+    particle.color = 0x55667788u;
+    BillboardJob writer({particle});
+    writer.job.settings.useCustomVertexStreams = true;
+    writer.job.settings.layout = layout;
+    std::vector<uint8_t> bytes(4 * 4 * layout.stride + 1, 0xCD);
+    GeometryJobData copy = writer.job;
+    GenerateParticleGeometry(copy, bytes.data());
+    EXPECT_EQ(0xCD, bytes.back()) << "nothing past the range";
+    uint32_t color = 0;
+    std::memcpy(&color, bytes.data() + layout.stride + 12, 4);
+    EXPECT_EQ(0x55667788u, color);
+}
 } // namespace
