@@ -3,8 +3,9 @@
 // axes (shared by all particles, facing the camera position or along each particle's velocity), turn them by
 // the particles' angles, and emit four vertices a particle with their normals, colours and texture
 // coordinates. Everything that does not change from particle to particle is settled once per call, and the
-// writer's specialisation settles the alignment, the rotation kind and the pivot, so the group loop holds no
-// test of them.
+// writer's specialisation settles the quad shape (camera-facing, flat in the job's flat axes, or stretched
+// along the velocity as the camera sees it), the alignment, the rotation kind and the pivot, so the group
+// loop holds no test of them.
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
@@ -101,6 +102,15 @@ struct BillboardGroup
     F4 sheetFrame;
     alignas(16) uint32_t particles[4];
     alignas(16) uint32_t seeds[4];
+};
+
+// How a quad is built: facing the camera in its alignment's axes, lying in the job's flat axes (horizontal and
+// vertical quads), or stretched along the particle's velocity in view space.
+enum QuadShape
+{
+    kShapeBillboard,
+    kShapeFlat,
+    kShapeStretched,
 };
 
 // Where the axes of a quad come from.
@@ -411,7 +421,7 @@ inline Axes4 GroupAxes(const WriterSetup& setup, const JobFrameData& frame, cons
     return Axes4{Mul(r, Splat(setup.scale.x)), Mul(u, Splat(setup.scale.y)), Mul(f, Splat(setup.scale.z))};
 }
 
-template <AxisSource Source, bool Rotation3D, bool Pivot>
+template <QuadShape Shape, AxisSource Source, bool Rotation3D, bool Pivot>
 void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const WriterSetup& setup)
 {
     const JobFrameData& frame = job.frame;
@@ -423,6 +433,20 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
     const V4 normalBase = Splat(frame.normalBase);
     const F4 bend = Splat(frame.normalBend);
     const V4 zeroVector{zero, zero, zero};
+    // Flat quads: the job's flat axes (view coordinates) and the eighth turn to their diagonals.
+    const V4 flatRight = Splat(frame.flatRight), flatUp = Splat(frame.flatUp);
+    const F4 quarterTurn = Splat(0.7853982f);
+    // Stretched quads: the velocity into view space, the camera's motion there, the scales and the pivot.
+    Matrix4x4f viewOfSimulation = frame.viewMatrix;
+    viewOfSimulation *= frame.simulationToWorld;
+    const V4 cameraMotion = Splat(frame.cameraVelocity * (settings.cameraVelocityScale * setup.scale.x));
+    const F4 velocityScale = Splat(settings.velocityScale);
+    const F4 lengthScale = Splat(settings.lengthScale * setup.scale.x);
+    const F4 stretchPivotX = Splat(2.0f * settings.pivot.x * setup.scale.x);
+    const F4 stretchPivotY = Splat(2.0f * settings.pivot.y * setup.scale.y);
+    const F4 tiny2 = Splat(1e-30f);
+    const V4 cameraPosition = Splat(frame.cameraPosition);
+    const V4 viewRight = Splat(frame.viewRight), viewUp = Splat(frame.viewUp);
     const V4 depthRow{Splat(limits.depthRow[0]), Splat(limits.depthRow[1]), Splat(limits.depthRow[2])};
     const F4 depthOffset = Splat(limits.depthRow[3]);
     const F4 orthoMin = Splat(limits.orthoMin), orthoMax = Splat(limits.orthoMax);
@@ -440,7 +464,7 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
     BillboardGroup g;
     for (size_t first = 0; first < count; first += 4)
     {
-        GatherGroup<Rotation3D, Source == kAxesVelocity>(setup, first, g);
+        GatherGroup<Rotation3D, Source == kAxesVelocity || Shape == kShapeStretched>(setup, first, g);
         const F4 angleZ = _mm_add_ps(g.rotationZ, setup.roll);
         // The world centre, moved towards the camera in shadow views.
         V4 c = setup.worldSpace ? g.centre
@@ -477,50 +501,120 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
         const F4 k = _mm_and_ps(_mm_div_ps(halfSize, larger), _mm_cmplt_ps(g.age, hundred));
         const F4 hx = _mm_mul_ps(sizeX, k), hy = _mm_mul_ps(sizeY, k);
 
-        const Axes4 axes = GroupAxes<Source>(setup, frame, g, c);
-        F4 sz, cz;
-        FastSinCos(angleZ, sz, cz);
-        V4 R, U, F;
-        if constexpr (Rotation3D)
+        // The four corners and the offsets from the centre whose directions bend the corner normals.
+        V4 k0, k1, k2, k3, off0, off1;
+        if constexpr (Shape == kShapeBillboard)
         {
-            F4 sx, cx, sy, cy;
-            FastSinCos(g.rotationX, sx, cx);
-            FastSinCos(g.rotationY, sy, cy);
-            const F4 sxsy = _mm_mul_ps(sx, sy), cysx = _mm_mul_ps(cy, sx);
-            R = MulAdd(MulAdd(Mul(axes.right, _mm_sub_ps(_mm_mul_ps(cy, cz), _mm_mul_ps(sxsy, sz))), axes.up,
-                              _mm_sub_ps(zero, _mm_mul_ps(cx, sz))),
-                       axes.normal, _mm_add_ps(_mm_mul_ps(sy, cz), _mm_mul_ps(cysx, sz)));
-            U = MulAdd(MulAdd(Mul(axes.right, _mm_add_ps(_mm_mul_ps(cy, sz), _mm_mul_ps(sxsy, cz))), axes.up,
-                              _mm_mul_ps(cx, cz)),
-                       axes.normal, _mm_sub_ps(_mm_mul_ps(sy, sz), _mm_mul_ps(cysx, cz)));
-            F = MulAdd(MulAdd(Mul(axes.right, _mm_sub_ps(zero, _mm_mul_ps(cx, sy))), axes.up, sx), axes.normal,
-                       _mm_mul_ps(cx, cy));
+            const Axes4 axes = GroupAxes<Source>(setup, frame, g, c);
+            F4 sz, cz;
+            FastSinCos(angleZ, sz, cz);
+            V4 R, U, F;
+            if constexpr (Rotation3D)
+            {
+                F4 sx, cx, sy, cy;
+                FastSinCos(g.rotationX, sx, cx);
+                FastSinCos(g.rotationY, sy, cy);
+                const F4 sxsy = _mm_mul_ps(sx, sy), cysx = _mm_mul_ps(cy, sx);
+                R = MulAdd(MulAdd(Mul(axes.right, _mm_sub_ps(_mm_mul_ps(cy, cz), _mm_mul_ps(sxsy, sz))), axes.up,
+                                  _mm_sub_ps(zero, _mm_mul_ps(cx, sz))),
+                           axes.normal, _mm_add_ps(_mm_mul_ps(sy, cz), _mm_mul_ps(cysx, sz)));
+                U = MulAdd(MulAdd(Mul(axes.right, _mm_add_ps(_mm_mul_ps(cy, sz), _mm_mul_ps(sxsy, cz))), axes.up,
+                                  _mm_mul_ps(cx, cz)),
+                           axes.normal, _mm_sub_ps(_mm_mul_ps(sy, sz), _mm_mul_ps(cysx, cz)));
+                F = MulAdd(MulAdd(Mul(axes.right, _mm_sub_ps(zero, _mm_mul_ps(cx, sy))), axes.up, sx), axes.normal,
+                           _mm_mul_ps(cx, cy));
+            }
+            else
+            {
+                R = MulAdd(Mul(axes.right, cz), axes.up, _mm_sub_ps(zero, sz));
+                U = MulAdd(Mul(axes.right, sz), axes.up, cz);
+                F = axes.normal;
+            }
+            V4 base = c;
+            if constexpr (Pivot)
+                base = MulAdd(MulAdd(MulAdd(c, R, P.x), U, P.y), F, P.z);
+            const V4 across = Mul(R, hx), along = Mul(U, hy);
+            // Corners 0 to 3 (left top, right top, right bottom, left bottom) lie at base + o0, base + o1,
+            // base - o0 and base - o1.
+            const V4 o0 = Sub(along, across), o1 = Add(along, across);
+            k0 = Add(base, o0);
+            k1 = Add(base, o1);
+            k2 = Sub(base, o0);
+            k3 = Sub(base, o1);
+            off0 = o0;
+            off1 = o1;
+            if constexpr (Pivot)
+            {
+                const V4 pivotOffset = Sub(base, c);
+                off0 = Add(pivotOffset, o0);
+                off1 = Add(pivotOffset, o1);
+            }
+        }
+        else if constexpr (Shape == kShapeFlat)
+        {
+            const V4& R = setup.shared.right;
+            const V4& U = setup.shared.up;
+            const V4& F = setup.shared.normal;
+            auto toWorld = [&](const V4& v) { return MulAdd(MulAdd(Mul(R, v.x), U, v.y), F, v.z); };
+            V4 base = c;
+            if constexpr (Pivot)
+            {
+                // The pivot lies in the scaled camera axes, its y and z parts turned by the angle.
+                F4 s, co;
+                FastSinCos(g.rotationZ, s, co);
+                base = MulAdd(MulAdd(MulAdd(c, R, P.x), U, _mm_sub_ps(_mm_mul_ps(co, P.z), _mm_mul_ps(s, P.y))), F,
+                              _mm_add_ps(_mm_mul_ps(co, P.y), _mm_mul_ps(s, P.z)));
+            }
+            // The corners lie on the diagonals of the flat axes, turned by the angle.
+            F4 s, co;
+            FastSinCos(_mm_add_ps(g.rotationZ, quarterTurn), s, co);
+            const V4 A = Mul(flatRight, hx), B = Mul(flatUp, hy);
+            const V4 D0 = toWorld(Add(Mul(A, co), Mul(B, s)));
+            const V4 D1 = toWorld(Sub(Mul(B, co), Mul(A, s)));
+            k0 = Add(base, D0);
+            k1 = Add(base, D1);
+            k2 = Sub(base, D0);
+            k3 = Sub(base, D1);
+            off0 = D0;
+            off1 = D1;
         }
         else
         {
-            R = MulAdd(Mul(axes.right, cz), axes.up, _mm_sub_ps(zero, sz));
-            U = MulAdd(Mul(axes.right, sz), axes.up, cz);
-            F = axes.normal;
+            // Head and tail in view space: the velocity as the camera sees it, less the camera's own motion.
+            const V4 h = Add(Splat(frame.viewMatrix.GetPosition()), Transform3(frame.viewMatrix, c));
+            const V4 u = Sub(Transform3(viewOfSimulation, g.velocity), cameraMotion);
+            const F4 speed2 = Dot(u, u);
+            const F4 r = _mm_and_ps(_mm_mul_ps(_mm_rsqrt_ps(speed2), Splat(1.0019569f)), _mm_cmpgt_ps(speed2, tiny2));
+            const F4 byLength = _mm_mul_ps(g.sizeY, r);
+            V4 H = h;
+            if constexpr (Pivot)
+                H = MulAdd(h, u, _mm_mul_ps(stretchPivotY, byLength));
+            const V4 T = MulAdd(H, u, _mm_sub_ps(zero, _mm_add_ps(velocityScale, _mm_mul_ps(lengthScale, byLength))));
+            // Across the surface through the camera, the head and the tail.
+            const V4 n = Cross(T, H);
+            const F4 across2 = _mm_add_ps(_mm_mul_ps(n.x, n.x), _mm_mul_ps(n.y, n.y));
+            const F4 width = _mm_and_ps(_mm_mul_ps(hx, RsqrtRefined(across2)), _mm_cmpgt_ps(across2, tiny2));
+            const F4 wx = _mm_mul_ps(n.x, width), wy = _mm_mul_ps(n.y, width);
+            V4 head = H, tail = T;
+            if constexpr (Pivot)
+            {
+                head.x = _mm_add_ps(head.x, _mm_mul_ps(stretchPivotX, wx));
+                head.y = _mm_add_ps(head.y, _mm_mul_ps(stretchPivotX, wy));
+                tail.x = _mm_add_ps(tail.x, _mm_mul_ps(stretchPivotX, wx));
+                tail.y = _mm_add_ps(tail.y, _mm_mul_ps(stretchPivotX, wy));
+            }
+            // Positions go back through the unscaled view axes; the width takes the emitter scale.
+            auto toWorld = [&](const V4& q)
+            { return MulAdd(MulAdd(MulAdd(cameraPosition, viewRight, q.x), viewUp, q.y), viewForward, q.z); };
+            const V4 O = MulAdd(Mul(setup.shared.right, wx), setup.shared.up, wy);
+            const V4 worldHead = toWorld(head), worldTail = toWorld(tail);
+            k0 = Add(worldHead, O);
+            k1 = Add(worldTail, O);
+            k2 = Sub(worldTail, O);
+            k3 = Sub(worldHead, O);
+            off0 = off1 = O;
         }
-        V4 base = c;
-        if constexpr (Pivot)
-            base = MulAdd(MulAdd(MulAdd(c, R, P.x), U, P.y), F, P.z);
-        const V4 across = Mul(R, hx), along = Mul(U, hy);
-        // Corners 0 to 3 (left top, right top, right bottom, left bottom) lie at base + o0, base + o1, base - o0
-        // and base - o1; the normals bend along the directions of corners 0 and 1 from the centre.
-        const V4 o0 = Sub(along, across), o1 = Add(along, across);
-        V4 d0, d1;
-        if constexpr (Pivot)
-        {
-            const V4 pivotOffset = Sub(base, c);
-            d0 = NormalizeOr(Add(pivotOffset, o0), zeroVector);
-            d1 = NormalizeOr(Add(pivotOffset, o1), zeroVector);
-        }
-        else
-        {
-            d0 = NormalizeOr(o0, zeroVector);
-            d1 = NormalizeOr(o1, zeroVector);
-        }
+        const V4 d0 = NormalizeOr(off0, zeroVector), d1 = NormalizeOr(off1, zeroVector);
         if (setup.flip)
             for (int lane = 0; lane < 4; ++lane)
             {
@@ -536,10 +630,10 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
         {
             Corners4 q;
             q.centre = c;
-            q.corner[0] = Add(base, o0);
-            q.corner[1] = Add(base, o1);
-            q.corner[2] = Sub(base, o0);
-            q.corner[3] = Sub(base, o1);
+            q.corner[0] = k0;
+            q.corner[1] = k1;
+            q.corner[2] = k2;
+            q.corner[3] = k3;
             q.normal[0] = MulAdd(normalBase, d0, bend);
             q.normal[1] = MulAdd(normalBase, d1, bend);
             q.normal[2] = MulAdd(normalBase, d0, minusBend);
@@ -554,10 +648,10 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
                 : _mm_setr_epi32(int32_t(colors[g.particles[0]]), int32_t(colors[g.particles[1]]),
                                  int32_t(colors[g.particles[2]]), int32_t(colors[g.particles[3]])));
         float* vertices = reinterpret_cast<float*>(fixedOut);
-        EmitFixedCorner(0, Add(base, o0), MulAdd(normalBase, d0, bend), uv, order, setup.flip, packed, vertices);
-        EmitFixedCorner(1, Add(base, o1), MulAdd(normalBase, d1, bend), uv, order, setup.flip, packed, vertices);
-        EmitFixedCorner(2, Sub(base, o0), MulAdd(normalBase, d0, minusBend), uv, order, setup.flip, packed, vertices);
-        EmitFixedCorner(3, Sub(base, o1), MulAdd(normalBase, d1, minusBend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(0, k0, MulAdd(normalBase, d0, bend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(1, k1, MulAdd(normalBase, d1, bend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(2, k2, MulAdd(normalBase, d0, minusBend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(3, k3, MulAdd(normalBase, d1, minusBend), uv, order, setup.flip, packed, vertices);
         fixedOut += 16;
     }
 }
@@ -566,14 +660,9 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
 Axes4 SharedAxes(const JobFrameData& frame, const RendererSettings& settings)
 {
     auto make = [](const Vector3f& r, const Vector3f& u, const Vector3f& f) { return Axes4{Splat(r), Splat(u), Splat(f)}; };
-    auto toWorld = [&frame](const Vector3f& v) { return frame.viewRight * v.x + frame.viewUp * v.y + frame.viewForward * v.z; };
-    if (settings.renderMode == ParticleSystemRenderer::kHorizontalBillboard ||
-        settings.renderMode == ParticleSystemRenderer::kVerticalBillboard)
-    {
-        // The flat axes of the job, taken back to the world.
-        const Vector3f right = toWorld(frame.flatRight), up = toWorld(frame.flatUp);
-        return make(right, up, Cross(right, up));
-    }
+    // Flat and stretched quads build their corners in the camera's axes.
+    if (settings.renderMode != ParticleSystemRenderer::kBillboard)
+        return make(frame.viewRight, frame.viewUp, frame.viewForward);
     switch (settings.renderAlignment)
     {
     case ParticleSystemRenderer::kAlignWorld:
@@ -596,7 +685,7 @@ Axes4 SharedAxes(const JobFrameData& frame, const RendererSettings& settings)
     }
 }
 
-template <AxisSource Source, bool Rotation3D, bool Pivot>
+template <QuadShape Shape, AxisSource Source, bool Rotation3D, bool Pivot>
 void WriteBillboards(void* vertexOut, const GeometryJobData& job, const RenderScratch& scratch)
 {
     const ParticleBuffer& particles = *job.particles;
@@ -625,7 +714,8 @@ void WriteBillboards(void* vertexOut, const GeometryJobData& job, const RenderSc
     setup.worldSpace = std::memcmp(frame.simulationToWorld.m_Data, Matrix4x4f::identity.m_Data,
                                    sizeof(Matrix4x4f::identity.m_Data)) == 0;
     setup.scale = frame.emitterScale;
-    if (settings.renderAlignment == ParticleSystemRenderer::kAlignLocal && (frame.flags & kFlagLocalScaledAxes) != 0)
+    if (Shape == kShapeBillboard && settings.renderAlignment == ParticleSystemRenderer::kAlignLocal &&
+        (frame.flags & kFlagLocalScaledAxes) != 0)
         setup.scale = Vector3f(1, 1, 1);
     // Held against the camera's roll, View and Facing quads keep their angle on screen.
     const bool rollFree = settings.renderMode == ParticleSystemRenderer::kBillboard && !settings.allowRoll &&
@@ -656,7 +746,7 @@ void WriteBillboards(void* vertexOut, const GeometryJobData& job, const RenderSc
             std::memcpy(records.data() + p * recordSize, records.data() + (count - 1) * recordSize, recordSize);
         setup.records = records.data();
     }
-    WriteBillboardFamily<Source, Rotation3D, Pivot>(vertexOut, job, setup);
+    WriteBillboardFamily<Shape, Source, Rotation3D, Pivot>(vertexOut, job, setup);
 }
 } // namespace
 
@@ -664,22 +754,34 @@ BillboardWriter SelectBillboardWriter(const GeometryJobData& job)
 {
     // By axis source, rotation kind (0 about the normal, 1 three angles) and family (0 without pivot, 1 with).
     static const BillboardWriter kWriters[3][2][2] = {
-        {{&WriteBillboards<kAxesShared, false, false>, &WriteBillboards<kAxesShared, false, true>},
-         {&WriteBillboards<kAxesShared, true, false>, &WriteBillboards<kAxesShared, true, true>}},
-        {{&WriteBillboards<kAxesFacing, false, false>, &WriteBillboards<kAxesFacing, false, true>},
-         {&WriteBillboards<kAxesFacing, true, false>, &WriteBillboards<kAxesFacing, true, true>}},
-        {{&WriteBillboards<kAxesVelocity, false, false>, &WriteBillboards<kAxesVelocity, false, true>},
-         {&WriteBillboards<kAxesVelocity, true, false>, &WriteBillboards<kAxesVelocity, true, true>}},
+        {{&WriteBillboards<kShapeBillboard, kAxesShared, false, false>,
+          &WriteBillboards<kShapeBillboard, kAxesShared, false, true>},
+         {&WriteBillboards<kShapeBillboard, kAxesShared, true, false>,
+          &WriteBillboards<kShapeBillboard, kAxesShared, true, true>}},
+        {{&WriteBillboards<kShapeBillboard, kAxesFacing, false, false>,
+          &WriteBillboards<kShapeBillboard, kAxesFacing, false, true>},
+         {&WriteBillboards<kShapeBillboard, kAxesFacing, true, false>,
+          &WriteBillboards<kShapeBillboard, kAxesFacing, true, true>}},
+        {{&WriteBillboards<kShapeBillboard, kAxesVelocity, false, false>,
+          &WriteBillboards<kShapeBillboard, kAxesVelocity, false, true>},
+         {&WriteBillboards<kShapeBillboard, kAxesVelocity, true, false>,
+          &WriteBillboards<kShapeBillboard, kAxesVelocity, true, true>}},
     };
+    // Flat and stretched quads turn only about their normal, or not at all.
+    static const BillboardWriter kFlatWriters[2] = {&WriteBillboards<kShapeFlat, kAxesShared, false, false>,
+                                                    &WriteBillboards<kShapeFlat, kAxesShared, false, true>};
+    static const BillboardWriter kStretchedWriters[2] = {&WriteBillboards<kShapeStretched, kAxesShared, false, false>,
+                                                         &WriteBillboards<kShapeStretched, kAxesShared, false, true>};
     const RendererSettings& settings = job.settings;
     const ParticleBuffer& particles = *job.particles;
     const UVModule& uv = job.modules->uv;
     const bool full = SqrMagnitude(settings.pivot) > 1e-5f || particles.has3DSize ||
                       (uv.enabled && uv.mode == UVModule::kModeSprites);
     const uint16_t mode = settings.renderMode;
-    // Horizontal and vertical quads lie in the job's flat axes and turn only about their normal.
     if (mode == ParticleSystemRenderer::kHorizontalBillboard || mode == ParticleSystemRenderer::kVerticalBillboard)
-        return kWriters[kAxesShared][0][full ? 1 : 0];
+        return kFlatWriters[full ? 1 : 0];
+    if (mode == ParticleSystemRenderer::kStretchedBillboard)
+        return kStretchedWriters[full ? 1 : 0];
     if (mode != ParticleSystemRenderer::kBillboard)
         return nullptr;
     const bool shadow = (job.frame.flags & kFlagShadowPass) != 0;

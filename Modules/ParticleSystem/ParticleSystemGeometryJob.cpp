@@ -38,6 +38,13 @@ namespace
 constexpr uint32_t kBillboardChannels = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
                                         (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
 StaticMeshVertexFormat s_BillboardFormat(kBillboardChannels);
+// Trail vertices: position, colour and UV, with normal and tangent when they carry lighting data.
+constexpr uint32_t kTrailChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+constexpr uint32_t kLitTrailChannels = kTrailChannels | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+StaticMeshVertexFormat s_TrailFormat(kTrailChannels);
+StaticMeshVertexFormat s_LitTrailFormat(kLitTrailChannels);
+constexpr int32_t kTriangleStrip = 1;
 
 // The quaternion applied to a vector.
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
@@ -150,6 +157,7 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
     std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
     layout.custom = custom;
     layout.uvSlot = layout.uv2Slot = layout.centerSlot = layout.cornerSlot = -1;
+    layout.uv3Slot = layout.uv4Slot = layout.velocitySlot = layout.speedSlot = layout.meshIndexSlot = -1;
     static const uint8_t kDefault[] = {kStreamPosition, kStreamNormal, kStreamColor, kStreamUV};
     int n = 0;
     if (custom)
@@ -158,6 +166,15 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
     else
         for (; n < 4; ++n)
             layout.effective[n] = kDefault[n];
+    // Every writer writes a position first: a stored list without one gets it in front (its last code gives
+    // way when the list is full), so that the stride covers what is written.
+    if (std::find(layout.effective, layout.effective + n, uint8_t(kStreamPosition)) == layout.effective + n)
+    {
+        n = std::min(n, kStreamEnd - 1);
+        std::memmove(layout.effective + 1, layout.effective, size_t(n));
+        layout.effective[0] = kStreamPosition;
+        ++n;
+    }
     layout.effective[n] = kStreamEnd;
 
     uint32_t stride = 0, data = 0, pending = 0, channel = 0;
@@ -201,6 +218,16 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
             layout.centerSlot = int16_t(data);
         else if (code == kStreamCornerIndex)
             layout.cornerSlot = int16_t(data);
+        else if (code == kStreamUV3)
+            layout.uv3Slot = int16_t(data);
+        else if (code == kStreamUV4)
+            layout.uv4Slot = int16_t(data);
+        else if (code == kStreamVelocity)
+            layout.velocitySlot = int16_t(data);
+        else if (code == kStreamSpeed)
+            layout.speedSlot = int16_t(data);
+        else if (code == kStreamMeshIndex)
+            layout.meshIndexSlot = int16_t(data);
         if (code >= kStreamUV && code <= kStreamUV4)
             ++layout.uvSetCount;
         if (code >= kStreamNoiseAccumX && code < kStreamNoiseCurrentX)
@@ -390,6 +417,7 @@ void ReleaseGeometryJobData(GeometryJobData& job)
     if (job.spriteFrames != nullptr)
         ZORVA_FREE(kMemTempJobAlloc, job.spriteFrames);
     job.spriteFrames = nullptr;
+    ReleaseMeshParticleData(job.mesh);
     if (job.particles == nullptr)
         return;
     ParticleSystem::ReleaseParticleData(job.particles, job.modules, job.label);
@@ -628,21 +656,25 @@ void PrepareParticleRenderData(const ParticleSystemModuleSet& modules, RenderScr
                        std::cos(angle);
 }
 
-void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut)
+void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut, void* indexOut)
 {
     const ParticleBuffer& particles = *job.particles;
     const size_t count = particles.GetCount();
     if (count == 0 || vertexOut == nullptr)
         return;
-    const BillboardWriter writer = SelectBillboardWriter(job);
-    if (writer == nullptr)
+    const bool meshes = job.settings.renderMode == ParticleSystemRenderer::kMesh;
+    const BillboardWriter writer = meshes ? nullptr : SelectBillboardWriter(job);
+    if (writer == nullptr && !meshes)
         return;
     const UVModule& uv = job.modules->uv;
     const std::pair<int, int> tiles = uv.GetTileCount();
     const bool sheet = uv.enabled && (tiles.first > 1 || tiles.second > 1 || uv.mode == UVModule::kModeSprites);
     RenderScratch scratch(count, sheet, job.settings.sortMode != kSortNone);
     PrepareParticleRenderData(*job.modules, scratch, particles, job.frame, job.settings);
-    writer(vertexOut, job, scratch);
+    if (meshes)
+        WriteMeshGeometry(job, scratch, vertexOut, indexOut);
+    else
+        writer(vertexOut, job, scratch);
 }
 
 size_t FillDrawRanges(uint32_t particleCount, uint32_t firstVertex, DrawRange* ranges, size_t capacity)
@@ -663,6 +695,32 @@ bool HasBillboardFormat()
 
 namespace
 {
+// A mesh node's copies and triangles, once its job is done; 32-bit indices where the job wrote them.
+void DrawMeshParticles(GfxDevice& device, const RenderNode& node, const ParticleDrawRecord& record, uint32_t channels)
+{
+    if (record.indexCount == 0 || record.vertexCount == 0 || record.buffer.buffer == nullptr ||
+        record.indexBuffer.buffer == nullptr || record.stride == 0)
+        return;
+    MeshVertexFormat* format = record.format != nullptr ? record.format : s_BillboardFormat.GetVertexFormat();
+    if (format == nullptr)
+        return;
+    DrawUtil::ApplyRenderNodeCustomProperties(device, node, 0);
+    uint32_t fence = record.fence;
+    device.CompleteGeometryJob(fence);
+    const uint64_t vertexStart = GetDynamicBufferOffset(record.buffer) + record.byteOffset;
+    const DrawRange range = {0,
+                             uint32_t(GetDynamicBufferOffset(record.indexBuffer)) + record.indexByteOffset,
+                             record.indexCount,
+                             uint32_t(vertexStart / record.stride),
+                             0,
+                             record.vertexCount,
+                             0};
+    GfxBuffer* streams[1] = {record.buffer.buffer};
+    const uint32_t strides[1] = {record.stride};
+    device.DrawBuffers(record.indexBuffer.buffer, record.indexFormat == 1 ? 4u : 2u, streams, strides, 1, &range, 1,
+                       format->GetVertexDeclaration(device, channels));
+}
+
 // Draws the quads of the batch's nodes with one device call; nodes of another buffer (another camera's
 // jobs) are drawn on their own.
 template <int32_t Mask>
@@ -678,15 +736,47 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
         SetSpriteMaskInteractionStencilState(device, ParticleSystemRenderer::GetMaskInteractionStencilState(Mask));
     const DynamicBufferHandle indices = {quadIndices, 1, kDynamicBufferIndex, nullptr, nullptr};
     const ParticleDrawRecord* reference = nullptr;
+    const ParticleDrawRecord* trailReference = nullptr;
     dynamic_array<DrawRange> ranges(kMemTempAlloc);
+    dynamic_array<DrawRange> trailRanges(kMemTempAlloc);
     dynamic_array<uint32_t> others(kMemTempAlloc);
     for (size_t i = 0; i < batch.count; ++i)
     {
         const RenderNode& node = queue.GetNode(batch.instances[i].nodeIndex);
         const ParticleNodeData* data = static_cast<const ParticleNodeData*>(node.perTypeData);
-        if (data == nullptr || data->record.particleCount == 0 || data->renderMode == ParticleSystemRenderer::kNone)
+        if (data == nullptr || data->record.particleCount == 0)
             continue;
         const ParticleDrawRecord& record = data->record;
+        const uint32_t subMesh = batch.instances[i].subMeshIndex;
+        // The second material draws the trails.
+        if (subMesh == 1)
+        {
+            if (record.trailVertexCount == 0)
+                continue;
+            if (trailReference == nullptr)
+            {
+                trailReference = &record;
+                DrawUtil::ApplyRenderNodeCustomProperties(device, node, subMesh);
+            }
+            else if (record.trailBuffer.buffer != trailReference->trailBuffer.buffer ||
+                     record.trailFence != trailReference->trailFence || record.trailLit != trailReference->trailLit)
+            {
+                others.push_back(uint32_t(i));
+                continue;
+            }
+            const uint32_t stride = record.trailLit != 0 ? 52u : 24u;
+            trailRanges.push_back(DrawRange{uint32_t(kTriangleStrip), 0, 0, 0,
+                                            (record.trailByteOffset + stride - 1) / stride, record.trailVertexCount,
+                                            0});
+            continue;
+        }
+        if (subMesh != 0 || data->renderMode == ParticleSystemRenderer::kNone)
+            continue;
+        if (data->renderMode == ParticleSystemRenderer::kMesh)
+        {
+            DrawMeshParticles(device, node, record, channels);
+            continue;
+        }
         if (reference == nullptr)
         {
             reference = &record;
@@ -716,6 +806,16 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
     if (reference != nullptr && !ranges.empty() && format != nullptr)
         device.DrawDynamicGeometry(reference->buffer, reference->stride, indices, 0, reference->fence, ranges.data(),
                                    int32_t(ranges.size()), format->GetVertexDeclaration(device, channels));
+    if (trailReference != nullptr)
+    {
+        const bool lit = trailReference->trailLit != 0;
+        MeshVertexFormat* trailFormat = (lit ? s_LitTrailFormat : s_TrailFormat).GetVertexFormat();
+        const DynamicBufferHandle noIndices = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
+        if (trailFormat != nullptr)
+            device.DrawDynamicGeometry(trailReference->trailBuffer, lit ? 52u : 24u, noIndices, kTriangleStrip,
+                                       trailReference->trailFence, trailRanges.data(), int32_t(trailRanges.size()),
+                                       trailFormat->GetVertexDeclaration(device, channels));
+    }
     for (uint32_t i : others)
     {
         RenderNodeBatch one = batch;

@@ -20,10 +20,13 @@
 
 class GfxBuffer;
 class GfxDevice;
+class Mesh;
+class SharedMeshData;
 class MeshVertexFormat;
 class ParticleBuffer;
 class ParticleSystemModuleSet;
 class RenderNodeQueue;
+class TrailModule;
 struct RenderNodeBatch;
 struct DrawRange;
 
@@ -40,6 +43,44 @@ struct ParticleDrawRecord
     uint32_t stride;
     // The sprites' texture of sprite-mode sheet animation, bound as _MainTex; 0 for none.
     uint32_t mainTextureOverride;
+    // Mesh particles: their triangles in the index buffer (byte offset, count, 0 16-bit or 1 32-bit) over
+    // vertexCount vertices; a quad renderer has none.
+    DynamicBufferHandle indexBuffer;
+    uint32_t indexByteOffset;
+    uint32_t indexCount;
+    uint32_t vertexCount;
+    uint8_t indexFormat;
+    // The trail strip, drawn with the second material: its own job, fence and buffer; 0 vertices for none.
+    uint32_t trailFence;
+    DynamicBufferHandle trailBuffer;
+    uint32_t trailByteOffset;
+    uint32_t trailVertexCount;
+    // 52-byte vertices with normals and tangents, else 24 bytes.
+    uint8_t trailLit;
+};
+
+// The meshes a mesh-mode job draws: counted references on each mesh's shared data, the triangle indices of
+// each (a strip mesh's converted list is the job's own copy) and, for the job, the vertex and index counts
+// within the device's index budget and the index format of the job's index range.
+struct ParticleMeshEntry
+{
+    SharedMeshData* data;
+    const uint8_t* indexData;
+    uint32_t indexCount;
+    // 0: 16-bit, 1: 32-bit.
+    uint8_t indexFormat;
+    uint32_t instanceCount;
+    // A strip's triangle list copied for the job (job memory), else null.
+    uint32_t* ownedIndices;
+};
+
+struct ParticleMeshData
+{
+    ParticleMeshEntry entries[4];
+    uint32_t meshCount;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint8_t indexFormat;
 };
 
 // What a render node of a particle renderer carries.
@@ -134,6 +175,8 @@ struct ParticleVertexLayout
     bool needsAccumulatedNoise, needsCurrentNoise;
     // Byte offsets in the record of what the quad writer fills per corner or particle; -1 when absent.
     int16_t uvSlot, uv2Slot, centerSlot, cornerSlot;
+    // And what the mesh writer fills per vertex or particle.
+    int16_t uv3Slot, uv4Slot, velocitySlot, speedSlot, meshIndexSlot;
     VertexChannelsInfo channels;
 };
 
@@ -221,6 +264,8 @@ struct RendererSettings
     bool applyActiveColorSpace;
     bool allowRoll;
     ParticleVertexLayout layout;
+    // The union of the accepted meshes' bounds (mesh mode).
+    Vector3f meshBoundsMin, meshBoundsMax;
 };
 
 // What one geometry job reads: the snapshot and the shared particle data, which it holds a reference on.
@@ -238,9 +283,12 @@ struct GeometryJobData
     // size scale x, y each), owned by the job, since the next camera rebuilds the module's; null in grid mode.
     float* spriteFrames;
     uint32_t spriteFrameCount;
+    // Mesh mode: the meshes and counts; the job releases the references.
+    ParticleMeshData mesh;
 };
 
-// The job's end: the copied sprite frames go, and the reference on the particle data; the last holder frees it.
+// The job's end: the copied sprite frames go, the mesh references, and the reference on the particle data;
+// the last holder frees it.
 void ReleaseGeometryJobData(GeometryJobData& job);
 
 // Sort modes: none, by distance (far first), oldest in front, youngest in front.
@@ -300,8 +348,106 @@ void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4
 typedef void (*BillboardWriter)(void* vertexOut, const GeometryJobData& job, const RenderScratch& scratch);
 BillboardWriter SelectBillboardWriter(const GeometryJobData& job);
 
-// The job body: scratch, render data, then the writer of the job's render mode, alignment and family.
-void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut);
+// What the trail job of one renderer reads: the shared particle data it holds a reference on, and the camera.
+struct TrailJobData
+{
+    MemLabelId label;
+    ParticleBuffer* particles;
+    ParticleSystemModuleSet* modules;
+    // Trail points to view space: the view times the simulation matrix, or the view alone for world trails.
+    Matrix4x4f intoView;
+    // World directions of view +x, +y, +z and the camera position: view space back to the world.
+    Vector3f viewRight, viewUp, viewForward, cameraPosition;
+    Matrix4x4f simulationToWorld;
+    Vector3f emitterScale;
+    // Where ribbons attached to the transform end, in simulation space.
+    Vector3f attachPoint;
+    // The trail module's shadow bias in shadow views, else 0.
+    float shadowBias;
+    bool meshMode;
+    // Particle-mode trails recorded in the world by a system that does not simulate there.
+    bool worldTrails;
+};
+
+// The vertices the trails of a system take this frame: in ribbon mode from the ribbon and particle counts, in
+// particle mode what the last update counted; 0 without an enabled trail module.
+uint32_t CountTrailVertices(const TrailModule& trail, const ParticleBuffer& buffer);
+// Writes the system's trails as one triangle strip of exactly vertexCount vertices (24 or 52 bytes each by the
+// module's lighting data); what the trails leave of the range is zeroed.
+void WriteParticleTrails(const TrailJobData& job, void* vertexOut, uint32_t vertexCount);
+
+// The job body: scratch, render data, then the writer of the job's render mode, alignment and family. Mesh
+// jobs write their triangles' indices at indexOut.
+void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut, void* indexOut = nullptr);
+
+// The mesh slot (0 .. meshCount - 1) particle p draws: its stored mesh index when it has one, else one picked
+// by its seed.
+int32_t GetParticleMeshIndex(uint32_t meshCount, const ParticleBuffer& particles, size_t p);
+
+// A mesh particle's placement: mesh space to world (rotation, size, mirror flip, emitter scale, alignment,
+// pivot) and the rotation alone for normals, tangents and velocities.
+struct MeshParticleMatrices
+{
+    Vector3f axisX, axisY, axisZ, translation;
+    Vector3f normalX, normalY, normalZ;
+};
+
+// What the matrix routines read besides the particle.
+struct MeshMatrixInputs
+{
+    // Pivot in mesh space: the renderer's pivot times the mesh bounds' size, z negated.
+    Vector3f pivotOffset;
+    Vector3f flip;
+    // Columns right, up, forward of the alignment shared by all particles (World, Local, View).
+    Vector3f basis[3];
+    Matrix4x4f simulationToWorld;
+    Vector3f scale;
+    Vector3f viewUp, cameraPosition;
+    float roll;
+    bool negateAngles;
+};
+// The shared basis, turned towards the camera position (Facing), or along the particle's velocity (Velocity).
+void BuildMeshParticleMatrices(MeshParticleMatrices& out, const MeshMatrixInputs& in, const ParticleBuffer& particles,
+                               size_t i);
+void BuildMeshParticleMatricesFacing(MeshParticleMatrices& out, const MeshMatrixInputs& in,
+                                     const ParticleBuffer& particles, size_t i);
+void BuildMeshParticleMatricesVelocity(MeshParticleMatrices& out, const MeshMatrixInputs& in,
+                                       const ParticleBuffer& particles, size_t i);
+
+// Copies one particle's mesh into the vertex range (layout without custom streams: position, then normal,
+// tangent and colour as the layout has them, then uvSets texture coordinates, the second of four floats),
+// placed by its matrices and tinted by its colour; advances out. With sheet animation (frameSheet) the
+// channels of the frame's UV mask show the particle's sheet frame (channel 0) or the next one.
+struct MeshVertexTarget
+{
+    bool normal, tangent, color;
+    uint32_t uvSets;
+    // Custom streams: the layout and this particle's stream record, copied behind the fixed channels with its
+    // texture-coordinate and vertex-index slots filled per vertex (the UV sets are then in the record).
+    const ParticleVertexLayout* custom;
+    const uint8_t* record;
+    // Sheet animation: the frame data and flags, the particle's sheet frame value (0 .. 1) and the sprite frames.
+    bool sheet;
+    uint32_t flags;
+    float frameCount;
+    const float* spriteFrames;
+    uint32_t spriteFrameCount;
+};
+uint32_t MeshVertexStride(const MeshVertexTarget& target);
+// The target a renderer's layout gives, without sheet animation.
+MeshVertexTarget MeshVertexTargetOf(const ParticleVertexLayout& layout);
+void EmitMeshVertices(const SharedMeshData& mesh, const MeshVertexTarget& target, const MeshParticleMatrices& m,
+                      uint32_t color, float sheetFrame, uint8_t*& out);
+
+// Main thread: which of the renderer's accepted meshes the job uses (the leading ones with vertex data), their
+// indices (a strip's converted list copied into job memory), and how many particles fit the device's index
+// budget, warning when some do not. False when the job needs 32-bit indices the device lacks.
+bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32_t>* strips,
+                             const ParticleBuffer& particles, bool has32BitIndices, ParticleMeshData& out);
+// Drops the references and copies PrepareMeshParticleData took.
+void ReleaseMeshParticleData(ParticleMeshData& mesh);
+// The mesh writers, by alignment and mesh count: the vertex copies and their indices; false without meshes.
+bool WriteMeshGeometry(const GeometryJobData& job, const RenderScratch& scratch, void* vertexOut, void* indexOut);
 
 // The ranges a record draws: at most kParticlesPerRange particles each, consecutive base vertices.
 size_t FillDrawRanges(uint32_t particleCount, uint32_t firstVertex, DrawRange* ranges, size_t capacity);

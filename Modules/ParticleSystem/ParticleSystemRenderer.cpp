@@ -1,8 +1,8 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 
+#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
-#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RendererNodePreparation.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -85,7 +87,7 @@ void RunJob(void* records, unsigned index)
     ParticleGeometry::GeometryJobData& job = group->jobs[index];
     // Without a buffer only the reference goes.
     if (record.vertexData != nullptr)
-        ParticleGeometry::GenerateParticleGeometry(job, record.vertexData);
+        ParticleGeometry::GenerateParticleGeometry(job, record.vertexData, record.indexData);
     ParticleGeometry::ReleaseGeometryJobData(job);
 }
 
@@ -94,6 +96,51 @@ void FreeGroup(void* records)
     ParticleJobGroup* group = GroupOf(records);
     const MemLabelId label = group->label;
     ZORVA_FREE(label, group);
+}
+
+// Trail jobs: the same header before the records, with the trail records behind them.
+struct TrailJobGroup
+{
+    MemLabelId label;
+    ParticleGeometry::TrailJobData* jobs;
+    size_t count;
+};
+static_assert(sizeof(TrailJobGroup) <= kHeaderSize, "the trail group header fits before the records");
+
+TrailJobGroup* TrailGroupOf(void* records)
+{
+    return reinterpret_cast<TrailJobGroup*>(static_cast<uint8_t*>(records) - kHeaderSize);
+}
+
+DynamicVBOGeometryJobRecord* TrailRecordsOf(TrailJobGroup* group)
+{
+    return reinterpret_cast<DynamicVBOGeometryJobRecord*>(reinterpret_cast<uint8_t*>(group) + kHeaderSize);
+}
+
+void RunTrailJob(void* records, unsigned index)
+{
+    TrailJobGroup* group = TrailGroupOf(records);
+    const DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(records)[index];
+    ParticleGeometry::TrailJobData& job = group->jobs[index];
+    if (record.vertexData != nullptr)
+        ParticleGeometry::WriteParticleTrails(job, record.vertexData, uint32_t(record.vertexCount));
+    ParticleSystem::ReleaseParticleData(job.particles, job.modules, job.label);
+}
+
+void FreeTrailGroup(void* records)
+{
+    TrailJobGroup* group = TrailGroupOf(records);
+    const MemLabelId label = group->label;
+    ZORVA_FREE(label, group);
+}
+
+// A persistent pool buffer when the device has one free and large enough, else a buffer of this frame.
+DynamicBufferHandle AcquireGeometryBuffer(GfxDevice& device, uint32_t kind, uint64_t bytes)
+{
+    DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kind, bytes);
+    if (buffer.buffer == nullptr)
+        buffer = AcquireStandaloneDynamicBuffer(device, kind, uint32_t(std::min<uint64_t>(bytes, 0xFFFFFFFFu)));
+    return buffer;
 }
 
 // Particle data changes again only once the jobs that read it are done.
@@ -497,6 +544,8 @@ void ParticleSystemRenderer::FillJobData(ParticleSystem& system, const WillRende
     settings.applyActiveColorSpace = m_ApplyActiveColorSpace;
     settings.allowRoll = m_AllowRoll;
     settings.layout = m_VertexLayout;
+    settings.meshBoundsMin = m_MeshBoundsMin;
+    settings.meshBoundsMax = m_MeshBoundsMax;
 
     const ParticleSystemState& state = system.GetState();
     const ParticleSystemReadOnlyState& main = system.GetReadOnlyState();
@@ -549,6 +598,48 @@ void ParticleSystemRenderer::FillJobData(ParticleSystem& system, const WillRende
     job.modules = &system.GetModules();
 }
 
+bool ParticleSystemRenderer::FillTrailJobData(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                                              ParticleGeometry::TrailJobData& job, DynamicVBOGeometryJobRecord& record,
+                                              uint64_t& total)
+{
+    using namespace ParticleGeometry;
+    const TrailModule& trail = system.GetModules().trail;
+    ParticleBuffer& particles = system.GetParticles();
+    const uint32_t vertices = CountTrailVertices(trail, particles);
+    if (vertices == 0)
+        return false;
+    const ParticleSystemState& state = system.GetState();
+    std::memset(static_cast<void*>(&job), 0, sizeof(job));
+    JobFrameData frame;
+    ComputeCameraTransforms(frame, camera.viewMatrix, camera.rotation, state.simulationMatrix, state.emitterRotation);
+    job.worldTrails = trail.mode == TrailModule::kEachParticle && trail.worldSpace &&
+                      system.GetReadOnlyState().moveWithTransform != 1;
+    job.intoView = camera.viewMatrix;
+    if (!job.worldTrails)
+        job.intoView *= state.simulationMatrix;
+    job.viewRight = frame.viewRight;
+    job.viewUp = frame.viewUp;
+    job.viewForward = frame.viewForward;
+    job.cameraPosition = frame.cameraPosition;
+    job.simulationToWorld = state.simulationMatrix;
+    job.emitterScale = state.emitterScale;
+    job.attachPoint = state.emitterMatrix.GetPosition();
+    job.shadowBias = camera.shadowView != 0 ? trail.shadowBias : 0.0f;
+    job.meshMode = m_RenderMode == kMesh;
+    const uint32_t stride = trail.generateLightingData ? uint32_t(sizeof(LineVertexLit)) : uint32_t(sizeof(LineVertex));
+    const uint64_t offset = (total + stride - 1) / stride * stride;
+    total = offset + uint64_t(vertices) * stride;
+    record = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(vertices), 0, int32_t(stride), 2};
+    m_DrawRecord.trailVertexCount = vertices;
+    m_DrawRecord.trailByteOffset = uint32_t(offset);
+    m_DrawRecord.trailLit = trail.generateLightingData ? 1 : 0;
+    particles.AddReference();
+    job.label = system.GetMemoryLabel();
+    job.particles = &particles;
+    job.modules = &system.GetModules();
+    return true;
+}
+
 void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count,
                                                  const WillRenderCameraInfo& camera)
 {
@@ -561,59 +652,132 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     ParticleDrawRecord** drawRecords = reinterpret_cast<ParticleDrawRecord**>(group->jobs + count);
     group->count = 0;
     uint64_t total = 0;
+    const size_t trailBytes = kHeaderSize + count * (sizeof(DynamicVBOGeometryJobRecord) +
+                                                     sizeof(ParticleGeometry::TrailJobData) + sizeof(void*));
+    TrailJobGroup* trails = static_cast<TrailJobGroup*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, trailBytes, 16));
+    trails->label = kMemTempJobAlloc;
+    trails->jobs = reinterpret_cast<ParticleGeometry::TrailJobData*>(
+        reinterpret_cast<uint8_t*>(TrailRecordsOf(trails)) + count * sizeof(DynamicVBOGeometryJobRecord));
+    ParticleDrawRecord** trailRecords = reinterpret_cast<ParticleDrawRecord**>(trails->jobs + count);
+    trails->count = 0;
+    uint64_t trailTotal = 0;
+    uint64_t indexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
         renderer.m_DrawRecord.particleCount = 0;
+        renderer.m_DrawRecord.trailVertexCount = 0;
+        renderer.m_DrawRecord.indexCount = 0;
+        renderer.m_DrawRecord.vertexCount = 0;
         const uint16_t mode = renderer.m_RenderMode;
-        // Stretched and mesh particles have writers of their own.
-        if (mode != kBillboard && mode != kHorizontalBillboard && mode != kVerticalBillboard)
-            continue;
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
             continue;
+        // Trails are drawn whatever the mode.
+        const bool meshes = mode == kMesh;
+        const bool quads = mode == kBillboard || mode == kStretchedBillboard || mode == kHorizontalBillboard ||
+                           mode == kVerticalBillboard || meshes;
+        const bool hasTrails = system->GetModules().trail.enabled;
+        if (!quads && !hasTrails)
+            continue;
         // The jobs read what the system's update wrote.
         system->SyncJobs(false);
+        if (hasTrails)
+            if (renderer.FillTrailJobData(*system, camera, trails->jobs[trails->count],
+                                          TrailRecordsOf(trails)[trails->count], trailTotal))
+                trailRecords[trails->count++] = &renderer.m_DrawRecord;
+        // A renderer that draws only trails still gets its node.
+        if (!quads)
+        {
+            if (renderer.m_DrawRecord.trailVertexCount != 0)
+                renderer.m_DrawRecord.particleCount = uint32_t(system->GetParticleCount());
+            continue;
+        }
         const size_t particles = system->GetParticleCount();
         renderer.UpdateVertexLayout();
-        const uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
-                                                                  : uint32_t(sizeof(ParticleBillboardVertex));
+        uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
+                                                            : uint32_t(sizeof(ParticleBillboardVertex));
+        if (meshes)
+            stride = ParticleGeometry::MeshVertexStride(ParticleGeometry::MeshVertexTargetOf(renderer.m_VertexLayout));
         if (particles == 0 || stride == 0)
             continue;
         ParticleGeometry::GeometryJobData& job = group->jobs[group->count];
         std::memset(static_cast<void*>(&job), 0, sizeof(job));
+        uint32_t vertices = uint32_t(RoundUpToGroup(particles) * 4), indices = 0, indexStride = 2;
+        if (meshes)
+        {
+            ParticleMeshData& mesh = job.mesh;
+            const bool fits = ParticleGeometry::PrepareMeshParticleData(renderer.m_AcceptedMeshes,
+                                                                        renderer.m_StripIndices, system->GetParticles(),
+                                                                        GetGraphicsCaps().has32BitIndexBuffer, mesh);
+            if (!fits)
+                WarningStringObject("Trying to render a mesh with 32 bit indices, but only 16 bit indices are "
+                                    "supported on this platform.",
+                                    renderer.GetInstanceID());
+            if (!fits || mesh.meshCount == 0 || mesh.vertexCount == 0)
+            {
+                ParticleGeometry::ReleaseMeshParticleData(mesh);
+                continue;
+            }
+            vertices = mesh.vertexCount;
+            indices = mesh.indexCount;
+            indexStride = mesh.indexFormat == 1 ? 4 : 2;
+        }
         renderer.FillJobData(*system, camera, job);
         job.particleCount = uint32_t(particles);
-        RecordsOf(group)[group->count] =
-            DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(RoundUpToGroup(particles) * 4), 0, int32_t(stride), 2};
-        // Each renderer's vertices start at a whole vertex of its own stride.
+        RecordsOf(group)[group->count] = DynamicVBOGeometryJobRecord{
+            nullptr, nullptr, int32_t(vertices), int32_t(indices), int32_t(stride), int32_t(indexStride)};
+        // Each renderer's vertices and indices start at a whole element of their own size, where the device
+        // places them.
         total = (total + stride - 1) / stride * stride;
-        renderer.m_DrawRecord.particleCount = uint32_t(particles);
-        renderer.m_DrawRecord.byteOffset = uint32_t(total);
-        renderer.m_DrawRecord.stride = stride;
-        renderer.m_DrawRecord.format = renderer.m_VertexFormat;
-        total += uint64_t(RoundUpToGroup(particles)) * 4 * stride;
+        indexTotal = (indexTotal + indexStride - 1) / indexStride * indexStride;
+        ParticleDrawRecord& record = renderer.m_DrawRecord;
+        record.particleCount = uint32_t(particles);
+        record.byteOffset = uint32_t(total);
+        record.stride = stride;
+        record.format = renderer.m_VertexFormat;
+        record.vertexCount = meshes ? vertices : 0;
+        record.indexCount = indices;
+        record.indexByteOffset = uint32_t(indexTotal);
+        record.indexFormat = indexStride == 4 ? 1 : 0;
+        total += uint64_t(vertices) * stride;
+        indexTotal += uint64_t(indices) * indexStride;
         drawRecords[group->count++] = &renderer.m_DrawRecord;
     }
+    GfxDevice& device = GetGfxDevice();
+    if (trails->count > 0)
+    {
+        DynamicBufferHandle buffer = AcquireGeometryBuffer(device, kDynamicBufferVertex, trailTotal);
+        const uint32_t fence = AllocateGeometryJobFenceNumber();
+        for (size_t i = 0; i < trails->count; ++i)
+        {
+            trailRecords[i]->trailFence = fence;
+            trailRecords[i]->trailBuffer = buffer;
+        }
+        device.ScheduleDynamicVBOGeometryJobs(fence, &RunTrailJob, &FreeTrailGroup, &DeferJobFence,
+                                              TrailRecordsOf(trails), int32_t(trails->count), &buffer, nullptr);
+    }
+    else
+        ZORVA_FREE(kMemTempJobAlloc, trails);
     if (group->count == 0)
     {
         ZORVA_FREE(kMemTempJobAlloc, group);
         return;
     }
-    GfxDevice& device = GetGfxDevice();
-    // A persistent pool buffer when the device has one free and large enough, else a buffer of this frame.
-    DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kDynamicBufferVertex, total);
-    if (buffer.buffer == nullptr)
-        buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
-                                                uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu)));
+    DynamicBufferHandle buffer = AcquireGeometryBuffer(device, kDynamicBufferVertex, total);
+    // Mesh particles' triangles.
+    DynamicBufferHandle indexBuffer = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
+    if (indexTotal > 0)
+        indexBuffer = AcquireGeometryBuffer(device, kDynamicBufferIndex, indexTotal);
     const uint32_t fence = AllocateGeometryJobFenceNumber();
     for (size_t i = 0; i < group->count; ++i)
     {
         drawRecords[i]->fence = fence;
         drawRecords[i]->buffer = buffer;
+        drawRecords[i]->indexBuffer = indexBuffer;
     }
     device.ScheduleDynamicVBOGeometryJobs(fence, &RunJob, &FreeGroup, &DeferJobFence, RecordsOf(group),
-                                          int32_t(group->count), &buffer, nullptr);
+                                          int32_t(group->count), &buffer, indexTotal > 0 ? &indexBuffer : nullptr);
     // A device that hands the jobs to its render thread schedules them later: the manager waits for the render
     // thread to get there before it waits for the jobs themselves.
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
@@ -636,12 +800,14 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.secondDraw = nullptr;
     node.batchDraw = ParticleGeometry::GetBatchDraw(renderer.GetMaskInteraction());
     node.cleanup = nullptr;
-    // A node with a texture of its own draws alone.
+    // A node with a texture of its own draws alone, and so do mesh particles with 32-bit indices.
     node.batchFlags = data->record.mainTextureOverride == 0 ? uint32_t(kRenderNodeBatchable) : 0u;
+    if (data->renderMode == ParticleSystemRenderer::kMesh && data->record.indexFormat == 1)
+        node.batchFlags = 0;
     // Added to the node's distance when transparent nodes are sorted.
     node.sortingDistanceBias = renderer.GetSortingFudge();
-    // Nodes of one vertex layout batch together.
-    node.batchParameter = renderer.GetVertexLayout().hash;
+    // Nodes of one vertex layout and one trail vertex size batch together.
+    node.batchParameter = renderer.GetVertexLayout().hash ^ (data->record.trailLit != 0 ? 0xFFFFFFFFu : 0u);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 struct DeviceStencilState;
+struct DynamicVBOGeometryJobRecord;
 class Mesh;
 class MeshVertexFormat;
 class ParticleSystem;
@@ -177,6 +178,10 @@ private:
     ParticleSystem* GetSystem() const;
     // The main-thread snapshot of one system for one camera's geometry job; takes a reference on its data.
     void FillJobData(ParticleSystem& system, const WillRenderCameraInfo& camera, ParticleGeometry::GeometryJobData& job);
+    // The trail job of this renderer's system for one camera, placed at `total` bytes of the trail buffer;
+    // false (nothing taken) when the system has no trail vertices this frame.
+    bool FillTrailJobData(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                          ParticleGeometry::TrailJobData& job, DynamicVBOGeometryJobRecord& record, uint64_t& total);
     void OnMeshDelete(Mesh* mesh);
     // The stream list of older data, from its bit mask.
     void SetVertexStreamsFromMask(int32_t mask);

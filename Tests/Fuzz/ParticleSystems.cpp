@@ -1085,6 +1085,54 @@ bool WriteSeeds(const std::string& folder)
         DeleteObjectAndUnregister(renderer);
         DeleteObjectAndUnregister(system);
     }
+    // Mesh particles: no mesh, a strip, two sub-meshes beside a second mesh, and indices past the vertices;
+    // trails in both modes behind them.
+    for (int variant = 0; variant < 4; ++variant)
+    {
+        ParticleSystem* system = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*system, "looping");
+        ParticleSystemRenderer* renderer = CreateObjectFromCode<ParticleSystemRenderer>();
+        renderer->SetRenderMode(ParticleSystemRenderer::kMesh);
+        renderer->SetRenderAlignment(variant);
+        renderer->SetPivot(Vector3f(0.5f, 0, variant == 2 ? 1.0f : 0.0f));
+        renderer->SetFlip(Vector3f(0.5f, 0, 1));
+        std::vector<std::pair<int64_t, Object*>> objects = {{1, system}, {2, renderer}};
+        const Vector3f corners[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+        const uint32_t strip[4] = {0, 1, 2, 3};
+        const uint32_t twice[3] = {0, 1, 2};
+        const uint32_t broken[6] = {0, 1, 2, 3, 9, 70000};
+        for (int slot = 0; slot < (variant == 2 ? 2 : 1) && variant != 0; ++slot)
+        {
+            Mesh* mesh = CreateObjectFromCode<Mesh>();
+            mesh->SetVertices(corners, 4);
+            if (variant == 1)
+                mesh->SetIndices(strip, 4, 0, kPrimitiveTriangleStrip);
+            else if (variant == 2)
+            {
+                mesh->SetSubMeshCount(2, true);
+                mesh->SetIndices(twice, 3, 0, kPrimitiveTriangles);
+                mesh->SetIndices(twice, 3, 1, kPrimitiveTriangles);
+            }
+            else
+                mesh->SetIndices(broken, 6, 0, kPrimitiveTriangles, 0,
+                                 Mesh::kIndicesDontCheckRange | Mesh::kIndicesDontRecalculateBounds);
+            renderer->SetMesh(slot, mesh->GetInstanceID());
+            objects.push_back({int64_t(3 + slot), mesh});
+        }
+        TrailModule& trail = system->GetModules().trail;
+        trail.enabled = variant != 0;
+        trail.mode = variant == 3 ? TrailModule::kRibbons : TrailModule::kEachParticle;
+        trail.minVertexDistance = 0.0f;
+        trail.ribbonCount = variant == 3 ? 3 : 1;
+        trail.attachRibbonsToTransform = variant == 3;
+        trail.splitSubEmitterRibbons = variant == 3;
+        trail.generateLightingData = variant == 2;
+        trail.textureMode = variant;
+        const ObjectFileWriter writer(objects);
+        ok = ok && WriteFile(folder + "/mesh-renderer" + std::to_string(variant), writer.Write());
+        for (const auto& entry : objects)
+            DeleteObjectAndUnregister(entry.second);
+    }
     for (ParticleSystem* system : systems)
         DeleteObjectAndUnregister(system);
     return ok;

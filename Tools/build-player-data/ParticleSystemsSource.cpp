@@ -94,6 +94,19 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
         shape.radius.value = sample_particles::kConeRadius;
         shape.texture = PPtr<Texture2D>(shapeTexture);
         shape.textureClipThreshold = 0.5f;
+        // A quarter of the particles leave short trails that fade out behind them.
+        TrailModule& trail = system.GetModules().trail;
+        trail.enabled = true;
+        trail.ratio = 0.25f;
+        trail.lifetime.Reset(MinMaxCurveMode::Scalar, 0.5f);
+        trail.minVertexDistance = 0.01f;
+        trail.widthOverTrail.Reset(MinMaxCurveMode::Scalar, 0.5f);
+        trail.colorOverTrail.SetMode(MinMaxGradientMode::SingleGradient);
+        const GradientColorKey colors[2] = {GradientColorKey{ColorRGBAf(1, 1, 1, 1), 0.0f},
+                                            GradientColorKey{ColorRGBAf(1, 1, 1, 1), 1.0f}};
+        const GradientAlphaKey alphas[2] = {GradientAlphaKey{1.0f, 0.0f}, GradientAlphaKey{0.0f, 1.0f}};
+        trail.colorOverTrail.GetMaxGradient().SetColorKeys(colors, 2);
+        trail.colorOverTrail.GetMaxGradient().SetAlphaKeys(alphas, 2);
         return true;
     }
     return false;

@@ -147,6 +147,7 @@ constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 // The sample particles' shader in the built-in resources.
 constexpr int64_t kParticleShaderFileID = 7009;
+constexpr int64_t kParticleTrailShaderFileID = 8352;
 // The sprite-mask sample's mask material.
 constexpr int64_t kSpriteMaskShaderFileID = 7300;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
@@ -512,6 +513,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     Mesh* tileMesh = nullptr;
     Material* tileMaterial = nullptr;
     Material* particleMaterial = nullptr;
+    Material* trailMaterial = nullptr;
     Texture2D* particleShapeTexture = nullptr;
     for (const std::string& line : lines)
     {
@@ -761,6 +763,23 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                 }
                 renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), 1));
                 renderer->SetMaterial(particleMaterial->GetInstanceID(), 0);
+                // Trails draw with the second material.
+                if (static_cast<ParticleSystem*>(particles)->GetModules().trail.enabled)
+                {
+                    if (trailMaterial == nullptr)
+                    {
+                        Shader* shader = FindBuiltinShader(shaders, kParticleTrailShaderFileID);
+                        if (shader == nullptr)
+                        {
+                            std::fprintf(stderr, "zorva-build-player-data: no trail shader in the built-in shaders\n");
+                            return false;
+                        }
+                        trailMaterial = Material::CreateMaterial(shader, 0);
+                        trailMaterial->SetName("ParticleTrail");
+                    }
+                    renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), 2));
+                    renderer->SetMaterial(trailMaterial->GetInstanceID(), 1);
+                }
                 objects.push_back(renderer);
             }
         }
@@ -847,6 +866,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(tileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
+    if (trailMaterial != nullptr)
+        objects.push_back(trailMaterial);
     if (particleShapeTexture != nullptr)
         objects.push_back(particleShapeTexture);
     // The game's windows on their own canvas, the booster views with their art.
@@ -904,6 +925,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(tileMaterial);
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
+    if (trailMaterial != nullptr)
+        DestroyObjectHighLevel(trailMaterial);
     if (particleShapeTexture != nullptr)
         DestroyObjectHighLevel(particleShapeTexture);
     PreloadData* preload = CreateObjectFromCode<PreloadData>();

@@ -328,6 +328,177 @@ TEST(ParticleBillboardWriterTest, TheNormalDirectionBendsTheCornerNormals)
     EXPECT_NEAR(0.0f, bent.y, 1e-5f);
 }
 
+// A view looking straight down world -y from the origin: view -z is world -y, view +y is world -z.
+Matrix4x4f LookingDown()
+{
+    // Exact zeros: a view forward a rounding away from the vertical still gives vertical quads an axis.
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(1, 1) = 0.0f;
+    view.Get(1, 2) = -1.0f;
+    view.Get(2, 1) = 1.0f;
+    view.Get(2, 2) = 0.0f;
+    return view;
+}
+
+TEST(ParticleBillboardWriterTest, FlatQuadsPutTheirCornersOnTheDiagonalsOfTheFlatAxes)
+{
+    const float d = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* name;
+        uint16_t mode;
+        float angle;
+        Vector3f pivot;
+        // Corners 0 and 1 from the particle's centre.
+        Vector3f first, second;
+    };
+    // Horizontal quads lie along world -x and +z; vertical ones under this camera along world x and y.
+    const Case cases[] = {
+        {"horizontal", ParticleSystemRenderer::kHorizontalBillboard, 0.0f, {0, 0, 0}, {-d, 0, d}, {d, 0, d}},
+        {"horizontal turned an eighth",
+         ParticleSystemRenderer::kHorizontalBillboard,
+         float(M_PI) * 0.25f,
+         {0, 0, 0},
+         {0, 0, 1},
+         {1, 0, 0}},
+        {"vertical", ParticleSystemRenderer::kVerticalBillboard, 0.0f, {0, 0, 0}, {d, d, 0}, {-d, d, 0}},
+        // A pivot lies in the camera's axes: x along view right by whole sizes.
+        {"horizontal, pivot right",
+         ParticleSystemRenderer::kHorizontalBillboard,
+         0.0f,
+         {0.5f, 0, 0},
+         {1 - d, 0, d},
+         {1 + d, 0, d}},
+        // Its z part turns with the angle from view up towards view forward.
+        {"horizontal, pivot forward turned",
+         ParticleSystemRenderer::kHorizontalBillboard,
+         float(M_PI) * 0.5f,
+         {0, 0, 0.5f},
+         {d, 0, 1 + d},
+         {d, 0, 1 - d}},
+    };
+    for (const Case& c : cases)
+    {
+        WriterParticle particle;
+        particle.position = Vector3f(3, 0, -2);
+        particle.size = particle.sizeY = 2.0f;
+        particle.rotation = c.angle;
+        BillboardJob writer({particle});
+        writer.job.settings.renderMode = c.mode;
+        writer.job.settings.pivot = c.pivot;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        ExpectNear(c.first, v[0].position - particle.position, c.name, 2e-5f);
+        ExpectNear(c.second, v[1].position - particle.position, c.name, 2e-5f);
+        ExpectNear(v[0].position + v[2].position, v[1].position + v[3].position, c.name, 2e-5f);
+        // A square of side sqrt 2 whatever the angle.
+        EXPECT_NEAR(std::sqrt(2.0f), Magnitude(v[1].position - v[0].position), 2e-5f) << c.name;
+        EXPECT_NEAR(std::sqrt(2.0f), Magnitude(v[2].position - v[1].position), 2e-5f) << c.name;
+    }
+}
+
+TEST(ParticleBillboardWriterTest, AVerticalQuadSeenFromStraightAboveCollapsesOntoALine)
+{
+    WriterParticle particle;
+    particle.position = Vector3f(1, -5, 2);
+    particle.size = particle.sizeY = 2.0f;
+    particle.rotation = 0.3f;
+    BillboardJob writer({particle});
+    ComputeCameraTransforms(writer.job.frame, LookingDown(), Quaternionf::identity(), Matrix4x4f::identity,
+                            Quaternionf::identity());
+    writer.job.settings.renderMode = ParticleSystemRenderer::kVerticalBillboard;
+    const std::vector<ParticleBillboardVertex> v = writer.Write();
+    // Every corner lies on the upright line through the centre, which the camera sees as a point.
+    float spread = 0.0f;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        EXPECT_NEAR(1.0f, v[corner].position.x, 1e-5f) << corner;
+        EXPECT_NEAR(2.0f, v[corner].position.z, 1e-5f) << corner;
+        spread = std::max(spread, std::fabs(v[corner].position.y + 5.0f));
+    }
+    EXPECT_GT(spread, 0.1f);
+    // A horizontal quad under the same camera shows whole.
+    writer.job.settings.renderMode = ParticleSystemRenderer::kHorizontalBillboard;
+    const std::vector<ParticleBillboardVertex> flat = writer.Write();
+    EXPECT_NEAR(std::sqrt(2.0f), Magnitude(flat[1].position - flat[0].position), 2e-5f);
+    EXPECT_NEAR(0.0f, flat[1].position.y - flat[0].position.y, 1e-5f);
+}
+
+TEST(ParticleBillboardWriterTest, StretchedQuadsRunFromTheHeadBackAlongTheViewVelocity)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f velocity, cameraVelocity;
+        float cameraVelocityScale, velocityScale, lengthScale, age;
+        // Head to tail, and the width.
+        Vector3f length;
+        float width;
+    };
+    const Case cases[] = {
+        // Without a length, head and tail are one point and the quad has no width either.
+        {"at rest", {0, 0, 0}, {0, 0, 0}, 0.0f, 1.0f, 2.0f, 0.0f, {0, 0, 0}, 0.0f},
+        {"by size", {5, 0, 0}, {0, 0, 0}, 0.0f, 0.0f, 2.0f, 0.0f, {-2, 0, 0}, 1.0f},
+        {"by speed and size", {0, 3, 0}, {0, 0, 0}, 0.0f, 0.5f, 2.0f, 0.0f, {0, -3.5f, 0}, 1.0f},
+        {"a camera moving with it", {5, 0, 0}, {5, 0, 0}, 1.0f, 1.0f, 2.0f, 0.0f, {0, 0, 0}, 0.0f},
+        {"a camera moving at half its speed", {4, 0, 0}, {4, 0, 0}, 0.5f, 1.0f, 0.0f, 0.0f, {-2, 0, 0}, 1.0f},
+        {"dead", {5, 0, 0}, {0, 0, 0}, 0.0f, 0.0f, 2.0f, 100.0f, {-2, 0, 0}, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        WriterParticle particle;
+        particle.position = Vector3f(0.5f, -0.25f, -5.0f);
+        particle.velocity = c.velocity;
+        particle.age = c.age;
+        // The angle plays no part.
+        particle.rotation = 1.0f;
+        BillboardJob writer({particle});
+        writer.job.settings.renderMode = ParticleSystemRenderer::kStretchedBillboard;
+        writer.job.settings.velocityScale = c.velocityScale;
+        writer.job.settings.lengthScale = c.lengthScale;
+        writer.job.settings.cameraVelocityScale = c.cameraVelocityScale;
+        writer.job.frame.cameraVelocity = c.cameraVelocity;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        // Corners 0 and 3 hold the head, 1 and 2 the tail; the head is at the particle.
+        ExpectNear(particle.position, (v[0].position + v[3].position) * 0.5f, c.name, 1e-4f);
+        // The length estimate is not refined: within a fraction of a percent.
+        ExpectNear(c.length, (v[1].position + v[2].position) * 0.5f - particle.position, c.name, 0.01f);
+        EXPECT_NEAR(c.width, Magnitude(v[0].position - v[3].position), 1e-4f) << c.name;
+        EXPECT_NEAR(c.width, Magnitude(v[1].position - v[2].position), 1e-4f) << c.name;
+        for (const ParticleBillboardVertex& vertex : v)
+            EXPECT_TRUE(std::isfinite(vertex.position.x + vertex.position.y + vertex.position.z)) << c.name;
+        if (c.width > 0.0f && SqrMagnitude(c.length) > 0.0f)
+            EXPECT_NEAR(0.0f, Dot(v[0].position - v[3].position, c.length), 1e-4f) << c.name << ": across";
+    }
+}
+
+TEST(ParticleBillboardWriterTest, AStretchedTailLiesWhereTheBoundsPutIt)
+{
+    // Moving at (0, 0, 10) with velocity scale 0.5, length scale 2 and size 1: the measured bounds reach
+    // 10 x (0.5 + 2 / 10) = 7 behind the particle, and so does the drawn tail.
+    WriterParticle particle;
+    particle.position = Vector3f(2, 0, -20);
+    particle.velocity = Vector3f(0, 0, 10);
+    BillboardJob writer({particle});
+    writer.job.settings.renderMode = ParticleSystemRenderer::kStretchedBillboard;
+    writer.job.settings.velocityScale = 0.5f;
+    writer.job.settings.lengthScale = 2.0f;
+    // With a pivot the full writer draws the same length; only the head moves along the velocity.
+    for (const Vector3f pivot : {Vector3f(0, 0, 0), Vector3f(0, 0.5f, 0)})
+    {
+        writer.job.settings.pivot = pivot;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        const Vector3f head = (v[0].position + v[3].position) * 0.5f;
+        const Vector3f tail = (v[1].position + v[2].position) * 0.5f;
+        EXPECT_NEAR(-7.0f, tail.z - head.z, 0.02f);
+        EXPECT_NEAR(-20.0f + 2.0f * pivot.y, head.z, 0.02f);
+    }
+    // A pivot across moves head and tail sideways by sizes.
+    writer.job.settings.pivot = Vector3f(1.0f, 0, 0);
+    const std::vector<ParticleBillboardVertex> v = writer.Write();
+    EXPECT_NEAR(1.0f, Magnitude((v[0].position + v[3].position) * 0.5f - particle.position), 1e-3f);
+}
+
 TEST(ParticleBillboardWriterTest, FlipMirrorsTheCornerUVs)
 {
     struct Case
@@ -713,5 +884,28 @@ TEST(ParticleVertexStreamTest, CustomVerticesCarryTheRecordWithTheCornersSlots)
         EXPECT_EQ(1.0f, values[6]) << "the world centre";
         EXPECT_EQ(7.5f, values[9]) << "the record's own value";
     }
+}
+TEST(ParticleVertexStreamTest, AStoredListWithoutPositionStillLaysOutTheWrittenPosition)
+{
+    // Every writer writes a position first: a stored list without one gets it in front, so its vertices fit
+    // the range the layout's stride reserves.
+    const uint8_t streams[] = {kStreamColor, kStreamUV};
+    ParticleVertexLayout layout;
+    BuildVertexLayout(streams, 2, true, layout);
+    EXPECT_EQ(kStreamPosition, layout.effective[0]);
+    EXPECT_EQ(kStreamColor, layout.effective[1]);
+    EXPECT_EQ(12u + 4u + 8u, layout.stride);
+    WriterParticle particle;
+    particle.color = 0x55667788u;
+    BillboardJob writer({particle});
+    writer.job.settings.useCustomVertexStreams = true;
+    writer.job.settings.layout = layout;
+    std::vector<uint8_t> bytes(4 * 4 * layout.stride + 1, 0xCD);
+    GeometryJobData copy = writer.job;
+    GenerateParticleGeometry(copy, bytes.data());
+    EXPECT_EQ(0xCD, bytes.back()) << "nothing past the range";
+    uint32_t color = 0;
+    std::memcpy(&color, bytes.data() + layout.stride + 12, 4);
+    EXPECT_EQ(0x55667788u, color);
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -585,6 +586,216 @@ TEST_F(ParticlePixelTest, VelocityQuadsFaceTheirMotion)
         }
         EXPECT_NEAR(c.width, covered.width, 1) << c.name;
         EXPECT_NEAR(c.height, covered.height, 1) << c.name;
+    }
+}
+
+TEST_F(ParticlePixelTest, AStretchedParticleMovingRightDrawsAHorizontalBar)
+{
+    // Head at x = 0.25 moving right at 1 with velocity scale 1: a bar one unit long (32 pixels) back to
+    // x = -0.75, as wide as the particle (a quarter unit, 8 pixels).
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    ParticleSystemRenderer& renderer = OneParticle(Vector3f(0.25f, 0, 0), 0.25f, *material);
+    renderer.SetRenderMode(ParticleSystemRenderer::kStretchedBillboard);
+    renderer.SetStretching(1.0f, 0.0f);
+    m_GameObject->QueryComponent<ParticleSystem>()->GetParticles().velocity[0][0] = 1.0f;
+    const std::vector<Pixel> pixels = RenderOnce(camera);
+    const Coverage covered = CoverageOf(pixels);
+    EXPECT_NEAR(32, covered.width, 1);
+    EXPECT_NEAR(8, covered.height, 1);
+    EXPECT_NEAR(32 * 8, covered.total, 16);
+    const Pixel background = {0, 0, 255, 255};
+    EXPECT_NE(background, At(pixels, PixelOf(-0.7f), 32)) << "tail";
+    EXPECT_NE(background, At(pixels, PixelOf(0.2f), 32)) << "head";
+    EXPECT_EQ(background, At(pixels, PixelOf(0.3f), 32)) << "before the head";
+    EXPECT_EQ(background, At(pixels, PixelOf(-0.8f), 32)) << "behind the tail";
+}
+
+TEST_F(ParticlePixelTest, FlatParticlesSeenFromStraightAbove)
+{
+    // The camera looks down from y = 10 with the world's -z up the screen. A horizontal particle of size 2
+    // lies on the ground as a square of side sqrt 2 (45 of the 64 pixels); a vertical one stands on its edge
+    // and draws nothing.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Transform& view = *camera.GetGameObject().GetTransformPtr();
+    view.SetPosition(Vector3f(0, 10, 0));
+    view.SetRotation(Quaternionf(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    struct Case
+    {
+        uint16_t mode;
+        int side;
+    };
+    const Case cases[] = {{ParticleSystemRenderer::kHorizontalBillboard, 45},
+                          {ParticleSystemRenderer::kVerticalBillboard, 0}};
+    for (const Case& c : cases)
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 2.0f, *material);
+        renderer.SetRenderMode(c.mode);
+        // Larger than the default limit of half the view.
+        renderer.SetParticleSizeLimits(0.0f, 2.0f);
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        EXPECT_NEAR(c.side, covered.width, 1) << c.mode;
+        EXPECT_NEAR(c.side, covered.height, 1) << c.mode;
+        EXPECT_NEAR(c.side * c.side, covered.total, 2 * c.side + 1) << c.mode;
+    }
+}
+
+TEST_F(ParticlePixelTest, AParticleLeavesATrailOverItsPastPositionsColouredAlongIt)
+{
+    // The particle crossed the view from the left and now stands at x = 0.5; its points lie behind it back to
+    // x = -0.75. The trail, a quarter unit wide, runs green at the particle to red at its oldest point.
+    // A renderer of mode None draws the trail alone.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* particles = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    Material* trails = WhiteTextureMaterial("Particles-Trail.shader");
+    for (const uint16_t mode : {ParticleSystemRenderer::kBillboard, ParticleSystemRenderer::kNone})
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0.5f, 0, 0), 0.25f, *particles);
+        renderer.SetRenderMode(mode);
+        renderer.SetMaterialCount(2);
+        renderer.SetMaterial(trails->GetInstanceID(), 1);
+        ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+        TrailModule& trail = system.GetModules().trail;
+        trail.enabled = true;
+        trail.inheritParticleColor = false;
+        trail.lifetime.Reset(MinMaxCurveMode::Scalar, 100.0f);
+        trail.trailClock = 10.0f;
+        trail.colorOverTrail.SetMode(MinMaxGradientMode::SingleGradient);
+        const GradientColorKey colors[2] = {GradientColorKey{ColorRGBAf(0, 1, 0, 1), 0.0f},
+                                            GradientColorKey{ColorRGBAf(1, 0, 0, 1), 1.0f}};
+        const GradientAlphaKey alphas[2] = {GradientAlphaKey{1.0f, 0.0f}, GradientAlphaKey{1.0f, 1.0f}};
+        trail.colorOverTrail.GetMaxGradient().SetColorKeys(colors, 2);
+        trail.colorOverTrail.GetMaxGradient().SetAlphaKeys(alphas, 2);
+        ParticleBuffer& buffer = system.GetParticles();
+        buffer.EnsureTrails(8);
+        const float past[] = {-0.75f, -0.5f, -0.25f, 0.0f, 0.25f};
+        for (size_t k = 0; k < 5; ++k)
+            buffer.trails.Point(0, k) = Vector4f(past[k], 0, 0, 5.0f + float(k));
+        buffer.trails.start[0] = 0;
+        buffer.trails.head[0] = 4;
+        buffer.trails.count[0] = 5;
+        buffer.trailVertexCount = 2 * 5 + 4;
+        // The system's bounds take in the trail, for the camera's culling.
+        system.GetState().boundsMin.x = -1.0f;
+        const std::vector<Pixel> pixels = RenderOnce(camera);
+        const Pixel tail = At(pixels, PixelOf(-0.7f), 32), middle = At(pixels, PixelOf(-0.125f), 32);
+        const Pixel nearHead = At(pixels, PixelOf(0.3f), 32);
+        EXPECT_GT(tail[0], 200) << "red at the oldest point";
+        EXPECT_LT(tail[1], 55);
+        EXPECT_GT(nearHead[1], 170) << "green near the particle";
+        EXPECT_LT(nearHead[0], 85);
+        EXPECT_NEAR(middle[0], middle[1], 40) << "half-way between";
+        EXPECT_EQ(0, middle[2]);
+        // A quarter unit wide, and nothing behind the oldest point.
+        int height = 0;
+        for (int row = 0; row < 64; ++row)
+            height += At(pixels, PixelOf(-0.4f), row)[2] != 255 ? 1 : 0;
+        EXPECT_NEAR(8, height, 1);
+        EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, PixelOf(-0.85f), 32));
+        // The trail ends at the particle; the particle itself shows white ahead of it, or not at all in mode None.
+        const Pixel head = At(pixels, PixelOf(0.45f), 32);
+        EXPECT_TRUE(head[1] > 200 && head[0] < 40 && head[2] == 0) << int(head[0]) << " " << int(head[1]);
+        const Pixel ahead = At(pixels, PixelOf(0.58f), 32);
+        EXPECT_EQ(mode == ParticleSystemRenderer::kBillboard ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 255, 255}),
+                  ahead);
+    }
+}
+
+// A unit cube of 24 vertices (four a face) with its texture coordinates, centred on the origin.
+Mesh* MakeCube()
+{
+    Mesh* cube = CreateObjectFromCode<Mesh>();
+    std::vector<Vector3f> positions;
+    std::vector<float> uvs;
+    std::vector<uint32_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f})
+        {
+            const uint32_t first = uint32_t(positions.size());
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                Vector3f p(0, 0, 0);
+                p[axis] = side;
+                p[u] = corner == 1 || corner == 2 ? 0.5f : -0.5f;
+                p[v] = corner >= 2 ? 0.5f : -0.5f;
+                positions.push_back(p);
+                uvs.push_back(p[u] + 0.5f);
+                uvs.push_back(p[v] + 0.5f);
+            }
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                indices.push_back(first + k);
+        }
+    cube->SetVertices(positions.data(), uint32_t(positions.size()));
+    cube->SetUVs(0, uvs.data(), 2, uint32_t(positions.size()));
+    cube->SetSubMeshCount(1, true);
+    cube->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    return cube;
+}
+
+TEST_F(ParticlePixelTest, CubeParticlesDrawAsTheirMeshPlacedAndSized)
+{
+    // Cubes of size 0.5 facing the camera show as squares 16 pixels wide; turned an eighth about the view
+    // axis, as diamonds 16 x sqrt 2 pixels across.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    Mesh* cube = MakeCube();
+    m_Objects.insert(m_Objects.begin(), cube);
+    struct Case
+    {
+        float angle;
+        int width;
+    };
+    for (const Case& c : {Case{0.0f, 16}, Case{float(M_PI) * 0.25f, 23}})
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 0.5f, *material);
+        renderer.SetRenderMode(ParticleSystemRenderer::kMesh);
+        renderer.SetRenderAlignment(ParticleSystemRenderer::kAlignWorld);
+        renderer.SetMesh(0, cube->GetInstanceID());
+        renderer.UpdateCachedMeshes();
+        m_GameObject->QueryComponent<ParticleSystem>()->GetParticles().rotation[2][0] = c.angle;
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        EXPECT_NEAR(c.width, covered.width, 1) << c.angle;
+        EXPECT_NEAR(c.width, covered.height, 1) << c.angle;
+        EXPECT_NEAR(256, covered.total, 24) << c.angle;
+    }
+}
+
+TEST_F(ParticlePixelTest, MeshNodesWith32BitIndicesDrawAlone)
+{
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    for (const bool wide : {false, true})
+    {
+        Mesh* cube = MakeCube();
+        m_Objects.insert(m_Objects.begin(), cube);
+        if (wide)
+        {
+            // The same triangles, stored 32-bit.
+            std::vector<uint32_t> indices;
+            for (int k = 0; k < 36; ++k)
+                indices.push_back(cube->GetSharedMeshData().GetIndex(size_t(k)));
+            cube->SetIndexFormat(kMeshIndexFormat32);
+            cube->SetIndices(indices.data(), 36, 0, kPrimitiveTriangles);
+        }
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, -1), 0.5f, *material);
+        renderer.SetRenderMode(ParticleSystemRenderer::kMesh);
+        renderer.SetMesh(0, cube->GetInstanceID());
+        renderer.UpdateCachedMeshes();
+        BaseRenderer* renderers[1] = {&renderer};
+        BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, renderers, 1, IdentityCamera());
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        ASSERT_EQ(1, queue.GetNodeCount());
+        EXPECT_EQ(wide ? 0u : 1u, queue.GetNode(0).batchFlags) << wide;
+        EXPECT_EQ(wide ? 1 : 0, renderer.GetDrawRecord().indexFormat) << wide;
+        queue.Clear(false);
+        m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        RecycleStandaloneDynamicBuffers();
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
     }
 }
 

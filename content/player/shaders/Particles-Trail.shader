@@ -1,0 +1,19 @@
+# Particle trails: each trail vertex's colour times the trail texture, blended over what is behind by alpha.
+# Trail vertices carry position, colour and texture coordinates, which the sprite program reads.
+shader Particles/Trail
+common ZorvaCommon.glsl
+property _MainTex texture white 2
+property _Color color 1 1 1 1
+# The sprite program's per-renderer values, neutral for trails.
+property _AlphaTex texture white 2
+property _EnableExternalAlpha float 0
+property _RendererColor color 1 1 1 1
+property _Flip vector 1 1 1 1
+subshader
+tag Queue Transparent
+pass
+src 5
+dst 10
+zwrite 0
+cull 0
+variant SpritesDefault.glsl
