@@ -20,7 +20,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
-namespace
+namespace physics_sample_scene
 {
 // A unit cube, each face wound clockwise as seen from outside.
 Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
@@ -52,6 +52,11 @@ Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     mesh->RecalculateBounds();
     return mesh;
 }
+} // namespace physics_sample_scene
+
+namespace
+{
+using physics_sample_scene::MakeCubeMesh;
 
 // The dish: a bowl of 32 triangles facing up, lowest at its centre.
 Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
@@ -86,6 +91,10 @@ Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     return mesh;
 }
 
+} // namespace
+
+namespace physics_sample_scene
+{
 Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
                            std::vector<Object*>& made)
 {
@@ -96,6 +105,11 @@ Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3],
     made.push_back(material);
     return material;
 }
+} // namespace physics_sample_scene
+
+namespace
+{
+using physics_sample_scene::MakeFlatMaterial;
 
 // A game object drawn with the mesh and carrying a collider of the class; null when a component cannot be added.
 template <class ColliderType>
@@ -122,6 +136,10 @@ ColliderType* AddDrawnCollider(const char* name, const Vector3f& position, const
     return collider;
 }
 
+} // namespace
+
+namespace physics_sample_scene
+{
 // A box drawn with the mesh and a box collider of the same size; null when a component cannot be added.
 GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
                    std::vector<Object*>& objects)
@@ -132,6 +150,11 @@ GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& s
     collider->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
     return &collider->GetGameObject();
 }
+} // namespace physics_sample_scene
+
+namespace
+{
+using physics_sample_scene::AddBox;
 
 // An object drawn with the mesh and a mesh collider on the same mesh; null when a component cannot be added.
 GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
