@@ -464,6 +464,12 @@ PxControllerCollisionFlags CapsuleController::move(const PxVec3& disp, PxReal mi
             attempt = Try(start, disp, 0.0f, minDist, filter);
         }
     }
+    // Sweeps over distances no float holds end anywhere; such a move is not made.
+    if (!Finite(attempt.position))
+    {
+        m_Touched.resize(0);
+        return PxControllerCollisionFlags();
+    }
     m_Position = attempt.position;
     PlaceActor();
     m_LastFlags = attempt.flags;
