@@ -1,6 +1,7 @@
 #include "Modules/Physics/CharacterController.h"
 
 #include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/ImmediateDestroyForbidden.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsStatics.h"
@@ -199,18 +200,6 @@ ScriptingObjectPtr MakeScriptHit(CharacterController& controller, const Controll
     fields.push = 0;
     return object;
 }
-
-class HitDeliveryRestrictions
-{
-public:
-    HitDeliveryRestrictions() : m_Saved(SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy)) {}
-    ~HitDeliveryRestrictions() { SetScriptCallRestrictions(m_Saved); }
-    HitDeliveryRestrictions(const HitDeliveryRestrictions&) = delete;
-    HitDeliveryRestrictions& operator=(const HitDeliveryRestrictions&) = delete;
-
-private:
-    uint32_t m_Saved;
-};
 
 bool CentreMoved(const PxExtendedVec3& a, const Vector3f& b)
 {
@@ -483,7 +472,7 @@ int32_t CharacterController::Move(const Vector3f& motion)
     Transform* transform = GetTransformPtr();
     const Vector3f before = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     {
-        HitDeliveryRestrictions restrictions;
+        ImmediateDestroyForbidden restrictions;
         dynamic_array<ControllerHitRecord> hits(kMemTempAlloc);
         s_HitReport->TakeHits(hits);
         m_LastMoveHitCount = hits.size();
