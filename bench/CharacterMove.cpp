@@ -4,8 +4,9 @@
 // the same boxes, each handed the same walk per frame and stepped by the world's action update (its ghost pair
 // caches refreshed by the world's collision pass, its own gravity instead of a downward motion). Both walk the
 // same 200 frames first, so that every row measures controllers that stand on the floor among the blocks, and
-// each prints its controller and box counts, the moves of a frame and how many controllers stood on the floor
-// after the last frame. Single-threaded; counts process CPU time.
+// each prints its controller and box counts, how many controllers its own ground test found on the floor after
+// the last frame and the controllers' mean centre height (1.08 on the floor, higher on blocks). Single-threaded;
+// counts process CPU time.
 
 #include "Modules/Physics/PhysXGlue.h"
 #include "PhysX/PxController.h"
@@ -150,6 +151,10 @@ void KitCharacterMove(benchmark::State& state)
     state.counters["boxes"] = double(scene->getNbActors(physx::PxActorTypeFlag::eRIGID_STATIC));
     state.counters["grounded"] = double(grounded);
     state.counters["hits/frame"] = double(report.hits) / double(state.iterations());
+    double height = 0.0;
+    for (const physx::PxController* controller : controllers)
+        height += controller->getPosition().y;
+    state.counters["mean y"] = height / double(controllers.size());
     manager->purgeControllers();
     manager->release();
     for (physx::PxRigidStatic* actor : statics)
@@ -221,6 +226,10 @@ void BulletKinematicCharacterMove(benchmark::State& state)
     state.counters["controllers"] = double(controllers.size());
     state.counters["boxes"] = double(boxes.size());
     state.counters["grounded"] = double(grounded);
+    double height = 0.0;
+    for (const auto& ghost : ghosts)
+        height += ghost->getWorldTransform().getOrigin().y();
+    state.counters["mean y"] = height / double(ghosts.size());
     for (const auto& controller : controllers)
         world.removeAction(controller.get());
     for (const auto& ghost : ghosts)
