@@ -84,11 +84,18 @@ void CapsuleCollider::GetScaledRadiusAndLength(const Vector3f& multiplier, float
 {
     Transform* transform = GetTransformPtr();
     const Vector3f lossy = transform != nullptr ? transform->GetLossyScale() : Vector3f(1.0f, 1.0f, 1.0f);
-    const Vector3f s(lossy.x * multiplier.x, lossy.y * multiplier.y, lossy.z * multiplier.z);
-    const int d = SanitisedDirection(m_Direction);
+    ScaleRadiusAndLength(m_Radius, m_Height, m_Direction,
+                         Vector3f(lossy.x * multiplier.x, lossy.y * multiplier.y, lossy.z * multiplier.z), radius,
+                         length);
+}
+
+void CapsuleCollider::ScaleRadiusAndLength(float radius, float height, int32_t direction, const Vector3f& s,
+                                           float& scaledRadius, float& scaledLength)
+{
+    const int d = SanitisedDirection(direction);
     const float a = Axis(s, d), b = std::fabs(Axis(s, (d + 1) % 3)), c = std::fabs(Axis(s, (d + 2) % 3));
-    radius = std::max(m_Radius * std::max(b, c), kMinSize);
-    length = std::max(std::max(std::fabs(m_Height * a), kMinSize) - 2.0f * radius, kMinSize);
+    scaledRadius = std::max(radius * std::max(b, c), kMinSize);
+    scaledLength = std::max(std::max(std::fabs(height * a), kMinSize) - 2.0f * scaledRadius, kMinSize);
 }
 
 Vector3f CapsuleCollider::GetWorldCenter() const

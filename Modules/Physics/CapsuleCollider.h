@@ -34,6 +34,9 @@ public:
 
     // The kit capsule's radius and full straight length for the lossy scale times `multiplier`.
     void GetScaledRadiusAndLength(const Vector3f& multiplier, float& radius, float& length) const;
+    // The same for any capsule of the given size along the axis (0 X, 1 Y, 2 Z) under the scale.
+    static void ScaleRadiusAndLength(float radius, float height, int32_t direction, const Vector3f& scale,
+                                     float& scaledRadius, float& scaledLength);
     Vector3f GetWorldCenter() const;
     // Turns the kit capsule's x axis onto the chosen axis.
     Quaternionf GetDirectionRotation() const;

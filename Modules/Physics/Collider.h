@@ -81,7 +81,7 @@ public:
     void RecreateShape();
     void CreateIfNeeded();
     // Builds again when the body the shape hangs on is no longer the one to hang on; true when it did.
-    bool RefreshAttachment();
+    virtual bool RefreshAttachment();
     virtual void ApplyScale() {}
     virtual void ApplyPose(bool refreshMass) { (void)refreshMass; }
     void TransformChanged(bool poseChanged, bool scaleChanged, bool refreshMass);
@@ -122,6 +122,12 @@ public:
     static bool MaskHandles(uint32_t mask, const MessageIdentifier& message);
 
 protected:
+    // For a collider whose shape the kit made along with an actor of its own (a character controller's).
+    void SetKitShape(physx::PxShape* shape, PhysicsScene* scene)
+    {
+        m_Shape = shape;
+        m_PhysicsScene = scene;
+    }
     void CreateShapeAndAttach(const physx::PxGeometry& geometry, PhysicsBody* ignoredBody);
     // The pose rule of the primitive colliders.
     void ApplyPoseToShape(bool refreshMass);

@@ -402,6 +402,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(SphereCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshCollider)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody)
+ZORVA_DECLARE_CLASS_REGISTRATION(CharacterController)
 ZORVA_DECLARE_CLASS_REGISTRATION(ConstantForce)
 ZORVA_DECLARE_CLASS_REGISTRATION(Joint)
 ZORVA_DECLARE_CLASS_REGISTRATION(HingeJoint)
@@ -415,6 +416,7 @@ void RegisterPhysicsClasses()
     RegisterClass_PhysicMaterial("Physics");
     RegisterClass_Rigidbody("Physics");
     RegisterClass_Collider("Physics");
+    RegisterClass_CharacterController("Physics");
     RegisterClass_MeshCollider("Physics");
     RegisterClass_CapsuleCollider("Physics");
     RegisterClass_BoxCollider("Physics");

@@ -167,6 +167,7 @@ void ReleaseScriptCollisionCache()
     statics.reusedContacts.Release();
     statics.collisionClass = nullptr;
     statics.contactPointClass = nullptr;
+    statics.controllerColliderHitClass = nullptr;
 }
 
 // ---- the module interface

@@ -52,6 +52,8 @@ struct PhysicsStatics
     ScriptingGCHandle reusedContacts;
     ScriptingClassPtr collisionClass = nullptr;
     ScriptingClassPtr contactPointClass = nullptr;
+    // The character controller's hit messages' class, found the same way.
+    ScriptingClassPtr controllerColliderHitClass = nullptr;
     core::string visualDebuggerHost = "127.0.0.1";
 
     TransformChangeSystemHandle colliderChangeS = -1;

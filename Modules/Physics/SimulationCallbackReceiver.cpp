@@ -6,6 +6,7 @@
 #include "Modules/Physics/SimulationCallbackReceiver.h"
 
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/ImmediateDestroyForbidden.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -82,18 +83,6 @@ bool WantsStay(const Collider& trigger, const Collider& other)
            HandlesStay(otherBody != nullptr ? otherBody : other.GetGameObjectPtr()) ||
            HandlesStay(triggerBody != nullptr ? triggerBody : trigger.GetGameObjectPtr());
 }
-
-class RestrictionScope
-{
-public:
-    RestrictionScope() : m_Saved(SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy)) {}
-    ~RestrictionScope() { SetScriptCallRestrictions(m_Saved); }
-    RestrictionScope(const RestrictionScope&) = delete;
-    RestrictionScope& operator=(const RestrictionScope&) = delete;
-
-private:
-    uint32_t m_Saved;
-};
 
 PhysicsJoint* JointOf(int32_t instanceID)
 {
@@ -348,7 +337,7 @@ void PhysicsScene::ClearReports()
 void PhysicsScene::ProcessReports()
 {
     {
-        RestrictionScope restrictions;
+        ImmediateDestroyForbidden restrictions;
 
         // Trigger reports, in the kit's order.
         for (size_t i = 0; i < m_TriggerReports.size(); ++i)
@@ -452,7 +441,7 @@ void PhysicsScene::ProcessReports()
             GameObject* gameObject = joint != nullptr ? joint->GetJointComponent().GetGameObjectPtr() : nullptr;
             if (gameObject != nullptr && gameObject->IsActive())
             {
-                RestrictionScope restrictions;
+                ImmediateDestroyForbidden restrictions;
                 MessageData data;
                 data.SetData<float>(forces[i], kJointBreak.parameterType);
                 gameObject->SendMessage(kJointBreak, data);

@@ -34,6 +34,9 @@ MessageIdentifier kStayTrigger2D("OnTriggerStay2D", MessageIdentifier::kSendToSc
 MessageIdentifier kJointBreak("OnJointBreak", MessageIdentifier::kSendToScripts, TypeOf<float>());
 constexpr MessageIdentifier::ParameterClass kJoint2D{"Joint2D"};
 MessageIdentifier kJointBreak2D("OnJointBreak2D", MessageIdentifier::kSendToScripts, kJoint2D);
+// Its argument is the script object the character controller makes for each hit.
+MessageIdentifier kControllerColliderHit("OnControllerColliderHit", MessageIdentifier::kSendToScripts,
+                                         &NonObjectTypes::MonoObject);
 MessageIdentifier kDidVelocityChange("OnDidVelocityChange",
                                      MessageIdentifier::kDontSendToDisabled | MessageIdentifier::kUseNotificationMask,
                                      &NonObjectTypes::Vector3f);

@@ -18,9 +18,11 @@ extern MessageIdentifier kExitTrigger2D;
 extern MessageIdentifier kStayTrigger2D;
 extern MessageIdentifier kJointBreak;
 extern MessageIdentifier kJointBreak2D;
+extern MessageIdentifier kControllerColliderHit;
 extern MessageIdentifier kDidVelocityChange;
 
 extern MessageIdentifier kAnimatorMove;
+// Its argument is a RootMotionData record (Runtime/Interfaces/RootMotionData.h).
 extern MessageIdentifier kAnimatorMoveBuiltin;
 extern MessageIdentifier kAnimatorIK;
 

@@ -140,6 +140,8 @@ void ScriptingManager::RebuildEngineClassMaps()
     const ScriptToEngine nonObjects[] = {
         {FindModuleClass("Collision", "Physics"), &NonObjectTypes::Collision},
         {FindModuleClass("Collision2D", "Physics2D"), &NonObjectTypes::Collision2D},
+        // The character controller hands its hit messages a script object it made itself.
+        {FindModuleClass("ControllerColliderHit", "Physics"), &NonObjectTypes::MonoObject},
         {m_CommonClasses.boolean, &NonObjectTypes::Bool},
         {m_CommonClasses.int32, &NonObjectTypes::Int},
         {m_CommonClasses.floatSingle, &NonObjectTypes::Float},

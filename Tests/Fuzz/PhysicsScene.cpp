@@ -13,7 +13,9 @@
 // modes between them, and the file's fixed, hinge, spring, configurable and character joints (put on the bodies'
 // game objects in turn, every third one on a game object without a body) connected to their own body, to another,
 // to a body that is gone and to none, given NaN anchors, axes, limits, targets and motions out of range, switched,
-// swapped and re-created between them, then one
+// swapped and re-created between them, and the file's character controllers (taken as colliders) moved by small,
+// huge and NaN motions and by root motion, resized to NaN and negative sizes, with collisions switched off and on,
+// between them, then one
 // frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
 // the scene unloads (its physics scene with it) and the manager leaves its slot.
 //
@@ -23,10 +25,12 @@
 // of 7 and materials of NaN friction and unknown combine modes, and joints of every kind with NaN anchors, axes,
 // limits, motors, distances and mass scales, and a connected body that names the joint's own; configurable and
 // character joints of both layouts with limits out of range, a NaN target rotation, motions out of their enum and
-// older limit records that lack fields.
+// older limit records that lack fields; and character controllers of NaN, zero and negative radii, heights, skin
+// widths, step offsets and slope limits (version 1 for the negative one).
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
+#include "Modules/Physics/CharacterController.h"
 #include "Modules/Physics/CharacterJoint.h"
 #include "Modules/Physics/ConfigurableJoint.h"
 #include "Modules/Physics/FixedJoint.h"
@@ -40,6 +44,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
@@ -297,6 +303,32 @@ struct HostileSixAxis
     }
 };
 
+// A character controller's fields all set to one value; version 1 also limits the slope on reading.
+struct HostileController
+{
+    float value = 0.0f;
+    int version = 2;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        PhysicMaterialReference material;
+        transfer.Transfer(material, "m_Material");
+        bool trigger = true, enabled = true;
+        transfer.Transfer(trigger, "m_IsTrigger");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.SetVersion(version);
+        float height = value, radius = value, slope = value, step = value, skin = value, minimum = value;
+        Vector3f centre(value, 1.0f, 0.0f);
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(radius, "m_Radius");
+        transfer.Transfer(slope, "m_SlopeLimit");
+        transfer.Transfer(step, "m_StepOffset");
+        transfer.Transfer(skin, "m_SkinWidth");
+        transfer.Transfer(minimum, "m_MinMoveDistance");
+        transfer.Transfer(centre, "m_Center");
+    }
+};
+
 void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
 {
     std::vector<Object*> made;
@@ -314,12 +346,21 @@ void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
     made.push_back(CreateObjectFromCode<Zorva::CharacterJoint>());
     made.push_back(CreateObjectFromCode<ConfigurableJoint>());
     made.push_back(CreateObjectFromCode<Zorva::CharacterJoint>());
+    for (int i = 0; i < 3; ++i)
+        made.push_back(CreateObjectFromCode<CharacterController>());
     if (hostile)
     {
         for (size_t i = 10; i < 14; ++i)
         {
             HostileSixAxis joint{i < 12 ? 1 : 2};
             ReadFromStoredLayout(joint, *made[i], made[i]->GetType()->GetName());
+        }
+        const HostileController controllers[3] = {
+            {std::numeric_limits<float>::quiet_NaN(), 2}, {0.0f, 2}, {-1.0f, 1}};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            HostileController controller = controllers[i];
+            ReadFromStoredLayout(controller, *made[14 + i], "CharacterController");
         }
         for (size_t i = 6; i < 10; ++i)
         {
@@ -384,8 +425,8 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
         for (int64_t id : objects)
         {
             const RuntimeType* type = file->GetObjectType(id);
-            const bool collider =
-                type == TypeOf<BoxCollider>() || type == TypeOf<SphereCollider>() || type == TypeOf<CapsuleCollider>();
+            const bool collider = type == TypeOf<BoxCollider>() || type == TypeOf<SphereCollider>() ||
+                                  type == TypeOf<CapsuleCollider>() || type == TypeOf<CharacterController>();
             const bool joint = type == TypeOf<FixedJoint>() || type == TypeOf<HingeJoint>() ||
                                type == TypeOf<SpringJoint>() || type == TypeOf<ConfigurableJoint>() ||
                                type == TypeOf<Zorva::CharacterJoint>();
@@ -643,6 +684,40 @@ void ExerciseBodies(Loaded& loaded, int step)
     }
 }
 
+// Moves of every size (NaN and huge among them), root motion, resizing and the collision switch.
+void ExerciseController(CharacterController& controller, int step)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f motions[] = {Vector3f(0.1f, -0.2f, 0.0f), Vector3f(nan, 0.0f, 1.0f), Vector3f(1e30f, -1e30f, 0.0f),
+                                Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-3.0f, 5.0f, 2.0f)};
+    controller.Move(motions[size_t(step) % 5]);
+    controller.IsGrounded();
+    controller.GetBounds();
+    if (step == 2)
+    {
+        controller.SetRadius(nan);
+        controller.SetHeight(-1.0f);
+    }
+    if (step == 4)
+    {
+        controller.SetRadius(0.5f);
+        controller.SetHeight(2.0f);
+        controller.SetDetectCollisions(false);
+        controller.SetIsTrigger(true);
+    }
+    if (step == 7)
+    {
+        controller.SetDetectCollisions(true);
+        RootMotionData motion;
+        motion.deltaPosition = Vector3f(0.2f, nan, 0.0f);
+        motion.rotation = Quaternionf(0.0f, 1.0f, 0.0f, 0.0f);
+        motion.gravityWeight = nan;
+        MessageData data;
+        data.SetData<RootMotionData*>(&motion, &NonObjectTypes::RootMotionData);
+        controller.GetGameObject().SendMessage(kAnimatorMoveBuiltin, data);
+    }
+}
+
 // Moves, rescales and queries the colliders between steps, as scripts would.
 void Exercise(Loaded& loaded, int step)
 {
@@ -661,6 +736,8 @@ void Exercise(Loaded& loaded, int step)
             collider.SetEnabled(!collider.GetEnabled());
         if (step == 6)
             collider.SetEnabled(true);
+        if (CharacterController* controller = dynamic_cast<CharacterController*>(&collider))
+            ExerciseController(*controller, step);
     }
 }
 

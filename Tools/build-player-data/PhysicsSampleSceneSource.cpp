@@ -20,18 +20,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
-Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
-                           std::vector<Object*>& made)
-{
-    Material* material = Material::CreateMaterial(&shader, 0);
-    material->SetName(name);
-    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
-    objects.push_back(material);
-    made.push_back(material);
-    return material;
-}
-
-namespace
+namespace physics_sample_scene
 {
 // A unit cube, each face wound clockwise as seen from outside.
 Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
@@ -63,6 +52,11 @@ Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     mesh->RecalculateBounds();
     return mesh;
 }
+} // namespace physics_sample_scene
+
+namespace
+{
+using physics_sample_scene::MakeCubeMesh;
 
 // The dish: a bowl of 32 triangles facing up, lowest at its centre.
 Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
@@ -97,6 +91,26 @@ Mesh* MakeDishMesh(std::vector<Object*>& objects, std::vector<Object*>& made)
     return mesh;
 }
 
+} // namespace
+
+namespace physics_sample_scene
+{
+Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
+                           std::vector<Object*>& made)
+{
+    Material* material = Material::CreateMaterial(&shader, 0);
+    material->SetName(name);
+    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
+    objects.push_back(material);
+    made.push_back(material);
+    return material;
+}
+} // namespace physics_sample_scene
+
+namespace
+{
+using physics_sample_scene::MakeFlatMaterial;
+
 // A game object drawn with the mesh and carrying a collider of the class; null when a component cannot be added.
 template <class ColliderType>
 ColliderType* AddDrawnCollider(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,
@@ -122,6 +136,10 @@ ColliderType* AddDrawnCollider(const char* name, const Vector3f& position, const
     return collider;
 }
 
+} // namespace
+
+namespace physics_sample_scene
+{
 // A box drawn with the mesh and a box collider of the same size; null when a component cannot be added.
 GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
                    std::vector<Object*>& objects)
@@ -132,6 +150,11 @@ GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& s
     collider->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
     return &collider->GetGameObject();
 }
+} // namespace physics_sample_scene
+
+namespace
+{
+using physics_sample_scene::AddBox;
 
 // An object drawn with the mesh and a mesh collider on the same mesh; null when a component cannot be added.
 GameObject* AddMeshObject(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh,

@@ -21,9 +21,12 @@
 #include <vector>
 
 class Material;
+class GameObject;
+class Mesh;
 class Object;
 class SampleSkeleton;
 class Shader;
+class Vector3f;
 
 namespace physics_sample_scene
 {
@@ -89,6 +92,15 @@ constexpr float kSpringMaxDistance = 0.5f;
 constexpr float kSpringStiffness = 60.0f;
 constexpr float kSpringDamper = 2.0f;
 constexpr float kSpringColor[3] = {0.7f, 0.3f, 0.7f};
+
+// Shared with the other 3D samples: a unit cube mesh, a flat-colour material of the flat shader, and a box drawn
+// with the mesh under a box collider of its size (null when a component cannot be added). Each appends what it
+// makes to `objects`, and the assets also to `made`.
+Mesh* MakeCubeMesh(std::vector<Object*>& objects, std::vector<Object*>& made);
+Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
+                           std::vector<Object*>& made);
+GameObject* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Mesh& mesh, Material& material,
+                   std::vector<Object*>& objects);
 } // namespace physics_sample_scene
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
@@ -97,6 +109,3 @@ bool MakePhysicsSampleScene(const std::string& content, Shader* flatShader,
                             const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
                             std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);
 
-// A material of the flat shader in one colour, in the scene's objects and among those made for it.
-Material* MakeFlatMaterial(Shader& shader, const char* name, const float rgb[3], std::vector<Object*>& objects,
-                           std::vector<Object*>& made);

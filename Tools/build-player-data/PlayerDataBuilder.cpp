@@ -13,6 +13,7 @@
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
+#include "Tools/build-player-data/CharacterControllerSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
@@ -1433,6 +1434,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders);
         ok = ok && BuildSampleScene(physics_sample_scene::kSceneName, &MakePhysicsSampleScene, content, data, scripts,
                                     shaders, physics_sample_scene::kFlatShaderFileID);
+        ok = ok && BuildSampleScene(character_controller_sample_scene::kSceneName, &MakeCharacterControllerSampleScene,
+                                    content, data, scripts, shaders, character_controller_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
                                     shaders);
         ok = ok && BuildSampleScene(animators_sample_scene::kSceneName, &MakeAnimatorsSampleScene, content, data,
@@ -1522,6 +1525,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, navigation_sample_scene::kSceneName) == i ||
                SceneIndex(content, terrain_sample_scene::kSceneName) == i ||
                SceneIndex(content, ragdoll_sample_scene::kSceneName) == i ||
+               SceneIndex(content, character_controller_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

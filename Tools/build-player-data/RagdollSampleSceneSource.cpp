@@ -28,6 +28,7 @@
 namespace
 {
 namespace scene = ragdoll_sample_scene;
+using physics_sample_scene::MakeFlatMaterial;
 
 // The built-in meshes the scene keeps, as its own copies: the cube (10202) for the ground and the capsule (10205)
 // for the ragdoll; the others go at once.

@@ -3,6 +3,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/SimulationCallbackReceiver.h"
+#include "PhysX/PxController.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -141,10 +142,18 @@ void PhysicsScene::Create()
                                 : friction == 2 ? PxFrictionType::eTWO_DIRECTIONAL
                                                 : PxFrictionType::ePATCH);
     m_Material = physics->createMaterial(1.0f, 1.0f, 0.01f);
+    // Controllers move on the main thread only, so the manager needs no locking.
+    m_ControllerManager = PxCreateControllerManager(*m_KitScene, false);
 }
 
 void PhysicsScene::Destroy()
 {
+    // Controllers outlive their manager: their components release them.
+    if (m_ControllerManager != nullptr)
+    {
+        m_ControllerManager->release();
+        m_ControllerManager = nullptr;
+    }
     if (m_Material != nullptr)
     {
         m_Material->release();

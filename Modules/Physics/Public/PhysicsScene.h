@@ -22,6 +22,10 @@ class GameObject;
 class Transform;
 class PhysicsBody;
 class SimulationCallbackReceiver;
+namespace physx
+{
+class PxControllerManager;
+}
 
 typedef int32_t PhysicsSceneHandle;
 
@@ -196,6 +200,8 @@ public:
     PhysicsSceneHandle GetHandle() const { return m_Handle; }
     physx::PxScene* GetKitScene() const { return m_KitScene; }
     physx::PxMaterial* GetMaterial() const { return m_Material; }
+    // Character controllers are made through it; null without a kit scene.
+    physx::PxControllerManager* GetControllerManager() const { return m_ControllerManager; }
     const dynamic_array<uint32_t>& GetBroadPhaseRegions() const { return m_BroadPhaseRegions; }
 
     IntrusiveList<PhysicsBody>& GetDepthList(int depth) { return m_DepthLists[depth]; }
@@ -251,6 +257,7 @@ private:
     PhysicsSceneHandle m_Handle;
     physx::PxScene* m_KitScene = nullptr;
     physx::PxMaterial* m_Material = nullptr;
+    physx::PxControllerManager* m_ControllerManager = nullptr;
     dynamic_array<uint32_t> m_BroadPhaseRegions;
     IntrusiveList<PhysicsBody> m_DepthLists[kDepthListCount];
     IntrusiveList<PhysicsBody> m_InterpolationList;

@@ -5,6 +5,7 @@
 #include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
 #include "Runtime/Export/IMGUI/IMGUIBindings.h"
 #include "Modules/Physics/RigidbodyBindings.h"
+#include "Runtime/Export/Physics/CharacterControllerBindings.h"
 #include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
@@ -184,6 +185,8 @@ void RegisterAllInternalCalls()
     RegisterCanvasGroupInternalCalls();
     // ZorvaEngine.CanvasRenderer
     RegisterCanvasRendererInternalCalls();
+    // ZorvaEngine.CharacterController
+    RegisterCharacterControllerInternalCalls();
     // ZorvaEngine.CircleCollider2D
     Register_ZorvaEngine_CircleCollider2D_set_radius();
     // ZorvaEngine.Collider2D
