@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -166,9 +167,11 @@ void* WaitForQuit(void* userData)
 
 TEST(Thread, LowerPriorityIsAppliedAsNiceValueAndNormalKeepsCreationPriority)
 {
+    // A new thread starts at its creator's nice value: 25 at nice 0, less under a niced test run.
+    const int creatorPriority = PlatformThread::PriorityForNice(getpriority(PRIO_PROCESS, 0));
     Thread normal;
     normal.Run(WaitForQuit, &normal);
-    EXPECT_EQ(25, normal.GetPlatformThread().GetBasePriority());
+    EXPECT_EQ(creatorPriority, normal.GetPlatformThread().GetBasePriority());
     normal.SetPriority(Thread::kNormalPriority);
     EXPECT_EQ(Thread::kNormalPriority, normal.GetPriority());
     normal.WaitForExit(true);
