@@ -10,7 +10,10 @@
 #include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -368,13 +371,15 @@ MeshMatrixInputs MatrixInputsOf(const GeometryJobData& job)
 
 // A mesh particle's record with what the mesh writer knows of it: its velocity and speed turned into its
 // mesh's frame (with the speed modifier), its centre after the pivot and its mesh slot.
+// The instance records leave the speed modifier out of the velocity; copied vertices apply it.
 void FillParticleSlots(const ParticleVertexLayout& layout, const ParticleBuffer& b, size_t i,
-                       const MeshParticleMatrices& m, float meshSlot, const uint8_t* source, uint8_t* record)
+                       const MeshParticleMatrices& m, float meshSlot, const uint8_t* source, uint8_t* record,
+                       bool speedModifier = true)
 {
     std::memcpy(record, source, layout.streamDataSize);
     Vector3f v(b.velocity[0][i] + b.animatedVelocity[0][i], b.velocity[1][i] + b.animatedVelocity[1][i],
                b.velocity[2][i] + b.animatedVelocity[2][i]);
-    if (b.hasSpeedModifier)
+    if (speedModifier && b.hasSpeedModifier)
         v *= b.speedModifier[i];
     const Vector3f turned = m.normalX * v.x + m.normalY * v.y + m.normalZ * v.z;
     if (layout.velocitySlot >= 0)
@@ -397,11 +402,85 @@ template <class Index> void StoreIndex(void*& out, uint32_t value)
     out = static_cast<uint8_t*>(out) + sizeof(v);
 }
 
+// The instanced path: one record a particle, each mesh's records in one run in drawing order, within the
+// instance counts the set-up made room for.
+template <MeshBasisSource Source, bool SeveralMeshes>
+void WriteMeshInstances(const GeometryJobData& job, const RenderScratch& scratch, uint8_t* out)
+{
+    const ParticleMeshData& mesh = job.mesh;
+    const ParticleBuffer& particles = *job.particles;
+    const ParticleVertexLayout& layout = job.settings.layout;
+    const MeshMatrixInputs in = MatrixInputsOf(job);
+    const size_t count = std::min(particles.GetCount(), size_t(job.particleCount));
+    const uint32_t stride = mesh.instanceStride;
+    const bool custom = layout.custom;
+    const bool colorWord = !custom || layout.hasColor;
+    const size_t blockSize = custom ? layout.streamDataSize : 0;
+    const bool sheet = (job.frame.flags & kFlagSheetUVs) != 0 && scratch.sheetFrames != nullptr;
+    dynamic_array<uint8_t, 16> blocks(kMemTempAlloc);
+    dynamic_array<uint8_t, 16> block(kMemTempAlloc);
+    if (blockSize != 0)
+    {
+        blocks.resize_uninitialized(RoundUpToGroup(count) * blockSize);
+        block.resize_uninitialized(blockSize);
+        WriteParticleStreamData(layout, particles, count, sheet ? scratch.sheetFrames : nullptr,
+                                job.frame.frameCount, job.frame.simulationToWorld, blocks.data());
+    }
+    uint32_t next[4] = {0, 0, 0, 0}, end[4] = {0, 0, 0, 0};
+    for (uint32_t k = 0, total = 0; k < mesh.meshCount; ++k)
+    {
+        next[k] = total;
+        total += mesh.entries[k].instanceCount;
+        end[k] = total;
+    }
+    MeshParticleMatrices m;
+    for (size_t d = 0; d < count; ++d)
+    {
+        const size_t i = scratch.sortOrder != nullptr ? scratch.sortOrder[d].particleIndex : d;
+        const uint32_t slot = SeveralMeshes ? uint32_t(GetParticleMeshIndex(mesh.meshCount, particles, i)) : 0u;
+        if (next[slot] >= end[slot])
+            continue;
+        const uint32_t index = next[slot]++;
+        if constexpr (Source == kMeshBasisFacing)
+            BuildMeshParticleMatricesFacing(m, in, particles, i);
+        else if constexpr (Source == kMeshBasisVelocity)
+            BuildMeshParticleMatricesVelocity(m, in, particles, i);
+        else
+            BuildMeshParticleMatrices(m, in, particles, i);
+        uint8_t* record = out + size_t(index) * stride;
+        const Vector3f* axes[4] = {&m.axisX, &m.axisY, &m.axisZ, &m.translation};
+        for (int a = 0; a < 4; ++a)
+            std::memcpy(record + 12 * a, axes[a], 12);
+        size_t at = 48;
+        if (colorWord)
+        {
+            std::memcpy(record + at, &scratch.colors[i], 4);
+            at += 4;
+        }
+        if (!custom)
+        {
+            const float frame = sheet ? scratch.sheetFrames[i] * job.frame.frameCount : 0.0f;
+            std::memcpy(record + at, &frame, 4);
+        }
+        else if (blockSize >= 4 && at + blockSize <= stride)
+        {
+            FillParticleSlots(layout, particles, i, m, float(slot), blocks.data() + i * blockSize, block.data(),
+                              false);
+            std::memcpy(record + at, block.data(), blockSize);
+        }
+    }
+}
+
 // The vertex path: each particle's mesh copy and its triangles offset to where the copy starts, until the
 // device's index budget or the job's reserved counts run out.
 template <MeshBasisSource Source, bool SeveralMeshes>
 void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch, void* vertexOut, void* indexOut)
 {
+    if (job.mesh.instanced != 0)
+    {
+        WriteMeshInstances<Source, SeveralMeshes>(job, scratch, static_cast<uint8_t*>(vertexOut));
+        return;
+    }
     const ParticleMeshData& mesh = job.mesh;
     const ParticleBuffer& particles = *job.particles;
     const RendererSettings& settings = job.settings;
@@ -543,7 +622,8 @@ void EmitMeshVertices(const SharedMeshData& mesh, const MeshVertexTarget& target
 }
 
 bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32_t>* strips,
-                             const ParticleBuffer& particles, bool has32BitIndices, ParticleMeshData& out)
+                             const ParticleBuffer& particles, bool has32BitIndices, ParticleMeshData& out,
+                             bool instanced)
 {
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     for (uint32_t k = 0; k < 4; ++k)
@@ -574,7 +654,8 @@ bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32
         }
         out.meshCount = k + 1;
     }
-    if (out.meshCount == 0)
+    // Instances draw the meshes' own indices: no copies to budget.
+    if (out.meshCount == 0 || instanced)
         return true;
     const size_t c = particles.GetCount();
     for (uint32_t k = 0; k < out.meshCount; ++k)
@@ -605,6 +686,55 @@ bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32
     out.vertexCount = uint32_t(std::min<uint64_t>(vertices, 0xFFFFFFFFu));
     out.indexCount = uint32_t(std::min<uint64_t>(indices, 0xFFFFFFFFu));
     return !(out.indexFormat == 1 && !has32BitIndices);
+}
+
+void PrepareInstancedMeshData(ParticleMeshData& mesh, const ParticleBuffer& particles,
+                              const ParticleVertexLayout& layout, bool sheetEnabled, uint32_t frameFlags,
+                              ComputeBuffer*& instanceBuffer)
+{
+    const size_t c = particles.GetCount();
+    for (uint32_t k = 0; k < 4; ++k)
+        mesh.entries[k].instanceCount = 0;
+    if (mesh.meshCount == 1)
+        mesh.entries[0].instanceCount = uint32_t(c);
+    else if (mesh.meshCount > 1)
+        for (size_t p = 0; p < c; ++p)
+            ++mesh.entries[GetParticleMeshIndex(mesh.meshCount, particles, p)].instanceCount;
+    uint32_t streamBytes = 0;
+    const uint32_t size = InstanceRecordSize(layout.effective, streamBytes);
+    if (instanceBuffer == nullptr || instanceBuffer->GetCount() < c || instanceBuffer->GetStride() != size)
+    {
+        if (instanceBuffer != nullptr)
+        {
+            // The render thread may still read the old buffer.
+            if (HasGfxDevice())
+            {
+                GfxDevice& device = GetGfxDevice();
+                device.WaitOnCPUFence(device.InsertCPUFence());
+            }
+            ZORVA_DELETE(instanceBuffer, kMemParticles);
+        }
+        instanceBuffer = ZORVA_NEW(ComputeBuffer, kMemParticles)(c, size, 0, 0);
+    }
+    mesh.instanced = 1;
+    mesh.instanceStride = uint32_t(instanceBuffer->GetStride());
+    mesh.useMeshColors =
+        mesh.meshCount > 0 && mesh.entries[0].data->m_VertexData.HasChannel(kVertexChannelColor) ? 1 : 0;
+    const float tilesX = float(std::max(TilesXOf(frameFlags), 1));
+    const float tilesY = float(std::max(TilesYOf(frameFlags), 1));
+    if (sheetEnabled && (frameFlags & kFlagSheetUVs) != 0)
+    {
+        // The instanced layout's UV sets are the mesh's own.
+        const bool firstChannel = ((frameFlags >> kFlagUVChannelShift) & 1u) != 0 && mesh.meshCount > 0 &&
+                                  mesh.entries[0].data->m_VertexData.HasChannel(kVertexChannelTexCoord0);
+        const float shift[4] = {firstChannel ? 1.0f : 0.0f, tilesX, 1.0f / tilesX, 1.0f / tilesY};
+        std::memcpy(mesh.uvShift, shift, sizeof(shift));
+    }
+    else
+    {
+        const float shift[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+        std::memcpy(mesh.uvShift, shift, sizeof(shift));
+    }
 }
 
 void ReleaseMeshParticleData(ParticleMeshData& mesh)

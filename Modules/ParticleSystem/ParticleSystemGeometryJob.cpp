@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
@@ -257,6 +259,55 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
             offset += info.GetSize();
         }
     layout.hash = XXH32(layout.effective, kEffectiveStreamBytes, kLayoutHashSeed);
+}
+
+uint32_t InstanceRecordSize(const uint8_t* streams, uint32_t& streamBytes)
+{
+    uint32_t size = 0;
+    streamBytes = 0;
+    for (int i = 0; i < kStreamEnd && streams[i] != kStreamEnd; ++i)
+    {
+        const uint8_t code = streams[i];
+        if (code > kStreamEnd)
+        {
+            ErrorString(Format("Unexpected Particle System vertex stream (%d)", int(code)).c_str());
+            continue;
+        }
+        if (code == kStreamPosition)
+            size += 48;
+        else if (code == kStreamColor)
+            size += 4;
+        else if (code == kStreamNormal || code == kStreamTangent || (code >= kStreamUV && code <= kStreamUV4))
+            continue;
+        else
+        {
+            size += 4u * kStreamComponents[code];
+            streamBytes += 4u * kStreamComponents[code];
+        }
+    }
+    return size;
+}
+
+void BuildInstanceLayout(const uint8_t* streams, int count, bool custom, ParticleVertexLayout& layout)
+{
+    // Without custom streams a record carries the matrix, the colour and the sheet frame.
+    static const uint8_t kDefault[] = {kStreamPosition, kStreamColor, kStreamSheetFrame};
+    uint8_t list[kStreamEnd];
+    int n = 0;
+    if (custom)
+    {
+        for (int i = 0; i < count && i < kStreamEnd && streams[i] != kStreamEnd; ++i)
+        {
+            const uint8_t code = streams[i];
+            if (code != kStreamNormal && code != kStreamTangent && !(code >= kStreamUV && code <= kStreamUV4))
+                list[n++] = code;
+        }
+    }
+    else
+        for (uint8_t code : kDefault)
+            list[n++] = code;
+    BuildVertexLayout(list, n, true, layout);
+    layout.custom = custom;
 }
 
 void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, size_t count,
@@ -721,6 +772,44 @@ void DrawMeshParticles(GfxDevice& device, const RenderNode& node, const Particle
                        format->GetVertexDeclaration(device, channels));
 }
 
+// Instanced mesh particles: each mesh drawn once for its run of records, the run's start passed as the base
+// instance (the device draws every run from instance 0).
+void DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, const ParticleDrawRecord& record,
+                                uint32_t channels)
+{
+    const ParticleInstancedDraw& draw = record.instances;
+    if (draw.buffer == nullptr)
+        return;
+    DrawUtil::ApplyRenderNodeCustomProperties(device, node, 0);
+    uint32_t fence = draw.fence;
+    device.CompleteGeometryJob(fence);
+    static const int32_t kUVShift = GetPropertyID("zorva_ParticleUVShiftData");
+    static const int32_t kUseMeshColors = GetPropertyID("zorva_ParticleUseMeshColors");
+    static const int32_t kInstanceData = GetPropertyID("zorva_ParticleInstanceData");
+    static const int32_t kBaseInstance = GetPropertyID("zorva_BaseInstanceID");
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(kUVShift, draw.uvShift);
+    sheet.SetFloat(kUseMeshColors, draw.useMeshColors != 0 ? 1.0f : 0.0f);
+    sheet.SetBuffer(kInstanceData, draw.bufferID);
+    uint32_t first = 0;
+    for (uint32_t k = 0; k < draw.meshCount && k < 4; ++k)
+    {
+        const uint32_t count = draw.instanceCounts[k];
+        Mesh* mesh = count != 0 ? object_cast<Mesh>(Object::IDToPointer(draw.meshes[k])) : nullptr;
+        if (mesh == nullptr)
+            continue;
+        MeshDataRefs refs(*mesh);
+        MeshDrawBuffers buffers;
+        MeshDrawRange range;
+        if (!Mesh::PrepareSubMeshDraw(buffers, range, device, refs, channels, 0, false))
+            continue;
+        sheet.SetFloat(kBaseInstance, float(first) + 0.5f);
+        device.SetShaderPropertiesShared(&sheet);
+        DrawUtil::DrawMeshRange(device, buffers, range, count);
+        first += count;
+    }
+}
+
 // Draws the quads of the batch's nodes with one device call; nodes of another buffer (another camera's
 // jobs) are drawn on their own.
 template <int32_t Mask>
@@ -774,7 +863,10 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
             continue;
         if (data->renderMode == ParticleSystemRenderer::kMesh)
         {
-            DrawMeshParticles(device, node, record, channels);
+            if (record.instanced != 0)
+                DrawInstancedMeshParticles(device, node, record, channels);
+            else
+                DrawMeshParticles(device, node, record, channels);
             continue;
         }
         if (reference == nullptr)

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class ComputeBuffer;
 class GfxBuffer;
 class GfxDevice;
 class Mesh;
@@ -29,6 +30,20 @@ class RenderNodeQueue;
 class TrailModule;
 struct RenderNodeBatch;
 struct DrawRange;
+
+// The instanced draw of a mesh-particle node: the meshes by instance ID, each one's instance count, and the
+// buffer the records are uploaded into when the instancing job completes.
+struct ParticleInstancedDraw
+{
+    int32_t meshes[4];
+    uint32_t instanceCounts[4];
+    uint32_t meshCount;
+    uint32_t fence;
+    GfxBuffer* buffer;
+    uint32_t bufferID;
+    uint8_t useMeshColors;
+    float uvShift[4];
+};
 
 // Where this frame's quads of a particle renderer lie; copied whole into its render node.
 struct ParticleDrawRecord
@@ -50,6 +65,9 @@ struct ParticleDrawRecord
     uint32_t indexCount;
     uint32_t vertexCount;
     uint8_t indexFormat;
+    // Mesh particles drawn by GPU instancing (instanced 1) rather than from copied vertices.
+    uint8_t instanced;
+    ParticleInstancedDraw instances;
     // The trail strip, drawn with the second material: its own job, fence and buffer; 0 vertices for none.
     uint32_t trailFence;
     DynamicBufferHandle trailBuffer;
@@ -81,7 +99,14 @@ struct ParticleMeshData
     uint32_t vertexCount;
     uint32_t indexCount;
     uint8_t indexFormat;
+    // GPU instancing: one record a particle in the renderer's instance buffer, mesh k's after mesh 0 .. k-1's.
+    uint8_t instanced;
+    uint8_t useMeshColors;
+    uint32_t instanceStride;
+    // Sheet animation of the meshes' first UV set: (animated 1 or 0, tiles x, 1 / tiles x, 1 / tiles y).
+    float uvShift[4];
 };
+
 
 // What a render node of a particle renderer carries.
 struct ParticleNodeData
@@ -442,8 +467,23 @@ void EmitMeshVertices(const SharedMeshData& mesh, const MeshVertexTarget& target
 // Main thread: which of the renderer's accepted meshes the job uses (the leading ones with vertex data), their
 // indices (a strip's converted list copied into job memory), and how many particles fit the device's index
 // budget, warning when some do not. False when the job needs 32-bit indices the device lacks.
+// The instanced set-up stops after the mesh references (PrepareInstancedMeshData follows).
 bool PrepareMeshParticleData(Mesh* const accepted[4], const dynamic_array<uint32_t>* strips,
-                             const ParticleBuffer& particles, bool has32BitIndices, ParticleMeshData& out);
+                             const ParticleBuffer& particles, bool has32BitIndices, ParticleMeshData& out,
+                             bool instanced = false);
+// The layout of GPU-instanced mesh particles: the stream list without what the mesh supplies (normal,
+// tangent, UV sets), or position, colour and sheet frame without custom streams.
+void BuildInstanceLayout(const uint8_t* streams, int count, bool custom, ParticleVertexLayout& layout);
+// The instance record of a stream list: 48 bytes of matrix for the position, 4 for the colour, nothing for
+// the normal, tangent and UV sets (the mesh has them), each other stream's bytes, which are also returned in
+// streamBytes. Codes above 46 are reported and add nothing.
+uint32_t InstanceRecordSize(const uint8_t* streams, uint32_t& streamBytes);
+// The instancing half of the set-up, once the job's frame flags are known: instances per mesh, record size,
+// the renderer's instance buffer (replaced when it holds fewer than the particles or another record size),
+// mesh colours and the sheet's UV shift.
+void PrepareInstancedMeshData(ParticleMeshData& mesh, const ParticleBuffer& particles,
+                              const ParticleVertexLayout& layout, bool sheetEnabled, uint32_t frameFlags,
+                              ComputeBuffer*& instanceBuffer);
 // Drops the references and copies PrepareMeshParticleData took.
 void ReleaseMeshParticleData(ParticleMeshData& mesh);
 // The mesh writers, by alignment and mesh count: the vertex copies and their indices; false without meshes.

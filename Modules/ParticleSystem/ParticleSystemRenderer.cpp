@@ -24,7 +24,13 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -89,6 +95,23 @@ void RunJob(void* records, unsigned index)
     if (record.vertexData != nullptr)
         ParticleGeometry::GenerateParticleGeometry(job, record.vertexData, record.indexData);
     ParticleGeometry::ReleaseGeometryJobData(job);
+}
+
+// An instancing job: the block the device uploads into the instance buffer, then the job record.
+struct InstancedTask
+{
+    void* destination;
+    ParticleGeometry::GeometryJobData job;
+};
+
+void RunInstancedJob(void* data)
+{
+    InstancedTask* task = static_cast<InstancedTask*>(data);
+    if (task->destination != nullptr)
+        ParticleGeometry::GenerateParticleGeometry(task->job, task->destination, nullptr);
+    ParticleGeometry::ReleaseGeometryJobData(task->job);
+    task->~InstancedTask();
+    ZORVA_FREE(kMemTempJobAlloc, task);
 }
 
 void FreeGroup(void* records)
@@ -315,7 +338,33 @@ void ParticleSystemRenderer::MainThreadCleanup()
 {
     for (IntrusiveListNode<Object>& link : m_MeshLinks)
         link.RemoveFromList();
+    if (m_InstanceBuffer != nullptr)
+    {
+        // The render thread may still draw from it.
+        GfxDevice& device = GetGfxDevice();
+        device.WaitOnCPUFence(device.InsertCPUFence());
+        ZORVA_DELETE(m_InstanceBuffer, kMemParticles);
+        m_InstanceBuffer = nullptr;
+    }
     Renderer::MainThreadCleanup();
+}
+
+bool ParticleSystemRenderer::UsesMeshInstancing() const
+{
+    const uint32_t needs = kShaderRequireInstancing | kShaderRequireCompute;
+    if (!m_EnableGPUInstancing || (GetGraphicsCaps().shaderCaps & needs) != needs || GetMaterialCount() == 0)
+        return false;
+    const Material* material = m_Materials[0];
+    const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    const ShaderImpl* impl = shader != nullptr ? shader->GetShaderImpl() : nullptr;
+    if (impl == nullptr || impl->GetActiveSubShaderIndex() < 0 ||
+        impl->GetActiveSubShaderIndex() >= impl->GetSubShaderCount())
+        return false;
+    const SubShader& subShader = impl->GetActiveSubShader();
+    for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+        if (subShader.GetPass(p) != nullptr && subShader.GetPass(p)->HasProceduralInstancingVariant())
+            return true;
+    return false;
 }
 
 void ParticleSystemRenderer::SetVertexStreamsFromMask(int32_t mask)
@@ -640,6 +689,63 @@ bool ParticleSystemRenderer::FillTrailJobData(ParticleSystem& system, const Will
     return true;
 }
 
+bool ParticleSystemRenderer::PrepareInstancedJob(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                                                 GeometryJobBlockInstruction& request)
+{
+    using namespace ParticleGeometry;
+    void* memory = ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(InstancedTask), 16);
+    InstancedTask* task = new (memory) InstancedTask;
+    std::memset(static_cast<void*>(task), 0, sizeof(InstancedTask));
+    ParticleGeometry::GeometryJobData& job = task->job;
+    ParticleMeshData& mesh = job.mesh;
+    PrepareMeshParticleData(m_AcceptedMeshes, m_StripIndices, system.GetParticles(), true, mesh, true);
+    if (mesh.meshCount == 0)
+    {
+        ReleaseMeshParticleData(mesh);
+        ZORVA_FREE(kMemTempJobAlloc, task);
+        return false;
+    }
+    // Instances draw from the meshes' device buffers.
+    for (uint32_t k = 0; k < mesh.meshCount; ++k)
+        UploadPending(*m_AcceptedMeshes[k]);
+    FillJobData(system, camera, job);
+    const size_t particles = system.GetParticles().GetCount();
+    job.particleCount = uint32_t(particles);
+    BuildInstanceLayout(m_VertexStreams, GetVertexStreamCount(), m_UseCustomVertexStreams, job.settings.layout);
+    PrepareInstancedMeshData(mesh, system.GetParticles(), job.settings.layout, system.GetModules().uv.enabled,
+                             job.frame.flags, m_InstanceBuffer);
+    if (m_InstanceBuffer == nullptr || m_InstanceBuffer->GetBuffer() == nullptr)
+    {
+        ReleaseGeometryJobData(job);
+        ZORVA_FREE(kMemTempJobAlloc, task);
+        return false;
+    }
+    ParticleDrawRecord& record = m_DrawRecord;
+    record.particleCount = uint32_t(particles);
+    record.format = m_VertexFormat;
+    record.stride = 0;
+    record.vertexCount = 0;
+    record.indexCount = 0;
+    record.indexFormat = 0;
+    record.instanced = 1;
+    ParticleInstancedDraw& draw = record.instances;
+    draw.meshCount = mesh.meshCount;
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        draw.meshes[k] = k < mesh.meshCount && m_AcceptedMeshes[k] != nullptr ? m_AcceptedMeshes[k]->GetInstanceID()
+                                                                             : kInstanceIDNone;
+        draw.instanceCounts[k] = k < mesh.meshCount ? mesh.entries[k].instanceCount : 0;
+    }
+    draw.buffer = m_InstanceBuffer->GetBuffer();
+    draw.bufferID = m_InstanceBuffer->GetID();
+    draw.useMeshColors = mesh.useMeshColors;
+    std::memcpy(draw.uvShift, mesh.uvShift, sizeof(draw.uvShift));
+    draw.fence = AllocateGeometryJobFenceNumber();
+    request = GeometryJobBlockInstruction{int32_t(draw.fence), task, draw.buffer,
+                                          uint32_t(particles) * mesh.instanceStride};
+    return true;
+}
+
 void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count,
                                                  const WillRenderCameraInfo& camera)
 {
@@ -662,6 +768,7 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     trails->count = 0;
     uint64_t trailTotal = 0;
     uint64_t indexTotal = 0;
+    dynamic_array<GeometryJobBlockInstruction> instanced(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
@@ -669,6 +776,7 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         renderer.m_DrawRecord.trailVertexCount = 0;
         renderer.m_DrawRecord.indexCount = 0;
         renderer.m_DrawRecord.vertexCount = 0;
+        renderer.m_DrawRecord.instanced = 0;
         const uint16_t mode = renderer.m_RenderMode;
         ParticleSystem* system = renderer.GetSystem();
         if (system == nullptr)
@@ -701,6 +809,16 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
             stride = ParticleGeometry::MeshVertexStride(ParticleGeometry::MeshVertexTargetOf(renderer.m_VertexLayout));
         if (particles == 0 || stride == 0)
             continue;
+        if (meshes && renderer.UsesMeshInstancing())
+        {
+            GeometryJobBlockInstruction request;
+            if (renderer.PrepareInstancedJob(*system, camera, request))
+            {
+                instanced.push_back(request);
+                continue;
+            }
+            // Without instance records (no buffer) the copies are drawn.
+        }
         ParticleGeometry::GeometryJobData& job = group->jobs[group->count];
         std::memset(static_cast<void*>(&job), 0, sizeof(job));
         uint32_t vertices = uint32_t(RoundUpToGroup(particles) * 4), indices = 0, indexStride = 2;
@@ -745,6 +863,9 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         drawRecords[group->count++] = &renderer.m_DrawRecord;
     }
     GfxDevice& device = GetGfxDevice();
+    if (!instanced.empty())
+        device.ScheduleGeometryJobsToBlocks(&RunInstancedJob, &DeferJobFence, instanced.data(),
+                                            int32_t(instanced.size()));
     if (trails->count > 0)
     {
         DynamicBufferHandle buffer = AcquireGeometryBuffer(device, kDynamicBufferVertex, trailTotal);
@@ -804,6 +925,9 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.batchFlags = data->record.mainTextureOverride == 0 ? uint32_t(kRenderNodeBatchable) : 0u;
     if (data->renderMode == ParticleSystemRenderer::kMesh && data->record.indexFormat == 1)
         node.batchFlags = 0;
+    // Instanced mesh particles take the pass's procedural-instancing variant.
+    if (data->renderMode == ParticleSystemRenderer::kMesh && data->record.instanced != 0)
+        node.batchFlags |= uint32_t(kRenderNodeProceduralInstancing | kRenderNodeInstancingWhenAlone);
     // Added to the node's distance when transparent nodes are sorted.
     node.sortingDistanceBias = renderer.GetSortingFudge();
     // Nodes of one vertex layout and one trail vertex size batch together.

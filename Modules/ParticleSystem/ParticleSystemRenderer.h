@@ -15,6 +15,8 @@
 
 struct DeviceStencilState;
 struct DynamicVBOGeometryJobRecord;
+class ComputeBuffer;
+struct GeometryJobBlockInstruction;
 class Mesh;
 class MeshVertexFormat;
 class ParticleSystem;
@@ -105,6 +107,11 @@ public:
     void UpdateVertexLayout();
     void SetMaterial(InstanceID material, int32_t index) override;
     bool GetEnableGPUInstancing() const { return m_EnableGPUInstancing; }
+    void SetEnableGPUInstancing(bool enable) { m_EnableGPUInstancing = enable; }
+    // Mesh particles draw by GPU instancing: enabled, a device that reads storage buffers in vertex programs
+    // and instances, and a first material whose active sub-shader has a procedural-instancing pass.
+    bool UsesMeshInstancing() const;
+    ComputeBuffer* GetInstanceBuffer() const { return m_InstanceBuffer; }
     bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
     void SetApplyActiveColorSpace(bool apply) { m_ApplyActiveColorSpace = apply; }
     // Added to the renderer's distance when transparent renderers are sorted.
@@ -178,6 +185,10 @@ private:
     ParticleSystem* GetSystem() const;
     // The main-thread snapshot of one system for one camera's geometry job; takes a reference on its data.
     void FillJobData(ParticleSystem& system, const WillRenderCameraInfo& camera, ParticleGeometry::GeometryJobData& job);
+    // Sets up this frame's instancing job for the camera and fills its request; false (nothing taken) when
+    // the renderer has no usable mesh or no instance buffer.
+    bool PrepareInstancedJob(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                             GeometryJobBlockInstruction& request);
     // The trail job of this renderer's system for one camera, placed at `total` bytes of the trail buffer;
     // false (nothing taken) when the system has no trail vertices this frame.
     bool FillTrailJobData(ParticleSystem& system, const WillRenderCameraInfo& camera,
@@ -215,6 +226,8 @@ private:
     IntrusiveListNode<Object> m_MeshLinks[4];
     dynamic_array<uint32_t> m_StripIndices[4];
     ParticleDrawRecord m_DrawRecord;
+    // The instance records of GPU-instanced mesh particles; kept while large enough.
+    ComputeBuffer* m_InstanceBuffer = nullptr;
     ParticleGeometry::ParticleVertexLayout m_VertexLayout;
     MeshVertexFormat* m_VertexFormat;
     bool m_TransformDirty;

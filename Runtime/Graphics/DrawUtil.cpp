@@ -68,7 +68,8 @@ bool RefuseIndirect(GfxBuffer* arguments)
 
 namespace DrawUtil
 {
-void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range)
+void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
+                   uint32_t instanceCount)
 {
     const DrawRange draw = {uint32_t(range.topology),
                             range.firstByte,
@@ -76,7 +77,7 @@ void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const Mesh
                             range.baseVertex,
                             range.firstVertex,
                             range.vertexCount,
-                            0};
+                            instanceCount};
     device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
                                       int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
 }

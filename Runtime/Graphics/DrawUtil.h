@@ -37,7 +37,8 @@ void DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, Gfx
                                    uint32_t argumentsOffset);
 
 // One sub-mesh range of a mesh's vertex binding, with the current pass and world matrix.
-void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range);
+void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
+                   uint32_t instanceCount = 0);
 // One sub-mesh with the current pass and world matrix; an index past the last (or negative) draws the last.
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams = nullptr);
 // With a temporary world matrix; sub-mesh -1 draws every sub-mesh. The world matrix is restored after.

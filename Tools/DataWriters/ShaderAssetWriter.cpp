@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -63,8 +64,9 @@ bool ReadText(const std::string& path, std::string& text)
     return true;
 }
 
-// The version line and the words that differ between GLSL ES 1.0 and 3.0.
-std::string GlslPrelude(uint32_t programType)
+// The version line and the words that differ between GLSL ES 1.0 and 3.0; procedural instancing reads its
+// instances from storage buffers, which need GLSL ES 3.1.
+std::string GlslPrelude(uint32_t programType, bool storageBuffers)
 {
     if (programType == 5)
         return "#version 100\n"
@@ -74,7 +76,7 @@ std::string GlslPrelude(uint32_t programType)
                "#define ZORVA_SAMPLE_2D texture2D\n"
                "#define ZORVA_FRAGMENT_OUTPUT\n"
                "#define ZORVA_FRAG_COLOR gl_FragColor\n";
-    return "#version 300 es\n"
+    return std::string(storageBuffers ? "#version 310 es\n" : "#version 300 es\n") +
            "#define ZORVA_VERTEX_INPUT in\n"
            "#define ZORVA_VARYING_OUT out\n"
            "#define ZORVA_VARYING_IN in\n"
@@ -408,9 +410,12 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             std::string defines;
             for (const std::string& name : keywords)
                 defines += "#define " + name + " 1\n";
+            const bool procedural =
+                std::find(keywords.begin(), keywords.end(), "PROCEDURAL_INSTANCING_ON") != keywords.end();
             for (size_t t = 0; t < targets.size(); ++t)
                 entries[t].push_back(WriteShaderVariantBlob(
-                    targets[t].programType, keywords, GlslPrelude(targets[t].programType) + defines + common + code));
+                    targets[t].programType, keywords,
+                    GlslPrelude(targets[t].programType, procedural) + defines + common + code));
             SerializedSubProgram variant;
             variant.m_BlobIndex = blobIndex;
             variant.m_ShaderHardwareTier = tier;
@@ -420,6 +425,8 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
                 variant.m_KeywordSet.Enable(shader->GetKeywordMaps().LookupIndex(name.c_str()));
                 if (name == "INSTANCING_ON")
                     pass->m_HasInstancingVariant = true;
+                else if (name == "PROCEDURAL_INSTANCING_ON")
+                    pass->m_HasProceduralInstancingVariant = true;
             }
             // One GLSL text serves both stages.
             pass->m_ProgramMask |= (1u << kProgramVertex) | (1u << kProgramFragment);

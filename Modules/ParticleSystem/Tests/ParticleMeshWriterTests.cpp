@@ -9,6 +9,7 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 
 #include "Tests/Support/LogCapture.h"
 
@@ -459,5 +460,123 @@ TEST_F(ParticleMeshTest, TheWriterStopsWhereTheVertexBaseWouldReachTheBudget)
     std::memcpy(&x, vertices.data() + 21845 * stride, 4);
     EXPECT_EQ(0.0f, x);
     ReleaseMeshParticleData(job.mesh);
+}
+TEST_F(ParticleMeshTest, InstanceRecordsHoldTheMatrixColourAndWhatTheMeshDoesNot)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> streams;
+        uint32_t size, streamBytes;
+        int errors;
+    };
+    const Case cases[] = {
+        {"default", {kStreamPosition, kStreamColor, kStreamSheetFrame, kStreamEnd}, 56, 4, 0},
+        {"what the mesh supplies adds nothing",
+         {kStreamPosition, kStreamNormal, kStreamTangent, kStreamColor, kStreamUV, kStreamUV4, kStreamEnd}, 52, 0, 0},
+        {"custom data and a centre",
+         {kStreamPosition, kStreamCustom1X + 3, kStreamCenter, kStreamEnd}, 48 + 16 + 12, 28, 0},
+        {"an unknown code", {kStreamPosition, 50, kStreamColor, kStreamEnd}, 52, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const int before = m_Log.Count("Unexpected Particle System vertex stream (50)");
+        uint32_t streamBytes = 99;
+        EXPECT_EQ(c.size, InstanceRecordSize(c.streams.data(), streamBytes)) << c.name;
+        EXPECT_EQ(c.streamBytes, streamBytes) << c.name;
+        EXPECT_EQ(before + c.errors, m_Log.Count("Unexpected Particle System vertex stream (50)")) << c.name;
+    }
+}
+
+TEST_F(ParticleMeshTest, TheInstanceBufferGrowsForMoreParticlesAndOtherwiseStays)
+{
+    Mesh* accepted[4] = {NewMesh(3), nullptr, nullptr, nullptr};
+    const StripLists none;
+    ParticleVertexLayout layout;
+    BuildInstanceLayout(nullptr, 0, false, layout);
+    ComputeBuffer* buffer = nullptr;
+    const ComputeBuffer* previous = nullptr;
+    struct Step
+    {
+        size_t particles;
+        bool replaced;
+    };
+    for (const Step& step : {Step{800, true}, Step{1000, true}, Step{900, false}})
+    {
+        std::unique_ptr<ParticleBuffer> particles = Particles(step.particles);
+        ParticleMeshData mesh;
+        ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, mesh, true));
+        // The instanced set-up reserves no copies and says nothing about the vertex budget.
+        EXPECT_EQ(0u, mesh.vertexCount);
+        PrepareInstancedMeshData(mesh, *particles, layout, false, 0, buffer);
+        ASSERT_NE(nullptr, buffer);
+        EXPECT_EQ(step.replaced, buffer != previous) << step.particles;
+        EXPECT_EQ(56u, buffer->GetStride());
+        EXPECT_EQ(step.replaced ? step.particles : 1000u, buffer->GetCount());
+        EXPECT_EQ(uint32_t(step.particles), mesh.entries[0].instanceCount);
+        EXPECT_EQ(56u, mesh.instanceStride);
+        EXPECT_EQ(1, mesh.instanced);
+        previous = buffer;
+        ReleaseMeshParticleData(mesh);
+    }
+    // Another record size replaces it too.
+    ParticleVertexLayout custom;
+    const uint8_t streams[] = {kStreamPosition, kStreamColor, kStreamCustom1X + 3};
+    BuildInstanceLayout(streams, 3, true, custom);
+    std::unique_ptr<ParticleBuffer> particles = Particles(10);
+    ParticleMeshData mesh;
+    ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, mesh, true));
+    PrepareInstancedMeshData(mesh, *particles, custom, false, 0, buffer);
+    EXPECT_EQ(68u, buffer->GetStride());
+    ReleaseMeshParticleData(mesh);
+    ZORVA_DELETE(buffer, kMemParticles);
+}
+
+TEST_F(ParticleMeshTest, EachMeshsInstanceRecordsFormOneRunInDrawingOrder)
+{
+    Mesh* accepted[4] = {NewMesh(3), NewMesh(6), NewMesh(9), nullptr};
+    const StripLists none;
+    const size_t count = 12;
+    std::unique_ptr<ParticleBuffer> particles = Particles(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        particles->position[0][i] = float(i);
+        particles->color[i] = 0xFF000000u | uint32_t(i);
+    }
+    std::unique_ptr<ParticleSystemModuleSet> modules = std::make_unique<ParticleSystemModuleSet>(kMemParticles);
+    GeometryJobData job;
+    std::memset(static_cast<void*>(&job), 0, sizeof(job));
+    ASSERT_TRUE(PrepareMeshParticleData(accepted, none.lists, *particles, false, job.mesh, true));
+    MeshJob(job, *particles, *modules);
+    BuildInstanceLayout(nullptr, 0, false, job.settings.layout);
+    ComputeBuffer* buffer = nullptr;
+    PrepareInstancedMeshData(job.mesh, *particles, job.settings.layout, false, job.frame.flags, buffer);
+    ASSERT_EQ(3u, job.mesh.meshCount);
+    std::vector<uint32_t> expected[3];
+    for (size_t i = 0; i < count; ++i)
+        expected[GetParticleMeshIndex(3, *particles, i)].push_back(uint32_t(i));
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(expected[k].size(), job.mesh.entries[k].instanceCount) << k;
+    // One record more than the particles, to see nothing past them is written.
+    std::vector<uint32_t> words((count + 1) * 14, 0xABABABABu);
+    GenerateParticleGeometry(job, words.data(), nullptr);
+    size_t record = 0;
+    for (int k = 0; k < 3; ++k)
+        for (uint32_t particle : expected[k])
+        {
+            const uint32_t* w = words.data() + record * 14;
+            float axisX, x;
+            std::memcpy(&axisX, w, 4);
+            std::memcpy(&x, w + 9, 4);
+            EXPECT_EQ(1.0f, axisX) << "record " << record;
+            EXPECT_EQ(float(particle), x) << "record " << record << " of mesh " << k;
+            EXPECT_EQ(0xFF000000u | particle, w[12]) << "record " << record;
+            // Without sheet animation the frame word is 0.
+            EXPECT_EQ(0u, w[13]) << "record " << record;
+            ++record;
+        }
+    EXPECT_EQ(0xABABABABu, words[count * 14]);
+    ReleaseMeshParticleData(job.mesh);
+    ZORVA_DELETE(buffer, kMemParticles);
 }
 } // namespace particlemeshtest

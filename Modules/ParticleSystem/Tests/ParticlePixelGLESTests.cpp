@@ -703,7 +703,7 @@ TEST_F(ParticlePixelTest, AParticleLeavesATrailOverItsPastPositionsColouredAlong
 }
 
 // A unit cube of 24 vertices (four a face) with its texture coordinates, centred on the origin.
-Mesh* MakeCube()
+Mesh* MakeCube(float scale = 1.0f)
 {
     Mesh* cube = CreateObjectFromCode<Mesh>();
     std::vector<Vector3f> positions;
@@ -727,6 +727,8 @@ Mesh* MakeCube()
             for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
                 indices.push_back(first + k);
         }
+    for (Vector3f& p : positions)
+        p *= scale;
     cube->SetVertices(positions.data(), uint32_t(positions.size()));
     cube->SetUVs(0, uvs.data(), 2, uint32_t(positions.size()));
     cube->SetSubMeshCount(1, true);
@@ -760,6 +762,76 @@ TEST_F(ParticlePixelTest, CubeParticlesDrawAsTheirMeshPlacedAndSized)
         EXPECT_NEAR(c.width, covered.height, 1) << c.angle;
         EXPECT_NEAR(256, covered.total, 24) << c.angle;
     }
+}
+
+// Instancing reads its records from storage buffers: the device at its highest OpenGL ES level.
+class ParticleInstancingPixelTest : public ParticlePixelTest
+{
+protected:
+    int32_t Interface() const override { return 6; }
+    void SetUp() override
+    {
+        ParticlePixelTest::SetUp();
+        ASSERT_NE(0u, GetGraphicsCaps().shaderCaps & kShaderRequireCompute);
+    }
+};
+
+TEST_F(ParticleInstancingPixelTest, InstancedMeshParticlesDrawWhereTheirCopiesDraw)
+{
+    // Six particles in four colours over two meshes (a cube and one of half its size), drawn once from vertex
+    // copies and once from instance records: the same pixels, so each particle got its own mesh, place and
+    // colour from its run of records.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    Mesh* big = MakeCube();
+    Mesh* small = MakeCube(0.5f);
+    m_Objects.insert(m_Objects.begin(), big);
+    m_Objects.insert(m_Objects.begin(), small);
+    const std::vector<KnownParticle> particles = {
+        {{-0.6f, -0.6f, 0.0f}, 0.5f, 0xFF0000FFu}, {{0.0f, -0.6f, 0.0f}, 0.5f, 0xFF00FF00u},
+        {{0.6f, -0.6f, 0.0f}, 0.5f, 0xFFFFFF00u},  {{-0.6f, 0.6f, 0.0f}, 0.5f, 0xFF00FFFFu},
+        {{0.0f, 0.6f, 0.0f}, 0.5f, 0xFF0000FFu},   {{0.6f, 0.6f, 0.0f}, 0.5f, 0xFF00FF00u},
+    };
+    std::vector<Pixel> frames[2];
+    for (int instanced = 0; instanced < 2; ++instanced)
+    {
+        ParticleSystem& system = SystemWith(particles);
+        ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        renderer.SetSystemActive(true, &system);
+        renderer.SetRenderMode(ParticleSystemRenderer::kMesh);
+        renderer.SetRenderAlignment(ParticleSystemRenderer::kAlignWorld);
+        renderer.SetMesh(0, big->GetInstanceID());
+        renderer.SetMesh(1, small->GetInstanceID());
+        renderer.UpdateCachedMeshes();
+        renderer.SetEnableGPUInstancing(instanced == 1);
+        frames[instanced] = Render(camera);
+        const ParticleDrawRecord& record = renderer.GetDrawRecord();
+        EXPECT_EQ(instanced, record.instanced);
+        if (instanced == 1)
+        {
+            // Both meshes drawn, their runs adding up to the particles.
+            EXPECT_EQ(2u, record.instances.meshCount);
+            EXPECT_NE(0u, record.instances.instanceCounts[0]);
+            EXPECT_NE(0u, record.instances.instanceCounts[1]);
+            EXPECT_EQ(6u, record.instances.instanceCounts[0] + record.instances.instanceCounts[1]);
+        }
+        m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        RecycleStandaloneDynamicBuffers();
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+        GetRendererScene().ApplyPendingChanges();
+    }
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+    {
+        lit += frames[0][i] != Pixel{0, 0, 255, 255} ? 1 : 0;
+        differing += frames[0][i] != frames[1][i] ? 1 : 0;
+    }
+    // Six cubes' faces of 16 or 8 pixels a side.
+    EXPECT_GT(lit, 6 * 8 * 8);
+    // Edge pixels may round apart between the two transforms.
+    EXPECT_LE(differing, 12);
 }
 
 TEST_F(ParticlePixelTest, MeshNodesWith32BitIndicesDrawAlone)

@@ -80,6 +80,9 @@ void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialDa
     context.m_Keywords |= material.m_Keywords;
     if (instanced)
         context.m_Keywords.Enable(kKeywordInstancingOn);
+    // Nodes that draw their own instances from a buffer (mesh particles) take the pass's procedural variant.
+    else if ((nodeBatchFlags & kRenderNodeProceduralInstancing) != 0 && pass.HasProceduralInstancingVariant())
+        context.m_Keywords.Enable(kKeywordProceduralInstancingOn);
     SubProgram* chosen[kShaderProgramSlots] = {};
     m_Program = ShaderPass::ApplyWithMaterialData(material, context, pass, chosen, grabs);
     context.m_Keywords = previous;

@@ -358,6 +358,23 @@ void GfxDeviceGLES::SetShaderPropertiesShared(const ShaderPropertySheet* propert
     m_Parameters->PrepareValuesFromSheet(*properties, m_PropertyScratch);
     m_Program->ApplyParameters(m_ApplyStamp, *m_Parameters, m_PropertyScratch.data(), false);
     ++m_ApplyStamp;
+    // Storage buffers the program reads (instance data of procedural instancing), named by buffer id.
+    if (properties->GetTypeEnd(kShaderPropBuffer) == properties->GetTypeBegin(kShaderPropBuffer))
+        return;
+    for (const BufferParameter& parameter : m_Parameters->GetBuffers())
+    {
+        if (parameter.name == -1 || parameter.index < 0)
+            continue;
+        const int32_t offset = properties->FindPropertyOffset(parameter.name, kShaderPropBuffer);
+        if (offset < 0)
+            continue;
+        uint32_t id = 0;
+        std::memcpy(&id, properties->GetValueBytes() + offset, sizeof(id));
+        const int64_t counter =
+            int64_t((uint64_t(uint32_t(parameter.counterOffset)) << 32) | uint32_t(parameter.counterIndex));
+        BindComputeBuffer(FindComputeBuffer(id), parameter.index, counter, true, false);
+    }
+    IssuePendingBarriers();
 }
 
 bool GfxDeviceGLES::IsShaderActive(int32_t stage)

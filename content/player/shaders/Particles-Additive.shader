@@ -17,3 +17,4 @@ dst 1
 zwrite 0
 cull 0
 variant SpritesDefault.glsl
+variant SpritesDefault.glsl PROCEDURAL_INSTANCING_ON

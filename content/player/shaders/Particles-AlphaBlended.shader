@@ -16,3 +16,4 @@ dst 10
 zwrite 0
 cull 0
 variant SpritesDefault.glsl
+variant SpritesDefault.glsl PROCEDURAL_INSTANCING_ON
