@@ -441,12 +441,7 @@ void WriteMeshInstances(const GeometryJobData& job, const RenderScratch& scratch
         if (next[slot] >= end[slot])
             continue;
         const uint32_t index = next[slot]++;
-        if constexpr (Source == kMeshBasisFacing)
-            BuildMeshParticleMatricesFacing(m, in, particles, i);
-        else if constexpr (Source == kMeshBasisVelocity)
-            BuildMeshParticleMatricesVelocity(m, in, particles, i);
-        else
-            BuildMeshParticleMatrices(m, in, particles, i);
+        BuildMatrices<Source>(m, in, particles, i);
         uint8_t* record = out + size_t(index) * stride;
         const Vector3f* axes[4] = {&m.axisX, &m.axisY, &m.axisZ, &m.translation};
         for (int a = 0; a < 4; ++a)
@@ -520,12 +515,7 @@ void WriteMeshParticles(const GeometryJobData& job, const RenderScratch& scratch
         if (vertexBase + n >= limit || vertexBase + n > mesh.vertexCount ||
             indexTotal + entry.indexCount > mesh.indexCount)
             break;
-        if constexpr (Source == kMeshBasisFacing)
-            BuildMeshParticleMatricesFacing(m, in, particles, i);
-        else if constexpr (Source == kMeshBasisVelocity)
-            BuildMeshParticleMatricesVelocity(m, in, particles, i);
-        else
-            BuildMeshParticleMatrices(m, in, particles, i);
+        BuildMatrices<Source>(m, in, particles, i);
         if (recordSize != 0)
             FillParticleSlots(layout, particles, i, m, float(slot), records.data() + i * recordSize, drawn.data());
         EmitMeshVertices(*entry.data, target, m, scratch.colors[i], target.sheet ? scratch.sheetFrames[i] : 0.0f, out);
