@@ -1,9 +1,11 @@
 // Capsule character controllers and their manager. A controller is a kinematic actor with one upright capsule;
 // a move is three sweep passes through the scene's own sweep, whose tree walk asks the move's filter for each
-// shape before its hit counts, so a filtered shape never stops the capsule even when it is the nearest.
+// shape before its hit counts, so a filtered shape never stops the capsule even when it is the nearest. A
+// capsule that starts a move inside shapes is first pushed out of them.
 
 #include "PhysX/PxController.h"
 #include "PhysX/PxKitObjects.h"
+#include "PhysX/PxScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,8 @@ const PxQuat kUpright(0.0f, 0.0f, 0.70710677f, 0.70710677f);
 // Left between the skin and a surface, so that the next sweep does not start inside it by rounding.
 constexpr PxReal kBackoff = 1e-4f;
 constexpr int kSideIterations = 4;
+// Pushes out of overlapping shapes before a move, each out of the deepest shape left.
+constexpr int kRecoveryIterations = 4;
 
 bool Finite(const PxVec3& v)
 {
@@ -180,6 +184,8 @@ private:
 
     bool Sweep(const PxExtendedVec3& from, const PxVec3& dir, PxReal distance, MoveFilter& filter,
                PxSweepHit& hit) const;
+    // Moves the capsule with its skin out of the shapes it overlaps, deepest first, a few times at most.
+    void RecoverFromOverlap(MoveFilter& filter);
     // Sweeps along the motion, sliding along what stops it, for at most `iterations` sweeps; answers whether any
     // sweep was stopped. A side pass treats slopes steeper than the limit as upright walls.
     bool Pass(PxExtendedVec3& position, PxVec3 motion, int iterations, bool side, PxReal minDist, MoveFilter& filter,
@@ -277,12 +283,9 @@ bool CapsuleController::setHeight(PxReal height)
     return true;
 }
 
-bool CapsuleController::Sweep(const PxExtendedVec3& from, const PxVec3& dir, PxReal distance, MoveFilter& filter,
-                              PxSweepHit& hit) const
+// The move's filter is always asked: it keeps the own shape and triggers out.
+static PxQueryFilterData QueryDataOf(const MoveFilter& filter)
 {
-    PxSweepBuffer buffer;
-    const PxTransform pose(PxVec3(PxReal(from.x), PxReal(from.y), PxReal(from.z)), kUpright);
-    // The move's filter is always asked: it keeps the own shape and triggers out.
     const PxControllerFilters& filters = filter.Filters();
     PxQueryFilterData query;
     if (filters.mFilterData != nullptr)
@@ -292,6 +295,34 @@ bool CapsuleController::Sweep(const PxExtendedVec3& from, const PxVec3& dir, PxR
         query.flags |= PxQueryFlag::eSTATIC;
     if (filters.mFilterFlags.isSet(PxQueryFlag::eDYNAMIC))
         query.flags |= PxQueryFlag::eDYNAMIC;
+    return query;
+}
+
+void CapsuleController::RecoverFromOverlap(MoveFilter& filter)
+{
+    const PxQueryFilterData query = QueryDataOf(filter);
+    const Scene& scene = static_cast<const Scene&>(m_Manager->getScene());
+    for (int i = 0; i < kRecoveryIterations; ++i)
+    {
+        const PxTransform pose(PxVec3(PxReal(m_Position.x), PxReal(m_Position.y), PxReal(m_Position.z)), kUpright);
+        PxVec3 direction;
+        PxReal depth = 0;
+        if (!scene.Penetration(PxCapsuleGeometry(m_Radius + m_ContactOffset, 0.5f * m_Height), pose, query, &filter,
+                               direction, depth) ||
+            depth < 1e-5f)
+            return;
+        m_Position.x += direction.x * (depth + kBackoff);
+        m_Position.y += direction.y * (depth + kBackoff);
+        m_Position.z += direction.z * (depth + kBackoff);
+    }
+}
+
+bool CapsuleController::Sweep(const PxExtendedVec3& from, const PxVec3& dir, PxReal distance, MoveFilter& filter,
+                              PxSweepHit& hit) const
+{
+    PxSweepBuffer buffer;
+    const PxTransform pose(PxVec3(PxReal(from.x), PxReal(from.y), PxReal(from.z)), kUpright);
+    const PxQueryFilterData query = QueryDataOf(filter);
     if (!m_Manager->getScene().sweep(PxCapsuleGeometry(m_Radius, 0.5f * m_Height), pose, dir, distance, buffer,
                                      PxHitFlags(PxHitFlag::eDEFAULT), query, &filter, nullptr, m_ContactOffset) ||
         !buffer.hasBlock)
@@ -438,6 +469,7 @@ PxControllerCollisionFlags CapsuleController::move(const PxVec3& disp, PxReal mi
         return PxControllerCollisionFlags();
     m_Touched.resize(0);
     MoveFilter filter(*this, m_Shape, m_Manager, filters);
+    RecoverFromOverlap(filter);
     const PxExtendedVec3 start = m_Position;
     const PxReal sideLength = PxVec3(disp.x, 0.0f, disp.z).magnitude();
     // Steps are climbed from the ground only, while walking.

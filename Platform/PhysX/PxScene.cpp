@@ -1254,5 +1254,70 @@ bool Scene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverl
     return Resolve(visitor.candidates, hitCall, filterData.flags.isSet(PxQueryFlag::eANY_HIT));
 }
 
+bool Scene::Penetration(const PxGeometry& geometry, const PxTransform& pose, const PxQueryFilterData& filterData,
+                        PxQueryFilterCallback* filterCall, PxVec3& direction, PxReal& depth) const
+{
+    QueryShape query;
+    const btConvexShape* probe = query.From(geometry, 0.0f, "PxScene: only boxes, spheres and capsules leave shapes.");
+    if (probe == nullptr)
+        return false;
+    const btTransform probePose = ToBt(pose);
+    btScalar deepest = 0;
+    btVector3 way(0, 0, 0);
+    // The closest points of two convex shapes: a negative distance is how far they overlap along the normal
+    // on the second shape, which points out of it.
+    auto deeper = [&](const btConvexShape& shape, const btTransform& shapePose) {
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver penetration;
+        btGjkPairDetector detector(probe, &shape, &simplex, &penetration);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = probePose;
+        input.m_transformB = shapePose;
+        btPointCollector closest;
+        detector.getClosestPoints(input, closest, nullptr);
+        if (closest.m_hasResult && -closest.m_distance > deepest && closest.m_normalOnBInWorld.fuzzyZero() == false)
+        {
+            deepest = -closest.m_distance;
+            way = closest.m_normalOnBInWorld;
+        }
+    };
+    struct Triangles final : btTriangleCallback
+    {
+        explicit Triangles(decltype(deeper)& test, const btTransform& pose) : test(test), pose(pose) {}
+        void processTriangle(btVector3* corners, int, int) override
+        {
+            btTriangleShape triangle(corners[0], corners[1], corners[2]);
+            triangle.setMargin(0.0f);
+            test(triangle, pose);
+        }
+        decltype(deeper)& test;
+        const btTransform& pose;
+    };
+    auto test = [&](const btCollisionObject*, const btCollisionShape* shape, const btTransform& shapePose,
+                    PxLocationHit&) {
+        if (shape->isConvex())
+            deeper(*static_cast<const btConvexShape*>(shape), shapePose);
+        else if (shape->isConcave())
+        {
+            btVector3 low, high;
+            probe->getAabb(shapePose.inverseTimes(probePose), low, high);
+            Triangles triangles(deeper, shapePose);
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, low, high);
+        }
+        return false;
+    };
+    ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
+    btVector3 low, high;
+    probe->getAabb(probePose, low, high);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
+    for (int set = 0; set < 2; ++set)
+        m_Broadphase->m_sets[set].collideTV(m_Broadphase->m_sets[set].m_root, volume, visitor);
+    if (!(deepest > 0) || !std::isfinite(deepest))
+        return false;
+    direction = FromBt(way.normalized());
+    depth = PxReal(deepest);
+    return true;
+}
+
 } // namespace kit
 } // namespace physx

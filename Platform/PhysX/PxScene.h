@@ -104,6 +104,10 @@ public:
     bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
                  const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
 
+    // The deepest penetration of the geometry at the pose into the shapes the filters let through: the unit
+    // direction that moves the geometry out and how far; false when it is inside nothing.
+    bool Penetration(const PxGeometry& geometry, const PxTransform& pose, const PxQueryFilterData& filterData,
+                     PxQueryFilterCallback* filterCall, PxVec3& direction, PxReal& depth) const;
     // The filter shader for one shape pair: false when it kills or suppresses the pair.
     bool FilterPair(const Shape& a, const Shape& b, PxPairFlags& pairFlags) const;
     bool ActorsMayPair(const ActorCore& a, const ActorCore& b) const;

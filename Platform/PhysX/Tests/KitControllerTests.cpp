@@ -412,4 +412,36 @@ TEST(KitControllerTest, ResizingKeepsTheCentreAndControllersOutliveTheirManager)
     EXPECT_EQ(0, s.Move(*c, PxVec3(0, -1, 0)).bits());
     EXPECT_EQ(y, c->getPosition().y);
 }
+TEST(KitControllerTest, AControllerStartingInsideShapesIsPushedOutFirst)
+{
+    struct Case
+    {
+        const char* what;
+        PxVec3 start;
+        PxVec3 expected;
+    };
+    // A wall whose face is x 2, standing on the floor.
+    const float wallFace = 2.0f;
+    const Case cases[] = {
+        {"sunk into the floor", {0, kStandingY - 0.4f, 0}, {0, kStandingY, 0}},
+        {"half into the wall", {wallFace - 0.2f, kStandingY, 5}, {wallFace - kRadius - kSkin, kStandingY, 5}},
+        {"clear of both stays", {0, kStandingY + 0.5f, 0}, {0, kStandingY + 0.5f, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerScene s;
+        s.Box(PxVec3(wallFace + 0.5f, 2, 0), PxVec3(0.5f, 2, 20));
+        PxCapsuleController* controller = s.Controller(c.start);
+        ASSERT_NE(nullptr, controller) << c.what;
+        // A move too short to make: only the recovery moves the capsule.
+        EXPECT_EQ(0, s.Move(*controller, PxVec3(0, 0, 0)).bits()) << c.what;
+        EXPECT_NEAR(c.expected.x, controller->getPosition().x, 3e-3f) << c.what;
+        EXPECT_NEAR(c.expected.y, Y(*controller), 3e-3f) << c.what;
+        EXPECT_NEAR(c.expected.z, controller->getPosition().z, 1e-4f) << c.what;
+        // The kit actor follows, and from there the capsule stands and walks as usual.
+        EXPECT_NEAR(float(controller->getPosition().y), controller->getActor()->getGlobalPose().p.y, 1e-4f) << c.what;
+        EXPECT_TRUE(s.Walk(*controller, PxVec3(0, 0, 0.1f), 3).isSet(PxControllerCollisionFlag::eCOLLISION_DOWN))
+            << c.what;
+    }
+}
 } // namespace kitcontrollertest
