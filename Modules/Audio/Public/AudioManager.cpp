@@ -685,6 +685,13 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
     if (previousOutput != nullptr)
         ZORVA_FMOD_REPORT(m_FMODSystem->getOutput(previousOutput), "m_FMODSystem->getOutput(previousOutput)");
     CloseFMOD();
+    // The kit keeps its driver across a close; a driver that is gone would fail every set-up attempt.
+    if (m_DeviceLost)
+    {
+        m_DeviceLost = false;
+        std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
+        ZORVA_FMOD_REPORT(m_FMODSystem->setDriver(0), "m_FMODSystem->setDriver(0)");
+    }
     DSPGraphHandle graph = m_DSPGraph;
     m_DSPGraph = DSPGraphHandle();
     if (InitFMOD(FMOD_OUTPUTTYPE_AUTODETECT))

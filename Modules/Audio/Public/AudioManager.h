@@ -273,6 +273,8 @@ private:
     bool m_ConfigChanged = false;
     bool m_DeviceWasChanged = false;
     bool m_ResetNeeded = false;
+    // The device in use could not be selected again: the rebuild goes back to the default one.
+    bool m_DeviceLost = false;
     int32_t m_ConfigChangeDepth = 0;
     uint8_t m_CurrentDevice[16];
     uint8_t m_SecondDeviceIdentifier[16];

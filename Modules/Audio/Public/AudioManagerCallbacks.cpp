@@ -98,6 +98,7 @@ void AudioManager::OnDeviceListChanged()
                       "reset sound system.",
                       kCallbacksSource, 65, kLogModeScriptingWarning);
     m_ResetNeeded = true;
+    m_DeviceLost = true;
 }
 
 bool AudioManager::StartRecording()
@@ -145,6 +146,7 @@ void AudioManager::ApplyDeferredDeviceChange()
     WarningString("Default audio device was changed while the system was recording, but the audio system failed to "
                   "initialize it. Attempting to reset sound system.");
     m_ResetNeeded = true;
+    m_DeviceLost = true;
 }
 
 void AudioManager::AnnounceConfigurationChange()
