@@ -4,15 +4,19 @@
 // at most twice nested.
 
 #include "Modules/Audio/Tests/AudioManagerFixture.h"
+#include "iOS/HostWindow.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 
 #include "Tarvik/Registration.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -54,7 +58,8 @@ int CurrentDriver(FMOD::System* system)
     return driver;
 }
 
-class AudioOutputDeviceTest : public AudioManagerTest
+// Notices to native listeners and to the script class, counted from a clean start.
+class DeviceNoticeTest : public AudioManagerTest
 {
 protected:
     void SetUp() override
@@ -63,17 +68,12 @@ protected:
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Audio Device Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kAudioModuleImage});
         GetModuleCallbackRecord().audioConfigurationChanged.Register(&CountNativeNotice);
-        FMOD::Host::SetDrivers(FMOD_OUTPUTTYPE_CAPTURE, {m_First, m_Second});
-        Load();
-        m_Manager->Update(); // whatever the set-up raised is announced
-        Forget();
     }
     void TearDown() override
     {
         GetModuleCallbackRecord().audioConfigurationChanged.Unregister(&CountNativeNotice);
         m_Scripts.reset();
         AudioManagerTest::TearDown();
-        FMOD::Host::ResetDrivers();
     }
     void Forget()
     {
@@ -83,9 +83,28 @@ protected:
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+    LogCapture m_Log;
+};
+
+class AudioOutputDeviceTest : public DeviceNoticeTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceNoticeTest::SetUp();
+        FMOD::Host::SetDrivers(FMOD_OUTPUTTYPE_CAPTURE, {m_First, m_Second});
+        Load();
+        m_Manager->Update(); // whatever the set-up raised is announced
+        Forget();
+    }
+    void TearDown() override
+    {
+        DeviceNoticeTest::TearDown();
+        FMOD::Host::ResetDrivers();
+    }
+
     const FMOD::Host::Driver m_First = FMOD::Host::MakeDriver("First");
     const FMOD::Host::Driver m_Second = FMOD::Host::MakeDriver("Second");
-    LogCapture m_Log;
 };
 } // namespace devicetest
 
@@ -191,5 +210,73 @@ TEST_F(AudioOutputDeviceTest, AnnouncementsNestedThreeDeepCallTheScriptTwice)
     m_Manager->ResetSoundSystem();
     EXPECT_EQ(1u, s_Notices.size()) << "a plain reset announces once, at once";
     EXPECT_EQ(0, m_Log.Count("It appears that"));
+}
+
+// With the host window open the automatic output is SDL's: a playback device SDL reports while the sound
+// system runs reaches the kit by the next update, whose driver list is SDL's devices after its default one.
+TEST_F(DeviceNoticeTest, AnSDLDeviceEventReachesTheKitsDriversByTheNextUpdate)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(ios::HostWindow::Open("Zorva audio devices"));
+    FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_AUTODETECT);
+    Load();
+    int output = -1;
+    System()->getOutput(&output);
+    EXPECT_EQ(FMOD_OUTPUTTYPE_SDL, output);
+    const auto driverNames = [&]
+    {
+        std::vector<std::string> names;
+        int count = 0;
+        System()->getNumDrivers(&count);
+        for (int i = 0; i < count; ++i)
+        {
+            char name[64] = {};
+            FMOD_GUID guid;
+            System()->getDriverInfo(i, name, sizeof(name), &guid);
+            names.push_back(name);
+        }
+        return names;
+    };
+    const auto sdlNames = []
+    {
+        std::vector<std::string> names{"Default device"};
+        for (int i = 0; i < SDL_GetNumAudioDevices(0); ++i)
+            names.push_back(SDL_GetAudioDeviceName(i, 0));
+        return names;
+    };
+    m_Manager->Update();
+    ios::HostWindow::PollEvents();
+    m_Manager->Update();
+    Forget();
+
+    const struct
+    {
+        const char* name;
+        int capture;
+        std::vector<bool> notices;
+    } cases[] = {{"a capture device is not an output", 1, {}}, {"a playback device", 0, {true}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Forget();
+        SDL_Event event = {};
+        event.adevice.type = SDL_AUDIODEVICEADDED;
+        event.adevice.which = Uint32(SDL_GetNumAudioDevices(c.capture));
+        event.adevice.iscapture = Uint8(c.capture);
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        ios::HostWindow::PollEvents();
+        m_Manager->Update();
+        EXPECT_EQ(c.notices, s_Notices);
+        EXPECT_EQ(sdlNames(), driverNames());
+        int driver = -1;
+        System()->getDriver(&driver);
+        EXPECT_EQ(0, driver) << "still on the default device";
+    }
+
+    DestroyObjectHighLevel(m_Manager);
+    m_Manager = nullptr;
+    ios::HostWindow::Close();
+    FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
 }
 } // namespace devicetest
