@@ -678,7 +678,7 @@ void AudioManager::CloseFMOD()
     ZORVA_FMOD_REPORT(m_FMODSystem->close(), "m_FMODSystem->close()");
 }
 
-void AudioManager::ResetSoundSystem(int* previousOutput)
+void AudioManager::ResetSoundSystem(int* previousOutput, bool defaultDevice)
 {
     if (m_FMODSystem == nullptr)
         return;
@@ -686,9 +686,8 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
         ZORVA_FMOD_REPORT(m_FMODSystem->getOutput(previousOutput), "m_FMODSystem->getOutput(previousOutput)");
     CloseFMOD();
     // The kit keeps its driver across a close; a driver that is gone would fail every set-up attempt.
-    if (m_DeviceLost)
+    if (defaultDevice)
     {
-        m_DeviceLost = false;
         std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
         ZORVA_FMOD_REPORT(m_FMODSystem->setDriver(0), "m_FMODSystem->setDriver(0)");
     }
@@ -758,8 +757,9 @@ void AudioManager::Update()
     ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
     if (m_ResetNeeded)
     {
+        // Raised when the device in use could not be selected again.
         m_ResetNeeded = false;
-        ResetSoundSystem();
+        ResetSoundSystem(nullptr, true);
     }
     AnnounceConfigurationChange();
     if (m_SoundManager != nullptr)

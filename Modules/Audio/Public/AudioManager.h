@@ -79,7 +79,8 @@ public:
 
     bool InitFMOD(int outputType);
     void CloseFMOD();
-    void ResetSoundSystem(int* previousOutput = nullptr);
+    // With `defaultDevice` the rebuilt system opens the default driver instead of the one in use.
+    void ResetSoundSystem(int* previousOutput = nullptr, bool defaultDevice = false);
     void ReRouteReverb();
     void ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting);
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
@@ -267,14 +268,11 @@ private:
     // The output the recording replaced.
     int32_t m_NormalOutputType = 0;
     bool m_DeferredDeviceChange = false;
-    // Held by value: the caller's identifier need not outlive the recording; null stays null.
-    bool m_HasDeferredDevice = false;
-    uint8_t m_DeferredDevice[16];
+    // Held by value: the caller's identifier need not outlive the recording; null is kept as zero.
+    uint8_t m_DeferredDevice[16] = {};
     bool m_ConfigChanged = false;
     bool m_DeviceWasChanged = false;
     bool m_ResetNeeded = false;
-    // The device in use could not be selected again: the rebuild goes back to the default one.
-    bool m_DeviceLost = false;
     int32_t m_ConfigChangeDepth = 0;
     uint8_t m_CurrentDevice[16];
     uint8_t m_SecondDeviceIdentifier[16];

@@ -37,9 +37,7 @@ bool AudioManager::SetOutputDevice(const uint8_t* identifier)
     if (m_IsRecording)
     {
         m_DeferredDeviceChange = true;
-        m_HasDeferredDevice = identifier != nullptr;
-        if (identifier != nullptr)
-            std::memcpy(m_DeferredDevice, identifier, sizeof(m_DeferredDevice));
+        std::memcpy(m_DeferredDevice, identifier != nullptr ? identifier : kNoDevice, sizeof(m_DeferredDevice));
         return true;
     }
     if (m_FMODSystem == nullptr)
@@ -98,7 +96,6 @@ void AudioManager::OnDeviceListChanged()
                       "reset sound system.",
                       kCallbacksSource, 65, kLogModeScriptingWarning);
     m_ResetNeeded = true;
-    m_DeviceLost = true;
 }
 
 bool AudioManager::StartRecording()
@@ -135,9 +132,7 @@ void AudioManager::ApplyDeferredDeviceChange()
     if (!m_DeferredDeviceChange)
         return;
     m_DeferredDeviceChange = false;
-    uint8_t device[16];
-    std::memcpy(device, m_DeferredDevice, sizeof(device));
-    if (SetOutputDevice(m_HasDeferredDevice ? device : nullptr))
+    if (SetOutputDevice(m_DeferredDevice))
     {
         m_ConfigChanged = true;
         m_DeviceWasChanged = true;
@@ -146,7 +141,6 @@ void AudioManager::ApplyDeferredDeviceChange()
     WarningString("Default audio device was changed while the system was recording, but the audio system failed to "
                   "initialize it. Attempting to reset sound system.");
     m_ResetNeeded = true;
-    m_DeviceLost = true;
 }
 
 void AudioManager::AnnounceConfigurationChange()
