@@ -25,7 +25,6 @@ SDL_Window* s_Window = nullptr;
 uint64_t s_Presented = 0;
 bool s_AudioStarted = false;
 SDL_AudioDeviceID s_AudioDevice = 0;
-int s_AudioDeviceCount = 0;
 void (*s_AudioDevicesChanged)() = nullptr;
 HostWindow::AudioFill s_AudioFill = nullptr;
 void* s_AudioUser = nullptr;
@@ -359,13 +358,9 @@ void HostWindow::PollEvents()
             continue;
         case SDL_AUDIODEVICEADDED:
         case SDL_AUDIODEVICEREMOVED:
-            // SDL also announces every device it finds when its audio starts: only a changed count is news.
-            if (s_AudioStarted && event.adevice.iscapture == 0 && SDL_GetNumAudioDevices(0) != s_AudioDeviceCount)
-            {
-                s_AudioDeviceCount = SDL_GetNumAudioDevices(0);
-                if (s_AudioDevicesChanged != nullptr)
-                    s_AudioDevicesChanged();
-            }
+            // What SDL announced as its audio started was dropped there (StartAudio): this is news.
+            if (s_AudioStarted && event.adevice.iscapture == 0 && s_AudioDevicesChanged != nullptr)
+                s_AudioDevicesChanged();
             continue;
         default:
             break;
@@ -405,7 +400,8 @@ bool StartAudio()
         return false;
     }
     s_AudioStarted = true;
-    s_AudioDeviceCount = SDL_GetNumAudioDevices(0);
+    // SDL announces every device it finds as it starts; those are in its list already.
+    SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
     return true;
 }
 

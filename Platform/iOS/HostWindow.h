@@ -52,7 +52,7 @@ public:
     // Closes the device and stops SDL's audio.
     static void CloseAudio();
     static bool IsAudioOpen();
-    // Told, from the event poll, when the number of playback devices changed.
+    // Told, from the event poll, when SDL reports a playback device added or removed after its audio started.
     static void SetAudioDevicesChanged(void (*changed)());
 };
 } // namespace ios

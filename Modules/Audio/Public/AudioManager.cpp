@@ -7,6 +7,7 @@
 #include "Modules/Audio/Public/AudioKitHooks.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/Director/AudioPlayable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Modules/Audio/Public/AudioReport.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
@@ -606,53 +607,6 @@ SoundHandle AudioManager::CreateMovieSound(AudioClip* clip)
     return sound;
 }
 
-void AudioManager::SetSecondDeviceIdentifier(const uint8_t* identifier)
-{
-    if (identifier != nullptr)
-        std::memcpy(m_SecondDeviceIdentifier, identifier, sizeof(m_SecondDeviceIdentifier));
-    else
-        std::memset(m_SecondDeviceIdentifier, 0, sizeof(m_SecondDeviceIdentifier));
-}
-
-bool AudioManager::SetOutputDevice(const uint8_t* identifier)
-{
-    if (m_FMODSystem == nullptr)
-        return false;
-    static const uint8_t kZero[16] = {};
-    if (identifier == nullptr || std::memcmp(identifier, kZero, sizeof(kZero)) == 0)
-    {
-        std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
-        return m_FMODSystem->setDriver(0) == FMOD_OK;
-    }
-    int drivers = 0, current = 0;
-    if (m_FMODSystem->getNumDrivers(&drivers) != FMOD_OK || m_FMODSystem->getDriver(&current) != FMOD_OK)
-        return false;
-    char name[64];
-    FMOD_GUID guid;
-    if (m_FMODSystem->getDriverInfo(current, name, sizeof(name), &guid) == FMOD_OK &&
-        std::memcmp(guid.data, identifier, sizeof(guid.data)) == 0)
-        return true;
-    for (int i = 0; i < drivers; ++i)
-    {
-        if (m_FMODSystem->getDriverInfo(i, name, sizeof(name), &guid) != FMOD_OK ||
-            std::memcmp(guid.data, identifier, sizeof(guid.data)) != 0)
-            continue;
-        const FMOD_RESULT result = m_FMODSystem->setDriver(i);
-        if (result == FMOD_OK)
-        {
-            std::memcpy(m_CurrentDevice, identifier, sizeof(m_CurrentDevice));
-            return true;
-        }
-        if (result == FMOD_ERR_OUTPUT_INIT)
-        {
-            // The device would not open: back to the one in use.
-            m_FMODSystem->setDriver(current);
-            return false;
-        }
-    }
-    return false;
-}
-
 AudioScriptBuffers* AudioManager::GetScriptBuffers()
 {
     if (m_ScriptBuffers != nullptr || IsAudioDisabled() || m_FMODSystem == nullptr)
@@ -673,6 +627,8 @@ void AudioManager::CloseFMOD()
         return;
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
+    if (m_IsRecording)
+        StopRecording();
     // Mixers keep their constant data and build their runtimes again on the next system.
     ForEachLinked(m_Mixers, [](AudioMixer& mixer) { mixer.DestroyRuntime(); });
     // Sources let go of their channels and groups before the system that made them closes.
@@ -694,6 +650,7 @@ void AudioManager::CloseFMOD()
     FindObjectsOfType(TypeOf<AudioReverbZone>(), zones, false);
     for (Object* zone : zones)
         static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    ForEachLinked(m_PlayableOutputs, [](AudioPlayableOutput& output) { ResetAudioPlayableOutput(output); });
     AudioSampleProviderChannel::ReleaseAll();
     // The sounds and their channels go while the groups they play in are still there.
     if (m_SoundManager != nullptr)
@@ -721,13 +678,19 @@ void AudioManager::CloseFMOD()
     ZORVA_FMOD_REPORT(m_FMODSystem->close(), "m_FMODSystem->close()");
 }
 
-void AudioManager::ResetSoundSystem(int* previousOutput)
+void AudioManager::ResetSoundSystem(int* previousOutput, bool defaultDevice)
 {
     if (m_FMODSystem == nullptr)
         return;
     if (previousOutput != nullptr)
         ZORVA_FMOD_REPORT(m_FMODSystem->getOutput(previousOutput), "m_FMODSystem->getOutput(previousOutput)");
     CloseFMOD();
+    // The kit keeps its driver across a close; a driver that is gone would fail every set-up attempt.
+    if (defaultDevice)
+    {
+        std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
+        ZORVA_FMOD_REPORT(m_FMODSystem->setDriver(0), "m_FMODSystem->setDriver(0)");
+    }
     DSPGraphHandle graph = m_DSPGraph;
     m_DSPGraph = DSPGraphHandle();
     if (InitFMOD(FMOD_OUTPUTTYPE_AUTODETECT))
@@ -741,6 +704,8 @@ void AudioManager::ResetSoundSystem(int* previousOutput)
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     ForEachLinked(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
     ForEachLinked(m_ReverbZones, [](AudioReverbZone& zone) { zone.Init(); });
+    m_ConfigChanged = true;
+    AnnounceConfigurationChange();
 }
 
 void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)
@@ -760,9 +725,13 @@ void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph
 
 FMOD_RESULT AudioManager::SystemCallback(FMOD::System*, int type, void*, void* second)
 {
-    // Type 7 refuses what comes with a second argument; the device-list and mixing hooks belong to the device
-    // changes and the DSP graph.
-    if (type == 7 && second != nullptr)
+    // Type 7 refuses what comes with a second argument; the mixing hooks belong to the DSP graph.
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->OnDeviceListChanged();
+    }
+    else if (type == 7 && second != nullptr)
         return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;
 }
@@ -786,6 +755,13 @@ void AudioManager::Update()
     StoreClockWord(clock.flags,
                    (ReadClockWord(clock.flags) & ~uint32_t(kAudioClockPaused)) | uint32_t(kAudioClockUpdated) | paused);
     ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
+    if (m_ResetNeeded)
+    {
+        // Raised when the device in use could not be selected again.
+        m_ResetNeeded = false;
+        ResetSoundSystem(nullptr, true);
+    }
+    AnnounceConfigurationChange();
     if (m_SoundManager != nullptr)
         m_SoundManager->Update();
 }
@@ -940,6 +916,7 @@ void AudioManager::MainThreadCleanup()
     }
     m_Sources.clear();
     m_WaitingSources.clear();
+    m_PlayableOutputs.clear();
     m_Listeners.clear();
     m_ReverbZones.clear();
     for (AudioEffectInternal* effect : m_EffectDefinitions)

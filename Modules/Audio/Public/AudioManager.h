@@ -22,6 +22,7 @@
 class AudioClip;
 class AudioListener;
 class AudioMixer;
+class AudioPlayableOutput;
 class AudioReverbZone;
 class IWWWStream;
 class SoundHandle;
@@ -78,7 +79,8 @@ public:
 
     bool InitFMOD(int outputType);
     void CloseFMOD();
-    void ResetSoundSystem(int* previousOutput = nullptr);
+    // With `defaultDevice` the rebuilt system opens the default driver instead of the one in use.
+    void ResetSoundSystem(int* previousOutput = nullptr, bool defaultDevice = false);
     void ReRouteReverb();
     void ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting);
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
@@ -167,10 +169,28 @@ public:
     SoundHandle CreateMovieSound(AudioClip* clip);
     void SetSecondDeviceIdentifier(const uint8_t* identifier);
     // Selects the output driver whose identifier is the 16 bytes given (null or zero: the default driver); false
-    // when no driver has it or the kit could not open it (the driver in use then stays).
+    // when no driver has it or the kit could not open it (the driver in use then stays). While recording the
+    // request waits for the recording to stop and answers true.
     bool SetOutputDevice(const uint8_t* identifier);
     const uint8_t* GetCurrentDevice() const { return m_CurrentDevice; }
     const uint8_t* GetSecondDeviceIdentifier() const { return m_SecondDeviceIdentifier; }
+    // Puts the recorder output in place of the running one; false when it is running already or the kit refuses.
+    bool StartRecording();
+    // Back to the output the recording replaced, then a device request made meanwhile is applied.
+    bool StopRecording();
+    bool IsRecording() const { return m_IsRecording; }
+    // Tells native listeners and scripts of a configuration change raised since the last announcement, once.
+    void AnnounceConfigurationChange();
+    bool IsConfigurationChangePending() const { return m_ConfigChanged; }
+    bool IsResetNeeded() const { return m_ResetNeeded; }
+
+    // Audio playable outputs link themselves here for as long as they live.
+    void AddPlayableOutput(IntrusiveListNode<AudioPlayableOutput>& node)
+    {
+        node.RemoveFromList();
+        m_PlayableOutputs.push_front(node);
+    }
+    const IntrusiveList<AudioPlayableOutput>& GetPlayableOutputs() const { return m_PlayableOutputs; }
 
     bool IsAudioDisabled() const { return m_DisableAudio; }
     bool IsUsingEmulatedOutput() const { return m_UsingEmulatedOutput; }
@@ -204,6 +224,9 @@ public:
 private:
     bool SetupOutput(int attempt, int outputType);
     static FMOD_RESULT SystemCallback(FMOD::System* system, int type, void* first, void* second);
+    // The kit's driver list changed: the device in use (or the default) is selected again.
+    void OnDeviceListChanged();
+    void ApplyDeferredDeviceChange();
 
     // Runtime state of the set-up.
     dynamic_array<PlatformHook*> m_PlatformHooks;
@@ -240,6 +263,17 @@ private:
     uint64_t m_TotalPausedTicks = 0;
     uint64_t m_PauseStartTick = 0;
     SpatializerData m_DefaultSpatializerData;
+    IntrusiveList<AudioPlayableOutput> m_PlayableOutputs;
+    bool m_IsRecording = false;
+    // The output the recording replaced.
+    int32_t m_NormalOutputType = 0;
+    bool m_DeferredDeviceChange = false;
+    // Held by value: the caller's identifier need not outlive the recording; null is kept as zero.
+    uint8_t m_DeferredDevice[16] = {};
+    bool m_ConfigChanged = false;
+    bool m_DeviceWasChanged = false;
+    bool m_ResetNeeded = false;
+    int32_t m_ConfigChangeDepth = 0;
     uint8_t m_CurrentDevice[16];
     uint8_t m_SecondDeviceIdentifier[16];
 

@@ -1,12 +1,24 @@
 #include "Runtime/Export/Audio/AudioBindings.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+
+namespace
+{
+// The warnings are the audio module's, wherever its bindings are compiled.
+const char* const kBindingsSource = "Modules/Audio/Public/ScriptBindings/Audio.bindings";
+
+void WarnFromBindings(const char* message, int line, const AudioSource& source)
+{
+    DebugStringToFile(message, kBindingsSource, line, kLogModeScriptingWarning, source.GetInstanceID());
+}
+} // namespace
 
 float AudioSource_CUSTOM_get_volume(ScriptingObjectPtr self)
 {
@@ -31,13 +43,16 @@ void AudioSource_CUSTOM_SetPitch(ScriptingObjectPtr source, float value)
     RunCheckedInternalCall<AudioSource>(source,
                                         [&](AudioSource& s, ScriptingExceptionPtr&)
                                         {
-                                            if (!std::isfinite(value))
-                                            {
-                                                WarningString("Attempt to set pitch to infinite value from "
-                                                              "script ignored!");
-                                                return;
-                                            }
-                                            s.SetPitch(value);
+                                            if (std::isinf(value))
+                                                WarnFromBindings("Attempt to set pitch to infinite value from "
+                                                                 "script ignored!",
+                                                                 __LINE__, s);
+                                            else if (std::isnan(value))
+                                                WarnFromBindings("Attempt to set pitch to NaN value from script "
+                                                                 "ignored!",
+                                                                 __LINE__, s);
+                                            else
+                                                s.SetPitch(value);
                                         });
 }
 
@@ -93,9 +108,11 @@ void AudioSource_CUSTOM_PlayHelper(ScriptingObjectPtr source, uint64_t delay)
                                         [&](AudioSource& s, ScriptingExceptionPtr&)
                                         {
                                             if (delay != 0)
-                                                WarningString("Delayed playback via the optional argument of Play "
-                                                              "is deprecated. Use PlayDelayed instead!");
-                                            s.Play(delay != 0 ? -double(delay) / 44100.0 : 0.0);
+                                                WarnFromBindings("Delayed playback via the optional argument of "
+                                                                 "Play is deprecated. Use PlayDelayed instead!",
+                                                                 __LINE__, s);
+                                            // A negative start time is a delay from now.
+                                            s.Play(double(delay) * (-1.0 / 44100.0));
                                         });
 }
 
@@ -109,19 +126,71 @@ void AudioSource_CUSTOM_PlayOneShotHelper(ScriptingObjectPtr source, ScriptingOb
 {
     RunCheckedInternalCall<AudioSource>(
         source,
-        [&](AudioSource& s, ScriptingExceptionPtr&)
+        [&](AudioSource& s, ScriptingExceptionPtr& exception)
         {
-            AudioClip* native =
-                PPtr<AudioClip>::FromInstanceID(GetInstanceIDFromScriptingWrapper(clip)).Dereference();
-            if (native != nullptr)
+            ScriptingReferenceSlot clipSlot(clip);
+            if (AudioClip* native = CheckedPeer<AudioClip>(clipSlot, exception))
                 s.PlayOneShot(*native, volumeScale);
         });
+}
+
+void AudioSource_CUSTOM_set_spatialBlend(ScriptingObjectPtr self, float value)
+{
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.SetSpatialBlend(value); });
+}
+
+void AudioSource_CUSTOM_set_reverbZoneMix(ScriptingObjectPtr self, float value)
+{
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.SetReverbZoneMix(value); });
+}
+
+void AudioSource_CUSTOM_set_bypassEffects(ScriptingObjectPtr self, bool value)
+{
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.SetBypassEffects(value); });
+}
+
+void AudioSource_CUSTOM_set_bypassListenerEffects(ScriptingObjectPtr self, bool value)
+{
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.SetBypassListenerEffects(value); });
+}
+
+void AudioSource_CUSTOM_set_bypassReverbZones(ScriptingObjectPtr self, bool value)
+{
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.SetBypassReverbZones(value); });
+}
+
+void AudioSource_CUSTOM_set_dopplerLevel(ScriptingObjectPtr self, float value)
+{
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.SetDopplerLevel(value); });
 }
 
 float AudioClip_CUSTOM_get_length(ScriptingObjectPtr self)
 {
     return RunCheckedInternalCall<AudioClip, float>(self, [](AudioClip& clip, ScriptingExceptionPtr&)
                                                     { return clip.GetLength(); });
+}
+
+void AudioSampleProvider_CUSTOM_InternalRemove(uint32_t providerId)
+{
+    AudioSampleProvider::Remove(providerId);
+}
+
+void AudioSampleProvider_CUSTOM_InternalSetScriptingPtr(uint32_t providerId, ScriptingObjectPtr object)
+{
+    RunInternalCall(
+        [&](ScriptingExceptionPtr&)
+        {
+            ScriptingReferenceSlot peer(object);
+            AudioSampleProvider::Ref provider;
+            if (AudioSampleProvider::Acquire(providerId, provider))
+                provider->SetScriptingObject(peer.Get());
+        });
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, get_volume)
@@ -139,3 +208,17 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, PlayHelper)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, Stop)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, PlayOneShotHelper)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioClip, get_length)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_spatialBlend)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_reverbZoneMix)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_bypassEffects)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_bypassListenerEffects)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_bypassReverbZones)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_dopplerLevel)
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove,
+                                  AudioSampleProvider_InternalRemove_Function,
+                                  "ZorvaEngine.Experimental.Audio.AudioSampleProvider::InternalRemove",
+                                  AudioSampleProvider_CUSTOM_InternalRemove)
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalSetScriptingPtr,
+                                  AudioSampleProvider_InternalSetScriptingPtr_Function,
+                                  "ZorvaEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr",
+                                  AudioSampleProvider_CUSTOM_InternalSetScriptingPtr)

@@ -1,6 +1,7 @@
 #pragma once
-// Native ends of the internal calls of ZorvaEngine.AudioSource and ZorvaEngine.AudioClip. A missing or
-// destroyed source or clip raises System.NullReferenceException.
+// Native ends of the audio module's internal calls: ZorvaEngine.AudioSource, ZorvaEngine.AudioClip and the
+// sample provider's. A missing or destroyed source or clip raises System.NullReferenceException; the sample
+// provider's calls never raise.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -21,7 +22,15 @@ typedef void AudioSource_PlayHelper_Function(ScriptingObjectPtr source, uint64_t
 typedef void AudioSource_Stop_Function(ScriptingObjectPtr self, bool stopOneShots);
 typedef void AudioSource_PlayOneShotHelper_Function(ScriptingObjectPtr source, ScriptingObjectPtr clip,
                                                     float volumeScale);
+typedef void AudioSource_set_spatialBlend_Function(ScriptingObjectPtr self, float value);
+typedef void AudioSource_set_reverbZoneMix_Function(ScriptingObjectPtr self, float value);
+typedef void AudioSource_set_bypassEffects_Function(ScriptingObjectPtr self, bool value);
+typedef void AudioSource_set_bypassListenerEffects_Function(ScriptingObjectPtr self, bool value);
+typedef void AudioSource_set_bypassReverbZones_Function(ScriptingObjectPtr self, bool value);
+typedef void AudioSource_set_dopplerLevel_Function(ScriptingObjectPtr self, float value);
 typedef float AudioClip_get_length_Function(ScriptingObjectPtr self);
+typedef void AudioSampleProvider_InternalRemove_Function(uint32_t providerId);
+typedef void AudioSampleProvider_InternalSetScriptingPtr_Function(uint32_t providerId, ScriptingObjectPtr object);
 
 void Register_ZorvaEngine_AudioSource_get_volume();
 void Register_ZorvaEngine_AudioSource_set_volume();
@@ -37,4 +46,12 @@ void Register_ZorvaEngine_AudioSource_get_isPlaying();
 void Register_ZorvaEngine_AudioSource_PlayHelper();
 void Register_ZorvaEngine_AudioSource_Stop();
 void Register_ZorvaEngine_AudioSource_PlayOneShotHelper();
+void Register_ZorvaEngine_AudioSource_set_spatialBlend();
+void Register_ZorvaEngine_AudioSource_set_reverbZoneMix();
+void Register_ZorvaEngine_AudioSource_set_bypassEffects();
+void Register_ZorvaEngine_AudioSource_set_bypassListenerEffects();
+void Register_ZorvaEngine_AudioSource_set_bypassReverbZones();
+void Register_ZorvaEngine_AudioSource_set_dopplerLevel();
 void Register_ZorvaEngine_AudioClip_get_length();
+void Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove();
+void Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalSetScriptingPtr();

@@ -95,7 +95,8 @@ TEST_F(AudioSourceScriptTest, SettingsAreKeptAndClampedAsTheSourceStoresThem)
         ZorvaEngine::AudioSource::SetPitch(m_Source, std::nanf(""));
         m_Source->set_pitch(INFINITY);
         EXPECT_EQ(1.5f, m_Source->get_pitch()) << "a value that is not finite is ignored";
-        EXPECT_EQ(2, log.Count("Attempt to set pitch to infinite value from script ignored!"));
+        EXPECT_EQ(1, log.Count("Attempt to set pitch to infinite value from script ignored!"));
+        EXPECT_EQ(1, log.Count("Attempt to set pitch to NaN value from script ignored!"));
     }
     m_Source->set_mute(true);
     m_Source->set_loop(true);

@@ -163,6 +163,12 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_AudioSource_PlayHelper();
     Register_ZorvaEngine_AudioSource_Stop();
     Register_ZorvaEngine_AudioSource_PlayOneShotHelper();
+    Register_ZorvaEngine_AudioSource_set_spatialBlend();
+    Register_ZorvaEngine_AudioSource_set_reverbZoneMix();
+    Register_ZorvaEngine_AudioSource_set_bypassEffects();
+    Register_ZorvaEngine_AudioSource_set_bypassListenerEffects();
+    Register_ZorvaEngine_AudioSource_set_bypassReverbZones();
+    Register_ZorvaEngine_AudioSource_set_dopplerLevel();
     // ZorvaEngine.AssetBundle
     Register_ZorvaEngine_AssetBundle_LoadFromFile_Internal();
     Register_ZorvaEngine_AssetBundle_LoadAsset_Internal();
@@ -229,6 +235,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
     // ZorvaEngine.Font
     RegisterFontInternalCalls();
+    // ZorvaEngine.Experimental.Audio.AudioSampleProvider
+    Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove();
+    Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalSetScriptingPtr();
     // ZorvaEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem
     Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate();
     // ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility
