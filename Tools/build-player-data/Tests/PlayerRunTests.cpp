@@ -2465,7 +2465,9 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
         ASSERT_EQ(0, std::strncmp(end, kProbeHeight, std::strlen(kProbeHeight)));
         lastY = std::strtod(end + std::strlen(kProbeHeight), nullptr);
         if (count == 1)
+        {
             EXPECT_NEAR(kCubeStart[1], lastY, 1e-4);
+        }
     }
     EXPECT_EQ(146, count);
     EXPECT_NEAR(kCubeRestY, lastY, 0.01);
@@ -2541,7 +2543,9 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
         angle = std::strtod(end + std::strlen(kHingeProbeAngle), nullptr);
         widest = std::max(widest, angle);
         if (hingeUpdates == 10)
+        {
             EXPECT_GT(angle, 5.0) << "the motor turns the door";
+        }
     }
     EXPECT_EQ(146, hingeUpdates);
     EXPECT_NEAR(kDoorLimit, angle, 1.5);
