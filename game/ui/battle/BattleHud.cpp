@@ -5,6 +5,7 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/MissionHandlers.h"
+#include "game/ui/UiObjects.h"
 #include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ItemCatalog.h"
@@ -46,16 +47,9 @@ using ZorvaEngine::UI::Button;
 
 namespace
 {
+using UiObjects::SetActive;
+using UiObjects::SetText;
 
-void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
-{
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(Tarvik::String::New(value));
-}
-
-void SetActive(ZorvaEngine::GameObject* object, bool value)
-{
-    Tarvik::Ref<ZorvaEngine::GameObject>(object)->SetActive(value);
-}
 } // namespace
 
 // A goal as the client counters watch it: its progress text and its change event.

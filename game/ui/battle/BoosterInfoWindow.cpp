@@ -1,6 +1,7 @@
 #include "game/ui/battle/BoosterInfoWindow.h"
 
 #include "game/boot/content/BoosterPanelPresenter.h"
+#include "game/ui/UiObjects.h"
 #include "game/util/GameImage.h"
 #include "game/views/effects/BoosterIconView.h"
 
@@ -30,20 +31,14 @@ using ZorvaEngine::GameObject;
 
 namespace
 {
-void SetText(RGX_TextBase* text, Tarvik::String* value)
-{
-    Tarvik::Ref<RGX_TextBase>(text)->set_text(value);
-}
+using UiObjects::SetActive;
+using UiObjects::SetText;
 
 Tarvik::String* Decimal(int32_t value)
 {
     return Tarvik::String::New(std::to_string(value));
 }
 
-void SetActive(GameObject* object, bool active)
-{
-    Tarvik::Ref<GameObject>(object)->SetActive(active);
-}
 } // namespace
 
 void BoosterInfoWindow::OnAwake()

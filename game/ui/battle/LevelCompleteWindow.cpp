@@ -5,6 +5,7 @@
 #include "game/boot/profile/LevelIds.h"
 #include "game/boot/profile/UnitColors.h"
 #include "game/meta/services/GameAudioManager.h"
+#include "game/ui/UiObjects.h"
 #include "game/ui/battle/BattleReports.h"
 #include "game/ui/battle/LevelTables.h"
 #include "game/ui/battle/ValueTable.h"
@@ -38,10 +39,7 @@ using ZorvaEngine::UI::Button;
 
 namespace
 {
-void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
-{
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(Tarvik::String::New(value));
-}
+using UiObjects::SetText;
 } // namespace
 
 void LevelCompleteWindow::OnBeforeShow(Tarvik::Object* args)

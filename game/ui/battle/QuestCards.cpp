@@ -2,6 +2,7 @@
 
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/meta/timedquests/TimedQuest.h"
+#include "game/ui/UiObjects.h"
 #include "game/util/GameImage.h"
 #include "packages/text/components/RGX_TextBase.h"
 
@@ -24,15 +25,7 @@ using ZorvaEngine::UI::Image;
 
 namespace
 {
-void Activate(ZorvaEngine::GameObject* go, bool on)
-{
-    Tarvik::Ref<ZorvaEngine::GameObject>(go)->SetActive(on);
-}
-
-void SetText(Zorva::Text::RGX_TextBase* text, Tarvik::String* value)
-{
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(value);
-}
+using UiObjects::SetText;
 
 Tarvik::String* Localised(const char* key)
 {
@@ -95,8 +88,8 @@ void QuestCardView::SetProgress(int32_t current, int32_t target)
 
 void QuestCardView::SetState(int32_t state)
 {
-    Activate(stateObjectD, state == 2);
-    Activate(stateObjectE, state == 1 || state == 3);
+    UiObjects::SetActive(stateObjectD, state == 2);
+    UiObjects::SetActive(stateObjectE, state == 1 || state == 3);
     ApplyState(state);
 }
 
@@ -126,9 +119,9 @@ void QuestCardView::ApplyTexts(TimedQuest* shown)
 
 void QuestCardView::ApplyState(int32_t state)
 {
-    Activate(stateObjectB, state == 1);
-    Activate(stateObjectA, false);
-    Activate(stateObjectC, state == 0);
+    UiObjects::SetActive(stateObjectB, state == 1);
+    UiObjects::SetActive(stateObjectA, false);
+    UiObjects::SetActive(stateObjectC, state == 0);
 }
 
 void QuestCardVariantView::ApplyIcons(TimedQuest* shown)
@@ -147,16 +140,16 @@ void QuestCardVariantView::ApplyTexts(TimedQuest* shown)
 
 void QuestCardVariantView::ApplyState(int32_t state)
 {
-    Activate(stateObjectB, state == 1 || state == 2);
-    Activate(stateObjectA, state == 3);
+    UiObjects::SetActive(stateObjectB, state == 1 || state == 2);
+    UiObjects::SetActive(stateObjectA, state == 3);
 }
 
 void QuestIconView::Show(TimedQuest* shown, QuestSpriteProvider* sprites)
 {
     const QuestCardFacts facts = QuestCardFacts::Of(shown);
-    Activate(stateObject2, facts.state == 2);
-    Activate(stateObject1, facts.state == 1);
-    Activate(stateObject0, facts.state == 0);
+    UiObjects::SetActive(stateObject2, facts.state == 2);
+    UiObjects::SetActive(stateObject1, facts.state == 1);
+    UiObjects::SetActive(stateObject0, facts.state == 0);
     Tarvik::Ref<QuestSpriteProvider> resolver(sprites);
     Tarvik::Ref<Image>(imageA)->set_sprite(resolver->TierSpriteB(facts.tier));
     ZorvaEngine::Sprite* type = resolver->TypeSprite(facts.typeId);

@@ -1,6 +1,7 @@
 #include "game/ui/map/LevelButton.h"
 
 #include "game/meta/services/GameAudioManager.h"
+#include "game/ui/UiObjects.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Coroutine.h"
@@ -18,15 +19,6 @@
 namespace Game
 {
 using ZorvaEngine::Events::EventCallback;
-
-namespace
-{
-void SetActive(ZorvaEngine::GameObject* target, bool on)
-{
-    if (ZorvaEngine::Object::op_Implicit(target))
-        target->SetActive(on);
-}
-} // namespace
 
 LevelButton::LevelButton()
     : starObjects(Tarvik::Array<ZorvaEngine::GameObject*>::New(kStarCount)),
@@ -60,7 +52,7 @@ int32_t LevelButton::get_LevelId()
 void LevelButton::Start()
 {
     for (int32_t i = 0; starEffects != nullptr && i < starEffects->Length(); ++i)
-        SetActive((*starEffects)[i], false);
+        UiObjects::SetActiveIfAlive((*starEffects)[i], false);
     if (m_ClickListener == nullptr)
         m_ClickListener = EventCallback::Create<EventCallback>(this, &LevelButton::OnClick);
     Tarvik::Ref<ZorvaEngine::UI::Button> target(button);
@@ -98,8 +90,8 @@ void LevelButton::Refresh()
         ->set_sprite(isCurrent ? currentSprite : isLocked ? lockedSprite : openSprite);
     if (ZorvaEngine::Object::op_Implicit(label))
         label->set_color(interactable ? labelColourOn : labelColourOff);
-    SetActive(currentHighlight, isCurrent);
-    SetActive(stateObject, isCurrent || isLocked);
+    UiObjects::SetActiveIfAlive(currentHighlight, isCurrent);
+    UiObjects::SetActiveIfAlive(stateObject, isCurrent || isLocked);
 }
 
 void LevelButton::PlayStars(int32_t from, int32_t to, bool withSound)
@@ -114,12 +106,12 @@ Tarvik::Enumerator LevelButton::CreateStarsRoutine(int32_t from, int32_t to, boo
     {
         const bool shown = to >= i + 1;
         const bool gained = shown && from < i + 1;
-        SetActive((*starObjects)[i], shown);
+        UiObjects::SetActiveIfAlive((*starObjects)[i], shown);
         if (!withSound || !gained)
             continue;
         GameAudioManager::PlaySound(Tarvik::String::New(kStarSound), 0, 1.0f);
         if (starEffects != nullptr && i < starEffects->Length())
-            SetActive((*starEffects)[i], true);
+            UiObjects::SetActiveIfAlive((*starEffects)[i], true);
         co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(kStarPause);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "game/board/ui/UiHelpers.h"
 #include "game/boot/content/SmallHelpers.h"
+#include "game/ui/UiObjects.h"
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/RewardArgs.h"
@@ -28,11 +29,6 @@ using ZorvaEngine::Events::EventCallback;
 
 namespace
 {
-void SetActive(ZorvaEngine::GameObject* target, bool on)
-{
-    if (ZorvaEngine::Object::op_Implicit(target))
-        target->SetActive(on);
-}
 
 // The overlay prefabs are decoration: a map without them still works.
 void InstantiateUnder(const char* path, ZorvaEngine::GameObject* parent)
@@ -72,7 +68,7 @@ void ChestProgressBar::SetState(bool starMode, Tarvik::String* value)
 
 void ChestProgressBar::Pulse(bool on, int32_t milliseconds)
 {
-    SetActive(highlight, on);
+    UiObjects::SetActiveIfAlive(highlight, on);
     Zorva::Kits::TweenKit::Scale(get_transform(), on ? kPulseScale : 1.0f, float(milliseconds) / 1000.0f);
 }
 
@@ -140,8 +136,8 @@ void MapChestView::Awake()
     m_ClickListener = EventCallback::Create<EventCallback>(this, &MapChestView::OnClicked);
     if (ZorvaEngine::Object::op_Implicit(button))
         button->get_onClick()->AddListener(m_ClickListener);
-    SetActive(levelsDoneOverlay, false);
-    SetActive(readyOverlay, false);
+    UiObjects::SetActiveIfAlive(levelsDoneOverlay, false);
+    UiObjects::SetActiveIfAlive(readyOverlay, false);
     if (ZorvaEngine::Object::op_Implicit(readyOverlay))
         readyOverlay->get_transform()->SetAsLastSibling();
     InstantiateUnder(kReadyPath, readyOverlay);
@@ -192,7 +188,7 @@ void MapChestView::Bind(MapChest* value)
     Follow(true);
     OnProgressChanged(chest->Progress);
     OnPositionChanged(chest->Position);
-    SetActive(readyOverlay, chest->Stage == MapChest::kReady);
+    UiObjects::SetActiveIfAlive(readyOverlay, chest->Stage == MapChest::kReady);
     if (ZorvaEngine::Object::op_Implicit(bar))
         bar->get_gameObject()->SetActive(chest->Stage != MapChest::kTaken && chest->Position != MapChest::kAhead);
     if (ZorvaEngine::Object::op_Implicit(rewardStrip))
@@ -265,15 +261,15 @@ void MapChestView::OnPositionChanged(int32_t position)
 {
     if (ZorvaEngine::Object::op_Implicit(bar))
         bar->get_gameObject()->SetActive(position != MapChest::kAhead);
-    SetActive(passedObject, position == MapChest::kPassed);
-    SetActive(notPassedObject, position != MapChest::kPassed);
+    UiObjects::SetActiveIfAlive(passedObject, position == MapChest::kPassed);
+    UiObjects::SetActiveIfAlive(notPassedObject, position != MapChest::kPassed);
 }
 
 void MapChestView::OnStageChanged(int32_t stage)
 {
     if (stage == MapChest::kTaken)
     {
-        SetActive(readyOverlay, false);
+        UiObjects::SetActiveIfAlive(readyOverlay, false);
         if (ZorvaEngine::Object::op_Implicit(bar))
             bar->get_gameObject()->SetActive(false);
     }
@@ -283,12 +279,12 @@ void MapChestView::OnStageChanged(int32_t stage)
 
 void MapChestView::OnLevelsDone(MapChest*)
 {
-    SetActive(levelsDoneOverlay, true);
+    UiObjects::SetActiveIfAlive(levelsDoneOverlay, true);
 }
 
 void MapChestView::OnStarsFilled(MapChest*)
 {
-    SetActive(readyOverlay, true);
+    UiObjects::SetActiveIfAlive(readyOverlay, true);
 }
 
 void MapChestView::OnClicked()

@@ -5,6 +5,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/Rewards.h"
 #include "game/meta/services/GameAudioManager.h"
+#include "game/ui/UiObjects.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Tweening/Tween.h"
@@ -31,15 +32,11 @@ using ZorvaEngine::Vector3;
 
 namespace
 {
+using UiObjects::SetActive;
 constexpr int32_t kCoins = 0;
 constexpr int32_t kEnergy = 1;
 constexpr int32_t kUnlimited = 2;
 constexpr int32_t kUnitCards = 3;
-
-void SetActive(ZorvaEngine::GameObject* object, bool active)
-{
-    Tarvik::Ref<ZorvaEngine::GameObject>(object)->SetActive(active);
-}
 
 void Warn(const char* format, const std::string& what)
 {

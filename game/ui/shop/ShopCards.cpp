@@ -3,6 +3,7 @@
 #include "game/board/config/Economy.h"
 #include "game/boot/NumberText.h"
 #include "game/meta/Rewards.h"
+#include "game/ui/UiObjects.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/util/GameImage.h"
@@ -30,14 +31,10 @@ using ZorvaEngine::UI::Image;
 
 namespace
 {
+using UiObjects::SetActive;
 SpriteCatalog* ResolveCatalog()
 {
     return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<SpriteCatalog>();
-}
-
-void SetActive(ZorvaEngine::GameObject* object, bool active)
-{
-    Tarvik::Ref<ZorvaEngine::GameObject>(object)->SetActive(active);
 }
 
 Tarvik::String* Plain(int32_t value)
