@@ -21,7 +21,8 @@ InternalCall<BoxCollider_set_center_Injected_Function>
     s_BoxSetCenter("ZorvaEngine.BoxCollider::set_center_Injected(ZorvaEngine.Vector3&)");
 InternalCall<BoxCollider_set_size_Injected_Function>
     s_BoxSetSize("ZorvaEngine.BoxCollider::set_size_Injected(ZorvaEngine.Vector3&)");
-InternalCall<SphereCollider_set_radius_Function> s_SphereSetRadius("ZorvaEngine.SphereCollider::set_radius(System.Single)");
+InternalCall<SphereCollider_set_radius_Function>
+    s_SphereSetRadius("ZorvaEngine.SphereCollider::set_radius(System.Single)");
 
 const Vector3f* ColliderVectorIn(const Vector3& v)
 {
@@ -31,7 +32,8 @@ const Vector3f* ColliderVectorIn(const Vector3& v)
 
 Rigidbody* Collider::get_attachedRigidbody()
 {
-    return Tarvik::As<Rigidbody>(FromScriptingObject<Tarvik::Object>(s_ColliderGetAttachedRigidbody(ToScriptingObject(this))));
+    return Tarvik::As<Rigidbody>(
+        FromScriptingObject<Tarvik::Object>(s_ColliderGetAttachedRigidbody(ToScriptingObject(this))));
 }
 
 bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
@@ -39,7 +41,7 @@ bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
     bool hasHit = false;
     RaycastHit hit{};
     s_ColliderRaycast(ToScriptingObject(this), reinterpret_cast<const ::Ray*>(&ray), maxDistance, &hasHit,
-              reinterpret_cast<RaycastHitScriptRecord*>(&hit));
+                      reinterpret_cast<RaycastHitScriptRecord*>(&hit));
     hitInfo = hit;
     return hasHit;
 }

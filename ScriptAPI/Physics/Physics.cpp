@@ -18,24 +18,24 @@ InternalCall<Physics_get_gravity_Injected_Function>
     s_GetGravity("ZorvaEngine.Physics::get_gravity_Injected(ZorvaEngine.Vector3&)");
 InternalCall<Physics_get_defaultPhysicsScene_Injected_Function>
     s_GetDefaultScene("ZorvaEngine.Physics::get_defaultPhysicsScene_Injected(ZorvaEngine.PhysicsScene&)");
-InternalCall<Physics_IgnoreCollision_Function> s_IgnoreCollision(
-    "ZorvaEngine.Physics::IgnoreCollision(ZorvaEngine.Collider,ZorvaEngine.Collider,System.Boolean)");
+InternalCall<Physics_IgnoreCollision_Function>
+    s_IgnoreCollision("ZorvaEngine.Physics::IgnoreCollision(ZorvaEngine.Collider,ZorvaEngine.Collider,System.Boolean)");
 InternalCall<Physics_Internal_RaycastAll_Injected_Function> s_RaycastAll(
     "ZorvaEngine.Physics::Internal_RaycastAll_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Ray&,System.Single,"
     "System.Int32,ZorvaEngine.QueryTriggerInteraction)");
-InternalCall<PhysicsScene_Internal_RaycastTest_Injected_Function> s_RaycastTest(
-    "ZorvaEngine.PhysicsScene::Internal_RaycastTest_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Ray&,"
-    "System.Single,System.Int32,ZorvaEngine.QueryTriggerInteraction)");
+InternalCall<PhysicsScene_Internal_RaycastTest_Injected_Function>
+    s_RaycastTest("ZorvaEngine.PhysicsScene::Internal_RaycastTest_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Ray&,"
+                  "System.Single,System.Int32,ZorvaEngine.QueryTriggerInteraction)");
 InternalCall<PhysicsScene_Internal_Raycast_Injected_Function> s_Raycast(
     "ZorvaEngine.PhysicsScene::Internal_Raycast_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Ray&,System.Single,"
     "ZorvaEngine.RaycastHit&,System.Int32,ZorvaEngine.QueryTriggerInteraction)");
 InternalCall<PhysicsScene_Internal_RaycastNonAlloc_Injected_Function> s_RaycastNonAlloc(
     "ZorvaEngine.PhysicsScene::Internal_RaycastNonAlloc_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Ray&,"
     "ZorvaEngine.RaycastHit[],System.Single,System.Int32,ZorvaEngine.QueryTriggerInteraction)");
-InternalCall<PhysicsScene_Query_SphereCast_Injected_Function> s_SphereCast(
-    "ZorvaEngine.PhysicsScene::Query_SphereCast_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Vector3&,"
-    "System.Single,ZorvaEngine.Vector3&,System.Single,ZorvaEngine.RaycastHit&,System.Int32,"
-    "ZorvaEngine.QueryTriggerInteraction)");
+InternalCall<PhysicsScene_Query_SphereCast_Injected_Function>
+    s_SphereCast("ZorvaEngine.PhysicsScene::Query_SphereCast_Injected(ZorvaEngine.PhysicsScene&,ZorvaEngine.Vector3&,"
+                 "System.Single,ZorvaEngine.Vector3&,System.Single,ZorvaEngine.RaycastHit&,System.Int32,"
+                 "ZorvaEngine.QueryTriggerInteraction)");
 
 static_assert(sizeof(PhysicsScene) == sizeof(PhysicsSceneScriptHandle), "the handle crosses as it is");
 static_assert(sizeof(RaycastHit) == sizeof(RaycastHitScriptRecord), "the engine writes hits in place");
@@ -89,8 +89,8 @@ bool PhysicsScene::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                 queryTriggerInteraction);
 }
 
-bool PhysicsScene::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
-                           int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction) const
+bool PhysicsScene::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                           QueryTriggerInteraction queryTriggerInteraction) const
 {
     hitInfo = RaycastHit{};
     const float length = direction.get_magnitude();
@@ -107,8 +107,8 @@ int32_t PhysicsScene::Raycast(Vector3 origin, Vector3 direction, Tarvik::Array<R
     if (!CanCastAlong(direction.get_magnitude()))
         return 0;
     // Normalised rather than divided: a direction of 1e-5 or less reaches the engine as the zero vector.
-    return Internal_RaycastNonAlloc(*this, Ray(origin, direction.get_normalized()), raycastHits, maxDistance,
-                                    layerMask, queryTriggerInteraction);
+    return Internal_RaycastNonAlloc(*this, Ray(origin, direction.get_normalized()), raycastHits, maxDistance, layerMask,
+                                    queryTriggerInteraction);
 }
 
 bool PhysicsScene::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
@@ -133,13 +133,15 @@ bool PhysicsScene::Equals(Tarvik::Object* other) const
 bool PhysicsScene::Internal_RaycastTest(PhysicsScene physicsScene, Ray ray, float maxDistance, int32_t layerMask,
                                         QueryTriggerInteraction queryTriggerInteraction)
 {
-    return s_RaycastTest(SceneIn(physicsScene), RayIn(ray), maxDistance, layerMask, TriggerMode(queryTriggerInteraction));
+    return s_RaycastTest(SceneIn(physicsScene), RayIn(ray), maxDistance, layerMask,
+                         TriggerMode(queryTriggerInteraction));
 }
 
 bool PhysicsScene::Internal_Raycast(PhysicsScene physicsScene, Ray ray, float maxDistance, RaycastHit& hit,
                                     int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
 {
-    return s_Raycast(SceneIn(physicsScene), RayIn(ray), maxDistance, HitOut(hit), layerMask, TriggerMode(queryTriggerInteraction));
+    return s_Raycast(SceneIn(physicsScene), RayIn(ray), maxDistance, HitOut(hit), layerMask,
+                     TriggerMode(queryTriggerInteraction));
 }
 
 int32_t PhysicsScene::Internal_RaycastNonAlloc(PhysicsScene physicsScene, Ray ray,
@@ -154,8 +156,8 @@ bool PhysicsScene::Query_SphereCast(PhysicsScene physicsScene, Vector3 origin, f
                                     float maxDistance, RaycastHit& hitInfo, int32_t layerMask,
                                     QueryTriggerInteraction queryTriggerInteraction)
 {
-    return s_SphereCast(SceneIn(physicsScene), VectorIn(origin), radius, VectorIn(direction), maxDistance, HitOut(hitInfo), layerMask,
-                        TriggerMode(queryTriggerInteraction));
+    return s_SphereCast(SceneIn(physicsScene), VectorIn(origin), radius, VectorIn(direction), maxDistance,
+                        HitOut(hitInfo), layerMask, TriggerMode(queryTriggerInteraction));
 }
 
 bool PhysicsScene::Internal_SphereCast(PhysicsScene physicsScene, Vector3 origin, float radius, Vector3 direction,
@@ -277,7 +279,8 @@ bool Physics::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
 
 bool Physics::Raycast(Ray ray, RaycastHit& hitInfo)
 {
-    return Raycast(ray.get_origin(), ray.get_direction(), hitInfo, kEndlessDistance, kDefaultQueryLayers, kQueryUseGlobal);
+    return Raycast(ray.get_origin(), ray.get_direction(), hitInfo, kEndlessDistance, kDefaultQueryLayers,
+                   kQueryUseGlobal);
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
@@ -293,8 +296,8 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     return SphereCast(origin, radius, direction, hitInfo, maxDistance, layerMask, kQueryUseGlobal);
 }
 
-Tarvik::Array<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                               int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
+Tarvik::Array<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                               QueryTriggerInteraction queryTriggerInteraction)
 {
     const float length = direction.get_magnitude();
     if (!CanCastAlong(length))
@@ -303,8 +306,7 @@ Tarvik::Array<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction
                                queryTriggerInteraction);
 }
 
-Tarvik::Array<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                               int32_t layerMask)
+Tarvik::Array<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask)
 {
     return RaycastAll(origin, direction, maxDistance, layerMask, kQueryUseGlobal);
 }
@@ -409,8 +411,8 @@ TARVIK_REGISTER(ZorvaEngine::PhysicsScene, ZorvaEngine::kPhysicsModuleImage, "Zo
     constexpr uint32_t kPrivate =
         Tarvik::MethodAttributes::Private | Tarvik::MethodAttributes::Static | Tarvik::MethodAttributes::HideBySig;
     r.Field("m_Handle", &PhysicsScene::m_Handle).Flags(Tarvik::FieldAttributes::Private);
-    r.Method("Raycast", static_cast<bool (PhysicsScene::*)(Vector3, Vector3, float, int32_t, Mode) const>(
-                            &PhysicsScene::Raycast));
+    r.Method("Raycast",
+             static_cast<bool (PhysicsScene::*)(Vector3, Vector3, float, int32_t, Mode) const>(&PhysicsScene::Raycast));
     r.Method("Raycast", static_cast<bool (PhysicsScene::*)(Vector3, Vector3, RaycastHit&, float, int32_t, Mode) const>(
                             &PhysicsScene::Raycast));
     r.Method("Raycast", static_cast<int32_t (PhysicsScene::*)(Vector3, Vector3, Hits*, float, int32_t, Mode) const>(
@@ -460,8 +462,7 @@ TARVIK_REGISTER(ZorvaEngine::Physics, ZorvaEngine::kPhysicsModuleImage, "ZorvaEn
     r.Method("Raycast", static_cast<bool (*)(Ray, RaycastHit&, float)>(&Physics::Raycast));
     r.Method("Raycast", static_cast<bool (*)(Ray, RaycastHit&)>(&Physics::Raycast));
 
-    r.Method("SphereCast",
-             static_cast<bool (*)(V, float, V, RaycastHit&, float, int32_t, Mode)>(&Physics::SphereCast));
+    r.Method("SphereCast", static_cast<bool (*)(V, float, V, RaycastHit&, float, int32_t, Mode)>(&Physics::SphereCast));
     r.Method("SphereCast", static_cast<bool (*)(V, float, V, RaycastHit&, float, int32_t)>(&Physics::SphereCast));
 
     r.Method("RaycastAll", static_cast<Hits* (*)(V, V, float, int32_t, Mode)>(&Physics::RaycastAll));
@@ -477,8 +478,7 @@ TARVIK_REGISTER(ZorvaEngine::Physics, ZorvaEngine::kPhysicsModuleImage, "ZorvaEn
     r.Method("RaycastNonAlloc", static_cast<int32_t (*)(Ray, Hits*, float, int32_t)>(&Physics::RaycastNonAlloc));
     r.Method("RaycastNonAlloc", static_cast<int32_t (*)(Ray, Hits*, float)>(&Physics::RaycastNonAlloc));
     r.Method("RaycastNonAlloc", static_cast<int32_t (*)(Ray, Hits*)>(&Physics::RaycastNonAlloc));
-    r.Method("RaycastNonAlloc",
-             static_cast<int32_t (*)(V, V, Hits*, float, int32_t, Mode)>(&Physics::RaycastNonAlloc));
+    r.Method("RaycastNonAlloc", static_cast<int32_t (*)(V, V, Hits*, float, int32_t, Mode)>(&Physics::RaycastNonAlloc));
     r.Method("RaycastNonAlloc", static_cast<int32_t (*)(V, V, Hits*, float, int32_t)>(&Physics::RaycastNonAlloc));
     r.Method("RaycastNonAlloc", static_cast<int32_t (*)(V, V, Hits*, float)>(&Physics::RaycastNonAlloc));
     r.Method("RaycastNonAlloc", static_cast<int32_t (*)(V, V, Hits*)>(&Physics::RaycastNonAlloc));

@@ -132,7 +132,8 @@ public:
 
 private:
     static Tarvik::Array<RaycastHit>* Internal_RaycastAll(PhysicsScene physicsScene, Ray ray, float maxDistance,
-                                                          int32_t mask, QueryTriggerInteraction queryTriggerInteraction);
+                                                          int32_t mask,
+                                                          QueryTriggerInteraction queryTriggerInteraction);
 };
 } // namespace ZorvaEngine
 

@@ -182,20 +182,18 @@ TEST_F(PhysicsScriptTest, EachFormForwardsWhatItIsGivenAndFillsEveryLayerButTwoE
         {"sphere (dist, mask, mode)",
          [&](V3 o, V3 d) { return Physics::SphereCast(o, 0.1f, d, hit, kNear, kEvery, kCollide); }, true, true, true},
         {"all (o, d)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(o, d)); }, false, false, false},
-        {"all (o, d, dist)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(o, d, kNear)); }, false, true,
-         false},
-        {"all (o, d, dist, mask)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(o, d, kNear, kEvery)); },
-         true, true, false},
+        {"all (o, d, dist)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(o, d, kNear)); }, false, true, false},
+        {"all (o, d, dist, mask)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(o, d, kNear, kEvery)); }, true,
+         true, false},
         {"all (o, d, dist, mask, mode)",
          [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(o, d, kNear, kEvery, kCollide)); }, true, true, true},
         {"all (ray)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(ray(o, d))); }, false, false, false},
         {"all (ray, dist)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(ray(o, d), kNear)); }, false, true,
          false},
-        {"all (ray, dist, mask)",
-         [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(ray(o, d), kNear, kEvery)); }, true, true, false},
+        {"all (ray, dist, mask)", [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(ray(o, d), kNear, kEvery)); },
+         true, true, false},
         {"all (ray, dist, mask, mode)",
-         [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(ray(o, d), kNear, kEvery, kCollide)); }, true, true,
-         true},
+         [&](V3 o, V3 d) { return hitAny(Physics::RaycastAll(ray(o, d), kNear, kEvery, kCollide)); }, true, true, true},
         {"array (ray)", [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(ray(o, d), Hits::New(2))); }, false,
          false, false},
         {"array (ray, dist)",
@@ -205,13 +203,12 @@ TEST_F(PhysicsScriptTest, EachFormForwardsWhatItIsGivenAndFillsEveryLayerButTwoE
          [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(ray(o, d), Hits::New(2), kNear, kEvery)); }, true,
          true, false},
         {"array (ray, dist, mask, mode)",
-         [&](V3 o, V3 d)
-         { return filled(Physics::RaycastNonAlloc(ray(o, d), Hits::New(2), kNear, kEvery, kCollide)); },
+         [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(ray(o, d), Hits::New(2), kNear, kEvery, kCollide)); },
          true, true, true},
-        {"array (o, d)", [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(o, d, Hits::New(2))); }, false,
-         false, false},
-        {"array (o, d, dist)",
-         [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(o, d, Hits::New(2), kNear)); }, false, true, false},
+        {"array (o, d)", [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(o, d, Hits::New(2))); }, false, false,
+         false},
+        {"array (o, d, dist)", [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(o, d, Hits::New(2), kNear)); },
+         false, true, false},
         {"array (o, d, dist, mask)",
          [&](V3 o, V3 d) { return filled(Physics::RaycastNonAlloc(o, d, Hits::New(2), kNear, kEvery)); }, true, true,
          false},
@@ -331,7 +328,7 @@ TEST_F(PhysicsScriptTest, TheSceneIsTheEnginesDefaultHandleAndComparesByIt)
     RaycastHit hit{};
     EXPECT_TRUE(scene.Raycast(V3(0, 0, 0), V3(0, 0, 1), hit, kEndless, -1, QueryTriggerInteraction::UseGlobal));
     EXPECT_FALSE(other.Raycast(V3(0, 0, 0), V3(0, 0, 1), hit, kEndless, -1, QueryTriggerInteraction::UseGlobal));
-    EXPECT_EQ(0, other.Raycast(V3(0, 0, 0), V3(0, 0, 1), Hits::New(2), kEndless, -1,
-                               QueryTriggerInteraction::UseGlobal));
+    EXPECT_EQ(0,
+              other.Raycast(V3(0, 0, 0), V3(0, 0, 1), Hits::New(2), kEndless, -1, QueryTriggerInteraction::UseGlobal));
 }
 } // namespace physicsscripttest

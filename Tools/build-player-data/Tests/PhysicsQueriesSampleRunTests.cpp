@@ -26,11 +26,11 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleProbesRayDownSeesTheCubeComeToRest)
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "120", "-timestep", "0.02", "-scene",
-         physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
-         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "120", "-timestep", "0.02", "-scene",
+                    physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
+                    m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                   status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     using namespace physics_sample_scene;
     const std::string hits = std::string(" s hits ") + kCubeName + " at ";
