@@ -4,8 +4,8 @@
 // collider a move touched.
 
 #include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Physics/Collider.h"
 #include "ScriptAPI/Core/Vector3.h"
+#include "ScriptAPI/Physics/Collider.h"
 
 #include <cstdint>
 
