@@ -4,7 +4,9 @@
 // poses, and the same 10,000 rays split over four job workers at once, each worker querying the kit scene
 // itself. Every row prints how many rays hit and the sum of their distances, so the rows can be seen to do
 // the same work. The single-thread rows count process CPU time, and once more real time beside the workers'
-// row, which counts real time and prints its process CPU time per iteration.
+// row, which counts real time and prints its process CPU time per iteration. Last, the script's
+// Physics.Raycast, which asks for the default scene and checks and normalises the direction on every call, on the
+// same rays given at three times their length, against the engine query with the prepared unit directions.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsManager.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Physics/Physics.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
@@ -257,6 +261,36 @@ void PhysicsQueryClosestFourWorkers(benchmark::State& state)
     state.counters["processCpuMsPerIteration"] = state.iterations() > 0 ? cpu * 1e3 / double(state.iterations()) : 0.0;
     JobQueue::DestroyGlobal();
 }
+std::unique_ptr<scriptingtest::CoreModuleScriptScope> s_Scripts;
+
+void ScriptRaycastDirectionCheckPerCall(benchmark::State& state)
+{
+    EngineScene();
+    if (s_Scripts == nullptr)
+        s_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "Physics Queries Bench Domain", std::initializer_list<const char*>{ZorvaEngine::kPhysicsModuleImage});
+    std::vector<std::pair<ZorvaEngine::Vector3, ZorvaEngine::Vector3>> rays;
+    for (const QueryRay& ray : Rays())
+        rays.emplace_back(ZorvaEngine::Vector3(ray.origin.x, ray.origin.y, ray.origin.z),
+                          ZorvaEngine::Vector3(ray.direction.x, ray.direction.y, ray.direction.z) * 3.0f);
+    Tally tally;
+    for (auto _ : state)
+    {
+        tally = Tally();
+        for (const auto& ray : rays)
+        {
+            ZorvaEngine::RaycastHit hit;
+            if (ZorvaEngine::Physics::Raycast(ray.first, ray.second, hit, kRayLength, -1,
+                                              ZorvaEngine::QueryTriggerInteraction::UseGlobal))
+            {
+                ++tally.hits;
+                tally.distance += hit.m_Distance;
+                Keep(hit.m_Collider);
+            }
+        }
+    }
+    Report(state, tally);
+}
 } // namespace
 
 BENCHMARK(BulletRayTestClosest)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -264,6 +298,8 @@ BENCHMARK(PhysicsQueryClosest)->MeasureProcessCPUTime()->Unit(benchmark::kMillis
 // The same single thread in real time, beside the workers' row.
 BENCHMARK(PhysicsQueryClosest)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PhysicsQueryClosestFourWorkers)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptRaycastDirectionCheckPerCall)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BulletRayTestClosest", "PhysicsQueryClosest"},
-                                 {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"});
+                                 {"PhysicsQueryClosest", "PhysicsQueryClosestFourWorkers"},
+                                 {"PhysicsQueryClosest", "ScriptRaycastDirectionCheckPerCall"});

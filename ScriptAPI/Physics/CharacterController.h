@@ -5,6 +5,7 @@
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Vector3.h"
+#include "ScriptAPI/Physics/Collider.h"
 
 #include <cstdint>
 
@@ -18,9 +19,10 @@ enum class CollisionFlags : int32_t
     Below = 4
 };
 
-class CharacterController final : public Component
+// A collider in the engine: rays meet its capsule.
+class CharacterController final : public Collider
 {
-    TARVIK_CLASS(CharacterController, Component)
+    TARVIK_CLASS(CharacterController, Collider)
 
 public:
     CharacterController() = default;

@@ -88,6 +88,8 @@ TARVIK_REGISTER(ZorvaEngine::JointLimits, ZorvaEngine::kPhysicsModuleImage, "Zor
     r.Field("m_Bounciness", &JointLimits::m_Bounciness).Flags(kPrivate);
     r.Field("m_BounceMinVelocity", &JointLimits::m_BounceMinVelocity).Flags(kPrivate);
     r.Field("m_ContactDistance", &JointLimits::m_ContactDistance).Flags(kPrivate);
+    r.Method("set_min", &JointLimits::set_min);
+    r.Method("set_max", &JointLimits::set_max);
 }
 
 TARVIK_REGISTER(ZorvaEngine::Joint, ZorvaEngine::kPhysicsModuleImage, "ZorvaEngine", "Joint")

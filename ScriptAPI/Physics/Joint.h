@@ -20,6 +20,9 @@ struct JointLimits
     float m_Bounciness;
     float m_BounceMinVelocity;
     float m_ContactDistance;
+
+    void set_min(float value) { m_Min = value; }
+    void set_max(float value) { m_Max = value; }
 };
 
 class Joint : public Component

@@ -55,6 +55,11 @@ constexpr const char* kProbeHeight = " y ";
 // The probes' collision and trigger lines: the message, the other collider's game object, then for collisions
 // " contacts " and the contact count.
 constexpr const char* kProbeCollision = "PhysicsProbe: ";
+// The cube's probe casts a ray straight down from kRayOrigin once a second: the line, the whole second, then
+// " s hits ", the collider's game object, " at " and the hit's distance, " height " and its height, four decimals
+// each.
+constexpr const char* kProbeRayLine = "PhysicsProbe: ray down at ";
+constexpr float kRayOrigin[3] = {0.0f, 5.0f, 0.0f};
 constexpr const char* kTriggerProbe = "PhysicsTriggerProbe: ";
 // The dish: 5 x 5 vertices over x and z from its centre, rising from its lowest point at the centre's height.
 constexpr float kDishCentre[3] = {2.25f, 1.0f, 0.0f};

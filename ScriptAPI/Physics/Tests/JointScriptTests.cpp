@@ -81,8 +81,8 @@ TEST_F(JointScriptTest, EachCallReachesTheJoint)
     EXPECT_TRUE(m_Native->GetKitJoint()->getConstraintFlags().isSet(physx::PxConstraintFlag::eCOLLISION_ENABLED));
 
     ZorvaEngine::JointLimits limits{};
-    limits.m_Min = 60;
-    limits.m_Max = 30;
+    limits.set_min(60);
+    limits.set_max(30);
     limits.m_BounceMinVelocity = 0.5f;
     m_Hinge->set_limits(limits);
     m_Hinge->set_useLimits(true);

@@ -2,14 +2,18 @@
 // step's length and the height of the cube's rigid body, and logs each collision it enters or stays in with the
 // other collider's name and the contact count, so that a run of the player shows how many fixed steps the game
 // time held, how long each was, when the cube landed and where it came to rest. On the trigger box the cube
-// falls through, the other logs what enters and leaves it. The cube's probe also logs presses on it. On the
-// hinged door the same probe logs the door's hinge angle, from its turn about the vertical hinge, every fixed step.
+// falls through, the other logs what enters and leaves it. The cube's probe also logs presses on it, and once a
+// second casts a ray straight down from a point high above the cube's start and logs what it hits, how far along
+// and how high the hit is, so that the run shows the cube's top coming down and then staying. On the hinged door
+// the same probe logs the door's hinge angle, from its turn about the vertical hinge, every fixed step.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics/Collider.h"
 #include "ScriptAPI/Physics/Collision.h"
 #include "ScriptAPI/Physics/Joint.h"
+#include "ScriptAPI/Physics/Physics.h"
 #include "ScriptAPI/Physics/Rigidbody.h"
 
 #include "Tarvik/Registration.h"
@@ -33,6 +37,7 @@ class PhysicsProbe : public ZorvaEngine::MonoBehaviour
 
 public:
     int32_t fixedUpdates = 0;
+    int32_t lastRaySecond = -1;
 
     void FixedUpdate()
     {
@@ -52,6 +57,12 @@ public:
         std::snprintf(text, sizeof(text), "PhysicsProbe: fixed update %d step %.6f y %.4f", int(fixedUpdates),
                       double(ZorvaEngine::Time::get_deltaTime()), double(body->get_position().y));
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
+        const int32_t second = int32_t(std::floor(ZorvaEngine::Time::get_time() + 1e-4f));
+        if (second > lastRaySecond)
+        {
+            lastRaySecond = second;
+            CastDown(second);
+        }
     }
     void OnCollisionEnter(ZorvaEngine::Collision* collision) { LogCollision("OnCollisionEnter", collision); }
     void OnCollisionStay(ZorvaEngine::Collision* collision) { LogCollision("OnCollisionStay", collision); }
@@ -60,6 +71,22 @@ public:
     void OnMouseRelease() { ZorvaEngine::Debug::Log(Tarvik::String::New("PhysicsProbe: OnMouseRelease"), this); }
 
 private:
+    // The trigger plate over the ground lets the ray through.
+    void CastDown(int32_t second)
+    {
+        const ZorvaEngine::Vector3 above(0.0f, 5.0f, 0.0f);
+        ZorvaEngine::RaycastHit hit{};
+        char text[160];
+        if (ZorvaEngine::Physics::Raycast(above, ZorvaEngine::Vector3(0, -1, 0), hit, ZorvaEngine::Physics::kInfinity,
+                                          ZorvaEngine::Physics::DefaultRaycastLayers,
+                                          ZorvaEngine::QueryTriggerInteraction::Ignore))
+            std::snprintf(text, sizeof(text), "PhysicsProbe: ray down at %d s hits %s at %.4f height %.4f", int(second),
+                          PhysicsSampleNameOf(hit.get_collider()).c_str(), double(hit.get_distance()),
+                          double(hit.get_point().y));
+        else
+            std::snprintf(text, sizeof(text), "PhysicsProbe: ray down at %d s hits nothing", int(second));
+        ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
+    }
     void LogCollision(const char* message, ZorvaEngine::Collision* collision)
     {
         if (collision == nullptr)
@@ -71,21 +98,19 @@ private:
     }
 };
 
-// The collider arrives as an object: scripts have no collider class of their own yet.
 class PhysicsTriggerProbe : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(PhysicsTriggerProbe, ZorvaEngine::MonoBehaviour)
 
 public:
-    void OnTriggerEnter(Tarvik::Object* other) { Log("OnTriggerEnter", other); }
-    void OnTriggerExit(Tarvik::Object* other) { Log("OnTriggerExit", other); }
+    void OnTriggerEnter(ZorvaEngine::Collider* other) { Log("OnTriggerEnter", other); }
+    void OnTriggerExit(ZorvaEngine::Collider* other) { Log("OnTriggerExit", other); }
 
 private:
-    void Log(const char* message, Tarvik::Object* other)
+    void Log(const char* message, ZorvaEngine::Collider* other)
     {
         char text[160];
-        std::snprintf(text, sizeof(text), "PhysicsTriggerProbe: %s %s", message,
-                      PhysicsSampleNameOf(Tarvik::As<ZorvaEngine::Component>(other)).c_str());
+        std::snprintf(text, sizeof(text), "PhysicsTriggerProbe: %s %s", message, PhysicsSampleNameOf(other).c_str());
         ZorvaEngine::Debug::Log(Tarvik::String::New(text), this);
     }
 };

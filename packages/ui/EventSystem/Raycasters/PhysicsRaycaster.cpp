@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/Renderer.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics/Collider.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"

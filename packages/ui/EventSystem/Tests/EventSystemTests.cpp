@@ -216,9 +216,9 @@ TEST_F(EventSystemTest, ThePhysicsQueriesAreNullWithoutPhysicsAndBoundByNameAndT
 {
     PhysicsQueryCache* cache = PhysicsQueryCache::get_instance();
     EXPECT_EQ(cache, PhysicsQueryCache::get_instance());
-    EXPECT_EQ(nullptr, cache->raycast3D);
-    EXPECT_EQ(nullptr, cache->raycast3DAll);
-    EXPECT_EQ(nullptr, cache->getRaycastNonAlloc);
+    EXPECT_NE(nullptr, cache->raycast3D) << "the engine's 3D physics answers rays";
+    EXPECT_NE(nullptr, cache->raycast3DAll);
+    EXPECT_NE(nullptr, cache->getRaycastNonAlloc);
     EXPECT_NE(nullptr, cache->raycast2D) << "the engine's 2D physics answers rays";
     EXPECT_NE(nullptr, cache->getRayIntersectionAll) << "the engine's 2D physics answers the ray intersection";
     EXPECT_EQ(nullptr, cache->getRayIntersectionAllNonAlloc);

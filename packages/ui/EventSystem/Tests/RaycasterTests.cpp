@@ -5,9 +5,13 @@
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
 #include "packages/ui/EventSystem/Tests/EventSystemTestSupport.h"
 
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/CircleCollider2D.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +40,8 @@ protected:
         return names;
     }
     template <class T> Tarvik::List<T>* NewList() { return Keep(Tarvik::New<Tarvik::List<T>>()); }
+    // 3D hits name colliders of the physics module's classes.
+    std::vector<const char*> ExtraScriptImages() const override { return {ZorvaEngine::kPhysicsModuleImage}; }
 
     EventSystem* m_System = nullptr;
     Tarvik::List<RaycastResult>* m_Results = nullptr;
@@ -166,7 +172,7 @@ TEST_F(RaycasterTest, APhysicsRaycasterHitsNearestFirstThroughItsCameraAndNothin
 {
     const char* names[3] = {"far", "near", "middle"};
     for (int32_t i = 0; i < 3; ++i)
-        s_Colliders[i] = UIObject(names[i], nullptr)->get_transform()->GetInstanceID();
+        s_Colliders[i] = AddComponent<::BoxCollider>(NewUIObject(names[i])).GetInstanceID();
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
     queries->raycast3DAll =
         PhysicsQueryCache::RaycastAllFunction3D::FromLambda<PhysicsQueryCache::RaycastAllFunction3D>(
@@ -294,4 +300,46 @@ TEST_F(RaycasterTest, A2DPhysicsRaycasterFindsTheEnginesCollidersUnderThePointer
     front.SetEnabled(true);
     camera.SetCullingMask(1 << 5);
     EXPECT_TRUE(HitsAt(V2(200, 150)).empty());
+}
+
+TEST_F(RaycasterTest, APhysicsRaycasterFindsTheEnginesCollidersUnderThePointerNearestFirst)
+{
+    // The query cache binds the engine's own 3D query; the colliders stand in a real physics scene.
+    PhysicsManager* physics = CreateObjectFromCode<PhysicsManager>();
+    SetManagerInSlot(ManagerContext::kPhysicsManager, physics);
+    ::GameObject& cameraObject = NewUIObject("camera");
+    ::Camera& camera = AddComponent<::Camera>(cameraObject);
+    // One world unit per pixel, the screen's centre (200, 150) over the origin.
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(150);
+    Script<ZorvaEngine::GameObject>(cameraObject)->get_transform()->set_position(ZorvaEngine::Vector3(0, 0, -100));
+    Script<ZorvaEngine::GameObject>(cameraObject)->AddComponent<PhysicsRaycaster>();
+    std::vector<::BoxCollider*> boxes;
+    const auto place = [&](const char* name, float x, float z, float size)
+    {
+        ::GameObject& go = NewUIObject(name);
+        Script<ZorvaEngine::GameObject>(go)->get_transform()->set_position(ZorvaEngine::Vector3(x, 0, z));
+        boxes.push_back(&AddComponent<::BoxCollider>(go));
+        boxes.back()->SetSize(Vector3f(size, size, size));
+    };
+    place("back", 0, 50, 60);
+    place("front", 0, 0, 40);
+    place("side", 100, 0, 20);
+
+    EXPECT_EQ((std::vector<std::string>{"front", "back"}), HitsAt(V2(200, 150)));
+    // From the ray's start on the near plane to the front face at z -20.
+    EXPECT_NEAR(80.0f - camera.GetNear(), (*m_Results)[0].distance, 1e-3f);
+    EXPECT_NEAR(-20.0f, (*m_Results)[0].worldPosition.z, 1e-3f);
+    EXPECT_NEAR(-1.0f, (*m_Results)[0].worldNormal.z, 1e-4f);
+    EXPECT_EQ((std::vector<std::string>{"back"}), HitsAt(V2(225, 150))) << "outside the smaller box only";
+    EXPECT_EQ((std::vector<std::string>{"side"}), HitsAt(V2(305, 150)));
+    EXPECT_TRUE(HitsAt(V2(250, 150)).empty());
+    // A camera that does not draw the colliders' layer does not hit them.
+    camera.SetCullingMask(1 << 5);
+    EXPECT_TRUE(HitsAt(V2(200, 150)).empty());
+    // The colliders leave the scene before the physics does.
+    for (::BoxCollider* box : boxes)
+        DestroyObjectHighLevel(box);
+    SetManagerInSlot(ManagerContext::kPhysicsManager, nullptr);
+    DestroyObjectHighLevel(physics);
 }
