@@ -190,6 +190,13 @@ private:
     InstanceID m_Pending = kInstanceIDNone;
 };
 
+// Dropping constant transform bindings drops their values, the last ones of the description.
+uint32_t KeptValueCount(const kestrane::ValueArrayConstant& description, uint32_t total, uint32_t keep)
+{
+    const uint32_t dropped = total - keep;
+    return description.m_Count > dropped ? description.m_Count - dropped : 0;
+}
+
 Vector3f ToVector(const kestrane::float3& v)
 {
     return Vector3f(v.x, v.y, v.z);
@@ -459,7 +466,8 @@ ControllerBindings* BindControllerToHierarchy(const AnimationSetBindings& set, T
     const kestrane::ValueArrayConstant* description =
         set.animationSet != nullptr ? set.animationSet->m_DynamicFullValuesConstant : nullptr;
     if (description != nullptr)
-        block->values = CreateBoundValueArray(&set, *description, description->m_Count - (total - keep), avatar, allocator);
+        block->values = CreateBoundValueArray(&set, *description, KeptValueCount(*description, total, keep), avatar,
+                                              allocator);
     if (block->values != nullptr && block->values->nodeIndices != nullptr)
         FillNodeValueIndices(set, *SkeletonOf(avatar), keep, map.data(), paths, true, block->values->nodeIndices);
     ProtectTargets(*block);
@@ -521,7 +529,7 @@ ControllerBindings* BindControllerOptimized(const AnimationSetBindings& set, Tra
             const int32_t parent = skeleton->m_Node[node].m_ParentId;
             if (human && IsHumanBone(avatar, int32_t(node)))
                 scaled[node] = 0;
-            else if (parent >= 0 && scaled[parent] != 0)
+            else if (parent >= 0 && uint32_t(parent) < n && scaled[parent] != 0)
                 scaled[node] = 1;
         }
         for (uint64_t e = 0; e < E; ++e)
@@ -556,7 +564,8 @@ ControllerBindings* BindControllerOptimized(const AnimationSetBindings& set, Tra
     const kestrane::ValueArrayConstant* description =
         set.animationSet != nullptr ? set.animationSet->m_DynamicFullValuesConstant : nullptr;
     if (description != nullptr)
-        block->values = CreateBoundValueArray(&set, *description, description->m_Count - (total - keep), avatar, allocator);
+        block->values = CreateBoundValueArray(&set, *description, KeptValueCount(*description, total, keep), avatar,
+                                              allocator);
     if (block->values != nullptr && block->values->nodeIndices != nullptr)
         FillNodeValueIndices(set, *skeleton, keep, nullptr, paths, false, block->values->nodeIndices);
     ProtectTargets(*block);
