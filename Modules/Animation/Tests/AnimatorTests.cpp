@@ -14,6 +14,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -381,6 +385,50 @@ TEST_F(AnimatorTest, BoneIndicesComeFromTheAvatarsSkeletonAndAMissingBoneSaysWhi
     EXPECT_EQ(1, log.Count("The input bones do not match the skeleton of the Avatar(NULL).\nPlease check if the "
                            "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
                            "SkinnedMeshRenderer."));
+    DestroyObjectHighLevel(avatar);
+}
+TEST_F(AnimatorTest, ASkinnedMeshBelowAnOptimisedAnimatorBindsItsBonesToTheAvatarsSkeleton)
+{
+    const auto crc = [](const char* text) { return Crc32Compute(text, std::strlen(text)); };
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    RuntimeBaseAllocator& blocks = avatar->GetAllocatorForBuilding();
+    kestrane::Skeleton* skeleton = kestrane::CreateSkeleton(3, 0, blocks);
+    const uint32_t ids[] = {0, crc("Hip"), crc("Knee")};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_ID[i] = ids[i];
+        skeleton->m_Node[i].m_ParentId = i - 1;
+    }
+    avatar->SetAvatarData(kestrane::CreateAvatarConstant(skeleton, kestrane::CreateSkeletonPose(3u, blocks),
+                                                         kestrane::CreateSkeletonPose(3u, blocks), nullptr, nullptr,
+                                                         -1, kestrane::xform(), blocks),
+                          0, {});
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    skinnedtest::FillTwoBoneStrip(*mesh, ColorRGBA32(255, 255, 255, 255));
+    mesh->GetBoneNameHashes().push_back(crc("Knee"));
+    mesh->GetBoneNameHashes().push_back(crc("Hip"));
+    mesh->SetRootBoneNameHash(crc("Hip"));
+
+    Animator& animator = NewAnimator(nullptr);
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatar(avatar);
+    GameObject& body = NewGameObject("Body");
+    SetParent(body, &animator.GetGameObject());
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(body);
+    renderer.SetMesh(mesh);
+    MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
+    renderer.CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), 2);
+    if (!matrices->fence.IsEmpty())
+        CompleteFence(matrices->fence);
+    matrices->Release();
+    EXPECT_EQ(&animator, renderer.GetBoundAnimator());
+    EXPECT_EQ(1, renderer.GetRootSkeletonIndex());
+    ASSERT_EQ(2u, renderer.GetSkeletonIndices().size());
+    EXPECT_EQ(2, renderer.GetSkeletonIndices()[0]);
+    EXPECT_EQ(1, renderer.GetSkeletonIndices()[1]);
+
+    DestroyObjectHighLevel(&body);
+    DestroyObjectHighLevel(mesh);
     DestroyObjectHighLevel(avatar);
 }
 } // namespace animatortest
