@@ -48,6 +48,36 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AnimatorUserWitness, 922582, kTypeNoFlags,
                                       nullptr, nullptr)
 ZORVA_REGISTER_TEST_CLASS(AnimatorUserWitness)
 
+// A field an Animator's clips drive; each animated write tells its Animator that the avatar changed.
+class AnimatedFieldWitness : public Component
+{
+    ZORVA_DECLARE_OBJECT(AnimatedFieldWitness, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    AnimatedFieldWitness(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        if (mode != 16)
+            return;
+        ++told;
+        if (animator != nullptr)
+            animator->OnDidModifyAvatar();
+    }
+
+    float m_Speed = 0;
+    Animator* animator = nullptr;
+    int told = 0;
+};
+template <class TransferFunction> void AnimatedFieldWitness::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Speed, "m_Speed");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(AnimatedFieldWitness)
+ZORVA_IMPLEMENT_OBJECT(AnimatedFieldWitness, 922583, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(AnimatedFieldWitness)
+
 namespace
 {
 namespace animatortest
@@ -339,6 +369,29 @@ TEST_F(AnimatorTest, AssetChangesClearTheAnimatorAndTheNextPrepareRebuilds)
     animator.SetRuntimeAnimatorController(nullptr);
     EXPECT_FALSE(animator.GetPrivateGraph().IsValid());
     EXPECT_EQ(nullptr, animator.GetOwnControllerPlayable());
+}
+
+TEST_F(AnimatorTest, ARebindRestoresTheDefaultsAndIgnoresChangeMessagesWhileItWrites)
+{
+    AnimationClip* clip = NewClip("a", 1, 0, 1, 0, 0);
+    clip->AddFloatCurve(animationplayabletest::StraightFloat(1, 0, 1), "", TypeOf<AnimatedFieldWitness>(), "m_Speed");
+    GameObject& holder = Holder();
+    AnimatedFieldWitness& witness = AddComponent<AnimatedFieldWitness>(holder);
+    witness.m_Speed = 0.5f;
+    Animator& animator = AddComponent<Animator>(holder);
+    animator.SetRuntimeAnimatorController(OneStateController(clip));
+    ASSERT_TRUE(animator.IsInitialized());
+    witness.animator = &animator;
+
+    // The playable's tree changed: the next evaluation writes the defaults back before it binds again.
+    witness.m_Speed = 3.0f;
+    animator.GetOwnControllerPlayable()->m_TopologyChanged = 1;
+    static_cast<AnimationPlayableOutput*>(animator.GetPrivateOutput().Resolve())->EvaluateNow();
+    EXPECT_EQ(0.5f, witness.m_Speed);
+    EXPECT_EQ(1, witness.told);
+    EXPECT_TRUE(animator.IsInitialized()) << "the message during the write changed nothing";
+    EXPECT_EQ(0u, animator.GetInternalBits() & Animator::kWriting);
+    witness.animator = nullptr;
 }
 
 TEST_F(AnimatorTest, BoneIndicesComeFromTheAvatarsSkeletonAndAMissingBoneSaysWhichAvatar)
