@@ -242,10 +242,19 @@ TEST_F(AnimatorTest, TheStoredFormFlagsItsBoolsAndReadsTheOldPhysicsFlagAsTheUpd
     Animator& animator = NewAnimator(nullptr);
     const TypeTree tree = transfertest::BuildTree(animator, "Animator");
     EXPECT_EQ(3, tree.Root().GetNode().m_Version);
-    std::vector<std::string> flagged;
+    std::vector<std::string> fields, flagged;
     for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+    {
+        fields.push_back(std::string(field.Name()) + " " + field.Type());
         if ((field.GetNode().m_MetaFlag & 0x800000) != 0)
             flagged.push_back(field.Name());
+    }
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject>", "m_Enabled UInt8", "m_Avatar PPtr<Avatar>",
+                                        "m_Controller PPtr<RuntimeAnimatorController>", "m_CullingMode int",
+                                        "m_UpdateMode int", "m_ApplyRootMotion bool", "m_LinearVelocityBlending bool",
+                                        "m_HasTransformHierarchy bool", "m_AllowConstantClipSamplingOptimization bool",
+                                        "m_KeepAnimatorControllerStateOnDisable bool"}),
+              fields);
     EXPECT_EQ((std::vector<std::string>{"m_ApplyRootMotion", "m_LinearVelocityBlending", "m_HasTransformHierarchy",
                                         "m_AllowConstantClipSamplingOptimization",
                                         "m_KeepAnimatorControllerStateOnDisable"}),
