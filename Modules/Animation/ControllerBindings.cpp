@@ -402,6 +402,30 @@ void DestroyBoundValueArray(BoundValueArray* array, RuntimeBaseAllocator& alloca
     allocator.Deallocate(array);
 }
 
+namespace
+{
+namespace controllerbindings
+{
+// The value array with its node indices, the destroy protection and the scene's values of a carved block.
+void FinishBlock(const AnimationSetBindings& set, ControllerBindings& block, const kestrane::AvatarConstant& avatar,
+                 const dynamic_array<TransformPathEntry>& paths, const int32_t* map, uint32_t keep, bool allow,
+                 bool hierarchy, RuntimeBaseAllocator& allocator)
+{
+    const uint32_t total = uint32_t(set.transformBindingCount);
+    const kestrane::ValueArrayConstant* description =
+        set.animationSet != nullptr ? set.animationSet->m_DynamicFullValuesConstant : nullptr;
+    if (description != nullptr)
+        block.values = CreateBoundValueArray(&set, *description, KeptValueCount(*description, total, keep), avatar,
+                                             allocator);
+    if (block.values != nullptr && block.values->nodeIndices != nullptr)
+        FillNodeValueIndices(set, *SkeletonOf(avatar), keep, map, paths, hierarchy, block.values->nodeIndices);
+    ProtectTargets(block);
+    ReadBoundValues(block, avatar, hierarchy);
+    block.constantOnly = allow && keep == uint32_t(set.animatedTransformCount) ? 1 : 0;
+}
+} // namespace controllerbindings
+} // namespace
+
 ControllerBindings* BindControllerToHierarchy(const AnimationSetBindings& set, Transform& root,
                                               const kestrane::AvatarConstant& avatar, bool allowConstantOptimization,
                                               RuntimeBaseAllocator& allocator)
@@ -463,16 +487,7 @@ ControllerBindings* BindControllerToHierarchy(const AnimationSetBindings& set, T
         return entry >= 0 ? paths[entry].transform : nullptr;
     });
 
-    const kestrane::ValueArrayConstant* description =
-        set.animationSet != nullptr ? set.animationSet->m_DynamicFullValuesConstant : nullptr;
-    if (description != nullptr)
-        block->values = CreateBoundValueArray(&set, *description, KeptValueCount(*description, total, keep), avatar,
-                                              allocator);
-    if (block->values != nullptr && block->values->nodeIndices != nullptr)
-        FillNodeValueIndices(set, *SkeletonOf(avatar), keep, map.data(), paths, true, block->values->nodeIndices);
-    ProtectTargets(*block);
-    ReadBoundValues(*block, avatar, true);
-    block->constantOnly = allowConstantOptimization && keep == uint32_t(set.animatedTransformCount) ? 1 : 0;
+    FinishBlock(set, *block, avatar, paths, map.data(), keep, allowConstantOptimization, true, allocator);
     return block;
 }
 
@@ -561,16 +576,7 @@ ControllerBindings* BindControllerOptimized(const AnimationSetBindings& set, Tra
         return entry >= 0 ? paths[entry].transform : nullptr;
     });
 
-    const kestrane::ValueArrayConstant* description =
-        set.animationSet != nullptr ? set.animationSet->m_DynamicFullValuesConstant : nullptr;
-    if (description != nullptr)
-        block->values = CreateBoundValueArray(&set, *description, KeptValueCount(*description, total, keep), avatar,
-                                              allocator);
-    if (block->values != nullptr && block->values->nodeIndices != nullptr)
-        FillNodeValueIndices(set, *skeleton, keep, nullptr, paths, false, block->values->nodeIndices);
-    ProtectTargets(*block);
-    ReadBoundValues(*block, avatar, false);
-    block->constantOnly = allowConstantOptimization && keep == uint32_t(set.animatedTransformCount) ? 1 : 0;
+    FinishBlock(set, *block, avatar, paths, nullptr, keep, allowConstantOptimization, false, allocator);
     return block;
 }
 
