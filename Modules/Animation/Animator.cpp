@@ -173,6 +173,11 @@ bool Animator::Prepare()
     return m_Initialized;
 }
 
+AnimatorControllerPlayable* Animator::GetOwnControllerPlayable() const
+{
+    return static_cast<AnimatorControllerPlayable*>(m_ControllerPlayableHandle.Resolve());
+}
+
 PlayableGraph* Animator::Graph() const
 {
     return m_Graph.Resolve();
@@ -294,12 +299,13 @@ void Animator::CreatePrivateGraph()
         AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*graph, "AnimatorOuput");
         m_Output = output->GetHandle();
         output->SetTarget(this);
-        if (m_ControllerPlayable != nullptr)
-            output->SetSourcePlayable(m_ControllerPlayable);
+        if (AnimatorControllerPlayable* own = GetOwnControllerPlayable())
+            output->SetSourcePlayable(own);
         graph->SetTimeUpdateMode(m_UpdateMode == animator::kUpdateUnscaledTime ? kTimeUpdateUnscaledGameTime
                                                                                : kTimeUpdateGameTime);
         ApplyUpdateModeToGraph();
     }
+    CollectControllerPlayables();
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         if (playable->GetController() != controller && playable->GetMemory().constant == nullptr)
             playable->Rebuild();
@@ -328,12 +334,12 @@ void Animator::CreateControllerPlayable()
     PlayableGraph* graph = Graph();
     if (graph == nullptr)
         return;
-    if (m_ControllerPlayable == nullptr)
+    if (GetOwnControllerPlayable() == nullptr)
     {
         AnimatorControllerPlayable* playable = graph->CreatePlayable<AnimatorControllerPlayable>();
         playable->SetAnimator(this);
         playable->SetController(controller);
-        m_ControllerPlayable = playable;
+        m_ControllerPlayableHandle = playable->GetHandle();
         if (PlayableOutput* output = m_Output.Resolve())
             output->SetSourcePlayable(playable);
         UserList::Link(m_ControllerLinks, controller->GetControllerUsers());
@@ -344,16 +350,15 @@ void Animator::CreateControllerPlayable()
 
 void Animator::DestroyControllerPlayable()
 {
-    if (m_ControllerPlayable != nullptr)
+    if (AnimatorControllerPlayable* playable = GetOwnControllerPlayable())
     {
-        AnimatorControllerPlayable* playable = m_ControllerPlayable;
         if (PlayableGraph* graph = Graph())
         {
             if (PlayableOutput* output = m_Output.Resolve())
                 output->SetSourcePlayable(nullptr);
             graph->DestroyPlayable(playable->GetHandle());
         }
-        m_ControllerPlayable = nullptr;
+        m_ControllerPlayableHandle = HPlayable{};
         m_ControllerLinks.Clear();
         CollectControllerPlayables();
     }
@@ -486,6 +491,7 @@ void Animator::BindPlayables()
         source->AfterBind(m_EvalConstant, nullptr);
     }
     m_HasStateMachineBehaviours = false;
+    CollectControllerPlayables();
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         m_HasStateMachineBehaviours = m_HasStateMachineBehaviours || playable->HasBehaviours();
 }
@@ -546,8 +552,8 @@ void Animator::ResetBindings()
     if (data.setOwned)
         DestroyAnimationSetBindings(data.set, m_Allocator);
     data = ControllerDataSet();
-    if (m_ControllerPlayable != nullptr)
-        animator::WalkTree(*m_ControllerPlayable, [](AnimationPlayable& node) { node.Unbind(); });
+    if (AnimatorControllerPlayable* own = GetOwnControllerPlayable())
+        animator::WalkTree(*own, [](AnimationPlayable& node) { node.Unbind(); });
 }
 
 // ---- Bound outputs
@@ -566,7 +572,7 @@ void Animator::AddBoundOutput(AnimationPlayableOutput& output)
     }
     entry.source = source->GetHandle();
     entry.sourcePort = output.GetSourcePort() < 0 ? 0 : output.GetSourcePort();
-    if (source == m_ControllerPlayable)
+    if (source == GetOwnControllerPlayable())
         m_BoundOutputs.insert(m_BoundOutputs.begin(), entry);
     else
         m_BoundOutputs.push_back(entry);
@@ -583,12 +589,12 @@ void Animator::RemoveBoundOutput(AnimationPlayableOutput& output)
             continue;
         const BoundOutput entry = m_BoundOutputs[i];
         m_BoundOutputs.erase(m_BoundOutputs.begin() + i);
-        Playable* source = entry.source.Resolve();
         if (entry.source.IsNull())
             return;
-        if (source != nullptr && source == m_ControllerPlayable)
+        // By handle: the graph may already have deleted the playable.
+        if (entry.source == m_ControllerPlayableHandle)
         {
-            m_ControllerPlayable = nullptr;
+            m_ControllerPlayableHandle = HPlayable{};
             m_ControllerLinks.Clear();
         }
         CollectControllerPlayables();
@@ -663,11 +669,12 @@ void Animator::RestoreDefaultValues()
         return;
     kestrane::ValueArray& defaults = *bindings->values->values;
     // Curve-driven parameters keep the value the controller holds now.
-    if (m_ControllerPlayable != nullptr && GetRuntimeAnimatorController() != nullptr && m_ControllerDataSet.set != nullptr)
+    AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+    if (own != nullptr && GetRuntimeAnimatorController() != nullptr && m_ControllerDataSet.set != nullptr)
         for (uint64_t i = 0; i < m_ControllerDataSet.set->floatBindingCount && i < defaults.m_FloatCount; ++i)
         {
             float value = 0.0f;
-            if (m_ControllerPlayable->GetFloat(m_ControllerDataSet.set->floatBindings[i].attribute, value) ==
+            if (own->GetFloat(m_ControllerDataSet.set->floatBindings[i].attribute, value) ==
                 kParameterDone)
                 defaults.m_FloatValues[i] = value;
         }
@@ -803,7 +810,7 @@ void Animator::AddToManager()
         return;
     if (!m_Graph.IsValid())
         CreatePrivateGraph();
-    if (m_ControllerPlayable == nullptr)
+    if (GetOwnControllerPlayable() == nullptr)
         CreateControllerPlayable();
     if (PlayableGraph* graph = Graph(); graph != nullptr && IsPlayingWorld())
         graph->Play();
@@ -827,11 +834,11 @@ void Animator::PrepareDestroy()
 {
     Super::PrepareDestroy();
     ClearInternalState();
-    if (m_ControllerPlayable != nullptr)
+    if (GetOwnControllerPlayable() != nullptr)
         DestroyControllerPlayable();
     if (m_Graph.IsValid())
         DestroyPrivateGraph();
-    m_ControllerPlayable = nullptr;
+    m_ControllerPlayableHandle = HPlayable{};
     m_Users.Clear();
     RemoveVisibilityListeners();
     const dynamic_array<BoundOutput> outputs(m_BoundOutputs);
@@ -843,9 +850,10 @@ void Animator::PrepareDestroy()
 
 const dynamic_array<int32_t>* Animator::GetStateMachineBehaviours() const
 {
-    if (m_GameObject == nullptr || GetRuntimeAnimatorController() == nullptr || m_ControllerPlayable == nullptr)
+    AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+    if (m_GameObject == nullptr || GetRuntimeAnimatorController() == nullptr || own == nullptr)
         return nullptr;
-    return &m_ControllerPlayable->GetStateMachineBehaviours();
+    return &own->GetStateMachineBehaviours();
 }
 
 // ---- Messages
@@ -862,6 +870,7 @@ void Animator::OnDidModifyOverrideClip()
 {
     if ((m_InternalBits & kWriting) != 0)
         return;
+    CollectControllerPlayables();
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         playable->RefreshClips();
     ResetBindings();

@@ -159,7 +159,8 @@ public:
     const dynamic_array<InstanceID>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
     HPlayableGraph GetPrivateGraph() const { return m_Graph; }
     HPlayableOutput GetPrivateOutput() const { return m_Output; }
-    AnimatorControllerPlayable* GetOwnControllerPlayable() const { return m_ControllerPlayable; }
+    // Null once its graph destroyed it.
+    AnimatorControllerPlayable* GetOwnControllerPlayable() const;
     float GetSpeed() const { return m_Speed; }
     JobFence& GetJobFence() { return m_JobFence; }
     // Users that hear "OnDidModifyMotion" and "OnDidDeleteMotion" from the Animator.
@@ -239,7 +240,7 @@ private:
     int m_MaxLayerCount = 0;
     HPlayableGraph m_Graph{};
     HPlayableOutput m_Output{};
-    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
+    HPlayable m_ControllerPlayableHandle{};
     AvatarDataSet m_AvatarDataSet;
     ControllerDataSet m_ControllerDataSet;
     EvalConstant m_EvalConstant;

@@ -403,6 +403,19 @@ TEST_F(AnimatorTest, ARebindRestoresTheDefaultsAndIgnoresChangeMessagesWhileItWr
     witness.animator = nullptr;
 }
 
+TEST_F(AnimatorTest, APrivateGraphDestroyedFromOutsideLeavesNothingBehind)
+{
+    Animator& animator = NewAnimator(OneStateController(NewClip("a", 1, 0, 1, 0, 0)));
+    ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
+    GetDirectorManager().DestroyGraph(animator.GetPrivateGraph());
+    GetDirectorManager().ProcessCommands();
+    EXPECT_EQ(nullptr, animator.GetOwnControllerPlayable());
+    EXPECT_TRUE(animator.GetBoundOutputs().empty());
+    animator.ResetBindings();
+    animator.ClearInternalState();
+    DestroyObjectHighLevel(&animator.GetGameObject());
+}
+
 TEST_F(AnimatorTest, BoneIndicesComeFromTheAvatarsSkeletonAndAMissingBoneSaysWhichAvatar)
 {
     Avatar* avatar = CreateObjectFromCode<Avatar>();
