@@ -207,6 +207,9 @@ void Animator::Build()
 bool Animator::BuildAvatarDataSet()
 {
     AvatarDataSet& set = m_AvatarDataSet;
+    Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+    if (own == nullptr)
+        return false;
     if (Avatar* avatar = GetAvatar(); avatar != nullptr && avatar->GetAvatarConstant() != nullptr)
     {
         set.constant = avatar->GetAvatarConstant();
@@ -235,10 +238,9 @@ bool Animator::BuildAvatarDataSet()
     set.valid = true;
     if (set.workspace != nullptr)
     {
-        Transform& own = *m_GameObject->GetTransformPtr();
-        const Vector3f t = own.GetPosition();
-        const Quaternionf q = own.GetRotation();
-        const Vector3f s = own.GetLossyScale();
+        const Vector3f t = own->GetPosition();
+        const Quaternionf q = own->GetRotation();
+        const Vector3f s = own->GetLossyScale();
         set.workspace->m_AvatarX.t = kestrane::float3(t.x, t.y, t.z);
         set.workspace->m_AvatarX.q = kestrane::float4(q.x, q.y, q.z, q.w);
         set.workspace->m_AvatarX.s = kestrane::float3(s.x, s.y, s.z);
