@@ -14,6 +14,7 @@
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -170,6 +171,9 @@ bool Animator::Prepare()
 {
     if (!m_Initialized)
         Build();
+    if (AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+        own != nullptr && GetRuntimeAnimatorController() != nullptr && own->GetMemory().input != nullptr)
+        own->GetMemory().input->speed = m_Speed;
     return m_Initialized;
 }
 
