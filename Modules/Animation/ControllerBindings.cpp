@@ -53,6 +53,23 @@ ValueKind KindOf(uint32_t attribute)
     }
 }
 
+// Each transform curve with a target, with its kind and its slot among the values of that kind (unbound
+// curves count too).
+template <class F> void ForEachTransformCurve(const ControllerBindings& bindings, F visit)
+{
+    uint32_t counters[3] = {0, 0, 0};
+    for (uint64_t i = 0; i < bindings.transformCount; ++i)
+    {
+        const BoundCurve& curve = bindings.transformCurves[i];
+        const ValueKind kind = KindOf(curve.bindType);
+        if (kind == kNoKind)
+            continue;
+        const uint32_t slot = counters[kind]++;
+        if (Transform* transform = static_cast<Transform*>(curve.targetObject))
+            visit(kind, slot, *transform);
+    }
+}
+
 int32_t FirstEntryWithHash(const dynamic_array<TransformPathEntry>& paths, uint32_t hash)
 {
     for (size_t i = 0; i < paths.size(); ++i)
@@ -320,33 +337,23 @@ void ReadBoundValues(const ControllerBindings& bindings, const kestrane::AvatarC
     kestrane::ValueArray& values = *bindings.values->values;
     if (hierarchy)
     {
-        uint32_t counters[3] = {0, 0, 0};
-        for (uint64_t i = 0; i < bindings.transformCount; ++i)
-        {
-            const BoundCurve& curve = bindings.transformCurves[i];
-            const ValueKind kind = KindOf(curve.bindType);
-            if (kind == kNoKind)
-                continue;
-            const uint32_t slot = counters[kind]++;
-            Transform* transform = static_cast<Transform*>(curve.targetObject);
-            if (transform == nullptr)
-                continue;
+        ForEachTransformCurve(bindings, [&values](ValueKind kind, uint32_t slot, Transform& transform) {
             if (kind == kPositionKind && slot < values.m_PositionCount)
             {
-                const Vector3f t = transform->GetLocalPosition();
+                const Vector3f t = transform.GetLocalPosition();
                 values.m_PositionValues[slot] = kestrane::float3(t.x, t.y, t.z);
             }
             else if (kind == kRotationKind && slot < values.m_QuaternionCount)
             {
-                const Quaternionf q = transform->GetLocalRotation();
+                const Quaternionf q = transform.GetLocalRotation();
                 values.m_QuaternionValues[slot] = kestrane::float4(q.x, q.y, q.z, q.w);
             }
             else if (kind == kScaleKind && slot < values.m_ScaleCount)
             {
-                const Vector3f s = transform->GetLocalScale();
+                const Vector3f s = transform.GetLocalScale();
                 values.m_ScaleValues[slot] = kestrane::float3(s.x, s.y, s.z);
             }
-        }
+        });
     }
     else if (const kestrane::Skeleton* skeleton = SkeletonOf(avatar);
              skeleton != nullptr && !avatar.m_AvatarSkeletonPose.IsNull() && bindings.values->nodeIndices != nullptr)
@@ -646,24 +653,16 @@ void WriteTransformBindings(const ControllerBindings& bindings, const kestrane::
                             uint64_t extraChanges)
 {
     using namespace controllerbindings;
-    uint32_t counters[3] = {0, 0, 0};
-    for (uint64_t i = 0; i < bindings.transformCount; ++i)
-    {
-        const BoundCurve& curve = bindings.transformCurves[i];
-        const ValueKind kind = KindOf(curve.bindType);
-        if (kind == kNoKind)
-            continue;
-        const uint32_t slot = counters[kind]++;
-        Transform* transform = static_cast<Transform*>(curve.targetObject);
-        if (transform == nullptr || transform == skip)
-            continue;
+    ForEachTransformCurve(bindings, [&](ValueKind kind, uint32_t slot, Transform& transform) {
+        if (&transform == skip)
+            return;
         if (kind == kPositionKind && slot < values.m_PositionCount)
-            transform->SetLocalPositionWithExtraKinds(ToVector(values.m_PositionValues[slot]), extraChanges);
+            transform.SetLocalPositionWithExtraKinds(ToVector(values.m_PositionValues[slot]), extraChanges);
         else if (kind == kRotationKind && slot < values.m_QuaternionCount)
-            transform->SetLocalRotationWithExtraKinds(ToQuaternion(values.m_QuaternionValues[slot]), extraChanges);
+            transform.SetLocalRotationWithExtraKinds(ToQuaternion(values.m_QuaternionValues[slot]), extraChanges);
         else if (kind == kScaleKind && slot < values.m_ScaleCount)
-            transform->SetLocalScaleWithExtraKinds(ToVector(values.m_ScaleValues[slot]), extraChanges);
-    }
+            transform.SetLocalScaleWithExtraKinds(ToVector(values.m_ScaleValues[slot]), extraChanges);
+    });
 }
 
 bool WriteRootTransform(const ControllerBindings& bindings, const kestrane::ValueArray& values, Transform& root,
