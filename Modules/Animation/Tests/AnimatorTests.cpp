@@ -239,7 +239,12 @@ TEST_F(AnimatorTest, OneOutputUsesTheControllersSetAndMoreOutputsBuildOneFromAll
 
 TEST_F(AnimatorTest, TheStoredFormFlagsItsBoolsAndReadsTheOldPhysicsFlagAsTheUpdateMode)
 {
+    // As the game's prefabs carry it: no controller, woken and destroyed without a word.
+    LogCapture log;
     Animator& animator = NewAnimator(nullptr);
+    EXPECT_TRUE(animator.IsInitialized());
+    DestroyObjectHighLevel(&AddComponent<Animator>(Holder("Quests")).GetGameObject());
+    EXPECT_TRUE(log.Entries().empty());
     const TypeTree tree = transfertest::BuildTree(animator, "Animator");
     EXPECT_EQ(3, tree.Root().GetNode().m_Version);
     std::vector<std::string> fields, flagged;
