@@ -1,29 +1,139 @@
 #include "Modules/Animation/Animator.h"
 
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/AvatarBuilder.h"
+#include "Modules/Animation/ControllerBindings.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/HumanTrait.h"
+#include "Modules/Animation/Motion.h"
 #include "Modules/Animation/RuntimeAnimatorController.h"
+#include "Modules/Animation/SkeletonTransformBindings.h"
+#include "Modules/Animation/kestrane/DataBlock.h"
+#include "Modules/Animation/kestrane/ValueArray.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/controller/ControllerMemory.h"
+#include "Modules/Animation/kestrane/human/HumanTables.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Animator, 95, kTypeNoFlags, &Animator::InitializeClass, nullptr,
                                       &Animator::CleanupClass)
 
-Animator::Animator(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Parameters(kMemAnimation), m_AvatarPlayback(label)
+namespace
 {
+namespace animator
+{
+// The type-tree flag every bool of the component carries.
+constexpr TransferMetaFlags kAnimatorBoolFlag = TransferMetaFlags(0x800000);
+// Update phase rows of the private graph.
+constexpr uint32_t kFixedUpdateRow = 0;
+constexpr uint32_t kAnimationBeginRow = 3;
+constexpr int32_t kUpdatePhysics = 1;
+constexpr int32_t kUpdateUnscaledTime = 2;
+constexpr int32_t kCullAlwaysAnimate = 0;
+constexpr int32_t kCullCompletely = 2;
+// Binding kind of a renderer's material property.
+constexpr uint32_t kRendererPropertyBinding = 22;
+constexpr int kObjectClearedEvent = 3;
+
+void ScriptAssembliesLoaded()
+{
+    Animator::RebuildAllAnimators();
+}
+
+// The playables of the tree below root (through ResolveInput), each once.
+template <class F> void WalkTree(AnimationPlayable& root, F visit)
+{
+    dynamic_array<AnimationPlayable*> stack(kMemTempAlloc);
+    dynamic_array<AnimationPlayable*> seen(kMemTempAlloc);
+    stack.push_back(&root);
+    while (!stack.empty())
+    {
+        AnimationPlayable* playable = stack.back();
+        stack.pop_back();
+        bool visited = false;
+        for (AnimationPlayable* other : seen)
+            visited = visited || other == playable;
+        if (visited)
+            continue;
+        seen.push_back(playable);
+        visit(*playable);
+        for (int i = playable->GetInputCount() - 1; i >= 0; --i)
+            if (AnimationPlayable* input = ResolveInput(*playable, i))
+                stack.push_back(input);
+    }
+}
+
+AnimationPlayable* ResolvedSource(const Animator::BoundOutput& entry)
+{
+    return entry.output.IsValid() ? entry.target->ResolveSource() : nullptr;
+}
+
+bool RendererInSceneAndVisible(const Renderer& renderer)
+{
+    return renderer.IsInScene() && renderer.IsVisible();
+}
+} // namespace animator
+} // namespace
+
+Animator::Animator(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Allocator(kMemAnimation), m_BoundOutputs(kMemAnimation),
+      m_ControllerPlayables(kMemAnimation), m_Clips(kMemAnimation), m_VisibilityRenderers(kMemAnimation),
+      m_AnimatedRenderers(kMemAnimation), m_AvatarLink(this), m_ControllerLinks(this), m_ClipLinks(this),
+      m_Users(this), m_Parameters(kMemAnimation), m_AvatarPlayback(label)
+{
+}
+
+Animator::~Animator()
+{
+    ResetBindings();
+    DestroyAvatarDataSet();
+    FreeEvalInputMasks();
 }
 
 void Animator::InitializeClass()
 {
+    RegisterMessageCallback<&Animator::OnDidModifyAnimatorController>(kDidModifyAnimatorController);
+    RegisterMessageCallback<&Animator::OnDidModifyOverrideClip>(kDidModifyOverrideClip);
+    RegisterMessageCallback<&Animator::OnDidModifyMotion>(kDidModifyMotion);
+    RegisterMessageCallback<&Animator::OnDidDeleteMotion>(kDidDeleteMotion);
+    RegisterMessageCallback<&Animator::OnDidChangeMotionEvents>(kDidChangeMotionEvents);
+    RegisterMessageCallback<&Animator::OnDidModifyAvatar>(kDidModifyAvatar);
+    RegisterMessageCallback<&Animator::OnDidAddComponent>(kDidAddComponent);
     humantrait::BuildHumanTraitTables();
+    GetModuleCallbackRecord().scriptAssembliesLoaded.Register(&animator::ScriptAssembliesLoaded);
 }
 
 void Animator::CleanupClass()
 {
+    GetModuleCallbackRecord().scriptAssembliesLoaded.Unregister(&animator::ScriptAssembliesLoaded);
     humantrait::FreeHumanTraitTables();
+}
+
+void Animator::RebuildAllAnimators()
+{
+    dynamic_array<Object*> animators(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Animator>(), animators, false);
+    for (Object* object : animators)
+    {
+        Animator& animator = *static_cast<Animator*>(object);
+        animator.m_InternalBits |= kBulkRebuild;
+        animator.Initialize();
+        animator.m_InternalBits &= ~uint32_t(kBulkRebuild);
+    }
 }
 
 int32_t Animator::StringToHash(std::string_view name)
@@ -42,6 +152,775 @@ void Animator::Reset()
     m_HasTransformHierarchy = true;
     m_KeepAnimatorControllerStateOnDisable = false;
 }
+
+void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    Initialize();
+}
+
+void Animator::Initialize()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    Build();
+    SetupCulling();
+}
+
+bool Animator::Prepare()
+{
+    if (!m_Initialized)
+        Build();
+    if (AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+        own != nullptr && GetRuntimeAnimatorController() != nullptr && own->GetMemory().input != nullptr)
+        own->GetMemory().input->speed = m_Speed;
+    return m_Initialized;
+}
+
+AnimatorControllerPlayable* Animator::GetOwnControllerPlayable() const
+{
+    return static_cast<AnimatorControllerPlayable*>(m_ControllerPlayableHandle.Resolve());
+}
+
+PlayableGraph* Animator::Graph() const
+{
+    return m_Graph.Resolve();
+}
+
+bool Animator::IsPlayingWorld() const
+{
+    return IsWorldPlaying();
+}
+
+// ---- Building
+
+void Animator::Build()
+{
+    if ((m_InternalBits & kWriting) != 0 || m_GameObject == nullptr || !m_GameObject->IsActive())
+        return;
+    ClearInternalState();
+    if (!BuildAvatarDataSet())
+        return;
+    CreatePrivateGraph();
+    CreateControllerPlayable();
+    BuildControllerBindings();
+    BindPlayables();
+    CollectAnimatedRenderers();
+}
+
+bool Animator::BuildAvatarDataSet()
+{
+    AvatarDataSet& set = m_AvatarDataSet;
+    Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+    if (own == nullptr)
+        return false;
+    if (Avatar* avatar = GetAvatar(); avatar != nullptr && avatar->GetAvatarConstant() != nullptr)
+    {
+        set.constant = avatar->GetAvatarConstant();
+        m_AvatarLink.UnlinkSingle();
+        avatar->AddUserLink(m_AvatarLink);
+    }
+    if (set.constant == nullptr)
+    {
+        if (!m_HasTransformHierarchy)
+            return false;
+        set.constant = kestrane::CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                                      kestrane::xform(), m_Allocator);
+        set.constantOwned = true;
+        if (set.constant == nullptr)
+            return false;
+    }
+    const kestrane::AvatarConstant& constant = *set.constant;
+    set.input = kestrane::CreateAvatarEvaluationInput(m_Allocator);
+    set.memory = kestrane::CreateAvatarFrameState(m_Allocator);
+    set.workspace = kestrane::CreateHumanWorkPoses(constant, m_Allocator);
+    set.output = kestrane::CreateAvatarOutputPoses(constant, m_HasTransformHierarchy, m_Allocator);
+    Transform* root = GetAvatarRoot();
+    if (root != nullptr)
+        set.skeleton = m_HasTransformHierarchy ? BindSkeletonTransforms(*root, constant, m_Allocator)
+                                               : BindExposedTransforms(*root, constant, m_Allocator);
+    set.valid = true;
+    if (set.workspace != nullptr)
+    {
+        const Vector3f t = own->GetPosition();
+        const Quaternionf q = own->GetRotation();
+        const Vector3f s = own->GetLossyScale();
+        set.workspace->m_AvatarX.t = kestrane::float3(t.x, t.y, t.z);
+        set.workspace->m_AvatarX.q = kestrane::float4(q.x, q.y, q.z, q.w);
+        set.workspace->m_AvatarX.s = kestrane::float3(s.x, s.y, s.z);
+    }
+    return true;
+}
+
+void Animator::DestroyAvatarDataSet()
+{
+    AvatarDataSet& set = m_AvatarDataSet;
+    DestroySkeletonTransformBindings(set.skeleton, m_Allocator);
+    kestrane::DestroyAvatarOutputPoses(set.output, m_Allocator);
+    kestrane::DestroyHumanWorkPoses(set.workspace, m_Allocator);
+    kestrane::DestroyAvatarFrameState(set.memory, m_Allocator);
+    kestrane::DestroyAvatarEvaluationInput(set.input, m_Allocator);
+    if (set.constantOwned)
+        kestrane::DestroyAvatarConstant(const_cast<kestrane::AvatarConstant*>(set.constant), m_Allocator);
+    set = AvatarDataSet();
+}
+
+const kestrane::AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (!m_AvatarDataSet.valid)
+        BuildAvatarDataSet();
+    return m_AvatarDataSet.constant;
+}
+
+Transform* Animator::GetAvatarRoot()
+{
+    if (m_GameObject == nullptr)
+        return nullptr;
+    if (m_AvatarRoot != kInstanceIDNone)
+        if (Transform* cached = object_cast<Transform>(Object::IDToPointer(m_AvatarRoot)))
+            return cached;
+    Transform* root = m_GameObject->GetTransformPtr();
+    if (root == nullptr)
+        return nullptr;
+    if (Avatar* avatar = GetAvatar(); avatar != nullptr && avatar->GetAvatarConstant() != nullptr)
+    {
+        const kestrane::AvatarConstant& constant = *avatar->GetAvatarConstant();
+        if (!constant.m_AvatarSkeleton.IsNull() && constant.m_AvatarSkeleton->m_Count > 0)
+            if (Transform* found =
+                    FindAvatarRoot(constant.m_AvatarSkeleton.Get(), constant.m_SkeletonNameIDArray.Get(),
+                                   constant.m_SkeletonNameIDCount, *root, m_HasTransformHierarchy))
+                root = found;
+    }
+    m_AvatarRoot = root->GetInstanceID();
+    return root;
+}
+
+void Animator::CreatePrivateGraph()
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (!m_Graph.IsValid() && controller != nullptr)
+    {
+        PlayableGraph* graph = GetDirectorManager().CreateGraph(Format("%s.Animator", GetName()).c_str());
+        m_Graph = graph->GetHandle();
+        AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*graph, "AnimatorOuput");
+        m_Output = output->GetHandle();
+        output->SetTarget(this);
+        if (AnimatorControllerPlayable* own = GetOwnControllerPlayable())
+            output->SetSourcePlayable(own);
+        graph->SetTimeUpdateMode(m_UpdateMode == animator::kUpdateUnscaledTime ? kTimeUpdateUnscaledGameTime
+                                                                               : kTimeUpdateGameTime);
+        ApplyUpdateModeToGraph();
+    }
+    CollectControllerPlayables();
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        if (playable->GetController() != controller && playable->GetMemory().constant == nullptr)
+            playable->Rebuild();
+}
+
+void Animator::ApplyUpdateModeToGraph()
+{
+    if (PlayableGraph* graph = Graph())
+        graph->SetUpdatePhase(m_UpdateMode == animator::kUpdatePhysics ? animator::kFixedUpdateRow
+                                                                       : animator::kAnimationBeginRow);
+}
+
+void Animator::SetUpdateMode(int32_t mode)
+{
+    m_UpdateMode = mode;
+    ApplyUpdateModeToGraph();
+}
+
+void Animator::CreateControllerPlayable()
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (controller == nullptr)
+        return;
+    if (!m_Graph.IsValid())
+        CreatePrivateGraph();
+    PlayableGraph* graph = Graph();
+    if (graph == nullptr)
+        return;
+    if (GetOwnControllerPlayable() == nullptr)
+    {
+        AnimatorControllerPlayable* playable = graph->CreatePlayable<AnimatorControllerPlayable>();
+        playable->SetAnimator(this);
+        playable->SetController(controller);
+        m_ControllerPlayableHandle = playable->GetHandle();
+        if (PlayableOutput* output = m_Output.Resolve())
+            output->SetSourcePlayable(playable);
+        UserList::Link(m_ControllerLinks, controller->GetControllerUsers());
+    }
+    if (IsActiveAndEnabled() && IsPlayingWorld())
+        graph->Play();
+}
+
+void Animator::DestroyControllerPlayable()
+{
+    if (AnimatorControllerPlayable* playable = GetOwnControllerPlayable())
+    {
+        if (PlayableGraph* graph = Graph())
+        {
+            if (PlayableOutput* output = m_Output.Resolve())
+                output->SetSourcePlayable(nullptr);
+            graph->DestroyPlayable(playable->GetHandle());
+        }
+        m_ControllerPlayableHandle = HPlayable{};
+        m_ControllerLinks.Clear();
+        CollectControllerPlayables();
+    }
+    if (m_Controller.GetInstanceID() == kInstanceIDNone && m_Graph.IsValid())
+        DestroyPrivateGraph();
+}
+
+void Animator::DestroyPrivateGraph()
+{
+    // The graph goes with the director's next commands: its output stops targeting this Animator now.
+    if (PlayableOutput* output = m_Output.Resolve())
+        static_cast<AnimationPlayableOutput*>(output)->SetTarget(nullptr);
+    GetDirectorManager().DestroyGraph(m_Graph);
+    m_Graph = HPlayableGraph{};
+    m_Output = HPlayableOutput{};
+}
+
+void Animator::BuildControllerBindings()
+{
+    using namespace animator;
+    ClearClipList();
+    for (const BoundOutput& entry : m_BoundOutputs)
+        if (AnimationPlayable* source = ResolvedSource(entry))
+            source->CollectClips(m_Clips);
+    for (AnimationClip* clip : m_Clips)
+    {
+        if (clip == nullptr)
+            continue;
+        if (!clip->GetEvents().empty())
+            m_HasAnimationEvents = true;
+        clip->AddUserLink(m_ClipLinks);
+    }
+
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    ControllerDataSet& data = m_ControllerDataSet;
+    if (controller != nullptr && m_BoundOutputs.size() == 1)
+    {
+        data.set = controller->GetAnimationSetBindings();
+        data.setOwned = false;
+    }
+    else
+    {
+        dynamic_array<AnimationClip*> copy(m_Clips);
+        data.set = CreateAnimationSetBindings(copy.data(), copy.size(), m_Allocator);
+        data.setOwned = data.set != nullptr;
+        for (const BoundOutput& entry : m_BoundOutputs)
+            if (AnimationPlayable* source = ResolvedSource(entry))
+                source->RegisterAssetUsers(&m_ControllerLinks);
+    }
+    if (data.set == nullptr || !m_AvatarDataSet.valid || m_AvatarDataSet.constant == nullptr)
+        return;
+    Transform* rootTransform = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+    if (rootTransform == nullptr)
+        return;
+    Transform& root = *rootTransform;
+    if (m_HasTransformHierarchy)
+        data.bindings = BindControllerToHierarchy(*data.set, root, *m_AvatarDataSet.constant,
+                                                  m_AllowConstantClipSamplingOptimization, m_Allocator);
+    else if (m_AvatarDataSet.skeleton != nullptr)
+        data.bindings = BindControllerOptimized(*data.set, root, *m_AvatarDataSet.constant, *m_AvatarDataSet.skeleton,
+                                                m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (data.bindings == nullptr)
+        return;
+    ++m_BindingGeneration;
+    m_Initialized = true;
+}
+
+void Animator::RefreshEvalConstant()
+{
+    const ControllerDataSet& data = m_ControllerDataSet;
+    if (m_EvalConstantGeneration != m_BindingGeneration)
+    {
+        m_EvalConstant = EvalConstant();
+        m_EvalConstantGeneration = 1;
+        if (m_Initialized && data.set != nullptr && data.set->animationSet != nullptr && data.bindings != nullptr &&
+            data.bindings->values != nullptr)
+        {
+            const kestrane::AvatarConstant& avatar = *m_AvatarDataSet.constant;
+            FillEvalConstant(*data.set->animationSet, data.bindings->values->values, m_EvalConstant);
+            m_EvalConstant.values = data.bindings->values->description;
+            m_EvalConstant.avatar = &avatar;
+            m_EvalConstant.humanoid = !avatar.m_Human.IsNull();
+            m_EvalConstant.rootMotionBoneIndex = m_EvalConstant.humanoid ? -1 : avatar.m_RootMotionBoneIndex;
+            m_EvalConstant.rootPositionIndex = data.bindings->rootPositionIndex;
+            m_EvalConstant.rootRotationIndex = data.bindings->rootRotationIndex;
+            m_EvalConstant.rootScaleIndex = data.bindings->rootScaleIndex;
+            m_EvalConstant.hasRootValues = data.bindings->rootPositionIndex >= 0 ||
+                                           data.bindings->rootRotationIndex >= 0 || data.bindings->rootScaleIndex >= 0;
+            m_EvalConstantGeneration = m_BindingGeneration;
+        }
+    }
+    if (m_ValueMask != nullptr && m_BodyMask != nullptr && m_EvalInputGeneration == m_BindingGeneration)
+        return;
+    FreeEvalInputMasks();
+    if (m_EvalConstant.values != nullptr)
+    {
+        m_ValueMask = kestrane::CreateValueArrayMask(m_EvalConstant.values, m_Allocator);
+        kestrane::ValueArrayMaskClear(m_ValueMask);
+        m_BodyMask = static_cast<kestrane::HumanPoseMask*>(m_Allocator.Allocate(sizeof(kestrane::HumanPoseMask), 4));
+        *m_BodyMask = kestrane::HumanPoseMask();
+        m_EvalInput.valueMask = m_ValueMask;
+    }
+    m_EvalInputGeneration = m_BindingGeneration;
+}
+
+void Animator::FreeEvalInputMasks()
+{
+    if (m_BodyMask != nullptr)
+        m_Allocator.Deallocate(m_BodyMask);
+    m_BodyMask = nullptr;
+    kestrane::DestroyValueArrayMask(m_ValueMask, m_Allocator);
+    m_ValueMask = nullptr;
+    m_EvalInput.valueMask = nullptr;
+}
+
+void Animator::BindPlayables()
+{
+    using namespace animator;
+    RefreshEvalConstant();
+    for (const BoundOutput& entry : m_BoundOutputs)
+    {
+        AnimationPlayable* source = ResolvedSource(entry);
+        if (source == nullptr)
+            continue;
+        WalkTree(*source, [this](AnimationPlayable& node) {
+            node.Unbind();
+            node.Bind(m_EvalConstant);
+            node.m_SubtreeNeedsRebind = 0;
+        });
+        source->AfterBind(m_EvalConstant, nullptr);
+    }
+    m_HasStateMachineBehaviours = false;
+    CollectControllerPlayables();
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        m_HasStateMachineBehaviours = m_HasStateMachineBehaviours || playable->HasBehaviours();
+}
+
+void Animator::CollectAnimatedRenderers()
+{
+    const ControllerBindings* bindings = m_ControllerDataSet.bindings;
+    if (bindings == nullptr)
+        return;
+    Object* previous = nullptr;
+    for (uint64_t i = 0; i < bindings->floatCount; ++i)
+    {
+        const BoundCurve& curve = bindings->floatCurves[i];
+        if (curve.bindType != animator::kRendererPropertyBinding || curve.targetObject == previous)
+            continue;
+        previous = curve.targetObject;
+        m_AnimatedRenderers.push_back(previous->GetInstanceID());
+    }
+}
+
+void Animator::ClearClipList()
+{
+    m_ClipLinks.Clear();
+    m_Clips.clear();
+}
+
+void Animator::ClearInternalState()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    Object::InvokeEvent(this, animator::kObjectClearedEvent);
+    if (!m_JobFence.IsEmpty())
+        CompleteFence(m_JobFence);
+    m_JobFence.Clear();
+    m_AvatarRoot = kInstanceIDNone;
+    DestroyAvatarDataSet();
+    ResetBindings();
+    m_EvalConstant = EvalConstant();
+    m_EvalConstantGeneration = 1;
+    if (PlayableGraph* graph = Graph(); graph != nullptr && !IsActiveAndEnabled())
+    {
+        graph->Stop();
+        if (!m_KeepAnimatorControllerStateOnDisable)
+            DestroyControllerPlayable();
+    }
+    m_AvatarLink.Clear();
+    if (m_ValueMask != nullptr && m_BodyMask != nullptr)
+        FreeEvalInputMasks();
+    m_Initialized = false;
+}
+
+void Animator::ResetBindings()
+{
+    m_Initialized = false;
+    ClearClipList();
+    ControllerDataSet& data = m_ControllerDataSet;
+    DestroyControllerBindings(data.bindings, m_Allocator);
+    if (data.setOwned)
+        DestroyAnimationSetBindings(data.set, m_Allocator);
+    data = ControllerDataSet();
+    if (AnimatorControllerPlayable* own = GetOwnControllerPlayable())
+        animator::WalkTree(*own, [](AnimationPlayable& node) { node.Unbind(); });
+}
+
+// ---- Bound outputs
+
+void Animator::AddBoundOutput(AnimationPlayableOutput& output)
+{
+    for (const BoundOutput& entry : m_BoundOutputs)
+        if (entry.target == &output && entry.output.IsValid())
+            return;
+    BoundOutput entry{output.GetHandle(), &output, HPlayable{}, 0};
+    Playable* source = output.GetSourcePlayable();
+    if (source == nullptr)
+    {
+        m_BoundOutputs.push_back(entry);
+        return;
+    }
+    entry.source = source->GetHandle();
+    entry.sourcePort = output.GetSourcePort() < 0 ? 0 : output.GetSourcePort();
+    if (source == GetOwnControllerPlayable())
+        m_BoundOutputs.insert(m_BoundOutputs.begin(), entry);
+    else
+        m_BoundOutputs.push_back(entry);
+    ResetBindings();
+    ApplyCullingPlayState();
+    CollectControllerPlayables();
+}
+
+void Animator::RemoveBoundOutput(AnimationPlayableOutput& output)
+{
+    for (size_t i = 0; i < m_BoundOutputs.size(); ++i)
+    {
+        if (m_BoundOutputs[i].target != &output)
+            continue;
+        const BoundOutput entry = m_BoundOutputs[i];
+        m_BoundOutputs.erase(m_BoundOutputs.begin() + i);
+        if (entry.source.IsNull())
+            return;
+        // By handle: the graph may already have deleted the playable.
+        if (entry.source == m_ControllerPlayableHandle)
+        {
+            m_ControllerPlayableHandle = HPlayable{};
+            m_ControllerLinks.Clear();
+        }
+        CollectControllerPlayables();
+        return;
+    }
+}
+
+void Animator::CollectControllerPlayables()
+{
+    m_ControllerPlayables.clear();
+    dynamic_array<AnimationPlayable*> found(kMemTempAlloc);
+    for (const BoundOutput& entry : m_BoundOutputs)
+    {
+        PlayableGraph* graph = entry.output.IsValid() ? entry.target->GetGraph() : nullptr;
+        if (graph == nullptr || (graph->m_Flags & kGraphHasCycle) != 0)
+            continue;
+        if (AnimationPlayable* source = animator::ResolvedSource(entry))
+            source->CollectControllerPlayables(found);
+    }
+    for (AnimationPlayable* playable : found)
+        if (AnimatorControllerPlayable* controller = dynamic_cast<AnimatorControllerPlayable*>(playable))
+        {
+            m_ControllerPlayables.push_back(controller);
+            if (controller->GetLayerCount() > m_MaxLayerCount)
+                m_MaxLayerCount = controller->GetLayerCount();
+        }
+}
+
+void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
+{
+    if (m_GameObject == nullptr || !m_GameObject->IsActive())
+        return;
+    AnimationPlayable* source = output.ResolveSource();
+    if (source == nullptr)
+        return;
+    if (TreeTopologyChanged(*source))
+    {
+        if (m_Initialized)
+        {
+            RestoreDefaultValues();
+            ResetBindings();
+            BuildControllerBindings();
+            BindPlayables();
+        }
+    }
+    else if (m_Initialized)
+        RefreshEvalConstant();
+    CollectControllerPlayables();
+}
+
+void Animator::EvaluateAnimationOutput(AnimationPlayableOutput& output, int sourcePort)
+{
+    (void)sourcePort;
+    OnOutputEvaluate(output);
+}
+
+void Animator::RunFirstPass()
+{
+    Prepare();
+}
+
+void Animator::RunSecondPass()
+{
+    Prepare();
+}
+
+void Animator::RestoreDefaultValues()
+{
+    const ControllerBindings* bindings = m_ControllerDataSet.bindings;
+    if (bindings == nullptr || bindings->values == nullptr || bindings->values->values == nullptr ||
+        m_AvatarDataSet.skeleton == nullptr)
+        return;
+    kestrane::ValueArray& defaults = *bindings->values->values;
+    // Curve-driven parameters keep the value the controller holds now.
+    AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+    if (own != nullptr && GetRuntimeAnimatorController() != nullptr && m_ControllerDataSet.set != nullptr)
+        for (uint64_t i = 0; i < m_ControllerDataSet.set->floatBindingCount && i < defaults.m_FloatCount; ++i)
+        {
+            float value = 0.0f;
+            if (own->GetFloat(m_ControllerDataSet.set->floatBindings[i].attribute, value) ==
+                kParameterDone)
+                defaults.m_FloatValues[i] = value;
+        }
+    m_InternalBits |= kWriting;
+    WriteFloatBindings(*bindings, defaults);
+    WriteObjectReferenceBindings(*bindings, defaults);
+    WriteIntBindings(*bindings, defaults);
+    const kestrane::AvatarConstant* avatar = m_AvatarDataSet.constant;
+    const SkeletonTransformBindings& skeleton = *m_AvatarDataSet.skeleton;
+    if (avatar != nullptr && !avatar->m_Human.IsNull() && skeleton.nodeCount > 0 && skeleton.defaultPose != nullptr)
+        WritePoseToSkeletonTransforms(skeleton, *skeleton.defaultPose, 1, 0);
+    WriteTransformBindings(*bindings, defaults, m_ApplyRootMotion ? m_GameObject->GetTransformPtr() : nullptr, 0);
+    m_InternalBits &= ~uint32_t(kWriting);
+}
+
+// ---- Culling
+
+void Animator::OnRendererEvent(void* userData, Object* sender, int eventKind)
+{
+    Animator& self = *static_cast<Animator*>(userData);
+    switch (eventKind)
+    {
+    case 0:
+        self.SetVisible(true);
+        break;
+    case 1:
+        self.RecomputeVisible();
+        break;
+    case kObjectWillDestroyEvent:
+        for (size_t i = 0; i < self.m_VisibilityRenderers.size(); ++i)
+            if (self.m_VisibilityRenderers[i] == sender->GetInstanceID())
+            {
+                self.m_VisibilityRenderers[i] = self.m_VisibilityRenderers.back();
+                self.m_VisibilityRenderers.pop_back();
+                break;
+            }
+        Object::RemoveEvent(sender, &OnRendererEvent, &self);
+        self.RecomputeVisible();
+        break;
+    default:
+        break;
+    }
+}
+
+void Animator::SetupCulling()
+{
+    if (m_GameObject == nullptr || !m_GameObject->IsActive())
+        return;
+    RemoveVisibilityListeners();
+    if (m_CullingMode == animator::kCullAlwaysAnimate)
+    {
+        m_Visible = true;
+        return;
+    }
+    dynamic_array<Transform*> stack(kMemTempAlloc);
+    if (Transform* own = m_GameObject->GetTransformPtr())
+        stack.push_back(own);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        if (Renderer* renderer = transform->GetGameObject().QueryComponent<Renderer>())
+        {
+            Object::AddEvent(renderer, &OnRendererEvent, this);
+            m_VisibilityRenderers.push_back(renderer->GetInstanceID());
+        }
+        for (int c = transform->GetChildrenCount() - 1; c >= 0; --c)
+            stack.push_back(transform->GetChild(c));
+    }
+    RecomputeVisible();
+}
+
+void Animator::RecomputeVisible()
+{
+    bool visible = false;
+    for (InstanceID id : m_VisibilityRenderers)
+        if (Renderer* renderer = object_cast<Renderer>(Object::IDToPointer(id)))
+            visible = visible || animator::RendererInSceneAndVisible(*renderer);
+    SetVisible(visible);
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = !m_Visible && visible;
+    m_Visible = visible;
+    if (!IsActiveAndEnabled())
+        return;
+    if (becameVisible && Prepare() && m_AvatarDataSet.workspace != nullptr)
+    {
+        // The update that follows evaluates an Animator that was culled while it was away.
+        m_AvatarDataSet.workspace->pendingEvaluation = true;
+        m_AvatarDataSet.workspace->writtenThisFrame = false;
+    }
+    ApplyCullingPlayState();
+}
+
+void Animator::ApplyCullingPlayState()
+{
+    if (!IsPlayingWorld())
+        return;
+    const bool pause = !m_Visible && m_CullingMode == animator::kCullCompletely;
+    for (const BoundOutput& entry : m_BoundOutputs)
+        if (Playable* source = entry.output.IsValid() ? entry.target->GetSourcePlayable() : nullptr)
+        {
+            if (pause)
+                source->Pause();
+            else
+                source->Play();
+        }
+}
+
+void Animator::RemoveVisibilityListeners()
+{
+    for (InstanceID id : m_VisibilityRenderers)
+        if (Object* renderer = Object::IDToPointer(id))
+            Object::RemoveEvent(renderer, &OnRendererEvent, this);
+    m_VisibilityRenderers.clear();
+}
+
+void Animator::ReleaseAnimatedRenderers()
+{
+    for (InstanceID id : m_AnimatedRenderers)
+        if (Renderer* renderer = object_cast<Renderer>(Object::IDToPointer(id)))
+            renderer->SetCustomProperties(nullptr);
+    m_AnimatedRenderers.clear();
+}
+
+// ---- Lifecycle
+
+void Animator::AddToManager()
+{
+    if (!IsActiveAndEnabled() || GetRuntimeAnimatorController() == nullptr)
+        return;
+    if (!m_Graph.IsValid())
+        CreatePrivateGraph();
+    if (GetOwnControllerPlayable() == nullptr)
+        CreateControllerPlayable();
+    if (PlayableGraph* graph = Graph(); graph != nullptr && IsPlayingWorld())
+        graph->Play();
+}
+
+void Animator::RemoveFromManager()
+{
+    if (PlayableGraph* graph = Graph(); graph != nullptr && !IsActiveAndEnabled())
+        graph->Stop();
+}
+
+void Animator::Deactivate(int operation)
+{
+    Super::Deactivate(operation);
+    ReleaseAnimatedRenderers();
+    ClearInternalState();
+    RemoveVisibilityListeners();
+}
+
+void Animator::PrepareDestroy()
+{
+    Super::PrepareDestroy();
+    ClearInternalState();
+    if (GetOwnControllerPlayable() != nullptr)
+        DestroyControllerPlayable();
+    if (m_Graph.IsValid())
+        DestroyPrivateGraph();
+    m_ControllerPlayableHandle = HPlayable{};
+    m_Users.Clear();
+    RemoveVisibilityListeners();
+    const dynamic_array<BoundOutput> outputs(m_BoundOutputs);
+    for (const BoundOutput& entry : outputs)
+        if (entry.output.IsValid())
+            entry.target->OnTargetDestroyed(this);
+    m_BoundOutputs.clear();
+}
+
+const dynamic_array<int32_t>* Animator::GetStateMachineBehaviours() const
+{
+    AnimatorControllerPlayable* own = GetOwnControllerPlayable();
+    if (m_GameObject == nullptr || GetRuntimeAnimatorController() == nullptr || own == nullptr)
+        return nullptr;
+    return &own->GetStateMachineBehaviours();
+}
+
+// ---- Messages
+
+void Animator::OnDidModifyAnimatorController()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    ClearInternalState();
+    DestroyControllerPlayable();
+}
+
+void Animator::OnDidModifyOverrideClip()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    CollectControllerPlayables();
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        playable->RefreshClips();
+    ResetBindings();
+    BuildControllerBindings();
+    BindPlayables();
+}
+
+void Animator::OnDidModifyMotion()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    ClearInternalState();
+    m_Users.SendMessage(kDidModifyMotion);
+}
+
+void Animator::OnDidDeleteMotion()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    ClearInternalState();
+    m_Users.SendMessage(kDidDeleteMotion);
+}
+
+void Animator::OnDidChangeMotionEvents(AnimationClip* clip)
+{
+    if (clip != nullptr && !clip->GetEvents().empty())
+        m_HasAnimationEvents = true;
+}
+
+void Animator::OnDidModifyAvatar()
+{
+    if ((m_InternalBits & kWriting) != 0)
+        return;
+    m_AvatarRoot = kInstanceIDNone;
+    ClearInternalState();
+}
+
+void Animator::OnDidAddComponent(Component* component)
+{
+    if (object_cast<Renderer>(component) != nullptr)
+        SetupCulling();
+}
+
+// ---- Parameters
 
 Animator::Parameter& Animator::Find(int32_t id)
 {
@@ -96,36 +975,58 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 {
     if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : kInstanceIDNone))
         return;
+    ClearInternalState();
     m_Controller = controller;
+    // The old controller's playable goes: the next build makes one for the new controller.
+    DestroyControllerPlayable();
     if (IsActiveAndEnabled())
-        ReportInvalidController();
+    {
+        AddToManager();
+        Build();
+    }
 }
 
-void Animator::ReportInvalidController() const
+Avatar* Animator::GetAvatar() const
 {
-    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
-    if (controller == nullptr || controller->GetControllerConstant() != nullptr)
+    return object_cast<Avatar>(m_Avatar.Dereference());
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    if (m_Avatar.GetInstanceID() == (avatar != nullptr ? avatar->GetInstanceID() : kInstanceIDNone))
         return;
-    ErrorStringObject(Format("The Animator Controller (%s) you have used is not valid. Animations will not play",
-                             controller->GetName())
-                          .c_str(),
-                      controller->GetInstanceID());
+    m_Avatar = avatar;
+    m_AvatarRoot = kInstanceIDNone;
+    ClearInternalState();
 }
 
 template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)
 {
+    using namespace animator;
     Super::Transfer(transfer);
     transfer.SetVersion(3);
     transfer.TransferWithTypeString(m_Avatar, "m_Avatar", "PPtr<Avatar>");
     transfer.TransferWithTypeString(m_Controller, "m_Controller", "PPtr<RuntimeAnimatorController>");
-    transfer.Transfer(m_CullingMode, "m_CullingMode");
-    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
-    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
-    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending");
+    int32_t cullingMode = m_CullingMode;
+    transfer.Transfer(cullingMode, "m_CullingMode");
+    m_CullingMode = cullingMode;
+    int32_t updateMode = m_UpdateMode;
+    transfer.Transfer(updateMode, "m_UpdateMode");
+    m_UpdateMode = updateMode;
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kAnimatorBoolFlag);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kAnimatorBoolFlag);
     transfer.Align();
-    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy");
-    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
-    transfer.Transfer(m_KeepAnimatorControllerStateOnDisable, "m_KeepAnimatorControllerStateOnDisable");
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kAnimatorBoolFlag);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
+                      kAnimatorBoolFlag);
+    transfer.Transfer(m_KeepAnimatorControllerStateOnDisable, "m_KeepAnimatorControllerStateOnDisable",
+                      kAnimatorBoolFlag);
     transfer.Align();
+    if (transfer.IsReading() && transfer.IsVersionAtMost(2))
+    {
+        bool animatePhysics = m_UpdateMode == kUpdatePhysics;
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        m_UpdateMode = animatePhysics ? kUpdatePhysics : 0;
+    }
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Animator)

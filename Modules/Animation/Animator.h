@@ -1,51 +1,195 @@
 #pragma once
-// The component that plays an animator controller. The engine does not evaluate controllers yet, so an
-// animator animates nothing; it keeps the bool and trigger parameters written to it, by name hash, so that
-// what a script set can be read back, and says so when it is given a controller whose data was refused.
+// The component that animates its game object's transform hierarchy and the properties of components below
+// it from a controller and an optional avatar. It evaluates nothing itself: it owns a private playable graph
+// whose one animation output plays a controller playable, keeps every animation output that targets it (its
+// own first), and builds what those outputs are evaluated against: the avatar data, the bindings of the
+// controller's values to this hierarchy and the evaluation constant. It follows its renderers' visibility
+// and rebuilds lazily after its controller, clips or avatar change. Bool and trigger parameters written to
+// it are also kept by name hash, so that what a script set can be read back.
 
 #include "Modules/Animation/AvatarPlayback.h"
+#include "Modules/Animation/Director/AnimationPlayable.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
+#include "Modules/Animation/kestrane/memory/HeapAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/UserList.h"
+#include "Runtime/Director/Core/HPlayable.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string_view>
 
+class AnimationClip;
+class AnimatorControllerPlayable;
+class Avatar;
+class Component;
 class RuntimeAnimatorController;
+class Transform;
+struct AnimationSetBindings;
+struct ControllerBindings;
+struct SkeletonTransformBindings;
+namespace kestrane
+{
+struct AvatarConstant;
+struct AvatarEvaluationInput;
+struct AvatarFrameState;
+struct AvatarOutputPoses;
+struct HumanWorkPoses;
+} // namespace kestrane
 
-class Animator : public Behaviour
+// The avatar's evaluation records and its skeleton's transforms.
+struct AvatarDataSet
+{
+    const kestrane::AvatarConstant* constant = nullptr;
+    kestrane::AvatarEvaluationInput* input = nullptr;
+    kestrane::AvatarFrameState* memory = nullptr;
+    kestrane::HumanWorkPoses* workspace = nullptr;
+    kestrane::AvatarOutputPoses* output = nullptr;
+    SkeletonTransformBindings* skeleton = nullptr;
+    bool constantOwned = false;
+    bool valid = false;
+};
+
+struct ControllerDataSet
+{
+    AnimationSetBindings* set = nullptr;
+    // The Animator made the set (more than one output, or no controller) and destroys it.
+    bool setOwned = false;
+    ControllerBindings* bindings = nullptr;
+};
+
+class Animator : public Behaviour, public AnimationOutputTarget
 {
     ZORVA_DECLARE_OBJECT(Animator, Behaviour)
     ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
+    enum InternalBits : uint32_t
+    {
+        kApplyingRootMotion = 2,
+        kSendingIKCallbacks = 4,
+        kFiringEvents = 8,
+        kWriting = 16,
+        kBulkRebuild = 64,
+    };
+    struct BoundOutput
+    {
+        HPlayableOutput output;
+        AnimationPlayableOutput* target;
+        HPlayable source;
+        int32_t sourcePort;
+    };
+
     Animator(MemLabelId label, ObjectCreationMode mode);
-    // The human trait tables live from the class's start-up to its clean-up.
+    ~Animator() override;
+    // Message handlers, the human trait tables and the rebuild after the script assemblies load.
     static void InitializeClass();
     static void CleanupClass();
+    // Every live Animator initialised again.
+    static void RebuildAllAnimators();
 
     // CRC-32 of the name's bytes as a signed number; 0 for an empty name.
     static int32_t StringToHash(std::string_view name);
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void PrepareDestroy() override;
+    void Deactivate(int operation) override;
+
+    void Initialize();
+    bool Prepare();
+    void Build();
+    void ClearInternalState();
+    void ResetBindings();
+    void SetupCulling();
+    void ApplyUpdateModeToGraph();
+    Transform* GetAvatarRoot();
+    // Builds the avatar data when it is not valid.
+    const kestrane::AvatarConstant* GetAvatarConstant();
+    // The own controller playable's behaviours, when there is one.
+    const dynamic_array<int32_t>* GetStateMachineBehaviours() const;
 
     void SetBool(int32_t id, bool value);
     // False for a parameter never written.
     bool GetBool(int32_t id) const;
     void SetTrigger(int32_t id);
     void ResetTrigger(int32_t id);
-    // Whether the trigger is set (nothing consumes it without a controller).
     bool GetTrigger(int32_t id) const;
 
     // Null for none, or for an object that is no controller.
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
+
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
+    bool GetKeepAnimatorControllerStateOnDisable() const { return m_KeepAnimatorControllerStateOnDisable; }
+    void SetKeepAnimatorControllerStateOnDisable(bool keep) { m_KeepAnimatorControllerStateOnDisable = keep; }
 
     // Empty, with no ring size: nothing gives it one yet.
     AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
 
+    // What the bound outputs are evaluated against.
+    bool IsInitialized() const { return m_Initialized; }
+    bool IsVisible() const { return m_Visible; }
+    bool HasAnimationEvents() const { return m_HasAnimationEvents; }
+    bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
+    uint32_t GetInternalBits() const { return m_InternalBits; }
+    int32_t GetBindingGeneration() const { return m_BindingGeneration; }
+    const EvalConstant& GetEvalConstant() const { return m_EvalConstant; }
+    int32_t GetEvalConstantGeneration() const { return m_EvalConstantGeneration; }
+    const EvalInput& GetEvalInput() const { return m_EvalInput; }
+    const AvatarDataSet& GetAvatarDataSet() const { return m_AvatarDataSet; }
+    const ControllerDataSet& GetControllerDataSet() const { return m_ControllerDataSet; }
+    const dynamic_array<BoundOutput>& GetBoundOutputs() const { return m_BoundOutputs; }
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    int GetMaxLayerCount() const { return m_MaxLayerCount; }
+    const dynamic_array<AnimationClip*>& GetClips() const { return m_Clips; }
+    const dynamic_array<InstanceID>& GetVisibilityRenderers() const { return m_VisibilityRenderers; }
+    const dynamic_array<InstanceID>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
+    HPlayableGraph GetPrivateGraph() const { return m_Graph; }
+    HPlayableOutput GetPrivateOutput() const { return m_Output; }
+    // Null once its graph destroyed it.
+    AnimatorControllerPlayable* GetOwnControllerPlayable() const;
+    float GetSpeed() const { return m_Speed; }
+    JobFence& GetJobFence() { return m_JobFence; }
+    // Users that hear "OnDidModifyMotion" and "OnDidDeleteMotion" from the Animator.
+    UserList& GetUserList() { return m_Users; }
+
+    void AddBoundOutput(AnimationPlayableOutput& output);
+    void RemoveBoundOutput(AnimationPlayableOutput& output);
+    void OnOutputEvaluate(AnimationPlayableOutput& output);
+
+    // AnimationOutputTarget.
+    void AddAnimationOutput(AnimationPlayableOutput& output) override { AddBoundOutput(output); }
+    void RemoveAnimationOutput(AnimationPlayableOutput& output) override { RemoveBoundOutput(output); }
+    void EvaluateAnimationOutput(AnimationPlayableOutput& output, int sourcePort) override;
+    int GetAnimationUpdateMode() const override { return m_UpdateMode; }
+    Object* GetTargetObject() override { return this; }
+    void RunFirstPass() override;
+    void RunSecondPass() override;
+
+    void OnDidModifyAnimatorController();
+    void OnDidModifyOverrideClip();
+    void OnDidModifyMotion();
+    void OnDidDeleteMotion();
+    void OnDidChangeMotionEvents(AnimationClip* clip);
+    void OnDidModifyAvatar();
+    void OnDidAddComponent(Component* component);
+
 protected:
-    void AddToManager() override { ReportInvalidController(); }
-    void RemoveFromManager() override {}
+    void AddToManager() override;
+    void RemoveFromManager() override;
 
 private:
     struct Parameter
@@ -56,8 +200,29 @@ private:
     };
     Parameter& Find(int32_t id);
     const Parameter* Lookup(int32_t id) const;
-    // A controller without a data block cannot be played.
-    void ReportInvalidController() const;
+
+    bool BuildAvatarDataSet();
+    void DestroyAvatarDataSet();
+    void CreatePrivateGraph();
+    void CreateControllerPlayable();
+    void DestroyControllerPlayable();
+    void DestroyPrivateGraph();
+    void BuildControllerBindings();
+    void RefreshEvalConstant();
+    void FreeEvalInputMasks();
+    void BindPlayables();
+    void CollectAnimatedRenderers();
+    void CollectControllerPlayables();
+    void RestoreDefaultValues();
+    void ApplyCullingPlayState();
+    void SetVisible(bool visible);
+    void RecomputeVisible();
+    void RemoveVisibilityListeners();
+    void ReleaseAnimatedRenderers();
+    void ClearClipList();
+    bool IsPlayingWorld() const;
+    static void OnRendererEvent(void* userData, Object* sender, int eventKind);
+    PlayableGraph* Graph() const;
 
     PPtr<Object> m_Avatar;
     PPtr<Object> m_Controller;
@@ -68,6 +233,39 @@ private:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_KeepAnimatorControllerStateOnDisable = false;
+
+    kestrane::memory::HeapAllocator m_Allocator;
+    dynamic_array<BoundOutput> m_BoundOutputs;
+    dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
+    int m_MaxLayerCount = 0;
+    HPlayableGraph m_Graph{};
+    HPlayableOutput m_Output{};
+    HPlayable m_ControllerPlayableHandle{};
+    AvatarDataSet m_AvatarDataSet;
+    ControllerDataSet m_ControllerDataSet;
+    EvalConstant m_EvalConstant;
+    int32_t m_EvalConstantGeneration = 1;
+    EvalInput m_EvalInput;
+    kestrane::ValueArrayMask* m_ValueMask = nullptr;
+    kestrane::HumanPoseMask* m_BodyMask = nullptr;
+    int32_t m_EvalInputGeneration = 1;
+    int32_t m_BindingGeneration = 2;
+    dynamic_array<AnimationClip*> m_Clips;
+    dynamic_array<InstanceID> m_VisibilityRenderers;
+    dynamic_array<InstanceID> m_AnimatedRenderers;
+    bool m_Initialized = false;
+    bool m_Visible = false;
+    bool m_HasAnimationEvents = false;
+    bool m_HasStateMachineBehaviours = false;
+    uint32_t m_InternalBits = 0;
+    float m_Speed = 1.0f;
+    InstanceID m_AvatarRoot = kInstanceIDNone;
+    JobFence m_JobFence;
+    // Links to the avatar, to the controllers and to the clips, so that their change messages arrive.
+    UserList m_AvatarLink;
+    UserList m_ControllerLinks;
+    UserList m_ClipLinks;
+    UserList m_Users;
 
     dynamic_array<Parameter> m_Parameters;
     AvatarPlayback m_AvatarPlayback;

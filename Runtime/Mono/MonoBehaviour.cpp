@@ -50,6 +50,9 @@ DelayedCallManager* DelayedCalls()
     return static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager));
 }
 
+// The load mode an Animator passes after writing animated values into a component.
+constexpr int kAnimatedPropertiesMode = 16;
+
 // Whether the behaviour a script call was made on still exists: the call may have destroyed it and given its
 // memory back, so only its remembered instance ID is asked, never the object.
 bool StillExists(const MonoBehaviour* behaviour, InstanceID self)
@@ -405,6 +408,13 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     }
     const bool stateMachine = IsStateMachine();
+    if ((mode & kAnimatedPropertiesMode) != 0 && !stateMachine && GameObjectActive())
+    {
+        const InstanceID self = GetInstanceID();
+        CallMethod(kSlotOnDidApplyAnimationProperties);
+        if (!StillExists(this, self) || GetInstance() == nullptr)
+            return;
+    }
     if (!stateMachine && GetEnabled() && GameObjectActive())
     {
         Super::AwakeFromLoad(mode);

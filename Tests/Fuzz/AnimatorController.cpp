@@ -15,12 +15,15 @@
 // blend trees of every kind over entry and exit selectors and a synchronized, masked layer, each once as the
 // running build writes it (the fast pass) and once under a stored tree of an older version (the tolerant one),
 // and with an override controller over the sample controller. Every controller, override controllers too, is
-// also played as the Animator plays it, through a controller playable.
+// also played as the Animator plays it, through a controller playable, and on an Animator over a small
+// hierarchy: built, rebound, its bound values written back, switched off and on, and destroyed.
 
+#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/AnimationMixerPlayable.h"
 #include "Modules/Animation/Director/AnimationStatePlayables.h"
 #include "Modules/Animation/Director/AnimatorControllerPlayable.h"
@@ -30,6 +33,7 @@
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Modules/Animation/kestrane/controller/StateMachine.h"
 #include "Modules/Animation/kestrane/memory/HeapAllocator.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/FrameData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -39,6 +43,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -707,6 +712,61 @@ void PlayThroughPlayable(RuntimeAnimatorController& controller, Feed& feed)
     GetDirectorManager().ProcessCommands();
 }
 
+// The controller on an Animator over a small hierarchy, as a loaded prefab brings it: the flags from the input,
+// the build (avatar data, private graph, controller playable, bindings), a rebind that restores the defaults,
+// the bound values written back with values from the input, the object switched off and on, a controller
+// change message, and the object destroyed.
+void PlayOnAnimator(RuntimeAnimatorController& controller, Feed& feed)
+{
+    static const char* const kNames[] = {"Body", "Arm", "Hips", "Root", ""};
+    GameObject& hero = CreateGameObject("Hero", "Transform", "Animator", nullptr);
+    GameObject* parent = &hero;
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& child = CreateGameObject(kNames[feed.Next() % 5], "Transform", nullptr);
+        child.GetTransformPtr()->SetParent(parent->GetTransformPtr());
+        if ((feed.Next() & 1) != 0)
+            parent = &child;
+    }
+    Animator& animator = *hero.QueryComponent<Animator>();
+    const uint8_t flags = feed.Next();
+    animator.SetHasTransformHierarchy((flags & 1) == 0);
+    animator.SetAllowConstantClipSamplingOptimization((flags & 2) != 0);
+    animator.SetApplyRootMotion((flags & 4) != 0);
+    animator.SetCullingMode((flags >> 3) % 3);
+    animator.SetUpdateMode((flags >> 5) % 3);
+    animator.SetRuntimeAnimatorController(&controller);
+    animator.Prepare();
+    if (AnimatorControllerPlayable* own = animator.GetOwnControllerPlayable())
+    {
+        own->m_TopologyChanged = 1;
+        if (PlayableOutput* output = animator.GetPrivateOutput().Resolve())
+            static_cast<AnimationPlayableOutput*>(output)->EvaluateNow();
+    }
+    if (const ControllerBindings* bindings = animator.GetControllerDataSet().bindings;
+        bindings != nullptr && bindings->values != nullptr && bindings->values->values != nullptr)
+    {
+        ValueArray& values = *bindings->values->values;
+        for (uint32_t i = 0; i < values.m_FloatCount; ++i)
+            values.m_FloatValues[i] = ((float)feed.Next() - 128.0f) / 16.0f;
+        for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
+            values.m_QuaternionValues[i] = float4((float)(feed.Next() & 3), 0.0f, 0.0f, (float)(feed.Next() & 1));
+        for (uint32_t i = 0; i < values.m_PositionCount; ++i)
+            values.m_PositionValues[i] = float3((float)feed.Next(), 0.0f, 0.0f);
+        WriteFloatBindings(*bindings, values);
+        WriteObjectReferenceBindings(*bindings, values);
+        WriteIntBindings(*bindings, values);
+        WriteTransformBindings(*bindings, values, nullptr, 0);
+        WriteRootTransform(*bindings, values, *hero.GetTransformPtr(), (flags & 4) != 0, 0);
+    }
+    hero.SetActive(false);
+    hero.SetActive(true);
+    controller.NotifyControllerUsers(kDidModifyAnimatorController);
+    animator.Prepare();
+    DestroyObjectHighLevel(&hero);
+    GetDirectorManager().ProcessCommands();
+}
+
 // A kept block writes and reads back whole: the copy writes what the original wrote.
 void RoundTrip(AnimatorController& controller)
 {
@@ -894,6 +954,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Query(*controller);
         Play(*controller, feed);
         PlayThroughPlayable(*controller, feed);
+        PlayOnAnimator(*controller, feed);
         RoundTrip(*controller);
     }
     for (AnimatorOverrideController* controller : loaded.overrides)
@@ -901,6 +962,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s_Sink = s_Sink + (float)controller->GetAnimationClips().size() +
                  (float)controller->GetAnimationClipReferences().size();
         PlayThroughPlayable(*controller, feed);
+        PlayOnAnimator(*controller, feed);
     }
 
     for (AnimatorOverrideController* controller : loaded.overrides)

@@ -4,7 +4,8 @@
 // each, which must hear of the load once. Then every avatar's root is searched, by path and by name, below a
 // generated hierarchy (the test humanoid with both hands under a holder, one level down), and the avatar's
 // description builds a block over that humanoid, which must pass the block check; a kept block is evaluated
-// for one humanoid frame (retargeting, foot goals, IK, the avatar pose). All is unloaded, the users
+// for one humanoid frame (retargeting, foot goals, IK, the avatar pose) and put on an Animator above the
+// humanoid, with and without its transform hierarchy, whose skeleton then answers bone indices. All is unloaded, the users
 // hearing of each avatar's destruction.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
@@ -12,9 +13,11 @@
 // avatar built over the test's generic rig, once as the running build writes them and once with the human
 // description stored as version 2 (the tolerant reader, and its upgrade).
 
+#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/AvatarBuilder.h"
 #include "Modules/Animation/AvatarMask.h"
+#include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/Motion.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
@@ -176,6 +179,37 @@ void EvaluateFrame(const kestrane::AvatarConstant& constant)
     }
 }
 
+// The avatar on an Animator above the humanoid, in both forms: the build binds the skeleton to the hierarchy
+// (or its exposed children) and the skeleton answers bone indices, a name that is no node included.
+void PlayOnAnimator(Avatar& avatar)
+{
+    core::string error;
+    Animator* animator = static_cast<Animator*>(AddComponent(*s_Holder, TypeOf<Animator>(), nullptr, &error));
+    if (animator == nullptr)
+        Fail("no Animator could be added");
+    animator->SetAvatar(&avatar);
+    KestraneAnimation animation;
+    for (bool hierarchy : {true, false})
+    {
+        animator->SetHasTransformHierarchy(hierarchy);
+        animator->ClearInternalState();
+        animator->Prepare();
+        const kestrane::AvatarConstant* constant = animator->GetAvatarConstant();
+        const kestrane::Skeleton* skeleton =
+            constant != nullptr && !constant->m_AvatarSkeleton.IsNull() ? constant->m_AvatarSkeleton.Get() : nullptr;
+        std::vector<uint32_t> hashes;
+        for (uint32_t i = 0; skeleton != nullptr && i < skeleton->m_Count && i < 64; ++i)
+            hashes.push_back(skeleton->m_ID[i]);
+        hashes.push_back(0x5EED5EEDu);
+        std::vector<uint16_t> indices(hashes.size(), 0);
+        animation.GetSkeletonBoneIndices(*animator, hashes.data(), int32_t(hashes.size()), indices.data());
+        for (size_t i = 0; skeleton != nullptr && i + 1 < hashes.size(); ++i)
+            if (indices[i] >= skeleton->m_Count)
+                Fail("a bone index lies outside the skeleton");
+    }
+    DestroyObjectHighLevel(animator);
+}
+
 void Walk(Avatar& avatar)
 {
     const kestrane::AvatarConstant* constant = avatar.GetAvatarConstant();
@@ -184,6 +218,7 @@ void Walk(Avatar& avatar)
         if (!kestrane::ValidateAvatarConstant(constant))
             Fail("a kept block fails the block check");
         EvaluateFrame(*constant);
+        PlayOnAnimator(avatar);
         Transform& start = *s_Holder->QueryComponent<Transform>();
         for (bool byPath : {true, false})
             FindAvatarRoot(constant->m_AvatarSkeleton.Get(), constant->m_SkeletonNameIDArray.Get(),

@@ -19,7 +19,7 @@ constexpr int kPhysicsUpdateMode = 1;
 } // namespace
 
 AnimationPlayableOutput::AnimationPlayableOutput(const char* name, PlayableGraph* graph)
-    : PlayableOutput(name, graph, kPlayableDataAnimation)
+    : PlayableOutput(name, graph, kPlayableDataAnimation), m_Name(name != nullptr ? name : "")
 {
 }
 

@@ -3,6 +3,7 @@
 // feeds it (pass-through playables stepped over), keeps itself registered with its target, and schedules the
 // target's two evaluation passes in the director's phases.
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Director/Core/PlayableOutput.h"
 
 #include <vector>
@@ -48,6 +49,7 @@ public:
     void OnTopologyChanged() override { ResolveSource(); }
     void OnDestroy() override { ReleaseFromTarget(); }
 
+    const core::string& GetName() const { return m_Name; }
     AnimationOutputTarget* GetTarget() const { return m_Target; }
     void SetTarget(AnimationOutputTarget* target);
     void RegisterWithTarget();
@@ -63,6 +65,7 @@ public:
     int32_t m_Reserved = 0;
 
 private:
+    core::string m_Name;
     AnimationOutputTarget* m_Target = nullptr;
     AnimationPlayable* m_ResolvedSource = nullptr;
 };

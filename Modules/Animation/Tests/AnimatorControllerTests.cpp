@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/UserList.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -98,6 +99,8 @@ protected:
     {
         for (Object* object : m_Objects)
             DestroyObjectHighLevel(object);
+        // An Animator's private graph goes with the director's next commands.
+        GetDirectorManager().ProcessCommands();
         EngineTest::TearDown();
     }
     template <class T> T* New()
@@ -220,8 +223,9 @@ TEST_F(AnimatorControllerTest, ABlockWhoseTransitionLeavesItsMachineIsRefused)
     read->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(nullptr, read->GetAnimationSetBindings());
 
-    // An Animator given it says that nothing will play, when given it enabled and on every enabling; a
-    // controller with its block says nothing.
+    // An Animator given it says that nothing will play, when given it enabled and each time its game object
+    // comes back (its controller restarts then, not when only the component is switched); a controller with
+    // its block says nothing.
     read->SetName("Broken");
     const char* const message = "The Animator Controller (Broken) you have used is not valid. Animations will not play";
     GameObject& holder = CreateGameObject("Holder", "Transform", "Animator", nullptr);
@@ -233,10 +237,13 @@ TEST_F(AnimatorControllerTest, ABlockWhoseTransitionLeavesItsMachineIsRefused)
     EXPECT_EQ(1, log.Count(message));
     animator.SetEnabled(false);
     animator.SetEnabled(true);
+    EXPECT_EQ(1, log.Count(message));
+    holder.SetActive(false);
+    holder.SetActive(true);
     EXPECT_EQ(2, log.Count(message));
     animator.SetRuntimeAnimatorController(NewFilledController());
-    animator.SetEnabled(false);
-    animator.SetEnabled(true);
+    holder.SetActive(false);
+    holder.SetActive(true);
     EXPECT_EQ(2, log.Count(message));
     EXPECT_EQ(2u, log.Entries().size());
 }

@@ -57,6 +57,15 @@ public:
     void OnDestroy() { Note("OnDestroy"); }
 };
 
+// A journal told when animated values were written into it.
+class Animated : public Journal
+{
+    TARVIK_CLASS(Animated, Journal)
+
+public:
+    void OnDidApplyAnimationProperties() { Note("Applied"); }
+};
+
 // A journal with an OnGUI method.
 class Painter : public Journal
 {
@@ -102,6 +111,10 @@ TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal
     r.Method("Update", &LifecycleTests::Journal::Update);
     r.Method("OnDisable", &LifecycleTests::Journal::OnDisable);
     r.Method("OnDestroy", &LifecycleTests::Journal::OnDestroy);
+}
+TARVIK_REGISTER(LifecycleTests::Animated, TestCore::kTestImage, "Tests", "Animated")
+{
+    r.Method("OnDidApplyAnimationProperties", &LifecycleTests::Animated::OnDidApplyAnimationProperties);
 }
 TARVIK_REGISTER(LifecycleTests::Painter, TestCore::kTestImage, "Tests", "Painter")
 {
@@ -395,4 +408,27 @@ TEST_F(MonoBehaviourTest, AnOnGUIBehaviourWithoutTheGUIModuleSaysSo)
     AddScript("Plain", Class("Journal"));
     EXPECT_EQ(std::string::npos, m_Log->Console().find(kStripped));
     SetIIMGUI(running);
+}
+
+TEST_F(MonoBehaviourTest, AnimatedValuesReachAScriptOnAnActiveObjectEnabledOrNot)
+{
+    // The load an Animator's writers give a component after changing its values.
+    const AwakeFromLoadMode animated = AwakeFromLoadMode(16);
+    ::MonoBehaviour* behaviour = AddScript("A", Class("Animated"));
+    ASSERT_NE(nullptr, behaviour);
+    Calls().clear();
+    behaviour->AwakeFromLoad(animated);
+    EXPECT_EQ((Lines{"Applied0"}), Calls());
+    behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ((Lines{"Applied0"}), Calls()) << "only the animated-values load";
+    behaviour->SetEnabled(false);
+    Calls().clear();
+    behaviour->AwakeFromLoad(animated);
+    EXPECT_EQ((Lines{"Applied0"}), Calls()) << "a disabled script hears it too";
+
+    ::MonoBehaviour* asleep = AddScript("B", Class("Animated"), false);
+    ASSERT_NE(nullptr, asleep);
+    Calls().clear();
+    asleep->AwakeFromLoad(animated);
+    EXPECT_EQ(Lines{}, Calls()) << "its game object is inactive";
 }

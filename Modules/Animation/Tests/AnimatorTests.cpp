@@ -1,0 +1,515 @@
+// The Animator component: its private graph and output, the outputs bound to it and the set binding it
+// chooses, its binding generations, its stored form, visibility culling, its lifecycle with the controller's
+// state, the change messages of its assets, and the skeleton bone indices it answers for skinned meshes.
+
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/Director/AnimationClipPlayable.h"
+#include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Modules/Animation/KestraneAnimation.h"
+#include "Modules/Animation/Motion.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/skeleton/Skeleton.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Utilities/CRC32.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A user of an Animator that notes the motion messages the Animator passes on.
+class AnimatorUserWitness : public Component
+{
+    ZORVA_DECLARE_OBJECT(AnimatorUserWitness, Component)
+public:
+    AnimatorUserWitness(MemLabelId label, ObjectCreationMode mode) : Component(label, mode), users(this) {}
+    static void InitializeClass()
+    {
+        RegisterMessageCallback<&AnimatorUserWitness::OnDidModifyMotion>(kDidModifyMotion);
+    }
+    void OnDidModifyMotion() { ++heard; }
+
+    UserList users;
+    int heard = 0;
+};
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AnimatorUserWitness, 922582, kTypeNoFlags, &AnimatorUserWitness::InitializeClass,
+                                      nullptr, nullptr)
+ZORVA_REGISTER_TEST_CLASS(AnimatorUserWitness)
+
+// A field an Animator's clips drive; each animated write tells its Animator that the avatar changed.
+class AnimatedFieldWitness : public Component
+{
+    ZORVA_DECLARE_OBJECT(AnimatedFieldWitness, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    AnimatedFieldWitness(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        if (mode != 16)
+            return;
+        ++told;
+        if (animator != nullptr)
+            animator->OnDidModifyAvatar();
+    }
+
+    float m_Speed = 0;
+    Animator* animator = nullptr;
+    int told = 0;
+};
+template <class TransferFunction> void AnimatedFieldWitness::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Speed, "m_Speed");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(AnimatedFieldWitness)
+ZORVA_IMPLEMENT_OBJECT(AnimatedFieldWitness, 922583, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(AnimatedFieldWitness)
+
+namespace
+{
+namespace animatortest
+{
+using controllerplayabletest::StateOf;
+using controllerplayabletest::ClipMotion;
+
+// An Animator's stored form of version 2: the physics flag instead of the update mode.
+struct VersionTwoAnimator
+{
+    int32_t cullingMode = 1;
+    bool animatePhysics = true;
+    static const char* GetTypeString() { return "Animator"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(cullingMode, "m_CullingMode");
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+    }
+};
+
+class AnimatorTest : public controllerplayabletest::ControllerPlayableTest
+{
+protected:
+    void TearDown() override
+    {
+        for (size_t i = m_GameObjects.size(); i-- > 0;)
+            if (Object::IDToPointer(m_GameObjects[i]) != nullptr)
+                DestroyObjectHighLevel(Object::IDToPointer(m_GameObjects[i]));
+        GetDirectorManager().ProcessCommands();
+        SetIsWorldPlaying(m_WasPlaying);
+        controllerplayabletest::ControllerPlayableTest::TearDown();
+    }
+
+    GameObject& Holder(const char* name = "Hero")
+    {
+        GameObject& holder = NewGameObject(name);
+        m_GameObjects.push_back(holder.GetInstanceID());
+        return holder;
+    }
+    Animator& NewAnimator(RuntimeAnimatorController* controller, const char* name = "Hero")
+    {
+        Animator& animator = AddComponent<Animator>(Holder(name));
+        animator.SetRuntimeAnimatorController(controller);
+        return animator;
+    }
+    AnimatorController* OneStateController(AnimationClip* clip)
+    {
+        return NewController({StateOf("Idle", ClipMotion(0))}, {{"Run", 4, 0.0f}}, {clip});
+    }
+    // An output of the fixture's graph playing the clip, bound to the Animator.
+    AnimationPlayableOutput& BindOtherOutput(Animator& animator, AnimationClip* clip)
+    {
+        AnimationClipPlayable* playable = m_Graph->CreatePlayable<AnimationClipPlayable>(clip);
+        AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*m_Graph, "other");
+        output->SetSourcePlayable(playable);
+        output->SetTarget(&animator);
+        return *output;
+    }
+    static bool Lists(const dynamic_array<AnimationClip*>& clips, const AnimationClip* clip)
+    {
+        for (const AnimationClip* listed : clips)
+            if (listed == clip)
+                return true;
+        return false;
+    }
+
+    std::vector<InstanceID> m_GameObjects;
+    bool m_WasPlaying = IsWorldPlaying();
+};
+
+TEST_F(AnimatorTest, APrivateGraphNamedAfterTheObjectPlaysTheControllerInTheUpdateModesPhase)
+{
+    struct Case
+    {
+        int32_t updateMode;
+        uint32_t phase;
+        uint32_t timeMode;
+    };
+    const Case cases[] = {{0, 3, kTimeUpdateGameTime}, {1, 0, kTimeUpdateGameTime}, {2, 3, kTimeUpdateUnscaledGameTime}};
+    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.updateMode);
+        Animator& animator = AddComponent<Animator>(Holder("Hero"));
+        animator.SetUpdateMode(c.updateMode);
+        animator.SetRuntimeAnimatorController(controller);
+        PlayableGraph* graph = animator.GetPrivateGraph().Resolve();
+        ASSERT_NE(nullptr, graph);
+        EXPECT_EQ(core::string("Hero.Animator"), graph->GetName());
+        int outputs = 0;
+        for (PlayableOutput& output : graph->GetOutputs())
+        {
+            ++outputs;
+            EXPECT_EQ(core::string("AnimatorOuput"), static_cast<AnimationPlayableOutput&>(output).GetName());
+        }
+        EXPECT_EQ(1, outputs);
+        EXPECT_EQ(c.phase, graph->GetUpdatePhase());
+        EXPECT_EQ(c.timeMode, graph->GetTimeUpdateMode());
+        ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
+        EXPECT_EQ(animator.GetOwnControllerPlayable(), animator.GetPrivateOutput().Resolve()->GetSourcePlayable());
+        EXPECT_TRUE(animator.IsInitialized());
+        DestroyObjectHighLevel(&animator.GetGameObject());
+        GetDirectorManager().ProcessCommands();
+    }
+}
+
+TEST_F(AnimatorTest, OneOutputUsesTheControllersSetAndMoreOutputsBuildOneFromAllClips)
+{
+    AnimationClip* own = NewClip("own", 1, 0, 1, 0, 0);
+    AnimationClip* other = NewClip("other", 1, 0, 2, 0, 0);
+    AnimatorController* controller = OneStateController(own);
+
+    // Without a controller there is no private graph, and another graph's output still binds.
+    Animator& animator = NewAnimator(nullptr);
+    const int32_t first = animator.GetBindingGeneration();
+    AnimationPlayableOutput& output = BindOtherOutput(animator, other);
+    EXPECT_FALSE(animator.GetPrivateGraph().IsValid());
+    EXPECT_FALSE(animator.IsInitialized()) << "a new output resets the bindings";
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_EQ(first + 1, animator.GetBindingGeneration());
+    EXPECT_TRUE(animator.GetControllerDataSet().setOwned);
+    EXPECT_TRUE(Lists(animator.GetClips(), other));
+
+    // The own output comes first although the other was bound before it; two outputs make an own set.
+    animator.SetRuntimeAnimatorController(controller);
+    ASSERT_EQ(2u, animator.GetBoundOutputs().size());
+    EXPECT_EQ(animator.GetPrivateOutput(), animator.GetBoundOutputs()[0].output);
+    EXPECT_EQ(&output, animator.GetBoundOutputs()[1].target);
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_TRUE(animator.GetControllerDataSet().setOwned);
+    EXPECT_TRUE(Lists(animator.GetClips(), own));
+    EXPECT_TRUE(Lists(animator.GetClips(), other));
+    EXPECT_EQ(1u, animator.GetControllerPlayables().size());
+    EXPECT_EQ(1, animator.GetMaxLayerCount());
+
+    // Alone again, the own output uses the controller's set at the next build; generations keep counting up.
+    const int32_t before = animator.GetBindingGeneration();
+    output.SetTarget(nullptr);
+    ASSERT_EQ(1u, animator.GetBoundOutputs().size());
+    animator.ClearInternalState();
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_EQ(before + 1, animator.GetBindingGeneration());
+    EXPECT_FALSE(animator.GetControllerDataSet().setOwned);
+    EXPECT_EQ(controller->GetAnimationSetBindings(), animator.GetControllerDataSet().set);
+    EXPECT_EQ(animator.GetBindingGeneration(), animator.GetEvalConstantGeneration());
+    EXPECT_NE(nullptr, animator.GetEvalConstant().values);
+    EXPECT_NE(nullptr, animator.GetEvalInput().valueMask);
+
+    // A clear leaves generation 1 without data until the next prepare.
+    animator.ClearInternalState();
+    EXPECT_EQ(1, animator.GetEvalConstantGeneration());
+    EXPECT_EQ(nullptr, animator.GetEvalConstant().values);
+    EXPECT_EQ(nullptr, animator.GetEvalInput().valueMask);
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_EQ(before + 2, animator.GetBindingGeneration());
+}
+
+TEST_F(AnimatorTest, TheStoredFormFlagsItsBoolsAndReadsTheOldPhysicsFlagAsTheUpdateMode)
+{
+    // As the game's prefabs carry it: no controller, woken and destroyed without a word.
+    LogCapture log;
+    Animator& animator = NewAnimator(nullptr);
+    EXPECT_TRUE(animator.IsInitialized());
+    DestroyObjectHighLevel(&AddComponent<Animator>(Holder("Quests")).GetGameObject());
+    EXPECT_TRUE(log.Entries().empty());
+    const TypeTree tree = transfertest::BuildTree(animator, "Animator");
+    EXPECT_EQ(3, tree.Root().GetNode().m_Version);
+    std::vector<std::string> fields, flagged;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+    {
+        fields.push_back(std::string(field.Name()) + " " + field.Type());
+        if ((field.GetNode().m_MetaFlag & 0x800000) != 0)
+            flagged.push_back(field.Name());
+    }
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject>", "m_Enabled UInt8", "m_Avatar PPtr<Avatar>",
+                                        "m_Controller PPtr<RuntimeAnimatorController>", "m_CullingMode int",
+                                        "m_UpdateMode int", "m_ApplyRootMotion bool", "m_LinearVelocityBlending bool",
+                                        "m_HasTransformHierarchy bool", "m_AllowConstantClipSamplingOptimization bool",
+                                        "m_KeepAnimatorControllerStateOnDisable bool"}),
+              fields);
+    EXPECT_EQ((std::vector<std::string>{"m_ApplyRootMotion", "m_LinearVelocityBlending", "m_HasTransformHierarchy",
+                                        "m_AllowConstantClipSamplingOptimization",
+                                        "m_KeepAnimatorControllerStateOnDisable"}),
+              flagged);
+
+    for (bool physics : {true, false})
+    {
+        VersionTwoAnimator old;
+        old.animatePhysics = physics;
+        Animator& read = *CreateObjectFromCode<Animator>();
+        transfertest::ReadTolerant(read, "Animator", transfertest::WriteFast(old), transfertest::BuildTree(old, "Animator"));
+        EXPECT_EQ(physics ? 1 : 0, read.GetUpdateMode());
+        EXPECT_EQ(1, read.GetCullingMode());
+        DestroyObjectHighLevel(&read);
+    }
+}
+
+TEST_F(AnimatorTest, CulledAnimatorsFollowTheirRenderersVisibility)
+{
+    SetIsWorldPlaying(true);
+    struct Case
+    {
+        int32_t mode;
+        bool listens;
+        bool pausesWhenInvisible;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{2, true, true}})
+    {
+        SCOPED_TRACE(c.mode);
+        GameObject& holder = Holder();
+        GameObject& body = NewGameObject("Body");
+        SetParent(body, &holder);
+        GameObject& cape = NewGameObject("Cape");
+        SetParent(cape, &body);
+        MeshRenderer& bodyRenderer = AddComponent<MeshRenderer>(body);
+        MeshRenderer& capeRenderer = AddComponent<MeshRenderer>(cape);
+        Animator& animator = AddComponent<Animator>(holder);
+        animator.SetCullingMode(c.mode);
+        animator.SetRuntimeAnimatorController(OneStateController(NewClip("a", 1, 0, 1, 0, 0)));
+        animator.SetupCulling();
+        EXPECT_EQ(c.listens ? 2u : 0u, animator.GetVisibilityRenderers().size());
+        EXPECT_EQ(!c.listens, animator.IsVisible()) << "no renderer is visible yet";
+        Playable* source = animator.GetPrivateOutput().Resolve()->GetSourcePlayable();
+        ASSERT_NE(nullptr, source);
+
+        capeRenderer.BecameVisible();
+        EXPECT_TRUE(animator.IsVisible());
+        EXPECT_EQ(uint32_t(kPlayStatePlaying), source->GetPlayState());
+        bodyRenderer.BecameVisible();
+        capeRenderer.BecameInvisible();
+        EXPECT_TRUE(animator.IsVisible()) << "the body is still seen";
+        DestroyObjectHighLevel(&bodyRenderer);
+        EXPECT_EQ(c.listens ? 1u : 0u, animator.GetVisibilityRenderers().size());
+        EXPECT_EQ(!c.listens, animator.IsVisible()) << "only the hidden cape is left";
+        EXPECT_EQ(uint32_t(c.pausesWhenInvisible ? kPlayStatePaused : kPlayStatePlaying), source->GetPlayState());
+        DestroyObjectHighLevel(&holder);
+        GetDirectorManager().ProcessCommands();
+    }
+}
+
+TEST_F(AnimatorTest, TheControllerRestartsWhenTheObjectComesBackUnlessItKeepsItsState)
+{
+    const uint32_t run = controllerplayabletest::Hash("Run");
+    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    for (bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep);
+        Animator& animator = AddComponent<Animator>(Holder());
+        animator.SetKeepAnimatorControllerStateOnDisable(keep);
+        animator.SetRuntimeAnimatorController(controller);
+        ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
+        animator.GetOwnControllerPlayable()->SetBool(run, true);
+        const auto running = [&] {
+            bool value = false;
+            EXPECT_EQ(kParameterDone, animator.GetOwnControllerPlayable()->GetBool(run, value));
+            return value;
+        };
+
+        animator.SetEnabled(false);
+        EXPECT_FALSE(animator.GetPrivateGraph().Resolve()->IsPlaying());
+        animator.SetEnabled(true);
+        ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
+        EXPECT_TRUE(running()) << "switching the component keeps the state";
+
+        animator.GetGameObject().SetActive(false);
+        EXPECT_EQ(keep, animator.GetOwnControllerPlayable() != nullptr);
+        animator.GetGameObject().SetActive(true);
+        ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
+        EXPECT_EQ(keep, running());
+        DestroyObjectHighLevel(&animator.GetGameObject());
+        GetDirectorManager().ProcessCommands();
+    }
+}
+
+TEST_F(AnimatorTest, AssetChangesClearTheAnimatorAndTheNextPrepareRebuilds)
+{
+    AnimationClip* clip = NewClip("a", 1, 0, 1, 0, 0);
+    AnimatorController* controller = OneStateController(clip);
+    Animator& animator = NewAnimator(controller);
+    AnimatorUserWitness& user = AddComponent<AnimatorUserWitness>(Holder("User"));
+    UserList::Link(user.users, animator.GetUserList());
+    ASSERT_TRUE(animator.IsInitialized());
+    AnimatorControllerPlayable* first = animator.GetOwnControllerPlayable();
+    ASSERT_NE(nullptr, first);
+
+    controller->NotifyControllerUsers(kDidModifyAnimatorController);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(nullptr, animator.GetOwnControllerPlayable());
+    EXPECT_TRUE(animator.GetPrivateGraph().IsValid()) << "the controller is still set";
+    ASSERT_TRUE(animator.Prepare());
+    EXPECT_NE(nullptr, animator.GetOwnControllerPlayable());
+
+    ASSERT_TRUE(Lists(animator.GetClips(), clip));
+    clip->NotifyUsers(kDidModifyMotion);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(1, user.heard) << "passed on to the Animator's own users";
+    EXPECT_TRUE(animator.Prepare());
+    EXPECT_NE(nullptr, animator.GetOwnControllerPlayable());
+
+    // Without a controller the private graph goes too.
+    animator.SetRuntimeAnimatorController(nullptr);
+    EXPECT_FALSE(animator.GetPrivateGraph().IsValid());
+    EXPECT_EQ(nullptr, animator.GetOwnControllerPlayable());
+}
+
+TEST_F(AnimatorTest, ARebindRestoresTheDefaultsAndIgnoresChangeMessagesWhileItWrites)
+{
+    AnimationClip* clip = NewClip("a", 1, 0, 1, 0, 0);
+    clip->AddFloatCurve(animationplayabletest::StraightFloat(1, 0, 1), "", TypeOf<AnimatedFieldWitness>(), "m_Speed");
+    GameObject& holder = Holder();
+    AnimatedFieldWitness& witness = AddComponent<AnimatedFieldWitness>(holder);
+    witness.m_Speed = 0.5f;
+    Animator& animator = AddComponent<Animator>(holder);
+    animator.SetRuntimeAnimatorController(OneStateController(clip));
+    ASSERT_TRUE(animator.IsInitialized());
+    witness.animator = &animator;
+
+    // The playable's tree changed: the next evaluation writes the defaults back before it binds again.
+    witness.m_Speed = 3.0f;
+    animator.GetOwnControllerPlayable()->m_TopologyChanged = 1;
+    static_cast<AnimationPlayableOutput*>(animator.GetPrivateOutput().Resolve())->EvaluateNow();
+    EXPECT_EQ(0.5f, witness.m_Speed);
+    EXPECT_EQ(1, witness.told);
+    EXPECT_TRUE(animator.IsInitialized()) << "the message during the write changed nothing";
+    EXPECT_EQ(0u, animator.GetInternalBits() & Animator::kWriting);
+    witness.animator = nullptr;
+}
+
+TEST_F(AnimatorTest, APrivateGraphDestroyedFromOutsideLeavesNothingBehind)
+{
+    Animator& animator = NewAnimator(OneStateController(NewClip("a", 1, 0, 1, 0, 0)));
+    ASSERT_NE(nullptr, animator.GetOwnControllerPlayable());
+    GetDirectorManager().DestroyGraph(animator.GetPrivateGraph());
+    GetDirectorManager().ProcessCommands();
+    EXPECT_EQ(nullptr, animator.GetOwnControllerPlayable());
+    EXPECT_TRUE(animator.GetBoundOutputs().empty());
+    animator.ResetBindings();
+    animator.ClearInternalState();
+    DestroyObjectHighLevel(&animator.GetGameObject());
+}
+
+TEST_F(AnimatorTest, BoneIndicesComeFromTheAvatarsSkeletonAndAMissingBoneSaysWhichAvatar)
+{
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    avatar->SetName("Knight");
+    RuntimeBaseAllocator& blocks = avatar->GetAllocatorForBuilding();
+    kestrane::Skeleton* skeleton = kestrane::CreateSkeleton(3, 0, blocks);
+    const char* paths[] = {"", "Hips", "Hips/Spine"};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_ID[i] = Crc32Compute(paths[i], std::strlen(paths[i]));
+        skeleton->m_Node[i].m_ParentId = i - 1;
+    }
+    avatar->SetAvatarData(kestrane::CreateAvatarConstant(skeleton, kestrane::CreateSkeletonPose(3u, blocks),
+                                                         kestrane::CreateSkeletonPose(3u, blocks), nullptr, nullptr,
+                                                         -1, kestrane::xform(), blocks),
+                          0, {});
+    Animator& animator = NewAnimator(nullptr);
+    animator.SetAvatar(avatar);
+    KestraneAnimation animation;
+    const char* message = "The input bones do not match the skeleton of the Avatar(Knight).\nPlease check if the "
+                          "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                          "SkinnedMeshRenderer.";
+
+    const uint32_t hashes[] = {skeleton->m_ID[2], skeleton->m_ID[1], 12345u, skeleton->m_ID[0]};
+    uint16_t indices[4] = {9, 9, 9, 9};
+    LogCapture log;
+    EXPECT_TRUE(animation.GetSkeletonBoneIndices(animator, hashes, 2, indices));
+    EXPECT_EQ(2, indices[0]);
+    EXPECT_EQ(1, indices[1]);
+    EXPECT_EQ(0, log.Count(message));
+    indices[0] = indices[1] = 9;
+    EXPECT_FALSE(animation.GetSkeletonBoneIndices(animator, hashes, 4, indices));
+    EXPECT_EQ(1, log.Count(message));
+    EXPECT_EQ(2, indices[0]);
+    EXPECT_EQ(1, indices[1]);
+    EXPECT_EQ(9, indices[3]) << "nothing after the missing bone";
+    EXPECT_EQ(&animator.GetJobFence(), &animation.GetAnimatorJobFence(animator));
+
+    animator.SetAvatar(nullptr);
+    animator.SetHasTransformHierarchy(false);
+    EXPECT_FALSE(animation.GetSkeletonBoneIndices(animator, hashes, 1, indices));
+    EXPECT_EQ(1, log.Count("The input bones do not match the skeleton of the Avatar(NULL).\nPlease check if the "
+                           "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                           "SkinnedMeshRenderer."));
+    DestroyObjectHighLevel(avatar);
+}
+TEST_F(AnimatorTest, ASkinnedMeshBelowAnOptimisedAnimatorBindsItsBonesToTheAvatarsSkeleton)
+{
+    const auto crc = [](const char* text) { return Crc32Compute(text, std::strlen(text)); };
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    RuntimeBaseAllocator& blocks = avatar->GetAllocatorForBuilding();
+    kestrane::Skeleton* skeleton = kestrane::CreateSkeleton(3, 0, blocks);
+    const uint32_t ids[] = {0, crc("Hip"), crc("Knee")};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_ID[i] = ids[i];
+        skeleton->m_Node[i].m_ParentId = i - 1;
+    }
+    avatar->SetAvatarData(kestrane::CreateAvatarConstant(skeleton, kestrane::CreateSkeletonPose(3u, blocks),
+                                                         kestrane::CreateSkeletonPose(3u, blocks), nullptr, nullptr,
+                                                         -1, kestrane::xform(), blocks),
+                          0, {});
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    skinnedtest::FillTwoBoneStrip(*mesh, ColorRGBA32(255, 255, 255, 255));
+    mesh->GetBoneNameHashes().push_back(crc("Knee"));
+    mesh->GetBoneNameHashes().push_back(crc("Hip"));
+    mesh->SetRootBoneNameHash(crc("Hip"));
+
+    Animator& animator = NewAnimator(nullptr);
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatar(avatar);
+    GameObject& body = NewGameObject("Body");
+    SetParent(body, &animator.GetGameObject());
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(body);
+    renderer.SetMesh(mesh);
+    MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
+    renderer.CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), 2);
+    if (!matrices->fence.IsEmpty())
+        CompleteFence(matrices->fence);
+    matrices->Release();
+    EXPECT_EQ(&animator, renderer.GetBoundAnimator());
+    EXPECT_EQ(1, renderer.GetRootSkeletonIndex());
+    ASSERT_EQ(2u, renderer.GetSkeletonIndices().size());
+    EXPECT_EQ(2, renderer.GetSkeletonIndices()[0]);
+    EXPECT_EQ(1, renderer.GetSkeletonIndices()[1]);
+
+    DestroyObjectHighLevel(&body);
+    DestroyObjectHighLevel(mesh);
+    DestroyObjectHighLevel(avatar);
+}
+} // namespace animatortest
+} // namespace
