@@ -235,25 +235,28 @@ Rigidbody* WheelCollider::FindWheelRigidbody(const PhysicsBody* ignoredBody) con
     return nullptr;
 }
 
-float WheelCollider::ScaledRadius() const
+float WheelCollider::ScaleY() const
 {
     Transform* transform = GetTransformPtr();
-    const float scale = transform != nullptr ? std::fabs(transform->GetLossyScale().y) : 1.0f;
-    return std::max(std::fabs(m_Radius * scale), kMinScaled);
+    return transform != nullptr ? std::fabs(transform->GetLossyScale().y) : 1.0f;
+}
+
+float WheelCollider::ScaledRadius() const
+{
+    const float scaled = std::fabs(m_Radius * ScaleY());
+    // NaN compares false: a scale that is no number leaves the smallest wheel, not a NaN one.
+    return scaled > kMinScaled ? scaled : kMinScaled;
 }
 
 float WheelCollider::ScaledSuspensionDistance() const
 {
-    Transform* transform = GetTransformPtr();
-    const float scale = transform != nullptr ? std::fabs(transform->GetLossyScale().y) : 1.0f;
-    return std::max(std::fabs(m_SuspensionDistance * scale), kMinScaled);
+    const float scaled = std::fabs(m_SuspensionDistance * ScaleY());
+    return scaled > kMinScaled ? scaled : kMinScaled;
 }
 
 float WheelCollider::ScaledForceAppPointDistance() const
 {
-    Transform* transform = GetTransformPtr();
-    const float scale = transform != nullptr ? std::fabs(transform->GetLossyScale().y) : 1.0f;
-    return m_ForceAppPointDistance * scale;
+    return m_ForceAppPointDistance * ScaleY();
 }
 
 PxVehicleNoDrive* WheelCollider::JoinedVehicle() const

@@ -114,6 +114,8 @@ private:
     void PushSuspension(physx::PxVehicleNoDrive& vehicle);
     void PushWheelData(physx::PxVehicleNoDrive& vehicle);
     void WakeBody() const;
+    // |y| of the transform's approximate world scale.
+    float ScaleY() const;
     void PushAllSettings();
 
     Vector3f m_Center = Vector3f(0.0f, 0.0f, 0.0f);

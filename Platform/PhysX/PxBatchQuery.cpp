@@ -5,12 +5,19 @@
 
 #include "PhysX/PxScene.h"
 
+#include <cmath>
+
 namespace physx
 {
 namespace kit
 {
 namespace
 {
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 struct QueuedRay
 {
     PxVec3 origin, direction;
@@ -76,6 +83,10 @@ public:
                 room = std::min<PxU32>(ray.maxTouches, memory.raycastTouchBufferSize - touchesUsed);
             }
             TouchCollector collector(touches, room);
+            result.queryStatus = PxBatchQueryStatus::eSUCCESS;
+            // A ray that is no ray keeps its place in the results and meets nothing.
+            if (!Finite(ray.origin) || !Finite(ray.direction) || !(ray.distance >= 0) || !std::isfinite(ray.distance))
+                continue;
             ShaderFilter filter(m_Desc, ray.filter.data);
             // Zero words pass the scene's word test: the shader decides.
             const PxQueryFilterData open(PxFilterData(), ray.filter.flags | PxQueryFlag::ePREFILTER |

@@ -30,6 +30,21 @@ struct VehicleWheelSettings
     PxFilterData filter;
 };
 
+// A wheel whose numbers do not hold together stays in the air rather than push the body with them.
+bool Usable(const VehicleWheelSettings& s)
+{
+    const PxVehicleSuspensionData& u = s.suspension;
+    const PxVehicleWheelData& w = s.wheel;
+    return std::isfinite(u.mSpringStrength) && std::isfinite(u.mSpringDamperRate) &&
+           std::isfinite(u.mMaxCompression) && std::isfinite(u.mMaxDroop) && std::isfinite(u.mSprungMass) &&
+           std::isfinite(w.mRadius) && std::isfinite(w.mMOI) && std::isfinite(w.mDampingRate) &&
+           std::isfinite(w.mMaxBrakeTorque) && std::isfinite(s.travel.x) && std::isfinite(s.travel.y) &&
+           std::isfinite(s.travel.z) && std::isfinite(s.centre.x) && std::isfinite(s.centre.y) &&
+           std::isfinite(s.centre.z) && std::isfinite(s.suspensionPoint.x) && std::isfinite(s.suspensionPoint.y) &&
+           std::isfinite(s.suspensionPoint.z) && std::isfinite(s.tirePoint.x) && std::isfinite(s.tirePoint.y) &&
+           std::isfinite(s.tirePoint.z);
+}
+
 struct VehicleWheelState
 {
     void* userData = nullptr;
@@ -63,6 +78,11 @@ template <class T> void DeleteArray(T* items, PxU32 count)
 bool Finite(PxReal v)
 {
     return std::isfinite(v);
+}
+
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // The kit's axes: x across the body (the axle), y up, z forward.
@@ -251,7 +271,8 @@ void Vehicle::Update(PxVehicleNoDrive& owner, PxReal step, const PxVec3& gravity
         rayCast(wheel);
         Contact& c = contacts[i];
         c.ray = m_Raycaster.current;
-        c.grounded = !s.disabled && wheel.m_raycastInfo.m_isInContact && c.ray != nullptr && c.ray->hasBlock;
+        c.grounded = !s.disabled && Usable(s) && wheel.m_raycastInfo.m_isInContact && c.ray != nullptr &&
+                     c.ray->hasBlock && Finite(c.ray->block.position) && Finite(c.ray->block.normal);
         wheel.m_raycastInfo.m_isInContact = c.grounded;
         c.point = wheel.m_raycastInfo.m_contactPointWS;
         c.normal = wheel.m_raycastInfo.m_contactNormalWS;
