@@ -306,7 +306,11 @@ void Rigidbody::ReleaseActor(bool reattach)
                 wheels[i] = vehicles->GetWheelCollider(m_Vehicle, i);
             for (Collider* wheel : wheels)
                 if (wheel != nullptr)
+                {
                     wheel->DestroyShape();
+                    // The wheels look for another body, as the shaped colliders do.
+                    colliders.push_back(wheel);
+                }
         }
         if (m_InScene && m_PhysicsScene != nullptr && m_PhysicsScene->GetKitScene() != nullptr)
             m_PhysicsScene->GetKitScene()->removeActor(*m_Actor, true);

@@ -3,11 +3,13 @@
 
 #include "Modules/Vehicles/Tests/VehicleTestSupport.h"
 #include "PhysX/PxVehicle.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace wheelcollidertest
@@ -68,6 +70,21 @@ TEST_F(WheelColliderTest, WheelsShareOneVehicleAndAFreedSlotIsTakenWithoutARebui
     EXPECT_EQ(-1, body.GetVehicleIndex());
 }
 
+TEST_F(WheelColliderTest, WhenTheBodyGoesItsWheelsJoinTheNextBodyUp)
+{
+    Rigidbody& outer = MakeBody(Vector3f(0.0f, 5.0f, 0.0f));
+    GameObject& inner = MakeObject("inner", &outer.GetGameObject());
+    Rigidbody& body = AddComponent<Rigidbody>(inner);
+    std::vector<WheelCollider*> wheels = AddFourWheels(body);
+    ASSERT_NE(nullptr, body.GetVehicle());
+    EXPECT_EQ(nullptr, outer.GetVehicle());
+    DestroyObjectHighLevel(&body);
+    ASSERT_NE(nullptr, outer.GetVehicle());
+    EXPECT_EQ(4u, outer.GetVehicle()->getNbWheels());
+    for (WheelCollider* wheel : wheels)
+        EXPECT_EQ(&outer, wheel->GetWheelRigidbody());
+}
+
 TEST_F(WheelColliderTest, TheTwentyFirstWheelIsRefusedAndTheOthersStay)
 {
     Rigidbody& body = MakeBody(Vector3f(0.0f, 5.0f, 0.0f));
@@ -119,6 +136,36 @@ TEST_F(WheelColliderTest, SettingsAreClampedAsTheyAreStoredAndReachTheVehicle)
     EXPECT_EQ(100.0f, data.getSuspensionData(0).mSpringStrength);
     EXPECT_FLOAT_EQ(0.00001f, data.getSuspensionData(0).mMaxCompression);
     EXPECT_EQ(0.0f, data.getSuspensionData(0).mMaxDroop);
+}
+
+TEST_F(WheelColliderTest, TheStoredFormHoldsTheWheelsFieldsAndNoMaterialOrTrigger)
+{
+    Manager();
+    // Free of game objects: the stored game object reference is then null on both sides.
+    WheelCollider& source = *CreateObjectFromCode<WheelCollider>();
+    source.SetRadius(0.7f);
+    source.SetSuspensionSpring(JointSpring{100.0f, 20.0f, 0.25f});
+    source.SetSidewaysFriction(WheelFrictionCurve{0.1f, 2.0f, 0.3f, 1.5f, 0.5f});
+    source.SetEnabled(false);
+    const TypeTree tree = transfertest::BuildTree(source, "WheelCollider");
+    std::vector<std::string> fields;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        fields.push_back(field.Name());
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Center", "m_Radius", "m_SuspensionSpring",
+                                        "m_SuspensionDistance", "m_ForceAppPointDistance", "m_Mass",
+                                        "m_WheelDampingRate", "m_ForwardFriction", "m_SidewaysFriction", "m_Enabled"}),
+              fields);
+    EXPECT_STREQ("WheelFrictionCurve", TypeTreeFindByPath(tree.Root(), "m_SidewaysFriction").Type());
+    EXPECT_STREQ("JointSpring", TypeTreeFindByPath(tree.Root(), "m_SuspensionSpring").Type());
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(source);
+    WheelCollider& read = *CreateObjectFromCode<WheelCollider>();
+    transfertest::ReadTolerant(read, "WheelCollider", bytes, tree);
+    EXPECT_EQ(0.7f, read.GetRadius());
+    EXPECT_EQ(0.25f, read.GetSuspensionSpring().targetPosition);
+    EXPECT_EQ(1.5f, read.GetSidewaysFriction().asymptoteValue);
+    EXPECT_FALSE(read.GetEnabled());
+    DestroyObjectHighLevel(&read);
+    DestroyObjectHighLevel(&source);
 }
 
 TEST_F(WheelColliderTest, TheCurveRisesToItsExtremumAndFallsToItsAsymptote)
