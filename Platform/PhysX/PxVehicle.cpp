@@ -55,8 +55,6 @@ struct VehicleWheelState
 
 namespace
 {
-bool g_VehicleKitStarted = false;
-
 template <class T> T* NewArray(PxU32 count)
 {
     void* memory = Allocator().allocate(sizeof(T) * (count > 0 ? count : 1), "vehicle", __FILE__, __LINE__);
@@ -451,16 +449,13 @@ void Vehicle::Update(PxVehicleNoDrive& owner, PxReal step, const PxVec3& gravity
 }
 } // namespace kit
 
+// Every vehicle keeps all it needs in its own block: the library has nothing of its own to start or stop.
 bool PxInitVehicleSDK(PxPhysics&, PxSerializationRegistry*)
 {
-    kit::g_VehicleKitStarted = true;
     return true;
 }
 
-void PxCloseVehicleSDK(PxSerializationRegistry*)
-{
-    kit::g_VehicleKitStarted = false;
-}
+void PxCloseVehicleSDK(PxSerializationRegistry*) {}
 
 // ---- wheels simulation data
 
