@@ -501,7 +501,7 @@ void Collider::DestroyShape()
     {
         CompletePendingJobs();
         if (IVehicles* vehicles = GetIVehicles())
-            vehicles->ForgetWheelCollider(*this);
+            vehicles->ColliderRemoved(*this);
         PxRigidActor* actor = m_Shape->getActor();
         // A detached shape may still be named in the kit's lost reports; this collider is no longer behind it.
         m_Shape->userData = nullptr;

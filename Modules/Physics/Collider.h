@@ -70,7 +70,7 @@ public:
     physx::PxShape* GetShape() const { return m_Shape; }
     PhysicsScene* GetPhysicsScene() const { return m_PhysicsScene; }
     // The body whose actor carries the shape; null for a static actor or without a shape.
-    PhysicsBody* GetAttachedRigidbody() const;
+    virtual PhysicsBody* GetAttachedRigidbody() const;
     // World bounds of the shape; the transform's position with no extent without one.
     AABB GetBounds();
     virtual AABB GetBoundsAtTransform(Transform& transform);
@@ -79,7 +79,7 @@ public:
     virtual void Create(PhysicsBody* ignoredBody) = 0;
     virtual void DestroyShape();
     void RecreateShape();
-    void CreateIfNeeded();
+    virtual void CreateIfNeeded();
     // Builds again when the body the shape hangs on is no longer the one to hang on; true when it did.
     virtual bool RefreshAttachment();
     virtual void ApplyScale() {}
@@ -128,6 +128,10 @@ protected:
         m_Shape = shape;
         m_PhysicsScene = scene;
     }
+    // For a collider without a shape of its own (a wheel's), which still belongs to a scene.
+    void SetPhysicsScene(PhysicsScene* scene) { m_PhysicsScene = scene; }
+    // The enabled field itself, for a collider that transfers it in its own place.
+    bool& EnabledField() { return m_Enabled; }
     void CreateShapeAndAttach(const physx::PxGeometry& geometry, PhysicsBody* ignoredBody);
     // The pose rule of the primitive colliders.
     void ApplyPoseToShape(bool refreshMass);

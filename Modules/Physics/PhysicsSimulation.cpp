@@ -6,6 +6,8 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsConversions.h"
 #include "Modules/Physics/PhysicsStatics.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Input/TimeManager.h"
@@ -140,6 +142,11 @@ void PhysicsManager::Simulate(PhysicsSceneHandle handle, float step)
     scene->m_LastStepLength = step;
     if (!capture.IsEmpty())
         CompleteFence(capture);
+
+    // Suspension rays and tyre forces go into the bodies before the kit scene steps them.
+    if (IVehicles* vehicles = GetIVehicles())
+        if (vehicles->HasVehicles(handle))
+            vehicles->UpdateVehicles(handle, step);
 
     CompletionTask& completion = GetPhysicsStatics().completionTask;
     completion.Prepare(*kitScene);

@@ -8,6 +8,8 @@
 #include "Modules/Physics/PhysicsModule.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "PhysX/PxPvd.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -271,6 +273,8 @@ void StartPhysicsModule()
             callbacks.beforeDomainUnload.Register(&BeforeDomainUnload);
     }
     statics.moduleStarted = true;
+    if (IVehicles* vehicles = GetIVehicles(); vehicles != nullptr && sdk.physics != nullptr)
+        vehicles->InitializeVehicleKit();
     PublishPhysicsModule();
     // Until a manager says otherwise, kit messages are reported, as a new manager's flag says.
     PhysicsKitErrorGate& gate = GetPhysicsKitErrorGate();
@@ -300,6 +304,8 @@ void StopPhysicsModule()
         DisconnectVisualDebugger();
         // Nothing of the engine may keep a kit object past the kit.
         ReleaseAllColliderShapes();
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->ShutdownVehicleKit();
         ReleaseAllKitMaterials();
         ReleaseAllMeshPhysicsData();
         ReleaseMeshCooking();

@@ -300,14 +300,17 @@ void Rigidbody::ReleaseActor(bool reattach)
         IVehicles* vehicles = GetIVehicles();
         if (m_Vehicle != nullptr && vehicles != nullptr)
         {
-            // A vehicle has at most 20 wheels.
+            // A vehicle has at most 20 wheels; leaving one may free the vehicle, so all are read first.
             Collider* wheels[20];
-            const int count = std::clamp(vehicles->GetWheelCount(m_Vehicle), 0, 20);
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < 20; ++i)
                 wheels[i] = vehicles->GetWheelCollider(m_Vehicle, i);
-            for (int i = 0; i < count; ++i)
-                if (wheels[i] != nullptr)
-                    wheels[i]->DestroyShape();
+            for (Collider* wheel : wheels)
+                if (wheel != nullptr)
+                {
+                    wheel->DestroyShape();
+                    // The wheels look for another body, as the shaped colliders do.
+                    colliders.push_back(wheel);
+                }
         }
         if (m_InScene && m_PhysicsScene != nullptr && m_PhysicsScene->GetKitScene() != nullptr)
             m_PhysicsScene->GetKitScene()->removeActor(*m_Actor, true);
@@ -531,7 +534,7 @@ void Rigidbody::UpdateVehicleMass() const
     if (m_Vehicle == nullptr)
         return;
     if (IVehicles* vehicles = GetIVehicles())
-        vehicles->UpdateVehicleMass(m_Vehicle, m_Mass);
+        vehicles->UpdateVehicleSprungMasses(m_Vehicle, m_Actor != nullptr ? m_Actor->getMass() : m_Mass);
 }
 
 void Rigidbody::MarkVehicleDirty()
@@ -539,7 +542,7 @@ void Rigidbody::MarkVehicleDirty()
     if (m_VehicleIndex == -1 || m_PhysicsScene == nullptr)
         return;
     if (IVehicles* vehicles = GetIVehicles())
-        vehicles->MarkVehicleDirty(m_PhysicsScene->GetHandle(), m_VehicleIndex);
+        vehicles->MarkVehicle(m_PhysicsScene->GetHandle(), m_VehicleIndex);
 }
 
 float Rigidbody::GetMass() const

@@ -13,7 +13,11 @@
 
 #include <cstdint>
 
-struct PhysicsVehicle;
+namespace physx
+{
+class PxVehicleNoDrive;
+struct PxWheelQueryResult;
+} // namespace physx
 
 class Rigidbody final : public Component, public PhysicsBody
 {
@@ -120,13 +124,18 @@ public:
 
     // The vehicle that wheel colliders built on this body, and its index in the body's physics scene (-1 none);
     // set by the vehicles module.
-    void SetVehicle(PhysicsVehicle* vehicle, int index)
+    void SetVehicle(physx::PxVehicleNoDrive* vehicle, int index)
     {
         m_Vehicle = vehicle;
         m_VehicleIndex = vehicle != nullptr ? index : -1;
     }
-    PhysicsVehicle* GetVehicle() const { return m_Vehicle; }
+    physx::PxVehicleNoDrive* GetVehicle() const { return m_Vehicle; }
     int GetVehicleIndex() const { return m_VehicleIndex; }
+    // The scene moved the vehicle to another index.
+    void SetVehicleIndex(int index) { m_VehicleIndex = m_Vehicle != nullptr ? index : -1; }
+    // One record per wheel slot of the vehicle, owned by the vehicles module.
+    void SetWheelQueryResults(physx::PxWheelQueryResult* results) { m_WheelQueryResults = results; }
+    physx::PxWheelQueryResult* GetWheelQueryResults() const { return m_WheelQueryResults; }
 
     // The body seam of the step and the colliders.
     physx::PxRigidDynamic* GetKitActor() const override { return m_Actor; }
@@ -166,7 +175,8 @@ private:
     physx::PxRigidDynamic* m_Actor = nullptr;
     PhysicsScene* m_PhysicsScene = nullptr;
     Rigidbody* m_AncestorBody = nullptr;
-    PhysicsVehicle* m_Vehicle = nullptr;
+    physx::PxVehicleNoDrive* m_Vehicle = nullptr;
+    physx::PxWheelQueryResult* m_WheelQueryResults = nullptr;
     int m_VehicleIndex = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;

@@ -140,6 +140,9 @@ void RegisterTerrainModule();
 // The "TerrainPhysics" module (Modules/TerrainPhysics): the terrain collider and its service to the terrain side.
 void RegisterTerrainPhysicsClasses();
 void RegisterTerrainPhysicsModule();
+// The "Vehicles" module (Modules/Vehicles): wheel colliders and the vehicles manager.
+void RegisterVehiclesClasses();
+void RegisterVehiclesModule();
 // The "Wind" module (Modules/Wind): wind zones and the wind manager.
 void RegisterWindClasses();
 void RegisterWindModule();
@@ -302,7 +305,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Umbra", &RegisterUmbraClasses},
     {"ZorvaConnect", &RegisterZorvaConnectClasses},
     {"VFX", nullptr},
-    {"Vehicles", nullptr},
+    {"Vehicles", &RegisterVehiclesClasses},
     {"Video", &RegisterVideoClasses},
     {"Wind", &RegisterWindClasses},
     {kCoreModule, &RegisterCoreModuleClasses},
@@ -397,6 +400,7 @@ void RegisterModules()
     RegisterWindModule();
     RegisterTerrainModule();
     RegisterTerrainPhysicsModule();
+    RegisterVehiclesModule();
     RegisterAudioModule();
 }
 

@@ -15,7 +15,10 @@
 // to a body that is gone and to none, given NaN anchors, axes, limits, targets and motions out of range, switched,
 // swapped and re-created between them, and the file's character controllers (taken as colliders) moved by small,
 // huge and NaN motions and by root motion, resized to NaN and negative sizes, with collisions switched off and on,
-// between them, then one
+// between them, and the file's wheel colliders (up to 32) on children of the first body's game object (of a
+// game object without a body when the file has none; every fifth one under a collider's game object instead),
+// given NaN and negative radii, springs, distances, masses and curves, scaled, switched off and on and
+// re-created between them, with the first collider switched off half-way under the wheels on it, then one
 // frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
 // the scene unloads (its physics scene with it) and the manager leaves its slot.
 //
@@ -26,7 +29,9 @@
 // limits, motors, distances and mass scales, and a connected body that names the joint's own; configurable and
 // character joints of both layouts with limits out of range, a NaN target rotation, motions out of their enum and
 // older limit records that lack fields; and character controllers of NaN, zero and negative radii, heights, skin
-// widths, step offsets and slope limits (version 1 for the negative one).
+// widths, step offsets and slope limits (version 1 for the negative one). The default seed holds four wheel
+// colliders, the hostile one 25, with NaN, negative and huge radii, springs, distances, masses, damping rates
+// and curves.
 
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
@@ -41,6 +46,7 @@
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
 #include "Modules/Physics/SpringJoint.h"
+#include "Modules/Vehicles/WheelCollider.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -329,6 +335,30 @@ struct HostileController
     }
 };
 
+// A wheel whose numbers are all one value (NaN, negative or huge), curves included.
+struct HostileWheel
+{
+    float value = 0.0f;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        Vector3f centre(value, 0.0f, 0.0f);
+        JointSpring spring{value, value, value};
+        float radius = value, distance = value, point = value, mass = value, damping = value;
+        WheelFrictionCurve forward{value, value, value, value, value}, sideways{0.0f, 0.0f, 0.0f, 0.0f, value};
+        transfer.Transfer(centre, "m_Center");
+        transfer.Transfer(radius, "m_Radius");
+        transfer.Transfer(spring, "m_SuspensionSpring");
+        transfer.Transfer(distance, "m_SuspensionDistance");
+        transfer.Transfer(point, "m_ForceAppPointDistance");
+        transfer.Transfer(mass, "m_Mass");
+        transfer.Transfer(damping, "m_WheelDampingRate");
+        transfer.Transfer(forward, "m_ForwardFriction");
+        transfer.Transfer(sideways, "m_SidewaysFriction");
+    }
+};
+
+constexpr int kSeedWheels = 4, kHostileSeedWheels = 25;
+
 void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
 {
     std::vector<Object*> made;
@@ -348,8 +378,18 @@ void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
     made.push_back(CreateObjectFromCode<Zorva::CharacterJoint>());
     for (int i = 0; i < 3; ++i)
         made.push_back(CreateObjectFromCode<CharacterController>());
+    const size_t firstWheel = made.size();
+    for (int i = 0; i < (hostile ? kHostileSeedWheels : kSeedWheels); ++i)
+        made.push_back(CreateObjectFromCode<WheelCollider>());
     if (hostile)
     {
+        const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 1e30f, 0.0f,
+                                std::numeric_limits<float>::infinity()};
+        for (size_t i = firstWheel; i < made.size(); ++i)
+        {
+            HostileWheel wheel{values[(i - firstWheel) % 5]};
+            ReadFromStoredLayout(wheel, *made[i], "WheelCollider");
+        }
         for (size_t i = 10; i < 14; ++i)
         {
             HostileSixAxis joint{i < 12 ? 1 : 2};
@@ -408,10 +448,13 @@ struct Loaded
     std::vector<Rigidbody*> bodies;
     std::vector<Joint*> joints;
     std::vector<InstanceID> jointIDs;
+    std::vector<WheelCollider*> wheels;
     std::vector<GameObject*> gameObjects;
 };
 
 constexpr size_t kMaxObjectsOfAKind = 16;
+// More than a vehicle holds, so that the 21st and later wheels are refused.
+constexpr size_t kMaxWheels = 32;
 
 PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
 {
@@ -430,7 +473,9 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
             const bool joint = type == TypeOf<FixedJoint>() || type == TypeOf<HingeJoint>() ||
                                type == TypeOf<SpringJoint>() || type == TypeOf<ConfigurableJoint>() ||
                                type == TypeOf<Zorva::CharacterJoint>();
+            const bool wheel = type == TypeOf<WheelCollider>();
             const bool wanted = (type == TypeOf<PhysicsManager>() && settings == nullptr) ||
+                                (wheel && loaded.wheels.size() < kMaxWheels) ||
                                 (joint && loaded.joints.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<Rigidbody>() && loaded.bodies.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<PhysicMaterial>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
@@ -452,6 +497,8 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
                 loaded.bodies.push_back(static_cast<Rigidbody*>(object));
             else if (joint)
                 loaded.joints.push_back(static_cast<Joint*>(object));
+            else if (wheel)
+                loaded.wheels.push_back(static_cast<WheelCollider*>(object));
             else
                 loaded.colliders.push_back(static_cast<Collider*>(object));
         }
@@ -523,6 +570,77 @@ void Assemble(Loaded& loaded, InstanceID goneMaterial)
         joint->SetGameObjectInternal(gameObject);
         gameObject->UpdateSupportedMessages();
         loaded.jointIDs.push_back(joint->GetInstanceID());
+    }
+    // Wheels on children of one car, which carries the first body when the file has one; every fifth wheel
+    // under a collider's game object instead.
+    if (loaded.wheels.empty())
+        return;
+    GameObject* carObject = !loaded.bodies.empty() ? &loaded.bodies.front()->GetGameObject() : nullptr;
+    if (carObject == nullptr)
+    {
+        carObject = &CreateGameObject("Car", "Transform", static_cast<const char*>(nullptr));
+        carObject->GetTransformPtr()->SetPosition(Vector3f(0.0f, 1.5f, 2.0f));
+        loaded.gameObjects.push_back(carObject);
+    }
+    GameObject& car = *carObject;
+    for (size_t i = 0; i < loaded.wheels.size(); ++i)
+    {
+        WheelCollider* wheel = loaded.wheels[i];
+        GameObject& gameObject = CreateGameObject("Wheel", "Transform", static_cast<const char*>(nullptr));
+        GameObject* parent = &car;
+        if (i % 5 == 4 && !loaded.colliders.empty())
+            parent = &loaded.colliders[i % loaded.colliders.size()]->GetGameObject();
+        gameObject.GetTransformPtr()->SetParent(parent->GetTransformPtr());
+        gameObject.GetTransformPtr()->SetLocalPosition(Vector3f(float(i % 4) - 1.5f, -0.3f, float(i / 4) * 0.5f));
+        wheel->SetGameObjectInternal(nullptr);
+        gameObject.AppendComponentNoSetup(wheel);
+        wheel->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+}
+
+// New numbers of every kind, scale, switches and re-creation between the steps.
+void ExerciseWheels(Loaded& loaded, int step)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t i = 0; i < loaded.wheels.size(); ++i)
+    {
+        WheelCollider& wheel = *loaded.wheels[i];
+        const float value = (step + int(i)) % 3 == 0 ? nan : float(step) - 3.0f;
+        switch ((step + int(i)) % 8)
+        {
+        case 0:
+            wheel.SetRadius(value);
+            wheel.SetSuspensionDistance(value);
+            break;
+        case 1:
+            wheel.SetSuspensionSpring(JointSpring{value, value * 10.0f, value});
+            wheel.SetMass(value);
+            wheel.SetWheelDampingRate(value);
+            break;
+        case 2:
+            wheel.SetForwardFriction(WheelFrictionCurve{value, value, value, value, value});
+            wheel.SetSidewaysFriction(WheelFrictionCurve{0.0f, 0.0f, value, 0.0f, 1e30f});
+            break;
+        case 3:
+            wheel.GetGameObject().GetTransformPtr()->SetLocalScale(Vector3f(1.0f, value, 0.0f));
+            break;
+        case 4:
+            wheel.SetEnabled(!wheel.GetEnabled());
+            break;
+        case 5:
+            wheel.SetEnabled(true);
+            wheel.ForceRecreate();
+            break;
+        case 6:
+            wheel.SetCenter(Vector3f(value, 1e30f, 0.0f));
+            wheel.SetForceAppPointDistance(value);
+            break;
+        default:
+            wheel.RefreshAttachment();
+            break;
+        }
     }
 }
 
@@ -787,6 +905,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroyObjectHighLevel(body);
         for (Joint* joint : loaded.joints)
             DestroyObjectHighLevel(joint);
+        for (WheelCollider* wheel : loaded.wheels)
+            DestroyObjectHighLevel(wheel);
         for (PhysicMaterial* material : loaded.materials)
             DestroyObjectHighLevel(material);
         return 0;
@@ -811,6 +931,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*body);
     for (Joint* joint : loaded.joints)
         queue.Add(*joint);
+    for (WheelCollider* wheel : loaded.wheels)
+        queue.Add(*wheel);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -831,6 +953,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Exercise(loaded, step);
         ExerciseBodies(loaded, step);
         ExerciseJoints(loaded, step, goneBodyID);
+        ExerciseWheels(loaded, step);
+        if (step == 5 && !loaded.colliders.empty())
+            loaded.colliders.front()->SetEnabled(false);
         for (PhysicsScene* scene : {defaultScene, localScene})
             if (scene != nullptr)
                 settings->Simulate(scene->GetHandle(), 0.02f);

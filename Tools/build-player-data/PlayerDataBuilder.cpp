@@ -14,6 +14,7 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/CharacterControllerSampleSceneSource.h"
+#include "Tools/build-player-data/VehiclesSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
@@ -1436,6 +1437,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders, physics_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(character_controller_sample_scene::kSceneName, &MakeCharacterControllerSampleScene,
                                     content, data, scripts, shaders, character_controller_sample_scene::kFlatShaderFileID);
+        ok = ok && BuildSampleScene(vehicles_sample_scene::kSceneName, &MakeVehiclesSampleScene, content, data, scripts,
+                                    shaders, vehicles_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
                                     shaders);
         ok = ok && BuildSampleScene(animators_sample_scene::kSceneName, &MakeAnimatorsSampleScene, content, data,
@@ -1526,6 +1529,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, terrain_sample_scene::kSceneName) == i ||
                SceneIndex(content, ragdoll_sample_scene::kSceneName) == i ||
                SceneIndex(content, character_controller_sample_scene::kSceneName) == i ||
+               SceneIndex(content, vehicles_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

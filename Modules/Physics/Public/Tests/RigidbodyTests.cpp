@@ -332,18 +332,29 @@ TEST_F(RigidbodyTest, FrozenRotationHoldsUnderAnOffCentreHit)
 class RecordingVehicles final : public IVehicles
 {
 public:
-    RecordingVehicles() { SetIVehicles(this); }
-    ~RecordingVehicles() override { SetIVehicles(nullptr); }
-    void UpdateVehicleMass(PhysicsVehicle* vehicle, float mass) override { masses.emplace_back(vehicle, mass); }
-    int GetWheelCount(PhysicsVehicle*) override { return wheel != nullptr ? 1 : 0; }
-    Collider* GetWheelCollider(PhysicsVehicle*, int) override { return wheel; }
-    void ForgetWheelCollider(Collider& collider) override { forgotten.push_back(&collider); }
-    void MarkVehicleDirty(int32_t sceneHandle, int vehicleIndex) override { marks.emplace_back(sceneHandle, vehicleIndex); }
+    RecordingVehicles() : m_Previous(GetIVehicles()) { SetIVehicles(this); }
+    ~RecordingVehicles() override { SetIVehicles(m_Previous); }
+    int AddVehicle(int32_t, physx::PxVehicleNoDrive*, int, physx::PxWheelQueryResult*) override { return 0; }
+    void RemoveVehicle(int32_t, physx::PxVehicleNoDrive*, int) override {}
+    bool HasVehicles(int32_t) override { return false; }
+    void UpdateVehicles(int32_t, float) override {}
+    void UpdateVehicleSprungMasses(physx::PxVehicleNoDrive* vehicle, float mass) override
+    {
+        masses.emplace_back(vehicle, mass);
+    }
+    Collider* GetWheelCollider(physx::PxVehicleNoDrive*, int slot) override { return slot == 0 ? wheel : nullptr; }
+    void ColliderRemoved(Collider& collider) override { forgotten.push_back(&collider); }
+    void MarkVehicle(int32_t sceneHandle, int vehicleIndex) override { marks.emplace_back(sceneHandle, vehicleIndex); }
+    void InitializeVehicleKit() override {}
+    void ShutdownVehicleKit() override {}
 
-    std::vector<std::pair<PhysicsVehicle*, float>> masses;
+    std::vector<std::pair<physx::PxVehicleNoDrive*, float>> masses;
     std::vector<std::pair<int32_t, int>> marks;
     std::vector<Collider*> forgotten;
     Collider* wheel = nullptr;
+
+private:
+    IVehicles* m_Previous;
 };
 
 TEST_F(RigidbodyTest, AVehicleHearsOfItsBodysMassShapesAndRelease)
@@ -357,7 +368,7 @@ TEST_F(RigidbodyTest, AVehicleHearsOfItsBodysMassShapesAndRelease)
     EXPECT_TRUE(vehicles.marks.empty()) << "a body without a vehicle marks none";
 
     int token = 0;
-    PhysicsVehicle* vehicle = reinterpret_cast<PhysicsVehicle*>(&token);
+    physx::PxVehicleNoDrive* vehicle = reinterpret_cast<physx::PxVehicleNoDrive*>(&token);
     body.SetVehicle(vehicle, 2);
     body.SetMass(4.0f);
     ASSERT_FALSE(vehicles.masses.empty());
