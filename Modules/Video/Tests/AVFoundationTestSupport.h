@@ -117,7 +117,11 @@ struct LoaderRig
         playback.ReleaseAudio();
         playback.loader = nullptr;
         priv.loader.reset();
+        std::weak_ptr<AVFoundationMediaLoader> gone = loader;
         loader.reset();
+        // A framework callback running now holds the loader a moment longer; its last release closes it there.
+        for (int i = 0; i < 5000 && !gone.expired(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     LoaderRig(const LoaderRig&) = delete;
     LoaderRig& operator=(const LoaderRig&) = delete;
