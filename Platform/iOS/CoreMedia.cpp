@@ -1,5 +1,6 @@
 #include "iOS/CoreMedia.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,7 +56,8 @@ CMTime CMTimeMultiplyByFloat64(CMTime time, double multiplier)
 {
     if (!CMTimeIsNumeric(time))
         return time;
-    return CMTimeMakeWithSeconds(CMTimeGetSeconds(time) * multiplier, time.timescale);
+    // In nanoseconds at least: the time's own scale may be too coarse for the product.
+    return CMTimeMakeWithSeconds(CMTimeGetSeconds(time) * multiplier, std::max(time.timescale, int32_t(1000000000)));
 }
 
 int32_t CMTimeCompare(CMTime a, CMTime b)

@@ -58,6 +58,7 @@ inline bool CMTimeIsNumeric(CMTime time)
 }
 // Invalid when the value overflows.
 CMTime CMTimeMultiply(CMTime time, int32_t multiplier);
+// In the time's scale or nanoseconds, whichever is finer.
 CMTime CMTimeMultiplyByFloat64(CMTime time, double multiplier);
 // -1, 0 or 1; invalid times order before every valid one.
 int32_t CMTimeCompare(CMTime a, CMTime b);

@@ -20,8 +20,9 @@ namespace
 {
 const uint32_t kMaxPictureSide = 4096;
 const uint32_t kMaxChannels = 8;
-// Ten minutes of audio at most: a file of tiny packets cannot make the decoder fill the memory.
-const double kMaxAudioSeconds = 600.0;
+// 64 MiB of decoded samples at most (a minute of 8-channel 48 kHz audio): a file of tiny packets cannot make
+// the decoder fill the memory.
+const size_t kMaxAudioSamples = size_t(1) << 24;
 
 class Indexer : public webm::Callback
 {
@@ -430,7 +431,7 @@ bool DecodeVorbisTrack(const Media& media, const Track& track, DecodedAudio& out
     vorbis.synthesis = true;
     out.channels = uint32_t(vorbis.info.channels);
     out.sampleRate = uint32_t(vorbis.info.rate);
-    const size_t maxFrames = size_t(kMaxAudioSeconds * double(out.sampleRate));
+    const size_t maxFrames = kMaxAudioSamples / out.channels;
     int64_t number = 3;
     for (const Packet& source : track.packets)
     {

@@ -2,17 +2,14 @@
 // loader is ready only once every tap is prepared on the main thread), the others play inside the player at
 // a volume and mute the engine sets through audio mixes. The tapped tone is heard on the test capture.
 
-#include "Modules/Audio/Public/AudioSampleProviderChannel.h"
-#include "Modules/Audio/Tests/AudioSourceFixture.h"
-#include "Modules/Video/Tests/AVFoundationTestSupport.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Tests/Support/AudioSamples.h"
+#include "Modules/Video/Tests/AVFoundationAudioFixture.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using AVFoundationAudioSourceTest = avf_test::AudioSourceLoaderTest;
 using avf_test::LoaderRig;
 
 webm_clip::ClipDescription TwoTrackClip()
@@ -175,27 +172,6 @@ TEST_F(AVFoundationAudioTest, TappedTracksAreReadyOnlyOnceEveryTapIsPreparedAndA
     EXPECT_EQ("", m_Log.Console());
 }
 
-class AVFoundationAudioSourceTest : public AudioSourceTest
-{
-protected:
-    void SetUp() override
-    {
-        AudioSourceTest::SetUp();
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_MadeFileSystem = true;
-        }
-    }
-    void TearDown() override
-    {
-        if (m_MadeFileSystem)
-            DestroyVirtualFileSystem();
-        AudioSourceTest::TearDown();
-    }
-    bool m_MadeFileSystem = false;
-    avf_test::MediaClockScope m_Clock;
-};
 
 TEST_F(AVFoundationAudioSourceTest, ATappedTrackThroughAnAudioSourceIsHeardAtItsPitch)
 {
@@ -208,13 +184,7 @@ TEST_F(AVFoundationAudioSourceTest, ATappedTrackThroughAnAudioSourceIsHeardAtIts
     ASSERT_NE(nullptr, rig.playback.GetAudioTrack(0).output);
     EXPECT_EQ(1u, source.CountExternalChannels());
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.SeekSettled(); }));
-    for (int i = 0; i < 15; ++i)
-    {
-        m_Clock.Advance(1.0 / 30.0);
-        rig.Render();
-    }
-    Frame();
-    const AudioSamples heard = StepCapture(System(), 8);
+    const AudioSamples heard = PlayAndHear(rig);
     const std::vector<float> tone = heard.Channel(0, 2048, 4096);
     EXPECT_NEAR(440.0, DominantFrequency(tone, heard.rate), 2.0);
     EXPECT_GT(Rms(tone), 0.05);

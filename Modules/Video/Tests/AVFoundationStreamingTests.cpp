@@ -1,11 +1,7 @@
 // A remote clip on the platform player: read over loopback HTTP through the URL sessions, its frames and its
 // tapped tone as for clip bytes, and the watchdog that reports a stream that stopped delivering frames.
 
-#include "Modules/Audio/Public/AudioSampleProviderChannel.h"
-#include "Modules/Audio/Tests/AudioSourceFixture.h"
-#include "Modules/Video/Tests/AVFoundationTestSupport.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Tests/Support/AudioSamples.h"
+#include "Modules/Video/Tests/AVFoundationAudioFixture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +10,7 @@
 
 namespace
 {
+using AVFoundationHttpSourceTest = avf_test::AudioSourceLoaderTest;
 using avf_test::LoaderRig;
 
 // Serves one clip at "/clip.webm"; every other path is not found.
@@ -50,27 +47,6 @@ int WorstChannelError(const ios::CVPixelBuffer& buffer, const webm_clip::Colour&
     return worst;
 }
 
-class AVFoundationHttpSourceTest : public AudioSourceTest
-{
-protected:
-    void SetUp() override
-    {
-        AudioSourceTest::SetUp();
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_MadeFileSystem = true;
-        }
-    }
-    void TearDown() override
-    {
-        if (m_MadeFileSystem)
-            DestroyVirtualFileSystem();
-        AudioSourceTest::TearDown();
-    }
-    bool m_MadeFileSystem = false;
-    avf_test::MediaClockScope m_Clock;
-};
 
 TEST_F(AVFoundationHttpSourceTest, ARemoteClipDeliversItsFramesAndItsTappedTone)
 {
@@ -94,13 +70,7 @@ TEST_F(AVFoundationHttpSourceTest, ARemoteClipDeliversItsFramesAndItsTappedTone)
 
     rig.playback.Play();
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.SeekSettled(); }));
-    for (int i = 0; i < 15; ++i)
-    {
-        m_Clock.Advance(1.0 / 30.0);
-        rig.Render();
-    }
-    Frame();
-    const AudioSamples heard = StepCapture(System(), 8);
+    const AudioSamples heard = PlayAndHear(rig);
     const std::vector<float> tone = heard.Channel(0, 2048, 4096);
     EXPECT_NEAR(440.0, DominantFrequency(tone, heard.rate), 2.0);
     EXPECT_GT(Rms(tone), 0.05);
