@@ -81,6 +81,8 @@ struct DispatchTimerSource::State
     bool resumed = false;
     bool cancelled = false;
     bool handlerQueued = false;
+    std::thread::id runner;
+    std::condition_variable handlerDone;
     std::thread clock;
 };
 
@@ -96,6 +98,10 @@ DispatchTimerSource::~DispatchTimerSource()
     Cancel();
     if (m_State->clock.joinable())
         m_State->clock.join();
+    // A handler on its way or running finishes first (unless this is it: it then ends on its own state).
+    std::unique_lock<std::mutex> lock(m_State->lock);
+    if (m_State->runner != std::this_thread::get_id())
+        m_State->handlerDone.wait(lock, [this] { return !m_State->handlerQueued; });
 }
 
 void DispatchTimerSource::SetTimer(double start, double interval, double)
@@ -130,12 +136,16 @@ void DispatchTimerSource::Resume()
                         if (state->cancelled)
                         {
                             state->handlerQueued = false;
+                            state->handlerDone.notify_all();
                             return;
                         }
+                        state->runner = std::this_thread::get_id();
                     }
                     state->handler();
                     std::lock_guard<std::mutex> guard(state->lock);
+                    state->runner = std::thread::id();
                     state->handlerQueued = false;
+                    state->handlerDone.notify_all();
                 });
             }
             if (state->interval <= 0.0)

@@ -50,7 +50,8 @@ void DispatchAsyncMain(std::function<void()> work);
 
 // A timer source: after Resume its handler is submitted to the queue at the start time and then every
 // interval (on the monotonic clock), one at a time: a tick due while the previous handler runs is merged.
-// Cancel stops further ticks; a handler already running finishes.
+// Cancel stops further ticks; a handler already running finishes, and destruction waits for it (unless the
+// handler itself destroys its source).
 class DispatchTimerSource
 {
 public:

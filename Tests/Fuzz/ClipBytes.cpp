@@ -155,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loader->StopOutput();
     playback.ReleaseAudio();
     priv.loader.reset();
-    std::weak_ptr<AVFoundationMediaLoader> gone = loader;
     loader.reset();
-    for (int i = 0; i < 20000 && !gone.expired(); ++i)
+    // The last release may come from a framework thread: the next input waits for the close.
+    for (int i = 0; i < 20000 && AVFoundationMediaLoader::CountLive() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::remove(s_ResourcePath.c_str());
     return 0;

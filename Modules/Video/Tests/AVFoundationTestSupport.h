@@ -73,10 +73,11 @@ struct LoaderRig
         playback.ReleaseAudio();
         playback.loader = nullptr;
         priv.loader.reset();
-        std::weak_ptr<AVFoundationMediaLoader> gone = loader;
+        // A framework callback running now (a warning logged with its stack, slow under the sanitizers) may hold
+        // the loader a moment longer; its last release then closes it on that thread. Rigs go one at a time.
+        const int32_t live = AVFoundationMediaLoader::CountLive();
         loader.reset();
-        // A framework callback running now holds the loader a moment longer; its last release closes it there.
-        for (int i = 0; i < 5000 && !gone.expired(); ++i)
+        for (int i = 0; i < 60000 && AVFoundationMediaLoader::CountLive() >= live; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     LoaderRig(const LoaderRig&) = delete;

@@ -89,8 +89,11 @@ void TapProcess(MTAudioProcessingTap* tap, long numberFrames, MTAudioProcessingT
             storage->samples[size_t(j) * buffers + c] = source[j];
         list->mBuffers[c].mDataByteSize = 0;
     }
+    // Stopped first: the record may be gone once the loader is stopped.
+    if (storage->stopped)
+        return;
     VideoPlayback* playback = storage->player != nullptr ? storage->player->playback : nullptr;
-    if (storage->stopped || playback == nullptr || !playback->IsAudioTrackEnabled(storage->trackIndex))
+    if (playback == nullptr || !playback->IsAudioTrackEnabled(storage->trackIndex))
         return;
     const bool timed = CMTimeIsValid(range.start) && CMTimeIsValid(range.duration) && range.duration.epoch == 0 &&
                        CMTimeCompare(range.duration, kCMTimeZero) > 0;

@@ -59,11 +59,13 @@ AVFoundationMediaLoader::AVFoundationMediaLoader(PlayerPriv* player, bool hasSpl
     : m_PendingSeekTime(kCMTimeInvalid), m_HasSplitAlpha(hasSplitAlpha), m_LastProducedPixelBufferTime(kDistantPast),
       m_PlayerPriv(player), m_Pool(&ReadBufferPool::Get())
 {
+    s_Live.fetch_add(1, std::memory_order_acq_rel);
 }
 
 AVFoundationMediaLoader::~AVFoundationMediaLoader()
 {
     Close();
+    s_Live.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void AVFoundationMediaLoader::ReportError(const char* format, ...)
@@ -808,6 +810,10 @@ void AVFoundationMediaLoader::StopOutput()
         for (const AVAudioMixInputParametersRef& parameters : mix->inputParameters)
             if (parameters->audioTapProcessor != nullptr)
                 MarkTapStopped(parameters->audioTapProcessor.get());
+    // A direct track's volume mix replaces the one that held the taps: those taps are stopped all the same.
+    for (const MTAudioProcessingTapRef& tap : m_AudioTaps)
+        if (tap != nullptr)
+            MarkTapStopped(tap.get());
 }
 
 void AVFoundationMediaLoader::Close()

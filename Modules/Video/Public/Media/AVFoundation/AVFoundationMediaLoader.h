@@ -47,6 +47,8 @@ public:
 
     static std::shared_ptr<AVFoundationMediaLoader> Create(PlayerPriv* player, bool hasSplitAlpha);
     ~AVFoundationMediaLoader() override;
+    // Loaders not yet fully destroyed: the last release may come from a framework thread (tests wait on it).
+    static int32_t CountLive() { return s_Live.load(std::memory_order_acquire); }
     void Close();
 
     bool Open(const ios::URLValue& url);
@@ -201,4 +203,5 @@ private:
     uint64_t m_CurrentItemObservation = 0;
     ios::URLValue m_URL;
     ReadBufferPool* m_Pool;
+    static inline std::atomic<int32_t> s_Live{0};
 };

@@ -18,10 +18,13 @@ ReadBufferPool::ReadBufferPool(bool withTimer) : m_WithTimer(withTimer) {}
 
 ReadBufferPool::~ReadBufferPool()
 {
+    std::unique_ptr<ios::DispatchTimerSource> timer;
     {
         SimpleLock::AutoLock lock(m_TimerLock);
-        m_Timer.reset();
+        timer = std::move(m_Timer);
     }
+    // Waits for a tick in progress, which may still need the buckets and the timer lock.
+    timer.reset();
     for (Bucket& bucket : m_Buckets)
         for (const Entry& entry : bucket.entries)
             ZORVA_FREE(kMemVideo, entry.buffer);
@@ -72,20 +75,25 @@ void ReadBufferPool::UpdateReadBufferTimer()
 {
     if (!m_WithTimer)
         return;
-    SimpleLock::AutoLock lock(m_TimerLock);
-    if (GetPooledCount() <= 0)
+    std::unique_ptr<ios::DispatchTimerSource> dropped;
     {
-        if (m_Timer != nullptr)
-            m_Timer->Cancel();
-        // Not destroyed here: this may be the timer's own handler.
-        return;
+        SimpleLock::AutoLock lock(m_TimerLock);
+        if (GetPooledCount() <= 0)
+        {
+            if (m_Timer != nullptr)
+                m_Timer->Cancel();
+            dropped = std::move(m_Timer);
+        }
+        else if (m_Timer == nullptr)
+        {
+            m_Timer = std::make_unique<ios::DispatchTimerSource>(
+                ios::DispatchQueue::Global(ios::DispatchPriority::kLow), [this] { TrimReadBufferPool(); });
+            m_Timer->SetTimer(0.0, 1.0, 1.0);
+            m_Timer->Resume();
+        }
     }
-    if (m_Timer != nullptr && !m_Timer->IsCancelled())
-        return;
-    m_Timer = std::make_unique<ios::DispatchTimerSource>(ios::DispatchQueue::Global(ios::DispatchPriority::kLow),
-                                                         [this] { TrimReadBufferPool(); });
-    m_Timer->SetTimer(0.0, 1.0, 1.0);
-    m_Timer->Resume();
+    // Destroyed outside the lock: it waits for its tick in progress, which may be waiting for the lock (or be
+    // this very call).
 }
 
 void ReadBufferPool::TrimReadBufferPool()
@@ -131,5 +139,5 @@ void ReadBufferPool::GetBucketAges(int bucket, int32_t* ages, size_t capacity)
 bool ReadBufferPool::HasTimer()
 {
     SimpleLock::AutoLock lock(m_TimerLock);
-    return m_Timer != nullptr && !m_Timer->IsCancelled();
+    return m_Timer != nullptr;
 }
