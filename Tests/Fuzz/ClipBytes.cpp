@@ -20,6 +20,7 @@
 #include "Modules/Video/Public/Media/AVFoundation/AVFoundationMediaLoader.h"
 #include "Modules/Video/Public/Media/AVFoundation/PlayerPriv.h"
 #include "Modules/Video/Tests/AVFoundationLoaderPlayback.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
