@@ -24,7 +24,7 @@ TEST_F(AVFoundationThreadsTest, TwoLoadersPlaySeekAndCloseWhileTheFrameworkCalls
     webm_clip::ClipDescription description = video_test::SampleClip();
     description.frameCount = 45;
     const avf_test::StoredClip clip = avf_test::StoreClip("avf-threads.bin", description);
-    std::mt19937 random(297);
+    std::mt19937 random(20270101);
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE(round);
