@@ -23,11 +23,13 @@ NotificationCenter& NotificationCenter::Default()
 
 void NotificationCenter::AddObserver(const void* token, const std::string& name, Observer observer)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_Entries.push_back(Entry{token, name, std::move(observer)});
 }
 
 void NotificationCenter::RemoveObserver(const void* token)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     std::vector<Entry> kept;
     for (Entry& entry : m_Entries)
         if (entry.token != token)
@@ -38,7 +40,11 @@ void NotificationCenter::RemoveObserver(const void* token)
 void NotificationCenter::Post(const Notification& notification)
 {
     // A copy: observers may subscribe others while being called.
-    const std::vector<Entry> entries = m_Entries;
+    std::vector<Entry> entries;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        entries = m_Entries;
+    }
     for (const Entry& entry : entries)
         if (entry.name == notification.name)
             entry.observer(notification);
@@ -46,6 +52,7 @@ void NotificationCenter::Post(const Notification& notification)
 
 size_t NotificationCenter::ObserverCount(const std::string& name) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     size_t count = 0;
     for (const Entry& entry : m_Entries)
         count += entry.name == name ? 1 : 0;

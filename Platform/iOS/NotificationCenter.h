@@ -1,9 +1,11 @@
 #pragma once
 // Stand-in for the platform's default notification centre: observers subscribe a callback to a
-// notification name (any sender); posting calls the observers of that name in subscription order.
+// notification name (any sender); posting calls the observers of that name in subscription order. Any thread
+// may post (the media framework posts from its own); observers run on the posting thread.
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ private:
         std::string name;
         Observer observer;
     };
+    mutable std::mutex m_Lock;
     std::vector<Entry> m_Entries;
 };
 

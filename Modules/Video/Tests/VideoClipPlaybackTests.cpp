@@ -15,10 +15,10 @@
 namespace
 {
 using video_test::Clip;
-using video_test::ClipPlaybackTest;
 using video_test::ShowsFrame;
 
-class VideoClipPlaybackTest : public ClipPlaybackTest
+// Qualified: the audio fixture's base of the same name may share this unit.
+class VideoClipPlaybackTest : public video_test::ClipPlaybackTest
 {
 };
 

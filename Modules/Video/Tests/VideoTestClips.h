@@ -13,29 +13,46 @@
 
 namespace video_test
 {
-// An engine test with the virtual file system the media opens its files through.
+// The virtual file system the media opens its files through, made unless one exists.
+class FileSystemScope
+{
+public:
+    void Enter()
+    {
+        if (GetVirtualFileSystem() == nullptr)
+        {
+            CreateVirtualFileSystem();
+            m_Made = true;
+        }
+    }
+    void Leave()
+    {
+        if (m_Made)
+            DestroyVirtualFileSystem();
+        m_Made = false;
+    }
+
+private:
+    bool m_Made = false;
+};
+
+// An engine test with the virtual file system.
 class VideoFileTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_MadeFileSystem = true;
-        }
+        m_FileSystem.Enter();
     }
     void TearDown() override
     {
-        if (m_MadeFileSystem)
-            DestroyVirtualFileSystem();
-        m_MadeFileSystem = false;
+        m_FileSystem.Leave();
         EngineTest::TearDown();
     }
 
 private:
-    bool m_MadeFileSystem = false;
+    FileSystemScope m_FileSystem;
 };
 
 inline TemporaryFolder& ClipFolder()

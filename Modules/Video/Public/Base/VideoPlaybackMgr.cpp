@@ -31,49 +31,37 @@ void SetVideoPlatformPlaybackFactory(VideoPlatformPlaybackFactory factory)
 
 // ---- deferred deletion
 
-void DeferredPlaybackDeletion::Lock()
-{
-    if (m_LockCount.fetch_add(1, std::memory_order_acq_rel) > 0)
-        m_Semaphore.Wait();
-}
-
-void DeferredPlaybackDeletion::Unlock()
-{
-    if (m_LockCount.fetch_sub(1, std::memory_order_acq_rel) > 1)
-        m_Semaphore.Signal();
-}
-
 void DeferredPlaybackDeletion::Begin()
 {
-    Lock();
+    m_Lock.Lock();
     ++m_Pending;
-    Unlock();
+    m_Lock.Unlock();
 }
 
 void DeferredPlaybackDeletion::Add(VideoClipPlayback* playback)
 {
-    Lock();
+    m_Lock.Lock();
     --m_Pending;
     m_Ready.push_back(playback);
-    Unlock();
+    m_Lock.Unlock();
 }
 
 int32_t DeferredPlaybackDeletion::GetPendingCount()
 {
-    Lock();
+    m_Lock.Lock();
     const int32_t pending = m_Pending;
-    Unlock();
+    m_Lock.Unlock();
     return pending;
 }
 
 bool DeferredPlaybackDeletion::Drain()
 {
-    Lock();
+    m_Lock.Lock();
     for (VideoClipPlayback* playback : m_Ready)
         ZORVA_DELETE(playback, kMemVideo);
     m_Ready.clear_dealloc();
     const bool done = m_Pending == 0;
-    Unlock();
+    m_Lock.Unlock();
     return done;
 }
 

@@ -4,7 +4,7 @@
 // between the clip playbacks by how much decoded video each holds and how often it was picked lately.
 
 #include "Modules/Video/Public/Base/VideoClipPlayback.h"
-#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/SimpleLock.h"
 
 #include <atomic>
 
@@ -27,13 +27,9 @@ public:
     static int32_t CountLive() { return s_Live.load(std::memory_order_acquire); }
 
 private:
-    void Lock();
-    void Unlock();
-
     dynamic_array<VideoClipPlayback*> m_Ready{kMemVideo};
     int32_t m_Pending = 0;
-    std::atomic<int32_t> m_LockCount{0};
-    Semaphore m_Semaphore;
+    SimpleLock m_Lock;
     static inline std::atomic<int32_t> s_Live{0};
 };
 
