@@ -99,6 +99,7 @@ void RegisterAnimationClasses();
 void RegisterAnimationModule();
 // The "Video" module (Modules/Video).
 void RegisterVideoClasses();
+void RegisterVideoModule();
 
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
@@ -398,6 +399,7 @@ void RegisterModules()
     RegisterTerrainModule();
     RegisterTerrainPhysicsModule();
     RegisterAudioModule();
+    RegisterVideoModule();
 }
 
 void RegisterAllClasses()

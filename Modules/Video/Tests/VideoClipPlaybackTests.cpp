@@ -307,13 +307,13 @@ namespace
 struct ConversionCall
 {
     int32_t pass = -1;
-    Texture2D* target = nullptr;
+    Texture* target = nullptr;
     Texture2D* planes[3] = {};
     int calls = 0;
 };
 ConversionCall s_Conversion;
 
-bool RecordConversion(Texture2D* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v)
+bool RecordConversion(Texture* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v)
 {
     s_Conversion = {pass, target, {y, u, v}, s_Conversion.calls + 1};
     return true;

@@ -5,7 +5,10 @@
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -89,6 +92,8 @@ VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
             DestroyObjectHighLevel(texture);
         texture = nullptr;
     }
+    if (m_RGBATexture != nullptr)
+        DestroyObjectHighLevel(m_RGBATexture);
 }
 
 double VideoMediaMemoryOutput::Period() const
@@ -300,7 +305,7 @@ void VideoMediaMemoryOutput::SkipAhead(VideoClipPlayback& playback, double time)
     playback.RequestSkipSeek(target);
 }
 
-bool VideoMediaMemoryOutput::PresentFrame(Texture2D* texture, VideoMediaOutputFrame* frameBase,
+bool VideoMediaMemoryOutput::PresentFrame(Texture* texture, VideoMediaOutputFrame* frameBase,
                                           VideoClipPlayback& playback, bool, int64_t& frameIndex, double)
 {
     VideoClipImage* frame = static_cast<VideoClipImage*>(frameBase);
@@ -322,13 +327,40 @@ bool VideoMediaMemoryOutput::PresentFrame(Texture2D* texture, VideoMediaOutputFr
             }
         }
     }
-    else if (texture != nullptr && frame->GetImage().IsValid() && VideoUploadImage(*texture, frame->GetImage()))
+    else if (texture != nullptr && frame->GetImage().IsValid() && UploadRGBA(*texture, frame->GetImage()))
     {
         frameIndex = frame->m_FrameIndex;
         presented = true;
     }
     if (playback.IsPlaying())
         m_Queue.PresentFrame(frame, presented);
+    return true;
+}
+
+bool VideoMediaMemoryOutput::UploadRGBA(Texture& texture, const ImageReference& image)
+{
+    if (Texture2D* plain = dynamic_cast<Texture2D*>(&texture))
+        return VideoUploadImage(*plain, image);
+    RenderTexture* target = dynamic_cast<RenderTexture*>(&texture);
+    if (target == nullptr)
+        return false;
+    // A render texture takes the picture through a texture of its own, copied on the device.
+    if (m_RGBATexture == nullptr)
+    {
+        m_RGBATexture = CreateObjectFromCode<Texture2D>();
+        m_RGBATexture->SetHideFlags(61);
+        m_RGBATexture->SetName("VideoMediaMemoryOutput_RGBATex");
+        m_RGBATexture->InitTexture(image.GetWidth(), image.GetHeight(), image.GetFormat(), Texture2D::kExternalTexture,
+                                   1, 1);
+        m_RGBATexture->SetFilterMode(0);
+        m_RGBATexture->SetWrapMode(1);
+    }
+    if (!VideoUploadImage(*m_RGBATexture, image))
+        return false;
+    RenderTexture* active = RenderTexture::GetActive(0);
+    ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), m_RGBATexture, target, 0, 0, Vector2f(1, 1),
+                                          Vector2f(0, 0), ImageFilters::kBlitSetRenderTarget);
+    RenderTexture::SetActive(active, 0, -1, 0);
     return true;
 }
 

@@ -87,7 +87,7 @@ void VideoPlayback::SeekToFrame(int64_t frame, SeekDoneCallback callback, void* 
     m_NoLastFrame = true;
 }
 
-bool VideoPlayback::UpdateFrame(Texture2D* texture, int64_t* frameIndex)
+bool VideoPlayback::UpdateFrame(Texture* texture, int64_t* frameIndex)
 {
     int64_t local = -1;
     int64_t& index = frameIndex != nullptr ? *frameIndex : local;
