@@ -24,8 +24,8 @@
 
 #include <algorithm>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(VideoPlayer, 328, kTypeNoFlags, &VideoPlayer::InitializeClass,
-                                      &VideoPlayer::CleanupClass, nullptr)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(VideoPlayer, 328, kTypeNoFlags, &VideoPlayer::InitializeClass, nullptr,
+                                      &VideoPlayer::CleanupClass)
 
 namespace
 {

@@ -332,6 +332,9 @@ TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversi
         {"yuv.webm", webm_clip::AlphaLayout::None, 64, 32, 0},
         {"yuv-split.webm", webm_clip::AlphaLayout::SideBySide, 128, 64, 1},
     };
+    // The running module registers the decode passes; this test stands without them.
+    const VideoYUVConversion registered = GetVideoYUVConversion();
+    SetVideoYUVConversion(nullptr);
     for (const Case& c : cases)
     {
         webm_clip::ClipDescription clip = Clip(4, 25.0);
@@ -384,4 +387,5 @@ TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversi
             EXPECT_EQ(output.GetPlaneTexture(plane), s_Conversion.planes[plane]);
         media.Close();
     }
+    SetVideoYUVConversion(registered);
 }

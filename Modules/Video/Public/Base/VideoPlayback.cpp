@@ -65,8 +65,11 @@ void VideoPlayback::SeekCompleted(void* data)
     VideoPlayback& playback = *static_cast<VideoPlayback*>(data);
     VideoPresentationClock& clock = playback.GetPresentationClock();
     clock.SetTime(clock.GetPresentationTime());
-    if (playback.m_SeekDone != nullptr)
-        playback.m_SeekDone(playback.m_SeekDoneUserData);
+    // One report per request: later seeks of the playback's own (catch-up) must not repeat it.
+    SeekDoneCallback done = playback.m_SeekDone;
+    playback.m_SeekDone = nullptr;
+    if (done != nullptr)
+        done(playback.m_SeekDoneUserData);
 }
 
 void VideoPlayback::Seek(double time, SeekDoneCallback callback, void* userData)
