@@ -1,6 +1,7 @@
 #include "ScriptAPI/Video/VideoPlayer.h"
 
 #include "ScriptAPI/Video/VideoClipPlayable.h"
+#include "ScriptAPI/Video/VideoTypes.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
@@ -127,3 +128,19 @@ TARVIK_REGISTER(ZorvaEngine::Experimental::Video::VideoClipPlayable, ZorvaEngine
     r.Method("GetHandle", &VideoClipPlayable::GetHandle);
     r.Method("Equals", &VideoClipPlayable::Equals);
 }
+
+TARVIK_REGISTER(ZorvaEngine::Video::VideoClip, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video", "VideoClip") {}
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::VideoRenderMode, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "VideoRenderMode");
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::VideoAspectRatio, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "VideoAspectRatio");
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::VideoAudioOutputMode, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "VideoAudioOutputMode");
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::VideoSource, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "VideoSource");
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::VideoTimeReference, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "VideoTimeReference");
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::VideoTimeSource, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "VideoTimeSource");
+TARVIK_REGISTER_ENUM(ZorvaEngine::Video::Video3DLayout, ZorvaEngine::kVideoModuleImage, "ZorvaEngine.Video",
+                     "Video3DLayout");

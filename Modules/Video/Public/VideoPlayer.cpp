@@ -8,6 +8,7 @@
 #include "Modules/Video/Public/VideoClip.h"
 #include "Modules/Video/Public/VideoManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Camera/Camera.h"
@@ -655,7 +656,9 @@ void VideoPlayer::AddToManager()
         manager->AddVideoPlayer(this);
     if (IsActiveAndEnabledHere())
     {
-        WarmUpVideoDecode();
+        // The passes need the device's shaders; a data tool without a device never draws.
+        if (HasGfxDevice())
+            WarmUpVideoDecode();
         AcquireOutputTexture();
         ApplyMaterialOverride(m_RenderMode);
         if (IsWorldPlaying() && m_PlayOnAwake)

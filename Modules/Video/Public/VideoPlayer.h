@@ -144,6 +144,9 @@ public:
     // Render targets.
     RenderTexture* GetDisplayTexture() const;
     RectT<float> FitVideoRect(const RectT<float>& target) const;
+    // The fit of a width x height picture with that pixel aspect ratio into the target rectangle.
+    static RectT<float> FitVideoRect(const RectT<float>& target, float width, float height, uint32_t aspectNumerator,
+                                     uint32_t aspectDenominator, int32_t renderMode, int32_t aspectRatio);
     void BlitToTargetTexture(RectT<float> rect);
     void UpdateCameraHook(int32_t renderMode);
     void ApplyMaterialOverride(int32_t renderMode);

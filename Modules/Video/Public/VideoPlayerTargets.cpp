@@ -230,13 +230,19 @@ void VideoPlayer::DrawCameraQuad(Camera& camera)
 
 Rectf VideoPlayer::FitVideoRect(const Rectf& rect) const
 {
-    float width = m_Playback != nullptr ? float(m_Playback->GetWidth()) : 0.0f;
-    const float height = m_Playback != nullptr ? float(m_Playback->GetHeight()) : 0.0f;
-    if (m_Playback != nullptr && m_Playback->GetPixelAspectRatioDenominator() != 0 &&
-        m_RenderMode != kVideoRenderTargetTexture)
-        width = width * float(m_Playback->GetPixelAspectRatioNumerator()) /
-                float(m_Playback->GetPixelAspectRatioDenominator());
-    int32_t mode = m_AspectRatio;
+    if (m_Playback == nullptr)
+        return FitVideoRect(rect, 0.0f, 0.0f, 1, 1, m_RenderMode, m_AspectRatio);
+    return FitVideoRect(rect, float(m_Playback->GetWidth()), float(m_Playback->GetHeight()),
+                        m_Playback->GetPixelAspectRatioNumerator(), m_Playback->GetPixelAspectRatioDenominator(),
+                        m_RenderMode, m_AspectRatio);
+}
+
+Rectf VideoPlayer::FitVideoRect(const Rectf& rect, float width, float height, uint32_t aspectNumerator,
+                                uint32_t aspectDenominator, int32_t renderMode, int32_t aspectRatio)
+{
+    if (aspectDenominator != 0 && renderMode != kVideoRenderTargetTexture)
+        width = width * float(aspectNumerator) / float(aspectDenominator);
+    int32_t mode = aspectRatio;
     if (mode == kVideoAspectFitWithin || mode == kVideoAspectFitCovering)
     {
         const float videoAspect = width / (height != 0.0f ? height : 1.0f);

@@ -38,6 +38,14 @@ VideoYUVConversion GetVideoYUVConversion()
     return s_YUVConversion;
 }
 
+namespace
+{
+Texture2D* OwnedTexture(InstanceID id)
+{
+    return id != kInstanceIDNone ? object_cast<Texture2D>(Object::IDToPointer(id)) : nullptr;
+}
+} // namespace
+
 bool VideoUploadImage(Texture2D& texture, const ImageReference& image)
 {
     if (!image.IsValid())
@@ -86,14 +94,14 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia& media, bool yuvRe
 VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
 {
     m_Queue.DestroyFrames();
-    for (Texture2D*& texture : m_PlaneTextures)
+    for (InstanceID& id : m_PlaneTextures)
     {
-        if (texture != nullptr)
+        if (Texture2D* texture = OwnedTexture(id))
             DestroyObjectHighLevel(texture);
-        texture = nullptr;
+        id = kInstanceIDNone;
     }
-    if (m_RGBATexture != nullptr)
-        DestroyObjectHighLevel(m_RGBATexture);
+    if (Texture2D* texture = OwnedTexture(m_RGBATexture))
+        DestroyObjectHighLevel(texture);
 }
 
 double VideoMediaMemoryOutput::Period() const
@@ -149,7 +157,7 @@ uint32_t VideoMediaMemoryOutput::GetFreeFrameSlots()
 
 Texture2D* VideoMediaMemoryOutput::GetPlaneTexture(int32_t plane) const
 {
-    return plane >= 0 && plane < 3 ? m_PlaneTextures[plane] : nullptr;
+    return plane >= 0 && plane < 3 ? OwnedTexture(m_PlaneTextures[plane]) : nullptr;
 }
 
 void VideoMediaMemoryOutput::Initialize()
@@ -170,7 +178,7 @@ void VideoMediaMemoryOutput::Initialize()
                              Texture2D::kExternalTexture, 1, 1);
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
-        m_PlaneTextures[plane] = texture;
+        m_PlaneTextures[plane] = texture->GetInstanceID();
     }
     if (s_YUVConversion == nullptr)
         m_Status = kVideoOutputNoYUVConversion;
@@ -314,9 +322,9 @@ bool VideoMediaMemoryOutput::PresentFrame(Texture* texture, VideoMediaOutputFram
     bool presented = false;
     if (m_YUV)
     {
-        Texture2D* y = m_PlaneTextures[0];
-        Texture2D* u = m_PlaneTextures[1];
-        Texture2D* v = m_ThreePlanes ? m_PlaneTextures[2] : nullptr;
+        Texture2D* y = GetPlaneTexture(0);
+        Texture2D* u = GetPlaneTexture(1);
+        Texture2D* v = m_ThreePlanes ? GetPlaneTexture(2) : nullptr;
         if (frame->GetImage().IsValid() && y != nullptr && u != nullptr && frame->GetFirstChroma() != nullptr)
         {
             VideoClipImage::UploadPlanes(*frame, y, u, v);
@@ -345,20 +353,21 @@ bool VideoMediaMemoryOutput::UploadRGBA(Texture& texture, const ImageReference& 
     if (target == nullptr)
         return false;
     // A render texture takes the picture through a texture of its own, copied on the device.
-    if (m_RGBATexture == nullptr)
+    Texture2D* staging = OwnedTexture(m_RGBATexture);
+    if (staging == nullptr)
     {
-        m_RGBATexture = CreateObjectFromCode<Texture2D>();
-        m_RGBATexture->SetHideFlags(61);
-        m_RGBATexture->SetName("VideoMediaMemoryOutput_RGBATex");
-        m_RGBATexture->InitTexture(image.GetWidth(), image.GetHeight(), image.GetFormat(), Texture2D::kExternalTexture,
-                                   1, 1);
-        m_RGBATexture->SetFilterMode(0);
-        m_RGBATexture->SetWrapMode(1);
+        staging = CreateObjectFromCode<Texture2D>();
+        staging->SetHideFlags(61);
+        staging->SetName("VideoMediaMemoryOutput_RGBATex");
+        staging->InitTexture(image.GetWidth(), image.GetHeight(), image.GetFormat(), Texture2D::kExternalTexture, 1, 1);
+        staging->SetFilterMode(0);
+        staging->SetWrapMode(1);
+        m_RGBATexture = staging->GetInstanceID();
     }
-    if (!VideoUploadImage(*m_RGBATexture, image))
+    if (!VideoUploadImage(*staging, image))
         return false;
     RenderTexture* active = RenderTexture::GetActive(0);
-    ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), m_RGBATexture, target, 0, 0, Vector2f(1, 1),
+    ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), staging, target, 0, 0, Vector2f(1, 1),
                                           Vector2f(0, 0), ImageFilters::kBlitSetRenderTarget);
     RenderTexture::SetActive(active, 0, -1, 0);
     return true;

@@ -108,8 +108,9 @@ private:
     bool m_YUV = false;
     bool m_Alpha = false;
     bool m_ThreePlanes = false;
-    Texture2D* m_PlaneTextures[3] = {};
-    Texture2D* m_RGBATexture = nullptr;
+    // By instance ID: at engine shutdown the objects may be gone before the output.
+    int32_t m_PlaneTextures[3] = {0, 0, 0};
+    int32_t m_RGBATexture = 0;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     dynamic_array<float> m_Samples;
