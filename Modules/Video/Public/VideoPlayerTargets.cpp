@@ -301,6 +301,8 @@ void VideoPlayer::DrawToCubemap(RenderTexture& target)
         for (int32_t face = 0; face < 6; ++face)
         {
             RenderTexture::SetActive(&target, 0, face, 0);
+            // The cell covers the face: what the face's depth held must not hide it.
+            device.Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
             const float columns = float(layout.columns), rows = float(layout.rows);
             const float ua = float(layout.cells[face][0]) / columns, ub = float(layout.cells[face][0] + 1) / columns;
             const float va = float(layout.cells[face][1]) / rows, vb = float(layout.cells[face][1] + 1) / rows;

@@ -9,7 +9,10 @@
 #include "Modules/Video/Public/VideoManager.h"
 #include "Modules/Video/Public/VideoPlayer.h"
 #include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -186,11 +189,11 @@ TEST_F(VideoPlayerPixelsTest, AWideFrameFittedWithinAFourByThreeTargetLeavesTran
 
 TEST_F(VideoPlayerPixelsTest, ACrossShapedFrameFillsTheFacesOfACubeTarget)
 {
-    // 4 x 3 cells of 16 pixels, each its own colour; cell rows are counted in the texture's rows.
+    // 4 x 3 cells of 16 pixels, each its own colour; cell rows are counted from the bottom of the picture.
     const auto cellColour = [](int column, int row) -> webm_clip::Colour
     { return {uint8_t(40 + column * 60), uint8_t(40 + row * 80), uint8_t(200 - column * 40)}; };
     webm_clip::ClipDescription description = video_test::Clip(30, 30.0, 64, 48);
-    description.pixel = [cellColour](int, int x, int row) { return cellColour(x / 16, row / 16); };
+    description.pixel = [cellColour](int, int x, int row) { return cellColour(x / 16, 2 - row / 16); };
     VideoClip* clip = NewClip("cross.webm", description);
     RenderTexture& cube = NewTarget(16, 16, kTexDimCube);
     VideoPlayer& player = NewPlayer(clip, kVideoRenderTargetTexture);
@@ -261,4 +264,43 @@ TEST_F(VideoPlayerPixelsTest, AStereoCameraPlacesTheNearQuadHalfAUnitAway)
     EXPECT_FLOAT_EQ(0.01f, VideoPlayer::CameraQuadDepth(camera, kVideoRenderNearPlane));
     EXPECT_FLOAT_EQ(1000.0f - 0.01f * 999.99f, VideoPlayer::CameraQuadDepth(camera, kVideoRenderFarPlane));
 }
+// Reset on Mesa: cameras need the device.
+TEST_F(VideoPlayerPixelsTest, ResetChoosesTheTargetByTheComponentsBesideThePlayer)
+{
+    struct Case
+    {
+        bool renderer, camera, source;
+        int32_t renderMode, audioMode;
+        bool targetsCamera;
+    };
+    const Case cases[] = {
+        {true, true, false, kVideoRenderMaterialProperty, kVideoAudioDirect, false},
+        {false, true, true, kVideoRenderFarPlane, kVideoAudioThroughAudioSource, true},
+        {false, false, false, kVideoRenderTargetTexture, kVideoAudioDirect, false},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& object = NewTracked("video");
+        if (c.renderer)
+            AddComponent<MeshRenderer>(object);
+        Camera* camera = c.camera ? &AddComponent<Camera>(object) : nullptr;
+        AudioSource* source = c.source ? &AddComponent<AudioSource>(object) : nullptr;
+        VideoPlayer& player = AddComponent<VideoPlayer>(object);
+        player.m_Url = "x.webm";
+        player.m_PlaybackSpeed = 3.0f;
+        player.Reset();
+        EXPECT_EQ(c.renderMode, player.m_RenderMode);
+        EXPECT_EQ(c.audioMode, player.m_AudioOutputMode);
+        EXPECT_EQ(c.targetsCamera ? camera : nullptr, static_cast<Camera*>(player.m_TargetCamera));
+        EXPECT_EQ(source, static_cast<AudioSource*>(player.m_TargetAudioSources[0]));
+        EXPECT_TRUE(player.m_Url.empty());
+        EXPECT_EQ(1.0f, player.m_PlaybackSpeed);
+        EXPECT_EQ(kVideoAspectFitWidth, player.m_AspectRatio);
+        EXPECT_EQ(GetPropertyID("_MainTex"), player.m_TargetMaterialProperty);
+        EXPECT_EQ(1, player.m_ControlledAudioTrackCount);
+        EXPECT_TRUE(player.m_PlayOnAwake && player.m_WaitForFirstFrame && player.m_SkipOnDrop);
+        EXPECT_FALSE(player.m_Looping || player.m_FrameReadyEventEnabled);
+    }
+}
+
 } // namespace videopixels

@@ -1,12 +1,9 @@
-// The VideoPlayer's settings without a device: what the consistency check and Reset make of them, the fit of a
-// picture into a target, the cube-map layout a frame's shape picks, and the serialized form read back.
+// The VideoPlayer's settings without a device: what the consistency check makes of them, the fit of a picture
+// into a target, the cube-map layout a frame's shape picks, and the serialized form read back.
 
-#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Video/Public/VideoClip.h"
 #include "Modules/Video/Public/VideoPlayer.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
@@ -30,10 +27,18 @@ protected:
     }
     void TearDown() override
     {
+        for (GameObject* object : m_Objects)
+            DestroyGameObject(*object);
         SetIsWorldPlaying(true);
         EngineTest::TearDown();
     }
-    VideoPlayer& PlayerOn(GameObject& object) { return AddComponent<VideoPlayer>(object); }
+    VideoPlayer& PlayerOn(GameObject& object)
+    {
+        m_Objects.push_back(&object);
+        return AddComponent<VideoPlayer>(object);
+    }
+
+    std::vector<GameObject*> m_Objects;
 };
 
 TEST_F(VideoPlayerSettingsTest, TheConsistencyCheckTrimsTheUrlAndSizesTheTrackArrays)
@@ -83,44 +88,6 @@ TEST_F(VideoPlayerSettingsTest, TheConsistencyCheckTrimsTheUrlAndSizesTheTrackAr
     DestroyObjectHighLevel(clip);
 }
 
-TEST_F(VideoPlayerSettingsTest, ResetChoosesTheTargetByTheComponentsBesideThePlayer)
-{
-    struct Case
-    {
-        bool renderer, camera, source;
-        int32_t renderMode, audioMode;
-        bool targetsCamera;
-    };
-    const Case cases[] = {
-        {true, true, false, kVideoRenderMaterialProperty, kVideoAudioDirect, false},
-        {false, true, true, kVideoRenderFarPlane, kVideoAudioThroughAudioSource, true},
-        {false, false, false, kVideoRenderTargetTexture, kVideoAudioDirect, false},
-    };
-    for (const Case& c : cases)
-    {
-        GameObject& object = NewGameObject("video");
-        if (c.renderer)
-            AddComponent<MeshRenderer>(object);
-        Camera* camera = c.camera ? &AddComponent<Camera>(object) : nullptr;
-        AudioSource* source = c.source ? &AddComponent<AudioSource>(object) : nullptr;
-        VideoPlayer& player = PlayerOn(object);
-        player.m_Url = "x.webm";
-        player.m_PlaybackSpeed = 3.0f;
-        player.Reset();
-        EXPECT_EQ(c.renderMode, player.m_RenderMode);
-        EXPECT_EQ(c.audioMode, player.m_AudioOutputMode);
-        EXPECT_EQ(c.targetsCamera ? camera : nullptr, static_cast<Camera*>(player.m_TargetCamera));
-        EXPECT_EQ(source, static_cast<AudioSource*>(player.m_TargetAudioSources[0]));
-        EXPECT_TRUE(player.m_Url.empty());
-        EXPECT_EQ(1.0f, player.m_PlaybackSpeed);
-        EXPECT_EQ(kVideoAspectFitWidth, player.m_AspectRatio);
-        EXPECT_EQ(GetPropertyID("_MainTex"), player.m_TargetMaterialProperty);
-        EXPECT_EQ(1, player.m_ControlledAudioTrackCount);
-        EXPECT_TRUE(player.m_PlayOnAwake && player.m_WaitForFirstFrame && player.m_SkipOnDrop);
-        EXPECT_FALSE(player.m_Looping || player.m_FrameReadyEventEnabled);
-    }
-}
-
 TEST_F(VideoPlayerSettingsTest, FitsPlaceThePictureInTheTarget)
 {
     const Rectf fourByThree(10, 20, 120, 90);
@@ -139,7 +106,7 @@ TEST_F(VideoPlayerSettingsTest, FitsPlaceThePictureInTheTarget)
         // A 2:1 pixel doubles the width in the camera modes only.
         {"wide pixels", 32, 36, 2, 1, kVideoRenderNearPlane, kVideoAspectFitWithin, Rectf(10, 31.25f, 120, 67.5f)},
         {"wide pixels, texture", 32, 36, 2, 1, kVideoRenderTargetTexture, kVideoAspectFitHeight,
-         Rectf(29, 20, 80, 90)},
+         Rectf(30, 20, 80, 90)},
         {"native", 64, 36, 1, 1, kVideoRenderFarPlane, kVideoAspectNativeSize, Rectf(38, 47, 64, 36)},
         {"stretch", 64, 36, 1, 1, kVideoRenderFarPlane, kVideoAspectStretch, fourByThree},
         {"unknown", 64, 36, 1, 1, kVideoRenderFarPlane, 9, Rectf(0, 0, 0, 0)},
