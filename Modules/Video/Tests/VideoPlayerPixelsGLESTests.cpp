@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -107,10 +108,12 @@ protected:
         EXPECT_TRUE(texture->Create());
         return *texture;
     }
-    // Both player-loop systems until the player has shown a frame (ten seconds at most).
+    // Plays on the test's clock until the player has shown a frame (ten seconds at most).
     void PlayUntilShown(VideoPlayer& player)
     {
         player.Play();
+        if (player.GetPlayback() != nullptr)
+            static_cast<VideoClipPlayback*>(player.GetPlayback())->SetSourceClock(&m_Clock);
         for (int i = 0; i < 5000 && !player.IsFirstFrameShown() && player.GetPlayback() != nullptr; ++i)
         {
             GetVideoManager()->Update();
@@ -118,6 +121,13 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_TRUE(player.IsFirstFrameShown());
+    }
+    // One video frame: the clock moves a thirtieth of a second, then the manager's update.
+    void Step()
+    {
+        m_Clock.now += 1.0 / 30.0;
+        GetVideoManager()->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     Pixel ReadFrom(RenderTexture& texture, int32_t x, int32_t y, int32_t face = -1)
     {
@@ -128,6 +138,7 @@ protected:
     GfxDevice* m_PreviousDevice = nullptr;
     bool m_MadeFileSystem = false;
     std::vector<VideoClip*> m_Clips;
+    video_test::ManualSourceClock m_Clock;
 };
 
 TEST_F(VideoPlayerPixelsTest, FramesReachATargetTextureCopiedWhenItsSizeDiffersAndDirectlyWhenItMatches)
@@ -264,6 +275,66 @@ TEST_F(VideoPlayerPixelsTest, AStereoCameraPlacesTheNearQuadHalfAUnitAway)
     EXPECT_FLOAT_EQ(0.01f, VideoPlayer::CameraQuadDepth(camera, kVideoRenderNearPlane));
     EXPECT_FLOAT_EQ(1000.0f - 0.01f * 999.99f, VideoPlayer::CameraQuadDepth(camera, kVideoRenderFarPlane));
 }
+TEST_F(VideoPlayerPixelsTest, TheTexturePropertyFollowsTheRenderModeAtTheNextApplicationPoint)
+{
+    VideoClip* clip = NewClip("player30.webm", video_test::Clip(30));
+    GameObject& quad = NewTracked("quad");
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(quad);
+    VideoPlayer& player = AddComponent<VideoPlayer>(quad);
+    player.m_VideoClip = clip;
+    player.m_RenderMode = kVideoRenderMaterialProperty;
+    player.m_AudioOutputMode = kVideoAudioNone;
+    player.m_TargetMaterialProperty = GetPropertyID("_MainTex");
+    ASSERT_NO_FATAL_FAILURE(PlayUntilShown(player));
+    const auto bound = [&]() -> TextureID
+    {
+        ShaderPropertySheet* sheet = renderer.GetWritableCustomProperties();
+        const int32_t offset = sheet->FindPropertyOffset(GetPropertyID("_MainTex"), kShaderPropTexture);
+        return offset < 0 ? TextureID() : sheet->ValueAt<ShaderTextureProperty>(uint32_t(offset))->textureID;
+    };
+    // The renderer beside the player takes the output texture, which holds the frame.
+    EXPECT_EQ(renderer.GetInstanceID(), player.GetOverriddenRenderer());
+    EXPECT_EQ(player.GetOutputTexture()->GetTextureID(), bound());
+    const Pixel pixel = ReadFrom(*player.GetOutputTexture(), 32, 32);
+    EXPECT_TRUE(Near(pixel, webm_clip::FrameColour(int(player.GetPlayback()->GetLastFrameIndex())))) << Describe(pixel);
+    // Another mode leaves the property until the next application point clears it.
+    player.m_RenderMode = kVideoRenderTargetTexture;
+    GetVideoManager()->Update();
+    EXPECT_EQ(player.GetOutputTexture()->GetTextureID(), bound());
+    player.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(TextureID(), bound());
+    EXPECT_EQ(-1, player.GetOverriddenProperty());
+}
+
+TEST_F(VideoPlayerPixelsTest, PlayAtTheEndOfAClipThatDoesNotLoopSeeksBackToItsStart)
+{
+    VideoClip* clip = NewClip("short.webm", video_test::Clip(6));
+    RenderTexture& target = NewTarget(64, 64);
+    VideoPlayer& player = NewPlayer(clip, kVideoRenderTargetTexture);
+    player.m_TargetTexture = &target;
+    ASSERT_NO_FATAL_FAILURE(PlayUntilShown(player));
+    // The end clears the request and pauses the playback.
+    for (int i = 0; i < 500 && player.GetPlayCondition(kVideoPlayRequested); ++i)
+        Step();
+    ASSERT_FALSE(player.GetPlayCondition(kVideoPlayRequested));
+    EXPECT_FALSE(player.GetPlayback()->IsPlaying());
+    EXPECT_EQ(5, player.GetPlayback()->GetLastFrameIndex());
+    // Play seeks to 0 (a seek that will report its completion) and starts again.
+    player.Play();
+    EXPECT_TRUE(player.GetPlayback()->IsPlaying());
+    ASSERT_EQ(1u, player.GetQueuedEvents().size());
+    EXPECT_EQ(kVideoEventStarted, player.GetQueuedEvents()[0].kind);
+    int64_t shown = 5;
+    for (int i = 0; i < 500 && shown == 5; ++i)
+    {
+        Step();
+        shown = player.GetPlayback()->GetLastFrameIndex();
+    }
+    EXPECT_GE(shown, 0);
+    EXPECT_LT(shown, 3) << "shown again from the start";
+    EXPECT_LT(player.GetTime(), 0.1);
+}
+
 // Reset on Mesa: cameras need the device.
 TEST_F(VideoPlayerPixelsTest, ResetChoosesTheTargetByTheComponentsBesideThePlayer)
 {
