@@ -231,7 +231,7 @@ private:
     bool m_Preparing = false;
     bool m_FirstFrameShown = false;
     bool m_PlayAfterPrepare = false;
-    RenderTexture* m_Output = nullptr;
+    // By instance ID: a pooled texture may be destroyed under the player.
     InstanceID m_OutputID = kInstanceIDNone;
     bool m_OutputIsTargetTexture = false;
     double m_PendingSeek = -1.0;

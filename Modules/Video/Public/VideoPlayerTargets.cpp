@@ -99,7 +99,6 @@ void VideoPlayer::AcquireOutputTexture()
             RenderTexture::SetActive(active);
         }
     }
-    m_Output = output;
     m_OutputID = output != nullptr ? output->GetInstanceID() : kInstanceIDNone;
 }
 
@@ -109,7 +108,6 @@ void VideoPlayer::ReleaseOutputTexture()
         if (RenderTexture* output = GetOutputTexture())
             if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
                 manager->ReleaseTempBuffer(output);
-    m_Output = nullptr;
     m_OutputID = kInstanceIDNone;
     m_OutputIsTargetTexture = false;
 }
