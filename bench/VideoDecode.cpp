@@ -11,7 +11,7 @@
 
 #include "Modules/Video/Public/Base/VideoMediaOutput.h"
 #include "Modules/Video/Public/Base/VideoPlaybackMgr.h"
-#include "Modules/Video/Public/Base/VideoYUVConvert.h"
+#include "Modules/Video/Public/Base/VideoYUV420Convert.h"
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"

@@ -3,8 +3,10 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
 ZORVA_DECLARE_CLASS_REGISTRATION(VideoClip)
+ZORVA_DECLARE_CLASS_REGISTRATION(VideoPlayer)
 
 void RegisterVideoClasses()
 {
     RegisterClass_VideoClip("Video");
+    RegisterClass_VideoPlayer("Video");
 }

@@ -99,6 +99,7 @@ void RegisterAnimationClasses();
 void RegisterAnimationModule();
 // The "Video" module (Modules/Video).
 void RegisterVideoClasses();
+void RegisterVideoModule();
 
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
@@ -402,6 +403,7 @@ void RegisterModules()
     RegisterTerrainPhysicsModule();
     RegisterVehiclesModule();
     RegisterAudioModule();
+    RegisterVideoModule();
 }
 
 void RegisterAllClasses()

@@ -33,7 +33,10 @@
 // listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
 // and constant forces with out-of-range fields, and a scene of 2D joints of every class with out-of-range fields,
 // self-connections and dangling connections, and a scene of sources that output into mixers (the audio sample's
-// mixer, copies with broken constant data, mixers feeding broken and intact ones), written at start-up and added after the corpus folders given. More seeds can be given with
+// mixer, copies with broken constant data, mixers feeding broken and intact ones), the video sample scene and a scene
+// of video players of every render mode with odd track counts whose clips' bytes are WebM inside the scene file
+// itself (two frames run when a scene brings players), written at start-up and added after the corpus folders
+// given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
@@ -103,6 +106,9 @@
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Video/Public/VideoClip.h"
+#include "Modules/Video/Public/VideoManager.h"
+#include "Modules/Video/Public/VideoPlayer.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/CapsuleCollider2D.h"
 #include "Modules/Physics2D/Public/CircleCollider2D.h"
@@ -126,6 +132,8 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
+#include "Tools/build-player-data/VideoSampleSceneSource.h"
+#include "Tools/make-webm/WebmClipWriter.h"
 
 namespace
 {
@@ -664,6 +672,116 @@ bool WriteAudioSourceSeed(const std::string& seeds)
         });
 }
 
+// Video players of every render mode (and some beyond), with odd track counts and settings, playing clips whose
+// bytes lie in the scene file itself: each clip's resource is the input's own file, its range the WebM bytes
+// kept as the clip's original path, so the fuzzer mutates the video the players decode.
+bool HasVideoPlayers()
+{
+    VideoManager* manager = GetVideoManager();
+    return manager != nullptr && !manager->GetPlayers().empty();
+}
+
+bool WriteVideoPlayerSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            struct Odd
+            {
+                int32_t renderMode, aspect, audioMode, source;
+                uint16_t tracks;
+                bool looping, frameReady;
+            };
+            const Odd odd[] = {
+                {kVideoRenderFarPlane, kVideoAspectFitWithin, kVideoAudioThroughAudioSource, kVideoSourceClip, 1, true, true},
+                {kVideoRenderNearPlane, kVideoAspectFitCovering, kVideoAudioDirect, kVideoSourceClip, 3, false, false},
+                {kVideoRenderTargetTexture, kVideoAspectNativeSize, kVideoAudioProviderOnly, kVideoSourceClip, 0, true, true},
+                {kVideoRenderMaterialProperty, kVideoAspectStretch, kVideoAudioNone, kVideoSourceClip, 65535, false, true},
+                {kVideoRenderOutputOnly, 9, 7, kVideoSourceUrl, 100, true, false},
+                {kVideoRenderNone, -1, kVideoAudioThroughAudioSource, 5, 7, false, false},
+            };
+            webm_clip::ClipDescription description;
+            description.width = 32;
+            description.height = 16;
+            description.frameCount = 6;
+            description.audio.push_back({});
+            const std::vector<uint8_t> webm = webm_clip::WriteClip(description);
+            RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+            target->SetWidth(24);
+            target->SetHeight(24);
+            objects.push_back(target);
+            RenderTexture* cube = CreateObjectFromCode<RenderTexture>();
+            cube->SetWidth(8);
+            cube->SetHeight(8);
+            cube->SetDimension(kTexDimCube);
+            objects.push_back(cube);
+            std::vector<VideoClip*> clips;
+            for (size_t i = 0; i < std::size(odd); ++i)
+            {
+                GameObject* go = SeedObject(objects, ("Video" + std::to_string(i)).c_str(), Vector3f(float(i), 0, 0),
+                                            Vector3f(1, 1, 1), nullptr);
+                auto* camera = static_cast<Camera*>(AddComponent(*go, TypeOf<Camera>(), nullptr, nullptr));
+                auto* source = static_cast<AudioSource*>(AddComponent(*go, TypeOf<AudioSource>(), nullptr, nullptr));
+                auto* player = static_cast<VideoPlayer*>(AddComponent(*go, TypeOf<VideoPlayer>(), nullptr, nullptr));
+                objects.push_back(camera);
+                objects.push_back(source);
+                objects.push_back(player);
+                VideoClip* clip = CreateObjectFromCode<VideoClip>();
+                clip->m_OriginalPath = core::string(reinterpret_cast<const char*>(webm.data()), webm.size());
+                clip->m_Format = i == 5 ? 0 : 4;
+                clip->m_HasSplitAlpha = i == 3;
+                clip->m_ExternalResources.m_Source = "level2";
+                for (uint16_t track = 0; track < std::min<uint16_t>(odd[i].tracks, 3); ++track)
+                    clip->m_AudioChannelCount.push_back(uint16_t(track + 1));
+                objects.push_back(clip);
+                clips.push_back(clip);
+                player->m_VideoClip = clip;
+                player->m_RenderMode = odd[i].renderMode;
+                player->m_AspectRatio = odd[i].aspect;
+                player->m_AudioOutputMode = odd[i].audioMode;
+                player->m_DataSource = odd[i].source;
+                player->m_Url = odd[i].source == kVideoSourceUrl ? " \tlevel2 " : "";
+                player->m_ControlledAudioTrackCount = odd[i].tracks;
+                player->m_Looping = odd[i].looping;
+                player->m_FrameReadyEventEnabled = odd[i].frameReady;
+                player->m_PlaybackSpeed = i == 1 ? -2.0f : i == 2 ? 1e9f : 1.0f;
+                player->m_TimeReference = int32_t(i % 4);
+                player->m_TargetCamera3DLayout = int32_t(i % 4);
+                player->m_TargetCamera = camera;
+                player->m_TargetTexture = i == 2 ? cube : target;
+                player->m_TargetMaterialProperty = GetPropertyID("_MainTex");
+                for (uint16_t track = 0; track < std::min<uint16_t>(odd[i].tracks, 4); ++track)
+                {
+                    player->m_EnabledAudioTracks.push_back(track != 1);
+                    player->m_TargetAudioSources.push_back(PPtr<AudioSource>(source));
+                    player->m_DirectAudioVolumes.push_back(track == 2 ? -1.0f : 1.0f);
+                    player->m_DirectAudioMutes.push_back(track == 3);
+                }
+            }
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* o : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), o);
+            // Each clip's range is where its bytes land in the file: found once written, then written again with it
+            // (the fixed-size range leaves every position as it was).
+            std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            size_t from = 0;
+            for (VideoClip* clip : clips)
+            {
+                const auto at = std::search(data.begin() + std::ptrdiff_t(from), data.end(), webm.begin(), webm.end());
+                if (at == data.end())
+                    return false;
+                from = size_t(at - data.begin()) + webm.size();
+                clip->m_ExternalResources.m_Offset = uint64_t(at - data.begin());
+                clip->m_ExternalResources.m_Size = webm.size();
+            }
+            data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/video-players", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // A listener and sources that output into mixers: the audio sample's mixer, copies of it with every kind of
 // broken constant data, one that outputs into a broken mixer and one into the intact mixer.
 bool WriteAudioMixerSeed(const std::string& seeds)
@@ -962,8 +1080,13 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                                               terrain_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + terrain, seeds + "/terrain", fs::copy_options::overwrite_existing, failed);
+    // The sample clip on the camera's far plane and on a quad, from the player data's resources.
+    const std::string video = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                            video_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + video, seeds + "/video", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
-    return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
+    return !failed && WriteVideoPlayerSeed(seeds) && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
            WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds) && WriteAudioSourceSeed(seeds) &&
            WriteOlderAudioSourceSeeds(seeds) && WriteAudioMixerSeed(seeds) && WriteEffector2DSeed(seeds) && WriteJoint2DSeed(seeds);
 }
@@ -1271,6 +1394,9 @@ void RunSceneFile(bool check)
             copy = GetSceneManager().GetSceneByHandle(handle);
         }
     ZorvaRunPlayerLoopStep();
+    // Video players prepare in their first frame and present from the next.
+    if (scene != nullptr && HasVideoPlayers())
+        ZorvaRunPlayerLoopStep();
     MixOneBlock();
     if (scene != nullptr)
     {

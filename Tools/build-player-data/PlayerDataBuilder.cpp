@@ -44,6 +44,8 @@
 #include "Modules/Audio/Public/AudioMixerGroup.h"
 #include "Modules/Audio/Public/AudioMixerSnapshot.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Video/Public/VideoClip.h"
+#include "Modules/Video/Public/VideoPlayer.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
@@ -121,6 +123,7 @@
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
+#include "Tools/build-player-data/VideoSampleSceneSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "Tools/build-player-data/VideoClipSource.h"
 
@@ -1262,6 +1265,37 @@ bool BuildStreamingSampleScene(const std::string& content, const std::string& da
         });
 }
 
+// The video sample: its clip in resources.assets (preloaded with the scene), its quad's shader in the built-in
+// resources.
+bool BuildVideoSampleScene(const std::string& content, const std::string& data,
+                           const std::vector<GameSettingsAsset>& settings, const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace video_sample_scene;
+    const size_t index = SceneIndex(content, kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    std::string error;
+    bool written = MakeVideoSampleScene(settings, FindBuiltinShader(shaders, kQuadShaderFileID), objects, made, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kResourcesAssets, NumberSettings(settings)},
+                                       {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    for (Object* object : objects)
+        if (VideoPlayer* player = object_cast<VideoPlayer>(object))
+            preload->m_Assets.push_back(PPtr<Object>(static_cast<VideoClip*>(player->m_VideoClip)));
+    written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                              {{kResourcesAssets, NumberSettings(settings)}});
+    DestroyObjectHighLevel(preload);
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
     return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
@@ -1456,6 +1490,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
+        ok = ok && BuildVideoSampleScene(content, data, settings, shaders);
         ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
         std::vector<std::pair<int64_t, Object*>> textures;
@@ -1513,6 +1548,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
         ok = IsLinedScene(content, i) || SceneIndex(content, audio_sample_scene::kSceneName) == i ||
+             SceneIndex(content, video_sample_scene::kSceneName) == i ||
              ((BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
                SceneIndex(content, animation_sample_scene::kSceneName) == i ||
                SceneIndex(content, equipment_sample_scene::kSceneName) == i ||

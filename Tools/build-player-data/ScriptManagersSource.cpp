@@ -34,6 +34,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.TextRenderingModule.dll",
                                    "ZorvaEngine.TilemapModule.dll",
                                    "ZorvaEngine.UIModule.dll",
+                                   "ZorvaEngine.VideoModule.dll",
                                    "ZorvaEngine.ZorvaAnalyticsModule.dll",
                                    "ZorvaEngine.ZorvaWebRequestModule.dll",
                                    "SampleScripts.dll",
@@ -42,7 +43,7 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.UI.dll",
                                    "Zorva.Text.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
-const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 static_assert(std::size(kAssemblyTypes) == std::size(kAssemblies), "one type per assembly");
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)

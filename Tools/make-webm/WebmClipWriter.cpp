@@ -99,22 +99,32 @@ public:
     Vp8Encoder& operator=(const Vp8Encoder&) = delete;
 
     // The left `split` columns take the colour, the rest the grey (when split is less than the width).
-    Bytes Encode(Colour colour, int split, uint8_t grey, int64_t pts)
+    // With a pixel function the colour columns take its colour at (x, row) instead, row 0 at the top.
+    Bytes Encode(Colour colour, int split, uint8_t grey, int64_t pts,
+                 const std::function<Colour(int x, int row)>& pixel = nullptr)
     {
         uint8_t y, u, v, gy, gu, gv;
         RgbToYuv(colour, y, u, v);
         RgbToYuv({grey, grey, grey}, gy, gu, gv);
         // The alpha half stores the value itself as luma, as a decoder reads it back.
         gy = grey;
+        const auto at = [&](int x, int row, int plane)
+        {
+            if (!pixel)
+                return plane == 0 ? y : plane == 1 ? u : v;
+            uint8_t py, pu, pv;
+            RgbToYuv(pixel(x, row), py, pu, pv);
+            return plane == 0 ? py : plane == 1 ? pu : pv;
+        };
         for (unsigned row = 0; row < m_Image.d_h; ++row)
             for (unsigned x = 0; x < m_Image.d_w; ++x)
-                m_Image.planes[0][row * m_Image.stride[0] + x] = int(x) < split ? y : gy;
+                m_Image.planes[0][row * m_Image.stride[0] + x] = int(x) < split ? at(int(x), int(row), 0) : gy;
         for (unsigned row = 0; row < (m_Image.d_h + 1) / 2; ++row)
             for (unsigned x = 0; x < (m_Image.d_w + 1) / 2; ++x)
             {
                 const bool left = int(x * 2) < split;
-                m_Image.planes[1][row * m_Image.stride[1] + x] = left ? u : 128;
-                m_Image.planes[2][row * m_Image.stride[2] + x] = left ? v : 128;
+                m_Image.planes[1][row * m_Image.stride[1] + x] = left ? at(int(x * 2), int(row * 2), 1) : 128;
+                m_Image.planes[2][row * m_Image.stride[2] + x] = left ? at(int(x * 2), int(row * 2), 2) : 128;
             }
         if (vpx_codec_encode(&m_Codec, &m_Image, pts, 1, VPX_EFLAG_FORCE_KF, VPX_DL_GOOD_QUALITY) != VPX_CODEC_OK)
             throw std::runtime_error("VP8 encoding failed");
@@ -356,7 +366,10 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
                 frame = largeEncoder->Encode(colourOf(n), codedWidth * 2, 0, time);
             }
             else
-                frame = colourEncoder.Encode(colourOf(n), side ? clip.width : codedWidth, alphaOf(n), time);
+                frame = colourEncoder.Encode(colourOf(n), side ? clip.width : codedWidth, alphaOf(n), time,
+                                             clip.pixel ? std::function<Colour(int, int)>([&clip, n](int x, int row)
+                                                                                         { return clip.pixel(n, x, row); })
+                                                        : nullptr);
             const int16_t relative = int16_t(time - clusterTime);
             if (alphaEncoder)
             {

@@ -49,6 +49,8 @@ struct ClipDescription
     bool writeVideoTrack = true;
     AlphaLayout alpha = AlphaLayout::None;
     std::function<Colour(int frame)> colour;
+    // When set, the picture's colour at (x, row) of a frame, row 0 at the top (the frame colour is then unused).
+    std::function<Colour(int frame, int x, int row)> pixel;
     std::function<uint8_t(int frame)> alphaValue;
     std::vector<AudioTrack> audio;
     // Frames from this one on are encoded at twice the size (0: never).

@@ -307,13 +307,13 @@ namespace
 struct ConversionCall
 {
     int32_t pass = -1;
-    Texture2D* target = nullptr;
+    Texture* target = nullptr;
     Texture2D* planes[3] = {};
     int calls = 0;
 };
 ConversionCall s_Conversion;
 
-bool RecordConversion(Texture2D* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v)
+bool RecordConversion(Texture* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v)
 {
     s_Conversion = {pass, target, {y, u, v}, s_Conversion.calls + 1};
     return true;
@@ -332,6 +332,9 @@ TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversi
         {"yuv.webm", webm_clip::AlphaLayout::None, 64, 32, 0},
         {"yuv-split.webm", webm_clip::AlphaLayout::SideBySide, 128, 64, 1},
     };
+    // The running module registers the decode passes; this test stands without them.
+    const VideoYUVConversion registered = GetVideoYUVConversion();
+    SetVideoYUVConversion(nullptr);
     for (const Case& c : cases)
     {
         webm_clip::ClipDescription clip = Clip(4, 25.0);
@@ -384,4 +387,5 @@ TEST_F(VideoClipPlaybackTest, AYUVOutputMakesItsPlaneTexturesAndNeedsTheConversi
             EXPECT_EQ(output.GetPlaneTexture(plane), s_Conversion.planes[plane]);
         media.Close();
     }
+    SetVideoYUVConversion(registered);
 }

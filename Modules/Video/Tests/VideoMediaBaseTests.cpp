@@ -2,7 +2,7 @@
 
 #include "Modules/Video/Public/Base/SimpleMediaAttributes.h"
 #include "Modules/Video/Public/Base/VideoMedia.h"
-#include "Modules/Video/Public/Base/VideoYUVConvert.h"
+#include "Modules/Video/Public/Base/VideoYUV420Convert.h"
 #include "Modules/Video/Public/Media/VP8/VP8MediaAttributes.h"
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 #include "Runtime/Allocator/MemoryMacros.h"

@@ -62,7 +62,7 @@ public:
     float GetPlaybackRate() const override { return float(m_Clock.GetPresentationSpeed()); }
     void SetPlaybackRate(float rate) override { m_Clock.SetSpeed(rate); }
     VideoPresentationClock& GetPresentationClock() override { return m_Clock; }
-    bool GetFrameAtClock(Texture2D*, int64_t& index) override
+    bool GetFrameAtClock(Texture*, int64_t& index) override
     {
         if (frames.empty())
             return false;

@@ -8,6 +8,7 @@
 #include "Modules/Video/Public/Base/VideoClipPlayback.h"
 #include "Modules/Video/Public/Base/VideoMediaOutput.h"
 #include "Modules/Video/Public/Base/VideoPlaybackMgr.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 

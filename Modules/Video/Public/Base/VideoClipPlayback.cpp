@@ -474,7 +474,7 @@ void VideoClipPlayback::RequestSkipSeek(double target)
 
 // ---- frames
 
-bool VideoClipPlayback::AcquireFrameAt(Texture2D* texture, int64_t& frameIndex, double time)
+bool VideoClipPlayback::AcquireFrameAt(Texture* texture, int64_t& frameIndex, double time)
 {
     if ((HasPendingSeek() || HasSeekInFlight()) && !m_CatchUpSeek)
         return false;
@@ -492,12 +492,12 @@ bool VideoClipPlayback::AcquireFrameAt(Texture2D* texture, int64_t& frameIndex, 
     return true;
 }
 
-bool VideoClipPlayback::GetFrameAtClock(Texture2D* texture, int64_t& frameIndex)
+bool VideoClipPlayback::GetFrameAtClock(Texture* texture, int64_t& frameIndex)
 {
     return AcquireFrameAt(texture, frameIndex, m_Clock.GetPresentationTime());
 }
 
-bool VideoClipPlayback::GetNextFrame(Texture2D* texture, int64_t& frameIndex)
+bool VideoClipPlayback::GetNextFrame(Texture* texture, int64_t& frameIndex)
 {
     if (m_Output == nullptr)
         return false;

@@ -79,8 +79,8 @@ public:
     float GetPlaybackRate() const override { return float(m_Clock.GetPresentationSpeed()); }
     void SetPlaybackRate(float rate) override;
     VideoPresentationClock& GetPresentationClock() override { return m_Clock; }
-    bool GetFrameAtClock(Texture2D* texture, int64_t& frameIndex) override;
-    bool GetNextFrame(Texture2D* texture, int64_t& frameIndex) override;
+    bool GetFrameAtClock(Texture* texture, int64_t& frameIndex) override;
+    bool GetNextFrame(Texture* texture, int64_t& frameIndex) override;
     void SetupAudioTrack(uint16_t track) override;
 
     // The manager's side.
@@ -125,7 +125,7 @@ private:
     bool FinishOpen(OpenRecord* record);
     void ProcessCompletedSeeks();
     void CheckEndReached();
-    bool AcquireFrameAt(Texture2D* texture, int64_t& frameIndex, double time);
+    bool AcquireFrameAt(Texture* texture, int64_t& frameIndex, double time);
     void DestroyMedia();
     void GetPixelAspectRatio(uint32_t& numerator, uint32_t& denominator) const;
     // The media once opened and until the teardown: before, the open job may still write it, after, the

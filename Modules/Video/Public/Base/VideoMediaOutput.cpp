@@ -5,7 +5,10 @@
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -34,6 +37,14 @@ VideoYUVConversion GetVideoYUVConversion()
 {
     return s_YUVConversion;
 }
+
+namespace
+{
+Texture2D* OwnedTexture(InstanceID id)
+{
+    return id != kInstanceIDNone ? object_cast<Texture2D>(Object::IDToPointer(id)) : nullptr;
+}
+} // namespace
 
 bool VideoUploadImage(Texture2D& texture, const ImageReference& image)
 {
@@ -83,12 +94,14 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia& media, bool yuvRe
 VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
 {
     m_Queue.DestroyFrames();
-    for (Texture2D*& texture : m_PlaneTextures)
+    for (InstanceID& id : m_PlaneTextures)
     {
-        if (texture != nullptr)
+        if (Texture2D* texture = OwnedTexture(id))
             DestroyObjectHighLevel(texture);
-        texture = nullptr;
+        id = kInstanceIDNone;
     }
+    if (Texture2D* texture = OwnedTexture(m_RGBATexture))
+        DestroyObjectHighLevel(texture);
 }
 
 double VideoMediaMemoryOutput::Period() const
@@ -144,7 +157,7 @@ uint32_t VideoMediaMemoryOutput::GetFreeFrameSlots()
 
 Texture2D* VideoMediaMemoryOutput::GetPlaneTexture(int32_t plane) const
 {
-    return plane >= 0 && plane < 3 ? m_PlaneTextures[plane] : nullptr;
+    return plane >= 0 && plane < 3 ? OwnedTexture(m_PlaneTextures[plane]) : nullptr;
 }
 
 void VideoMediaMemoryOutput::Initialize()
@@ -165,7 +178,7 @@ void VideoMediaMemoryOutput::Initialize()
                              Texture2D::kExternalTexture, 1, 1);
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
-        m_PlaneTextures[plane] = texture;
+        m_PlaneTextures[plane] = texture->GetInstanceID();
     }
     if (s_YUVConversion == nullptr)
         m_Status = kVideoOutputNoYUVConversion;
@@ -300,7 +313,7 @@ void VideoMediaMemoryOutput::SkipAhead(VideoClipPlayback& playback, double time)
     playback.RequestSkipSeek(target);
 }
 
-bool VideoMediaMemoryOutput::PresentFrame(Texture2D* texture, VideoMediaOutputFrame* frameBase,
+bool VideoMediaMemoryOutput::PresentFrame(Texture* texture, VideoMediaOutputFrame* frameBase,
                                           VideoClipPlayback& playback, bool, int64_t& frameIndex, double)
 {
     VideoClipImage* frame = static_cast<VideoClipImage*>(frameBase);
@@ -309,9 +322,9 @@ bool VideoMediaMemoryOutput::PresentFrame(Texture2D* texture, VideoMediaOutputFr
     bool presented = false;
     if (m_YUV)
     {
-        Texture2D* y = m_PlaneTextures[0];
-        Texture2D* u = m_PlaneTextures[1];
-        Texture2D* v = m_ThreePlanes ? m_PlaneTextures[2] : nullptr;
+        Texture2D* y = GetPlaneTexture(0);
+        Texture2D* u = GetPlaneTexture(1);
+        Texture2D* v = m_ThreePlanes ? GetPlaneTexture(2) : nullptr;
         if (frame->GetImage().IsValid() && y != nullptr && u != nullptr && frame->GetFirstChroma() != nullptr)
         {
             VideoClipImage::UploadPlanes(*frame, y, u, v);
@@ -322,13 +335,41 @@ bool VideoMediaMemoryOutput::PresentFrame(Texture2D* texture, VideoMediaOutputFr
             }
         }
     }
-    else if (texture != nullptr && frame->GetImage().IsValid() && VideoUploadImage(*texture, frame->GetImage()))
+    else if (texture != nullptr && frame->GetImage().IsValid() && UploadRGBA(*texture, frame->GetImage()))
     {
         frameIndex = frame->m_FrameIndex;
         presented = true;
     }
     if (playback.IsPlaying())
         m_Queue.PresentFrame(frame, presented);
+    return true;
+}
+
+bool VideoMediaMemoryOutput::UploadRGBA(Texture& texture, const ImageReference& image)
+{
+    if (Texture2D* plain = dynamic_cast<Texture2D*>(&texture))
+        return VideoUploadImage(*plain, image);
+    RenderTexture* target = dynamic_cast<RenderTexture*>(&texture);
+    if (target == nullptr)
+        return false;
+    // A render texture takes the picture through a texture of its own, copied on the device.
+    Texture2D* staging = OwnedTexture(m_RGBATexture);
+    if (staging == nullptr)
+    {
+        staging = CreateObjectFromCode<Texture2D>();
+        staging->SetHideFlags(61);
+        staging->SetName("VideoMediaMemoryOutput_RGBATex");
+        staging->InitTexture(image.GetWidth(), image.GetHeight(), image.GetFormat(), Texture2D::kExternalTexture, 1, 1);
+        staging->SetFilterMode(0);
+        staging->SetWrapMode(1);
+        m_RGBATexture = staging->GetInstanceID();
+    }
+    if (!VideoUploadImage(*staging, image))
+        return false;
+    RenderTexture* active = RenderTexture::GetActive(0);
+    ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), staging, target, 0, 0, Vector2f(1, 1),
+                                          Vector2f(0, 0), ImageFilters::kBlitSetRenderTarget);
+    RenderTexture::SetActive(active, 0, -1, 0);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class JobKickBatch;
+class Texture;
 class Texture2D;
 class VideoClipMedia;
 class VideoClipPlayback;
@@ -21,7 +22,7 @@ typedef dynamic_array<AudioSampleProvider::Ref> VideoProviderList;
 
 // The GPU conversion of plane textures into a target (pass index, then Y, U and V; V may be null). None until
 // the decode passes are registered: a YUV output then reports status 8.
-typedef bool (*VideoYUVConversion)(Texture2D* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v);
+typedef bool (*VideoYUVConversion)(Texture* target, int32_t pass, Texture2D* y, Texture2D* u, Texture2D* v);
 void SetVideoYUVConversion(VideoYUVConversion conversion);
 VideoYUVConversion GetVideoYUVConversion();
 
@@ -40,7 +41,7 @@ public:
     virtual bool IsFirstFrameReady() { return IsReady(); }
     virtual uint32_t GetReadyFrameCount() = 0;
     virtual bool SelectFrame(VideoClipPlayback& playback, VideoMediaOutputFrame*& frame, double time) = 0;
-    virtual bool PresentFrame(Texture2D* texture, VideoMediaOutputFrame* frame, VideoClipPlayback& playback,
+    virtual bool PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, VideoClipPlayback& playback,
                               bool jobPending, int64_t& frameIndex, double time) = 0;
     virtual bool HasAlpha() const = 0;
     virtual bool CanLoopInDecoder() const = 0;
@@ -71,7 +72,7 @@ public:
     bool IsReady() override;
     uint32_t GetReadyFrameCount() override { return m_Queue.CountReadyFrames(); }
     bool SelectFrame(VideoClipPlayback& playback, VideoMediaOutputFrame*& frame, double time) override;
-    bool PresentFrame(Texture2D* texture, VideoMediaOutputFrame* frame, VideoClipPlayback& playback, bool jobPending,
+    bool PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, VideoClipPlayback& playback, bool jobPending,
                       int64_t& frameIndex, double time) override;
     bool HasAlpha() const override;
     bool CanLoopInDecoder() const override { return true; }
@@ -98,6 +99,7 @@ private:
     static void DecodeJob(void* record);
     static void ClearFramesJob(void* output);
     double Period() const;
+    bool UploadRGBA(Texture& texture, const ImageReference& image);
     double FramesToSeconds(VideoClipPlayback& playback, double frames) const;
     void SkipAhead(VideoClipPlayback& playback, double time);
 
@@ -106,7 +108,9 @@ private:
     bool m_YUV = false;
     bool m_Alpha = false;
     bool m_ThreePlanes = false;
-    Texture2D* m_PlaneTextures[3] = {};
+    // By instance ID: at engine shutdown the objects may be gone before the output.
+    int32_t m_PlaneTextures[3] = {0, 0, 0};
+    int32_t m_RGBATexture = 0;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     dynamic_array<float> m_Samples;

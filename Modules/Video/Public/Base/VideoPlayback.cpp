@@ -65,8 +65,11 @@ void VideoPlayback::SeekCompleted(void* data)
     VideoPlayback& playback = *static_cast<VideoPlayback*>(data);
     VideoPresentationClock& clock = playback.GetPresentationClock();
     clock.SetTime(clock.GetPresentationTime());
-    if (playback.m_SeekDone != nullptr)
-        playback.m_SeekDone(playback.m_SeekDoneUserData);
+    // One report per request: later seeks of the playback's own (catch-up) must not repeat it.
+    SeekDoneCallback done = playback.m_SeekDone;
+    playback.m_SeekDone = nullptr;
+    if (done != nullptr)
+        done(playback.m_SeekDoneUserData);
 }
 
 void VideoPlayback::Seek(double time, SeekDoneCallback callback, void* userData)
@@ -87,7 +90,7 @@ void VideoPlayback::SeekToFrame(int64_t frame, SeekDoneCallback callback, void* 
     m_NoLastFrame = true;
 }
 
-bool VideoPlayback::UpdateFrame(Texture2D* texture, int64_t* frameIndex)
+bool VideoPlayback::UpdateFrame(Texture* texture, int64_t* frameIndex)
 {
     int64_t local = -1;
     int64_t& index = frameIndex != nullptr ? *frameIndex : local;

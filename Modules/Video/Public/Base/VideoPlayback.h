@@ -13,6 +13,7 @@
 
 class AudioSampleProviderChannel;
 class AudioSource;
+class Texture;
 class Texture2D;
 
 struct VideoPlaybackAudioTrack
@@ -87,9 +88,9 @@ public:
         return const_cast<VideoPlayback*>(this)->GetPresentationClock();
     }
     // Presents the frame due at the presentation clock.
-    virtual bool GetFrameAtClock(Texture2D* texture, int64_t& frameIndex) = 0;
+    virtual bool GetFrameAtClock(Texture* texture, int64_t& frameIndex) = 0;
     // Presents the next frame without skipping.
-    virtual bool GetNextFrame(Texture2D* texture, int64_t& frameIndex) { return GetFrameAtClock(texture, frameIndex); }
+    virtual bool GetNextFrame(Texture* texture, int64_t& frameIndex) { return GetFrameAtClock(texture, frameIndex); }
     virtual void SetupAudioTrack(uint16_t) {}
 
     void Play();
@@ -99,7 +100,7 @@ public:
     void Seek(double time, SeekDoneCallback callback, void* userData);
     void SeekToFrame(int64_t frame, SeekDoneCallback callback, void* userData);
     // Presents a frame and counts the indices skipped since the last one; false when nothing was presented.
-    bool UpdateFrame(Texture2D* texture, int64_t* frameIndex);
+    bool UpdateFrame(Texture* texture, int64_t* frameIndex);
     void SetTimeSource(const VideoTimeRecord* source, ResyncCallback callback, void* userData);
     void SetFrameDroppedCallback(FramesDroppedCallback callback, void* userData);
     // Drift correction against the time source; the manager calls it once per frame.

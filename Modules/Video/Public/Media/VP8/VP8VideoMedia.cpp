@@ -1,6 +1,6 @@
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 
-#include "Modules/Video/Public/Base/VideoYUVConvert.h"
+#include "Modules/Video/Public/Base/VideoYUV420Convert.h"
 #include "Modules/Video/Public/Media/VP8/VorbisAudioTrack.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Image.h"

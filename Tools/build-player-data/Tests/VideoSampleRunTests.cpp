@@ -1,0 +1,76 @@
+// The video sample opened with "-scene", read back from what the player wrote: the screenshot shows one of the
+// clip's frame colours on the camera's far plane (the right half, where the scene draws nothing else) and on the
+// quad (the left half), and the WAV file's strongest tone is the clip's 440 Hz; no error line.
+
+#include "Tests/Support/AudioSamples.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/VideoSampleSceneSource.h"
+#include "Tools/make-webm/WebmClipWriter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The frame of the sample clip whose colour the pixel shows (within 8 per channel), or -1.
+int ClipFrameShown(const uint8_t* pixel)
+{
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        const webm_clip::Colour colour = webm_clip::FrameColour(frame);
+        if (std::abs(int(pixel[0]) - colour.r) <= 8 && std::abs(int(pixel[1]) - colour.g) <= 8 &&
+            std::abs(int(pixel[2]) - colour.b) <= 8)
+            return frame;
+    }
+    return -1;
+}
+} // namespace
+
+class VideoSampleRunTest : public GameRunTest
+{
+};
+
+TEST_F(VideoSampleRunTest, TheClipIsSeenBehindTheSceneAndOnTheQuadAndItsToneHeard)
+{
+    m_NamePlayer = false;
+    const std::string png = m_Folder.Path("video.png");
+    const std::string wav = m_Folder.Path("video.wav");
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", video_sample_scene::kSceneName, "-timestep", "0.0333333333", "-screenshot", png,
+                  "-audio-file", wav},
+                 status, "60", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    // Every logged error or warning names its source file.
+    EXPECT_EQ(std::string::npos, output.find("(Filename:")) << output;
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(png, width, height, pixels) && width > 0 && height > 0);
+    // Each half, at three heights: a frame colour everywhere, one frame per half.
+    for (const float x : {0.25f, 0.75f})
+    {
+        int seen = -2;
+        for (const float y : {0.1f, 0.5f, 0.9f})
+        {
+            const uint8_t* pixel =
+                &pixels[(size_t(float(height) * y) * width + size_t(float(width) * x)) * 4];
+            const int frame = ClipFrameShown(pixel);
+            EXPECT_GE(frame, 0) << "at " << x << "," << y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                                << int(pixel[2]);
+            if (seen == -2)
+                seen = frame;
+            EXPECT_EQ(seen, frame) << "one frame over the half at " << x;
+        }
+    }
+
+    const WavFile file = ReadWavFile(wav);
+    ASSERT_EQ("", file.error);
+    const size_t start = size_t(file.audio.rate) / 2; // past the preparation
+    ASSERT_GT(file.audio.Frames(), start + size_t(file.audio.rate) / 2);
+    const std::vector<float> left = file.audio.Channel(0, start, file.audio.Frames() - start);
+    EXPECT_NEAR(video_sample_scene::kToneFrequency, DominantFrequency(left, file.audio.rate), 2.0);
+    EXPECT_GT(Rms(left), 0.05);
+}
