@@ -1,6 +1,7 @@
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
 
 #include "Tools/build-player-data/AudioClipsSource.h"
+#include "Tools/build-player-data/ScriptComponentSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
@@ -112,7 +113,8 @@ AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixer
     return mixer;
 }
 
-bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
+bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources,
+                          const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                           std::string& error)
 {
     namespace scene = audio_sample_scene;
@@ -125,11 +127,17 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
         error = "no sample clips for the audio sample";
         return false;
     }
+    MonoScript* sampleScript = FindScript(scripts, "Sample.AudioSample");
+    if (sampleScript == nullptr)
+    {
+        error = "no script for the audio sample";
+        return false;
+    }
     if (!AddSampleCamera("Audio_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
     auto& camera = static_cast<GameObject&>(*objects.front());
     std::vector<AudioMixerGroup*> groups;
-    AddSampleMixer(objects, groups);
+    AudioMixer* mixer = AddSampleMixer(objects, groups);
     auto* listener = static_cast<AudioListener*>(AddComponent(camera, TypeOf<AudioListener>(), nullptr, nullptr));
     const Vector3f ear = camera.QueryComponent<Transform>()->GetLocalPosition();
     AudioSource* flat = AddLoopingSource("Tone440", ear, *centre, objects);
@@ -165,5 +173,37 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     reverberated->SetSpatialBlend(0.0f);
     // The first environment around the listener, its default.
     objects.push_back(zone);
+
+    // The script's source plays only its one-shot, dry.
+    AudioSource* speaker = AddLoopingSource("AudioSample", ear, *burst, objects);
+    if (speaker == nullptr)
+    {
+        error = "cannot add the audio sample's script source";
+        return false;
+    }
+    speaker->SetAudioClip(nullptr);
+    speaker->SetLoop(false);
+    speaker->SetPlayOnAwake(false);
+    speaker->SetSpatialBlend(0.0f);
+    speaker->SetBypassReverbZones(true);
+    Tarvik::Object* sample =
+        AddScript<Tarvik::Object>(speaker->GetGameObject(), *sampleScript, objects, error);
+    if (sample == nullptr)
+        return false;
+    // A sample script: its fields are set through its class.
+    ScriptingClassPtr klass = ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(sample));
+    const std::pair<const char*, Object*> fields[] = {{"speaker", speaker}, {"clip", burst}, {"mixer", mixer}};
+    for (const auto& [name, value] : fields)
+    {
+        ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+        if (field == nullptr)
+        {
+            error = std::string("the audio sample script has no field ") + name;
+            return false;
+        }
+        ScriptingObjectRef::Store(
+            reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(sample) + ScriptingFieldGetOffset(field)),
+            GetOrCreateScriptingWrapper(value));
+    }
     return true;
 }
