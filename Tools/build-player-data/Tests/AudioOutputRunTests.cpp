@@ -158,7 +158,7 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
     const std::string output = PlayGame(
         {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "150");
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(PlayerRuns::InOrder(output, {"Audio sample: one-shot at 1.00 s", "Audio sample: music faded at 2.0"}))
+    EXPECT_TRUE(PlayerRuns::InOrder(output, {"Audio sample: one-shot at 1.00 s", "Audio sample: music faded at 2.00 s"}))
         << output;
     const WavFile file = ReadWavFile(path);
     ASSERT_EQ("", file.error);
