@@ -27,9 +27,8 @@ AudioClip* ListedClip(const std::vector<GameSettingsAsset>& resources, const cha
     return nullptr;
 }
 
-// A game object at `position` with a source looping `clip` from awake; null when the source cannot be added.
-AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioClip& clip,
-                              std::vector<Object*>& objects)
+// A game object at `position` with a source; null when the source cannot be added.
+AudioSource* AddSource(const char* name, const Vector3f& position, std::vector<Object*>& objects)
 {
     GameObject& go = CreateGameObject(name, "Transform", nullptr);
     Transform& transform = *go.QueryComponent<Transform>();
@@ -37,12 +36,21 @@ AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioC
     objects.push_back(&go);
     objects.push_back(&transform);
     auto* source = static_cast<AudioSource*>(AddComponent(go, TypeOf<AudioSource>(), nullptr, nullptr));
+    if (source != nullptr)
+        objects.push_back(source);
+    return source;
+}
+
+// A source looping `clip` from awake.
+AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioClip& clip,
+                              std::vector<Object*>& objects)
+{
+    AudioSource* source = AddSource(name, position, objects);
     if (source == nullptr)
         return nullptr;
     source->SetAudioClip(&clip);
     source->SetLoop(true);
     source->SetPlayOnAwake(true);
-    objects.push_back(source);
     return source;
 }
 } // namespace
@@ -175,14 +183,12 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources,
     objects.push_back(zone);
 
     // The script's source plays only its one-shot, dry.
-    AudioSource* speaker = AddLoopingSource("AudioSample", ear, *burst, objects);
+    AudioSource* speaker = AddSource("AudioSample", ear, objects);
     if (speaker == nullptr)
     {
         error = "cannot add the audio sample's script source";
         return false;
     }
-    speaker->SetAudioClip(nullptr);
-    speaker->SetLoop(false);
     speaker->SetPlayOnAwake(false);
     speaker->SetSpatialBlend(0.0f);
     speaker->SetBypassReverbZones(true);
