@@ -30,6 +30,18 @@ InternalCall<AudioSource_PlayHelper_Function>
 InternalCall<AudioSource_Stop_Function> s_Stop("ZorvaEngine.AudioSource::Stop(System.Boolean)");
 InternalCall<AudioSource_PlayOneShotHelper_Function> s_PlayOneShotHelper(
     "ZorvaEngine.AudioSource::PlayOneShotHelper(ZorvaEngine.AudioSource,ZorvaEngine.AudioClip,System.Single)");
+InternalCall<AudioSource_set_spatialBlend_Function>
+    s_set_spatialBlend("ZorvaEngine.AudioSource::set_spatialBlend(System.Single)");
+InternalCall<AudioSource_set_reverbZoneMix_Function>
+    s_set_reverbZoneMix("ZorvaEngine.AudioSource::set_reverbZoneMix(System.Single)");
+InternalCall<AudioSource_set_bypassEffects_Function>
+    s_set_bypassEffects("ZorvaEngine.AudioSource::set_bypassEffects(System.Boolean)");
+InternalCall<AudioSource_set_bypassListenerEffects_Function>
+    s_set_bypassListenerEffects("ZorvaEngine.AudioSource::set_bypassListenerEffects(System.Boolean)");
+InternalCall<AudioSource_set_bypassReverbZones_Function>
+    s_set_bypassReverbZones("ZorvaEngine.AudioSource::set_bypassReverbZones(System.Boolean)");
+InternalCall<AudioSource_set_dopplerLevel_Function>
+    s_set_dopplerLevel("ZorvaEngine.AudioSource::set_dopplerLevel(System.Single)");
 } // namespace
 
 float AudioClip::get_length()
@@ -99,6 +111,36 @@ void AudioSource::set_clip(AudioClip* value)
     s_set_clip(ToScriptingObject(this), ToScriptingObject(value));
 }
 
+void AudioSource::set_spatialBlend(float value)
+{
+    s_set_spatialBlend(ToScriptingObject(this), value);
+}
+
+void AudioSource::set_reverbZoneMix(float value)
+{
+    s_set_reverbZoneMix(ToScriptingObject(this), value);
+}
+
+void AudioSource::set_bypassEffects(bool value)
+{
+    s_set_bypassEffects(ToScriptingObject(this), value);
+}
+
+void AudioSource::set_bypassListenerEffects(bool value)
+{
+    s_set_bypassListenerEffects(ToScriptingObject(this), value);
+}
+
+void AudioSource::set_bypassReverbZones(bool value)
+{
+    s_set_bypassReverbZones(ToScriptingObject(this), value);
+}
+
+void AudioSource::set_dopplerLevel(float value)
+{
+    s_set_dopplerLevel(ToScriptingObject(this), value);
+}
+
 bool AudioSource::get_isPlaying()
 {
     return s_get_isPlaying(ToScriptingObject(this));
@@ -148,6 +190,12 @@ TARVIK_REGISTER(ZorvaEngine::AudioSource, ZorvaEngine::kAudioModuleImage, "Zorva
     r.Method("set_loop", &AudioSource::set_loop);
     r.Method("get_clip", &AudioSource::get_clip);
     r.Method("set_clip", &AudioSource::set_clip);
+    r.Method("set_spatialBlend", &AudioSource::set_spatialBlend);
+    r.Method("set_reverbZoneMix", &AudioSource::set_reverbZoneMix);
+    r.Method("set_bypassEffects", &AudioSource::set_bypassEffects);
+    r.Method("set_bypassListenerEffects", &AudioSource::set_bypassListenerEffects);
+    r.Method("set_bypassReverbZones", &AudioSource::set_bypassReverbZones);
+    r.Method("set_dopplerLevel", &AudioSource::set_dopplerLevel);
     r.Method("get_isPlaying", &AudioSource::get_isPlaying);
     r.Method("Play", &AudioSource::Play);
     r.Method("Stop", &AudioSource::Stop);

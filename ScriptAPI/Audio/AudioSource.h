@@ -1,7 +1,6 @@
 #pragma once
 // ZorvaEngine.AudioSource and ZorvaEngine.AudioClip of the audio module ("ZorvaEngine.AudioModule.dll"):
-// the script side of the engine's audio source and clip. Until the engine mixes sound, a source keeps its
-// settings and plays for its clip's length on the game clock without being heard.
+// the script side of the engine's audio source and clip.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
@@ -23,6 +22,7 @@ public:
     using PCMReaderCallback = Tarvik::Action<Tarvik::Array<float>*>;
     using PCMSetPositionCallback = Tarvik::Action<int32_t>;
 
+    // The collector hands out zeroed memory, so both handlers are null before Object's constructor runs.
     AudioClip() = default;
 
     // Seconds.
@@ -56,8 +56,17 @@ public:
     AudioClip* get_clip();
     // Another clip stops the source.
     void set_clip(AudioClip* value);
+    // Clamped by the source: blend to [0, 1], reverb-zone mix to [0, 1.1], Doppler level to [0, 5].
+    void set_spatialBlend(float value);
+    void set_reverbZoneMix(float value);
+    void set_bypassEffects(bool value);
+    void set_bypassListenerEffects(bool value);
+    void set_bypassReverbZones(bool value);
+    void set_dopplerLevel(float value);
     bool get_isPlaying();
+    // At once (delay 0).
     void Play();
+    // The one-shots stop too.
     void Stop();
     // A null or destroyed clip only warns.
     void PlayOneShot(AudioClip* clip, float volumeScale);

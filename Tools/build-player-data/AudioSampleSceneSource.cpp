@@ -1,6 +1,7 @@
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
 
 #include "Tools/build-player-data/AudioClipsSource.h"
+#include "Tools/build-player-data/ScriptComponentSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
@@ -26,9 +27,8 @@ AudioClip* ListedClip(const std::vector<GameSettingsAsset>& resources, const cha
     return nullptr;
 }
 
-// A game object at `position` with a source looping `clip` from awake; null when the source cannot be added.
-AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioClip& clip,
-                              std::vector<Object*>& objects)
+// A game object at `position` with a source; null when the source cannot be added.
+AudioSource* AddSource(const char* name, const Vector3f& position, std::vector<Object*>& objects)
 {
     GameObject& go = CreateGameObject(name, "Transform", nullptr);
     Transform& transform = *go.QueryComponent<Transform>();
@@ -36,12 +36,21 @@ AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioC
     objects.push_back(&go);
     objects.push_back(&transform);
     auto* source = static_cast<AudioSource*>(AddComponent(go, TypeOf<AudioSource>(), nullptr, nullptr));
+    if (source != nullptr)
+        objects.push_back(source);
+    return source;
+}
+
+// A source looping `clip` from awake.
+AudioSource* AddLoopingSource(const char* name, const Vector3f& position, AudioClip& clip,
+                              std::vector<Object*>& objects)
+{
+    AudioSource* source = AddSource(name, position, objects);
     if (source == nullptr)
         return nullptr;
     source->SetAudioClip(&clip);
     source->SetLoop(true);
     source->SetPlayOnAwake(true);
-    objects.push_back(source);
     return source;
 }
 } // namespace
@@ -112,7 +121,8 @@ AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixer
     return mixer;
 }
 
-bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
+bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources,
+                          const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                           std::string& error)
 {
     namespace scene = audio_sample_scene;
@@ -125,11 +135,17 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
         error = "no sample clips for the audio sample";
         return false;
     }
+    MonoScript* sampleScript = FindScript(scripts, "Sample.AudioSample");
+    if (sampleScript == nullptr)
+    {
+        error = "no script for the audio sample";
+        return false;
+    }
     if (!AddSampleCamera("Audio_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
     auto& camera = static_cast<GameObject&>(*objects.front());
     std::vector<AudioMixerGroup*> groups;
-    AddSampleMixer(objects, groups);
+    AudioMixer* mixer = AddSampleMixer(objects, groups);
     auto* listener = static_cast<AudioListener*>(AddComponent(camera, TypeOf<AudioListener>(), nullptr, nullptr));
     const Vector3f ear = camera.QueryComponent<Transform>()->GetLocalPosition();
     AudioSource* flat = AddLoopingSource("Tone440", ear, *centre, objects);
@@ -165,5 +181,35 @@ bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::
     reverberated->SetSpatialBlend(0.0f);
     // The first environment around the listener, its default.
     objects.push_back(zone);
+
+    // The script's source plays only its one-shot, dry.
+    AudioSource* speaker = AddSource("AudioSample", ear, objects);
+    if (speaker == nullptr)
+    {
+        error = "cannot add the audio sample's script source";
+        return false;
+    }
+    speaker->SetPlayOnAwake(false);
+    speaker->SetSpatialBlend(0.0f);
+    speaker->SetBypassReverbZones(true);
+    Tarvik::Object* sample =
+        AddScript<Tarvik::Object>(speaker->GetGameObject(), *sampleScript, objects, error);
+    if (sample == nullptr)
+        return false;
+    // A sample script: its fields are set through its class.
+    ScriptingClassPtr klass = ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(sample));
+    const std::pair<const char*, Object*> fields[] = {{"speaker", speaker}, {"clip", burst}, {"mixer", mixer}};
+    for (const auto& [name, value] : fields)
+    {
+        ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+        if (field == nullptr)
+        {
+            error = std::string("the audio sample script has no field ") + name;
+            return false;
+        }
+        ScriptingObjectRef::Store(
+            reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(sample) + ScriptingFieldGetOffset(field)),
+            GetOrCreateScriptingWrapper(value));
+    }
     return true;
 }

@@ -5,7 +5,9 @@
 // at a third of its level. A third 2D source loops 300 Hz and 8000 Hz through a low-pass filter at 1000 Hz, so
 // only its low tone is heard. These three keep out of reverb zones. A fourth 2D source plays the 880 Hz one-shot
 // clip once inside the reverb zone (the first environment, its default radii) that the camera carries, so its
-// tail goes on after the clip ends. All play on awake; the listener's object keeps no filter.
+// tail goes on after the clip ends. All play on awake; the listener's object keeps no filter. A fifth, dry 2D
+// source carries the sample script, which plays the 880 Hz clip through it once at 1 s and fades the mixer's
+// "MusicVolume" to -80 dB from 1.5 s to 2 s.
 //
 // The scene's mixer has the groups "Master", "Music" and "SFX" and the snapshots "Default" (where "Music" stands
 // at -6.02 dB) and "Quiet" ("Music" silent), exposes "Music"'s volume as "MusicVolume", and sends "SFX" into a
@@ -45,6 +47,9 @@ constexpr const char* kExposedMusicVolume = "MusicVolume";
 // The duck volume's threshold and ratio: the 660 Hz tone at a third of its level lowers the music by about 7 dB.
 constexpr float kDuckThreshold = -30.0f;
 constexpr float kDuckRatio = 2.0f;
+// The sample script's one-shot and fade, in seconds of the run.
+constexpr double kOneShotSeconds = 1.0;
+constexpr double kFadeEndSeconds = 2.0;
 } // namespace audio_sample_scene
 
 class AudioMixer;
@@ -55,6 +60,7 @@ class AudioMixerGroup;
 AudioMixer* AddSampleMixer(std::vector<Object*>& objects, std::vector<AudioMixerGroup*>& groups);
 
 // The scene's objects (the camera's game object first); its sources play the sample clips listed in `resources`.
-// False with `error` when a clip is not listed or a component cannot be added.
-bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources, std::vector<Object*>& objects,
+// False with `error` when a clip or the sample script is not listed or a component cannot be added.
+bool MakeAudioSampleScene(const std::vector<GameSettingsAsset>& resources,
+                          const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                           std::string& error);

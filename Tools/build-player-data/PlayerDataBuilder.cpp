@@ -1159,7 +1159,7 @@ bool BuildListedScene(const std::string& content, const std::string& data, const
 
 // The audio sample scene at its build index, its sources playing clips of the resources, which its assets preload;
 // nothing to do when the scene list has none.
-bool BuildAudioSampleScene(const std::string& content, const std::string& data,
+bool BuildAudioSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
                            const std::vector<GameSettingsAsset>& settings)
 {
     const size_t index = SceneIndex(content, audio_sample_scene::kSceneName);
@@ -1167,14 +1167,14 @@ bool BuildAudioSampleScene(const std::string& content, const std::string& data,
         return true;
     std::vector<Object*> objects;
     std::string error;
-    bool written = MakeAudioSampleScene(settings, objects, error);
+    bool written = MakeAudioSampleScene(settings, scripts, objects, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
     written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
-                                      {{kResourcesAssets, NumberSettings(settings)}});
+                                      {{kResourcesAssets, NumberSettings(settings)}, {kGlobalManagersAssets, scripts}});
     PreloadData* preload = CreateObjectFromCode<PreloadData>();
     for (Object* object : objects)
-        if (AudioSource* source = object_cast<AudioSource>(object))
+        if (AudioSource* source = object_cast<AudioSource>(object); source != nullptr && source->GetAudioClip() != nullptr)
             preload->m_Assets.push_back(PPtr<Object>(source->GetAudioClip()));
     written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
                                               {{kResourcesAssets, NumberSettings(settings)}});
@@ -1485,7 +1485,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders, terrain_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(ragdoll_sample_scene::kSceneName, &MakeRagdollSampleScene, content, data, scripts,
                                     shaders, ragdoll_sample_scene::kFlatShaderFileID);
-        ok = ok && BuildAudioSampleScene(content, data, settings);
+        ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);

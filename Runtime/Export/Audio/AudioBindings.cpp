@@ -1,6 +1,7 @@
 #include "Runtime/Export/Audio/AudioBindings.h"
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
@@ -176,6 +177,26 @@ float AudioClip_CUSTOM_get_length(ScriptingObjectPtr self)
                                                     { return clip.GetLength(); });
 }
 
+bool AudioMixer_CUSTOM_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name_, float value)
+{
+    return RunCheckedInternalCall<AudioMixer, bool>(self,
+                                                    [&](AudioMixer& mixer, ScriptingExceptionPtr&)
+                                                    {
+                                                        ScriptingStringArgument name(name_);
+                                                        return mixer.SetFloat(name.ToUtf8().c_str(), value);
+                                                    });
+}
+
+bool AudioMixer_CUSTOM_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name_, float* value)
+{
+    return RunCheckedInternalCall<AudioMixer, bool>(self,
+                                                    [&](AudioMixer& mixer, ScriptingExceptionPtr&)
+                                                    {
+                                                        ScriptingStringArgument name(name_);
+                                                        return mixer.GetFloat(name.ToUtf8().c_str(), value);
+                                                    });
+}
+
 void AudioSampleProvider_CUSTOM_InternalRemove(uint32_t providerId)
 {
     AudioSampleProvider::Remove(providerId);
@@ -214,6 +235,10 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_bypassEffects)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_bypassListenerEffects)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_bypassReverbZones)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_dopplerLevel)
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Audio_AudioMixer_SetFloat, AudioMixer_SetFloat_Function,
+                                  "ZorvaEngine.Audio.AudioMixer::SetFloat", AudioMixer_CUSTOM_SetFloat)
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Audio_AudioMixer_GetFloat, AudioMixer_GetFloat_Function,
+                                  "ZorvaEngine.Audio.AudioMixer::GetFloat", AudioMixer_CUSTOM_GetFloat)
 DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove,
                                   AudioSampleProvider_InternalRemove_Function,
                                   "ZorvaEngine.Experimental.Audio.AudioSampleProvider::InternalRemove",

@@ -1,7 +1,7 @@
 #pragma once
-// Native ends of the audio module's internal calls: ZorvaEngine.AudioSource, ZorvaEngine.AudioClip and the
-// sample provider's. A missing or destroyed source or clip raises System.NullReferenceException; the sample
-// provider's calls never raise.
+// Native ends of the audio module's internal calls: ZorvaEngine.AudioSource, ZorvaEngine.AudioClip,
+// ZorvaEngine.Audio.AudioMixer and the sample provider's. A missing or destroyed source, clip or mixer raises
+// System.NullReferenceException; the sample provider's calls never raise.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -29,6 +29,8 @@ typedef void AudioSource_set_bypassListenerEffects_Function(ScriptingObjectPtr s
 typedef void AudioSource_set_bypassReverbZones_Function(ScriptingObjectPtr self, bool value);
 typedef void AudioSource_set_dopplerLevel_Function(ScriptingObjectPtr self, float value);
 typedef float AudioClip_get_length_Function(ScriptingObjectPtr self);
+typedef bool AudioMixer_SetFloat_Function(ScriptingObjectPtr self, ScriptingStringPtr name, float value);
+typedef bool AudioMixer_GetFloat_Function(ScriptingObjectPtr self, ScriptingStringPtr name, float* value);
 typedef void AudioSampleProvider_InternalRemove_Function(uint32_t providerId);
 typedef void AudioSampleProvider_InternalSetScriptingPtr_Function(uint32_t providerId, ScriptingObjectPtr object);
 
@@ -53,5 +55,7 @@ void Register_ZorvaEngine_AudioSource_set_bypassListenerEffects();
 void Register_ZorvaEngine_AudioSource_set_bypassReverbZones();
 void Register_ZorvaEngine_AudioSource_set_dopplerLevel();
 void Register_ZorvaEngine_AudioClip_get_length();
+void Register_ZorvaEngine_Audio_AudioMixer_SetFloat();
+void Register_ZorvaEngine_Audio_AudioMixer_GetFloat();
 void Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove();
 void Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalSetScriptingPtr();

@@ -7,6 +7,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -134,17 +135,61 @@ TEST_F(AudioOutputRunTest, TheAudioScenePlaysItsFlatToneInBothChannelsAndItsRigh
     const double high = ToneLevel(left, rate, audio_sample_scene::kRemovedFrequency);
     EXPECT_LT(20.0 * std::log10(high / low), -20.0) << low << " " << high;
     // The one-shot (0.25 s from the first update) has ended by 0.4 s: what is heard of its tone from then on is
-    // the reverb zone's tail, on both sides, dying away.
+    // the reverb zone's tail, on both sides, dying away (until the sample script's one-shot at 1 s).
     const size_t tailLength = size_t(0.1 * rate);
     for (int channel = 0; channel < 2; ++channel)
     {
         const double early = ToneLevel(file.audio.Channel(channel, size_t(0.4 * rate), tailLength), rate,
                                        audio_sample_scene::kReverberatedFrequency);
-        const double late = ToneLevel(file.audio.Channel(channel, size_t(1.0 * rate), tailLength), rate,
+        const double late = ToneLevel(file.audio.Channel(channel, size_t(0.85 * rate), tailLength), rate,
                                       audio_sample_scene::kReverberatedFrequency);
         EXPECT_GT(early, 5e-3) << channel;
         EXPECT_LT(late, early / 4.0) << channel;
     }
+}
+
+// The audio sample's script heard in what the player wrote: its one-shot's 880 Hz starts at 1 s, and the music
+// it fades through the mixer's exposed volume from 1.5 s is silent from 2 s on.
+TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFadesTheMusicOut)
+{
+    m_NamePlayer = false;
+    const std::string path = m_Folder.Path("out.wav");
+    int status = -1;
+    const std::string output = PlayGame(
+        {"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "150");
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(PlayerRuns::InOrder(output, {"Audio sample: one-shot at 1.00 s", "Audio sample: music faded at 2.00 s"}))
+        << output;
+    const WavFile file = ReadWavFile(path);
+    ASSERT_EQ("", file.error);
+    const int rate = file.audio.rate;
+    // The onset is where the tone's level, in short windows, first reaches half its peak: the middle of that
+    // window. The reverb zone's tail of the scene's first one-shot lies far below it.
+    const size_t block = 1024;
+    const size_t window = 512;
+    std::vector<std::pair<size_t, double>> levels;
+    for (size_t first = size_t(0.6 * rate); first + window < size_t(1.4 * rate); first += 64)
+        levels.emplace_back(first + window / 2,
+                            ToneLevel(file.audio.Channel(0, first, window), rate,
+                                      audio_sample_scene::kReverberatedFrequency));
+    double peak = 0.0;
+    for (const auto& entry : levels)
+        peak = std::max(peak, entry.second);
+    ASSERT_GT(peak, 0.1) << "the one-shot is heard";
+    size_t onset = 0;
+    for (const auto& entry : levels)
+        if (onset == 0 && entry.second >= peak / 2.0)
+            onset = entry.first;
+    EXPECT_NEAR(audio_sample_scene::kOneShotSeconds, double(onset) / rate, double(block) / rate);
+
+    const size_t silentFrom = size_t((audio_sample_scene::kFadeEndSeconds + 0.05) * rate);
+    const std::vector<float> after = file.audio.Channel(0, silentFrom, file.audio.Frames() - silentFrom);
+    const double music = ToneLevel(after, rate, audio_sample_scene::kCentreFrequency);
+    EXPECT_LT(20.0 * std::log10(std::max(music, 1e-12)), -60.0) << music;
+    // The other tones go on: the fade is the music's alone.
+    EXPECT_GT(ToneLevel(after, rate, audio_sample_scene::kLowPassedFrequency), 0.05);
+    const std::vector<float> before = file.audio.Channel(0, size_t(0.5 * rate), size_t(0.4 * rate));
+    EXPECT_GT(ToneLevel(before, rate, audio_sample_scene::kCentreFrequency), 0.02) << "the music played before";
 }
 
 // The menu's music heard in what the player wrote: the home screen's "music_default" (channel 0's 220 Hz tone)

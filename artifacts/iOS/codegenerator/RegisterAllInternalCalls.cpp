@@ -235,6 +235,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
     // ZorvaEngine.Font
     RegisterFontInternalCalls();
+    // ZorvaEngine.Audio.AudioMixer
+    Register_ZorvaEngine_Audio_AudioMixer_SetFloat();
+    Register_ZorvaEngine_Audio_AudioMixer_GetFloat();
     // ZorvaEngine.Experimental.Audio.AudioSampleProvider
     Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove();
     Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalSetScriptingPtr();

@@ -177,6 +177,13 @@ AudioSource* GameAudioManager::GetSource(int32_t channel, bool music)
     source = host->AddComponent<AudioSource>();
     sources->Set(channel, source);
     source->set_loop(music);
+    // Game sounds are flat: no effects, no reverb, no Doppler, fully two-dimensional.
+    source->set_bypassEffects(true);
+    source->set_bypassListenerEffects(true);
+    source->set_bypassReverbZones(true);
+    source->set_reverbZoneMix(0.0f);
+    source->set_dopplerLevel(0.0f);
+    source->set_spatialBlend(0.0f);
     source->set_mute(music ? s_MusicMuted : s_SoundMuted);
     return source;
 }

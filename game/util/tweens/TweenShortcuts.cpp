@@ -2,6 +2,7 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Audio/AudioMixer.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/Gradient.h"
 #include "ScriptAPI/Core/Material.h"
@@ -222,6 +223,83 @@ Tweener* AudioTweens::TweenPitch(ZorvaEngine::AudioSource* target, float endValu
     return Make<float>(
         t, [t] { return ZorvaEngine::AudioSource::GetPitch(t); },
         [t](float v) { ZorvaEngine::AudioSource::SetPitch(t, v); }, endValue, duration);
+}
+
+Tweener* AudioTweens::TweenMixerFloat(ZorvaEngine::Audio::AudioMixer* target, Tarvik::String* name, float endValue,
+                                      float duration)
+{
+    auto* t = target;
+    return Make<float>(
+        t,
+        [t, name]
+        {
+            // What GetFloat answers does not matter: an unknown name reads as the 0 it was handed.
+            float value = 0.0f;
+            Tarvik::Ref<ZorvaEngine::Audio::AudioMixer>(t)->GetFloat(name, value);
+            return value;
+        },
+        [t, name](float v) { Tarvik::Ref<ZorvaEngine::Audio::AudioMixer>(t)->SetFloat(name, v); }, endValue,
+        duration);
+}
+
+int32_t AudioTweens::CompleteTweens(ZorvaEngine::Audio::AudioMixer* target, bool withCallbacks)
+{
+    return TweenKit::Complete(target, withCallbacks);
+}
+
+int32_t AudioTweens::KillTweens(ZorvaEngine::Audio::AudioMixer* target, bool complete)
+{
+    return TweenKit::Kill(target, complete);
+}
+
+int32_t AudioTweens::FlipTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::Flip(target);
+}
+
+int32_t AudioTweens::GotoTweens(ZorvaEngine::Audio::AudioMixer* target, float to, bool andPlay)
+{
+    return TweenKit::Goto(target, to, andPlay);
+}
+
+int32_t AudioTweens::PauseTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::Pause(target);
+}
+
+int32_t AudioTweens::PlayTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::Play(target);
+}
+
+int32_t AudioTweens::PlayTweensBackwards(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::PlayBackwards(target);
+}
+
+int32_t AudioTweens::PlayTweensForward(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::PlayForward(target);
+}
+
+int32_t AudioTweens::RestartTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::Restart(target, true, -1.0f);
+}
+
+int32_t AudioTweens::RewindTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::Rewind(target, true);
+}
+
+int32_t AudioTweens::SmoothRewindTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::SmoothRewind(target);
+}
+
+int32_t AudioTweens::TogglePauseTweens(ZorvaEngine::Audio::AudioMixer* target)
+{
+    return TweenKit::TogglePause(target);
 }
 
 // ---- sprites ----
@@ -606,6 +684,19 @@ TARVIK_REGISTER(Game::AudioTweens, Game::kGameImage, "Game", "AudioTweens")
 {
     r.Method("TweenVolume", &Game::AudioTweens::TweenVolume);
     r.Method("TweenPitch", &Game::AudioTweens::TweenPitch);
+    r.Method("TweenMixerFloat", &Game::AudioTweens::TweenMixerFloat);
+    r.Method("CompleteTweens", &Game::AudioTweens::CompleteTweens);
+    r.Method("KillTweens", &Game::AudioTweens::KillTweens);
+    r.Method("FlipTweens", &Game::AudioTweens::FlipTweens);
+    r.Method("GotoTweens", &Game::AudioTweens::GotoTweens);
+    r.Method("PauseTweens", &Game::AudioTweens::PauseTweens);
+    r.Method("PlayTweens", &Game::AudioTweens::PlayTweens);
+    r.Method("PlayTweensBackwards", &Game::AudioTweens::PlayTweensBackwards);
+    r.Method("PlayTweensForward", &Game::AudioTweens::PlayTweensForward);
+    r.Method("RestartTweens", &Game::AudioTweens::RestartTweens);
+    r.Method("RewindTweens", &Game::AudioTweens::RewindTweens);
+    r.Method("SmoothRewindTweens", &Game::AudioTweens::SmoothRewindTweens);
+    r.Method("TogglePauseTweens", &Game::AudioTweens::TogglePauseTweens);
 }
 TARVIK_REGISTER(Game::SpriteTweens, Game::kGameImage, "Game", "SpriteTweens")
 {

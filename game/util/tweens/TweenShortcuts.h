@@ -3,7 +3,7 @@
 // the tweening kit animates, fixes the options that belong to the property and makes the component the
 // tween's target, so that the kit's operations by target reach it. The composite shortcuts build jumps,
 // gradients, blendable colours, punches and shakes from several tweens or their own arithmetic. Shortcuts of
-// audio mixers and of rigid bodies come with those modules. Main thread only.
+// rigid bodies come with that module. Main thread only.
 
 #include "Platform/Kits/Tweening/TweenKit.h"
 
@@ -11,8 +11,14 @@
 #include "ScriptAPI/Core/Vector2.h"
 #include "ScriptAPI/Core/Vector3.h"
 
+#include "Tarvik/String.h"
+
 namespace ZorvaEngine
 {
+namespace Audio
+{
+class AudioMixer;
+} // namespace Audio
 class AudioSource;
 class CanvasGroup;
 class Gradient;
@@ -44,6 +50,23 @@ public:
     // The end is clamped to [0, 1].
     static Tweener* TweenVolume(ZorvaEngine::AudioSource* target, float endValue, float duration);
     static Tweener* TweenPitch(ZorvaEngine::AudioSource* target, float endValue, float duration);
+    // The exposed parameter `name`; one the mixer does not expose starts from 0.
+    static Tweener* TweenMixerFloat(ZorvaEngine::Audio::AudioMixer* target, Tarvik::String* name, float endValue,
+                                    float duration);
+
+    // The kit's operations on the tweens whose target is the mixer; each answers how many it reached.
+    static int32_t CompleteTweens(ZorvaEngine::Audio::AudioMixer* target, bool withCallbacks = false);
+    static int32_t KillTweens(ZorvaEngine::Audio::AudioMixer* target, bool complete = false);
+    static int32_t FlipTweens(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t GotoTweens(ZorvaEngine::Audio::AudioMixer* target, float to, bool andPlay = false);
+    static int32_t PauseTweens(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t PlayTweens(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t PlayTweensBackwards(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t PlayTweensForward(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t RestartTweens(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t RewindTweens(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t SmoothRewindTweens(ZorvaEngine::Audio::AudioMixer* target);
+    static int32_t TogglePauseTweens(ZorvaEngine::Audio::AudioMixer* target);
 };
 
 class SpriteTweens final : public Tarvik::Object

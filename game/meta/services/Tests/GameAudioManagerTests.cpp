@@ -227,3 +227,25 @@ TEST_F(GameAudioManagerTest, MusicIsNotRestartedUnlessForced)
     EXPECT_TRUE(GameAudioManager::PlayMusic(Str("theme"), false));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GameAudioManagerTest, TheSourcesItMakesAreFlatAndDry)
+{
+    GameAudioManager::LoadDatabase(Database(), false);
+    GameAudioManager::PlaySound(Str("coin"), 0, 1.0f);
+    ASSERT_TRUE(GameAudioManager::PlayMusic(Str("theme"), false));
+    ASSERT_EQ(2u, Sources().size()); // one sound channel and the music
+    for (ZorvaEngine::AudioSource* script : Sources())
+    {
+        const auto& source = *static_cast<AudioSource*>(script->GetCachedPtr());
+        SCOPED_TRACE(source.GetLoop() ? "music" : "sound");
+        EXPECT_TRUE(source.GetBypassEffects());
+        EXPECT_TRUE(source.GetBypassListenerEffects());
+        EXPECT_TRUE(source.GetBypassReverbZones());
+        EXPECT_EQ(0.0f, source.GetReverbZoneMixCurve().GetKey(0).value);
+        EXPECT_EQ(0.0f, source.GetDopplerLevel());
+        EXPECT_EQ(0.0f, source.GetPanLevelCurve().GetKey(0).value);
+    }
+}
+} // namespace
