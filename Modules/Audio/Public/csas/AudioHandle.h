@@ -42,6 +42,16 @@ struct AudioHandle
     bool operator==(const AudioHandle& other) const { return slot == other.slot && version == other.version; }
 };
 
+// What an object made by the mixer keeps of the handle its command carried: the slot, now naming `index`, or
+// the empty-slot marker when the handle was not valid.
+inline AudioHandleSlot* ClaimAudioHandle(const AudioHandle& handle, int32_t index)
+{
+    if (!handle.IsValid())
+        return GetEmptyAudioHandleSlot();
+    handle.SetId(index);
+    return handle.slot;
+}
+
 class AtomicAudioHandleAllocator
 {
 public:

@@ -71,14 +71,7 @@ DSPGraph::~DSPGraph()
             FreeKeys(parameter);
         for (DSPSampleProviderSlot& slot : node.providerSlots)
             csas::DestroyProviderSlot(slot);
-        while (node.ownedBlocks != nullptr)
-        {
-            DSPOwnedBlock* next = node.ownedBlocks->next;
-            ZORVA_FREE(kMemAudio, node.ownedBlocks);
-            node.ownedBlocks = next;
-        }
-        ZORVA_FREE(kMemAudio, node.jobData);
-        ZORVA_FREE(kMemAudio, node.context);
+        FreeNodeMemory(node);
     }
     for (DSPConnection& connection : m_Connections)
         if (connection.handle != GetEmptyAudioHandleSlot())

@@ -124,6 +124,9 @@ private:
     void CreateNode(const DSPCreateNodePayload& payload);
     void ReleaseNode(uint32_t index);
     void ResetNodeSlot(DSPNode& node);
+    // The owned blocks, the job data and the execute context.
+    void FreeNodeMemory(DSPNode& node);
+    static DSPConnection EmptyConnection();
     void Connect(const DSPConnectPayload& payload);
     uint32_t FindConnectionIndex(uint32_t output, uint32_t outputPort, uint32_t input, uint32_t inputPort) const;
     bool Reaches(uint32_t from, uint32_t target, dynamic_array<uint32_t>& visited) const;

@@ -224,11 +224,8 @@ void DSPGraph::CreateNode(const DSPCreateNodePayload& payload)
         for (size_t i = first; i < m_Nodes.size(); ++i)
             ResetNodeSlot(m_Nodes[i]);
     }
-    const AudioHandle& handle = payload.node.object;
-    if (handle.IsValid())
-        handle.SetId(int32_t(index));
     DSPNode& node = m_Nodes[index];
-    node.handle = handle.slot != nullptr ? handle.slot : GetEmptyAudioHandleSlot();
+    node.handle = ClaimAudioHandle(payload.node.object, int32_t(index));
     node.owner = this;
     node.jobReflection = payload.jobReflection;
     node.jobData = payload.jobData;
@@ -262,6 +259,14 @@ void DSPGraph::ReleaseNode(uint32_t index)
     for (DSPParameter& parameter : node.parameters)
         FreeKeys(parameter);
     csas::ReleaseAllSampleProviders(node);
+    FreeNodeMemory(node);
+    AudioHandleSlot* handle = node.handle;
+    ResetNodeSlot(node);
+    m_Handles->Release(handle);
+}
+
+void DSPGraph::FreeNodeMemory(DSPNode& node)
+{
     while (node.ownedBlocks != nullptr)
     {
         DSPOwnedBlock* next = node.ownedBlocks->next;
@@ -269,9 +274,9 @@ void DSPGraph::ReleaseNode(uint32_t index)
         node.ownedBlocks = next;
     }
     ZORVA_FREE(kMemAudio, node.jobData);
-    AudioHandleSlot* handle = node.handle;
-    ResetNodeSlot(node);
-    m_Handles->Release(handle);
+    node.jobData = nullptr;
+    ZORVA_FREE(kMemAudio, node.context);
+    node.context = nullptr;
 }
 
 void DSPGraph::DestroyLeftoverNodes()

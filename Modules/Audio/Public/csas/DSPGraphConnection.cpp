@@ -11,6 +11,17 @@ namespace
 constexpr size_t kConnectionGrowth = 128;
 }
 
+DSPConnection DSPGraph::EmptyConnection()
+{
+    DSPConnection empty{};
+    empty.handle = GetEmptyAudioHandleSlot();
+    for (float& value : empty.attenuation.value)
+        value = 1.0f;
+    empty.attenuation.firstKey = kDSPNone;
+    empty.nextInOutputList = empty.nextInInputList = kDSPNone;
+    return empty;
+}
+
 uint32_t DSPGraph::FindConnectionIndex(uint32_t output, uint32_t outputPort, uint32_t input, uint32_t inputPort) const
 {
     for (uint32_t c = m_Nodes[output].firstOutputConnection; c != kDSPNone; c = m_Connections[c].nextInOutputList)
@@ -76,20 +87,9 @@ void DSPGraph::Connect(const DSPConnectPayload& payload)
     while (index < m_Connections.size() && m_Connections[index].handle != GetEmptyAudioHandleSlot())
         ++index;
     if (index == m_Connections.size())
-    {
-        DSPConnection empty{};
-        empty.handle = GetEmptyAudioHandleSlot();
-        for (float& value : empty.attenuation.value)
-            value = 1.0f;
-        empty.attenuation.firstKey = kDSPNone;
-        empty.nextInOutputList = empty.nextInInputList = kDSPNone;
-        m_Connections.resize_initialized(m_Connections.size() + kConnectionGrowth, empty);
-    }
-    const AudioHandle& handle = payload.connection.object;
-    if (handle.IsValid())
-        handle.SetId(int32_t(index));
+        m_Connections.resize_initialized(m_Connections.size() + kConnectionGrowth, EmptyConnection());
     DSPConnection& connection = m_Connections[index];
-    connection.handle = handle.slot != nullptr ? handle.slot : GetEmptyAudioHandleSlot();
+    connection.handle = ClaimAudioHandle(payload.connection.object, int32_t(index));
     connection.outputNode = o;
     connection.outputPort = payload.outputPort;
     connection.inputNode = i;
@@ -123,11 +123,7 @@ void DSPGraph::Disconnect(uint32_t index)
     if (connection.handle != GetEmptyAudioHandleSlot())
         m_Handles->Release(connection.handle);
     FreeKeys(connection.attenuation);
-    connection.handle = GetEmptyAudioHandleSlot();
-    for (float& value : connection.attenuation.value)
-        value = 1.0f;
-    connection.outputNode = connection.outputPort = connection.inputNode = connection.inputPort = 0;
-    connection.nextInOutputList = connection.nextInInputList = kDSPNone;
+    connection = EmptyConnection();
     m_Schedule.clear();
 }
 
