@@ -107,6 +107,18 @@ TEST_F(DSPGraphTest, KeysMustComeAfterTheClockAndAfterEachOther)
     ASSERT_EQ(size_t(kBlock), log.parameter.size());
     EXPECT_FLOAT_EQ(0.0f, log.parameter[0]);
     EXPECT_NEAR(0.5f * 100.0f / 744.0f, log.parameter[100], 1e-6);
+
+    // A sustained key holds the last key's value, whatever value it carries.
+    Commands(Graph()).Add(kDSPCommandAddFloatKey,
+                          DSPAddFloatKeyPayload{Graph().MakeRef(probe), &m_Kernels.probe, 0, 1200, 0.9f, 1});
+    Apply();
+    Apply();
+    Apply();
+    // Clocks 1024 to 1279: held at 0.5 through 1200.
+    EXPECT_EQ(1024u, log.clock);
+    EXPECT_FLOAT_EQ(0.5f, log.parameter[0]);
+    EXPECT_FLOAT_EQ(0.5f, log.parameter[1200 - 1024]);
+    EXPECT_FLOAT_EQ(0.5f, log.parameter.back());
 }
 
 TEST_F(DSPGraphTest, CommandsNamingAReleasedNodeAreRefusedWhenItsSlotHoldsANewNode)
