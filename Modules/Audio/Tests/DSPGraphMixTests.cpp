@@ -287,5 +287,9 @@ TEST_F(DSPGraphTest, KernelsPostEventsAndDeferJobsThatRunOnceTheMixWasRead)
     EXPECT_EQ(1, capture.Count("DSPGraph ignored 3 node events while clearing."));
     Mix();
     EXPECT_EQ(1, capture.Count("Destroyed 1 DSPNodes"));
+    // The job deferred in the unread mix runs after the next read; the destroyed node defers no more.
+    for (int wait = 0; wait < 2000 && deferredRuns.load() < 3; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(3, deferredRuns.load());
 }
 } // namespace dspgraphtest
