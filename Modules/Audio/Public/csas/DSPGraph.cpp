@@ -2,13 +2,11 @@
 
 #include "Modules/Audio/Public/csas/DSPSampleProviderSlots.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Runtime/Jobs/ScriptJobExecution.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
-#include <new>
 
 namespace
 {

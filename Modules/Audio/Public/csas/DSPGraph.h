@@ -15,8 +15,6 @@
 
 class AtomicQueue;
 
-struct DSPParameterKeyCursor;
-
 struct DSPGraph
 {
 public:
@@ -107,8 +105,6 @@ private:
         dynamic_array<DSPCommand> commands{kMemTempJobAlloc};
         bool inUse = false;
     };
-    friend struct DSPGraphMixJob;
-
     AtomicNode* TakeQueueNode();
     void RecycleQueueNode(AtomicNode* node);
     void PostEvent(int32_t type, void* payload);
