@@ -756,11 +756,16 @@ void AudioManager::ConfigureDSPGraph(FMOD::System* system, AudioHandle& graph, b
     ZORVA_FMOD_REPORT(system->getSoftwareFormat(&rate, nullptr, &channels, nullptr, nullptr, nullptr),
                       "system->getSoftwareFormat(&sampleRate, NULL, &channels, NULL, NULL, NULL)");
     ZORVA_FMOD_REPORT(system->getSpeakerMode(&speakerMode), "system->getSpeakerMode(&speakerMode)");
-    (void)keepExisting;
-    // The mixer thread stops mixing the graph while its format changes.
-    m_MixGraph.store(nullptr, std::memory_order_release);
     DSPGraphFactory& factory = GetDSPGraphFactory();
-    if (DSPGraph* existing = factory.Resolve(graph))
+    DSPGraph* existing = factory.Resolve(graph);
+    // A kept graph may be mixing right now: only a system made anew (nothing mixes it yet) changes its format.
+    if (existing != nullptr && keepExisting)
+    {
+        m_MixGraph.store(existing, std::memory_order_release);
+        return;
+    }
+    m_MixGraph.store(nullptr, std::memory_order_release);
+    if (existing != nullptr)
         existing->InitializeFormat(speakerMode, uint32_t(channels), bufferLength, uint32_t(rate), 1);
     else
         graph = factory.Create(speakerMode, uint32_t(channels), bufferLength, uint32_t(rate), 1);

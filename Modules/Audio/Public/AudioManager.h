@@ -74,7 +74,8 @@ public:
     void CloseFMOD();
     void ResetSoundSystem(int* previousOutput = nullptr);
     void ReRouteReverb();
-    // Creates the default DSP graph in the system's format, or gives an existing one that format.
+    // Creates the default DSP graph in the system's format; an existing one is kept as it is when asked, else it
+    // takes that format.
     void ConfigureDSPGraph(FMOD::System* system, AudioHandle& graph, bool keepExisting);
     AudioHandle GetDSPGraph() const { return m_DSPGraph; }
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.

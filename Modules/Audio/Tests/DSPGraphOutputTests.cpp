@@ -129,7 +129,7 @@ TEST_F(DSPGraphOutputTest, TheManagersFrameDrainsTheEventsThatCleanUpAfterPlayMo
     EXPECT_EQ(0.0, Peak(StepCapture(System(), 1).samples));
 }
 
-TEST_F(DSPGraphOutputTest, ASoundSystemResetKeepsTheGraphAndItsConnections)
+TEST_F(DSPGraphOutputTest, AResetOrAReloadKeepsTheGraphAndItsConnections)
 {
     Load();
     const AudioHandle before = m_Manager->GetDSPGraph();
@@ -139,6 +139,10 @@ TEST_F(DSPGraphOutputTest, ASoundSystemResetKeepsTheGraphAndItsConnections)
     m_Manager->ResetSoundSystem();
     EXPECT_EQ(before, m_Manager->GetDSPGraph());
     EXPECT_EQ(1u, DefaultGraph().GetLiveConnectionCount());
+    EXPECT_NEAR(0.5, Peak(StepCapture(System(), 2).samples), 0.001);
+    // Settings read again without a reset leave the graph mixing as it was.
+    Reload(StoredAudioSettings());
+    EXPECT_EQ(before, m_Manager->GetDSPGraph());
     EXPECT_NEAR(0.5, Peak(StepCapture(System(), 2).samples), 0.001);
     ReleaseNode(sine);
 }
