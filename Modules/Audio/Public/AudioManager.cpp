@@ -14,6 +14,8 @@
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/csas/DSPGraph.h"
+#include "Modules/Audio/Public/csas/DSPGraphFactory.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -328,6 +330,8 @@ bool AudioManager::InitFMOD(int outputType)
         if (!ZORVA_CHECK_FMOD(FMOD::System_Create(&m_FMODSystem), "FMOD failed to create System object ... "))
             return false;
         m_FMODSystem->setFileSystem(&FMODFileOpen, &FMODFileClose, &FMODFileRead, &FMODFileSeek, nullptr, nullptr, -1);
+        // The mixing callback finds its manager here.
+        m_FMODSystem->setUserData(this);
     }
     unsigned int version = 0;
     ZORVA_FMOD_REPORT(m_FMODSystem->getVersion(&version), "m_FMODSystem->getVersion(&version)");
@@ -625,6 +629,7 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    m_MixGraph.store(nullptr, std::memory_order_release);
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
     if (m_IsRecording)
@@ -691,13 +696,11 @@ void AudioManager::ResetSoundSystem(int* previousOutput, bool defaultDevice)
         std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
         ZORVA_FMOD_REPORT(m_FMODSystem->setDriver(0), "m_FMODSystem->setDriver(0)");
     }
-    DSPGraphHandle graph = m_DSPGraph;
-    m_DSPGraph = DSPGraphHandle();
+    AudioHandle graph = m_DSPGraph;
+    m_DSPGraph = AudioHandle();
     if (InitFMOD(FMOD_OUTPUTTYPE_AUTODETECT))
-    {
         ConfigureDSPGraph(m_FMODSystem, graph, false);
-        m_DSPGraph = graph;
-    }
+    m_DSPGraph = graph;
     dynamic_array<Object*> sources(kMemTempAlloc);
     FindObjectsOfType(TypeOf<AudioSource>(), sources, false);
     for (Object* source : sources)
@@ -708,7 +711,7 @@ void AudioManager::ResetSoundSystem(int* previousOutput, bool defaultDevice)
     AnnounceConfigurationChange();
 }
 
-void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)
+void AudioManager::ConfigureDSPGraph(FMOD::System* system, AudioHandle& graph, bool keepExisting)
 {
     if (system == nullptr)
         return;
@@ -718,21 +721,48 @@ void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph
     ZORVA_FMOD_REPORT(system->getSoftwareFormat(&rate, nullptr, &channels, nullptr, nullptr, nullptr),
                       "system->getSoftwareFormat(&sampleRate, NULL, &channels, NULL, NULL, NULL)");
     ZORVA_FMOD_REPORT(system->getSpeakerMode(&speakerMode), "system->getSpeakerMode(&speakerMode)");
-    // The DSP graph factory does not exist yet: an invalid handle stays invalid, a valid one is kept.
-    (void)graph;
-    (void)keepExisting;
+    DSPGraphFactory& factory = GetDSPGraphFactory();
+    DSPGraph* existing = factory.Resolve(graph);
+    // A kept graph may be mixing right now: only a system made anew (nothing mixes it yet) changes its format.
+    if (existing != nullptr && keepExisting)
+    {
+        m_MixGraph.store(existing, std::memory_order_release);
+        return;
+    }
+    m_MixGraph.store(nullptr, std::memory_order_release);
+    if (existing != nullptr)
+        existing->InitializeFormat(speakerMode, uint32_t(channels), bufferLength, uint32_t(rate), 1);
+    else
+        graph = factory.Create(speakerMode, uint32_t(channels), bufferLength, uint32_t(rate), 1);
+    m_MixGraph.store(factory.Resolve(graph), std::memory_order_release);
 }
 
-FMOD_RESULT AudioManager::SystemCallback(FMOD::System*, int type, void*, void* second)
+FMOD_RESULT AudioManager::SystemCallback(FMOD::System* system, int type, void* first, void* second)
 {
     // Type 7 refuses what comes with a second argument; the mixing hooks belong to the DSP graph.
     if (type == FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
     {
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->OnDeviceListChanged();
+        return FMOD_OK;
     }
-    else if (type == 7 && second != nullptr)
+    if (type == 7 && second != nullptr)
         return FMOD_ERR_INVALID_PARAM;
+    if (type != FMOD_SYSTEM_CALLBACKTYPE_PREMIX && type != FMOD_SYSTEM_CALLBACKTYPE_POSTMIX)
+        return FMOD_OK;
+    void* userData = nullptr;
+    if (system == nullptr || system->getUserData(&userData) != FMOD_OK || userData == nullptr)
+        return FMOD_OK;
+    AudioManager& manager = *static_cast<AudioManager*>(userData);
+    const uint32_t samples = uint32_t(reinterpret_cast<uintptr_t>(second));
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_PREMIX)
+    {
+        manager.m_BlockGraph = manager.m_MixGraph.load(std::memory_order_acquire);
+        if (manager.m_BlockGraph != nullptr)
+            manager.m_BlockGraph->BeginMix(samples);
+    }
+    else if (manager.m_BlockGraph != nullptr && first != nullptr)
+        manager.m_BlockGraph->ReadMix(static_cast<float*>(first), samples);
     return FMOD_OK;
 }
 
@@ -755,6 +785,8 @@ void AudioManager::Update()
     StoreClockWord(clock.flags,
                    (ReadClockWord(clock.flags) & ~uint32_t(kAudioClockPaused)) | uint32_t(kAudioClockUpdated) | paused);
     ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
+    if (DSPGraph* graph = GetDSPGraphFactory().Resolve(m_DSPGraph))
+        graph->ProcessEvents(false);
     if (m_ResetNeeded)
     {
         // Raised when the device in use could not be selected again.
@@ -922,7 +954,11 @@ void AudioManager::MainThreadCleanup()
     for (AudioEffectInternal* effect : m_EffectDefinitions)
         ZORVA_DELETE(effect, kMemAudio);
     m_EffectDefinitions.clear_dealloc();
-    m_DSPGraph = DSPGraphHandle();
+    // The system is gone, so no mixer thread reads the graph any more.
+    m_MixGraph.store(nullptr, std::memory_order_release);
+    if (DSPGraphFactory* factory = GetDSPGraphFactoryIfExists())
+        factory->Destroy(m_DSPGraph);
+    m_DSPGraph = AudioHandle();
 }
 
 void AudioManager::AddPlatformHook(PlatformHook* hook)

@@ -15,8 +15,10 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Modules/Audio/Public/csas/AudioHandle.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AudioClip;
@@ -30,14 +32,6 @@ class AudioScriptBuffers;
 class AudioSource;
 class SoundManager;
 struct DSPGraph;
-
-// The default DSP graph's handle: pointer and version, version -1 when there is none.
-struct DSPGraphHandle
-{
-    DSPGraph* graph = nullptr;
-    int32_t version = -1;
-    bool IsValid() const { return version != -1; }
-};
 
 class AudioManager : public GlobalGameManager
 {
@@ -82,7 +76,10 @@ public:
     // With `defaultDevice` the rebuilt system opens the default driver instead of the one in use.
     void ResetSoundSystem(int* previousOutput = nullptr, bool defaultDevice = false);
     void ReRouteReverb();
-    void ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting);
+    // Creates the default DSP graph in the system's format; an existing one is kept as it is when asked, else it
+    // takes that format.
+    void ConfigureDSPGraph(FMOD::System* system, AudioHandle& graph, bool keepExisting);
+    AudioHandle GetDSPGraph() const { return m_DSPGraph; }
     // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
     bool CheckFMODResult(FMOD_RESULT result, int line, const char* file, const char* message);
     bool CheckFMODResult(FMOD_RESULT result, const char* message);
@@ -252,7 +249,11 @@ private:
     uint32_t m_RecorderPluginHandle;
     FMOD::OutputInstance* m_RecorderOutput;
     int32_t m_RecorderOutputType;
-    DSPGraphHandle m_DSPGraph;
+    AudioHandle m_DSPGraph;
+    // The graph the kit's mixer thread mixes (null while its format changes), and the one of the block in
+    // progress, which the read after the mix must use.
+    std::atomic<DSPGraph*> m_MixGraph{nullptr};
+    DSPGraph* m_BlockGraph = nullptr;
     bool m_ListenerPaused;
     bool m_SystemPaused = false;
     IntrusiveList<AudioSource> m_Sources;

@@ -122,6 +122,10 @@ public:
     }
     bool GetEnableSampleFramesAvailableEvents() const { return m_AvailableEventsEnabled.load(std::memory_order_relaxed); }
 
+    // Set while a DSP graph node holds the provider in one of its slots.
+    void SetInUse(bool inUse) { m_InUse.store(inUse, std::memory_order_relaxed); }
+    bool IsInUse() const { return m_InUse.load(std::memory_order_relaxed); }
+
     // Set these before the provider is shared between threads.
     void SetSampleFramesAvailableHandler(SampleFramesHandler handler, void* userData);
     void SetFreeSpaceHandler(SampleFramesHandler handler, void* userData);
@@ -189,6 +193,7 @@ private:
     void* m_DestroyedUserData = nullptr;
 
     std::atomic<int32_t> m_FramesToDiscard{0};
+    std::atomic<bool> m_InUse{false};
     Ring m_Ring;
 
     std::atomic<bool> m_SilencePadding{false};

@@ -46,7 +46,7 @@ public:
     void StepForward() override { loader->StepForward(); }
     float GetPlaybackRate() const override { return loader->GetPlaybackRate(); }
     void SetPlaybackRate(float rate) override { loader->SetPlaybackRate(rate); }
-    bool GetFrameAtClock(Texture2D*, int64_t&) override { return false; }
+    bool GetFrameAtClock(Texture*, int64_t&) override { return false; }
 };
 
 } // namespace avf_test
