@@ -127,6 +127,9 @@ void RegisterLocalizationClasses();
 void RegisterAIClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager, colliders and physic materials.
 void RegisterPhysicsClasses();
+// The "Cloth" module (Modules/Cloth): the cloth component and the cloth scene's frame.
+void RegisterClothClasses();
+void RegisterClothModule();
 // The "Physics2D" module (Modules/Physics2D): the 2D physics manager, bodies, colliders, effectors and materials.
 void RegisterPhysics2DClasses();
 void RegisterPhysics2DModule();
@@ -285,7 +288,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"AI", &RegisterAIClasses},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", &RegisterAudioClasses},
-    {"Cloth", nullptr},
+    {"Cloth", &RegisterClothClasses},
     {"Director", nullptr},
     {"Grid", &RegisterGridClasses},
     {"Localization", &RegisterLocalizationClasses},
@@ -398,6 +401,7 @@ void RegisterModules()
     RegisterTerrainModule();
     RegisterTerrainPhysicsModule();
     RegisterAudioModule();
+    RegisterClothModule();
 }
 
 void RegisterAllClasses()
