@@ -49,6 +49,17 @@ template <class T> const T& Strided(const PxBoundedData& data, PxU32 i, PxU32 na
     return *reinterpret_cast<const T*>(static_cast<const uint8_t*>(data.data) + size_t(i) * stride);
 }
 
+// The cloth refuses values that are not finite and keeps what it had.
+bool Finite(PxReal v)
+{
+    return std::isfinite(v);
+}
+
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 PxU64 EdgeKey(PxU32 a, PxU32 b)
 {
     return a < b ? (PxU64(a) << 32) | b : (PxU64(b) << 32) | a;
@@ -175,7 +186,11 @@ public:
     PxU32 getNbCollisionCapsules() const override { return PxU32(m_Capsules.size()); }
 
     PxBounds3 getWorldBounds(PxReal inflation) const override;
-    void setExternalAcceleration(const PxVec3& acceleration) override { m_Acceleration = acceleration; }
+    void setExternalAcceleration(const PxVec3& acceleration) override
+    {
+        if (Finite(acceleration))
+            m_Acceleration = acceleration;
+    }
     PxVec3 getExternalAcceleration() const override { return m_Acceleration; }
 
     void setStretchConfig(PxClothFabricPhaseType::Enum type, const PxClothStretchConfig& config) override;
@@ -184,7 +199,11 @@ public:
         return type > PxClothFabricPhaseType::eINVALID && type < PxClothFabricPhaseType::eCOUNT ? m_Stretch[type]
                                                                                                : PxClothStretchConfig();
     }
-    void setTetherConfig(const PxClothTetherConfig& config) override { m_Tether = config; }
+    void setTetherConfig(const PxClothTetherConfig& config) override
+    {
+        if (Finite(config.stiffness) && Finite(config.stretchLimit))
+            m_Tether = config;
+    }
     PxClothTetherConfig getTetherConfig() const override { return m_Tether; }
     void setActorFlag(PxActorFlag::Enum flag, bool value) override
     {
@@ -208,26 +227,59 @@ public:
     PxClothFlags getClothFlags() const override { return m_Flags; }
     void setDampingCoefficient(const PxVec3& damping) override
     {
-        m_Body->m_cfg.kDP = std::clamp((damping.x + damping.y + damping.z) / 3.0f, 0.0f, 1.0f);
+        if (Finite(damping))
+            m_Body->m_cfg.kDP = std::clamp((damping.x + damping.y + damping.z) / 3.0f, 0.0f, 1.0f);
     }
-    void setLinearInertiaScale(const PxVec3& scale) override { m_InertiaScale = scale; }
-    void setAngularInertiaScale(const PxVec3& scale) override { m_AngularInertiaScale = scale; }
-    void setFrictionCoefficient(PxReal friction) override { m_Body->m_cfg.kDF = std::clamp(friction, 0.0f, 1.0f); }
-    void setCollisionMassScale(PxReal scale) override { m_CollisionMassScale = scale; }
+    void setLinearInertiaScale(const PxVec3& scale) override
+    {
+        if (Finite(scale))
+            m_InertiaScale = scale;
+    }
+    void setAngularInertiaScale(const PxVec3& scale) override
+    {
+        if (Finite(scale))
+            m_AngularInertiaScale = scale;
+    }
+    void setFrictionCoefficient(PxReal friction) override
+    {
+        if (Finite(friction))
+            m_Body->m_cfg.kDF = std::clamp(friction, 0.0f, 1.0f);
+    }
+    void setCollisionMassScale(PxReal scale) override
+    {
+        if (Finite(scale))
+            m_CollisionMassScale = scale;
+    }
     void setSelfCollisionIndices(const PxU32* indices, PxU32 count) override;
     PxU32 getNbSelfCollisionIndices() const override { return PxU32(m_SelfIndices.size()); }
     void setVirtualParticles(PxU32 count, const PxU32* indices, PxU32 weightCount, const PxVec3* weights) override;
     PxU32 getNbVirtualParticles() const override { return PxU32(m_VirtualIndices.size() / 4); }
-    void setSolverFrequency(PxReal frequency) override { m_SolverFrequency = std::max(frequency, 1.0f); }
-    void setStiffnessFrequency(PxReal frequency) override { m_StiffnessFrequency = std::max(frequency, 1.0f); }
-    void setSleepLinearVelocity(PxReal threshold) override { m_SleepVelocity = threshold; }
+    void setSolverFrequency(PxReal frequency) override
+    {
+        if (Finite(frequency))
+            m_SolverFrequency = std::max(frequency, 1.0f);
+    }
+    void setStiffnessFrequency(PxReal frequency) override
+    {
+        if (Finite(frequency))
+            m_StiffnessFrequency = std::max(frequency, 1.0f);
+    }
+    void setSleepLinearVelocity(PxReal threshold) override
+    {
+        if (Finite(threshold))
+            m_SleepVelocity = threshold;
+    }
     void setSelfCollisionDistance(PxReal distance) override
     {
+        if (!Finite(distance))
+            return;
         m_SelfDistance = distance;
         UpdateSelfCollision();
     }
     void setSelfCollisionStiffness(PxReal stiffness) override
     {
+        if (!Finite(stiffness))
+            return;
         m_SelfStiffness = stiffness;
         UpdateSelfCollision();
     }
@@ -504,7 +556,8 @@ void Cloth::UpdateSelfCollision()
 
 void Cloth::setStretchConfig(PxClothFabricPhaseType::Enum type, const PxClothStretchConfig& config)
 {
-    if (!(type > PxClothFabricPhaseType::eINVALID && type < PxClothFabricPhaseType::eCOUNT))
+    if (!(type > PxClothFabricPhaseType::eINVALID && type < PxClothFabricPhaseType::eCOUNT) ||
+        !Finite(config.stiffness))
         return;
     m_Stretch[type] = config;
     // Bullet's edge links carry one material for both stretch directions.
@@ -648,7 +701,7 @@ void Cloth::BeforeStep(PxReal dt)
             node.m_f += acceleration / node.m_im;
         }
     }
-    m_Body->m_cfg.piterations = std::clamp(int(std::ceil(m_SolverFrequency * dt)), 1, 255);
+    m_Body->m_cfg.piterations = int(std::clamp(std::ceil(m_SolverFrequency * dt), 1.0f, 255.0f));
     m_Body->m_cfg.citerations = 0;
 }
 
@@ -726,7 +779,12 @@ void Cloth::AfterStep(PxReal dt)
     for (int i = 0; i < n; ++i)
     {
         btSoftBody::Node& node = m_Body->m_nodes[i];
+        // A step that ran away (forces past the float range) leaves the particle where the step began.
+        if (!Finite(FromBt(node.m_x)))
+            node.m_x = Finite(FromBt(node.m_q)) ? node.m_q : btVector3(0, 0, 0);
         node.m_v = node.m_im > 0 ? (node.m_x - node.m_q) / dt : btVector3(0, 0, 0);
+        if (!Finite(FromBt(node.m_v)))
+            node.m_v.setZero();
         fastest2 = std::max(fastest2, node.m_v.length2());
     }
     m_Body->updateBounds();
