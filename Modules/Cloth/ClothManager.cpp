@@ -110,7 +110,7 @@ bool ClothFrameRuns()
     if (!IsPlayerLoopRenderingEnabled())
         return false;
     GfxDevice* device = GetUncheckedGfxDevice();
-    return device != nullptr && device->GetFrameStats().IsInsideFrame();
+    return device != nullptr && device->IsInsideFrame();
 }
 
 void PhysicsSkinnedClothBeginUpdate()
@@ -269,6 +269,8 @@ void ClothModule::ShutdownClothKit()
 {
     ::FinishClothUpdate();
     ReleaseScene();
+    // The list outlives the memory manager otherwise: the module state is a static.
+    State().renderers.clear_dealloc();
 }
 
 float ClothModule::GetInterCollisionDistance()
