@@ -179,6 +179,10 @@ void BeginClothUpdate()
         manager->PrepareClothRenderers(state.renderers);
     else
         state.renderers.clear();
+    // Colliders are read from their transforms here, on the main thread, before the job steps.
+    for (SkinnedMeshRenderer* renderer : state.renderers)
+        if (Zorva::Cloth* cloth = renderer->GetCloth() != nullptr ? AsCloth(*renderer->GetCloth()) : nullptr)
+            cloth->UpdateColliders();
     state.fence.Clear();
     if (JobQueueExists())
         ScheduleJob(state.fence, &ClothJob, state.scene);

@@ -2,6 +2,7 @@
 
 #include "PhysX/PxCloth.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Modules/Physics/SphereCollider.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <gtest/gtest.h>
@@ -196,5 +197,74 @@ TEST_F(ClothTest, ThreeHundredClothsTakeATemporaryActorList)
     FinishClothUpdate();
     EXPECT_TRUE(GetClothFrameRecord().actorListAllocated);
     EXPECT_EQ(300u, GetClothFrameRecord().writtenBack);
+}
+} // namespace
+
+namespace
+{
+using clothtest::ClothTest;
+
+// A level flag pinned along row 0 swings down through the module's frames, every frame within its reach and on
+// its pins; a sphere in its way belongs to the first of two cloths in the same place.
+TEST_F(ClothTest, AFlagHangsOnItsPinsWithinItsReachAndOnlyItsOwnSphereHoldsItBack)
+{
+    constexpr int kSide = 10;
+    constexpr float kSpacing = 2.0f / 9.0f, kReach = 4.0f;
+    const Vector3f ballCentre(1.0f, -1.2f, 0.3f);
+    constexpr float kRadius = 0.35f;
+    GameObject& ball = MakeObject("Ball");
+    ball.GetTransformPtr()->SetPosition(ballCentre);
+    SphereCollider& sphere = AddComponent<SphereCollider>(ball);
+    sphere.SetRadius(kRadius);
+
+    Mesh& mesh = Flag(kSide, kSpacing, true);
+    Zorva::Cloth* cloths[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        cloths[i] = &AddCloth(FlagRenderer(mesh, i == 0 ? "Held" : "Free"));
+        if (i == 0)
+        {
+            ClothSphereColliderPair pair;
+            pair.first = PPtr<SphereCollider>(&sphere);
+            cloths[i]->GetSphereColliders().push_back(pair);
+        }
+        PinTopRow(*cloths[i], kSide, kReach);
+        ASSERT_NE(nullptr, cloths[i]->GetKitCloth());
+    }
+    dynamic_array<Vector3f> rest(kMemTempAlloc);
+    mesh.GetVertices(rest);
+    float lowestFreeEdge[2] = {0, 0}, deepestInBall[2] = {kRadius, kRadius};
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        Frame(0.02);
+        for (Zorva::Cloth* cloth : cloths)
+            cloth->LateUpdate();
+        BeginClothUpdate();
+        FinishClothUpdate();
+        for (int c = 0; c < 2; ++c)
+        {
+            SCOPED_TRACE(c);
+            physx::PxClothParticleData* data =
+                cloths[c]->GetKitCloth()->lockParticleData(physx::PxDataAccessFlag::eREADABLE);
+            for (int i = 0; i < kSide * kSide; ++i)
+            {
+                const Vector3f p(data->particles[i].pos.x, data->particles[i].pos.y, data->particles[i].pos.z);
+                if (i < kSide)
+                {
+                    ASSERT_EQ(0, std::memcmp(&p, &rest[size_t(i)], sizeof(Vector3f))) << "pinned " << i;
+                }
+                ASSERT_LE(Magnitude(p - rest[size_t(i)]), kReach + 1e-4f) << i;
+                if (i >= kSide * (kSide - 1))
+                    lowestFreeEdge[c] = std::min(lowestFreeEdge[c], p.y);
+                deepestInBall[c] = std::min(deepestInBall[c], Magnitude(p - ballCentre));
+            }
+            data->unlock();
+        }
+    }
+    EXPECT_LT(lowestFreeEdge[0], -1.0f) << "the free edge sags";
+    EXPECT_LT(lowestFreeEdge[1], -1.5f);
+    EXPECT_GT(lowestFreeEdge[0], lowestFreeEdge[1]) << "the sphere holds the first cloth's edge higher";
+    EXPECT_GE(deepestInBall[0], kRadius - 1e-4f) << "no particle of the first cloth inside its sphere";
+    EXPECT_LT(deepestInBall[1], kRadius - 0.05f) << "the second cloth swings through the first one's sphere";
 }
 } // namespace
