@@ -272,6 +272,11 @@ void ClothModule::InitializeClothKit()
 void ClothModule::ShutdownClothKit()
 {
     ::FinishClothUpdate();
+    // No kit cloth may outlive the kit: the cloths make theirs again when they are next set up.
+    dynamic_array<Object*> cloths(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Zorva::Cloth>(), cloths, false);
+    for (Object* cloth : cloths)
+        static_cast<Zorva::Cloth*>(cloth)->ReleaseClothLocked();
     ReleaseScene();
     // The list outlives the memory manager otherwise: the module state is a static.
     State().renderers.clear_dealloc();

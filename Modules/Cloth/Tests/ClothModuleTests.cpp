@@ -268,3 +268,28 @@ TEST_F(ClothTest, AFlagHangsOnItsPinsWithinItsReachAndOnlyItsOwnSphereHoldsItBac
     EXPECT_LT(deepestInBall[1], kRadius - 0.05f) << "the second cloth swings through the first one's sphere";
 }
 } // namespace
+
+namespace
+{
+using clothtest::ClothTest;
+
+TEST_F(ClothTest, NoKitClothOutlivesThePhysicsKit)
+{
+    SkinnedMeshRenderer& renderer = FlagRenderer(Flag(3));
+    Zorva::Cloth& cloth = AddCloth(renderer);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    StopPhysicsModule();
+    EXPECT_EQ(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(nullptr, GetClothSceneIfExists());
+    StartPhysicsModule();
+    ASSERT_NE(nullptr, GetPhysicsKit());
+    // A frame without a kit cloth hands nothing over; enabling again builds one in a new scene.
+    Frame(0.02);
+    BeginClothUpdate();
+    FinishClothUpdate();
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(GetClothSceneIfExists(), cloth.GetKitCloth()->getScene());
+}
+} // namespace
