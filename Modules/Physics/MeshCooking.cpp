@@ -37,10 +37,11 @@ struct PositionHash
 };
 
 // Every position that repeats an earlier one bit for bit is dropped and its indices point at the earlier one.
-void WeldExactPositions(dynamic_array<Vector3f>& vertices, dynamic_array<uint32_t>& indices)
+void WeldExactPositions(dynamic_array<Vector3f>& vertices, dynamic_array<uint32_t>& indices,
+                        dynamic_array<uint32_t>& remap)
 {
     std::unordered_map<PositionBits, uint32_t, PositionHash> first;
-    dynamic_array<uint32_t> remap(vertices.size(), kMemTempAlloc);
+    remap.resize_uninitialized(vertices.size());
     dynamic_array<Vector3f> kept(kMemTempAlloc);
     for (size_t i = 0; i < vertices.size(); ++i)
     {
@@ -120,7 +121,7 @@ const char* ConvexFailure(PxConvexMeshCookingResult::Enum result)
 } // namespace
 
 bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertices, dynamic_array<uint32_t>& indices,
-                              bool keepDuplicates)
+                              bool keepDuplicates, dynamic_array<uint32_t>* vertexRemap)
 {
     if (mesh.GetVertexCount() == 0)
         return false;
@@ -137,7 +138,16 @@ bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertice
     mesh.GetVertices(vertices);
     mesh.GetAllTriangles(indices);
     if (!keepDuplicates)
-        WeldExactPositions(vertices, indices);
+    {
+        dynamic_array<uint32_t> remap(kMemTempAlloc);
+        WeldExactPositions(vertices, indices, vertexRemap != nullptr ? *vertexRemap : remap);
+    }
+    else if (vertexRemap != nullptr)
+    {
+        vertexRemap->resize_uninitialized(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            (*vertexRemap)[i] = uint32_t(i);
+    }
     return true;
 }
 

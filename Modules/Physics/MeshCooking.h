@@ -25,9 +25,9 @@ constexpr int32_t kDefaultCookingOptions = 14;
 
 // The mesh's positions and the triangles of all its sub-meshes; without keepDuplicates, positions that are
 // bit for bit the same become one vertex. False, with an error for a mesh whose data is not kept, when there
-// is nothing to read.
+// is nothing to read. The remap, when asked for, gets each mesh vertex's index among the kept positions.
 bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertices, dynamic_array<uint32_t>& indices,
-                              bool keepDuplicates);
+                              bool keepDuplicates, dynamic_array<uint32_t>* vertexRemap = nullptr);
 
 // The kit's cooking objects, made with the kit and released before it.
 void CreateMeshCooking(physx::PxFoundation& foundation, const physx::PxTolerancesScale& scale);

@@ -5,6 +5,8 @@
 #include "Modules/Physics/Collider.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/ICloth.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -201,6 +203,12 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     ApplyToScenes();
     ResolveDefaultMaterial();
+    if (ICloth* cloth = GetICloth())
+    {
+        cloth->SetClothGravity(m_ClothGravity);
+        cloth->SetInterCollisionDistance(m_ClothInterCollisionDistance);
+        cloth->SetInterCollisionStiffness(m_ClothInterCollisionStiffness);
+    }
 }
 
 void PhysicsManager::ApplyToScenes()
@@ -263,17 +271,30 @@ void PhysicsManager::SetDefaultSolverVelocityIterations(int32_t count)
         m_DefaultSolverVelocityIterations = std::clamp(count, kMinSolverIterations, kMaxSolverIterations);
 }
 
-// The cloth module is not in the program: the values are only kept.
+// The cloth module keeps its scene's copies.
 void PhysicsManager::SetClothInterCollisionDistance(float distance)
 {
-    if (KitLoaded() && distance != m_ClothInterCollisionDistance)
-        m_ClothInterCollisionDistance = distance;
+    if (!KitLoaded() || distance == m_ClothInterCollisionDistance)
+        return;
+    m_ClothInterCollisionDistance = distance;
+    if (ICloth* cloth = GetICloth())
+        cloth->SetInterCollisionDistance(distance);
 }
 
 void PhysicsManager::SetClothInterCollisionStiffness(float stiffness)
 {
-    if (KitLoaded() && stiffness != m_ClothInterCollisionStiffness)
-        m_ClothInterCollisionStiffness = stiffness;
+    if (!KitLoaded() || stiffness == m_ClothInterCollisionStiffness)
+        return;
+    m_ClothInterCollisionStiffness = stiffness;
+    if (ICloth* cloth = GetICloth())
+        cloth->SetInterCollisionStiffness(stiffness);
+}
+
+void PhysicsManager::SetClothGravity(const Vector3f& gravity)
+{
+    m_ClothGravity = gravity;
+    if (ICloth* cloth = GetICloth())
+        cloth->SetClothGravity(gravity);
 }
 
 void PhysicsManager::SetReportKitErrors(bool report)

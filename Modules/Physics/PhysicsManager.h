@@ -89,6 +89,8 @@ public:
     float GetClothInterCollisionStiffness() const { return m_ClothInterCollisionStiffness; }
     void SetClothInterCollisionDistance(float distance);
     void SetClothInterCollisionStiffness(float stiffness);
+    const Vector3f& GetClothGravity() const { return m_ClothGravity; }
+    void SetClothGravity(const Vector3f& gravity);
     int32_t GetContactsGeneration() const { return m_ContactsGeneration; }
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     bool GetAutoSimulation() const { return m_AutoSimulation; }

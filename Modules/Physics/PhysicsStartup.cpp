@@ -14,6 +14,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ICloth.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
@@ -276,6 +278,9 @@ void StartPhysicsModule()
     if (IVehicles* vehicles = GetIVehicles(); vehicles != nullptr && sdk.physics != nullptr)
         vehicles->InitializeVehicleKit();
     PublishPhysicsModule();
+    if (sdk.physics != nullptr)
+        if (ICloth* cloth = GetICloth())
+            cloth->InitializeClothKit();
     // Until a manager says otherwise, kit messages are reported, as a new manager's flag says.
     PhysicsKitErrorGate& gate = GetPhysicsKitErrorGate();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -291,6 +296,8 @@ void StopPhysicsModule()
     PhysicsStatics* statics = s_Statics.GetIfExists();
     if (sdk == nullptr || statics == nullptr)
         return;
+    if (ICloth* cloth = GetICloth())
+        cloth->ShutdownClothKit();
     statics->moduleStarted = false;
     GetPhysicsKitErrorGate().moduleStarted = false;
     UnpublishPhysicsModule();

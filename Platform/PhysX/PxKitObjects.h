@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -16,6 +17,8 @@ namespace kit
 {
 PxAllocatorCallback& Allocator();
 void ReportError(PxErrorCode::Enum code, const char* file, int line, const char* message);
+// Held by whichever world steps.
+std::mutex& StepMutex();
 
 template <class T, class... Args> T* New(Args&&... args)
 {

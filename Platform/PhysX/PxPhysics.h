@@ -436,7 +436,8 @@ struct PxActorType
     enum Enum
     {
         eRIGID_STATIC,
-        eRIGID_DYNAMIC
+        eRIGID_DYNAMIC,
+        eCLOTH
     };
 };
 
@@ -445,7 +446,8 @@ struct PxActorTypeFlag
     enum Enum
     {
         eRIGID_STATIC = 1,
-        eRIGID_DYNAMIC = 2
+        eRIGID_DYNAMIC = 2,
+        eCLOTH = 4
     };
 };
 typedef PxFlags<PxActorTypeFlag::Enum, PxU16> PxActorTypeFlags;

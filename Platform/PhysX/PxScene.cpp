@@ -203,9 +203,6 @@ protected:
     }
 };
 
-// Debian's Bullet is built without BT_THREADSAFE: its process-wide callbacks and per-thread stacks allow one
-// stepping world at a time.
-std::mutex g_StepMutex;
 
 PxFilterObjectAttributes AttributesOf(const Shape& shape)
 {
@@ -320,6 +317,14 @@ int CompareRecords(const PairRecord& a, const PairRecord& b)
 }
 } // namespace
 
+// Debian's Bullet is built without BT_THREADSAFE: its process-wide callbacks and per-thread stacks allow one
+// stepping world at a time, rigid or cloth.
+std::mutex& StepMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 void StepTask::run()
 {
     m_Scene.RunStep();
@@ -382,6 +387,12 @@ static ActorCore& CoreOfActor(PxActor& actor)
 
 void Scene::addActor(PxActor& actor)
 {
+    if (actor.getType() == PxActorType::eCLOTH)
+    {
+        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                    "PxScene::addActor: a cloth joins a cloth scene.");
+        return;
+    }
     ActorCore& core = CoreOfActor(actor);
     if (core.scene)
     {
@@ -398,6 +409,8 @@ void Scene::addActor(PxActor& actor)
 void Scene::removeActor(PxActor& actor, bool wakeOnLostTouch)
 {
     (void)wakeOnLostTouch;
+    if (actor.getType() == PxActorType::eCLOTH)
+        return;
     ActorCore& core = CoreOfActor(actor);
     if (core.scene != this)
         return;
@@ -543,7 +556,7 @@ bool Scene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU3
 void Scene::RunStep()
 {
     {
-        std::lock_guard<std::mutex> lock(g_StepMutex);
+        std::lock_guard<std::mutex> lock(StepMutex());
         InstallCallbacks();
         // Bullet has one iteration count per world: the largest the bodies ask for.
         PxU32 iterations = m_Dynamics.size() > 0 ? 1 : m_SolverIterations;

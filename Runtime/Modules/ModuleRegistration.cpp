@@ -128,6 +128,9 @@ void RegisterLocalizationClasses();
 void RegisterAIClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager, colliders and physic materials.
 void RegisterPhysicsClasses();
+// The "Cloth" module (Modules/Cloth): the cloth component and the cloth scene's frame.
+void RegisterClothClasses();
+void RegisterClothModule();
 // The "Physics2D" module (Modules/Physics2D): the 2D physics manager, bodies, colliders, effectors and materials.
 void RegisterPhysics2DClasses();
 void RegisterPhysics2DModule();
@@ -289,7 +292,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"AI", &RegisterAIClasses},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", &RegisterAudioClasses},
-    {"Cloth", nullptr},
+    {"Cloth", &RegisterClothClasses},
     {"Director", nullptr},
     {"Grid", &RegisterGridClasses},
     {"Localization", &RegisterLocalizationClasses},
@@ -404,6 +407,7 @@ void RegisterModules()
     RegisterVehiclesModule();
     RegisterAudioModule();
     RegisterVideoModule();
+    RegisterClothModule();
 }
 
 void RegisterAllClasses()

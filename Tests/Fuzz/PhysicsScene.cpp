@@ -19,8 +19,12 @@
 // game object without a body when the file has none; every fifth one under a collider's game object instead),
 // given NaN and negative radii, springs, distances, masses and curves, scaled, switched off and on and
 // re-created between them, with the first collider switched off half-way under the wheels on it, then one
-// frame's reset and blend of interpolated poses; then the colliders' objects and the materials are destroyed,
-// the scene unloads (its physics scene with it) and the manager leaves its slot.
+// frame's reset and blend of interpolated poses. The file's cloths go on game objects of their own with a skinned
+// renderer of a small flag (every other flag of another vertex count than the one before), with sphere pairs
+// naming the file's sphere colliders, a sphere that is gone and none, and capsules; each of the ten steps is also a
+// cloth frame (late update, the module's begin and finish, the job inline), with the cloths disabled, enabled and
+// given another flag between them. Then the colliders' objects and the materials are destroyed, the scene
+// unloads (its physics scene with it) and the manager leaves its slot.
 //
 // Seeds, written into an empty corpus folder: the default settings, and settings with a layer matrix of three
 // words, NaN gravity, solver counts out of range and broad-phase, friction, pair and subdivision values out of
@@ -29,10 +33,13 @@
 // limits, motors, distances and mass scales, and a connected body that names the joint's own; configurable and
 // character joints of both layouts with limits out of range, a NaN target rotation, motions out of their enum and
 // older limit records that lack fields; and character controllers of NaN, zero and negative radii, heights, skin
-// widths, step offsets and slope limits (version 1 for the negative one). The default seed holds four wheel
-// colliders, the hostile one 25, with NaN, negative and huge radii, springs, distances, masses, damping rates
-// and curves.
+// widths, step offsets and slope limits (version 1 for the negative one); a cloth with the defaults and, in the
+// hostile seed, one with five coefficients, NaN and huge settings and self-collision indices past any flag. The
+// default seed holds four wheel colliders, the hostile one 25, with NaN, negative and huge radii, springs,
+// distances, masses, damping rates and curves.
 
+#include "Modules/Cloth/Cloth.h"
+#include "Modules/Cloth/ClothManager.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CapsuleCollider.h"
 #include "Modules/Physics/CharacterController.h"
@@ -49,6 +56,8 @@
 #include "Modules/Vehicles/WheelCollider.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Interfaces/RootMotionData.h"
@@ -78,6 +87,21 @@ namespace physicsscenefuzz
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
+}
+
+// The cloth frames' clock: 0.02 s a frame, read by a time manager of the fuzzer's own.
+double g_FuzzNow = 1.0;
+TimeManager* g_FuzzTime = nullptr;
+
+double FuzzClock()
+{
+    return g_FuzzNow;
+}
+
+void AdvanceFuzzClock()
+{
+    g_FuzzNow += 0.02;
+    g_FuzzTime->Update();
 }
 
 // Settings out of every range, as damaged or hand-made data would hold them.
@@ -381,15 +405,33 @@ void WriteSeed(const std::string& path, PhysicsManager& settings, bool hostile)
     const size_t firstWheel = made.size();
     for (int i = 0; i < (hostile ? kHostileSeedWheels : kSeedWheels); ++i)
         made.push_back(CreateObjectFromCode<WheelCollider>());
+    const size_t wheelsEnd = made.size();
+    made.push_back(CreateObjectFromCode<Zorva::Cloth>());
     if (hostile)
     {
         const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 1e30f, 0.0f,
                                 std::numeric_limits<float>::infinity()};
-        for (size_t i = firstWheel; i < made.size(); ++i)
+        for (size_t i = firstWheel; i < wheelsEnd; ++i)
         {
             HostileWheel wheel{values[(i - firstWheel) % 5]};
             ReadFromStoredLayout(wheel, *made[i], "WheelCollider");
         }
+        auto* cloth = static_cast<Zorva::Cloth*>(made.back());
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        cloth->GetCoefficients().resize_initialized(5);
+        cloth->GetCoefficients()[1].maxDistance = nan;
+        cloth->GetCoefficients()[2].collisionSphereDistance = -1.0f;
+        cloth->SetStretchingStiffness(nan);
+        cloth->SetSolverFrequency(nan);
+        cloth->SetDamping(nan);
+        cloth->SetSleepThreshold(nan);
+        cloth->SetExternalAcceleration(Vector3f(nan, 1e38f, -INFINITY));
+        cloth->SetRandomAcceleration(Vector3f(1e30f, nan, 0.0f));
+        cloth->SetWorldVelocityScale(1e30f);
+        cloth->SetSelfCollisionDistance(nan);
+        for (uint32_t index : {0u, 1000u, 0xFFFFFFFFu})
+            cloth->GetSelfAndInterCollisionIndices().push_back(index);
+        cloth->GetCapsuleColliders().push_back(PPtr<CapsuleCollider>::FromInstanceID(123456));
         for (size_t i = 10; i < 14; ++i)
         {
             HostileSixAxis joint{i < 12 ? 1 : 2};
@@ -450,6 +492,8 @@ struct Loaded
     std::vector<InstanceID> jointIDs;
     std::vector<WheelCollider*> wheels;
     std::vector<GameObject*> gameObjects;
+    std::vector<Zorva::Cloth*> cloths;
+    std::vector<Mesh*> flags;
 };
 
 constexpr size_t kMaxObjectsOfAKind = 16;
@@ -476,6 +520,7 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
             const bool wheel = type == TypeOf<WheelCollider>();
             const bool wanted = (type == TypeOf<PhysicsManager>() && settings == nullptr) ||
                                 (wheel && loaded.wheels.size() < kMaxWheels) ||
+                                (type == TypeOf<Zorva::Cloth>() && loaded.cloths.size() < kMaxObjectsOfAKind) ||
                                 (joint && loaded.joints.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<Rigidbody>() && loaded.bodies.size() < kMaxObjectsOfAKind) ||
                                 (type == TypeOf<PhysicMaterial>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
@@ -499,6 +544,8 @@ PhysicsManager* LoadObjects(const uint8_t* data, size_t size, Loaded& loaded)
                 loaded.joints.push_back(static_cast<Joint*>(object));
             else if (wheel)
                 loaded.wheels.push_back(static_cast<WheelCollider*>(object));
+            else if (type == TypeOf<Zorva::Cloth>())
+                loaded.cloths.push_back(static_cast<Zorva::Cloth*>(object));
             else
                 loaded.colliders.push_back(static_cast<Collider*>(object));
         }
@@ -642,6 +689,75 @@ void ExerciseWheels(Loaded& loaded, int step)
             break;
         }
     }
+}
+
+// A level flag of side × side vertices.
+Mesh* MakeFlag(int side)
+{
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            positions.push_back(Vector3f(c * 0.25f, 0.0f, -r * 0.25f));
+    for (int r = 0; r + 1 < side; ++r)
+        for (int c = 0; c + 1 < side; ++c)
+        {
+            const uint32_t a = uint32_t(r * side + c), b = a + 1, d = a + uint32_t(side), e = d + 1;
+            indices.insert(indices.end(), {a, b, d, b, e, d});
+        }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+// Each cloth on a game object of its own with a skinned renderer of a flag; its sphere pairs name the file's
+// sphere colliders, a sphere that is gone and none.
+void AssembleCloths(Loaded& loaded, InstanceID goneSphere)
+{
+    for (int side : {4, 3})
+        loaded.flags.push_back(MakeFlag(side));
+    std::vector<SphereCollider*> spheres;
+    for (Collider* collider : loaded.colliders)
+        if (collider->Is<SphereCollider>())
+            spheres.push_back(static_cast<SphereCollider*>(collider));
+    for (size_t i = 0; i < loaded.cloths.size(); ++i)
+    {
+        Zorva::Cloth* cloth = loaded.cloths[i];
+        GameObject& gameObject = CreateGameObject("Cloth", "Transform", "SkinnedMeshRenderer", nullptr);
+        gameObject.GetTransformPtr()->SetPosition(Vector3f(float(i), 2.0f, 0.0f));
+        auto* renderer = gameObject.QueryComponent<SkinnedMeshRenderer>();
+        renderer->SetMesh(loaded.flags[i % 2]);
+        renderer->SetUpdateWhenOffscreen(true);
+        ClothSphereColliderPair pair;
+        pair.first = PPtr<SphereCollider>::FromInstanceID(goneSphere);
+        if (!spheres.empty())
+            pair.second = spheres[i % spheres.size()];
+        cloth->GetSphereColliders().push_back(pair);
+        cloth->SetGameObjectInternal(nullptr);
+        gameObject.AppendComponentNoSetup(cloth);
+        cloth->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+}
+
+// One cloth frame at a time; the cloths switched off and on, and given the other flag, between frames.
+void ExerciseCloths(Loaded& loaded, int step)
+{
+    for (size_t i = 0; i < loaded.cloths.size(); ++i)
+    {
+        Zorva::Cloth& cloth = *loaded.cloths[i];
+        if ((step + int(i)) % 4 == 1)
+            cloth.SetEnabled(!cloth.GetEnabled());
+        if (step == 5)
+            if (auto* renderer = cloth.GetGameObject().QueryComponent<SkinnedMeshRenderer>())
+                renderer->SetMesh(loaded.flags[(i + 1) % 2]);
+        if (cloth.IsActiveAndEnabled())
+            cloth.LateUpdate();
+    }
+    BeginClothUpdate();
+    FinishClothUpdate();
 }
 
 // Connections to the own body, to another, to one that is gone and to none; NaN frames and limits; switches.
@@ -887,6 +1003,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     SetConsoleLogCallback(&Quiet);
     CreateSceneManager();
     GetSceneManager().CreateAndActivateEmptyScene();
+    TimeManager::SetRealTimeSource(&FuzzClock);
+    g_FuzzTime = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    g_FuzzTime->ResetTime(true);
+    SetManagerInSlot(ManagerContext::kTimeManager, g_FuzzTime);
+    SetIsWorldPlaying(true);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -909,6 +1030,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroyObjectHighLevel(wheel);
         for (PhysicMaterial* material : loaded.materials)
             DestroyObjectHighLevel(material);
+        for (Zorva::Cloth* cloth : loaded.cloths)
+            DestroyObjectHighLevel(cloth);
         return 0;
     }
     SetManagerInSlot(ManagerContext::kPhysicsManager, settings);
@@ -919,6 +1042,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const InstanceID goneBodyID = goneBody->GetInstanceID();
     DestroyObjectHighLevel(goneBody);
     Assemble(loaded, goneMaterial);
+    SphereCollider* goneSphere = CreateObjectFromCode<SphereCollider>();
+    const InstanceID goneSphereID = goneSphere->GetInstanceID();
+    DestroyObjectHighLevel(goneSphere);
+    AssembleCloths(loaded, goneSphereID);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     queue.Add(*settings);
     for (PhysicMaterial* material : loaded.materials)
@@ -933,6 +1060,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*joint);
     for (WheelCollider* wheel : loaded.wheels)
         queue.Add(*wheel);
+    for (Zorva::Cloth* cloth : loaded.cloths)
+        queue.Add(*cloth);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -959,6 +1088,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (PhysicsScene* scene : {defaultScene, localScene})
             if (scene != nullptr)
                 settings->Simulate(scene->GetHandle(), 0.02f);
+        AdvanceFuzzClock();
+        ExerciseCloths(loaded, step);
     }
     if (defaultScene != nullptr)
     {
@@ -980,6 +1111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DestroyObjectHighLevel(root);
     for (PhysicMaterial* material : loaded.materials)
         DestroyObjectHighLevel(material);
+    // A last frame: the job finds no cloth and lets the cloth scene go.
+    AdvanceFuzzClock();
+    BeginClothUpdate();
+    FinishClothUpdate();
+    for (Mesh* flag : loaded.flags)
+        DestroyObjectHighLevel(flag);
     if (local != nullptr)
     {
         const int32_t handle = local->GetPhysicsSceneHandle();

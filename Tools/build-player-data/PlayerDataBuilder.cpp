@@ -15,6 +15,7 @@
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/CharacterControllerSampleSceneSource.h"
 #include "Tools/build-player-data/VehiclesSampleSceneSource.h"
+#include "Tools/build-player-data/ClothSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
@@ -1485,6 +1486,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders, terrain_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(ragdoll_sample_scene::kSceneName, &MakeRagdollSampleScene, content, data, scripts,
                                     shaders, ragdoll_sample_scene::kFlatShaderFileID);
+        ok = ok && BuildSampleScene(cloth_sample_scene::kSceneName, &MakeClothSampleScene, content, data, scripts,
+                                    shaders, cloth_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1566,6 +1569,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, ragdoll_sample_scene::kSceneName) == i ||
                SceneIndex(content, character_controller_sample_scene::kSceneName) == i ||
                SceneIndex(content, vehicles_sample_scene::kSceneName) == i ||
+               SceneIndex(content, cloth_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -275,7 +275,13 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
         if (mesh != nullptr)
             mesh->AddObjectUserAtFront(m_MeshNode);
         if (m_Cloth != nullptr)
-            SkinForClothImmediate();
+        {
+            if (ICloth* module = GetICloth())
+                module->CheckMeshChanged(*m_Cloth, *this);
+            // The cloth may have let go of this renderer while it rebuilt.
+            if (m_Cloth != nullptr)
+                SkinForClothImmediate();
+        }
     }
     ClearCachedAnimatorBinding();
 }

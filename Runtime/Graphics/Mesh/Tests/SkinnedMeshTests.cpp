@@ -1446,6 +1446,20 @@ TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderK
 class RecordingCloth : public ICloth
 {
 public:
+    physx::PxScene* GetClothScene() override { return nullptr; }
+    void SetClothGravity(const Vector3f&) override {}
+    bool CheckMeshChanged(Object&, SkinnedMeshRenderer&) override
+    {
+        calls.push_back("mesh changed");
+        return true;
+    }
+    void UpdateColliders(Object&) override {}
+    void InitializeClothKit() override {}
+    void ShutdownClothKit() override {}
+    float GetInterCollisionDistance() override { return 0.0f; }
+    void SetInterCollisionDistance(float) override {}
+    float GetInterCollisionStiffness() override { return 0.0f; }
+    void SetInterCollisionStiffness(float) override {}
     void BeginPreSkin(Object&) override { calls.push_back("begin"); }
     void PoseReady(Object&) override { calls.push_back("pose"); }
     void SetSkinnedVertices(Object&, const void* p, const void* n, const void* t, int32_t s, int32_t count,
@@ -1509,6 +1523,8 @@ TEST_F(SkinnedMeshTest, ClothRenderersSkinIntoTheirClothOutputForTheModuleAndTak
     // A new mesh is skinned for the cloth at once, which starts again from it.
     Mesh* other = NewStrip();
     renderer.SetMesh(other);
+    ASSERT_GE(module.calls.size(), 2u);
+    EXPECT_EQ("mesh changed", module.calls[module.calls.size() - 2]) << "the module hears of the new mesh first";
     EXPECT_EQ("vertices again", module.calls.back());
     module.calls.clear();
     DestroyGameObject(go);
