@@ -106,6 +106,8 @@
 #include "Modules/Audio/Public/AudioBuiltInFilters.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Video/Public/Base/MediaComponent.h"
+#include "Modules/Video/Public/Base/VideoYUV420Convert.h"
 #include "Modules/Video/Public/VideoClip.h"
 #include "Modules/Video/Public/VideoManager.h"
 #include "Modules/Video/Public/VideoPlayer.h"
@@ -1416,8 +1418,17 @@ void RunSceneFile(bool check)
     for (ZorvaScene* loaded : ListedScenes())
         if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())
             Unload(*loaded);
+    const bool video = HasVideoPlayers();
     if (scene != nullptr)
         Unload(*scene);
+    // Released video playbacks end on jobs and go in a later frame, their textures with them; the manager's end
+    // waits for them. Their output textures went back to the pool, which keeps free textures for reuse.
+    if (video)
+    {
+        ShutdownVideoPlaybacks();
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->GarbageCollect(0);
+    }
     ReleaseScriptGarbage();
     if (check)
         CheckNothingLeftBehind(objectsBefore);
@@ -1496,6 +1507,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::abort();
     }
     RunSceneFile(false);
+    // The video passes' two materials live from the first player to shutdown, as the built-in ones above.
+    WarmUpVideoDecode();
     return 0;
 }
 
