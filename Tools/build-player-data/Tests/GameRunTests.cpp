@@ -247,9 +247,11 @@ TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsRelease
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
     int status = -1;
-    // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
-    const std::string output = PlayGame(
-        {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("board.png")}, status, "100", false);
+    // A hundred frames of 0.04 s: the one-shot particles that fall on the board's first cell in the first second
+    // are gone, and the cone has filled its base whatever the machine's speed.
+    const std::string output =
+        PlayGame({"-scene", showcase_scene::kSceneName, "-timestep", "0.04", "-screenshot", m_Folder.Path("board.png")},
+                 status, "100", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Probe: answered the atlas request for \"Board\" with BoardAtlas"));
     uint32_t width = 0;

@@ -1,21 +1,25 @@
 #include "Modules/Audio/Public/csas/SampleFade.h"
 
-#include "Runtime/Utilities/dynamic_array.h"
-
 #include <cmath>
 
 namespace csas
 {
 namespace
 {
-dynamic_array<float> BuildTable()
+// A plain array: the table lives until exit, after the engine's memory manager has stopped.
+struct Table
 {
-    dynamic_array<float> table(kFadeFrames + 1, kMemDynamicArray);
+    float values[kFadeFrames + 1];
+};
+
+Table BuildTable()
+{
+    Table table;
     // The float nearest pi/64, and every step in single precision, so that the table is the same everywhere.
     const float step = 0.049087387f;
     for (uint32_t i = 0; i < kFadeFrames; ++i)
-        table[i] = 0.5f - 0.5f * std::cos(float(i) * step);
-    table[kFadeFrames] = 1.0f;
+        table.values[i] = 0.5f - 0.5f * std::cos(float(i) * step);
+    table.values[kFadeFrames] = 1.0f;
     return table;
 }
 
@@ -63,8 +67,8 @@ inline float Step(size_t frames, float start, float end)
 const float* FadeTable()
 {
     // A function-local static is built exactly once, also under concurrent first use.
-    static const dynamic_array<float> table = BuildTable();
-    return table.data();
+    static const Table table = BuildTable();
+    return table.values;
 }
 
 namespace
