@@ -41,6 +41,8 @@ SharedLightData* CopyTemplate(const SharedLightData& source)
         throw;
     }
     record->label = kMemParticles;
+    // No component owns a copy: nothing may find the template's events or shadow maps through it.
+    record->ownerInstanceID = 0;
     return record;
 }
 
