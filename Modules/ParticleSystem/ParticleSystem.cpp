@@ -8,6 +8,7 @@
 #include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -195,6 +196,7 @@ void ParticleSystem::MainThreadCleanup()
     m_ScriptJob = nullptr;
     m_Modules->shape.ReleaseAfterEmission();
     m_Modules->shape.UnlinkMeshUser();
+    m_Modules->lights.ReleaseAll();
 }
 
 // The mesh a shape emits from changed or went away; no emission job of this system reads the tables meanwhile.
@@ -255,6 +257,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         !gameObject->IsActive())
         return;
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
+    m_Modules->lights.ResetSeed(*m_ReadOnlyState);
     m_Modules->force.SeedRandom(*m_ReadOnlyState);
     m_Modules->collision.SeedRandom(*m_ReadOnlyState);
     m_Modules->noise.ResetScrollOffset();
@@ -391,6 +394,7 @@ void ParticleSystem::Clear()
     ClearParticles();
     if (m_State->stoppedEmitting)
         m_State->playState = 0;
+    m_Modules->lights.RecycleLights();
     m_State->procedural = ComputeProceduralMode();
     UpdateBounds();
 }
@@ -623,6 +627,7 @@ void ParticleSystem::RestartOwnRandomState()
             m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
     m_Modules->shape.Restart(*m_ReadOnlyState);
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
+    m_Modules->lights.ResetSeed(*m_ReadOnlyState);
     m_Modules->force.SeedRandom(*m_ReadOnlyState);
     m_Modules->collision.SeedRandom(*m_ReadOnlyState);
     m_Modules->noise.ResetScrollOffset();

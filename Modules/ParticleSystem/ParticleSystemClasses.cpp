@@ -1,7 +1,12 @@
 // The "ParticleSystem" module's entries in the engine's tables: its classes in the class-registration order,
 // and its module record, whose initialisation publishes the particle-module interface.
 
+#include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
+#include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
@@ -26,6 +31,24 @@ public:
 };
 
 ParticlesModule* s_ParticlesModule = nullptr;
+
+// A camera's light culling asks every playing system that draws for the lights its particles carry.
+void ParticleSystemLightsCallback(int32_t type, const CameraCullingParameters& camera, ExtraVisibleLights& out)
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return;
+    for (ParticleSystem* system : manager->GetActiveSystems())
+    {
+        const LightsModule& lights = system->GetModules().lights;
+        const GameObject* gameObject = system->GetGameObjectPtr();
+        if (!lights.enabled || gameObject == nullptr || !gameObject->IsActive())
+            continue;
+        const ParticleSystemRenderer* renderer = gameObject->QueryComponent<ParticleSystemRenderer>();
+        if (renderer != nullptr && renderer->GetEnabled())
+            lights.AddVisibleLights(camera, out, type);
+    }
+}
 const ComponentRequirementTable kParticlesModuleRequirements = {nullptr, 0};
 
 void InitializeParticlesModule()
@@ -35,6 +58,7 @@ void InitializeParticlesModule()
         return;
     s_ParticlesModule = ZORVA_NEW(ParticlesModule, kMemParticles)();
     SetIParticleSystem(s_ParticlesModule);
+    GetModuleCallbackRecord().lightCulling.Register(&ParticleSystemLightsCallback);
     // The particle renderer's release of its shared geometry buffers joins the graphics layer's list here once
     // particles are drawn.
 }
@@ -44,6 +68,7 @@ void CleanupParticlesModule()
     if (s_ParticlesModule == nullptr)
         return;
     SetIParticleSystem(nullptr);
+    GetModuleCallbackRecord().lightCulling.Unregister(&ParticleSystemLightsCallback);
     ZORVA_DELETE(s_ParticlesModule, kMemParticles);
     s_ParticlesModule = nullptr;
 }

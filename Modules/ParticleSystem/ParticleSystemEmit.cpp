@@ -184,6 +184,8 @@ void ParticleSystem::EmitWithParams(const ParticleSystemEmitParams& params, int3
                     for (ParticleFloats& component : buffer.customData[stream])
                         component.data()[i] = 0.0f;
         }
+        if (m_Modules->lights.enabled)
+            m_Modules->lights.MarkNewParticles(buffer, first, n);
         ParticleTempArray<float> birthTimes(RoundUpToGroup(n));
         for (float& t : birthTimes)
             t = state.systemTime / settings.lengthInSec;

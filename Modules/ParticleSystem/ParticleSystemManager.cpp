@@ -522,6 +522,7 @@ void ParticleSystem::EndUpdateAll()
         }
         state.playState = 0;
         manager->RemoveSystem(system);
+        system.GetModules().lights.RecycleLights();
         GameObject* gameObject = system.GetGameObjectPtr();
         if (ParticleSystemRenderer* renderer =
                 gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)

@@ -13,6 +13,7 @@
 #include "Modules/ParticleSystem/Modules/ForceModule.h"
 #include "Modules/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
+#include "Modules/ParticleSystem/Modules/LightsModule.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
 #include "Modules/ParticleSystem/Modules/RotationModule.h"
 #include "Modules/ParticleSystem/Modules/ShapeModule.h"
@@ -29,7 +30,7 @@ public:
     explicit ParticleSystemModuleSet(MemLabelId label)
         : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
           inheritVelocity(label), force(label), externalForces(label), clampVelocity(label), noise(label), sizeBySpeed(label),
-          rotationBySpeed(label), colorBySpeed(label), collision(label), trail(label), trigger(), sub(label), customData(label)
+          rotationBySpeed(label), colorBySpeed(label), collision(label), trail(label), trigger(), sub(label), lights(label), customData(label)
     {
     }
 
@@ -55,6 +56,7 @@ public:
         transfer.Transfer(collision, "CollisionModule");
         transfer.Transfer(trigger, "TriggerModule");
         transfer.Transfer(sub, "SubModule");
+        transfer.Transfer(lights, "LightsModule");
         transfer.Transfer(trail, "TrailModule");
         transfer.Transfer(customData, "CustomDataModule");
     }
@@ -79,5 +81,6 @@ public:
     TrailModule trail;
     TriggerModule trigger;
     SubModule sub;
+    LightsModule lights;
     CustomDataModule customData;
 };

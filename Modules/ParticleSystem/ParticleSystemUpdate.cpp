@@ -182,6 +182,9 @@ void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform&
     job.system->UpdateRigidbodyVelocity(job, transform);
     BuildSubEmitterEntries(job);
     ExternalForcesModule::ReleaseForceSources(job);
+    LightsModule& lights = job.system->m_Modules->lights;
+    if (lights.enabled)
+        lights.ResolveTemplateLight();
     const ExternalForcesModule& externalForces = job.system->m_Modules->externalForces;
     if (externalForces.enabled)
         externalForces.GatherForceSources(job);
@@ -543,13 +546,15 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                  size_t end, const float dt[4])
 {
-    // The lights run here as they join; without the trail module in particle mode every trail slot is empty.
+    // Without the trail module in particle mode every trail slot is empty.
     end = std::min(end, buffer.GetCount());
     ParticleSystemModuleSet& modules = *job.system->m_Modules;
     if (modules.collision.enabled)
         modules.collision.Update(job, buffer, first, end, dt);
     if (modules.trigger.enabled)
         modules.trigger.Update(job, buffer, first, end, dt);
+    if (modules.lights.enabled)
+        modules.lights.Update(job, buffer, first, end);
     if (modules.trail.RecordsPoints())
         modules.trail.Update(job, buffer, first, end, dt[0]);
     else if (buffer.hasTrails)
@@ -605,6 +610,8 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
     if (system.m_Modules->shape.enabled)
         system.m_Modules->shape.Emit(*job.state, buffer, EmissionTiming{rate > 0 ? interval : 0.0f, accumulator},
                                      placement, first, axisFlag, count);
+    if (system.m_Modules->lights.enabled)
+        system.m_Modules->lights.MarkNewParticles(buffer, first, count);
     // The emitter's motion over the particle's part of the step, in simulation time; a system that does not
     // advance (speed 0, as a script emit into it) has not moved.
     const float motion = settings.simulationSpeed > 0.0f ? e / settings.simulationSpeed : 0.0f;
@@ -741,6 +748,8 @@ void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, Particle
         state.pendingEmissions.pop_back();
     }
     buffer.SetCount(made);
+    if (system.m_Modules->lights.enabled)
+        system.m_Modules->lights.MarkNewParticles(buffer, 0, made);
     for (size_t i = made; i < RoundUpToGroup(made) && made > 0; ++i)
     {
         buffer.CopyParticle(i, made - 1);
@@ -792,9 +801,9 @@ void ParticleSystem::UpdateSizes(const ParticleSystem& system, ParticleBuffer& b
 
 bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem& system)
 {
-    // The lights module also reads sizes inside a step once it joins.
     const ParticleSystemModuleSet& modules = *system.m_Modules;
     return modules.clampVelocity.NeedsSizesEachStep() || modules.collision.enabled || modules.trigger.enabled ||
+           modules.lights.enabled ||
            (modules.trail.enabled && modules.trail.sizeAffectsLifetime);
 }
 
@@ -853,6 +862,8 @@ void ParticleSystem::UpdateBufferRequirements()
         buffer.hasTrails = false;
     if (modules.trail.enabled && modules.trail.splitSubEmitterRibbons)
         buffer.EnsureRibbonGroup();
+    if (modules.lights.enabled)
+        buffer.EnsureLightBits();
     if (!wants3DSize && !state.script3DSize)
         buffer.has3DSize = false;
     if (!wants3DRotation && !state.script3DRotation)
