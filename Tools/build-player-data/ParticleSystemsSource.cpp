@@ -83,6 +83,9 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
     {
         settings.lengthInSec = 2.0f;
         settings.looping = true;
+        // The same births every run, so that a picture of its base shows the same particles.
+        settings.autoRandomSeed = false;
+        settings.randomSeed = 1234;
         main.startLifetime.Reset(MinMaxCurveMode::Scalar, 1.0f);
         main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.2f);
         main.startSize.Reset(MinMaxCurveMode::Scalar, 0.08f);
