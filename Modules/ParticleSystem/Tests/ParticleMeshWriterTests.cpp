@@ -495,7 +495,6 @@ TEST_F(ParticleMeshTest, TheInstanceBufferGrowsForMoreParticlesAndOtherwiseStays
     ParticleVertexLayout layout;
     BuildInstanceLayout(nullptr, 0, false, layout);
     ComputeBuffer* buffer = nullptr;
-    const ComputeBuffer* previous = nullptr;
     struct Step
     {
         size_t particles;
@@ -510,13 +509,13 @@ TEST_F(ParticleMeshTest, TheInstanceBufferGrowsForMoreParticlesAndOtherwiseStays
         EXPECT_EQ(0u, mesh.vertexCount);
         PrepareInstancedMeshData(mesh, *particles, layout, false, 0, buffer);
         ASSERT_NE(nullptr, buffer);
-        EXPECT_EQ(step.replaced, buffer != previous) << step.particles;
         EXPECT_EQ(56u, buffer->GetStride());
-        EXPECT_EQ(step.replaced ? step.particles : 1000u, buffer->GetCount());
+        // A replaced buffer holds exactly the particles; a kept one stays at its larger count. (An address
+        // compare would not do: the allocator may hand the same address to the new buffer.)
+        EXPECT_EQ(step.replaced ? step.particles : 1000u, buffer->GetCount()) << step.particles;
         EXPECT_EQ(uint32_t(step.particles), mesh.entries[0].instanceCount);
         EXPECT_EQ(56u, mesh.instanceStride);
         EXPECT_EQ(1, mesh.instanced);
-        previous = buffer;
         ReleaseMeshParticleData(mesh);
     }
     // Another record size replaces it too.
