@@ -1,8 +1,12 @@
 // The render data of tree prototypes: mesh trees with their billboard measures, scale and material copies,
 // LOD-group trees with the billboard in the last level, the warnings of unusable prefabs, and the instance
-// matrices.
+// matrices; the tree renderer's cache of them.
 
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/Tree.h"
+#include "Modules/Terrain/Public/TreePrototypeCache.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
@@ -333,5 +337,76 @@ TEST_F(TreeDatabaseTest, InstanceMatricesRotateOnlyLODGroupTrees)
         EXPECT_EQ(Vector3f(1, 0, 0), flat.MultiplyVector3(x));
         EXPECT_EQ(Vector3f(0, 0, 2), flat.MultiplyVector3(Vector3f(0, 0, 1)));
     }
+}
+TEST_F(TreeDatabaseTest, TheCacheKeepsOneRecordPerRendererOfALODGroupWithEveryLevelThatListsIt)
+{
+    const AABB trunk(Vector3f(0, 2, 0), Vector3f(0.5f, 2, 0.5f));
+    MeshRenderer& near = LevelRenderer("Near", trunk);
+    MeshRenderer& far = LevelRenderer("Far", trunk);
+    BillboardRenderer& billboard = NewBillboardRenderer();
+    BillboardAsset* asset = CreateObjectFromCode<BillboardAsset>();
+    m_Objects.push_back(asset);
+    billboard.SetBillboard(asset);
+    SpeedTreeWindAsset* wind = CreateObjectFromCode<SpeedTreeWindAsset>();
+    m_Objects.push_back(wind);
+    // The wind comes from the first renderer with a tree that has an asset: the one without is passed over.
+    AddComponent<Tree>(near.GetGameObject());
+    AddComponent<Tree>(far.GetGameObject()).SetWindAsset(wind);
+    GameObject& pine = LODPrefab("Pine", {{&near}, {&near, &far}, {&billboard}});
+    pine.QueryComponent<Transform>()->SetPosition(Vector3f(10, 0, 0));
+    for (Renderer* r : {(Renderer*)&near, (Renderer*)&far, (Renderer*)&billboard})
+        Child(pine, *r);
+    near.GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(1, 2, 0));
+    GameObject& plain = MeshPrefab("Oak", trunk, {&NewTreeMaterial(m_TreeShader)});
+
+    LogCapture log;
+    const dynamic_array<TreePrototypeRenderData>& data = Refresh({&pine, &plain, nullptr});
+    dynamic_array<TreePrototypeCacheRecord> cache;
+    BuildTreePrototypeCache(data, cache);
+    ASSERT_EQ(3u, cache.size());
+
+    const TreePrototypeCacheRecord& lod = cache[0];
+    EXPECT_TRUE(lod.isLODGroup);
+    EXPECT_EQ(kInstanceIDNone, lod.legacyMesh);
+    ASSERT_EQ(3u, lod.lodRenderers.size());
+    const struct
+    {
+        Renderer* renderer;
+        uint8_t mask;
+        bool billboard;
+        InstanceID asset;
+    } expected[] = {
+        {&near, 0b011, false, near.GetGameObject().QueryComponent<MeshFilter>()->GetSharedMesh()->GetInstanceID()},
+        {&far, 0b010, false, far.GetGameObject().QueryComponent<MeshFilter>()->GetSharedMesh()->GetInstanceID()},
+        {&billboard, 0b100, true, asset->GetInstanceID()},
+    };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const TreeLODRendererRecord& record = lod.lodRenderers[i];
+        EXPECT_EQ(expected[i].renderer->GetInstanceID(), record.renderer) << i;
+        EXPECT_EQ(expected[i].mask, record.GetLODMask()) << i;
+        EXPECT_EQ(expected[i].billboard, record.IsBillboard()) << i;
+        EXPECT_EQ(expected[i].asset, record.asset) << i;
+        EXPECT_EQ(expected[i].renderer->GetDynamicOccludee(),
+                  (record.flags & TreeLODRendererRecord::kDynamicOccludee) != 0)
+            << i;
+        // Without a last-level billboard flag on the group, no mesh renderer counts as billboard-like.
+        EXPECT_EQ(0, record.flags & TreeLODRendererRecord::kLastLODBillboardMesh) << i;
+    }
+    // Relative to the root, wherever the root stands.
+    EXPECT_EQ(Vector3f(1, 2, 0), lod.lodRenderers[0].relative.MultiplyPoint3(Vector3f(0, 0, 0)));
+    EXPECT_TRUE(lod.hasMeshLevels);
+    EXPECT_TRUE(lod.hasBillboardLevels);
+    EXPECT_EQ(wind->GetInstanceID(), lod.windAsset);
+    EXPECT_EQ(wind, lod.windAssetObject);
+
+    EXPECT_FALSE(cache[1].isLODGroup);
+    EXPECT_EQ(data[1].mesh, cache[1].legacyMesh);
+    EXPECT_EQ(plain.QueryComponent<MeshFilter>()->GetSharedMesh(), cache[1].legacyMeshObject);
+    EXPECT_TRUE(cache[1].lodRenderers.empty());
+    // The missing prefab: an empty record.
+    EXPECT_FALSE(cache[2].isLODGroup);
+    EXPECT_EQ(nullptr, cache[2].legacyMeshObject);
+    EXPECT_EQ(kInstanceIDNone, cache[2].windAsset);
 }
 } // namespace
