@@ -40,18 +40,6 @@ void OnCameraCulled(const CullingOutput&, const SceneRange*)
     Tree::UpdateVisibleTrees();
 }
 
-// Off when the first material has no "_WindQuality" or has it at 0.
-bool WantsWind(Renderer& renderer)
-{
-    static const int32_t quality = GetPropertyID("_WindQuality");
-    if (renderer.GetMaterialCount() == 0)
-        return false;
-    PPtr<Material> reference;
-    reference.SetInstanceID(renderer.GetMaterial(0));
-    Material* material = reference;
-    return material != nullptr && material->HasProperty(quality) && material->GetFloat(quality) != 0.0f;
-}
-
 // The last level of a group that draws a billboard there.
 bool IsBillboardLevel(const LODGroup* group, const Renderer& renderer)
 {
@@ -80,6 +68,17 @@ int CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 } // namespace
+
+bool Tree::WantsWind(const Renderer& renderer)
+{
+    static const int32_t quality = GetPropertyID("_WindQuality");
+    if (renderer.GetMaterialCount() == 0)
+        return false;
+    PPtr<Material> reference;
+    reference.SetInstanceID(renderer.GetMaterial(0));
+    Material* material = reference;
+    return material != nullptr && material->HasProperty(quality) && material->GetFloat(quality) != 0.0f;
+}
 
 Tree::Tree(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
 

@@ -26,6 +26,9 @@ public:
     // Deactivation and destruction (which deactivates first) take the tree out of the scene.
     void Deactivate(int operation) override;
 
+    // Off when the renderer's first material has no "_WindQuality" or has it at 0.
+    static bool WantsWind(const Renderer& renderer);
+
     SpeedTreeWindAsset* GetWindAsset() const;
     InstanceID GetWindAssetInstanceID() const { return m_SpeedTreeWindAsset.GetInstanceID(); }
     void SetWindAsset(SpeedTreeWindAsset* asset) { m_SpeedTreeWindAsset = asset; }

@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 
+#include "Modules/Terrain/Public/Tree.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <new>
@@ -101,4 +103,77 @@ uint32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, con
     node.draw = &DrawUtil::DrawMeshNodeCallback;
     node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
     return index;
+}
+
+LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, uint32_t record,
+                                                 Renderer& source, const Matrix4x4f& matrix, int32_t windRecord,
+                                                 bool lastLODBillboard)
+    : TreeIntermediateRenderer(owner, kKindLODMesh | ((record & 0xFFFFu) << 3), instance),
+      m_Source(source), m_Matrix(matrix), m_WindRecord(windRecord), m_NoWind(!Tree::WantsWind(source)),
+      m_SourceShadowMode(source.GetShadowCastingMode()), m_SourceReceivesShadows(source.GetReceiveShadows()),
+      m_SourceLayer(source.GetLayer())
+{
+    uint32_t& flags = m_RendererData.flags;
+    flags &= ~kProbeBits;
+    if (source.GetLightProbeUsage() != 0)
+    {
+        m_Packed |= kProbeFromTerrain;
+        flags |= kProbeModeInterpolated << kRendererLightProbeUsageShift;
+    }
+    flags |= (source.GetReflectionProbeUsage() << kRendererReflectionProbeUsageShift) &
+             kRendererReflectionProbeUsageMask;
+    m_RendererData.lightmapIndex = source.GetRendererData().lightmapIndex;
+    IntermediateRenderer::Initialize(matrix, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), kInstanceIDNone,
+                                     m_SourceLayer, m_SourceShadowMode, m_SourceReceivesShadows);
+    if (lastLODBillboard)
+    {
+        m_OwnProperties = ShaderPropertySheet::Create(kMemTerrain);
+        m_OwnProperties->SetFloat(GetPropertyID("_GlobalWindTime"), 0.0f);
+    }
+}
+
+LODTreeInstanceRenderer::~LODTreeInstanceRenderer()
+{
+    if (m_OwnProperties != nullptr)
+        m_OwnProperties->Release();
+}
+
+void LODTreeInstanceRenderer::SetMesh(Mesh* mesh)
+{
+    m_Mesh = mesh;
+    const AABB local = mesh != nullptr ? mesh->GetLocalAABB() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    IntermediateRenderer::Initialize(m_Matrix, local, kInstanceIDNone, m_SourceLayer, GetShadowCastingMode(),
+                                     m_SourceReceivesShadows);
+}
+
+uint32_t LODTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    if (m_Mesh == nullptr)
+        return kRenderNodeNone;
+    UploadPending(*m_Mesh);
+    const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    RenderNode& node = queue.GetNode(index);
+    node.geometryID = m_Mesh->GetMeshID();
+    void* memory = info.allocator->Allocate(sizeof(MeshDataRefs));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNodeReferences(node);
+        return kRenderNodeNone;
+    }
+    node.perTypeData = new (memory) MeshDataRefs(*m_Mesh);
+    node.draw = &DrawUtil::DrawMeshNodeCallback;
+    node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
+    return index;
+}
+
+int32_t LODTreeInstanceRenderer::GetMaterialCount() const
+{
+    return m_Source.GetMaterialCount();
+}
+
+InstanceID LODTreeInstanceRenderer::GetMaterial(int32_t index) const
+{
+    return m_Source.GetMaterial(index);
 }

@@ -1,15 +1,17 @@
 #pragma once
-// The small renderers a terrain draws its tree instances through, one per instance of a plain-mesh prototype:
-// culled with the camera's other renderers through the culling items their tree renderer adds. They live in
+// The small renderers a terrain draws its tree instances through: one per instance of a plain-mesh prototype,
+// one per mesh renderer of a LOD-group prototype's group. Culled with the camera's other renderers through the culling items their tree renderer adds. They live in
 // the tree renderer's page allocator and are never freed one by one.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Material;
 class Mesh;
 class Renderer;
+class ShaderPropertySheet;
 class TreeRenderer;
 
 class TreeIntermediateRenderer : public IntermediateRenderer
@@ -73,4 +75,46 @@ private:
     uint32_t m_SourceShadowMode;
     bool m_SourceReceivesShadows;
     int32_t m_SourceLayer;
+};
+
+// One mesh renderer of a LOD-group tree's group, placed for one instance.
+class LODTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    // The source renderer's probes, lightmap, layer and shadows. A mesh renderer of a last level drawn as a
+    // billboard gets a property sheet of its own for its wind time.
+    LODTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, uint32_t record, Renderer& source,
+                            const Matrix4x4f& matrix, int32_t windRecord, bool lastLODBillboard);
+
+    uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // The source renderer's materials.
+    int32_t GetMaterialCount() const override;
+    InstanceID GetMaterial(int32_t index) const override;
+
+    // The box becomes the mesh's bounds under the renderer's matrix, the empty box without a mesh.
+    void SetMesh(Mesh* mesh);
+    Mesh* GetMesh() const { return m_Mesh; }
+    uint32_t GetRecordIndex() const { return (m_Packed >> 3) & 0xFFFFu; }
+    int32_t GetWindRecord() const { return m_WindRecord; }
+    // The first material has no "_WindQuality", or has it at 0.
+    bool HasNoWind() const { return m_NoWind; }
+    ShaderPropertySheet* GetOwnProperties() const { return m_OwnProperties; }
+    void SetBakedLightmapIndex(uint16_t index) { m_RendererData.lightmapIndex = index; }
+    uint16_t GetBakedLightmapIndex() const { return m_RendererData.lightmapIndex; }
+    const Matrix4x4f& GetMatrix() const { return m_Matrix; }
+
+private:
+    const Renderer& m_Source;
+    Mesh* m_Mesh = nullptr;
+    Matrix4x4f m_Matrix;
+    ShaderPropertySheet* m_OwnProperties = nullptr;
+    int32_t m_WindRecord;
+    bool m_WindValid = false;
+    bool m_NoWind;
+    uint32_t m_SourceShadowMode;
+    bool m_SourceReceivesShadows;
+    int32_t m_SourceLayer;
+
+public:
+    ~LODTreeInstanceRenderer() override;
 };

@@ -4,6 +4,7 @@
 // record with several level bits), and the wind asset its instances sway by. References are kept by ID as
 // well, so that a changed asset can be found again.
 
+#include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -11,7 +12,6 @@
 class Object;
 class Mesh;
 class SpeedTreeWindAsset;
-struct TreePrototypeRenderData;
 
 struct TreeLODRendererRecord
 {

@@ -10,6 +10,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -248,13 +250,23 @@ void TreeRenderer::CreateInstanceRenderers()
     const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
     const dynamic_array<TreePrototype>& prototypes = m_Database->GetTreePrototypes();
     m_FirstRecord.resize_initialized(trees.size(), -1);
+    m_FirstLODRecord.resize_initialized(trees.size(), -1);
+    BuildTreePrototypeCache(records, m_PrototypeCache);
+    m_LODGroups = std::make_unique<LODGroupManager>();
+    m_LODGroups->Reserve(trees.size() + 1);
     for (size_t i = 0; i < trees.size(); ++i)
     {
         m_FirstRecord[i] = -1;
+        m_FirstLODRecord[i] = -1;
         const TreeInstance& tree = trees[i];
         if (size_t(tree.index) >= records.size())
             continue;
         const TreePrototypeRenderData& record = records[size_t(tree.index)];
+        if (record.kind == kTreePrototypeLODGroup)
+        {
+            CreateLODRenderers(int32_t(i), tree, record, m_PrototypeCache[size_t(tree.index)]);
+            continue;
+        }
         if (record.kind != kTreePrototypeMesh)
             continue;
         GameObject* prefab = prototypes[size_t(tree.index)].prefab;
@@ -285,10 +297,73 @@ void TreeRenderer::CreateInstanceRenderers()
     }
 }
 
+void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree, const TreePrototypeRenderData& data,
+                                      const TreePrototypeCacheRecord& cache)
+{
+    LODGroup* group = PPtr<LODGroup>::FromInstanceID(data.lodGroup);
+    if (group == nullptr)
+        return;
+    m_FirstLODRecord[size_t(instance)] = int32_t(m_LODRecords.size());
+    const Vector3f p = GetWorldPosition(tree);
+    const Matrix4x4f matrix = TreeDatabase::GetInstanceMatrix(data, p, tree);
+    const Vector3f& s = data.scale;
+    const float size = group->GetSize() * std::max(tree.widthScale * std::max(s.x, s.z), tree.heightScale * s.y);
+    const uint32_t groupIndex = m_LODGroups->AddLODGroup(*group, p, false, size);
+    const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    bool lightmapFromHere = false;
+    for (size_t r = 0; r < cache.lodRenderers.size(); ++r)
+    {
+        const TreeLODRendererRecord& lod = cache.lodRenderers[r];
+        Renderer* source = PPtr<Renderer>::FromInstanceID(lod.renderer);
+        // A renderer gone since the cache was built is left out.
+        if (source == nullptr || lod.IsBillboard())
+            continue;
+        lightmapFromHere = lightmapFromHere || source->GetRendererData().lightmapIndex == 0xFFFE;
+        Matrix4x4f placed = matrix;
+        MultiplyMatrices4x4InPlace(placed, lod.relative);
+        void* block = Allocate(sizeof(LODTreeInstanceRenderer));
+        LODTreeInstanceRenderer* renderer =
+            new (block) LODTreeInstanceRenderer(*this, instance, uint32_t(r), *source, placed, -1,
+                                                (lod.flags & TreeLODRendererRecord::kLastLODBillboardMesh) != 0);
+        renderer->SetMesh(static_cast<Mesh*>(lod.resolved));
+        // Past the first renderer marked so, every renderer shown beyond level 0 takes the mark.
+        if (lightmapFromHere && (lod.GetLODMask() & ~1u) != 0)
+            renderer->SetBakedLightmapIndex(0xFFFE);
+        if (renderer->TakesProbeFromTerrain())
+        {
+            const bool fromRange = m_LightProbeFirst >= 0 && instance < m_LightProbeCount;
+            renderer->SetLightProbe(fromRange ? 3 : 1, fromRange ? m_LightProbeFirst + instance : -1);
+        }
+        TreeCullingRecord culling;
+        culling.renderer = renderer;
+        culling.layer = renderer->GetLayer();
+        culling.flags = (groupIndex & kSceneNodeLODGroupMask) |
+                        (renderer->GetShadowCastingMode() << TreeCullingRecord::kShadowShift);
+        if (hidden)
+            culling.flags |= TreeCullingRecord::kHidden;
+        culling.lodMask = groupIndex != 0 ? lod.GetLODMask() : 0;
+        culling.extra = (lod.flags & TreeLODRendererRecord::kDynamicOccludee) != 0 ? 1 : 0;
+        m_LODRecords.push_back(culling);
+        m_LODBoxes.push_back(renderer->GetTransformInfo().worldAABB);
+    }
+}
+
+int32_t TreeRenderer::GetFirstLODRecord(int32_t instance) const
+{
+    return size_t(instance) < m_FirstLODRecord.size() ? m_FirstLODRecord[size_t(instance)] : -1;
+}
+
 void TreeRenderer::DestroyInstanceRenderers()
 {
     for (TreeCullingRecord& record : m_LegacyRecords)
-        record.renderer->~LegacyTreeInstanceRenderer();
+        static_cast<LegacyTreeInstanceRenderer*>(record.renderer)->~LegacyTreeInstanceRenderer();
+    m_LegacyRecords.clear();
+    for (TreeCullingRecord& record : m_LODRecords)
+        static_cast<LODTreeInstanceRenderer*>(record.renderer)->~LODTreeInstanceRenderer();
+    m_LODRecords.clear();
+    m_LODBoxes.clear();
+    m_FirstLODRecord.clear();
+    m_LODGroups.reset();
     m_LegacyRecords.clear();
     m_LegacyBoxes.clear();
     m_FirstRecord.clear();
@@ -300,7 +375,7 @@ LegacyTreeInstanceRenderer* TreeRenderer::GetInstanceRenderer(int32_t instance) 
 {
     if (size_t(instance) >= m_FirstRecord.size() || m_FirstRecord[size_t(instance)] < 0)
         return nullptr;
-    return m_LegacyRecords[size_t(m_FirstRecord[size_t(instance)])].renderer;
+    return static_cast<LegacyTreeInstanceRenderer*>(m_LegacyRecords[size_t(m_FirstRecord[size_t(instance)])].renderer);
 }
 
 void TreeRenderer::RebuildTrees()
@@ -342,7 +417,7 @@ void TreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
     m_LightProbeCount = count;
     for (TreeCullingRecord& record : m_LegacyRecords)
     {
-        LegacyTreeInstanceRenderer& renderer = *record.renderer;
+        LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(record.renderer);
         if (!renderer.TakesProbeFromTerrain())
             continue;
         const int32_t i = renderer.GetInstanceIndex();
@@ -607,11 +682,12 @@ void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size
         const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
         for (TreeCullingRecord& record : m_LegacyRecords)
         {
-            const TreeInstance& tree = m_Database->GetTreeInstances()[size_t(record.renderer->GetInstanceIndex())];
+            LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(record.renderer);
+            const TreeInstance& tree = m_Database->GetTreeInstances()[size_t(renderer.GetInstanceIndex())];
             PPtr<Mesh> mesh;
             mesh.SetInstanceID(records[size_t(tree.index)].mesh);
-            if (record.renderer->GetMesh() != static_cast<Mesh*>(mesh))
-                record.renderer->SetMesh(mesh);
+            if (renderer.GetMesh() != static_cast<Mesh*>(mesh))
+                renderer.SetMesh(mesh);
         }
     }
     if (layer != m_Layer || usePrototypeLayers != m_UsePrototypeLayers)

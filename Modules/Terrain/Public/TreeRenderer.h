@@ -6,6 +6,7 @@
 // only when the camera moves into another of the nine sectors around the group.
 
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
+#include "Modules/Terrain/Public/TreePrototypeCache.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
@@ -16,8 +17,10 @@
 #include <memory>
 
 class Camera;
+class LODGroupManager;
 class LegacyTreeInstanceRenderer;
 class Light;
+class TreeIntermediateRenderer;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
@@ -29,7 +32,8 @@ struct TreePrototypeRenderData;
 // One renderer's culling record: what the camera's culling reads of a tree instance renderer.
 struct TreeCullingRecord
 {
-    LegacyTreeInstanceRenderer* renderer = nullptr;
+    // A legacy renderer in the legacy lists, a LOD renderer in the LOD lists.
+    TreeIntermediateRenderer* renderer = nullptr;
     int32_t layer = 0;
     // Low 28 bits the LOD-group index, bit 29 hidden, bits 30..31 the shadow-casting mode.
     uint32_t flags = 0;
@@ -121,6 +125,14 @@ public:
     Mesh* GetNearBillboardMesh() const { return m_NearBillboardMesh; }
     LegacyTreeInstanceRenderer* GetInstanceRenderer(int32_t instance) const;
     const dynamic_array<TreeCullingRecord>& GetLegacyRecords() const { return m_LegacyRecords; }
+    // One record per renderer of every LOD-group tree, instance by instance.
+    const dynamic_array<TreeCullingRecord>& GetLODRecords() const { return m_LODRecords; }
+    const dynamic_array<AABB>& GetLODBoxes() const { return m_LODBoxes; }
+    // The instance's first LOD record, -1 for a tree that is not a LOD-group tree.
+    int32_t GetFirstLODRecord(int32_t instance) const;
+    const dynamic_array<TreePrototypeCacheRecord>& GetPrototypeCache() const { return m_PrototypeCache; }
+    // Switches the LOD-group trees between their levels, one group per instance.
+    LODGroupManager* GetLODGroupManager() const { return m_LODGroups.get(); }
     ShaderPropertySheet* GetBillboardProperties() const { return m_BillboardProperties; }
     Vector3f GetWorldPosition(const TreeInstance& instance) const;
     // The prototype's bounds scaled by (width, height, width) around the instance's world position.
@@ -131,6 +143,8 @@ private:
     void RebuildPartition();
     std::unique_ptr<TreePartitionNode> BuildPartition(dynamic_array<int32_t>& instances) const;
     void CreateInstanceRenderers();
+    void CreateLODRenderers(int32_t instance, const TreeInstance& tree, const TreePrototypeRenderData& data,
+                            const TreePrototypeCacheRecord& cache);
     void DestroyInstanceRenderers();
     void Walk(TreePartitionNode& node, const Vector3f& camera, const Plane* frustum, float squaredMeshEnd,
               float squaredTree);
@@ -161,6 +175,11 @@ private:
     dynamic_array<int32_t> m_FirstRecord{kMemTerrain};
     dynamic_array<TreeCullingRecord> m_LegacyRecords{kMemTerrain};
     dynamic_array<AABB> m_LegacyBoxes{kMemTerrain};
+    dynamic_array<TreePrototypeCacheRecord> m_PrototypeCache{kMemTerrain};
+    dynamic_array<int32_t> m_FirstLODRecord{kMemTerrain};
+    dynamic_array<TreeCullingRecord> m_LODRecords{kMemTerrain};
+    dynamic_array<AABB> m_LODBoxes{kMemTerrain};
+    std::unique_ptr<LODGroupManager> m_LODGroups;
     int32_t m_LightProbeFirst = -1;
     int32_t m_LightProbeCount = 0;
     ShaderPropertySheet* m_BillboardProperties = nullptr;

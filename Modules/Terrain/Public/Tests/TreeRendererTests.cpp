@@ -1,7 +1,7 @@
 // The tree renderer without a device: the distances of a frame, the camera's sector around a group, tree colours,
 // squash fade, and one terrain's trees walked for a camera: meshes near, squashed between, billboards far,
 // groups of far trees as one mesh that goes when the group is no longer seen, the tree lights and the
-// shadows of squashed trees.
+// shadows of squashed trees; LOD-group trees as one renderer per renderer of their group.
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
@@ -10,6 +10,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -412,5 +414,85 @@ TEST_F(TreeRendererTest, AGroupOfMoreTreesThanSixteenBitIndicesHoldIsDrawnWhole)
     mesh.GetIndices(indices, 0);
     ASSERT_EQ(102000u, indices.size());
     EXPECT_EQ(67999u, *std::max_element(indices.begin(), indices.end()));
+}
+TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInTheirOwnLODGroups)
+{
+    Shader* windShader = Load("shader Test/Wind\nproperty _WindQuality float 1\nsubshader\npass\nvariant color.glsl\n");
+    GameObject& pine = NewGameObject("Pine", false);
+    m_GameObjects.push_back(&pine);
+    // Two level renderers under the root, the first listed in both levels; the second's material asks for wind.
+    std::vector<MeshRenderer*> parts;
+    for (Shader* shader : {m_TreeShader, windShader})
+    {
+        GameObject& part = NewGameObject("Part", false);
+        part.QueryComponent<Transform>()->SetParent(pine.QueryComponent<Transform>());
+        part.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 3, 0));
+        AddComponent<MeshFilter>(part).SetSharedMesh(
+            m_Prefab->QueryComponent<MeshFilter>()->GetSharedMesh());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(part);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(New(shader)->GetInstanceID(), 0);
+        parts.push_back(&renderer);
+    }
+    LODGroup& group = AddComponent<LODGroup>(pine);
+    std::vector<LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.5f;
+    lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
+    lods[1].screenRelativeHeight = 0.1f;
+    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
+    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[1])});
+    group.SetLODs(lods);
+    group.SetSize(4.0f);
+    TreePrototype prototype;
+    prototype.prefab = &pine;
+    m_Data->GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+    AddTree(100, 100);              // 0: a mesh tree
+    AddTree(200, 300, 2.0f, 0.5f);  // 1: LOD tree
+    AddTree(400, 500, 0.0f, 1.0f);  // 2: LOD tree without width: hidden
+    dynamic_array<TreeInstance>& trees = m_Data->GetTreeDatabase().GetTreeInstances();
+    trees[1].index = trees[2].index = 1;
+    Build();
+
+    EXPECT_EQ(-1, m_Renderer->GetFirstLODRecord(0));
+    EXPECT_NE(nullptr, m_Renderer->GetInstanceRenderer(0));
+    EXPECT_EQ(0, m_Renderer->GetFirstLODRecord(1));
+    EXPECT_EQ(2, m_Renderer->GetFirstLODRecord(2));
+    const dynamic_array<TreeCullingRecord>& records = m_Renderer->GetLODRecords();
+    ASSERT_EQ(4u, records.size());
+    ASSERT_EQ(4u, m_Renderer->GetLODBoxes().size());
+    const uint8_t masks[] = {0b11, 0b10, 0b11, 0b10};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& renderer = *static_cast<LODTreeInstanceRenderer*>(records[i].renderer);
+        EXPECT_EQ(uint32_t(TreeIntermediateRenderer::kKindLODMesh), renderer.GetKind()) << i;
+        EXPECT_EQ(uint32_t(i % 2), renderer.GetRecordIndex()) << i;
+        EXPECT_EQ(masks[i], records[i].lodMask) << i;
+        // One group per instance, in the tree renderer's own manager.
+        EXPECT_EQ(1u + i / 2, records[i].flags & kSceneNodeLODGroupMask) << i;
+        EXPECT_EQ(i >= 2, (records[i].flags & TreeCullingRecord::kHidden) != 0) << i;
+        EXPECT_EQ(parts[i % 2]->GetMaterial(0), renderer.GetMaterial(0)) << i;
+        // Wind only where the first material asks for it.
+        EXPECT_EQ(i % 2 == 0, renderer.HasNoWind()) << i;
+        EXPECT_EQ(-1, renderer.GetWindRecord()) << i;
+    }
+    // Placed at the instance, the part 3 up scaled by the height scale; the box is the mesh's under that.
+    const AABB& box = m_Renderer->GetLODBoxes()[0];
+    EXPECT_FLOAT_EQ(200.0f, box.m_Center.x);
+    EXPECT_FLOAT_EQ(300.0f, box.m_Center.z);
+    EXPECT_FLOAT_EQ((3.0f + 1.0f) * 0.5f, box.m_Center.y);
+    EXPECT_FLOAT_EQ(1.0f, box.m_Extent.x);
+    EXPECT_FLOAT_EQ(0.5f, box.m_Extent.y);
+    const LODGroupManager& lodGroups = *m_Renderer->GetLODGroupManager();
+    ASSERT_EQ(3u, lodGroups.GetRecordCount());
+    // The group's size times the larger of the width and height scales.
+    EXPECT_FLOAT_EQ(8.0f, lodGroups.GetRecord(1).worldSize);
+    EXPECT_EQ(Vector3f(200, 0, 300), lodGroups.GetRecord(1).worldReferencePoint);
+
+    // A rebuild makes them again, with no group left over.
+    m_Renderer->RebuildTrees();
+    Look(Vector3f(200, 1, 250), 0);
+    Frame();
+    EXPECT_EQ(4u, m_Renderer->GetLODRecords().size());
+    EXPECT_EQ(3u, m_Renderer->GetLODGroupManager()->GetRecordCount());
 }
 } // namespace
