@@ -4,10 +4,13 @@
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -43,6 +46,20 @@ uint32_t TreeIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, const
 int32_t TreeIntermediateRenderer::GetLayer() const
 {
     return m_Owner.GetUsePrototypeLayers() || m_Owner.GetLayer() < 0 ? m_Layer : m_Owner.GetLayer();
+}
+
+void TreeIntermediateRenderer::TakeProbesFrom(const Renderer& source)
+{
+    uint32_t& flags = m_RendererData.flags;
+    flags &= ~kProbeBits;
+    if (source.GetLightProbeUsage() != 0)
+    {
+        m_Packed |= kProbeFromTerrain;
+        flags |= kProbeModeInterpolated << kRendererLightProbeUsageShift;
+    }
+    flags |= (source.GetReflectionProbeUsage() << kRendererReflectionProbeUsageShift) &
+             kRendererReflectionProbeUsageMask;
+    m_RendererData.lightmapIndex = source.GetRendererData().lightmapIndex;
 }
 
 void TreeIntermediateRenderer::SetLightProbe(int32_t mode, int32_t index)
@@ -113,16 +130,7 @@ LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeRenderer& owner, int32_t in
       m_SourceShadowMode(source.GetShadowCastingMode()), m_SourceReceivesShadows(source.GetReceiveShadows()),
       m_SourceLayer(source.GetLayer())
 {
-    uint32_t& flags = m_RendererData.flags;
-    flags &= ~kProbeBits;
-    if (source.GetLightProbeUsage() != 0)
-    {
-        m_Packed |= kProbeFromTerrain;
-        flags |= kProbeModeInterpolated << kRendererLightProbeUsageShift;
-    }
-    flags |= (source.GetReflectionProbeUsage() << kRendererReflectionProbeUsageShift) &
-             kRendererReflectionProbeUsageMask;
-    m_RendererData.lightmapIndex = source.GetRendererData().lightmapIndex;
+    TakeProbesFrom(source);
     IntermediateRenderer::Initialize(matrix, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), kInstanceIDNone,
                                      m_SourceLayer, m_SourceShadowMode, m_SourceReceivesShadows);
     if (lastLODBillboard)
@@ -176,4 +184,48 @@ int32_t LODTreeInstanceRenderer::GetMaterialCount() const
 InstanceID LODTreeInstanceRenderer::GetMaterial(int32_t index) const
 {
     return m_Source.GetMaterial(index);
+}
+
+BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, uint32_t record,
+                                                             Renderer& source, const Matrix4x4f& matrix,
+                                                             const AABB& localBox, int32_t windRecord)
+    : TreeIntermediateRenderer(owner, kKindBillboard | ((record & 0xFFFFu) << 3), instance), m_WindRecord(windRecord)
+{
+    TakeProbesFrom(source);
+    IntermediateRenderer::Initialize(matrix, localBox, kInstanceIDNone, source.GetLayer(),
+                                     source.GetShadowCastingMode(), source.GetReceiveShadows());
+}
+
+void BillboardTreeInstanceRenderer::SetSize(float width, float height, float rotation)
+{
+    m_Width = width;
+    m_Height = height;
+    m_Rotation = rotation;
+}
+
+void BillboardTreeInstanceRenderer::SetBillboard(BillboardAsset* asset)
+{
+    m_Billboard = asset;
+    Material* material = asset != nullptr ? asset->GetMaterial() : nullptr;
+    m_Material = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
+}
+
+uint32_t BillboardTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    if (m_Billboard == nullptr || m_Billboard->GetMaterial() == nullptr)
+        return kRenderNodeNone;
+    void* memory = info.allocator->Allocate(sizeof(BillboardNodeData));
+    if (memory == nullptr)
+        return kRenderNodeNone;
+    const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    RenderNode& node = queue.GetNode(index);
+    node.perTypeData =
+        new (memory) BillboardNodeData{m_Billboard->GetSharedData(), m_Width, m_Height, m_Rotation, m_WindTime};
+    node.draw = &BillboardBatchManager::DrawNodeCallback;
+    node.batchDraw = &BillboardBatchManager::DrawBatchCallback;
+    node.cleanup = &BillboardBatchManager::CleanupNodeCallback;
+    node.batchFlags = kRenderNodeBatchable;
+    return index;
 }

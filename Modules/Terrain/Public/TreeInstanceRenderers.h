@@ -43,6 +43,9 @@ public:
     void SetLightProbe(int32_t mode, int32_t index);
 
 protected:
+    // Interpolated probes when the source uses light probes, its reflection probes and baked lightmap.
+    void TakeProbesFrom(const Renderer& source);
+
     TreeRenderer& m_Owner;
     uint32_t m_Packed;
     int32_t m_Instance;
@@ -117,4 +120,36 @@ private:
 
 public:
     ~LODTreeInstanceRenderer() override;
+};
+
+class BillboardAsset;
+
+// The billboard renderer of a LOD-group tree's last level, placed for one instance: drawn with the billboard
+// renderers' batched draw, scaled by the instance and turned by its rotation in the shader.
+class BillboardTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    BillboardTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, uint32_t record, Renderer& source,
+                                  const Matrix4x4f& matrix, const AABB& localBox, int32_t windRecord);
+
+    uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+
+    // Takes the asset's material as the renderer's.
+    void SetBillboard(BillboardAsset* asset);
+    BillboardAsset* GetBillboard() const { return m_Billboard; }
+    void SetSize(float width, float height, float rotation);
+    float GetWidth() const { return m_Width; }
+    float GetHeight() const { return m_Height; }
+    float GetRotation() const { return m_Rotation; }
+    int32_t GetWindRecord() const { return m_WindRecord; }
+    bool HasNoWind() const { return m_NoWind; }
+
+private:
+    BillboardAsset* m_Billboard = nullptr;
+    int32_t m_WindRecord;
+    float m_Width = 1.0f;
+    float m_Height = 1.0f;
+    float m_Rotation = 0.0f;
+    float m_WindTime = 0.0f;
+    bool m_NoWind = true;
 };

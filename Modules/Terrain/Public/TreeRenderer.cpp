@@ -10,6 +10,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -306,6 +307,7 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
     m_FirstLODRecord[size_t(instance)] = int32_t(m_LODRecords.size());
     const Vector3f p = GetWorldPosition(tree);
     const Matrix4x4f matrix = TreeDatabase::GetInstanceMatrix(data, p, tree);
+    const Matrix4x4f billboardMatrix = TreeDatabase::GetInstanceMatrixWithoutRotation(data, p, tree);
     const Vector3f& s = data.scale;
     const float size = group->GetSize() * std::max(tree.widthScale * std::max(s.x, s.z), tree.heightScale * s.y);
     const uint32_t groupIndex = m_LODGroups->AddLODGroup(*group, p, false, size);
@@ -316,19 +318,35 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
         const TreeLODRendererRecord& lod = cache.lodRenderers[r];
         Renderer* source = PPtr<Renderer>::FromInstanceID(lod.renderer);
         // A renderer gone since the cache was built is left out.
-        if (source == nullptr || lod.IsBillboard())
+        if (source == nullptr)
             continue;
-        lightmapFromHere = lightmapFromHere || source->GetRendererData().lightmapIndex == 0xFFFE;
-        Matrix4x4f placed = matrix;
-        MultiplyMatrices4x4InPlace(placed, lod.relative);
-        void* block = Allocate(sizeof(LODTreeInstanceRenderer));
-        LODTreeInstanceRenderer* renderer =
-            new (block) LODTreeInstanceRenderer(*this, instance, uint32_t(r), *source, placed, -1,
-                                                (lod.flags & TreeLODRendererRecord::kLastLODBillboardMesh) != 0);
-        renderer->SetMesh(static_cast<Mesh*>(lod.resolved));
-        // Past the first renderer marked so, every renderer shown beyond level 0 takes the mark.
-        if (lightmapFromHere && (lod.GetLODMask() & ~1u) != 0)
-            renderer->SetBakedLightmapIndex(0xFFFE);
+        TreeIntermediateRenderer* renderer = nullptr;
+        if (lod.IsBillboard())
+        {
+            BillboardAsset* asset = static_cast<BillboardAsset*>(lod.resolved);
+            const AABB local = asset != nullptr ? asset->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+            void* block = Allocate(sizeof(BillboardTreeInstanceRenderer));
+            BillboardTreeInstanceRenderer* billboard = new (block) BillboardTreeInstanceRenderer(
+                *this, instance, uint32_t(r), *source, billboardMatrix, local, -1);
+            billboard->SetSize(s.x * tree.widthScale, s.y * tree.heightScale, tree.rotation);
+            billboard->SetBillboard(asset);
+            renderer = billboard;
+        }
+        else
+        {
+            lightmapFromHere = lightmapFromHere || source->GetRendererData().lightmapIndex == 0xFFFE;
+            Matrix4x4f placed = matrix;
+            MultiplyMatrices4x4InPlace(placed, lod.relative);
+            void* block = Allocate(sizeof(LODTreeInstanceRenderer));
+            LODTreeInstanceRenderer* mesh =
+                new (block) LODTreeInstanceRenderer(*this, instance, uint32_t(r), *source, placed, -1,
+                                                    (lod.flags & TreeLODRendererRecord::kLastLODBillboardMesh) != 0);
+            mesh->SetMesh(static_cast<Mesh*>(lod.resolved));
+            // Past the first renderer marked so, every renderer shown beyond level 0 takes the mark.
+            if (lightmapFromHere && (lod.GetLODMask() & ~1u) != 0)
+                mesh->SetBakedLightmapIndex(0xFFFE);
+            renderer = mesh;
+        }
         if (renderer->TakesProbeFromTerrain())
         {
             const bool fromRange = m_LightProbeFirst >= 0 && instance < m_LightProbeCount;
@@ -359,7 +377,7 @@ void TreeRenderer::DestroyInstanceRenderers()
         static_cast<LegacyTreeInstanceRenderer*>(record.renderer)->~LegacyTreeInstanceRenderer();
     m_LegacyRecords.clear();
     for (TreeCullingRecord& record : m_LODRecords)
-        static_cast<LODTreeInstanceRenderer*>(record.renderer)->~LODTreeInstanceRenderer();
+        record.renderer->~TreeIntermediateRenderer();
     m_LODRecords.clear();
     m_LODBoxes.clear();
     m_FirstLODRecord.clear();

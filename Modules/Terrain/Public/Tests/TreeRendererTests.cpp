@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
@@ -434,13 +436,23 @@ TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInThe
         renderer.SetMaterial(New(shader)->GetInstanceID(), 0);
         parts.push_back(&renderer);
     }
+    // The last level a billboard.
+    GameObject& flat = NewGameObject("Flat", false);
+    flat.QueryComponent<Transform>()->SetParent(pine.QueryComponent<Transform>());
+    BillboardAsset* asset = CreateObjectFromCode<BillboardAsset>();
+    m_Objects.push_back(asset);
+    Material* billboardMaterial = New(m_TreeShader);
+    asset->SetMaterial(billboardMaterial);
+    AddComponent<BillboardRenderer>(flat).SetBillboard(asset);
     LODGroup& group = AddComponent<LODGroup>(pine);
-    std::vector<LOD> lods(2);
+    std::vector<LOD> lods(3);
     lods[0].screenRelativeHeight = 0.5f;
     lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
     lods[1].screenRelativeHeight = 0.1f;
     lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
     lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[1])});
+    lods[2].screenRelativeHeight = 0.01f;
+    lods[2].renderers.push_back(LODRenderer{PPtr<Renderer>(flat.QueryComponent<BillboardRenderer>())});
     group.SetLODs(lods);
     group.SetSize(4.0f);
     TreePrototype prototype;
@@ -456,23 +468,35 @@ TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInThe
     EXPECT_EQ(-1, m_Renderer->GetFirstLODRecord(0));
     EXPECT_NE(nullptr, m_Renderer->GetInstanceRenderer(0));
     EXPECT_EQ(0, m_Renderer->GetFirstLODRecord(1));
-    EXPECT_EQ(2, m_Renderer->GetFirstLODRecord(2));
+    EXPECT_EQ(3, m_Renderer->GetFirstLODRecord(2));
     const dynamic_array<TreeCullingRecord>& records = m_Renderer->GetLODRecords();
-    ASSERT_EQ(4u, records.size());
-    ASSERT_EQ(4u, m_Renderer->GetLODBoxes().size());
-    const uint8_t masks[] = {0b11, 0b10, 0b11, 0b10};
-    for (size_t i = 0; i < 4; ++i)
+    ASSERT_EQ(6u, records.size());
+    ASSERT_EQ(6u, m_Renderer->GetLODBoxes().size());
+    for (size_t i : {2u, 5u})
+    {
+        const auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(records[i].renderer);
+        EXPECT_EQ(uint32_t(TreeIntermediateRenderer::kKindBillboard), billboard.GetKind()) << i;
+        EXPECT_EQ(0b100, records[i].lodMask) << i;
+        EXPECT_EQ(asset, billboard.GetBillboard()) << i;
+        EXPECT_EQ(billboardMaterial->GetInstanceID(), billboard.GetMaterial(0)) << i;
+        EXPECT_EQ(1u + i / 3, records[i].flags & kSceneNodeLODGroupMask) << i;
+    }
+    const auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(records[2].renderer);
+    EXPECT_EQ(2.0f, billboard.GetWidth());
+    EXPECT_EQ(0.5f, billboard.GetHeight());
+    const uint8_t masks[] = {0b11, 0b10, 0, 0b11, 0b10};
+    for (size_t i : {0u, 1u, 3u, 4u})
     {
         const auto& renderer = *static_cast<LODTreeInstanceRenderer*>(records[i].renderer);
         EXPECT_EQ(uint32_t(TreeIntermediateRenderer::kKindLODMesh), renderer.GetKind()) << i;
-        EXPECT_EQ(uint32_t(i % 2), renderer.GetRecordIndex()) << i;
+        EXPECT_EQ(uint32_t(i % 3), renderer.GetRecordIndex()) << i;
         EXPECT_EQ(masks[i], records[i].lodMask) << i;
         // One group per instance, in the tree renderer's own manager.
-        EXPECT_EQ(1u + i / 2, records[i].flags & kSceneNodeLODGroupMask) << i;
-        EXPECT_EQ(i >= 2, (records[i].flags & TreeCullingRecord::kHidden) != 0) << i;
-        EXPECT_EQ(parts[i % 2]->GetMaterial(0), renderer.GetMaterial(0)) << i;
+        EXPECT_EQ(1u + i / 3, records[i].flags & kSceneNodeLODGroupMask) << i;
+        EXPECT_EQ(i >= 3, (records[i].flags & TreeCullingRecord::kHidden) != 0) << i;
+        EXPECT_EQ(parts[i % 3]->GetMaterial(0), renderer.GetMaterial(0)) << i;
         // Wind only where the first material asks for it.
-        EXPECT_EQ(i % 2 == 0, renderer.HasNoWind()) << i;
+        EXPECT_EQ(i % 3 == 0, renderer.HasNoWind()) << i;
         EXPECT_EQ(-1, renderer.GetWindRecord()) << i;
     }
     // Placed at the instance, the part 3 up scaled by the height scale; the box is the mesh's under that.
@@ -492,7 +516,7 @@ TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInThe
     m_Renderer->RebuildTrees();
     Look(Vector3f(200, 1, 250), 0);
     Frame();
-    EXPECT_EQ(4u, m_Renderer->GetLODRecords().size());
+    EXPECT_EQ(6u, m_Renderer->GetLODRecords().size());
     EXPECT_EQ(3u, m_Renderer->GetLODGroupManager()->GetRecordCount());
 }
 } // namespace
