@@ -71,12 +71,14 @@ int CurrentFrame()
 
 bool Tree::WantsWind(const Renderer& renderer)
 {
-    static const int32_t quality = GetPropertyID("_WindQuality");
     if (renderer.GetMaterialCount() == 0)
         return false;
-    PPtr<Material> reference;
-    reference.SetInstanceID(renderer.GetMaterial(0));
-    Material* material = reference;
+    return WantsWind(PPtr<Material>::FromInstanceID(renderer.GetMaterial(0)));
+}
+
+bool Tree::WantsWind(Material* material)
+{
+    static const int32_t quality = GetPropertyID("_WindQuality");
     return material != nullptr && material->HasProperty(quality) && material->GetFloat(quality) != 0.0f;
 }
 

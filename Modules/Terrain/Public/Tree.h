@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
+class Material;
 class Renderer;
 class ShaderPropertySheet;
 class SpeedTreeWindAsset;
@@ -28,6 +29,7 @@ public:
 
     // Off when the renderer's first material has no "_WindQuality" or has it at 0.
     static bool WantsWind(const Renderer& renderer);
+    static bool WantsWind(Material* material);
 
     SpeedTreeWindAsset* GetWindAsset() const;
     InstanceID GetWindAssetInstanceID() const { return m_SpeedTreeWindAsset.GetInstanceID(); }

@@ -229,3 +229,23 @@ uint32_t BillboardTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, 
     node.batchFlags = kRenderNodeBatchable;
     return index;
 }
+
+void LODTreeInstanceRenderer::RefreshWind()
+{
+    bool valid = false;
+    float time = 0.0f;
+    ShaderPropertySheet* sheet = m_Owner.GetWindSheet(m_NoWind ? -1 : m_WindRecord, m_OwnProperties != nullptr, valid, time);
+    SetCustomProperties(sheet);
+    if (valid && m_OwnProperties != nullptr)
+        m_OwnProperties->SetFloat(GetPropertyID("_GlobalWindTime"), time);
+    m_WindValid = valid;
+}
+
+void BillboardTreeInstanceRenderer::RefreshWind()
+{
+    m_NoWind = !Tree::WantsWind(m_Billboard != nullptr ? m_Billboard->GetMaterial() : nullptr);
+    bool valid = false;
+    float time = 0.0f;
+    SetCustomProperties(m_Owner.GetWindSheet(m_NoWind ? -1 : m_WindRecord, true, valid, time));
+    m_WindTime = time;
+}

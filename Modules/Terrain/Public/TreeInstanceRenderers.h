@@ -105,6 +105,9 @@ public:
     void SetBakedLightmapIndex(uint16_t index) { m_RendererData.lightmapIndex = index; }
     uint16_t GetBakedLightmapIndex() const { return m_RendererData.lightmapIndex; }
     const Matrix4x4f& GetMatrix() const { return m_Matrix; }
+    // Takes its wind record's sheet (none without wind) as its properties; an own sheet gets the wind time.
+    void RefreshWind();
+    bool IsWindValid() const { return m_WindValid; }
 
 private:
     const Renderer& m_Source;
@@ -142,7 +145,10 @@ public:
     float GetHeight() const { return m_Height; }
     float GetRotation() const { return m_Rotation; }
     int32_t GetWindRecord() const { return m_WindRecord; }
+    // Set until the first refresh; then the asset's material decides.
     bool HasNoWind() const { return m_NoWind; }
+    void RefreshWind();
+    float GetWindTime() const { return m_WindTime; }
 
 private:
     BillboardAsset* m_Billboard = nullptr;

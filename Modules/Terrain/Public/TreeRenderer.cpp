@@ -1,5 +1,6 @@
 #include "Modules/Terrain/Public/TreeRenderer.h"
 
+#include "Modules/Terrain/Public/SpeedTreeWindManager.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TreeDatabase.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
@@ -312,6 +313,27 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
     const float size = group->GetSize() * std::max(tree.widthScale * std::max(s.x, s.z), tree.heightScale * s.y);
     const uint32_t groupIndex = m_LODGroups->AddLODGroup(*group, p, false, size);
     const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
+    int32_t windRecord = -1;
+    if (cache.windAssetObject != nullptr)
+    {
+        windRecord = int32_t(m_WindRecords.size());
+        TreeWindRecord wind;
+        wind.prototype = uint16_t(tree.index);
+        wind.box = GetInstanceBox(tree);
+        wind.asset = cache.windAssetObject;
+        // Wind stays off until the first update.
+        if (cache.hasMeshLevels)
+        {
+            wind.meshSheet = ShaderPropertySheet::Create(kMemTerrain);
+            SpeedTreeWindManager::PrepareWindSheet(*wind.meshSheet, false);
+        }
+        if (cache.hasBillboardLevels)
+        {
+            wind.billboardSheet = ShaderPropertySheet::Create(kMemTerrain);
+            SpeedTreeWindManager::PrepareWindSheet(*wind.billboardSheet, true);
+        }
+        m_WindRecords.push_back(wind);
+    }
     bool lightmapFromHere = false;
     for (size_t r = 0; r < cache.lodRenderers.size(); ++r)
     {
@@ -327,7 +349,7 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
             const AABB local = asset != nullptr ? asset->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
             void* block = Allocate(sizeof(BillboardTreeInstanceRenderer));
             BillboardTreeInstanceRenderer* billboard = new (block) BillboardTreeInstanceRenderer(
-                *this, instance, uint32_t(r), *source, billboardMatrix, local, -1);
+                *this, instance, uint32_t(r), *source, billboardMatrix, local, windRecord);
             billboard->SetSize(s.x * tree.widthScale, s.y * tree.heightScale, tree.rotation);
             billboard->SetBillboard(asset);
             renderer = billboard;
@@ -339,7 +361,7 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
             MultiplyMatrices4x4InPlace(placed, lod.relative);
             void* block = Allocate(sizeof(LODTreeInstanceRenderer));
             LODTreeInstanceRenderer* mesh =
-                new (block) LODTreeInstanceRenderer(*this, instance, uint32_t(r), *source, placed, -1,
+                new (block) LODTreeInstanceRenderer(*this, instance, uint32_t(r), *source, placed, windRecord,
                                                     (lod.flags & TreeLODRendererRecord::kLastLODBillboardMesh) != 0);
             mesh->SetMesh(static_cast<Mesh*>(lod.resolved));
             // Past the first renderer marked so, every renderer shown beyond level 0 takes the mark.
@@ -366,6 +388,48 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
     }
 }
 
+void TreeRenderer::BeginWindFrame()
+{
+    for (TreeWindRecord& record : m_WindRecords)
+    {
+        record.previousFlags = record.flags;
+        record.flags = 0;
+    }
+}
+
+ShaderPropertySheet* TreeRenderer::GetWindSheet(int32_t index, bool billboard, bool& windValid, float& windTime)
+{
+    windValid = false;
+    windTime = 0.0f;
+    if (index < 0 || size_t(index) >= m_WindRecords.size())
+        return nullptr;
+    TreeWindRecord& record = m_WindRecords[size_t(index)];
+    if (record.asset == nullptr)
+        return nullptr;
+    if ((record.flags & TreeWindRecord::kUpdated) == 0)
+    {
+        // A tree not drawn last frame starts its wind afresh.
+        if ((record.previousFlags & TreeWindRecord::kUpdated) == 0)
+            record.state.restart = true;
+        SpeedTreeWindManager* manager = GetSpeedTreeWindManager();
+        const SpeedTreeWind* values =
+            manager != nullptr ? manager->GetWindValues(record.state, &record.local, record.box, record.asset) : nullptr;
+        if (values != nullptr)
+            record.flags |= TreeWindRecord::kWindValid;
+        record.flags |= TreeWindRecord::kUpdated;
+        if (manager != nullptr)
+        {
+            if (record.meshSheet != nullptr)
+                manager->FillWindSheet(*record.meshSheet, false, values, record.state);
+            if (record.billboardSheet != nullptr)
+                manager->FillWindSheet(*record.billboardSheet, true, values, record.state);
+        }
+    }
+    windValid = (record.flags & TreeWindRecord::kWindValid) != 0;
+    windTime = record.state.times[0];
+    return billboard ? record.billboardSheet : record.meshSheet;
+}
+
 int32_t TreeRenderer::GetFirstLODRecord(int32_t instance) const
 {
     return size_t(instance) < m_FirstLODRecord.size() ? m_FirstLODRecord[size_t(instance)] : -1;
@@ -380,6 +444,16 @@ void TreeRenderer::DestroyInstanceRenderers()
         record.renderer->~TreeIntermediateRenderer();
     m_LODRecords.clear();
     m_LODBoxes.clear();
+    SpeedTreeWindManager* windManager = GetSpeedTreeWindManager();
+    for (TreeWindRecord& record : m_WindRecords)
+    {
+        if (windManager != nullptr)
+            windManager->ReleaseLocalWind(record.local);
+        for (ShaderPropertySheet* sheet : {record.meshSheet, record.billboardSheet})
+            if (sheet != nullptr)
+                sheet->Release();
+    }
+    m_WindRecords.clear();
     m_FirstLODRecord.clear();
     m_LODGroups.reset();
     m_LegacyRecords.clear();

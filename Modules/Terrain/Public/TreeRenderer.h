@@ -6,6 +6,7 @@
 // only when the camera moves into another of the nine sectors around the group.
 
 #include "Modules/Terrain/Public/ImposterRenderTexture.h"
+#include "Modules/Terrain/Public/SpeedTreeWind.h"
 #include "Modules/Terrain/Public/TreePrototypeCache.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
@@ -24,6 +25,8 @@ class TreeIntermediateRenderer;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
+class SpeedTreeWindAsset;
+struct SpeedTreeLocalWind;
 class TreeDatabase;
 struct Plane;
 struct TreeInstance;
@@ -42,6 +45,24 @@ struct TreeCullingRecord
 
     static constexpr uint32_t kHidden = 1u << 29;
     static constexpr uint32_t kShadowShift = 30;
+};
+
+// The wind of one LOD-tree instance whose prototype has a wind asset, shared by the instance's renderers.
+struct TreeWindRecord
+{
+    static constexpr uint8_t kUpdated = 1;
+    static constexpr uint8_t kWindValid = 2;
+
+    uint8_t flags = 0;
+    uint8_t previousFlags = 0;
+    uint16_t prototype = 0;
+    AABB box;
+    SpeedTreeWindAsset* asset = nullptr;
+    SpeedTreeLocalWindState state;
+    SpeedTreeLocalWind* local = nullptr;
+    // Made when the prototype has mesh levels, respectively billboard-like levels.
+    ShaderPropertySheet* meshSheet = nullptr;
+    ShaderPropertySheet* billboardSheet = nullptr;
 };
 
 struct TreePartitionNode
@@ -131,6 +152,12 @@ public:
     // The instance's first LOD record, -1 for a tree that is not a LOD-group tree.
     int32_t GetFirstLODRecord(int32_t instance) const;
     const dynamic_array<TreePrototypeCacheRecord>& GetPrototypeCache() const { return m_PrototypeCache; }
+    const dynamic_array<TreeWindRecord>& GetWindRecords() const { return m_WindRecords; }
+    // A new frame: every wind record's flags become its previous frame's.
+    void BeginWindFrame();
+    // The record's wind, brought up to date once a frame; the mesh-level or billboard-level sheet, with
+    // whether it holds wind and the wind time. Null for an index < 0.
+    ShaderPropertySheet* GetWindSheet(int32_t record, bool billboard, bool& windValid, float& windTime);
     // Switches the LOD-group trees between their levels, one group per instance.
     LODGroupManager* GetLODGroupManager() const { return m_LODGroups.get(); }
     ShaderPropertySheet* GetBillboardProperties() const { return m_BillboardProperties; }
@@ -180,6 +207,7 @@ private:
     dynamic_array<TreeCullingRecord> m_LODRecords{kMemTerrain};
     dynamic_array<AABB> m_LODBoxes{kMemTerrain};
     std::unique_ptr<LODGroupManager> m_LODGroups;
+    dynamic_array<TreeWindRecord> m_WindRecords{kMemTerrain};
     int32_t m_LightProbeFirst = -1;
     int32_t m_LightProbeCount = 0;
     ShaderPropertySheet* m_BillboardProperties = nullptr;

@@ -3,7 +3,9 @@
 // groups of far trees as one mesh that goes when the group is no longer seen, the tree lights and the
 // shadows of squashed trees; LOD-group trees as one renderer per renderer of their group.
 
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/TerrainData.h"
+#include "Modules/Terrain/Public/Tree.h"
 #include "Modules/Terrain/Public/TreeInstanceRenderers.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -189,6 +191,61 @@ protected:
         ShaderPropertySheet& sheet = *m_Renderer->GetInstanceRenderer(instance)->GetCustomProperties();
         const int32_t index = sheet.FindPropertyIndex(materialtest::ID("_SquashAmount"), kShaderPropFloat);
         return index >= 0 ? sheet.GetFloat(index) : -1.0f;
+    }
+
+    struct LODPine
+    {
+        std::vector<MeshRenderer*> parts;
+        BillboardAsset* asset = nullptr;
+        Material* billboardMaterial = nullptr;
+    };
+    // A second prototype: a LOD group of two mesh levels (the first renderer in both, the second's material
+    // asking for wind, with a tree of `wind` when given) and a billboard last level.
+    LODPine AddLODPrototype(SpeedTreeWindAsset* wind = nullptr)
+    {
+        Shader* windShader = Load("shader Test/Wind\nproperty _WindQuality float 1\nsubshader\npass\nvariant color.glsl\n");
+        LODPine made;
+        GameObject& pine = NewGameObject("Pine", false);
+        m_GameObjects.push_back(&pine);
+        // Two level renderers under the root, the first listed in both levels; the second's material asks for wind.
+        std::vector<MeshRenderer*>& parts = made.parts;
+        for (Shader* shader : {m_TreeShader, windShader})
+        {
+            GameObject& part = NewGameObject("Part", false);
+            part.QueryComponent<Transform>()->SetParent(pine.QueryComponent<Transform>());
+            part.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 3, 0));
+            AddComponent<MeshFilter>(part).SetSharedMesh(
+                m_Prefab->QueryComponent<MeshFilter>()->GetSharedMesh());
+            MeshRenderer& renderer = AddComponent<MeshRenderer>(part);
+            renderer.SetMaterialCount(1);
+            renderer.SetMaterial(New(shader)->GetInstanceID(), 0);
+            parts.push_back(&renderer);
+            if (shader == windShader && wind != nullptr)
+                AddComponent<Tree>(part).SetWindAsset(wind);
+        }
+        // The last level a billboard.
+        GameObject& flat = NewGameObject("Flat", false);
+        flat.QueryComponent<Transform>()->SetParent(pine.QueryComponent<Transform>());
+        BillboardAsset* asset = made.asset = CreateObjectFromCode<BillboardAsset>();
+        m_Objects.push_back(asset);
+        Material* billboardMaterial = made.billboardMaterial = New(m_TreeShader);
+        asset->SetMaterial(billboardMaterial);
+        AddComponent<BillboardRenderer>(flat).SetBillboard(asset);
+        LODGroup& group = AddComponent<LODGroup>(pine);
+        std::vector<LOD> lods(3);
+        lods[0].screenRelativeHeight = 0.5f;
+        lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
+        lods[1].screenRelativeHeight = 0.1f;
+        lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
+        lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[1])});
+        lods[2].screenRelativeHeight = 0.01f;
+        lods[2].renderers.push_back(LODRenderer{PPtr<Renderer>(flat.QueryComponent<BillboardRenderer>())});
+        group.SetLODs(lods);
+        group.SetSize(4.0f);
+        TreePrototype prototype;
+        prototype.prefab = &pine;
+        m_Data->GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+        return made;
     }
 
     bool m_OwnContext = false;
@@ -419,45 +476,10 @@ TEST_F(TreeRendererTest, AGroupOfMoreTreesThanSixteenBitIndicesHoldIsDrawnWhole)
 }
 TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInTheirOwnLODGroups)
 {
-    Shader* windShader = Load("shader Test/Wind\nproperty _WindQuality float 1\nsubshader\npass\nvariant color.glsl\n");
-    GameObject& pine = NewGameObject("Pine", false);
-    m_GameObjects.push_back(&pine);
-    // Two level renderers under the root, the first listed in both levels; the second's material asks for wind.
-    std::vector<MeshRenderer*> parts;
-    for (Shader* shader : {m_TreeShader, windShader})
-    {
-        GameObject& part = NewGameObject("Part", false);
-        part.QueryComponent<Transform>()->SetParent(pine.QueryComponent<Transform>());
-        part.QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, 3, 0));
-        AddComponent<MeshFilter>(part).SetSharedMesh(
-            m_Prefab->QueryComponent<MeshFilter>()->GetSharedMesh());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(part);
-        renderer.SetMaterialCount(1);
-        renderer.SetMaterial(New(shader)->GetInstanceID(), 0);
-        parts.push_back(&renderer);
-    }
-    // The last level a billboard.
-    GameObject& flat = NewGameObject("Flat", false);
-    flat.QueryComponent<Transform>()->SetParent(pine.QueryComponent<Transform>());
-    BillboardAsset* asset = CreateObjectFromCode<BillboardAsset>();
-    m_Objects.push_back(asset);
-    Material* billboardMaterial = New(m_TreeShader);
-    asset->SetMaterial(billboardMaterial);
-    AddComponent<BillboardRenderer>(flat).SetBillboard(asset);
-    LODGroup& group = AddComponent<LODGroup>(pine);
-    std::vector<LOD> lods(3);
-    lods[0].screenRelativeHeight = 0.5f;
-    lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
-    lods[1].screenRelativeHeight = 0.1f;
-    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[0])});
-    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(parts[1])});
-    lods[2].screenRelativeHeight = 0.01f;
-    lods[2].renderers.push_back(LODRenderer{PPtr<Renderer>(flat.QueryComponent<BillboardRenderer>())});
-    group.SetLODs(lods);
-    group.SetSize(4.0f);
-    TreePrototype prototype;
-    prototype.prefab = &pine;
-    m_Data->GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+    LODPine pine = AddLODPrototype();
+    std::vector<MeshRenderer*>& parts = pine.parts;
+    BillboardAsset* asset = pine.asset;
+    Material* billboardMaterial = pine.billboardMaterial;
     AddTree(100, 100);              // 0: a mesh tree
     AddTree(200, 300, 2.0f, 0.5f);  // 1: LOD tree
     AddTree(400, 500, 0.0f, 1.0f);  // 2: LOD tree without width: hidden
@@ -518,5 +540,54 @@ TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInThe
     Frame();
     EXPECT_EQ(6u, m_Renderer->GetLODRecords().size());
     EXPECT_EQ(3u, m_Renderer->GetLODGroupManager()->GetRecordCount());
+}
+TEST_F(TreeRendererTest, LODTreesSwayByOneWindRecordAndDrawWithoutWindWhereTheirMaterialHasNoWindQuality)
+{
+    SpeedTreeWindAsset* wind = CreateObjectFromCode<SpeedTreeWindAsset>();
+    m_Objects.push_back(wind);
+    AddLODPrototype(wind);
+    AddTree(200, 300);
+    AddTree(400, 500);
+    dynamic_array<TreeInstance>& trees = m_Data->GetTreeDatabase().GetTreeInstances();
+    trees[0].index = trees[1].index = 1;
+    Build();
+
+    // One record per instance, with both sheets: the group has mesh levels and a billboard level.
+    const dynamic_array<TreeWindRecord>& winds = m_Renderer->GetWindRecords();
+    ASSERT_EQ(2u, winds.size());
+    EXPECT_EQ(wind, winds[0].asset);
+    EXPECT_NE(nullptr, winds[0].meshSheet);
+    EXPECT_NE(nullptr, winds[0].billboardSheet);
+    EXPECT_FLOAT_EQ(300.0f, winds[0].box.m_Center.z);
+    const dynamic_array<TreeCullingRecord>& records = m_Renderer->GetLODRecords();
+    ASSERT_EQ(6u, records.size());
+    auto& plain = *static_cast<LODTreeInstanceRenderer*>(records[0].renderer);
+    auto& windy = *static_cast<LODTreeInstanceRenderer*>(records[1].renderer);
+    auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(records[2].renderer);
+    EXPECT_EQ(0, windy.GetWindRecord());
+    EXPECT_EQ(1, static_cast<LODTreeInstanceRenderer*>(records[4].renderer)->GetWindRecord());
+
+    m_Renderer->BeginWindFrame();
+    plain.RefreshWind();
+    windy.RefreshWind();
+    billboard.RefreshWind();
+    // Without "_WindQuality" on the first material: no wind sheet, and the record is not even asked.
+    EXPECT_EQ(nullptr, plain.GetCustomProperties());
+    EXPECT_EQ(winds[0].meshSheet, windy.GetCustomProperties());
+    EXPECT_TRUE(billboard.HasNoWind());
+    EXPECT_EQ(nullptr, billboard.GetCustomProperties());
+    EXPECT_EQ(TreeWindRecord::kUpdated, winds[0].flags & TreeWindRecord::kUpdated);
+    // The other instance's record was not asked for this frame.
+    EXPECT_EQ(0, winds[1].flags);
+
+    // The next frame remembers this one's flags.
+    m_Renderer->BeginWindFrame();
+    EXPECT_EQ(TreeWindRecord::kUpdated, winds[0].previousFlags & TreeWindRecord::kUpdated);
+    EXPECT_EQ(0, winds[0].flags);
+    bool valid = true;
+    float time = 1.0f;
+    EXPECT_EQ(nullptr, m_Renderer->GetWindSheet(-1, false, valid, time));
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(winds[1].billboardSheet, m_Renderer->GetWindSheet(1, true, valid, time));
 }
 } // namespace
