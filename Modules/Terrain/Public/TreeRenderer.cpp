@@ -782,11 +782,19 @@ void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size
                 renderer.SetMesh(mesh);
         }
     }
+    if (const LODGroupManager* global = GetLODGroupManagerPtr())
+        if (m_LODGroups != nullptr)
+        {
+            m_LODGroups->SetLODBias(global->GetLODBias());
+            m_LODGroups->SetMaximumLODLevel(global->GetMaximumLODLevel());
+        }
     if (layer != m_Layer || usePrototypeLayers != m_UsePrototypeLayers)
     {
         m_Layer = layer;
         m_UsePrototypeLayers = usePrototypeLayers;
         for (TreeCullingRecord& record : m_LegacyRecords)
+            record.layer = record.renderer->GetLayer();
+        for (TreeCullingRecord& record : m_LODRecords)
             record.layer = record.renderer->GetLayer();
     }
     const Distances distances = ComputeDistances(treeDistance, billboardStart, crossFadeLength);
@@ -906,7 +914,7 @@ void TreeRenderer::UpdateMeshTrees(const Camera& camera, const Distances& distan
     }
 }
 
-void TreeRenderer::AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_array<AABB>& boxes) const
+void TreeRenderer::AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_array<AABB>& boxes)
 {
     for (int32_t i : m_MeshTrees)
     {
@@ -920,5 +928,39 @@ void TreeRenderer::AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_a
                      ((record.flags & TreeCullingRecord::kHidden) != 0 ? kSceneNodePendingRemoval : 0u);
         items.push_back(node);
         boxes.push_back(m_LegacyBoxes[size_t(first)]);
+    }
+    for (size_t i = 0; i < m_LODRecords.size(); ++i)
+    {
+        const TreeCullingRecord& record = m_LODRecords[i];
+        SceneNode node;
+        node.renderer = record.renderer;
+        node.layer = uint32_t(record.layer);
+        node.lodDataIndex = uint16_t(m_LODGroups->GetManagerIndex());
+        node.lodMask = record.lodMask;
+        node.dynamicOccludee = record.extra;
+        node.flags = (record.flags & (kSceneNodeShadowCastingMask | kSceneNodeLODGroupMask)) |
+                     ((record.flags & TreeCullingRecord::kHidden) != 0 ? kSceneNodePendingRemoval : 0u);
+        items.push_back(node);
+        boxes.push_back(m_LODBoxes[i]);
+    }
+    BeginWindFrame();
+}
+
+void TreeRenderer::UpdateVisibleRenderers(const int32_t* visible, size_t count, dynamic_array<uint8_t>& done)
+{
+    if (!IsWorldPlaying())
+        return;
+    done.resize_initialized(m_LODRecords.size(), 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t index = size_t(visible[i]);
+        if (index >= m_LODRecords.size() || done[index] != 0)
+            continue;
+        TreeIntermediateRenderer& renderer = *m_LODRecords[index].renderer;
+        if (renderer.GetKind() == TreeIntermediateRenderer::kKindBillboard)
+            static_cast<BillboardTreeInstanceRenderer&>(renderer).RefreshWind();
+        else
+            static_cast<LODTreeInstanceRenderer&>(renderer).RefreshWind();
+        done[index] = 1;
     }
 }

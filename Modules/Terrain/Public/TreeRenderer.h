@@ -132,8 +132,12 @@ public:
     void RebuildTrees();
     void SetPosition(const Vector3f& position);
     void SetLightProbeRange(int32_t first, int32_t count);
-    // The mesh trees of this frame's walk, then nothing else (LOD-group trees are not drawn here).
-    void AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_array<AABB>& boxes) const;
+    // The mesh trees of this frame's walk, then every LOD-tree renderer (its group's selected levels decide);
+    // then the frame's wind flags become the previous frame's.
+    void AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_array<AABB>& boxes);
+    // The visible LOD and billboard renderers (indices into the LOD records) take their wind, once a frame
+    // each (`done` parallel to the LOD records); nothing while the player is not running.
+    void UpdateVisibleRenderers(const int32_t* visible, size_t count, dynamic_array<uint8_t>& done);
 
     bool IsEmpty() const { return m_Database == nullptr; }
     int32_t GetLayer() const { return m_Layer; }
@@ -153,7 +157,7 @@ public:
     int32_t GetFirstLODRecord(int32_t instance) const;
     const dynamic_array<TreePrototypeCacheRecord>& GetPrototypeCache() const { return m_PrototypeCache; }
     const dynamic_array<TreeWindRecord>& GetWindRecords() const { return m_WindRecords; }
-    // A new frame: every wind record's flags become its previous frame's.
+    // Every wind record's flags become its previous frame's.
     void BeginWindFrame();
     // The record's wind, brought up to date once a frame; the mesh-level or billboard-level sheet, with
     // whether it holds wind and the wind time. Null for an index < 0.

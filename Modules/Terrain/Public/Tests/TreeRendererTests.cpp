@@ -534,6 +534,27 @@ TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInThe
     EXPECT_FLOAT_EQ(8.0f, lodGroups.GetRecord(1).worldSize);
     EXPECT_EQ(Vector3f(200, 0, 300), lodGroups.GetRecord(1).worldReferencePoint);
 
+    // The culling items: the mesh tree near the camera, then every LOD renderer with its group and levels in
+    // the tree renderer's own selection; the hidden tree's are skipped.
+    Look(Vector3f(100, 1, 90), 0);
+    Frame();
+    dynamic_array<SceneNode> items(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    m_Renderer->AppendCullingItems(items, boxes);
+    ASSERT_EQ(7u, items.size());
+    ASSERT_EQ(7u, boxes.size());
+    EXPECT_EQ(m_Renderer->GetInstanceRenderer(0), items[0].renderer);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        const SceneNode& node = items[i + 1];
+        EXPECT_EQ(records[i].renderer, node.renderer) << i;
+        EXPECT_EQ(lodGroups.GetManagerIndex(), node.lodDataIndex) << i;
+        EXPECT_EQ(records[i].lodMask, node.lodMask) << i;
+        EXPECT_EQ(1u + i / 3, node.GetLODGroupIndex()) << i;
+        EXPECT_EQ(i >= 3, node.IsPendingRemoval()) << i;
+    }
+    EXPECT_NE(0u, lodGroups.GetManagerIndex());
+
     // A rebuild makes them again, with no group left over.
     m_Renderer->RebuildTrees();
     Look(Vector3f(200, 1, 250), 0);
@@ -567,10 +588,17 @@ TEST_F(TreeRendererTest, LODTreesSwayByOneWindRecordAndDrawWithoutWindWhereTheir
     EXPECT_EQ(0, windy.GetWindRecord());
     EXPECT_EQ(1, static_cast<LODTreeInstanceRenderer*>(records[4].renderer)->GetWindRecord());
 
-    m_Renderer->BeginWindFrame();
-    plain.RefreshWind();
-    windy.RefreshWind();
-    billboard.RefreshWind();
+    // Only a running player refreshes the visible renderers, each once a frame.
+    dynamic_array<uint8_t> done(kMemTempAlloc);
+    const int32_t visible[] = {0, 1, 2, 1};
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(false);
+    m_Renderer->UpdateVisibleRenderers(visible, 4, done);
+    EXPECT_EQ(0, winds[0].flags);
+    SetIsWorldPlaying(true);
+    m_Renderer->UpdateVisibleRenderers(visible, 4, done);
+    SetIsWorldPlaying(playing);
+    EXPECT_EQ((std::vector<uint8_t>{1, 1, 1, 0, 0, 0}), std::vector<uint8_t>(done.begin(), done.end()));
     // Without "_WindQuality" on the first material: no wind sheet, and the record is not even asked.
     EXPECT_EQ(nullptr, plain.GetCustomProperties());
     EXPECT_EQ(winds[0].meshSheet, windy.GetCustomProperties());
@@ -580,8 +608,10 @@ TEST_F(TreeRendererTest, LODTreesSwayByOneWindRecordAndDrawWithoutWindWhereTheir
     // The other instance's record was not asked for this frame.
     EXPECT_EQ(0, winds[1].flags);
 
-    // The next frame remembers this one's flags.
-    m_Renderer->BeginWindFrame();
+    // The end of the frame's culling items: the next frame remembers this one's flags.
+    dynamic_array<SceneNode> items(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    m_Renderer->AppendCullingItems(items, boxes);
     EXPECT_EQ(TreeWindRecord::kUpdated, winds[0].previousFlags & TreeWindRecord::kUpdated);
     EXPECT_EQ(0, winds[0].flags);
     bool valid = true;
