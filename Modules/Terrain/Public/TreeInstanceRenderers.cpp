@@ -100,26 +100,31 @@ void LegacyTreeInstanceRenderer::SetCastsShadows(bool casts)
             (((casts ? m_SourceShadowMode : 0u) << kRendererShadowCastingShift) & kRendererShadowCastingMask);
 }
 
-uint32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+uint32_t TreeIntermediateRenderer::AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    if (m_Mesh == nullptr)
+    if (mesh == nullptr)
         return kRenderNodeNone;
-    UploadPending(*m_Mesh);
+    UploadPending(*mesh);
     const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
     if (index == kRenderNodeNone)
         return index;
     RenderNode& node = queue.GetNode(index);
-    node.geometryID = m_Mesh->GetMeshID();
+    node.geometryID = mesh->GetMeshID();
     void* memory = info.allocator->Allocate(sizeof(MeshDataRefs));
     if (memory == nullptr)
     {
         ReleaseRenderNodeReferences(node);
         return kRenderNodeNone;
     }
-    node.perTypeData = new (memory) MeshDataRefs(*m_Mesh);
+    node.perTypeData = new (memory) MeshDataRefs(*mesh);
     node.draw = &DrawUtil::DrawMeshNodeCallback;
     node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
     return index;
+}
+
+uint32_t LegacyTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return AddMeshNode(m_Mesh, queue, info);
 }
 
 LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, uint32_t record,
@@ -156,24 +161,7 @@ void LODTreeInstanceRenderer::SetMesh(Mesh* mesh)
 
 uint32_t LODTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    if (m_Mesh == nullptr)
-        return kRenderNodeNone;
-    UploadPending(*m_Mesh);
-    const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-        return index;
-    RenderNode& node = queue.GetNode(index);
-    node.geometryID = m_Mesh->GetMeshID();
-    void* memory = info.allocator->Allocate(sizeof(MeshDataRefs));
-    if (memory == nullptr)
-    {
-        ReleaseRenderNodeReferences(node);
-        return kRenderNodeNone;
-    }
-    node.perTypeData = new (memory) MeshDataRefs(*m_Mesh);
-    node.draw = &DrawUtil::DrawMeshNodeCallback;
-    node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
-    return index;
+    return AddMeshNode(m_Mesh, queue, info);
 }
 
 int32_t LODTreeInstanceRenderer::GetMaterialCount() const

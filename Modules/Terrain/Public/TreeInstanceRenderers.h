@@ -45,6 +45,8 @@ public:
 protected:
     // Interpolated probes when the source uses light probes, its reflection probes and baked lightmap.
     void TakeProbesFrom(const Renderer& source);
+    // The whole mesh with the standard mesh draw, holding the mesh data for the draw; none without a mesh.
+    uint32_t AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info);
 
     TreeRenderer& m_Owner;
     uint32_t m_Packed;
