@@ -237,3 +237,15 @@ void BillboardTreeInstanceRenderer::RefreshWind()
     SetCustomProperties(m_Owner.GetWindSheet(m_NoWind ? -1 : m_WindRecord, true, valid, time));
     m_WindTime = time;
 }
+
+void LODTreeInstanceRenderer::SetMatrix(const Matrix4x4f& matrix)
+{
+    m_Matrix = matrix;
+    SetMesh(m_Mesh);
+}
+
+void BillboardTreeInstanceRenderer::SetMatrix(const Matrix4x4f& matrix)
+{
+    IntermediateRenderer::Initialize(matrix, m_TransformInfo.localAABB, m_Material, m_Layer, GetShadowCastingMode(),
+                                     (m_RendererData.flags & kRendererReceiveShadows) != 0);
+}

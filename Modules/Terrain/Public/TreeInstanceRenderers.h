@@ -104,6 +104,8 @@ public:
     // The first material has no "_WindQuality", or has it at 0.
     bool HasNoWind() const { return m_NoWind; }
     ShaderPropertySheet* GetOwnProperties() const { return m_OwnProperties; }
+    // Keeps the mesh; the box follows.
+    void SetMatrix(const Matrix4x4f& matrix);
     void SetBakedLightmapIndex(uint16_t index) { m_RendererData.lightmapIndex = index; }
     uint16_t GetBakedLightmapIndex() const { return m_RendererData.lightmapIndex; }
     const Matrix4x4f& GetMatrix() const { return m_Matrix; }
@@ -143,6 +145,8 @@ public:
     void SetBillboard(BillboardAsset* asset);
     BillboardAsset* GetBillboard() const { return m_Billboard; }
     void SetSize(float width, float height, float rotation);
+    // Keeps the local box.
+    void SetMatrix(const Matrix4x4f& matrix);
     float GetWidth() const { return m_Width; }
     float GetHeight() const { return m_Height; }
     float GetRotation() const { return m_Rotation; }

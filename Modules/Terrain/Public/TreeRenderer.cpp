@@ -106,6 +106,13 @@ void SetQuadIndices(Mesh& mesh, const int32_t* order, size_t count)
                     Mesh::kIndicesDontRecalculateBounds);
 }
 
+// The group's size under the instance's and the prototype's scales.
+float LODWorldSize(const LODGroup& group, const TreePrototypeRenderData& data, const TreeInstance& tree)
+{
+    const Vector3f& s = data.scale;
+    return group.GetSize() * std::max(tree.widthScale * std::max(s.x, s.z), tree.heightScale * s.y);
+}
+
 const Vector3f kSectorDirections[9] = {{-1, 0, 1},  {0, 0, 1},  {1, 0, 1},  {-1, 0, 0}, {0, 0, 0},
                                        {1, 0, 0},   {-1, 0, -1}, {0, 0, -1}, {1, 0, -1}};
 } // namespace
@@ -310,8 +317,7 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
     const Matrix4x4f matrix = TreeDatabase::GetInstanceMatrix(data, p, tree);
     const Matrix4x4f billboardMatrix = TreeDatabase::GetInstanceMatrixWithoutRotation(data, p, tree);
     const Vector3f& s = data.scale;
-    const float size = group->GetSize() * std::max(tree.widthScale * std::max(s.x, s.z), tree.heightScale * s.y);
-    const uint32_t groupIndex = m_LODGroups->AddLODGroup(*group, p, false, size);
+    const uint32_t groupIndex = m_LODGroups->AddLODGroup(*group, p, false, LODWorldSize(*group, data, tree));
     const bool hidden = tree.widthScale == 0.0f || tree.heightScale == 0.0f;
     int32_t windRecord = -1;
     if (cache.windAssetObject != nullptr)
@@ -499,6 +505,44 @@ void TreeRenderer::SetPosition(const Vector3f& position)
             renderer->SetPlacement(matrix, local);
             m_LegacyBoxes[size_t(m_FirstRecord[i])] = TransformAABB(local, matrix);
         }
+    for (size_t i = 0; i < m_FirstLODRecord.size(); ++i)
+    {
+        if (m_FirstLODRecord[i] < 0)
+            continue;
+        const TreeInstance& tree = trees[i];
+        const TreePrototypeRenderData& data = records[size_t(tree.index)];
+        const TreePrototypeCacheRecord& cache = m_PrototypeCache[size_t(tree.index)];
+        const Vector3f p = GetWorldPosition(tree);
+        const Matrix4x4f matrix = TreeDatabase::GetInstanceMatrix(data, p, tree);
+        const Matrix4x4f billboardMatrix = TreeDatabase::GetInstanceMatrixWithoutRotation(data, p, tree);
+        for (size_t k = size_t(m_FirstLODRecord[i]);
+             k < m_LODRecords.size() && m_LODRecords[k].renderer->GetInstanceIndex() == int32_t(i); ++k)
+        {
+            TreeIntermediateRenderer& renderer = *m_LODRecords[k].renderer;
+            int32_t wind = -1;
+            if (renderer.GetKind() == TreeIntermediateRenderer::kKindBillboard)
+            {
+                auto& billboard = static_cast<BillboardTreeInstanceRenderer&>(renderer);
+                billboard.SetMatrix(billboardMatrix);
+                wind = billboard.GetWindRecord();
+            }
+            else
+            {
+                auto& mesh = static_cast<LODTreeInstanceRenderer&>(renderer);
+                Matrix4x4f placed = matrix;
+                MultiplyMatrices4x4InPlace(placed, cache.lodRenderers[mesh.GetRecordIndex()].relative);
+                mesh.SetMatrix(placed);
+                wind = mesh.GetWindRecord();
+            }
+            m_LODBoxes[k] = renderer.GetTransformInfo().worldAABB;
+            if (wind >= 0)
+                m_WindRecords[size_t(wind)].box = GetInstanceBox(tree);
+            const uint32_t group = m_LODRecords[k].flags & kSceneNodeLODGroupMask;
+            LODGroup* lodGroup = PPtr<LODGroup>::FromInstanceID(data.lodGroup);
+            if (group != 0 && lodGroup != nullptr && k == size_t(m_FirstLODRecord[i]))
+                m_LODGroups->UpdateLODGroup(group, *lodGroup, p, LODWorldSize(*lodGroup, data, tree));
+        }
+    }
 }
 
 void TreeRenderer::SetLightProbeRange(int32_t first, int32_t count)

@@ -555,6 +555,16 @@ TEST_F(TreeRendererTest, LODGroupTreesGetOneRendererPerRendererOfTheirGroupInThe
     }
     EXPECT_NE(0u, lodGroups.GetManagerIndex());
 
+    // Moving the terrain moves the renderers, their boxes and their groups.
+    const Vector3f billboardAt = m_Renderer->GetLODBoxes()[2].m_Center;
+    m_Renderer->SetPosition(Vector3f(10, 0, 0));
+    EXPECT_FLOAT_EQ(210.0f, m_Renderer->GetLODBoxes()[0].m_Center.x);
+    EXPECT_FLOAT_EQ((3.0f + 1.0f) * 0.5f, m_Renderer->GetLODBoxes()[0].m_Center.y);
+    EXPECT_FLOAT_EQ(210.0f, records[0].renderer->GetTransformInfo().worldAABB.m_Center.x);
+    EXPECT_FLOAT_EQ(billboardAt.x + 10.0f, m_Renderer->GetLODBoxes()[2].m_Center.x);
+    EXPECT_EQ(Vector3f(210, 0, 300), lodGroups.GetRecord(1).worldReferencePoint);
+    EXPECT_FLOAT_EQ(8.0f, lodGroups.GetRecord(1).worldSize);
+
     // A rebuild makes them again, with no group left over.
     m_Renderer->RebuildTrees();
     Look(Vector3f(200, 1, 250), 0);
@@ -619,5 +629,8 @@ TEST_F(TreeRendererTest, LODTreesSwayByOneWindRecordAndDrawWithoutWindWhereTheir
     EXPECT_EQ(nullptr, m_Renderer->GetWindSheet(-1, false, valid, time));
     EXPECT_FALSE(valid);
     EXPECT_EQ(winds[1].billboardSheet, m_Renderer->GetWindSheet(1, true, valid, time));
+    // The wind's box moves with the terrain.
+    m_Renderer->SetPosition(Vector3f(0, 0, 5));
+    EXPECT_FLOAT_EQ(305.0f, winds[0].box.m_Center.z);
 }
 } // namespace
