@@ -1,13 +1,15 @@
 #pragma once
 // The small renderers a terrain draws its tree instances through: one per instance of a plain-mesh prototype,
-// one per mesh renderer of a LOD-group prototype's group. Culled with the camera's other renderers through the culling items their tree renderer adds. They live in
-// the tree renderer's page allocator and are never freed one by one.
+// one per mesh or billboard renderer of a LOD-group prototype's group. Culled with the camera's other
+// renderers through the culling items their tree renderer adds. They live in the tree renderer's page
+// allocator and are never freed one by one.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class BillboardAsset;
 class Material;
 class Mesh;
 class Renderer;
@@ -90,6 +92,7 @@ public:
     // billboard gets a property sheet of its own for its wind time.
     LODTreeInstanceRenderer(TreeRenderer& owner, int32_t instance, uint32_t record, Renderer& source,
                             const Matrix4x4f& matrix, int32_t windRecord, bool lastLODBillboard);
+    ~LODTreeInstanceRenderer() override;
 
     uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
     // The source renderer's materials.
@@ -124,12 +127,7 @@ private:
     uint32_t m_SourceShadowMode;
     bool m_SourceReceivesShadows;
     int32_t m_SourceLayer;
-
-public:
-    ~LODTreeInstanceRenderer() override;
 };
-
-class BillboardAsset;
 
 // The billboard renderer of a LOD-group tree's last level, placed for one instance: drawn with the billboard
 // renderers' batched draw, scaled by the instance and turned by its rotation in the shader.
