@@ -84,6 +84,11 @@ bool Tree::WantsWind(Material* material)
 
 Tree::Tree(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
 
+void Tree::SetWindAsset(SpeedTreeWindAsset* asset)
+{
+    m_SpeedTreeWindAsset = asset;
+}
+
 Tree::~Tree()
 {
     // The game object may be gone by now: only the tree's own records.

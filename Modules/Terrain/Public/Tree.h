@@ -33,7 +33,7 @@ public:
 
     SpeedTreeWindAsset* GetWindAsset() const;
     InstanceID GetWindAssetInstanceID() const { return m_SpeedTreeWindAsset.GetInstanceID(); }
-    void SetWindAsset(SpeedTreeWindAsset* asset) { m_SpeedTreeWindAsset = asset; }
+    void SetWindAsset(SpeedTreeWindAsset* asset);
 
     void OnBecameVisible();
     void OnBecameInvisible();
