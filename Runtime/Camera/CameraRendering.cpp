@@ -417,23 +417,29 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     results.lodSelection.clear();
     results.parameters.lodData = nullptr;
     results.parameters.lodDataCount = 0;
-    LODGroupManager* lods = GetLODGroupManagerPtr();
-    if (lods == nullptr)
-        return;
-    lods->UpdateChangedTransforms();
     CameraLODParameters lodParameters;
     lodParameters.orthographic = GetOrthographic();
     lodParameters.cameraPosition = GetPosition();
     lodParameters.fieldOfView = GetFieldOfView();
     lodParameters.orthoSize = GetOrthographicSize();
     const TimeManager* time = GetTimeManagerPtr();
-    const CameraLODData& selection =
-        lods->UpdateCameraLODs(GetInstanceID(), lodParameters, time != nullptr ? time->GetDeltaTime() : 0.0f);
-    lods->PurgeUnusedCameraData();
-    // Scene entries pick their manager's selection by the manager's index.
-    results.lodSelection.resize_initialized(size_t(lods->GetManagerIndex()) + 1, LODDataArray{});
-    results.lodSelection[lods->GetManagerIndex()] =
-        LODDataArray{selection.masks.data(), selection.fades.data(), selection.masks.size()};
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->UpdateChangedTransforms();
+        const CameraLODData& selection = lods->UpdateCameraLODs(GetInstanceID(), lodParameters, deltaTime);
+        lods->PurgeUnusedCameraData();
+        // Scene entries pick their manager's selection by the manager's index.
+        results.lodSelection.resize_initialized(size_t(lods->GetManagerIndex()) + 1, LODDataArray{});
+        results.lodSelection[lods->GetManagerIndex()] =
+            LODDataArray{selection.masks.data(), selection.fades.data(), selection.masks.size()};
+    }
+    // Terrain trees switch levels through LOD-group managers of their own.
+    if (terrains != nullptr)
+        terrains->CollectTreeRendererTable(results.terrainCullRecords, GetInstanceID(), lodParameters, deltaTime,
+                                           results.lodSelection);
+    if (results.lodSelection.empty())
+        return;
     results.parameters.lodData = results.lodSelection.data();
     results.parameters.lodDataCount = int32_t(results.lodSelection.size());
 }

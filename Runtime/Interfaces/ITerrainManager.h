@@ -4,6 +4,7 @@
 // and small queries on terrains and terrain data. The slot (GetITerrainManager) is null without the terrain
 // module; callers then skip their terrain work.
 
+#include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -22,9 +23,8 @@ namespace physx
 {
 class PxHeightField;
 }
+struct CameraLODParameters;
 struct CullingParameters;
-struct IndexList;
-struct SceneRange;
 
 // One camera's culled terrains; made by CullTerrains, owned by the camera's culling results.
 struct TerrainCullRecords;
@@ -71,6 +71,11 @@ public:
     // The scene ranges of the camera's tree instances and instanced heightmap patches (one culling item per
     // patch); both stay valid until the records are released.
     virtual void CollectTerrainRenderNodes(TerrainCullRecords* records, SceneRange& trees, SceneRange& patches) = 0;
+    // Each culled tree renderer's LOD-group selection for the camera, at its manager's index of `table` (grown
+    // as needed); other entries are left as they are.
+    virtual void CollectTreeRendererTable(TerrainCullRecords* records, int32_t cameraID,
+                                          const CameraLODParameters& parameters, float deltaTime,
+                                          dynamic_array<LODDataArray>& table) = 0;
     // After culling: the visible patches (ascending culling items of the patch range) become render-node
     // sources appended to `sources`; they live as long as the records.
     virtual void AddTerrainRenderNodes(TerrainCullRecords* records, const IndexList& visiblePatches,

@@ -7,12 +7,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -134,8 +136,26 @@ void DestroyTerrainManager()
     GetActiveTerrainList().clear_dealloc();
 }
 
-TerrainManager::TerrainManager() = default;
-TerrainManager::~TerrainManager() = default;
+TerrainManager::TerrainManager()
+{
+    GetModuleCallbackRecord().afterCulling.Register(&PrepareVisibleTreeInstances, this);
+}
+
+TerrainManager::~TerrainManager()
+{
+    GetModuleCallbackRecord().afterCulling.Unregister(&PrepareVisibleTreeInstances, this);
+}
+
+void TerrainManager::PrepareVisibleTreeInstances(const void* manager, const CullingOutput& output,
+                                                 const SceneRange* ranges)
+{
+    if (ranges == nullptr || output.visible == nullptr || output.totalVisibleListsCount <= kSceneRangeTerrainTrees)
+        return;
+    const SceneRange& trees = ranges[kSceneRangeTerrainTrees];
+    const IndexList& visible = output.visible[kSceneRangeTerrainTrees];
+    TreeRenderer::UpdateVisibleRenderers(trees.nodes, trees.count, visible.indices, size_t(visible.size),
+                                         static_cast<TerrainManager*>(const_cast<void*>(manager))->m_ProcessedTrees);
+}
 
 void TerrainManager::GetActiveTerrains(dynamic_array<Terrain*>& out) const
 {
@@ -405,7 +425,33 @@ TerrainCullRecords* TerrainManager::CullTerrains(const Camera& camera, const Cul
                            terrain->m_TreeDistance, terrain->m_TreeBillboardDistance, terrain->m_TreeCrossFadeLength);
         set->trees->AppendCullingItems(result->treeNodes, result->treeBounds);
     }
+    m_ProcessedTrees.clear();
+    m_ProcessedTrees.resize_initialized(result->treeNodes.size(), 0);
     return result;
+}
+
+void TerrainManager::CollectTreeRendererTable(TerrainCullRecords* records, int32_t cameraID,
+                                              const CameraLODParameters& parameters, float deltaTime,
+                                              dynamic_array<LODDataArray>& table)
+{
+    if (records == nullptr)
+        return;
+    for (const TerrainCullRecord& record : records->records)
+    {
+        if (!record.drawTrees)
+            continue;
+        Terrain* terrain = object_cast<Terrain>(Object::IDToPointer(record.terrain));
+        Terrain::RendererSet* set = terrain != nullptr ? terrain->FindRenderers(record.renderer) : nullptr;
+        if (set == nullptr || set->trees == nullptr)
+            continue;
+        const CameraLODData* selection = set->trees->SelectLODs(cameraID, parameters, deltaTime);
+        if (selection == nullptr)
+            continue;
+        const size_t index = size_t(set->trees->GetLODGroupManager()->GetManagerIndex());
+        if (table.size() <= index)
+            table.resize_initialized(index + 1, LODDataArray{});
+        table[index] = LODDataArray{selection->masks.data(), selection->fades.data(), selection->masks.size()};
+    }
 }
 
 void TerrainManager::ReleaseTerrainCullRecords(TerrainCullRecords* records)

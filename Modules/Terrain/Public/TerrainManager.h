@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class Terrain;
+struct CullingOutput;
 
 // One terrain that survived culling for one camera.
 struct TerrainCullRecord
@@ -72,6 +73,9 @@ public:
     Vector3f GetTerrainPosition(const Terrain* terrain) const override;
     Mesh* GetTerrainQuadMesh(Terrain* terrain) override;
     void CollectTerrainRenderNodes(TerrainCullRecords* records, SceneRange& trees, SceneRange& patches) override;
+    void CollectTreeRendererTable(TerrainCullRecords* records, int32_t cameraID,
+                                  const CameraLODParameters& parameters, float deltaTime,
+                                  dynamic_array<LODDataArray>& table) override;
     void AddTerrainRenderNodes(TerrainCullRecords* records, const IndexList& visiblePatches,
                                dynamic_array<ExtraRenderNodeSource*>& sources) override;
     void OffsetTerrainLightmapIndices(Terrain* const* terrains, size_t count, uint32_t staticThreshold,
@@ -92,7 +96,13 @@ public:
     static constexpr float kUnlimitedBasemapDistance = 3.4028235e38f;
 
 private:
+    // After each culling pass (the camera's and its shadows'): the visible LOD-tree renderers take their wind.
+    static void PrepareVisibleTreeInstances(const void* manager, const CullingOutput& output,
+                                            const SceneRange* ranges);
+
     bool m_AutoConnectPending = true;
+    // One per tree culling item of the camera being drawn, set once its renderer took its wind.
+    dynamic_array<uint8_t> m_ProcessedTrees{kMemTerrain};
 };
 
 // Made at module start-up and published as the terrain manager interface; freed at clean-up.

@@ -990,21 +990,37 @@ void TreeRenderer::AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_a
     BeginWindFrame();
 }
 
-void TreeRenderer::UpdateVisibleRenderers(const int32_t* visible, size_t count, dynamic_array<uint8_t>& done)
+void TreeRenderer::UpdateVisibleRenderers(const SceneNode* items, size_t itemCount, const int32_t* visible,
+                                          size_t count, dynamic_array<uint8_t>& done)
 {
     if (!IsWorldPlaying())
         return;
-    done.resize_initialized(m_LODRecords.size(), 0);
+    if (done.size() != itemCount)
+    {
+        done.clear();
+        done.resize_initialized(itemCount, 0);
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const size_t index = size_t(visible[i]);
-        if (index >= m_LODRecords.size() || done[index] != 0)
+        if (index >= itemCount || done[index] != 0)
             continue;
-        TreeIntermediateRenderer& renderer = *m_LODRecords[index].renderer;
+        done[index] = 1;
+        // Every tree culling item is a tree instance renderer.
+        TreeIntermediateRenderer& renderer = *static_cast<TreeIntermediateRenderer*>(items[index].renderer);
         if (renderer.GetKind() == TreeIntermediateRenderer::kKindBillboard)
             static_cast<BillboardTreeInstanceRenderer&>(renderer).RefreshWind();
-        else
+        else if (renderer.GetKind() == TreeIntermediateRenderer::kKindLODMesh)
             static_cast<LODTreeInstanceRenderer&>(renderer).RefreshWind();
-        done[index] = 1;
     }
+}
+
+const CameraLODData* TreeRenderer::SelectLODs(int32_t cameraID, const CameraLODParameters& parameters,
+                                              float deltaTime)
+{
+    if (m_LODGroups == nullptr || m_LODRecords.empty())
+        return nullptr;
+    const CameraLODData& selection = m_LODGroups->UpdateCameraLODs(cameraID, parameters, deltaTime);
+    m_LODGroups->PurgeUnusedCameraData();
+    return &selection;
 }

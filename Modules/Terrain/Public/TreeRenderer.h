@@ -18,6 +18,8 @@
 #include <memory>
 
 class Camera;
+struct CameraLODData;
+struct CameraLODParameters;
 class LODGroupManager;
 class LegacyTreeInstanceRenderer;
 class Light;
@@ -135,9 +137,13 @@ public:
     // The mesh trees of this frame's walk, then every LOD-tree renderer (its group's selected levels decide);
     // then the frame's wind flags become the previous frame's.
     void AppendCullingItems(dynamic_array<SceneNode>& items, dynamic_array<AABB>& boxes);
-    // The visible LOD and billboard renderers (indices into the LOD records) take their wind, once a frame
-    // each (`done` parallel to the LOD records); nothing while the player is not running.
-    void UpdateVisibleRenderers(const int32_t* visible, size_t count, dynamic_array<uint8_t>& done);
+    // The visible LOD and billboard renderers among tree culling items take their wind, each once while its
+    // `done` flag (parallel to the items, cleared when their count changes) is clear; nothing while the player
+    // is not running.
+    static void UpdateVisibleRenderers(const SceneNode* items, size_t itemCount, const int32_t* visible,
+                                       size_t count, dynamic_array<uint8_t>& done);
+    // The LOD selection of this renderer's trees for the camera; null without LOD-group trees.
+    const CameraLODData* SelectLODs(int32_t cameraID, const CameraLODParameters& parameters, float deltaTime);
 
     bool IsEmpty() const { return m_Database == nullptr; }
     int32_t GetLayer() const { return m_Layer; }

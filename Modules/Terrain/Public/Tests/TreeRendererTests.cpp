@@ -598,15 +598,21 @@ TEST_F(TreeRendererTest, LODTreesSwayByOneWindRecordAndDrawWithoutWindWhereTheir
     EXPECT_EQ(0, windy.GetWindRecord());
     EXPECT_EQ(1, static_cast<LODTreeInstanceRenderer*>(records[4].renderer)->GetWindRecord());
 
-    // Only a running player refreshes the visible renderers, each once a frame.
+    // Only a running player refreshes the visible renderers among the culling items, each once a frame.
+    dynamic_array<SceneNode> frame(kMemTempAlloc);
+    dynamic_array<AABB> frameBoxes(kMemTempAlloc);
+    m_Renderer->AppendCullingItems(frame, frameBoxes);
+    ASSERT_EQ(6u, frame.size());
     dynamic_array<uint8_t> done(kMemTempAlloc);
+    done.resize_initialized(2, 1);
     const int32_t visible[] = {0, 1, 2, 1};
     const bool playing = IsWorldPlaying();
     SetIsWorldPlaying(false);
-    m_Renderer->UpdateVisibleRenderers(visible, 4, done);
+    TreeRenderer::UpdateVisibleRenderers(frame.data(), frame.size(), visible, 4, done);
     EXPECT_EQ(0, winds[0].flags);
     SetIsWorldPlaying(true);
-    m_Renderer->UpdateVisibleRenderers(visible, 4, done);
+    // Flags of another camera's items (another count) start clear.
+    TreeRenderer::UpdateVisibleRenderers(frame.data(), frame.size(), visible, 4, done);
     SetIsWorldPlaying(playing);
     EXPECT_EQ((std::vector<uint8_t>{1, 1, 1, 0, 0, 0}), std::vector<uint8_t>(done.begin(), done.end()));
     // Without "_WindQuality" on the first material: no wind sheet, and the record is not even asked.
