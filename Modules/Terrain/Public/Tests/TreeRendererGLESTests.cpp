@@ -1,6 +1,7 @@
 // Terrain trees on Mesa, through a camera's own culling and drawing: a near tree draws its mesh with its
 // trunk and crown colours, a tree within the cross-fade still draws its mesh, and a far tree its billboard,
-// whose picture of the same two colours comes from the imposter atlas.
+// whose picture of the same two colours comes from the imposter atlas. LOD-group trees draw the level the
+// camera selects for their size, their billboard last.
 
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -8,17 +9,26 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/Billboard/Tests/BillboardTestSupport.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Transform/Transform.h"
 
+#include "Tests/Support/GlobalJobQueueScope.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +95,7 @@ protected:
         EXPECT_TRUE(mesh->SetIndices(trunk, 6, 0, kPrimitiveTriangles));
         EXPECT_TRUE(mesh->SetIndices(crown, 6, 1, kPrimitiveTriangles));
         mesh->RecalculateBounds();
+        m_Mesh = mesh;
         GameObject& prefab = NewGameObject("Birch", false);
         m_Trees.push_back(&prefab);
         AddComponent<MeshFilter>(prefab).SetSharedMesh(mesh);
@@ -103,13 +114,54 @@ protected:
         prototype.prefab = &prefab;
         m_Data->GetTreeDatabase().GetTreePrototypes().push_back(prototype);
     }
-    // 6 wide and 8 high at world (x, z) on the ground.
-    void AddTree(float x, float z)
+    // Prototype 1: a LOD group of size 1 whose first level is the tree's mesh renderer (seen at a tenth of the
+    // screen's height and more) and whose last one a billboard standing on the ground.
+    void MakeLODTreePrefab()
+    {
+        GameObject& prefab = NewGameObject("Pine", false);
+        m_Trees.push_back(&prefab);
+        GameObject& body = NewGameObject("Body", false);
+        body.GetTransformPtr()->SetParent(prefab.GetTransformPtr());
+        AddComponent<MeshFilter>(body).SetSharedMesh(m_Mesh);
+        MeshRenderer& mesh = AddComponent<MeshRenderer>(body);
+        // LOD trees take no legacy tree properties: their shader is a wind tree's, still while not playing.
+        Shader* shader = LoadPlayerDataShader("SpeedTreeSampleWind.shader");
+        mesh.SetMaterialCount(2);
+        const Pixel* colors[2] = {&kTrunk, &kCrown};
+        for (int i = 0; i < 2; ++i)
+        {
+            Material* material = Material::CreateMaterial(shader, 0);
+            m_Objects.insert(m_Objects.begin(), material);
+            const Pixel& c = *colors[i];
+            material->SetColor(GetPropertyID("_Color"), ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f));
+            mesh.SetMaterial(material->GetInstanceID(), i);
+        }
+        GameObject& flat = NewGameObject("Flat", false);
+        flat.GetTransformPtr()->SetParent(prefab.GetTransformPtr());
+        BillboardAsset& asset = billboardtest::MakeAtlasAsset(LoadPlayerDataShader("Billboard.shader"), m_Objects);
+        asset.GetWritableData().bottom = 0.0f;
+        BillboardRenderer& billboard = AddComponent<BillboardRenderer>(flat);
+        billboard.SetBillboard(&asset);
+        LODGroup& group = AddComponent<LODGroup>(prefab);
+        std::vector<LOD> lods(2);
+        lods[0].screenRelativeHeight = 0.1f;
+        lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(&mesh)});
+        lods[1].screenRelativeHeight = 0.01f;
+        lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(&billboard)});
+        group.SetLODs(lods);
+        group.SetSize(1.0f);
+        TreePrototype prototype;
+        prototype.prefab = &prefab;
+        m_Data->GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+    }
+    // Of the prototype, 6 wide and 8 high unless smaller, at world (x, z) on the ground.
+    void AddTree(float x, float z, int32_t prototype = 0, float width = 6.0f, float height = 8.0f)
     {
         TreeInstance tree;
         tree.position = Vector3f(x / 128.0f, 0.0f, z / 128.0f);
-        tree.widthScale = 6.0f;
-        tree.heightScale = 8.0f;
+        tree.index = prototype;
+        tree.widthScale = width;
+        tree.heightScale = height;
         tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
         m_Data->GetTreeDatabase().GetTreeInstances().push_back(tree);
     }
@@ -132,6 +184,7 @@ protected:
     ScriptMapper* m_Mapper = nullptr;
     Shader* m_Bark = nullptr;
     TerrainData* m_Data = nullptr;
+    Mesh* m_Mesh = nullptr;
     std::vector<GameObject*> m_Trees;
 };
 
@@ -167,6 +220,73 @@ TEST_F(TreeRendererGLESTest, NearTreesDrawTheirMeshAndFarOnesTheirBillboardOfThe
         {32, 29, kCrown, "mid crown"},   {52, 18, kTrunk, "far trunk"},   {52, 29, kCrown, "far crown"},
         {8, 35, kBackground, "above"},   {20, 24, kBackground, "between"}, {44, 24, kBackground, "between"},
         {62, 24, kBackground, "right"},
+    };
+    for (const Probe& p : probes)
+    {
+        const Pixel& got = At(pixels, p.column, p.row);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(p.expected[size_t(channel)]), int(got[size_t(channel)]), 3)
+                << p.what << " at " << p.column << ", " << p.row;
+    }
+}
+
+// Billboards are written by geometry jobs.
+class LODTreeGLESTest : public TreeRendererGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeRendererGLESTest::SetUp();
+        m_Jobs = std::make_unique<GlobalJobQueueScope>(2);
+        ResolveStaticMeshVertexFormats();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+            m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        RecycleStandaloneDynamicBuffers();
+        m_Jobs.reset();
+        TreeRendererGLESTest::TearDown();
+    }
+
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
+};
+
+TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheirBillboardLast)
+{
+    MakeLODTreePrefab();
+    // Orthographic over 32 units, the groups' sizes pick the levels: 8 units tall (a quarter of the view) is the
+    // mesh level, 2 units (1/16) the billboard.
+    AddTree(56, 0, 1);             // x 53..59, y 0..8
+    AddTree(72, 0, 1, 1.5f, 2.0f); // x 71.25..72.75, y 0..2
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(64, 8, -50));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(16.0f);
+    camera.SetFar(1000.0f);
+    const std::vector<Pixel> pixels = Render(camera);
+
+    Terrain::RendererSet* set = terrain.FindRenderers(camera.GetInstanceID());
+    ASSERT_NE(nullptr, set);
+    ASSERT_NE(nullptr, set->trees);
+    ASSERT_EQ(4u, set->trees->GetLODRecords().size());
+    EXPECT_TRUE(set->trees->GetMeshTrees().empty());
+    // Seen from the front the billboard shows its fourth image.
+    const Pixel& image = billboardtest::kImages[3];
+    struct Probe
+    {
+        int column, row;
+        Pixel expected;
+        const char* what;
+    } probes[] = {
+        {16, 18, kTrunk, "large tree's trunk"},
+        {16, 29, kCrown, "large tree's crown"},
+        {48, 17, image, "small tree's billboard, low"},
+        {48, 19, image, "small tree's billboard, high"},
+        {48, 22, kBackground, "above the small tree"},
+        {32, 18, kBackground, "between"},
+        {16, 34, kBackground, "above the large tree"},
     };
     for (const Probe& p : probes)
     {
