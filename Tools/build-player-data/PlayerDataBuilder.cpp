@@ -1481,7 +1481,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildSampleScene(navigation_sample_scene::kSceneName, &MakeNavigationSampleScene, content, data,
                                     scripts, shaders);
         SetTerrainSampleTreeShaders(FindBuiltinShader(shaders, terrain_sample_scene::kTreeShaderFileID),
-                                    FindBuiltinShader(shaders, terrain_sample_scene::kWindTreeShaderFileID));
+                                    FindBuiltinShader(shaders, terrain_sample_scene::kWindTreeShaderFileID),
+                                    FindBuiltinShader(shaders, terrain_sample_scene::kBillboardShaderFileID));
         ok = ok && BuildSampleScene(terrain_sample_scene::kSceneName, &MakeTerrainSampleScene, content, data, scripts,
                                     shaders, terrain_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(ragdoll_sample_scene::kSceneName, &MakeRagdollSampleScene, content, data, scripts,

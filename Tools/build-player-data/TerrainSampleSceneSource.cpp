@@ -15,6 +15,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -63,6 +66,7 @@ template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
 
 Shader* s_TreeShader = nullptr;
 Shader* s_WindTreeShader = nullptr;
+Shader* s_BillboardShader = nullptr;
 
 // The inactive tree prefab: the sample tree's mesh in its trunk and crown colours, and its terrain prototype.
 bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made,
@@ -79,12 +83,23 @@ GameObject& MakeObject(const char* name, const Vector3f& position, const Quatern
     objects.push_back(&transform);
     return go;
 }
-// Two materials of the shader in the sample tree's trunk and crown colours.
+ColorRGBAf ToColor(const uint8_t (&c)[3])
+{
+    return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+}
+
+// Two materials of the shader in the sample tree's trunk and crown colours, or the given ones.
 void AddTreeMaterials(MeshRenderer& renderer, Shader* shader, const char* prefix, std::vector<Object*>& objects,
-                      std::vector<Object*>& made)
+                      std::vector<Object*>& made, const uint8_t (*trunk)[3] = nullptr,
+                      const uint8_t (*crown)[3] = nullptr)
 {
     renderer.SetMaterialCount(2);
-    const ColorRGBA32 colors[2] = {sample_terrain::kTreeTrunkColor, sample_terrain::kTreeCrownColor};
+    ColorRGBA32 colors[2] = {sample_terrain::kTreeTrunkColor, sample_terrain::kTreeCrownColor};
+    if (trunk != nullptr && crown != nullptr)
+    {
+        colors[0] = ColorRGBA32((*trunk)[0], (*trunk)[1], (*trunk)[2], 255);
+        colors[1] = ColorRGBA32((*crown)[0], (*crown)[1], (*crown)[2], 255);
+    }
     const char* const parts[2] = {"Trunk", "Crown"};
     for (int i = 0; i < 2; ++i)
     {
@@ -136,6 +151,93 @@ bool MakeWindTree(Mesh& mesh, std::vector<Object*>& objects, std::vector<Object*
     return true;
 }
 
+// A one-image billboard of one colour, as wide as high, standing on its origin.
+BillboardAsset* MakeLODTreeBillboard(std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    namespace scene = terrain_sample_scene;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName("Terrain_LODTreeBillboardImage");
+    // 4: 32-bit RGBA.
+    texture->InitTexture(4, 4, 4, 0);
+    const uint8_t (&c)[3] = scene::kLODTreeBillboardColor;
+    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->Apply(false, false);
+    Material* material = Material::CreateMaterial(s_BillboardShader, 0);
+    material->SetName("Terrain_LODTreeBillboard");
+    material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = texture;
+    BillboardAsset* asset = CreateObjectFromCode<BillboardAsset>();
+    asset->SetName("Terrain_LODTreeBillboard");
+    SharedBillboardData& data = asset->GetWritableData();
+    data.width = 1.0f;
+    data.height = 1.0f;
+    data.bottom = 0.0f;
+    data.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    data.indices = {0, 2, 1, 0, 3, 2};
+    data.imageTexCoords.push_back(Vector4f(0.25f, 0.25f, 0.5f, 0.5f));
+    asset->SetMaterial(material);
+    for (Object* object : {static_cast<Object*>(texture), static_cast<Object*>(material), static_cast<Object*>(asset)})
+    {
+        objects.push_back(object);
+        made.push_back(object);
+    }
+    return asset;
+}
+
+// The inactive LOD-tree prefab (prototype 1) and its trees.
+bool MakeLODTreePrefab(TerrainData& data, Mesh& mesh, std::vector<Object*>& objects, std::vector<Object*>& made,
+                       std::string& error)
+{
+    namespace scene = terrain_sample_scene;
+    GameObject& prefab =
+        MakeObject(scene::kLODTreePrefabName, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), objects);
+    GameObject& body = MakeObject("Terrain_LODTreeMesh", Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), objects);
+    GameObject& flat =
+        MakeObject("Terrain_LODTreeBillboard", Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), objects);
+    body.QueryComponent<Transform>()->SetParent(prefab.QueryComponent<Transform>());
+    flat.QueryComponent<Transform>()->SetParent(prefab.QueryComponent<Transform>());
+    MeshFilter* filter = Add<MeshFilter>(body, objects);
+    MeshRenderer* renderer = Add<MeshRenderer>(body, objects);
+    BillboardRenderer* billboard = Add<BillboardRenderer>(flat, objects);
+    LODGroup* group = Add<LODGroup>(prefab, objects);
+    if (filter == nullptr || renderer == nullptr || billboard == nullptr || group == nullptr)
+    {
+        error = "cannot make the terrain sample's LOD tree";
+        return false;
+    }
+    filter->SetSharedMesh(&mesh);
+    AddTreeMaterials(*renderer, s_WindTreeShader, "Terrain_LODTree", objects, made, &scene::kLODTreeTrunkColor,
+                     &scene::kLODTreeCrownColor);
+    billboard->SetBillboard(MakeLODTreeBillboard(objects, made));
+    std::vector<LOD> lods(2);
+    lods[0].screenRelativeHeight = scene::kLODTreeMeshHeight;
+    lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(renderer)});
+    lods[1].screenRelativeHeight = 0.001f;
+    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(billboard)});
+    group->SetLODs(lods);
+    group->SetSize(1.0f);
+    prefab.SetActive(false);
+    TreePrototype prototype;
+    prototype.prefab = &prefab;
+    TreeDatabase& database = data.GetTreeDatabase();
+    const int32_t index = int32_t(database.GetTreePrototypes().size());
+    database.GetTreePrototypes().push_back(prototype);
+    const Heightmap& heightmap = data.GetHeightmap();
+    for (int i = 0; i < scene::kLODTreeCount; ++i)
+    {
+        const scene::LODTreePlace place = scene::GetLODTreePlace(i);
+        TreeInstance tree;
+        tree.position =
+            Vector3f(place.u, heightmap.GetInterpolatedHeight(place.u, place.v) / heightmap.GetSize().y, place.v);
+        tree.widthScale = place.width;
+        tree.heightScale = place.height;
+        tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        tree.index = index;
+        database.GetTreeInstances().push_back(tree);
+    }
+    return true;
+}
+
 bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
 {
     namespace scene = terrain_sample_scene;
@@ -158,14 +260,19 @@ bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vecto
     prototype.bendFactor = 0.5f;
     data.GetTreeDatabase().GetTreePrototypes().push_back(prototype);
     sample_terrain::PlantSampleTrees(data, 0, scene::kTreeCount);
-    return s_WindTreeShader == nullptr || MakeWindTree(*mesh, objects, made, error);
+    if (s_WindTreeShader == nullptr)
+        return true;
+    if (s_BillboardShader != nullptr && !MakeLODTreePrefab(data, *mesh, objects, made, error))
+        return false;
+    return MakeWindTree(*mesh, objects, made, error);
 }
 } // namespace
 
-void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree)
+void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree, Shader* billboard)
 {
     s_TreeShader = trees;
     s_WindTreeShader = windTree;
+    s_BillboardShader = billboard;
 }
 
 bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,

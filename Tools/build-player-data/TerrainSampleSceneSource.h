@@ -40,15 +40,37 @@ constexpr int64_t kWindTreeShaderFileID = 8925;
 constexpr const char* kWindTreeName = "Terrain_WindTree";
 constexpr float kWindTreePosition[3] = {72.0f, 0.0f, 46.0f};
 constexpr float kWindTreeScale[3] = {3.0f, 6.0f, 3.0f};
+// LOD-group trees of an inactive prefab: the sample tree's mesh in their own colours (the wind tree's shader)
+// while a group of their size covers a tenth of the view's height, then a billboard of one colour
+// ("Billboard.shader"). A tall one stands on the near side of the hill's top (its mesh at every quality level's
+// LOD bias), smaller ones in a row on its far side (billboards).
+constexpr int64_t kBillboardShaderFileID = 7630;
+constexpr const char* kLODTreePrefabName = "Terrain_LODTreePrefab";
+constexpr float kLODTreeMeshHeight = 0.1f;
+constexpr uint8_t kLODTreeTrunkColor[3] = {120, 60, 140};
+constexpr uint8_t kLODTreeCrownColor[3] = {210, 160, 30};
+constexpr uint8_t kLODTreeBillboardColor[3] = {230, 90, 170};
+constexpr int kLODTreeCount = 9;
+// Normalised (u, v), width and height scale of LOD tree i: the first near, the rest far.
+struct LODTreePlace
+{
+    float u, v, width, height;
+};
+inline LODTreePlace GetLODTreePlace(int i)
+{
+    if (i == 0)
+        return LODTreePlace{0.42f, 0.3f, 4.0f, 10.0f};
+    return LODTreePlace{0.29f + 0.022f * float(i - 1), 0.7f, 2.5f, 5.0f};
+}
 // The probe's line once the sphere has stood still for a second of fixed steps: its position, four decimals.
 constexpr const char* kRestLine = "TerrainProbe: the sphere rests at ";
 constexpr const char* kTerrainName = "Terrain_Hill";
 constexpr const char* kSphereName = "Terrain_Sphere";
 } // namespace terrain_sample_scene
 
-// The built-in shaders the terrain's trees and the wind tree are drawn with, set before the scene is made (none:
-// no trees, no wind tree).
-void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree);
+// The built-in shaders the terrain's trees, the wind tree and the LOD trees' billboards are drawn with, set before
+// the scene is made (none: no trees, no wind tree, no LOD trees).
+void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree, Shader* billboard);
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
 // shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.

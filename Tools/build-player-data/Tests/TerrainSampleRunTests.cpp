@@ -1,7 +1,7 @@
 // The terrain sample opened with "-scene": the hill draws in its two layers' colours where its alphamap puts
 // them, its nearest tree its trunk and crown colours where its mesh stands and a far tree its billboard's crown
-// colour where it stands, and the sphere dropped onto it comes to rest on the terrain's collider at the hill's
-// height.
+// colour where it stands, its LOD-group trees their mesh level near and their billboard level far, and the
+// sphere dropped onto it comes to rest on the terrain's collider at the hill's height.
 
 #include "Tools/DataWriters/SampleTerrain.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
@@ -131,6 +131,26 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
     EXPECT_TRUE(near(leaves, sample_terrain::kTreeCrownColor)) << int(leaves[0]) << " " << int(leaves[1]) << " " << int(leaves[2]);
     const uint8_t* far = pixel(treePoint(farthest, 0.75f));
     EXPECT_TRUE(near(far, sample_terrain::kTreeCrownColor)) << int(far[0]) << " " << int(far[1]) << " " << int(far[2]);
+    // LOD-group trees: the tall one near the camera as its mesh level, the row beyond the hill's top as their
+    // billboard level, whose colour nothing else has.
+    auto lodTreePoint = [&](int i, float along) {
+        const LODTreePlace place = GetLODTreePlace(i);
+        const float ground = sample_terrain::HillHeight(place.u, place.v) * sample_terrain::kScale.y;
+        return std::array<float, 3>{place.u * 128.0f, ground + along * place.height, place.v * 128.0f};
+    };
+    auto asColor = [](const uint8_t (&c)[3]) { return ColorRGBA32(c[0], c[1], c[2], 255); };
+    const uint8_t* lodTrunk = pixel(lodTreePoint(0, 0.15f));
+    EXPECT_TRUE(near(lodTrunk, asColor(kLODTreeTrunkColor)))
+        << int(lodTrunk[0]) << " " << int(lodTrunk[1]) << " " << int(lodTrunk[2]);
+    const uint8_t* lodCrown = pixel(lodTreePoint(0, 0.75f));
+    EXPECT_TRUE(near(lodCrown, asColor(kLODTreeCrownColor)))
+        << int(lodCrown[0]) << " " << int(lodCrown[1]) << " " << int(lodCrown[2]);
+    for (int i = 1; i < kLODTreeCount; ++i)
+    {
+        const uint8_t* flat = pixel(lodTreePoint(i, 0.7f));
+        EXPECT_TRUE(near(flat, asColor(kLODTreeBillboardColor)))
+            << "LOD tree " << i << ": " << int(flat[0]) << " " << int(flat[1]) << " " << int(flat[2]);
+    }
     // The sky above the hill.
     const uint8_t* sky = &pixels[(size_t(height / 20) * width + width / 2) * 4];
     EXPECT_NEAR(std::lround(kBackground[2] * 255.0f), sky[2], 3);
