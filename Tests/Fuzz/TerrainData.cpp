@@ -3,8 +3,8 @@
 // told of new heights (trees re-placed, users and "OnTerrainChanged" reached), asked for patch bounds and
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
 // read again and destroyed with what its awake made. A terrain of the data stands in the scene for one culling
-// pass of a camera (its tree prototypes then made of one mesh tree, so that the read trees are partitioned,
-// walked and drawn as meshes and billboards), and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
+// pass of a camera (its tree prototypes then made mesh trees and LOD-group trees, so that the read trees are
+// partitioned, walked and drawn as meshes and billboards, or given LOD renderers, levels and wind), and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
 // from the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
@@ -13,16 +13,23 @@
 // an empty corpus folder the target seeds it with the sample hill in every version, trees of bad
 // prototypes, hostile level counts and heights arrays of the wrong length.
 
+#include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainDataUser.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainManager.h"
+#include "Modules/Terrain/Public/Tree.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -279,7 +286,8 @@ void ReadTerrainComponent(dynamic_array<uint8_t>& bytes, uint8_t options)
 // detail, patch renderers, the patch range's culling items and, all of them seen, the render-node sources.
 void CullTerrainInScene(TerrainData& data)
 {
-    // Every read prototype becomes one mesh tree.
+    // Even read prototypes become one mesh tree, odd ones a LOD-group tree (the same mesh, then a billboard)
+    // swaying in a wind asset, so that the read trees are drawn both ways.
     GameObject& prefab = CreateGameObject("Tree", "Transform", "MeshFilter", "MeshRenderer", nullptr);
     prefab.SetActive(false);
     Mesh* treeMesh = CreateObjectFromCode<Mesh>();
@@ -290,8 +298,34 @@ void CullTerrainInScene(TerrainData& data)
     Material* treeMaterial = Material::CreateMaterial(nullptr, 0);
     prefab.QueryComponent<MeshRenderer>()->SetMaterialCount(1);
     prefab.QueryComponent<MeshRenderer>()->SetMaterial(treeMaterial->GetInstanceID(), 0);
-    for (TreePrototype& prototype : data.GetTreeDatabase().GetTreePrototypes())
-        prototype.prefab = &prefab;
+
+    GameObject& lodPrefab = CreateGameObject("LODTree", "Transform", "LODGroup", nullptr);
+    lodPrefab.SetActive(false);
+    GameObject& body = CreateGameObject("Body", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr);
+    GameObject& flat = CreateGameObject("Flat", "Transform", "BillboardRenderer", nullptr);
+    body.GetTransformPtr()->SetParent(lodPrefab.GetTransformPtr());
+    flat.GetTransformPtr()->SetParent(lodPrefab.GetTransformPtr());
+    body.QueryComponent<MeshFilter>()->SetSharedMesh(treeMesh);
+    MeshRenderer& bodyRenderer = *body.QueryComponent<MeshRenderer>();
+    bodyRenderer.SetMaterialCount(1);
+    bodyRenderer.SetMaterial(treeMaterial->GetInstanceID(), 0);
+    SpeedTreeWindAsset* wind = CreateObjectFromCode<SpeedTreeWindAsset>();
+    body.QueryComponent<Tree>()->SetWindAsset(wind);
+    BillboardAsset* billboard = CreateObjectFromCode<BillboardAsset>();
+    billboard->SetMaterial(treeMaterial);
+    BillboardRenderer& flatRenderer = *flat.QueryComponent<BillboardRenderer>();
+    flatRenderer.SetBillboard(billboard);
+    std::vector<LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.5f;
+    lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(&bodyRenderer)});
+    lods[1].screenRelativeHeight = 0.01f;
+    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(&flatRenderer)});
+    LODGroup& group = *lodPrefab.QueryComponent<LODGroup>();
+    group.SetLODs(lods);
+    group.SetSize(1.0f);
+    dynamic_array<TreePrototype>& prototypes = data.GetTreeDatabase().GetTreePrototypes();
+    for (size_t i = 0; i < prototypes.size(); ++i)
+        prototypes[i].prefab = (i & 1) == 0 ? &prefab : &lodPrefab;
     data.GetTreeDatabase().RefreshPrototypes();
 
     GameObject& terrainObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
@@ -306,8 +340,27 @@ void CullTerrainInScene(TerrainData& data)
     TerrainCullRecords* records = manager->CullTerrains(*cameraObject.QueryComponent<Camera>(), parameters);
     if (records->records.size() > 1)
         __builtin_trap();
-    SceneRange trees, patches;
+    dynamic_array<LODDataArray> selection(kMemTempAlloc);
+    manager->CollectTreeRendererTable(records, cameraObject.GetInstanceID(), CameraLODParameters(), 0.1f, selection);
+    SceneRange ranges[kSceneRangeTerrainPatches + 1];
+    SceneRange& trees = ranges[kSceneRangeTerrainTrees];
+    SceneRange& patches = ranges[kSceneRangeTerrainPatches];
     manager->CollectTerrainRenderNodes(records, trees, patches);
+    // Every tree seen, in a running player: the post-cull step gives the LOD trees their wind, twice (as the
+    // shadows' culling does) without a second refresh.
+    dynamic_array<int32_t> seenTrees(kMemTempAlloc);
+    for (size_t i = 0; i < trees.count; ++i)
+        seenTrees.push_back(int32_t(i));
+    IndexList lists[kSceneRangeTerrainPatches + 1];
+    lists[kSceneRangeTerrainTrees] = IndexList{seenTrees.data(), int32_t(seenTrees.size()), int32_t(seenTrees.size())};
+    CullingOutput output;
+    output.visible = lists;
+    output.totalVisibleListsCount = kSceneRangeTerrainPatches + 1;
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    for (int pass = 0; pass < 2; ++pass)
+        GetModuleCallbackRecord().afterCulling.Invoke(output, ranges);
+    SetIsWorldPlaying(playing);
     dynamic_array<int32_t> seen(kMemTempAlloc);
     for (size_t i = 0; i < patches.count; ++i)
         seen.push_back(int32_t(i));
@@ -320,6 +373,9 @@ void CullTerrainInScene(TerrainData& data)
     DestroyObjectHighLevel(&terrainObject);
     data.GetTreeDatabase().ReleaseAllPrototypeMaterials();
     DestroyObjectHighLevel(&prefab);
+    DestroyObjectHighLevel(&lodPrefab);
+    DestroyObjectHighLevel(billboard);
+    DestroyObjectHighLevel(wind);
     DestroyObjectHighLevel(treeMaterial);
     DestroyObjectHighLevel(treeMesh);
 }

@@ -4,6 +4,7 @@
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -20,6 +21,34 @@ namespace
 {
 constexpr uint32_t kProbeModeInterpolated = 1;
 constexpr uint32_t kProbeBits = kRendererReflectionProbeUsageMask | kRendererLightProbeUsageMask;
+
+// A LOD tree's mesh node that carries the renderer's own sheet (its wind time) to the draw: the mesh
+// references first, where the standard mesh draw reads them.
+struct LODTreeNodeData
+{
+    MeshDataRefs mesh;
+    ShaderPropertySheet* own;
+};
+
+void DrawLODTreeNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
+{
+    const LODTreeNodeData* data = static_cast<const LODTreeNodeData*>(queue.GetNode(nodeIndex).perTypeData);
+    if (data == nullptr)
+        return;
+    GetGfxDevice().SetShaderPropertiesShared(data->own);
+    DrawUtil::DrawMeshNodeCallback(queue, nodeIndex, channels, subMeshIndex);
+}
+
+void ReleaseLODTreeNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (LODTreeNodeData* data = static_cast<LODTreeNodeData*>(node.perTypeData))
+    {
+        data->own->Release();
+        data->~LODTreeNodeData();
+    }
+    node.perTypeData = nullptr;
+}
 } // namespace
 
 TreeIntermediateRenderer::TreeIntermediateRenderer(TreeRenderer& owner, uint32_t packed, int32_t instance)
@@ -161,7 +190,26 @@ void LODTreeInstanceRenderer::SetMesh(Mesh* mesh)
 
 uint32_t LODTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    return AddMeshNode(m_Mesh, queue, info);
+    if (!m_WindValid || m_OwnProperties == nullptr || m_Mesh == nullptr)
+        return AddMeshNode(m_Mesh, queue, info);
+    UploadPending(*m_Mesh);
+    const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    RenderNode& node = queue.GetNode(index);
+    node.geometryID = m_Mesh->GetMeshID();
+    void* memory = info.allocator->Allocate(sizeof(LODTreeNodeData));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNodeReferences(node);
+        return kRenderNodeNone;
+    }
+    // The draw may run after the main thread has moved on: the node keeps its own reference.
+    m_OwnProperties->AddRef();
+    node.perTypeData = new (memory) LODTreeNodeData{MeshDataRefs(*m_Mesh), m_OwnProperties};
+    node.draw = &DrawLODTreeNode;
+    node.cleanup = &ReleaseLODTreeNode;
+    return index;
 }
 
 int32_t LODTreeInstanceRenderer::GetMaterialCount() const

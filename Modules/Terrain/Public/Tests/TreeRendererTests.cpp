@@ -11,8 +11,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
@@ -638,5 +640,56 @@ TEST_F(TreeRendererTest, LODTreesSwayByOneWindRecordAndDrawWithoutWindWhereTheir
     // The wind's box moves with the terrain.
     m_Renderer->SetPosition(Vector3f(0, 0, 5));
     EXPECT_FLOAT_EQ(305.0f, winds[0].box.m_Center.z);
+}
+
+TEST_F(TreeRendererTest, AMeshOfABillboardLastLevelTakesItsOwnSheetToTheDrawOnlyWhileItHasWind)
+{
+    SpeedTreeWindAsset* wind = CreateObjectFromCode<SpeedTreeWindAsset>();
+    m_Objects.push_back(wind);
+    for (auto& row : wind->GetWind().m_Params.m_Oscillation)
+        for (float& speed : row)
+            speed = 1.0f;
+    LODPine pine = AddLODPrototype(wind);
+    AddTree(200, 300);
+    m_Data->GetTreeDatabase().GetTreeInstances()[0].index = 1;
+    Build();
+    ASSERT_EQ(1u, m_Renderer->GetWindRecords().size());
+    const TreeWindRecord& record = m_Renderer->GetWindRecords()[0];
+    // The wind-asking renderer as the mesh of a last level drawn as a billboard.
+    MeshRenderer& source = *pine.parts[1];
+    LODTreeInstanceRenderer renderer(*m_Renderer, 0, 1, source, Matrix4x4f::identity, 0, true);
+    renderer.SetMesh(source.GetGameObject().QueryComponent<MeshFilter>()->GetSharedMesh());
+    ShaderPropertySheet* own = renderer.GetOwnProperties();
+    ASSERT_NE(nullptr, own);
+
+    RenderNodeQueue queue(kMemTempAlloc);
+    PageAllocatorBlock block(queue.GetPageAllocator());
+    auto addNode = [&] {
+        RenderNodePrepareInfo info{0.0f, queue.AppendNodes(1), &block, nullptr};
+        return renderer.AddAsRenderNode(queue, info);
+    };
+    // Without wind yet: the standard mesh node, the own sheet left behind.
+    const uint32_t still = addNode();
+    ASSERT_NE(kRenderNodeNone, still);
+    EXPECT_EQ(&DrawUtil::DrawMeshNodeCallback, queue.GetNode(still).draw);
+    EXPECT_EQ(1, own->GetRefCount());
+
+    const bool playing = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    renderer.RefreshWind();
+    SetIsWorldPlaying(playing);
+    ASSERT_TRUE(renderer.IsWindValid());
+    EXPECT_EQ(record.billboardSheet, renderer.GetCustomProperties());
+    const int32_t time = own->FindPropertyIndex(GetPropertyID("_GlobalWindTime"), kShaderPropFloat);
+    ASSERT_GE(time, 0);
+    EXPECT_FLOAT_EQ(record.state.times[0], own->GetFloat(time));
+    // With wind the node holds the own sheet until the queue lets it go.
+    const uint32_t windy = addNode();
+    ASSERT_NE(kRenderNodeNone, windy);
+    EXPECT_NE(&DrawUtil::DrawMeshNodeCallback, queue.GetNode(windy).draw);
+    EXPECT_NE(nullptr, queue.GetNode(windy).perTypeData);
+    EXPECT_EQ(2, own->GetRefCount());
+    queue.Clear(false);
+    EXPECT_EQ(1, own->GetRefCount());
 }
 } // namespace
