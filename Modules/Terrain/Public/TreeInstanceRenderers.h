@@ -40,6 +40,8 @@ public:
     uint32_t GetKind() const { return m_Packed & 3u; }
     bool TakesProbeFromTerrain() const { return (m_Packed & kProbeFromTerrain) != 0; }
     int32_t GetInstanceIndex() const { return m_Instance; }
+    // LOD and billboard renderers: their record among the prototype's cached LOD renderers.
+    uint32_t GetRecordIndex() const { return (m_Packed >> 3) & 0xFFFFu; }
     int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
     // Mode 3 with an index into the terrain's probes, or mode 1 (interpolated) with -1.
     void SetLightProbe(int32_t mode, int32_t index);
@@ -102,7 +104,6 @@ public:
     // The box becomes the mesh's bounds under the renderer's matrix, the empty box without a mesh.
     void SetMesh(Mesh* mesh);
     Mesh* GetMesh() const { return m_Mesh; }
-    uint32_t GetRecordIndex() const { return (m_Packed >> 3) & 0xFFFFu; }
     int32_t GetWindRecord() const { return m_WindRecord; }
     // The first material has no "_WindQuality", or has it at 0.
     bool HasNoWind() const { return m_NoWind; }

@@ -30,6 +30,21 @@ Matrix4x4f RelativeMatrix(Transform* root, Renderer& renderer)
     return trs;
 }
 
+// The asset a LOD renderer draws: its billboard asset or its mesh filter's mesh.
+Object* CurrentAsset(Renderer& renderer)
+{
+    if (renderer.Is<BillboardRenderer>())
+        return static_cast<BillboardRenderer&>(renderer).GetBillboard();
+    MeshFilter* filter = renderer.GetGameObject().QueryComponent<MeshFilter>();
+    return filter != nullptr ? filter->GetSharedMesh() : nullptr;
+}
+
+SpeedTreeWindAsset* CurrentWind(Renderer& renderer)
+{
+    Tree* tree = renderer.GetGameObject().QueryComponent<Tree>();
+    return tree != nullptr ? tree->GetWindAsset() : nullptr;
+}
+
 void BuildLODRecords(TreePrototypeCacheRecord& record, LODGroup& group, Transform* root)
 {
     const int levels = group.GetLODCount();
@@ -55,33 +70,22 @@ void BuildLODRecords(TreePrototypeCacheRecord& record, LODGroup& group, Transfor
             if (renderer->GetDynamicOccludee())
                 lod.flags |= TreeLODRendererRecord::kDynamicOccludee;
             if (renderer->Is<BillboardRenderer>())
-            {
                 lod.flags |= TreeLODRendererRecord::kBillboard;
-                BillboardAsset* asset = static_cast<BillboardRenderer*>(renderer)->GetBillboard();
-                lod.resolved = asset;
-                lod.asset = asset ? asset->GetInstanceID() : kInstanceIDNone;
-            }
-            else
-            {
-                if (level == levels - 1 && group.GetLastLODIsBillboard())
-                    lod.flags |= TreeLODRendererRecord::kLastLODBillboardMesh;
-                MeshFilter* filter = renderer->GetGameObject().QueryComponent<MeshFilter>();
-                Mesh* mesh = filter ? filter->GetSharedMesh() : nullptr;
-                lod.resolved = mesh;
-                lod.asset = mesh ? mesh->GetInstanceID() : kInstanceIDNone;
-            }
+            else if (level == levels - 1 && group.GetLastLODIsBillboard())
+                lod.flags |= TreeLODRendererRecord::kLastLODBillboardMesh;
+            lod.resolved = CurrentAsset(*renderer);
+            lod.asset = lod.resolved != nullptr ? lod.resolved->GetInstanceID() : kInstanceIDNone;
             lod.relative = RelativeMatrix(root, *renderer);
             if (lod.IsBillboardLike())
                 record.hasBillboardLevels = true;
             else
                 record.hasMeshLevels = true;
             if (record.windAsset == kInstanceIDNone)
-                if (Tree* tree = renderer->GetGameObject().QueryComponent<Tree>())
-                    if (SpeedTreeWindAsset* wind = tree->GetWindAsset())
-                    {
-                        record.windAsset = wind->GetInstanceID();
-                        record.windAssetObject = wind;
-                    }
+                if (SpeedTreeWindAsset* wind = CurrentWind(*renderer))
+                {
+                    record.windAsset = wind->GetInstanceID();
+                    record.windAssetObject = wind;
+                }
             record.lodRenderers.push_back(lod);
         }
     }
@@ -111,4 +115,36 @@ void BuildTreePrototypeCache(const dynamic_array<TreePrototypeRenderData>& rende
                 BuildLODRecords(record, *group, prefab ? prefab->QueryComponent<Transform>() : nullptr);
         }
     }
+}
+
+uint8_t RefreshTreePrototypeCacheRecord(TreePrototypeCacheRecord& record)
+{
+    if (!record.isLODGroup)
+        return 0;
+    uint8_t changes = 0;
+    SpeedTreeWindAsset* wind = nullptr;
+    for (TreeLODRendererRecord& lod : record.lodRenderers)
+    {
+        Renderer* renderer = PPtr<Renderer>::FromInstanceID(lod.renderer);
+        if (renderer == nullptr)
+            continue;
+        Object* asset = CurrentAsset(*renderer);
+        const InstanceID id = asset != nullptr ? asset->GetInstanceID() : kInstanceIDNone;
+        if (id != lod.asset || asset != lod.resolved)
+        {
+            lod.asset = id;
+            lod.resolved = asset;
+            changes |= kTreeCacheLODAssetsChanged;
+        }
+        if (wind == nullptr)
+            wind = CurrentWind(*renderer);
+    }
+    const InstanceID windID = wind != nullptr ? wind->GetInstanceID() : kInstanceIDNone;
+    if (windID != record.windAsset || wind != record.windAssetObject)
+    {
+        record.windAsset = windID;
+        record.windAssetObject = wind;
+        changes |= kTreeCacheWindChanged;
+    }
+    return changes;
 }

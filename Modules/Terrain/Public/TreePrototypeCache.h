@@ -52,3 +52,13 @@ struct TreePrototypeCacheRecord
 // One record per prototype of `renderData`, in its order; unusable prototypes get an empty record.
 void BuildTreePrototypeCache(const dynamic_array<TreePrototypeRenderData>& renderData,
                              dynamic_array<TreePrototypeCacheRecord>& cache);
+
+// What a refresh found changed in one record.
+enum TreePrototypeCacheChange : uint8_t
+{
+    kTreeCacheLODAssetsChanged = 1,
+    kTreeCacheWindChanged = 2,
+};
+// A LOD-group record's meshes, billboard assets and wind asset looked up again through its renderers (by ID);
+// the changes found, stored in the record.
+uint8_t RefreshTreePrototypeCacheRecord(TreePrototypeCacheRecord& record);

@@ -394,6 +394,57 @@ void TreeRenderer::CreateLODRenderers(int32_t instance, const TreeInstance& tree
     }
 }
 
+void TreeRenderer::RefreshChangedAssets()
+{
+    // Meshes replaced under the prototypes reach their renderers.
+    const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
+    const dynamic_array<TreeInstance>& trees = m_Database->GetTreeInstances();
+    for (TreeCullingRecord& record : m_LegacyRecords)
+    {
+        LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(record.renderer);
+        const TreeInstance& tree = trees[size_t(renderer.GetInstanceIndex())];
+        PPtr<Mesh> mesh;
+        mesh.SetInstanceID(records[size_t(tree.index)].mesh);
+        if (renderer.GetMesh() != static_cast<Mesh*>(mesh))
+            renderer.SetMesh(mesh);
+    }
+    if (m_LODRecords.empty())
+        return;
+    dynamic_array<uint8_t> changes(kMemTempAlloc);
+    changes.resize_initialized(m_PrototypeCache.size(), 0);
+    bool any = false;
+    for (size_t p = 0; p < m_PrototypeCache.size(); ++p)
+    {
+        TreePrototypeCacheRecord& cache = m_PrototypeCache[p];
+        const bool hadWind = cache.windAssetObject != nullptr;
+        changes[p] = RefreshTreePrototypeCacheRecord(cache);
+        any = any || changes[p] != 0;
+        if ((changes[p] & kTreeCacheWindChanged) != 0 && !hadWind)
+            m_Rebuild = true;
+    }
+    if (!any || m_Rebuild)
+        return;
+    for (size_t i = 0; i < m_LODRecords.size(); ++i)
+    {
+        TreeIntermediateRenderer& renderer = *m_LODRecords[i].renderer;
+        const size_t prototype = size_t(trees[size_t(renderer.GetInstanceIndex())].index);
+        if ((changes[prototype] & kTreeCacheLODAssetsChanged) == 0)
+            continue;
+        const TreeLODRendererRecord& lod = m_PrototypeCache[prototype].lodRenderers[renderer.GetRecordIndex()];
+        if (renderer.GetKind() == TreeIntermediateRenderer::kKindBillboard)
+            static_cast<BillboardTreeInstanceRenderer&>(renderer).SetBillboard(static_cast<BillboardAsset*>(lod.resolved));
+        else
+            static_cast<LODTreeInstanceRenderer&>(renderer).SetMesh(static_cast<Mesh*>(lod.resolved));
+        m_LODBoxes[i] = renderer.GetTransformInfo().worldAABB;
+    }
+    for (TreeWindRecord& wind : m_WindRecords)
+        if ((changes[wind.prototype] & kTreeCacheWindChanged) != 0)
+        {
+            wind.asset = m_PrototypeCache[wind.prototype].windAssetObject;
+            wind.state.restart = true;
+        }
+}
+
 void TreeRenderer::BeginWindFrame()
 {
     for (TreeWindRecord& record : m_WindRecords)
@@ -806,25 +857,14 @@ void TreeRenderer::Render(const Camera& camera, const Light* const* lights, size
 {
     if (m_Database == nullptr)
         return;
+    // The refresh may ask for a rebuild itself.
+    if (!m_Rebuild)
+        RefreshChangedAssets();
     if (m_Rebuild)
     {
         DestroyInstanceRenderers();
         CreateInstanceRenderers();
         m_Rebuild = false;
-    }
-    else
-    {
-        // Meshes replaced under the prototypes reach their renderers.
-        const dynamic_array<TreePrototypeRenderData>& records = m_Database->GetRenderData();
-        for (TreeCullingRecord& record : m_LegacyRecords)
-        {
-            LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(record.renderer);
-            const TreeInstance& tree = m_Database->GetTreeInstances()[size_t(renderer.GetInstanceIndex())];
-            PPtr<Mesh> mesh;
-            mesh.SetInstanceID(records[size_t(tree.index)].mesh);
-            if (renderer.GetMesh() != static_cast<Mesh*>(mesh))
-                renderer.SetMesh(mesh);
-        }
     }
     if (const LODGroupManager* global = GetLODGroupManagerPtr())
         if (m_LODGroups != nullptr)

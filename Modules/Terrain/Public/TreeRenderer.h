@@ -183,6 +183,9 @@ private:
     void CreateLODRenderers(int32_t instance, const TreeInstance& tree, const TreePrototypeRenderData& data,
                             const TreePrototypeCacheRecord& cache);
     void DestroyInstanceRenderers();
+    // Changed meshes, billboard assets and wind assets under the prototypes reach their renderers and wind
+    // records; a wind asset where there was none asks for a rebuild.
+    void RefreshChangedAssets();
     void Walk(TreePartitionNode& node, const Vector3f& camera, const Plane* frustum, float squaredMeshEnd,
               float squaredTree);
     void SortLeafQuads(TreePartitionNode& leaf) const;

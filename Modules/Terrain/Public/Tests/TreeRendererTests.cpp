@@ -200,6 +200,7 @@ protected:
         std::vector<MeshRenderer*> parts;
         BillboardAsset* asset = nullptr;
         Material* billboardMaterial = nullptr;
+        BillboardRenderer* billboard = nullptr;
     };
     // A second prototype: a LOD group of two mesh levels (the first renderer in both, the second's material
     // asking for wind, with a tree of `wind` when given) and a billboard last level.
@@ -232,7 +233,8 @@ protected:
         m_Objects.push_back(asset);
         Material* billboardMaterial = made.billboardMaterial = New(m_TreeShader);
         asset->SetMaterial(billboardMaterial);
-        AddComponent<BillboardRenderer>(flat).SetBillboard(asset);
+        made.billboard = &AddComponent<BillboardRenderer>(flat);
+        made.billboard->SetBillboard(asset);
         LODGroup& group = AddComponent<LODGroup>(pine);
         std::vector<LOD> lods(3);
         lods[0].screenRelativeHeight = 0.5f;
@@ -691,5 +693,62 @@ TEST_F(TreeRendererTest, AMeshOfABillboardLastLevelTakesItsOwnSheetToTheDrawOnly
     EXPECT_EQ(2, own->GetRefCount());
     queue.Clear(false);
     EXPECT_EQ(1, own->GetRefCount());
+}
+
+TEST_F(TreeRendererTest, MeshesBillboardsAndWindAssetsChangedUnderALODPrototypeReachItsTrees)
+{
+    LODPine pine = AddLODPrototype();
+    AddTree(200, 300);
+    m_Data->GetTreeDatabase().GetTreeInstances()[0].index = 1;
+    Build();
+    Look(Vector3f(200, 1, 250), 0);
+    Frame();
+    const dynamic_array<TreeCullingRecord>& records = m_Renderer->GetLODRecords();
+    ASSERT_EQ(3u, records.size());
+    const uint32_t managerBefore = m_Renderer->GetLODGroupManager()->GetManagerIndex();
+    EXPECT_TRUE(m_Renderer->GetWindRecords().empty());
+
+    // A taller mesh under the first renderer, another billboard asset under the billboard renderer.
+    Mesh* tall = CreateObjectFromCode<Mesh>();
+    m_Objects.push_back(tall);
+    const Vector3f corners[2] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 4, 0.5f)};
+    tall->SetVertices(corners, 2);
+    tall->RecalculateBounds();
+    pine.parts[0]->GetGameObject().QueryComponent<MeshFilter>()->SetSharedMesh(tall);
+    BillboardAsset* other = CreateObjectFromCode<BillboardAsset>();
+    m_Objects.push_back(other);
+    other->SetMaterial(pine.billboardMaterial);
+    pine.billboard->SetBillboard(other);
+    const float heightBefore = m_Renderer->GetLODBoxes()[0].m_Extent.y;
+    Frame();
+    ASSERT_EQ(3u, records.size());
+    auto& first = *static_cast<LODTreeInstanceRenderer*>(records[0].renderer);
+    auto& second = *static_cast<LODTreeInstanceRenderer*>(records[1].renderer);
+    auto& billboard = *static_cast<BillboardTreeInstanceRenderer*>(records[2].renderer);
+    EXPECT_EQ(tall, first.GetMesh());
+    EXPECT_NE(tall, second.GetMesh());
+    EXPECT_EQ(other, billboard.GetBillboard());
+    EXPECT_GT(m_Renderer->GetLODBoxes()[0].m_Extent.y, heightBefore);
+    EXPECT_EQ(first.GetTransformInfo().worldAABB.m_Extent.y, m_Renderer->GetLODBoxes()[0].m_Extent.y);
+    // Nothing was made again: the same group manager.
+    EXPECT_EQ(managerBefore, m_Renderer->GetLODGroupManager()->GetManagerIndex());
+
+    // A wind asset where there was none: the trees are made again, with a wind record.
+    SpeedTreeWindAsset* wind = CreateObjectFromCode<SpeedTreeWindAsset>();
+    m_Objects.push_back(wind);
+    AddComponent<Tree>(pine.parts[1]->GetGameObject()).SetWindAsset(wind);
+    Frame();
+    ASSERT_EQ(1u, m_Renderer->GetWindRecords().size());
+    EXPECT_EQ(wind, m_Renderer->GetWindRecords()[0].asset);
+    EXPECT_EQ(0, static_cast<LODTreeInstanceRenderer*>(m_Renderer->GetLODRecords()[1].renderer)->GetWindRecord());
+    // Another asset in its place: the record follows without a rebuild.
+    const TreeIntermediateRenderer* kept = m_Renderer->GetLODRecords()[0].renderer;
+    SpeedTreeWindAsset* gust = CreateObjectFromCode<SpeedTreeWindAsset>();
+    m_Objects.push_back(gust);
+    pine.parts[1]->GetGameObject().QueryComponent<Tree>()->SetWindAsset(gust);
+    Frame();
+    EXPECT_EQ(kept, m_Renderer->GetLODRecords()[0].renderer);
+    ASSERT_EQ(1u, m_Renderer->GetWindRecords().size());
+    EXPECT_EQ(gust, m_Renderer->GetWindRecords()[0].asset);
 }
 } // namespace
