@@ -42,8 +42,8 @@ constexpr float kWindTreePosition[3] = {72.0f, 0.0f, 46.0f};
 constexpr float kWindTreeScale[3] = {3.0f, 6.0f, 3.0f};
 // LOD-group trees of an inactive prefab: the sample tree's mesh in their own colours (the wind tree's shader)
 // while a group of their size covers a tenth of the view's height, then a billboard of one colour
-// ("Billboard.shader"). A tall one stands on the near side of the hill's top (its mesh at every quality level's
-// LOD bias), smaller ones in a row on its far side (billboards).
+// ("Billboard.shader"). A tall one stands on the near side of the hill's top (its mesh at LOD biases from 1 to
+// 2), smaller ones in a row on its far side (billboards).
 constexpr int64_t kBillboardShaderFileID = 7630;
 constexpr const char* kLODTreePrefabName = "Terrain_LODTreePrefab";
 constexpr float kLODTreeMeshHeight = 0.1f;

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Billboard/Tests/BillboardTestSupport.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -255,6 +256,11 @@ protected:
 TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheirBillboardLast)
 {
     MakeLODTreePrefab();
+    // The tree renderer's groups take the global LOD bias, which the current quality level sets.
+    LODGroupManager* global = GetLODGroupManagerPtr();
+    ASSERT_NE(nullptr, global);
+    const float bias = global->GetLODBias();
+    global->SetLODBias(1.0f);
     // Orthographic over 32 units, the groups' sizes pick the levels: 8 units tall (a quarter of the view) is the
     // mesh level, 2 units (1/16) the billboard.
     AddTree(56, 0, 1);             // x 53..59, y 0..8
@@ -266,6 +272,7 @@ TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheir
     camera.SetOrthographicSize(16.0f);
     camera.SetFar(1000.0f);
     const std::vector<Pixel> pixels = Render(camera);
+    global->SetLODBias(bias);
 
     Terrain::RendererSet* set = terrain.FindRenderers(camera.GetInstanceID());
     ASSERT_NE(nullptr, set);
