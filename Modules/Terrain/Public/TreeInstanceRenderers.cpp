@@ -129,7 +129,8 @@ void LegacyTreeInstanceRenderer::SetCastsShadows(bool casts)
             (((casts ? m_SourceShadowMode : 0u) << kRendererShadowCastingShift) & kRendererShadowCastingMask);
 }
 
-uint32_t TreeIntermediateRenderer::AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+uint32_t TreeIntermediateRenderer::AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info,
+                                              ShaderPropertySheet* own)
 {
     if (mesh == nullptr)
         return kRenderNodeNone;
@@ -139,15 +140,24 @@ uint32_t TreeIntermediateRenderer::AddMeshNode(Mesh* mesh, RenderNodeQueue& queu
         return index;
     RenderNode& node = queue.GetNode(index);
     node.geometryID = mesh->GetMeshID();
-    void* memory = info.allocator->Allocate(sizeof(MeshDataRefs));
+    void* memory = info.allocator->Allocate(own != nullptr ? sizeof(LODTreeNodeData) : sizeof(MeshDataRefs));
     if (memory == nullptr)
     {
         ReleaseRenderNodeReferences(node);
         return kRenderNodeNone;
     }
-    node.perTypeData = new (memory) MeshDataRefs(*mesh);
-    node.draw = &DrawUtil::DrawMeshNodeCallback;
-    node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
+    if (own == nullptr)
+    {
+        node.perTypeData = new (memory) MeshDataRefs(*mesh);
+        node.draw = &DrawUtil::DrawMeshNodeCallback;
+        node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
+        return index;
+    }
+    // The draw may run after the main thread has moved on: the node keeps its own reference.
+    own->AddRef();
+    node.perTypeData = new (memory) LODTreeNodeData{MeshDataRefs(*mesh), own};
+    node.draw = &DrawLODTreeNode;
+    node.cleanup = &ReleaseLODTreeNode;
     return index;
 }
 
@@ -190,26 +200,7 @@ void LODTreeInstanceRenderer::SetMesh(Mesh* mesh)
 
 uint32_t LODTreeInstanceRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    if (!m_WindValid || m_OwnProperties == nullptr || m_Mesh == nullptr)
-        return AddMeshNode(m_Mesh, queue, info);
-    UploadPending(*m_Mesh);
-    const uint32_t index = TreeIntermediateRenderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-        return index;
-    RenderNode& node = queue.GetNode(index);
-    node.geometryID = m_Mesh->GetMeshID();
-    void* memory = info.allocator->Allocate(sizeof(LODTreeNodeData));
-    if (memory == nullptr)
-    {
-        ReleaseRenderNodeReferences(node);
-        return kRenderNodeNone;
-    }
-    // The draw may run after the main thread has moved on: the node keeps its own reference.
-    m_OwnProperties->AddRef();
-    node.perTypeData = new (memory) LODTreeNodeData{MeshDataRefs(*m_Mesh), m_OwnProperties};
-    node.draw = &DrawLODTreeNode;
-    node.cleanup = &ReleaseLODTreeNode;
-    return index;
+    return AddMeshNode(m_Mesh, queue, info, m_WindValid ? m_OwnProperties : nullptr);
 }
 
 int32_t LODTreeInstanceRenderer::GetMaterialCount() const

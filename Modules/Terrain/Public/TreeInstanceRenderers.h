@@ -49,8 +49,10 @@ public:
 protected:
     // Interpolated probes when the source uses light probes, its reflection probes and baked lightmap.
     void TakeProbesFrom(const Renderer& source);
-    // The whole mesh with the standard mesh draw, holding the mesh data for the draw; none without a mesh.
-    uint32_t AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info);
+    // The whole mesh, holding the mesh data for the draw; none without a mesh. With `own` the node also holds
+    // that sheet and applies it before each draw, else it draws with the standard mesh draw.
+    uint32_t AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info,
+                         ShaderPropertySheet* own = nullptr);
 
     TreeRenderer& m_Owner;
     uint32_t m_Packed;

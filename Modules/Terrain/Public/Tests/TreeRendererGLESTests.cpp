@@ -39,6 +39,24 @@ const shaderdraw::Pixel kBackground = {0, 0, 255, 255};
 const shaderdraw::Pixel kTrunk = {120, 60, 20, 255};
 const shaderdraw::Pixel kCrown = {30, 200, 40, 255};
 
+struct Probe
+{
+    int column, row;
+    shaderdraw::Pixel expected;
+    const char* what;
+};
+
+template <size_t N> void ExpectProbes(const std::vector<shaderdraw::Pixel>& pixels, const Probe (&probes)[N])
+{
+    for (const Probe& p : probes)
+    {
+        const shaderdraw::Pixel& got = pixels[size_t(p.row * 64 + p.column)];
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(int(p.expected[size_t(channel)]), int(got[size_t(channel)]), 3)
+                << p.what << " at " << p.column << ", " << p.row;
+    }
+}
+
 class TreeRendererGLESTest : public RenderLoopGLESTest
 {
 protected:
@@ -211,24 +229,13 @@ TEST_F(TreeRendererGLESTest, NearTreesDrawTheirMeshAndFarOnesTheirBillboardOfThe
     ASSERT_EQ(1u, set->trees->GetNearBillboards().size());
 
     // Trunk rows 16..22, crown rows 23..31 (the tree stands on y = 0 at row 16).
-    struct Probe
-    {
-        int column, row;
-        Pixel expected;
-        const char* what;
-    } probes[] = {
+    const Probe probes[] = {
         {8, 18, kTrunk, "near trunk"},   {8, 29, kCrown, "near crown"},   {32, 18, kTrunk, "mid trunk"},
         {32, 29, kCrown, "mid crown"},   {52, 18, kTrunk, "far trunk"},   {52, 29, kCrown, "far crown"},
         {8, 35, kBackground, "above"},   {20, 24, kBackground, "between"}, {44, 24, kBackground, "between"},
         {62, 24, kBackground, "right"},
     };
-    for (const Probe& p : probes)
-    {
-        const Pixel& got = At(pixels, p.column, p.row);
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(int(p.expected[size_t(channel)]), int(got[size_t(channel)]), 3)
-                << p.what << " at " << p.column << ", " << p.row;
-    }
+    ExpectProbes(pixels, probes);
 }
 
 // Billboards are written by geometry jobs.
@@ -281,12 +288,7 @@ TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheir
     EXPECT_TRUE(set->trees->GetMeshTrees().empty());
     // Seen from the front the billboard shows its fourth image.
     const Pixel& image = billboardtest::kImages[3];
-    struct Probe
-    {
-        int column, row;
-        Pixel expected;
-        const char* what;
-    } probes[] = {
+    const Probe probes[] = {
         {16, 18, kTrunk, "large tree's trunk"},
         {16, 29, kCrown, "large tree's crown"},
         {48, 17, image, "small tree's billboard, low"},
@@ -295,12 +297,6 @@ TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheir
         {32, 18, kBackground, "between"},
         {16, 34, kBackground, "above the large tree"},
     };
-    for (const Probe& p : probes)
-    {
-        const Pixel& got = At(pixels, p.column, p.row);
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(int(p.expected[size_t(channel)]), int(got[size_t(channel)]), 3)
-                << p.what << " at " << p.column << ", " << p.row;
-    }
+    ExpectProbes(pixels, probes);
 }
 } // namespace
