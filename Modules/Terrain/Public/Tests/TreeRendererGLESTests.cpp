@@ -199,6 +199,17 @@ protected:
         return terrain;
     }
 
+    // Orthographic from the front: x 48..80 and y -8..24 over 64 pixels, half a unit each.
+    Camera& MakeFrontCamera()
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(64, 8, -50));
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(16.0f);
+        camera.SetFar(1000.0f);
+        return camera;
+    }
+
     TimeManager* m_Time = nullptr;
     ScriptMapper* m_Mapper = nullptr;
     Shader* m_Bark = nullptr;
@@ -213,12 +224,7 @@ TEST_F(TreeRendererGLESTest, NearTreesDrawTheirMeshAndFarOnesTheirBillboardOfThe
     AddTree(64, 17); // 67 away: within the cross-fade, x 61..67
     AddTree(74, 80); // 130 away: a billboard, x about 71..77
     Terrain& terrain = MakeTerrain();
-    // Orthographic from the front: x 48..80 and y -8..24 over 64 pixels, half a unit each.
-    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
-    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(64, 8, -50));
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(16.0f);
-    camera.SetFar(1000.0f);
+    Camera& camera = MakeFrontCamera();
     const std::vector<Pixel> pixels = Render(camera);
 
     Terrain::RendererSet* set = terrain.FindRenderers(camera.GetInstanceID());
@@ -273,11 +279,7 @@ TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheir
     AddTree(56, 0, 1);             // x 53..59, y 0..8
     AddTree(72, 0, 1, 1.5f, 2.0f); // x 71.25..72.75, y 0..2
     Terrain& terrain = MakeTerrain();
-    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
-    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(64, 8, -50));
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(16.0f);
-    camera.SetFar(1000.0f);
+    Camera& camera = MakeFrontCamera();
     const std::vector<Pixel> pixels = Render(camera);
     global->SetLODBias(bias);
 
