@@ -4,8 +4,9 @@
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
 // read again and destroyed with what its awake made. A terrain of the data stands in the scene for one culling
 // pass of a camera (its tree prototypes then made mesh trees and LOD-group trees, so that the read trees are
-// partitioned, walked and drawn as meshes and billboards, or given LOD renderers, levels and wind), and the same bytes are read as a terrain component. A physics module stands in place, so the load cooks the physics height field
-// from the samples and destruction releases it.
+// partitioned, walked and drawn as meshes and billboards, or given LOD renderers, levels and wind), and the same bytes
+// are read as a terrain component. A physics module stands in place, so the load cooks the physics height field from
+// the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
 // version 1 or 2, bit 3 the detail database's version 1, bit 4 the detail prototypes' version 1, bits 5 and
@@ -13,9 +14,9 @@
 // an empty corpus folder the target seeds it with the sample hill in every version, trees of bad
 // prototypes, hostile level counts and heights arrays of the wrong length.
 
+#include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
-#include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainDataUser.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
 #include "Modules/Terrain/Public/TerrainManager.h"

@@ -159,7 +159,7 @@ BillboardAsset* MakeLODTreeBillboard(std::vector<Object*>& objects, std::vector<
     texture->SetName("Terrain_LODTreeBillboardImage");
     // 4: 32-bit RGBA.
     texture->InitTexture(4, 4, 4, 0);
-    const uint8_t (&c)[3] = scene::kLODTreeBillboardColor;
+    const uint8_t(&c)[3] = scene::kLODTreeBillboardColor;
     const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
     texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
     texture->Apply(false, false);

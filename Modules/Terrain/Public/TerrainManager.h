@@ -73,9 +73,8 @@ public:
     Vector3f GetTerrainPosition(const Terrain* terrain) const override;
     Mesh* GetTerrainQuadMesh(Terrain* terrain) override;
     void CollectTerrainRenderNodes(TerrainCullRecords* records, SceneRange& trees, SceneRange& patches) override;
-    void CollectTreeRendererTable(TerrainCullRecords* records, int32_t cameraID,
-                                  const CameraLODParameters& parameters, float deltaTime,
-                                  dynamic_array<LODDataArray>& table) override;
+    void CollectTreeRendererTable(TerrainCullRecords* records, int32_t cameraID, const CameraLODParameters& parameters,
+                                  float deltaTime, dynamic_array<LODDataArray>& table) override;
     void AddTerrainRenderNodes(TerrainCullRecords* records, const IndexList& visiblePatches,
                                dynamic_array<ExtraRenderNodeSource*>& sources) override;
     void OffsetTerrainLightmapIndices(Terrain* const* terrains, size_t count, uint32_t staticThreshold,
@@ -97,8 +96,7 @@ public:
 
 private:
     // After each culling pass (the camera's and its shadows'): the visible LOD-tree renderers take their wind.
-    static void PrepareVisibleTreeInstances(const void* manager, const CullingOutput& output,
-                                            const SceneRange* ranges);
+    static void PrepareVisibleTreeInstances(const void* manager, const CullingOutput& output, const SceneRange* ranges);
 
     bool m_AutoConnectPending = true;
     // One per tree culling item of the camera being drawn, set once its renderer took its wind.

@@ -130,7 +130,7 @@ void LegacyTreeInstanceRenderer::SetCastsShadows(bool casts)
 }
 
 uint32_t TreeIntermediateRenderer::AddMeshNode(Mesh* mesh, RenderNodeQueue& queue, const RenderNodePrepareInfo& info,
-                                              ShaderPropertySheet* own)
+                                               ShaderPropertySheet* own)
 {
     if (mesh == nullptr)
         return kRenderNodeNone;

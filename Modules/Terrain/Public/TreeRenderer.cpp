@@ -432,7 +432,8 @@ void TreeRenderer::RefreshChangedAssets()
             continue;
         const TreeLODRendererRecord& lod = m_PrototypeCache[prototype].lodRenderers[renderer.GetRecordIndex()];
         if (renderer.GetKind() == TreeIntermediateRenderer::kKindBillboard)
-            static_cast<BillboardTreeInstanceRenderer&>(renderer).SetBillboard(static_cast<BillboardAsset*>(lod.resolved));
+            static_cast<BillboardTreeInstanceRenderer&>(renderer).SetBillboard(
+                static_cast<BillboardAsset*>(lod.resolved));
         else
             static_cast<LODTreeInstanceRenderer&>(renderer).SetMesh(static_cast<Mesh*>(lod.resolved));
         m_LODBoxes[i] = renderer.GetTransformInfo().worldAABB;
@@ -1055,8 +1056,7 @@ void TreeRenderer::UpdateVisibleRenderers(const SceneNode* items, size_t itemCou
     }
 }
 
-const CameraLODData* TreeRenderer::SelectLODs(int32_t cameraID, const CameraLODParameters& parameters,
-                                              float deltaTime)
+const CameraLODData* TreeRenderer::SelectLODs(int32_t cameraID, const CameraLODParameters& parameters, float deltaTime)
 {
     if (m_LODGroups == nullptr || m_LODRecords.empty())
         return nullptr;

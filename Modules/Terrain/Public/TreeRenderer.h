@@ -140,8 +140,8 @@ public:
     // The visible LOD and billboard renderers among tree culling items take their wind, each once while its
     // `done` flag (parallel to the items, cleared when their count changes) is clear; nothing while the player
     // is not running.
-    static void UpdateVisibleRenderers(const SceneNode* items, size_t itemCount, const int32_t* visible,
-                                       size_t count, dynamic_array<uint8_t>& done);
+    static void UpdateVisibleRenderers(const SceneNode* items, size_t itemCount, const int32_t* visible, size_t count,
+                                       dynamic_array<uint8_t>& done);
     // The LOD selection of this renderer's trees for the camera; null without LOD-group trees.
     const CameraLODData* SelectLODs(int32_t cameraID, const CameraLODParameters& parameters, float deltaTime);
 

@@ -133,12 +133,13 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
     EXPECT_TRUE(near(far, sample_terrain::kTreeCrownColor)) << int(far[0]) << " " << int(far[1]) << " " << int(far[2]);
     // LOD-group trees: the tall one near the camera as its mesh level, the row beyond the hill's top as their
     // billboard level, whose colour nothing else has.
-    auto lodTreePoint = [&](int i, float along) {
+    auto lodTreePoint = [&](int i, float along)
+    {
         const LODTreePlace place = GetLODTreePlace(i);
         const float ground = sample_terrain::HillHeight(place.u, place.v) * sample_terrain::kScale.y;
         return std::array<float, 3>{place.u * 128.0f, ground + along * place.height, place.v * 128.0f};
     };
-    auto asColor = [](const uint8_t (&c)[3]) { return ColorRGBA32(c[0], c[1], c[2], 255); };
+    auto asColor = [](const uint8_t(&c)[3]) { return ColorRGBA32(c[0], c[1], c[2], 255); };
     const uint8_t* lodTrunk = pixel(lodTreePoint(0, 0.15f));
     EXPECT_TRUE(near(lodTrunk, asColor(kLODTreeTrunkColor)))
         << int(lodTrunk[0]) << " " << int(lodTrunk[1]) << " " << int(lodTrunk[2]);

@@ -236,9 +236,9 @@ TEST_F(TreeRendererGLESTest, NearTreesDrawTheirMeshAndFarOnesTheirBillboardOfThe
 
     // Trunk rows 16..22, crown rows 23..31 (the tree stands on y = 0 at row 16).
     const Probe probes[] = {
-        {8, 18, kTrunk, "near trunk"},   {8, 29, kCrown, "near crown"},   {32, 18, kTrunk, "mid trunk"},
-        {32, 29, kCrown, "mid crown"},   {52, 18, kTrunk, "far trunk"},   {52, 29, kCrown, "far crown"},
-        {8, 35, kBackground, "above"},   {20, 24, kBackground, "between"}, {44, 24, kBackground, "between"},
+        {8, 18, kTrunk, "near trunk"},  {8, 29, kCrown, "near crown"},    {32, 18, kTrunk, "mid trunk"},
+        {32, 29, kCrown, "mid crown"},  {52, 18, kTrunk, "far trunk"},    {52, 29, kCrown, "far crown"},
+        {8, 35, kBackground, "above"},  {20, 24, kBackground, "between"}, {44, 24, kBackground, "between"},
         {62, 24, kBackground, "right"},
     };
     ExpectProbes(pixels, probes);
@@ -291,12 +291,9 @@ TEST_F(LODTreeGLESTest, LODTreesDrawTheLevelTheCameraSelectsForTheirSizeAndTheir
     // Seen from the front the billboard shows its fourth image.
     const Pixel& image = billboardtest::kImages[3];
     const Probe probes[] = {
-        {16, 18, kTrunk, "large tree's trunk"},
-        {16, 29, kCrown, "large tree's crown"},
-        {48, 17, image, "small tree's billboard, low"},
-        {48, 19, image, "small tree's billboard, high"},
-        {48, 22, kBackground, "above the small tree"},
-        {32, 18, kBackground, "between"},
+        {16, 18, kTrunk, "large tree's trunk"},         {16, 29, kCrown, "large tree's crown"},
+        {48, 17, image, "small tree's billboard, low"}, {48, 19, image, "small tree's billboard, high"},
+        {48, 22, kBackground, "above the small tree"},  {32, 18, kBackground, "between"},
         {16, 34, kBackground, "above the large tree"},
     };
     ExpectProbes(pixels, probes);

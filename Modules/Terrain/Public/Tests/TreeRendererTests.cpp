@@ -666,7 +666,8 @@ TEST_F(TreeRendererTest, AMeshOfABillboardLastLevelTakesItsOwnSheetToTheDrawOnly
 
     RenderNodeQueue queue(kMemTempAlloc);
     PageAllocatorBlock block(queue.GetPageAllocator());
-    auto addNode = [&] {
+    auto addNode = [&]
+    {
         RenderNodePrepareInfo info{0.0f, queue.AppendNodes(1), &block, nullptr};
         return renderer.AddAsRenderNode(queue, info);
     };
