@@ -311,7 +311,7 @@ void CullTerrainInScene(TerrainData& data)
     bodyRenderer.SetMaterialCount(1);
     bodyRenderer.SetMaterial(treeMaterial->GetInstanceID(), 0);
     SpeedTreeWindAsset* wind = CreateObjectFromCode<SpeedTreeWindAsset>();
-    body.QueryComponent<Tree>()->SetWindAsset(wind);
+    body.QueryComponent<::Tree>()->SetWindAsset(wind);
     BillboardAsset* billboard = CreateObjectFromCode<BillboardAsset>();
     billboard->SetMaterial(treeMaterial);
     BillboardRenderer& flatRenderer = *flat.QueryComponent<BillboardRenderer>();
