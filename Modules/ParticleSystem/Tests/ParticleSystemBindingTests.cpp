@@ -127,6 +127,14 @@ TEST_F(ParticleSystemBindingTest, ConstantsAndComponentsReachTheirFieldAndTheRan
     EXPECT_EQ(0.0f, Modules().velocity.orbitalOffsetX.scalar);
     EXPECT_FLOAT_EQ(3.0f, Modules().velocity.orbitalOffsetY.Evaluate(0.5f, 0.5f));
 
+    // In a curve mode the fast form carries the scalar, so the next update already sees the new one.
+    MinMaxCurve& ramp = Modules().velocity.x;
+    ramp.Reset(MinMaxCurveMode::Curve, 1.0f);
+    ASSERT_TRUE(ramp.IsPolynomialReady());
+    Write("VelocityModule.x.scalar", 4.0f);
+    EXPECT_TRUE(ramp.IsPolynomialReady());
+    EXPECT_NEAR(2.0f, ramp.FindMaxSlot()->poly.Evaluate(0.5f), 1e-4f);
+
     // A range rule limits both constants of the curve.
     Modules().collision.bounce.minScalar = 5.0f;
     Write("CollisionModule.m_Bounce.scalar", 1.5f);
