@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/KeyCode.h"
@@ -88,7 +89,8 @@ protected:
             "Skeleton Sample Tests Domain",
             std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
                                                Zorva::Text::kTextImage, ZorvaEngine::kAudioModuleImage,
-                                               ZorvaEngine::kParticleSystemModuleImage});
+                                               ZorvaEngine::kParticleSystemModuleImage,
+                                               ZorvaEngine::kAnimationModuleImage});
         m_Cleanup.emplace();
         m_Input = CreateObjectFromCode<InputManager>();
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
