@@ -138,7 +138,7 @@ TEST_F(AnimationStateTest, OneShotsPlayOnTrackZeroAndReturnToTheTargetOrPlayAlon
     r.handle->transitions->Add(Transition("shoot", "run", "blink"));
     r.handle->Awake();
     // No target yet: nothing is queued behind the one-shot and nothing is raised.
-    EXPECT_FALSE(Raises([&] { r.handle->PlayOneShot(Anim("shoot"), 0); }));
+    EXPECT_NO_THROW(r.handle->PlayOneShot(Anim("shoot"), 0));
     EXPECT_EQ("shoot:once", Queue(r.hero, 0));
     EXPECT_EQ(nullptr, r.handle->get_TargetAnimation());
 
