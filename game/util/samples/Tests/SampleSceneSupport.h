@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Physics/RaycastHit.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/KeyCode.h"
@@ -90,7 +91,7 @@ protected:
             std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
                                                Zorva::Text::kTextImage, ZorvaEngine::kAudioModuleImage,
                                                ZorvaEngine::kParticleSystemModuleImage,
-                                               ZorvaEngine::kAnimationModuleImage});
+                                               ZorvaEngine::kAnimationModuleImage, ZorvaEngine::kPhysicsModuleImage});
         m_Cleanup.emplace();
         m_Input = CreateObjectFromCode<InputManager>();
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
