@@ -27,14 +27,22 @@ const char* StateName(CharacterState state)
 {
     switch (state)
     {
-    case CharacterState::Idle: return "Idle";
-    case CharacterState::Walk: return "Walk";
-    case CharacterState::Run: return "Run";
-    case CharacterState::Crouch: return "Crouch";
-    case CharacterState::Rise: return "Rise";
-    case CharacterState::Fall: return "Fall";
-    case CharacterState::Attack: return "Attack";
-    case CharacterState::None: break;
+    case CharacterState::Idle:
+        return "Idle";
+    case CharacterState::Walk:
+        return "Walk";
+    case CharacterState::Run:
+        return "Run";
+    case CharacterState::Crouch:
+        return "Crouch";
+    case CharacterState::Rise:
+        return "Rise";
+    case CharacterState::Fall:
+        return "Fall";
+    case CharacterState::Attack:
+        return "Attack";
+    case CharacterState::None:
+        break;
     }
     return nullptr;
 }
@@ -152,10 +160,10 @@ void PlatformerEventHooks::Start()
     if (Tarvik::IsNullOrDestroyed(controller))
         return;
     using Callback = PlatformerController::Callback;
-    auto play = [](ZorvaEngine::ParticleSystem* effect) {
-        return Callback::Create<Callback>(Need(effect),
-                                          static_cast<void (ZorvaEngine::ParticleSystem::*)()>(
-                                              &ZorvaEngine::ParticleSystem::Play));
+    auto play = [](ZorvaEngine::ParticleSystem* effect)
+    {
+        return Callback::Create<Callback>(
+            Need(effect), static_cast<void (ZorvaEngine::ParticleSystem::*)()>(&ZorvaEngine::ParticleSystem::Play));
     };
     controller->add_OnLand(play(landEffect));
     controller->add_OnJump(play(jumpEffect));

@@ -205,7 +205,8 @@ TEST_F(AnimationStateTest, TheTransitionTableAnswersItsPairsAndRefusesADuplicate
 {
     auto* go = Tarvik::New<ZorvaEngine::GameObject>(S("Table"));
     auto* table = go->AddComponent<TransitionTable>();
-    auto record = [&](const char* from, const char* to, const char* transition) {
+    auto record = [&](const char* from, const char* to, const char* transition)
+    {
         TransitionRecord r;
         r.from = Animation(from);
         r.to = Animation(to);

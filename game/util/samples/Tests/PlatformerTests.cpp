@@ -76,7 +76,7 @@ protected:
         auto* handle = go->AddComponent<AnimationStateHandle>();
         handle->skeletonAnimation = hero;
         const std::pair<CharacterState, const char*> table[] = {
-            {CharacterState::Idle, "idle"},   {CharacterState::Walk, "turn"}, {CharacterState::Run, "run"},
+            {CharacterState::Idle, "idle"},    {CharacterState::Walk, "turn"}, {CharacterState::Run, "run"},
             {CharacterState::Crouch, "death"}, {CharacterState::Rise, "jump"}, {CharacterState::Fall, "hit"}};
         for (const auto& [state, animation] : table)
         {
