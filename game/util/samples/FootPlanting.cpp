@@ -148,9 +148,7 @@ void FootPlanter::UpdateLocal(SkeletonAnimation*)
     }
 }
 
-BalanceTilt::BalanceTilt() : hipBoneName(Tarvik::String::New("hip")), headBoneName(Tarvik::String::New("head"))
-{
-}
+BalanceTilt::BalanceTilt() : hipBoneName(Tarvik::String::New("hip")), headBoneName(Tarvik::String::New("head")) {}
 
 void BalanceTilt::Start()
 {
@@ -166,8 +164,7 @@ void BalanceTilt::UpdateLocal(SkeletonAnimation*)
 {
     const float balance = Need(planter)->get_Balance();
     targetRotation = balance * rotationFactor;
-    const float step =
-        Time::get_deltaTime() * rotationSpeed * std::fabs(2 * balance / planter->offBalanceThreshold);
+    const float step = Time::get_deltaTime() * rotationSpeed * std::fabs(2 * balance / planter->offBalanceThreshold);
     currentRotation = Mathf::MoveTowards(currentRotation, targetRotation, step);
     Need(hipBone)->rotation = currentRotation;
     Need(headBone)->rotation = baseHeadRotation - currentRotation * headCounterFactor;

@@ -41,6 +41,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Physics/RaycastHit.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "packages/text/core/TextImage.h"
@@ -91,7 +92,8 @@ protected:
             std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
                                                Zorva::Text::kTextImage, ZorvaEngine::kAudioModuleImage,
                                                ZorvaEngine::kParticleSystemModuleImage,
-                                               ZorvaEngine::kAnimationModuleImage, ZorvaEngine::kPhysicsModuleImage});
+                                               ZorvaEngine::kAnimationModuleImage, ZorvaEngine::kPhysicsModuleImage,
+                                               ZorvaEngine::kPhysics2DModuleImage});
         m_Cleanup.emplace();
         m_Input = CreateObjectFromCode<InputManager>();
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
