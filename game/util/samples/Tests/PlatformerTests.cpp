@@ -10,6 +10,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Platform/Kits/Skeleton/AnimationState.h"
 #include "Platform/Kits/Skeleton/Skeleton.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Physics/CharacterController.h"
 
 #include "Tarvik/Exception.h"
@@ -270,5 +271,49 @@ TEST_F(PlatformerTest, TheCharacterControllerAndTheHandleAreRequiredWhereTheyAre
     EXPECT_THROW(c->Update(), Tarvik::ThrownException);
     c->characterController = nullptr;
     EXPECT_THROW(c->Update(), Tarvik::ThrownException);
+}
+
+TEST_F(PlatformerTest, TheHooksPlayEachEventsEffect)
+{
+    Floor();
+    PlatformerController* c = Character(0.5f);
+    auto* hooks = m_Hero->get_gameObject()->AddComponent<PlatformerEventHooks>();
+    hooks->controller = c;
+    ZorvaEngine::ParticleSystem* effects[3];
+    for (auto*& effect : effects)
+    {
+        effect = Tarvik::New<ZorvaEngine::GameObject>(S("Effect"))->AddComponent<ZorvaEngine::ParticleSystem>();
+        effect->Stop();
+    }
+    hooks->jumpEffect = effects[0];
+    hooks->landEffect = effects[1];
+    hooks->hardLandEffect = effects[2];
+    auto playing = [&]
+    {
+        std::string text;
+        for (auto* effect : effects)
+        {
+            text += effect->get_isPlaying() ? '1' : '0';
+            effect->Stop();
+        }
+        return text;
+    };
+    Settle(c);
+    EXPECT_EQ("010", playing());
+    Key(KeyCode::Space, true);
+    Step();
+    EXPECT_EQ("100", playing());
+    Key(KeyCode::Space, false);
+    Step(); // the first airborne frame, which would drop a downward speed
+    c->gravityScale = 0;
+    c->velocity.y = -30;
+    for (int i = 0; i < 40 && !c->characterController->get_isGrounded(); ++i)
+        Step();
+    Step();
+    EXPECT_EQ(1, g_HardLands);
+    EXPECT_EQ("001", playing());
+
+    auto* loose = m_Hero->get_gameObject()->AddComponent<PlatformerEventHooks>();
+    EXPECT_NO_THROW(loose->Start()) << "without a controller the hooks do nothing";
 }
 } // namespace
