@@ -1,6 +1,8 @@
 #include "game/util/samples/BoneHelpers.h"
 
 #include "game/util/GameImage.h"
+#include "game/util/samples/FootPlanting.h"
+#include "game/util/samples/SampleSupport.h"
 
 #include "Platform/Kits/Skeleton/Skeleton.h"
 
@@ -13,6 +15,7 @@
 #include "Tarvik/Registration.h"
 
 #include <string>
+#include <string_view>
 
 namespace Game::Samples
 {
@@ -57,6 +60,36 @@ void BonePoseOverride::OverrideLocal(SkeletonAnimation* animated)
         bone->rotation = Mathf::Lerp(bone->rotation, rotation, alpha);
 }
 
+void SkinToggleWithHeadTurn::Start()
+{
+    skeletonAnimation = GetComponent<SkeletonAnimation>();
+    Skeleton* skeleton = Need(skeletonAnimation)->get_Skeleton();
+    headBone = Need(skeleton)->FindBone(std::string_view(kHeadBoneName));
+    skeletonAnimation->add_UpdateLocal(
+        SkeletonAnimation::SkeletonHandler::Create(this, &SkinToggleWithHeadTurn::TurnHead));
+}
+
+void SkinToggleWithHeadTurn::TurnHead(SkeletonAnimation*)
+{
+    Need(headBone)->rotation += extraRotation;
+}
+
+void SkinToggleWithHeadTurn::ToggleSkin()
+{
+    Skeleton* skeleton = Need(Need(skeletonAnimation)->get_Skeleton());
+    skeleton->SetSkin(Tarvik::String::New(toggled ? kSecondSkin : kFirstSkin));
+    skeleton->SetSlotsToSetupPose();
+    const bool wasToggled = toggled;
+    toggled = !toggled;
+    if (wasToggled)
+    {
+        skeleton->SetAttachment(Need(skeleton->FindSlot(kMainHandSlot)), kFirstItem);
+        return;
+    }
+    skeleton->SetAttachment(Need(skeleton->FindSlot(kOffHandSlot)), {});
+    skeleton->SetAttachment(Need(skeleton->FindSlot(kMainHandSlot)), kSecondItem);
+}
+
 void ConstantRotator::Update()
 {
     get_transform()->Rotate(direction * (speedMultiplier * ZorvaEngine::Time::get_deltaTime() * kDegreesPerSecond));
@@ -77,6 +110,18 @@ TARVIK_REGISTER(Game::Samples::BonePoseOverride, Game::kGameImage, "Game.Samples
     r.Field("bone", &BonePoseOverride::bone);
     r.Method("Start", &BonePoseOverride::Start);
     r.Method("OverrideLocal", &BonePoseOverride::OverrideLocal);
+}
+TARVIK_REGISTER(Game::Samples::SkinToggleWithHeadTurn, Game::kGameImage, "Game.Samples", "SkinToggleWithHeadTurn")
+{
+    using Game::Samples::SkinToggleWithHeadTurn;
+    using ZorvaEngine::SerializeField;
+    r.Field("skeletonAnimation", &SkinToggleWithHeadTurn::skeletonAnimation).Attribute<SerializeField>();
+    r.Field("headBone", &SkinToggleWithHeadTurn::headBone);
+    r.Field("toggled", &SkinToggleWithHeadTurn::toggled);
+    r.Field("extraRotation", &SkinToggleWithHeadTurn::extraRotation).Attribute<SerializeField>();
+    r.Method("Start", &SkinToggleWithHeadTurn::Start);
+    r.Method("TurnHead", &SkinToggleWithHeadTurn::TurnHead);
+    r.Method("OnMouseDown", &SkinToggleWithHeadTurn::OnMouseDown);
 }
 TARVIK_REGISTER(Game::Samples::ConstantRotator, Game::kGameImage, "Game.Samples", "ConstantRotator")
 {

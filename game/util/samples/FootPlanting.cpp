@@ -148,7 +148,7 @@ void FootPlanter::UpdateLocal(SkeletonAnimation*)
     }
 }
 
-BalanceTilt::BalanceTilt() : hipBoneName(Tarvik::String::New("hip")), headBoneName(Tarvik::String::New("head")) {}
+BalanceTilt::BalanceTilt() : hipBoneName(Tarvik::String::New("hip")), headBoneName(Tarvik::String::New(kHeadBoneName)) {}
 
 void BalanceTilt::Start()
 {

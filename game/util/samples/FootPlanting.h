@@ -23,6 +23,9 @@ class Slot;
 
 namespace Game::Samples
 {
+// The head bone that the balance tilt turns back and the head-turn sample turns.
+constexpr const char* kHeadBoneName = "head";
+
 class StepProfile : public Tarvik::Object
 {
     TARVIK_CLASS(StepProfile, Tarvik::Object)
