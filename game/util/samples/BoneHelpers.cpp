@@ -121,7 +121,7 @@ TARVIK_REGISTER(Game::Samples::SkinToggleWithHeadTurn, Game::kGameImage, "Game.S
     r.Field("extraRotation", &SkinToggleWithHeadTurn::extraRotation).Attribute<SerializeField>();
     r.Method("Start", &SkinToggleWithHeadTurn::Start);
     r.Method("TurnHead", &SkinToggleWithHeadTurn::TurnHead);
-    r.Method("OnMouseDown", &SkinToggleWithHeadTurn::OnMouseDown);
+    r.Method("OnMousePress", &SkinToggleWithHeadTurn::OnMousePress);
 }
 TARVIK_REGISTER(Game::Samples::ConstantRotator, Game::kGameImage, "Game.Samples", "ConstantRotator")
 {

@@ -57,7 +57,7 @@ public:
     void TurnHead(Zorva::Kits::Skeletons::SkeletonAnimation* animated);
     // The engine's mouse message on the character's collider.
     void ToggleSkin();
-    void OnMouseDown() { ToggleSkin(); }
+    void OnMousePress() { ToggleSkin(); }
 
     Zorva::Kits::Skeletons::SkeletonAnimation* skeletonAnimation = nullptr;
     Zorva::Kits::Skeletons::Bone* headBone = nullptr;

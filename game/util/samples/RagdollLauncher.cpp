@@ -33,7 +33,7 @@ void RagdollLauncher::Start()
     naturalCollider = GetComponent<ZorvaEngine::Collider2D>();
 }
 
-void RagdollLauncher::OnMouseDown()
+void RagdollLauncher::OnMousePress()
 {
     if (Need(naturalCollider)->get_enabled())
         Launch();
@@ -108,5 +108,5 @@ TARVIK_REGISTER(Game::Samples::RagdollLauncher, Game::kGameImage, "Game.Samples"
     r.Field("ragdoll", &RagdollLauncher::ragdoll);
     r.Field("naturalCollider", &RagdollLauncher::naturalCollider);
     r.Method("Start", &RagdollLauncher::Start);
-    r.Method("OnMouseDown", &RagdollLauncher::OnMouseDown);
+    r.Method("OnMousePress", &RagdollLauncher::OnMousePress);
 }

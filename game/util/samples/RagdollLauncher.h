@@ -33,7 +33,7 @@ public:
 
     void Start();
     // The engine's mouse message on the character's collider: only a standing character is launched.
-    void OnMouseDown();
+    void OnMousePress();
     void Launch();
     void AddRigidbody();
     void RemoveRigidbody();

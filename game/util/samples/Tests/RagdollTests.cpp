@@ -188,14 +188,14 @@ TEST_F(RagdollTest, ALaunchStraightUpStandsUpNoSoonerThanHalfASecondPlusHalfASec
     launcher->launchVelocity = ZorvaEngine::Vector2(0, 2);
     Frames(30);
     ASSERT_TRUE(Standing(launcher));
-    launcher->OnMouseDown();
+    launcher->OnMousePress();
     ASSERT_TRUE(launcher->ragdoll->get_IsActive());
     EXPECT_FALSE(launcher->naturalCollider->get_enabled());
     EXPECT_EQ(0, launcher->ragdoll->get_RootRigidbody()->get_velocity().x);
     EXPECT_EQ(2, launcher->ragdoll->get_RootRigidbody()->get_velocity().y);
     // Ragdolled, a second tap is refused.
     ZorvaEngine::Rigidbody2D* first = launcher->ragdoll->get_RootRigidbody();
-    launcher->OnMouseDown();
+    launcher->OnMousePress();
     EXPECT_EQ(first, launcher->ragdoll->get_RootRigidbody());
     Frame();
     // The character's own body went at the end of the launch's frame.
@@ -317,12 +317,12 @@ TEST_F(RagdollTest, TheHeadTurnsEveryUpdateAndATapSwitchesSkinsAndHandItems)
     const auto path = [](Slot* slot)
     { return slot->attachment == nullptr ? std::string("none") : std::string(slot->attachment->path.data(), slot->attachment->path.size()); };
     // First tap: the first skin, the off hand emptied and the second item in the main hand.
-    toggle->OnMouseDown();
+    toggle->OnMousePress();
     EXPECT_TRUE(toggle->toggled);
     EXPECT_EQ("yellow", path(hand));
     EXPECT_EQ("none", path(offhand));
     // Second tap: the second skin from its setup attachments, the first item in the main hand.
-    toggle->OnMouseDown();
+    toggle->OnMousePress();
     EXPECT_FALSE(toggle->toggled);
     EXPECT_EQ("white", path(hand));
     EXPECT_EQ("white", path(offhand));
