@@ -18,7 +18,7 @@
 #include "Tools/build-player-data/ClothSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
-#include "Tools/build-player-data/Ragdoll2DSampleSceneSource.h"
+#include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
@@ -1491,6 +1491,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders, cloth_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(ragdoll2d_sample_scene::kSceneName, &MakeRagdoll2DSampleScene, content, data,
                                     scripts, shaders);
+        ok = ok && BuildSampleScene(foot_planting_sample_scene::kSceneName, &MakeFootPlantingSampleScene, content, data,
+                                    scripts, shaders);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1574,6 +1576,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, vehicles_sample_scene::kSceneName) == i ||
                SceneIndex(content, cloth_sample_scene::kSceneName) == i ||
                SceneIndex(content, ragdoll2d_sample_scene::kSceneName) == i ||
+               SceneIndex(content, foot_planting_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

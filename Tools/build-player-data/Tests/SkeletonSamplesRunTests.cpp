@@ -1,13 +1,14 @@
 // The skeletal character samples opened with "-scene" on fixed 1/30 s frames, driven by scripted taps and read
 // from the player's screenshots.
 
-#include "Tools/build-player-data/Ragdoll2DSampleSceneSource.h"
+#include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,7 +45,25 @@ std::string ScreenPoint(float cameraSize, float x, float y)
     return ::testing::AssertionSuccess();
 }
 
-const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0};
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
+
+// The world x of the middle of the run of a colour along the row at height y, and its width; NaN when none.
+std::pair<float, float> RunOf(const Shot& shot, float y, const Rgb& colour)
+{
+    const float perUnit = float(shot.height) / (2 * shot.cameraSize);
+    float first = NAN, last = NAN;
+    for (uint32_t column = 0; column < shot.width; ++column)
+    {
+        const float x = (float(column) + 0.5f - float(shot.width) / 2) / perUnit;
+        if (Near(shot.At(x, y), colour))
+        {
+            if (std::isnan(first))
+                first = x;
+            last = x;
+        }
+    }
+    return {(first + last) / 2, last - first};
+}
 } // namespace
 
 // A tap throws the hero straight up as a ragdoll: half a second later its parts lie low on the ground (the body
@@ -95,4 +114,55 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
     };
     for (const auto& e : expected)
         EXPECT_TRUE(Near(shots[e.shot].At(e.x, e.y), e.colour)) << e.what << " in " << files[e.shot];
+}
+
+// The walker dragged 1.5 units right by the pointer: before, its green near foot and white far foot stand on the
+// ground either side of it; after the drag and a second to settle, both feet stand on the ground again, the near
+// foot stepped ahead past the far one, which stayed planted, and nothing of them is left where the near one
+// started or above the ground.
+TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
+{
+    using namespace foot_planting_sample_scene;
+    const float grabY = kGroundTop + 0.55f;
+    // A tap first puts the pointer where the drag starts: the mover's delta is the pointer's move since the last
+    // frame, and a finger comes down where it likes.
+    const std::string grab = ScreenPoint(kCameraSize, kWalkerX, grabY);
+    std::string script = "10 down " + grab + "\n11 up " + grab + "\n19 screenshot planted.png\n20 down " + grab + "\n";
+    for (int i = 1; i <= 15; ++i)
+        script += std::to_string(20 + i) + " move " + ScreenPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) + "\n";
+    script += "36 up " + ScreenPoint(kCameraSize, kWalkerX + 1.5f, grabY) + "\n66 screenshot stepped.png\n";
+    m_Folder.WriteFile("drag.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("drag.txt")}, status,
+                 "68", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    Shot planted, stepped;
+    planted.cameraSize = stepped.cameraSize = kCameraSize;
+    ASSERT_TRUE(planted.Read(m_Folder.Path("planted.png")));
+    ASSERT_TRUE(stepped.Read(m_Folder.Path("stepped.png")));
+    const float footY = kGroundTop + kFootHeight / 2, aboveFeet = kGroundTop + kFootHeight + 0.05f;
+    // Standing: the feet a comfortable distance either side of the walker, each 0.24 wide.
+    const auto nearBefore = RunOf(planted, footY, kGreen), farBefore = RunOf(planted, footY, kWhite);
+    EXPECT_NEAR(kWalkerX - kComfyDistance, nearBefore.first, 0.02f);
+    EXPECT_NEAR(kWalkerX + kComfyDistance, farBefore.first, 0.02f);
+    EXPECT_NEAR(0.24f, nearBefore.second, 0.02f);
+    // Stepped: both on the ground, both moved right, the near foot ahead of the far one now.
+    const auto nearAfter = RunOf(stepped, footY, kGreen), farAfter = RunOf(stepped, footY, kWhite);
+    ASSERT_FALSE(std::isnan(nearAfter.first)) << "the near foot on the ground";
+    ASSERT_FALSE(std::isnan(farAfter.first)) << "the far foot on the ground";
+    EXPECT_NEAR(0.24f, nearAfter.second, 0.02f) << "one near foot, whole";
+    EXPECT_NEAR(0.24f, farAfter.second, 0.02f) << "one far foot, whole";
+    // The near foot stepped past the far one, which stayed planted where it stood: the step put the walker back in
+    // balance.
+    EXPECT_GT(nearAfter.first, farAfter.first);
+    EXPECT_GT(nearAfter.first, nearBefore.first + 1.5f);
+    EXPECT_NEAR(farBefore.first, farAfter.first, 0.01f);
+    EXPECT_TRUE(std::isnan(RunOf(stepped, aboveFeet, kGreen).first)) << "the near foot lifted";
+    EXPECT_TRUE(std::isnan(RunOf(stepped, aboveFeet, kWhite).first)) << "the far foot lifted";
+    EXPECT_FALSE(Near(stepped.At(nearBefore.first, footY), kGreen)) << "the near foot where it started";
+    // The body came with the pointer.
+    EXPECT_TRUE(Near(stepped.At(kWalkerX + 1.4f, kGroundTop + 0.55f), kRed));
+    EXPECT_FALSE(Near(stepped.At(kWalkerX, kGroundTop + 0.55f), kRed));
 }

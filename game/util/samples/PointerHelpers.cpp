@@ -45,14 +45,27 @@ void PointerDragMover::Start()
     camera = ZorvaEngine::Camera::get_main();
 }
 
-void PointerDragMover::Update()
+ZorvaEngine::Vector2 PointerDragMover::PointerWorld()
 {
     ZorvaEngine::Camera* eye = Need(camera);
     const Vector3 pointer = ZorvaEngine::Input::get_mousePosition();
     const Vector3 world =
         eye->ScreenToWorldPoint(Vector3(pointer.x, pointer.y, -eye->get_transform()->get_position().z));
+    return ZorvaEngine::Vector2(world.x, world.y);
+}
+
+void PointerDragMover::Update()
+{
+    const ZorvaEngine::Vector2 world = PointerWorld();
     pointerDelta = ZorvaEngine::Vector2(world.x - lastPointerWorld.x, world.y - lastPointerWorld.y);
-    lastPointerWorld = ZorvaEngine::Vector2(world.x, world.y);
+    lastPointerWorld = world;
+}
+
+void PointerDragMover::OnMousePress()
+{
+    // A finger comes down anywhere: its jump there is no drag.
+    lastPointerWorld = PointerWorld();
+    pointerDelta = ZorvaEngine::Vector2(0, 0);
 }
 
 void PointerDragMover::OnMouseDragging()
@@ -80,5 +93,6 @@ TARVIK_REGISTER(Game::Samples::PointerDragMover, Game::kGameImage, "Game.Samples
     r.Field("camera", &PointerDragMover::camera);
     r.Method("Start", &PointerDragMover::Start);
     r.Method("Update", &PointerDragMover::Update);
+    r.Method("OnMousePress", &PointerDragMover::OnMousePress);
     r.Method("OnMouseDragging", &PointerDragMover::OnMouseDragging);
 }

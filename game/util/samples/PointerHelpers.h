@@ -44,11 +44,16 @@ public:
 
     void Start();
     void Update();
+    // The engine's press message on the object's collider: the drag starts from where the pointer is now.
+    void OnMousePress();
     // The engine's drag message on the object's collider.
     void OnMouseDragging();
 
     ZorvaEngine::Vector2 lastPointerWorld = ZorvaEngine::Vector2(0, 0);
     ZorvaEngine::Vector2 pointerDelta = ZorvaEngine::Vector2(0, 0);
     ZorvaEngine::Camera* camera = nullptr;
+
+private:
+    ZorvaEngine::Vector2 PointerWorld();
 };
 } // namespace Game::Samples

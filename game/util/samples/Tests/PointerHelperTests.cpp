@@ -82,5 +82,15 @@ TEST_F(PointerHelperTest, DraggingMovesTheObjectByThePointersWorldMovement)
     Frame();
     EXPECT_EQ(0, mover->pointerDelta.x);
     EXPECT_EQ(0, mover->pointerDelta.y);
+
+    // A finger coming down elsewhere jumps the pointer there: the press starts the drag from that point, so the
+    // drag in that frame and the next update move nothing.
+    Pointer(10, 50);
+    mover->OnMousePress();
+    mover->OnMouseDragging();
+    Frame();
+    mover->OnMouseDragging();
+    EXPECT_NEAR(0.5f + to.x - from.x, go->get_transform()->get_position().x, 1e-4f);
+    EXPECT_NEAR(0.5f + to.y - from.y, go->get_transform()->get_position().y, 1e-4f);
 }
 } // namespace
