@@ -1493,6 +1493,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders);
         ok = ok && BuildSampleScene(foot_planting_sample_scene::kSceneName, &MakeFootPlantingSampleScene, content, data,
                                     scripts, shaders);
+        ok = ok && BuildSampleScene(platformer_sample_scene::kSceneName, &MakePlatformerSampleScene, content, data,
+                                    scripts, shaders);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1577,6 +1579,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, cloth_sample_scene::kSceneName) == i ||
                SceneIndex(content, ragdoll2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, foot_planting_sample_scene::kSceneName) == i ||
+               SceneIndex(content, platformer_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

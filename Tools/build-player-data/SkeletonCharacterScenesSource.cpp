@@ -5,6 +5,7 @@
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/CharacterController.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
@@ -15,7 +16,11 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Platform/Kits/Skeleton/ReferenceAssets.h"
 #include "ScriptAPI/Core/AnimationCurve.h"
+#include "ScriptAPI/Physics/CharacterController.h"
+#include "game/util/samples/AnimationStates.h"
+#include "game/util/samples/Platformer.h"
 #include "game/util/samples/FootPlanting.h"
 #include "game/util/samples/PointerHelpers.h"
 #include "game/util/samples/RagdollLauncher.h"
@@ -39,13 +44,13 @@ template <class T> T* AddNative(GameObject& go, std::vector<Object*>& objects)
 }
 
 // The grey ground with its top at the height: a sprite stretched over its box collider, on the ground layer.
-bool AddGround(const char* scene, float top, Shader* spriteShader, std::vector<Object*>& objects,
-               std::vector<Object*>& made)
+GameObject* AddGround(const char* scene, float top, Shader* spriteShader, std::vector<Object*>& objects,
+                      std::vector<Object*>& made)
 {
     // A unit square: 8 texels at 8 per unit.
     Sprite* sprite = AddFlatSprite((std::string(scene) + "-ground").c_str(), kGroundColour, 8, 8.0f, objects, made);
     if (sprite == nullptr || spriteShader == nullptr)
-        return false;
+        return nullptr;
     Material* material = Material::CreateMaterial(spriteShader, 0);
     material->SetName((std::string(scene) + "Ground").c_str());
     made.push_back(material);
@@ -60,12 +65,12 @@ bool AddGround(const char* scene, float top, Shader* spriteShader, std::vector<O
     auto* renderer = AddNative<SpriteRenderer>(go, objects);
     auto* box = AddNative<BoxCollider2D>(go, objects);
     if (renderer == nullptr || box == nullptr)
-        return false;
+        return nullptr;
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material->GetInstanceID(), 0);
     renderer->SetSprite(sprite->GetInstanceID());
     box->SetSize(Vector2f(1, 1));
-    return true;
+    return &go;
 }
 
 // The script component of the class on the object, or null with `error`.
@@ -132,7 +137,7 @@ bool MakeRagdoll2DSampleScene(const std::string& content, Shader* spriteShader,
     namespace scene = ragdoll2d_sample_scene;
     if (!AddSampleCamera("Ragdoll2D_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
-    if (!AddGround("ragdoll2d", scene::kGroundTop, spriteShader, objects, made))
+    if (AddGround("ragdoll2d", scene::kGroundTop, spriteShader, objects, made) == nullptr)
     {
         error = "cannot make the 2D ragdoll sample's ground";
         return false;
@@ -175,7 +180,7 @@ bool MakeFootPlantingSampleScene(const std::string& content, Shader* spriteShade
     using Tarvik::String;
     if (!AddSampleCamera("FootPlanting_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
-    if (!AddGround("footplanting", scene::kGroundTop, spriteShader, objects, made))
+    if (AddGround("footplanting", scene::kGroundTop, spriteShader, objects, made) == nullptr)
     {
         error = "cannot make the foot planting sample's ground";
         return false;
@@ -222,4 +227,77 @@ bool MakeFootPlantingSampleScene(const std::string& content, Shader* spriteShade
     face->normalMouth = String::New("mouth");
     face->shockMouth = String::New("mouth-shock");
     return true;
+}
+
+bool MakePlatformerSampleScene(const std::string& content, Shader* spriteShader,
+                               const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
+                               std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    using namespace skeleton_character_source;
+    namespace scene = platformer_sample_scene;
+    namespace Samples = Game::Samples;
+    if (!AddSampleCamera("Platformer_Camera", scene::kCameraSize, scene::kBackground, objects, error))
+        return false;
+    GameObject* ground = AddGround("platformer", scene::kGroundTop, spriteShader, objects, made);
+    // The character controller stands on 3D colliders: a box in the ground's place, as deep as it is wide (on an
+    // object of its own, as 2D and 3D colliders do not share one).
+    GameObject& floorObject = CreateGameObject("Floor", "Transform", nullptr);
+    Transform& floorTransform = *floorObject.QueryComponent<Transform>();
+    floorTransform.SetLocalPosition(Vector3f(0, scene::kGroundTop - kGroundThickness / 2, 0));
+    objects.push_back(&floorObject);
+    objects.push_back(&floorTransform);
+    auto* floor = ground != nullptr ? AddNative<BoxCollider>(floorObject, objects) : nullptr;
+    if (floor == nullptr)
+    {
+        error = "cannot make the platformer sample's ground";
+        return false;
+    }
+    floor->SetSize(Vector3f(kGroundWidth, kGroundThickness, kGroundWidth));
+    GameObject* go = AddCharacter(content, "hero", "Platformer", scene::kHeroX, scene::kGroundTop + scene::kHeroSize / 2,
+                                  spriteShader, scripts, skeletons, objects, error);
+    auto* body = go != nullptr ? AddNative<CharacterController>(*go, objects) : nullptr;
+    auto* handle = body != nullptr ? AddListed<Samples::AnimationStateHandle>(
+                                         *go, scripts, "Game.Samples.AnimationStateHandle", objects, error)
+                                   : nullptr;
+    auto* controller = handle != nullptr ? AddListed<Samples::PlatformerController>(
+                                               *go, scripts, "Game.Samples.PlatformerController", objects, error)
+                                         : nullptr;
+    MonoScript* referenceScript = FindScript(scripts, "Zorva.Kits.Skeletons.AnimationReferenceAsset");
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = nullptr;
+    for (int32_t i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        if (auto* component = ScriptOf<Zorva::Kits::Skeletons::SkeletonAnimation>(go->GetComponentAtIndex(i)))
+            skeleton = component;
+    if (controller == nullptr || referenceScript == nullptr || skeleton == nullptr)
+    {
+        if (error.empty())
+            error = "cannot make the platformer sample's character";
+        return false;
+    }
+    body->SetRadius(scene::kHeroSize / 2);
+    body->SetHeight(scene::kHeroSize);
+    body->SetStepOffset(0.1f);
+    handle->skeletonAnimation = skeleton;
+    // The controller's state names, each played as a hero animation.
+    const std::pair<Samples::CharacterState, const char*> table[] = {
+        {Samples::CharacterState::Idle, "idle"},  {Samples::CharacterState::Walk, "run"},
+        {Samples::CharacterState::Run, "run"},    {Samples::CharacterState::Crouch, "hit"},
+        {Samples::CharacterState::Rise, "jump"},  {Samples::CharacterState::Fall, "jump"},
+        {Samples::CharacterState::Attack, "shoot"}};
+    for (const auto& [state, animation] : table)
+    {
+        auto* reference = AddScriptableObject<Zorva::Kits::Skeletons::AnimationReferenceAsset>(
+            *referenceScript, (std::string("platformer-") + Samples::StateName(state)).c_str(), objects, made, error);
+        if (reference == nullptr)
+            return false;
+        reference->skeletonDataAsset = skeleton->skeletonDataAsset;
+        reference->animationName = Tarvik::String::New(animation);
+        auto* entry = Tarvik::New<Samples::StateAnimationEntry>();
+        entry->stateName = Tarvik::String::New(Samples::StateName(state));
+        entry->animation = reference;
+        handle->statesAndAnimations->Add(entry);
+    }
+    controller->animationHandle = handle;
+    // Found by the serialized reference: the controller's own component.
+    controller->characterController = ScriptOf<ZorvaEngine::CharacterController>(*body);
+    return controller->characterController != nullptr;
 }

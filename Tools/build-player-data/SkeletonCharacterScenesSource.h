@@ -13,6 +13,11 @@
 // collider (out of the 2D casts' way) it steps its feet onto the ground found below them, its hip leaning with its
 // balance and its eyes and mouth startled while it is far off balance.
 //
+// The platformer sample's scene ("Assets/Scenes/Platformer.zorva"): the sample hero on a character controller
+// stands on the ground, which also has a 3D box collider for the controller; the platformer controller moves it by
+// the "Horizontal" axis and jumps it by the "Jump" button (space), and plays the state it is in (idle, walk, run,
+// crouch, rise, fall) through the animation state handle, whose table names each state after a hero animation.
+//
 // Everything is written into each scene's own file. The numbers below place it; the player tests read them.
 
 #include <cstdint>
@@ -62,6 +67,18 @@ constexpr float kColliderSize = 0.8f;
 constexpr float kFootHeight = 0.1f;
 } // namespace foot_planting_sample_scene
 
+namespace platformer_sample_scene
+{
+using namespace skeleton_character_scenes;
+constexpr const char* kSceneName = "Platformer";
+constexpr float kCameraSize = 3.5f;
+constexpr float kBackground[3] = {0.2f, 0.1f, 0.1f};
+constexpr float kGroundTop = -3.0f;
+constexpr float kHeroX = 0.0f;
+// The controller's capsule: as tall and wide as the hero's body, centred on its origin.
+constexpr float kHeroSize = 0.6f;
+} // namespace platformer_sample_scene
+
 // A scene's objects (the camera's game object first); false with `error` when a file or script is missing.
 // What else is made (textures, sprites, materials) is also appended to `made`, for the caller to destroy.
 bool MakeRagdoll2DSampleScene(const std::string& content, Shader* spriteShader,
@@ -70,3 +87,6 @@ bool MakeRagdoll2DSampleScene(const std::string& content, Shader* spriteShader,
 bool MakeFootPlantingSampleScene(const std::string& content, Shader* spriteShader,
                                  const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
                                  std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);
+bool MakePlatformerSampleScene(const std::string& content, Shader* spriteShader,
+                               const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
+                               std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);

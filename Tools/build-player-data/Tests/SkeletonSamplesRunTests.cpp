@@ -166,3 +166,62 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     EXPECT_TRUE(Near(stepped.At(kWalkerX + 1.4f, kGroundTop + 0.55f), kRed));
     EXPECT_FALSE(Near(stepped.At(kWalkerX, kGroundTop + 0.55f), kRed));
 }
+
+// The platformer hero jumps on the space key (legacy key code 32) held through its rise: 0.3 s after the jump
+// frame its red body is found in the column where it stood, as high as the jump's speed and gravity put it, and
+// after landing it stands on the ground again.
+TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGround)
+{
+    using namespace platformer_sample_scene;
+    constexpr int kJump = 20, kTop = kJump + 9, kLanded = kJump + 60;
+    // The key reads as pressed in the frame it goes down in.
+    m_Folder.WriteFile("jump.txt", std::to_string(kJump - 1) + " screenshot standing.png\n" + std::to_string(kJump) +
+                                       " key 32 down\n" + std::to_string(kTop) + " screenshot jump.png\n" +
+                                       std::to_string(kJump + 30) + " key 32 up\n" + std::to_string(kLanded) +
+                                       " screenshot landed.png\n");
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
+                 std::to_string(kLanded + 2).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    Shot shots[3];
+    const char* files[3] = {"standing.png", "jump.png", "landed.png"};
+    for (int i = 0; i < 3; ++i)
+    {
+        shots[i].cameraSize = kCameraSize;
+        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
+    }
+    // The middle of the red run up the hero's column.
+    const auto bodyY = [](const Shot& shot)
+    {
+        const float perUnit = float(shot.height) / (2 * shot.cameraSize);
+        float first = NAN, last = NAN;
+        for (uint32_t row = 0; row < shot.height; ++row)
+        {
+            const float y = (float(shot.height) / 2 - float(row) - 0.5f) / perUnit;
+            if (Near(shot.At(kHeroX - 0.2f, y), kRed))
+            {
+                if (std::isnan(last))
+                    last = y;
+                first = y;
+            }
+        }
+        return (first + last) / 2;
+    };
+    // On the ground, the controller's skin (0.08) under its capsule.
+    const float standY = bodyY(shots[0]);
+    EXPECT_NEAR(kGroundTop + kHeroSize / 2 + 0.08f, standY, 0.03f) << "standing";
+    // The jump in steps of 1/30 s, 0.3 s after the frame it starts in: the take-off speed of 25 for that frame and
+    // the next (the first airborne frame adds no gravity), then 6.6 times gravity taken off every frame.
+    const float dt = 1.0f / 30, g = 9.81f * 6.6f;
+    float speed = 25, rise = 2 * speed * dt;
+    for (int frame = 2; frame <= kTop - kJump; ++frame)
+    {
+        speed -= g * dt;
+        rise += speed * dt;
+    }
+    EXPECT_GT(rise, 4.0f);
+    EXPECT_NEAR(standY + rise, bodyY(shots[1]), 0.05f) << "0.3 s after the jump";
+    EXPECT_NEAR(standY, bodyY(shots[2]), 0.05f) << "landed";
+}
