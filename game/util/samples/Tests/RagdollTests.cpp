@@ -19,6 +19,7 @@
 #include "ScriptAPI/Physics2D/Rigidbody2D.h"
 
 #include "Tarvik/Enumerator.h"
+#include "Tarvik/Exception.h"
 
 #include <cmath>
 #include <memory>
@@ -216,6 +217,19 @@ TEST_F(RagdollTest, ALaunchStraightUpStandsUpNoSoonerThanHalfASecondPlusHalfASec
     // It landed near where it rose, on the ground.
     EXPECT_NEAR(0, m_Thrown->get_transform()->get_position().x, 0.05f);
     EXPECT_NEAR(0, m_Thrown->get_transform()->get_position().y, 0.3f);
+}
+
+TEST_F(RagdollTest, ALauncherWithoutItsRagdollOrColliderRaisesWhereItNeedsThem)
+{
+    SkeletonAnimation* hero = HeroObject("Unrigged");
+    auto* launcher = hero->get_gameObject()->AddComponent<RagdollLauncher>();
+    Frame();
+    EXPECT_EQ(nullptr, launcher->ragdoll);
+    EXPECT_THROW(launcher->OnMousePress(), Tarvik::ThrownException) << "no collider to tell standing by";
+    launcher->naturalCollider = hero->get_gameObject()->AddComponent<ZorvaEngine::BoxCollider2D>();
+    EXPECT_THROW(launcher->OnMousePress(), Tarvik::ThrownException) << "no ragdoll to apply";
+    // The launch stopped where it needed the ragdoll: the collider is off, no coroutine waits.
+    EXPECT_FALSE(launcher->naturalCollider->get_enabled());
 }
 
 TEST_F(RagdollTest, OnlyARootSlowerThanTheRestSpeedCountsAsStill)
