@@ -873,7 +873,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 27, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 30, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
