@@ -71,7 +71,7 @@ namespace platformer_sample_scene
 {
 using namespace skeleton_character_scenes;
 constexpr const char* kSceneName = "Platformer";
-constexpr float kCameraSize = 3.5f;
+constexpr float kCameraSize = 4.0f;
 constexpr float kBackground[3] = {0.2f, 0.1f, 0.1f};
 constexpr float kGroundTop = -3.0f;
 constexpr float kHeroX = 0.0f;
