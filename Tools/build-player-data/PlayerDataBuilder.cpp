@@ -18,6 +18,7 @@
 #include "Tools/build-player-data/ClothSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+#include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
@@ -1489,6 +1490,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders, ragdoll_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(cloth_sample_scene::kSceneName, &MakeClothSampleScene, content, data, scripts,
                                     shaders, cloth_sample_scene::kFlatShaderFileID);
+        ok = ok && BuildSampleScene(ragdoll2d_sample_scene::kSceneName, &MakeRagdoll2DSampleScene, content, data,
+                                    scripts, shaders);
+        ok = ok && BuildSampleScene(foot_planting_sample_scene::kSceneName, &MakeFootPlantingSampleScene, content, data,
+                                    scripts, shaders);
+        ok = ok && BuildSampleScene(platformer_sample_scene::kSceneName, &MakePlatformerSampleScene, content, data,
+                                    scripts, shaders);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
@@ -1571,6 +1578,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, character_controller_sample_scene::kSceneName) == i ||
                SceneIndex(content, vehicles_sample_scene::kSceneName) == i ||
                SceneIndex(content, cloth_sample_scene::kSceneName) == i ||
+               SceneIndex(content, ragdoll2d_sample_scene::kSceneName) == i ||
+               SceneIndex(content, foot_planting_sample_scene::kSceneName) == i ||
+               SceneIndex(content, platformer_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -29,7 +29,6 @@ namespace
 {
 constexpr const char* kEquipsSkinName = "equips";
 constexpr const char* kCollectedSkinName = "collected";
-constexpr const char* kRepackedSkinName = "repacked";
 
 } // namespace
 
@@ -88,8 +87,9 @@ void EquipVisuals::OptimizeSkin()
     collectedSkin->Clear();
     collectedSkin->CopySkin(skeleton->get_Data()->defaultSkin);
     collectedSkin->CopySkin(equipsSkin);
-    Skeletons::Skin* repacked = Skeletons::GetRepackedSkin(collectedSkin, kRepackedSkinName, source, runtimeMaterial,
-                                                           runtimeAtlas, SkinSamples::RepackSettings());
+    Skeletons::Skin* repacked =
+        Skeletons::GetRepackedSkin(collectedSkin, SkinSamples::kRepackedSkinName, source, runtimeMaterial, runtimeAtlas,
+                                   SkinSamples::RepackSettings());
     collectedSkin->Clear();
     skeleton->skin = repacked;
     RefreshSkeletonAttachments();

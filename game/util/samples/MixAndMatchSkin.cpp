@@ -29,7 +29,6 @@ constexpr const char* kBaseSkinName = "base";
 constexpr const char* kVisorKey = "visor";
 constexpr const char* kGunKey = "gun";
 constexpr const char* kCustomSkinName = "custom";
-constexpr const char* kRepackedSkinName = "repacked";
 constexpr float kApplyDelaySeconds = 1.0f;
 
 } // namespace
@@ -77,11 +76,11 @@ Skeletons::Skin* MixAndMatchSkinBase::BuildSkin(Skeletons::Skeleton* skeleton)
     if (!repack)
         return customSkin;
     auto* collected = Tarvik::New<Skeletons::Skin>();
-    collected->name = Skeletons::GcString(kRepackedSkinName);
+    collected->name = Skeletons::GcString(SkinSamples::kRepackedSkinName);
     collected->CopySkin(data->defaultSkin);
     collected->CopySkin(customSkin);
-    return Skeletons::GetRepackedSkin(collected, kRepackedSkinName, sourceMaterial, runtimeMaterial, runtimeAtlas,
-                                      SkinSamples::RepackSettings());
+    return Skeletons::GetRepackedSkin(collected, SkinSamples::kRepackedSkinName, sourceMaterial, runtimeMaterial,
+                                      runtimeAtlas, SkinSamples::RepackSettings());
 }
 
 void MixAndMatchSkin::OnValidate()

@@ -12,6 +12,9 @@
 
 namespace Game::SkinSamples
 {
+// The name a runtime-repacked skin is given.
+constexpr const char* kRepackedSkinName = "repacked";
+
 inline std::string Text(Tarvik::String* text)
 {
     return text != nullptr ? std::string(Tarvik::Utf8Text(text).View()) : std::string();

@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/KeyCode.h"
@@ -39,6 +40,8 @@
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
+#include "ScriptAPI/Physics/RaycastHit.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "packages/text/core/TextImage.h"
@@ -88,7 +91,9 @@ protected:
             "Skeleton Sample Tests Domain",
             std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
                                                Zorva::Text::kTextImage, ZorvaEngine::kAudioModuleImage,
-                                               ZorvaEngine::kParticleSystemModuleImage});
+                                               ZorvaEngine::kParticleSystemModuleImage,
+                                               ZorvaEngine::kAnimationModuleImage, ZorvaEngine::kPhysicsModuleImage,
+                                               ZorvaEngine::kPhysics2DModuleImage});
         m_Cleanup.emplace();
         m_Input = CreateObjectFromCode<InputManager>();
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
@@ -189,19 +194,24 @@ protected:
     // The hero's data asset at 0.01 units per file unit (read once, shared by the test's skeletons).
     SkeletonDataAsset* Hero()
     {
-        if (m_Hero != nullptr)
-            return m_Hero;
-        m_HeroMaterial = SpriteMaterial(HeroPage());
+        if (m_Hero == nullptr)
+            m_Hero = SkeletonAsset("hero", ReadHeroFile("json"));
+        return m_Hero;
+    }
+    // A data asset over other skeleton text on the hero's atlas and page, at the hero's scale.
+    SkeletonDataAsset* SkeletonAsset(const char* name, const std::string& json)
+    {
+        if (m_HeroMaterial == nullptr)
+            m_HeroMaterial = SpriteMaterial(HeroPage());
         auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<SkeletonDataAsset>();
         Keep(asset);
-        asset->set_name(S("hero_SkeletonData"));
-        asset->skeletonJSON = Text("hero.json", ReadHeroFile("json"));
+        asset->set_name(S((std::string(name) + "_SkeletonData").c_str()));
+        asset->skeletonJSON = Text((std::string(name) + ".json").c_str(), json);
         asset->atlasText = Text("hero.atlas", ReadHeroFile("atlas"));
         asset->materials = Tarvik::Array<ZorvaEngine::Material*>::New(1);
         (*asset->materials)[0] = m_HeroMaterial;
         asset->scale = 0.01f;
         EXPECT_NE(nullptr, asset->GetSkeletonData(false));
-        m_Hero = asset;
         return asset;
     }
     AnimationReferenceAsset* Animation(const char* name)
@@ -211,15 +221,16 @@ protected:
         EXPECT_NE(nullptr, reference->get_Animation()) << name;
         return reference;
     }
-    // A hero in the scene at the position, with its mesh renderer.
-    SkeletonAnimation* HeroObject(const char* name, ZorvaEngine::Vector3 position = ZorvaEngine::Vector3(0, 0, 0))
+    // A hero (or a skeleton of that asset) in the scene at the position, with its mesh renderer.
+    SkeletonAnimation* HeroObject(const char* name, ZorvaEngine::Vector3 position = ZorvaEngine::Vector3(0, 0, 0),
+                                  SkeletonDataAsset* asset = nullptr)
     {
         auto* go = Tarvik::New<ZorvaEngine::GameObject>(S(name));
         go->get_transform()->set_position(position);
         go->AddComponent<ZorvaEngine::MeshFilter>();
         go->AddComponent<ZorvaEngine::MeshRenderer>();
         auto* hero = go->AddComponent<SkeletonAnimation>();
-        hero->skeletonDataAsset = Hero();
+        hero->skeletonDataAsset = asset != nullptr ? asset : Hero();
         hero->Initialize(false);
         EXPECT_TRUE(hero->get_IsValid());
         return hero;
@@ -263,9 +274,10 @@ protected:
         Now() += seconds;
         m_Time->Update();
         while (m_Time->StepFixedTime())
-        {
-        }
+            FixedStep();
     }
+    // What runs in each fixed step of a frame (physics, for the tests that step it).
+    virtual void FixedStep() {}
     // Keys held (true) or let go for the next frames; a key going down reads as pressed in the next frame.
     void Key(ZorvaEngine::KeyCode key, bool down) { m_Input->SetKeyState(int32_t(key), down); }
     // One player frame of the seconds: input axes, start messages and updates, coroutines, late updates, then
