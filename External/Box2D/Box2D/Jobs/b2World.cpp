@@ -5,6 +5,8 @@
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2Island.h"
 #include "External/Box2D/Box2D/Jobs/b2Joint.h"
+#include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 
 #include <box2d/b2_time_of_impact.h>
 
@@ -134,8 +136,14 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
     step.dtRatio = m_inv_dt0 * dt;
     step.warmStarting = true;
 
-    m_contactManager.Collide(m_contactManager.m_contacts);
-    m_contactManager.Collide(m_contactManager.m_continuousContacts);
+    const bool jobs = GetWorldStepValues2D().settings.useMultithreading;
+    if (jobs)
+        CollideJobs();
+    else
+    {
+        m_contactManager.Collide(m_contactManager.m_contacts);
+        m_contactManager.Collide(m_contactManager.m_continuousContacts);
+    }
 
     if (step.dt > 0.0f)
     {
@@ -144,7 +152,9 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
         m_inv_dt0 = step.inv_dt;
     }
 
-    if (m_flags & e_clearForces)
+    if ((m_flags & e_clearForces) && jobs)
+        ClearForcesJobs();
+    else if (m_flags & e_clearForces)
     {
         for (b2Body* body = m_bodyList; body; body = body->GetNext())
         {
@@ -153,8 +163,45 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
         }
     }
 
-    UpdateTriggerContacts();
+    if (jobs)
+        UpdateTriggerContactsJobs();
+    else
+        UpdateTriggerContacts();
     m_flags &= ~e_locked;
+}
+
+void b2World::CollideJobs()
+{
+    b2ContactsCollideTask contacts(this, m_contactManager.m_contacts);
+    b2ContactsCollideTask continuous(this, m_contactManager.m_continuousContacts);
+    contacts.Execute();
+    continuous.Execute();
+    contacts.Complete();
+    continuous.Complete();
+    contacts.ApplyDeferred();
+    continuous.ApplyDeferred();
+}
+
+void b2World::ClearForcesJobs()
+{
+    b2ClearBodyForcesTask nonStatic(this, m_nonStaticBodies);
+    b2ClearBodyForcesTask statics(this, m_staticBodies);
+    nonStatic.Execute();
+    statics.Execute();
+    nonStatic.Complete();
+    statics.Complete();
+}
+
+void b2World::UpdateTriggerContactsJobs()
+{
+    b2UpdateTriggerContactsTask contacts(this, m_contactManager.m_contacts);
+    b2UpdateTriggerContactsTask continuous(this, m_contactManager.m_continuousContacts);
+    contacts.Execute();
+    continuous.Execute();
+    contacts.Complete();
+    continuous.Complete();
+    contacts.ApplyUpdates();
+    continuous.ApplyUpdates();
 }
 
 void b2World::UpdateTriggerContacts()

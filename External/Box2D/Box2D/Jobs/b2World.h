@@ -87,5 +87,9 @@ private:
     void Solve(const b2TimeStep& step);
     void SolveTOI(const b2TimeStep& step);
     void UpdateTriggerContacts();
+    // The job forms of the step's phases, used with "useMultithreading".
+    void CollideJobs();
+    void ClearForcesJobs();
+    void UpdateTriggerContactsJobs();
 };
 } // namespace zorva2d

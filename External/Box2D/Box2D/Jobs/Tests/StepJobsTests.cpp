@@ -1,0 +1,282 @@
+#include "External/Box2D/Box2D/Jobs/Tests/World2DTestScenes.h"
+
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
+#include "External/Box2D/Box2D/Jobs/b2Contact.h"
+#include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
+
+#include "Runtime/Jobs/Internal/JobQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zorva2d
+{
+namespace
+{
+// Sets the job options for one test and puts the defaults back; owns the global queue it makes.
+class StepJobsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        UseQueue(0);
+        SetWorldTuning2D(WorldTuning2D());
+    }
+    static void UseQueue(int workers)
+    {
+        if (GetJobQueue() != nullptr)
+            JobQueue::DestroyGlobal();
+        if (workers > 0)
+            JobQueue::CreateGlobal("Job", "Worker", workers);
+    }
+    static void UseJobs(bool on, int32_t perJob)
+    {
+        WorldTuning2D tuning;
+        tuning.useMultithreading = on;
+        tuning.m_CollideContactsPerJob = perJob;
+        tuning.m_ClearBodyForcesPerJob = perJob;
+        tuning.m_UpdateTriggerContactsPerJob = perJob;
+        SetWorldTuning2D(tuning);
+    }
+};
+
+// Logs each listener call with the two bodies' creation numbers.
+struct EventLog : b2ContactListener
+{
+    std::vector<std::string> events;
+    std::unordered_map<const b2Body*, int> ids;
+    void Add(const char* kind, b2Contact* c)
+    {
+        events.push_back(std::string(kind) + " " + std::to_string(ids[c->GetFixtureA()->GetBody()]) + " " +
+                         std::to_string(ids[c->GetFixtureB()->GetBody()]));
+    }
+    void BeginContact(b2Contact* c) override { Add("begin", c); }
+    void EndContact(b2Contact* c) override { Add("end", c); }
+    void PreSolve(b2Contact* c, const b2Manifold*) override { Add("pre", c); }
+};
+
+struct StepRecord
+{
+    std::vector<float> poses;
+    std::vector<std::string> events;
+};
+
+// Boxes rain onto a ground through two sensor strips; some bounce apart again, so contacts are made and lost.
+StepRecord StepSensorRain(int steps)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    EventLog log;
+    world.SetContactListener(&log);
+    b2BodyDef def;
+    b2Body* ground = world.CreateBody(&def);
+    log.ids[ground] = 0;
+    AddBox(ground, 20.0f, 0.5f);
+    for (int s = 0; s < 2; ++s)
+    {
+        def.position = b2Vec2(-5.0f + 10.0f * float(s), 3.0f);
+        b2Body* strip = world.CreateBody(&def);
+        log.ids[strip] = 1 + s;
+        AddBox(strip, 4.0f, 0.2f, 1.0f, true);
+    }
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < 40; ++i)
+    {
+        def.type = b2_dynamicBody;
+        def.position = b2Vec2(-9.0f + 0.45f * float(i), 1.0f + 0.7f * float(i % 5));
+        def.angle = 0.1f * float(i);
+        b2Body* body = world.CreateBody(&def);
+        log.ids[body] = 3 + i;
+        AddBox(body, 0.2f, 0.2f);
+        bodies.push_back(body);
+    }
+    for (int i = 0; i < steps; ++i)
+    {
+        bodies[size_t(i) % bodies.size()]->ApplyForceToCenter(b2Vec2(0.0f, 400.0f), true);
+        world.Step(0.02f, 8, 3);
+    }
+    StepRecord record;
+    for (b2Body* b : bodies)
+    {
+        record.poses.push_back(b->GetPosition().x);
+        record.poses.push_back(b->GetPosition().y);
+        record.poses.push_back(b->GetAngle());
+        EXPECT_EQ(b->GetForce().y, 0.0f);
+    }
+    record.events = std::move(log.events);
+    world.SetContactListener(nullptr);
+    return record;
+}
+
+std::vector<float> StepStack(int steps)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    AddBoxBody(world, b2_staticBody, b2Vec2(0.0f, -0.5f), 0.5f);
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < 8; ++i)
+        bodies.push_back(AddBoxBody(world, b2_dynamicBody, b2Vec2(0.01f * float(i), 0.5f + 1.01f * float(i)), 0.5f));
+    std::vector<float> poses;
+    for (int i = 0; i < steps; ++i)
+    {
+        world.Step(0.02f, 8, 3);
+        for (b2Body* b : bodies)
+        {
+            poses.push_back(b->GetPosition().x);
+            poses.push_back(b->GetPosition().y);
+            poses.push_back(b->GetAngle());
+        }
+    }
+    return poses;
+}
+
+// Keeps the bodies of one pair apart once asked.
+struct RejectingFilter : b2ContactFilter
+{
+    bool reject = false;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return !reject && b2ContactFilter::ShouldCollide(a, b); }
+};
+
+struct Counts : b2ContactListener
+{
+    int begins = 0, ends = 0, preSolves = 0;
+    void BeginContact(b2Contact*) override { ++begins; }
+    void EndContact(b2Contact*) override { ++ends; }
+    void PreSolve(b2Contact*, const b2Manifold*) override { ++preSolves; }
+};
+} // namespace
+
+TEST_F(StepJobsTest, EmptyArraySchedulesNothingAndTenItemsSplitIntoFourRanges)
+{
+    UseQueue(4);
+    b2World world(b2Vec2(0.0f, 0.0f));
+    dynamic_array<b2Body*> none(kMemTempAlloc);
+    b2ClearBodyForcesTask empty(&world, none);
+    empty.Execute();
+    EXPECT_EQ(empty.m_jobCount, 0);
+    EXPECT_TRUE(empty.m_fence.IsEmpty());
+    empty.Complete();
+    EXPECT_TRUE(empty.m_fence.IsEmpty());
+
+    for (int i = 0; i < 10; ++i)
+        AddBoxBody(world, b2_dynamicBody, b2Vec2(3.0f * float(i), 0.0f), 0.5f)
+            ->ApplyForceToCenter(b2Vec2(1.0f, 2.0f), true);
+    UseJobs(true, 3);
+    const std::pair<size_t, size_t> expected[] = {{0, 3}, {3, 3}, {6, 3}, {9, 1}};
+    b2ClearBodyForcesTask task(&world, world.m_nonStaticBodies);
+    task.Execute();
+    EXPECT_FALSE(task.m_fence.IsEmpty());
+    task.Complete();
+    ASSERT_EQ(task.m_jobCount, 4);
+    for (int j = 0; j < 4; ++j)
+    {
+        EXPECT_EQ(std::make_pair(task.m_ranges[j].startIndex, task.m_ranges[j].count), expected[j]);
+        EXPECT_EQ(task.m_ranges[j].totalJobCount, 4u);
+    }
+    for (b2Body* b : world.m_nonStaticBodies)
+        EXPECT_EQ(b->GetForce().x, 0.0f);
+
+    // Without workers the task is one range, run at once.
+    UseQueue(0);
+    b2ClearBodyForcesTask serial(&world, world.m_nonStaticBodies);
+    serial.Execute();
+    EXPECT_EQ(serial.m_jobCount, 1);
+    EXPECT_EQ(serial.m_ranges[0].count, 10u);
+    EXPECT_TRUE(serial.m_fence.IsEmpty());
+}
+
+TEST_F(StepJobsTest, CollideAndSensorResultsDoNotDependOnTheWorkerCount)
+{
+    UseJobs(true, 2);
+    const StepRecord alone = StepSensorRain(150);
+    // The scene must lose contacts and touch the sensors, or it shows nothing of the deferred paths.
+    ASSERT_NE(std::count_if(alone.events.begin(), alone.events.end(),
+                            [](const std::string& e) { return e.rfind("end ", 0) == 0; }),
+              0);
+    ASSERT_NE(std::count_if(alone.events.begin(), alone.events.end(),
+                            [](const std::string& e) { return e.rfind("begin 1", 0) == 0 || e.rfind("begin 2", 0) == 0; }),
+              0);
+    for (int workers : {1, 3, 7})
+    {
+        UseQueue(workers);
+        const StepRecord record = StepSensorRain(150);
+        EXPECT_EQ(record.events, alone.events) << workers << " workers";
+        ASSERT_EQ(record.poses.size(), alone.poses.size());
+        EXPECT_EQ(0, std::memcmp(record.poses.data(), alone.poses.data(), alone.poses.size() * sizeof(float)))
+            << workers << " workers";
+    }
+}
+
+TEST_F(StepJobsTest, OneIslandStepsToTheSamePosesWithJobsOffAndOn)
+{
+    const std::vector<float> serial = StepStack(200);
+    UseQueue(3);
+    UseJobs(true, 2);
+    const std::vector<float> jobs = StepStack(200);
+    ASSERT_EQ(jobs.size(), serial.size());
+    EXPECT_EQ(0, std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float)));
+}
+
+TEST_F(StepJobsTest, DeferredContactEffectsApplyOnTheSteppingThread)
+{
+    UseQueue(3);
+    UseJobs(true, 1);
+    b2World world(b2Vec2(0.0f, 0.0f));
+    RejectingFilter filter;
+    Counts counts;
+    world.SetContactFilter(&filter);
+    world.SetContactListener(&counts);
+
+    // A rejected touching contact is destroyed by the apply step, with its EndContact.
+    AddBoxBody(world, b2_dynamicBody, b2Vec2(0.0f, 0.0f), 0.5f);
+    AddBoxBody(world, b2_dynamicBody, b2Vec2(0.9f, 0.0f), 0.5f);
+    world.Step(0.02f, 8, 3);
+    ASSERT_EQ(world.GetContactCount(), 1);
+    ASSERT_TRUE(world.GetContactList()->IsTouching());
+    filter.reject = true;
+    world.GetContactList()->FlagForFiltering();
+    world.Step(0.02f, 8, 3);
+    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(counts.ends, 1);
+    filter.reject = false;
+
+    // A sensor contact wakes nothing and gets no PreSolve.
+    b2World sensors(b2Vec2(0.0f, 0.0f));
+    Counts sensorCounts;
+    sensors.SetContactListener(&sensorCounts);
+    b2Body* sleeper = AddBoxBody(sensors, b2_dynamicBody, b2Vec2(0.0f, 0.0f), 0.5f, false);
+    b2Body* probe = AddBody(sensors, b2_dynamicBody, b2Vec2(3.0f, 0.0f));
+    AddBox(probe, 0.5f, 0.5f, 1.0f, true);
+    probe->SetSleepingAllowed(false);
+    probe->SetLinearVelocity(b2Vec2(-20.0f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+        sensors.Step(0.02f, 8, 3);
+    EXPECT_GE(sensorCounts.begins, 1);
+    EXPECT_EQ(sensorCounts.preSolves, 0);
+    EXPECT_FALSE(sleeper->IsAwake());
+
+    // A kept-disabled contact stays disabled while its touching state follows the bodies.
+    b2World kept(b2Vec2(0.0f, 0.0f));
+    Counts keptCounts;
+    kept.SetContactListener(&keptCounts);
+    AddBoxBody(kept, b2_dynamicBody, b2Vec2(0.0f, 0.0f), 0.5f);
+    b2Body* mover = AddBoxBody(kept, b2_dynamicBody, b2Vec2(0.9f, 0.0f), 0.5f);
+    kept.Step(0.02f, 8, 3);
+    ASSERT_EQ(kept.GetContactCount(), 1);
+    b2Contact* contact = kept.GetContactList();
+    contact->SetKeepDisabled(true);
+    contact->SetEnabled(false);
+    mover->SetTransform(b2Vec2(1.05f, 0.0f), 0.0f);
+    mover->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    kept.Step(0.02f, 8, 3);
+    ASSERT_EQ(kept.GetContactCount(), 1);
+    EXPECT_FALSE(contact->IsEnabled());
+    EXPECT_FALSE(contact->IsTouching());
+    EXPECT_EQ(keptCounts.ends, 1);
+    EXPECT_EQ(contact->m_flags & b2Contact::e_deferredFlags, 0u);
+}
+} // namespace zorva2d

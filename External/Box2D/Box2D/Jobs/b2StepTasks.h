@@ -1,0 +1,167 @@
+#pragma once
+// The world step's phases as jobs. A ranged task splits its item array into at most 16 consecutive ranges; each
+// job walks its range in order and writes only its items and its own result list. The stepping thread applies
+// the lists in job order, so results recorded once per item come out in item order whatever the worker count.
+//
+// The library routines jobs call (b2Distance, also inside b2TestOverlap, and b2TimeOfImpact) bump libbox2d's
+// statistics counters (b2_gjkCalls, b2_toiCalls and the like) without synchronisation. The engine never reads
+// or writes them, and the thread checker cannot see them (the library is not instrumented). Jobs never
+// allocate from the world's block allocator, which is not thread-safe.
+
+#include "External/Box2D/Box2D/Jobs/b2WorldTypes.h"
+
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+namespace zorva2d
+{
+class b2World;
+class b2ContactManager;
+
+class b2Task
+{
+public:
+    explicit b2Task(b2World* world) : m_world(world) {}
+
+    JobFence m_fence;
+    b2World* m_world;
+
+protected:
+    ~b2Task() = default;
+};
+
+class b2RangedTask : public b2Task
+{
+public:
+    b2RangedTask(b2World* world, int32 minItemsPerJob) : b2Task(world), m_minItemsPerJob(minItemsPerJob) {}
+
+    // Schedules the job function over the ranges; variants that apply results also wait.
+    virtual void Execute() { Schedule(false); }
+    virtual int32 GetItemCount() const = 0;
+    // Waits for the scheduled jobs; nothing when none were scheduled.
+    void Complete();
+
+    int32 m_minItemsPerJob;
+    int32 m_jobCount = 0;
+    JobRange m_ranges[kMaxJobRanges];
+
+protected:
+    ~b2RangedTask() = default;
+    // Makes the ranges and schedules one job per range; without a job queue the one range runs here.
+    void Schedule(bool wait);
+    virtual void RunRange(int32 job, size_t first, size_t count) = 0;
+
+private:
+    static void RunJob(void* task, unsigned job);
+};
+
+// Shared by the tasks over a body array.
+class b2BodyArrayTask : public b2RangedTask
+{
+public:
+    b2BodyArrayTask(b2World* world, int32 minItemsPerJob, dynamic_array<b2Body*>& bodies)
+        : b2RangedTask(world, minItemsPerJob), m_bodies(bodies.data()), m_count(int32(bodies.size()))
+    {
+    }
+    int32 GetItemCount() const override { return m_count; }
+
+protected:
+    ~b2BodyArrayTask() = default;
+    b2Body** m_bodies;
+    int32 m_count;
+};
+
+class b2ContactArrayTask : public b2RangedTask
+{
+public:
+    b2ContactArrayTask(b2World* world, int32 minItemsPerJob, dynamic_array<b2Contact*>& contacts)
+        : b2RangedTask(world, minItemsPerJob), m_contacts(contacts.data()), m_count(int32(contacts.size()))
+    {
+    }
+    int32 GetItemCount() const override { return m_count; }
+
+protected:
+    ~b2ContactArrayTask() = default;
+    b2Contact** m_contacts;
+    int32 m_count;
+};
+
+// A contact list per job range, applied in job order.
+class b2ContactResultTask : public b2ContactArrayTask
+{
+public:
+    b2ContactResultTask(b2World* world, int32 minItemsPerJob, dynamic_array<b2Contact*>& contacts);
+    ~b2ContactResultTask() = default;
+
+    dynamic_array<b2Contact*> m_results[kMaxJobRanges];
+};
+
+class b2ClearBodyForcesTask final : public b2BodyArrayTask
+{
+public:
+    b2ClearBodyForcesTask(b2World* world, dynamic_array<b2Body*>& bodies);
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+class b2ClearFlagsTask : public b2RangedTask
+{
+public:
+    using b2RangedTask::b2RangedTask;
+
+protected:
+    ~b2ClearFlagsTask() = default;
+};
+
+class b2ClearBodyIslandFlagsTask final : public b2ClearFlagsTask
+{
+public:
+    b2ClearBodyIslandFlagsTask(b2World* world, dynamic_array<b2Body*>& bodies);
+    int32 GetItemCount() const override { return m_count; }
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+
+private:
+    b2Body** m_bodies;
+    int32 m_count;
+};
+
+class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask
+{
+public:
+    b2ClearContactIslandFlagsTask(b2World* world, dynamic_array<b2Contact*>& contacts);
+    int32 GetItemCount() const override { return m_count; }
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+
+private:
+    b2Contact** m_contacts;
+    int32 m_count;
+};
+
+class b2ContactsCollideTask final : public b2ContactResultTask
+{
+public:
+    b2ContactsCollideTask(b2World* world, dynamic_array<b2Contact*>& contacts);
+    // Destroys, wakes and calls the listener for the recorded contacts, in job order.
+    void ApplyDeferred();
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+class b2UpdateTriggerContactsTask final : public b2ContactResultTask
+{
+public:
+    b2UpdateTriggerContactsTask(b2World* world, dynamic_array<b2Contact*>& contacts);
+    // The immediate update of every recorded sensor contact, in job order.
+    void ApplyUpdates();
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+} // namespace zorva2d
