@@ -89,6 +89,7 @@ public:
     const b2Fixture* GetFixtureList() const { return m_fixtureList; }
     int32 GetFixtureCount() const { return m_fixtureCount; }
     b2ContactEdge* GetContactList() { return m_contactList; }
+    const b2ContactEdge* GetContactList() const { return m_contactList; }
     b2JointEdge* GetJointList() { return m_jointList; }
     b2Body* GetNext() { return m_next; }
     b2BodyOwner* GetUserData() const { return m_userData; }

@@ -41,6 +41,8 @@ public:
     }
     int32 GetProxyCount() const { return m_proxyCount; }
     int32 GetMoveCount() const { return int32(m_moveBuffer.size()); }
+    const dynamic_array<int32>& GetMoveBuffer() const { return m_moveBuffer; }
+    const b2DynamicTree& GetTree() const { return m_tree; }
 
     // Pairs of every moved proxy with the leaves its fat box overlaps, sorted, each once.
     template <typename T> void UpdatePairs(T* callback);

@@ -8,6 +8,8 @@
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
+#include <algorithm>
+
 namespace zorva2d
 {
 void b2RangedTask::Schedule(bool wait)
@@ -179,5 +181,123 @@ void b2UpdateTriggerContactsTask::ApplyUpdates()
     for (int32 job = 0; job < m_jobCount; ++job)
         for (b2Contact* c : m_results[job])
             c->Update(listener);
+}
+namespace
+{
+bool PairLess(int32 a0, int32 b0, int32 a1, int32 b1)
+{
+    return a0 < a1 || (a0 == a1 && b0 < b1);
+}
+
+// The tree query of one new-contact job: pairs go to the job's own list.
+struct PairQuery
+{
+    int32 queryProxyId;
+    dynamic_array<b2Pair>* pairs;
+    bool QueryCallback(int32 proxyId)
+    {
+        if (proxyId != queryProxyId)
+            pairs->push_back(b2Pair{b2Min(proxyId, queryProxyId), b2Max(proxyId, queryProxyId)});
+        return true;
+    }
+};
+} // namespace
+
+b2FindNewContactsTask::b2FindNewContactsTask(b2World* world)
+    : b2RangedTask(world, GetWorldStepValues2D().settings.m_NewContactsPerJob),
+      m_moveBuffer(world->m_contactManager.m_broadPhase.GetMoveBuffer().data()),
+      m_count(world->m_contactManager.m_broadPhase.GetMoveCount())
+{
+    for (int32 j = 0; j < kMaxJobRanges; ++j)
+    {
+        m_pairs[j].set_memory_label(kMemTempJobAlloc);
+        m_candidates[j].set_memory_label(kMemTempJobAlloc);
+    }
+}
+
+void b2FindNewContactsTask::Execute()
+{
+    Schedule(true);
+    CreateContacts();
+}
+
+void b2FindNewContactsTask::RunRange(int32 job, size_t first, size_t count)
+{
+    const b2ContactManager& manager = m_world->m_contactManager;
+    const b2DynamicTree& tree = manager.m_broadPhase.GetTree();
+    dynamic_array<b2Pair>& pairs = m_pairs[job];
+    pairs.reserve(count);
+    PairQuery query{b2BroadPhase::e_nullProxy, &pairs};
+    for (size_t i = first; i < first + count; ++i)
+    {
+        query.queryProxyId = m_moveBuffer[i];
+        if (query.queryProxyId != b2BroadPhase::e_nullProxy)
+            tree.Query(&query, tree.GetFatAABB(query.queryProxyId));
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const b2Pair& a, const b2Pair& b) {
+        return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB);
+    });
+    dynamic_array<Candidate>& candidates = m_candidates[job];
+    candidates.reserve(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        const b2Pair pair = pairs[i];
+        if (i > 0 && pairs[i - 1].proxyIdA == pair.proxyIdA && pairs[i - 1].proxyIdB == pair.proxyIdB)
+            continue;
+        b2FixtureProxy* proxyA = static_cast<b2FixtureProxy*>(tree.GetUserData(pair.proxyIdA));
+        b2FixtureProxy* proxyB = static_cast<b2FixtureProxy*>(tree.GetUserData(pair.proxyIdB));
+        if (manager.ShouldCreatePair(proxyA, proxyB))
+            candidates.push_back(Candidate{pair.proxyIdA, pair.proxyIdB, proxyA, proxyB});
+    }
+}
+
+void b2FindNewContactsTask::SortCandidates(void* task)
+{
+    dynamic_array<Candidate>& all = static_cast<b2FindNewContactsTask*>(task)->m_candidates[0];
+    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB);
+    });
+}
+
+void b2FindNewContactsTask::CreateContacts()
+{
+    b2ContactManager& manager = m_world->m_contactManager;
+    if (GetWorldStepValues2D().settings.useConsistencySorting)
+    {
+        dynamic_array<Candidate>& all = m_candidates[0];
+        for (int32 j = 1; j < m_jobCount; ++j)
+            for (const Candidate& c : m_candidates[j])
+                all.push_back(c);
+        if (GetJobQueue() != nullptr)
+        {
+            JobFence sorted;
+            ScheduleJobDepends(sorted, &b2FindNewContactsTask::SortCandidates, this, JobFence());
+            CompleteFence(sorted);
+        }
+        else
+            SortCandidates(this);
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            if (i > 0 && all[i - 1].proxyIdA == all[i].proxyIdA && all[i - 1].proxyIdB == all[i].proxyIdB)
+                continue;
+            manager.CreatePair(all[i].proxyA, all[i].proxyB);
+        }
+    }
+    else
+    {
+        // Another job's list may have made the same pair already in this walk.
+        for (int32 j = 0; j < m_jobCount; ++j)
+        {
+            const dynamic_array<Candidate>& list = m_candidates[j];
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                if (i > 0 && list[i - 1].proxyIdA == list[i].proxyIdA && list[i - 1].proxyIdB == list[i].proxyIdB)
+                    continue;
+                if (!manager.HasContact(list[i].proxyA, list[i].proxyB))
+                    manager.CreatePair(list[i].proxyA, list[i].proxyB);
+            }
+        }
+    }
+    manager.m_broadPhase.ClearMoveBuffer();
 }
 } // namespace zorva2d

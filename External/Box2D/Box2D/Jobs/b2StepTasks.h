@@ -8,6 +8,7 @@
 // or writes them, and the thread checker cannot see them (the library is not instrumented). Jobs never
 // allocate from the world's block allocator, which is not thread-safe.
 
+#include "External/Box2D/Box2D/Jobs/b2BroadPhase.h"
 #include "External/Box2D/Box2D/Jobs/b2WorldTypes.h"
 
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -163,5 +164,35 @@ public:
 
 protected:
     void RunRange(int32 job, size_t first, size_t count) override;
+};
+// The new-contact search: each job queries the tree for its slice of the move buffer, sorts its own pairs and
+// checks them; the stepping thread creates the contacts.
+class b2FindNewContactsTask final : public b2RangedTask
+{
+public:
+    struct Candidate
+    {
+        int32 proxyIdA;
+        int32 proxyIdB;
+        b2FixtureProxy* proxyA;
+        b2FixtureProxy* proxyB;
+    };
+
+    b2FindNewContactsTask(b2World* world);
+    // Runs the jobs, waits, creates the contacts and empties the move buffer.
+    void Execute() override;
+    int32 GetItemCount() const override { return m_count; }
+    void CreateContacts();
+
+    dynamic_array<b2Pair> m_pairs[kMaxJobRanges];
+    dynamic_array<Candidate> m_candidates[kMaxJobRanges];
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+
+private:
+    static void SortCandidates(void* task);
+    const int32* m_moveBuffer;
+    int32 m_count;
 };
 } // namespace zorva2d

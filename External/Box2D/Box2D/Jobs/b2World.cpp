@@ -123,7 +123,7 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
 {
     if (m_flags & e_newFixture)
     {
-        m_contactManager.FindNewContacts();
+        FindNewContacts();
         m_flags &= ~e_newFixture;
     }
     m_flags |= e_locked;
@@ -168,6 +168,22 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
     else
         UpdateTriggerContacts();
     m_flags &= ~e_locked;
+}
+
+void b2World::FindNewContacts()
+{
+    if (GetWorldStepValues2D().settings.useMultithreading)
+        FindNewContactsJobs();
+    else
+        m_contactManager.FindNewContacts();
+}
+
+void b2World::FindNewContactsJobs()
+{
+    if (m_contactManager.m_broadPhase.GetMoveCount() == 0)
+        return;
+    b2FindNewContactsTask task(this);
+    task.Execute();
 }
 
 void b2World::CollideJobs()
@@ -386,7 +402,7 @@ void b2World::Solve(const b2TimeStep& step)
         if (b->m_flags & b2Body::e_islandFlag)
             b->SynchronizeFixtures();
     }
-    m_contactManager.FindNewContacts();
+    FindNewContacts();
 }
 
 void b2World::SolveTOI(const b2TimeStep& step)
@@ -578,7 +594,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
             for (b2ContactEdge* ce = body->m_contactList; ce; ce = ce->next)
                 ce->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
         }
-        m_contactManager.FindNewContacts();
+        FindNewContacts();
     }
 }
 

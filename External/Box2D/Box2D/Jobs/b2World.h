@@ -89,6 +89,9 @@ private:
     void UpdateTriggerContacts();
     // The job forms of the step's phases, used with "useMultithreading".
     void CollideJobs();
+    // The search for new contacts in the form the settings choose.
+    void FindNewContacts();
+    void FindNewContactsJobs();
     void ClearForcesJobs();
     void UpdateTriggerContactsJobs();
 };

@@ -39,6 +39,7 @@ protected:
     {
         WorldTuning2D tuning;
         tuning.useMultithreading = on;
+        tuning.useConsistencySorting = true;
         tuning.m_CollideContactsPerJob = perJob;
         tuning.m_ClearBodyForcesPerJob = perJob;
         tuning.m_UpdateTriggerContactsPerJob = perJob;
@@ -278,5 +279,88 @@ TEST_F(StepJobsTest, DeferredContactEffectsApplyOnTheSteppingThread)
     EXPECT_FALSE(contact->IsTouching());
     EXPECT_EQ(keptCounts.ends, 1);
     EXPECT_EQ(contact->m_flags & b2Contact::e_deferredFlags, 0u);
+}
+} // namespace zorva2d
+
+namespace zorva2d
+{
+namespace
+{
+// The order of the contacts array, as pairs of the bodies' creation numbers.
+std::vector<std::pair<int, int>> ContactOrder(b2World& world, const std::vector<b2Body*>& bodies)
+{
+    std::vector<std::pair<int, int>> order;
+    for (b2Contact* c : world.m_contactManager.m_contacts)
+    {
+        const auto a = std::find(bodies.begin(), bodies.end(), c->GetFixtureA()->GetBody()) - bodies.begin();
+        const auto b = std::find(bodies.begin(), bodies.end(), c->GetFixtureB()->GetBody()) - bodies.begin();
+        order.emplace_back(int(a), int(b));
+    }
+    return order;
+}
+
+// A grid of overlapping boxes whose contacts are all made by the first search.
+std::vector<std::pair<int, int>> FirstSearchOrder()
+{
+    b2World world(b2Vec2(0.0f, 0.0f));
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < 60; ++i)
+        bodies.push_back(
+            AddBoxBody(world, b2_dynamicBody, b2Vec2(0.8f * float(i % 10), 0.8f * float(i / 10)), 0.5f));
+    world.Step(0.0f, 8, 3);
+    EXPECT_EQ(world.m_contactManager.m_broadPhase.GetMoveCount(), 0);
+    return ContactOrder(world, bodies);
+}
+} // namespace
+
+TEST_F(StepJobsTest, NewContactSearchMakesEachPairOnceAndEmptiesTheMoveBuffer)
+{
+    UseQueue(3);
+    for (bool sorting : {false, true})
+    {
+        WorldTuning2D tuning;
+        tuning.useMultithreading = true;
+        tuning.useConsistencySorting = sorting;
+        tuning.m_NewContactsPerJob = 1;
+        SetWorldTuning2D(tuning);
+        b2World world(b2Vec2(0.0f, 0.0f));
+        // Far-off movers fill the move buffer, so the two boxes below fall into different jobs.
+        for (int i = 0; i < 6; ++i)
+            AddBoxBody(world, b2_dynamicBody, b2Vec2(100.0f + 5.0f * float(i), 0.0f), 0.5f)
+                ->SetLinearVelocity(b2Vec2(0.0f, 5.0f));
+        b2Body* left = AddBoxBody(world, b2_dynamicBody, b2Vec2(-3.0f, 0.0f), 0.5f);
+        b2Body* right = AddBoxBody(world, b2_dynamicBody, b2Vec2(3.0f, 0.0f), 0.5f);
+        left->SetLinearVelocity(b2Vec2(10.0f, 0.0f));
+        right->SetLinearVelocity(b2Vec2(-10.0f, 0.0f));
+        world.Step(0.02f, 8, 3);
+        EXPECT_EQ(world.GetContactCount(), 0) << sorting;
+        EXPECT_EQ(world.m_contactManager.m_broadPhase.GetMoveCount(), 0) << sorting;
+        int firstContactStep = -1;
+        for (int step = 0; step < 20 && firstContactStep < 0; ++step)
+        {
+            world.Step(0.02f, 8, 3);
+            if (world.GetContactCount() > 0)
+                firstContactStep = step;
+        }
+        ASSERT_GE(firstContactStep, 0) << sorting;
+        EXPECT_EQ(world.GetContactCount(), 1) << sorting;
+        EXPECT_EQ(world.m_contactManager.m_broadPhase.GetMoveCount(), 0) << sorting;
+    }
+}
+
+TEST_F(StepJobsTest, SortedNewContactsComeInTheSerialSearchOrder)
+{
+    const std::vector<std::pair<int, int>> serial = FirstSearchOrder();
+    ASSERT_GT(serial.size(), 100u);
+    WorldTuning2D tuning;
+    tuning.useMultithreading = true;
+    tuning.useConsistencySorting = true;
+    tuning.m_NewContactsPerJob = 2;
+    SetWorldTuning2D(tuning);
+    for (int workers : {0, 2, 7})
+    {
+        UseQueue(workers);
+        EXPECT_EQ(FirstSearchOrder(), serial) << workers << " workers";
+    }
 }
 } // namespace zorva2d
