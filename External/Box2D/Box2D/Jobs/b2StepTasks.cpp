@@ -189,6 +189,30 @@ bool PairLess(int32 a0, int32 b0, int32 a1, int32 b1)
     return a0 < a1 || (a0 == a1 && b0 < b1);
 }
 
+// The whole list sorted by one job, as the other merges of the step do.
+template <class T, class Less> void SortAsOneJob(dynamic_array<T>& items, Less less)
+{
+    struct Sort
+    {
+        dynamic_array<T>* items;
+        Less less;
+        static void Run(void* data)
+        {
+            Sort* sort = static_cast<Sort*>(data);
+            std::sort(sort->items->begin(), sort->items->end(), sort->less);
+        }
+    };
+    Sort sort{&items, less};
+    if (GetJobQueue() == nullptr)
+    {
+        Sort::Run(&sort);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobDepends(fence, &Sort::Run, &sort, JobFence());
+    CompleteFence(fence);
+}
+
 // The tree query of one new-contact job: pairs go to the job's own list.
 struct PairQuery
 {
@@ -251,14 +275,6 @@ void b2FindNewContactsTask::RunRange(int32 job, size_t first, size_t count)
     }
 }
 
-void b2FindNewContactsTask::SortCandidates(void* task)
-{
-    dynamic_array<Candidate>& all = static_cast<b2FindNewContactsTask*>(task)->m_candidates[0];
-    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-        return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB);
-    });
-}
-
 void b2FindNewContactsTask::CreateContacts()
 {
     b2ContactManager& manager = m_world->m_contactManager;
@@ -268,14 +284,9 @@ void b2FindNewContactsTask::CreateContacts()
         for (int32 j = 1; j < m_jobCount; ++j)
             for (const Candidate& c : m_candidates[j])
                 all.push_back(c);
-        if (GetJobQueue() != nullptr)
-        {
-            JobFence sorted;
-            ScheduleJobDepends(sorted, &b2FindNewContactsTask::SortCandidates, this, JobFence());
-            CompleteFence(sorted);
-        }
-        else
-            SortCandidates(this);
+        SortAsOneJob(all, [](const Candidate& a, const Candidate& b) {
+            return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB);
+        });
         for (size_t i = 0; i < all.size(); ++i)
         {
             if (i > 0 && all[i - 1].proxyIdA == all[i].proxyIdA && all[i - 1].proxyIdB == all[i].proxyIdB)
@@ -299,5 +310,64 @@ void b2FindNewContactsTask::CreateContacts()
         }
     }
     manager.m_broadPhase.ClearMoveBuffer();
+}
+
+b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2World* world)
+    : b2BodyArrayTask(world, GetWorldStepValues2D().settings.m_SyncDiscreteFixturesPerJob, world->m_nonStaticBodies)
+{
+    for (dynamic_array<Move>& list : m_moves)
+        list.set_memory_label(kMemTempJobAlloc);
+}
+
+void b2SynchronizeFixturesTask::Execute()
+{
+    Schedule(true);
+    ApplyMoves();
+}
+
+void b2SynchronizeFixturesTask::RunRange(int32 job, size_t first, size_t count)
+{
+    const b2DynamicTree& tree = m_world->m_contactManager.m_broadPhase.GetTree();
+    dynamic_array<Move>& moves = m_moves[job];
+    moves.reserve(count);
+    for (size_t i = first; i < first + count; ++i)
+    {
+        b2Body* b = m_bodies[i];
+        if ((b->m_flags & b2Body::e_islandFlag) == 0)
+            continue;
+        const b2Transform start = b->GetSweepStartTransform();
+        const b2Vec2 displacement = b->GetTransform().p - start.p;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->m_next)
+        {
+            f->UpdateProxyBoxes(start, b->GetTransform());
+            for (int32 p = 0; p < f->m_proxyCount; ++p)
+            {
+                b2FixtureProxy* proxy = f->m_proxies + p;
+                if (!tree.GetFatAABB(proxy->proxyId).Contains(proxy->aabb))
+                    moves.push_back(Move{proxy->proxyId, proxy, displacement});
+            }
+        }
+    }
+}
+
+void b2SynchronizeFixturesTask::ApplyMoves()
+{
+    b2BroadPhase& broadPhase = m_world->m_contactManager.m_broadPhase;
+    if (GetWorldStepValues2D().settings.useConsistencySorting)
+    {
+        dynamic_array<Move>& all = m_moves[0];
+        for (int32 j = 1; j < m_jobCount; ++j)
+            for (const Move& m : m_moves[j])
+                all.push_back(m);
+        if (all.empty())
+            return;
+        SortAsOneJob(all, [](const Move& a, const Move& b) { return a.proxyId < b.proxyId; });
+        for (const Move& m : all)
+            broadPhase.MoveProxy(m.proxyId, m.proxy->aabb, m.displacement);
+        return;
+    }
+    for (int32 j = 0; j < m_jobCount; ++j)
+        for (const Move& m : m_moves[j])
+            broadPhase.MoveProxy(m.proxyId, m.proxy->aabb, m.displacement);
 }
 } // namespace zorva2d

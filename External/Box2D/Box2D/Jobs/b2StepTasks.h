@@ -191,8 +191,28 @@ protected:
     void RunRange(int32 job, size_t first, size_t count) override;
 
 private:
-    static void SortCandidates(void* task);
     const int32* m_moveBuffer;
     int32 m_count;
+};
+// The broad-phase boxes of the bodies the discrete solve moved; proxies that left their fat box are recorded
+// and moved in the tree by the stepping thread.
+class b2SynchronizeFixturesTask final : public b2BodyArrayTask
+{
+public:
+    struct Move
+    {
+        int32 proxyId;
+        b2FixtureProxy* proxy;
+        b2Vec2 displacement;
+    };
+
+    explicit b2SynchronizeFixturesTask(b2World* world);
+    void Execute() override;
+    void ApplyMoves();
+
+    dynamic_array<Move> m_moves[kMaxJobRanges];
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
 };
 } // namespace zorva2d

@@ -186,6 +186,14 @@ void b2World::FindNewContactsJobs()
     task.Execute();
 }
 
+void b2World::SynchronizeFixturesJobs()
+{
+    if (m_nonStaticBodies.empty())
+        return;
+    b2SynchronizeFixturesTask task(this);
+    task.Execute();
+}
+
 void b2World::CollideJobs()
 {
     b2ContactsCollideTask contacts(this, m_contactManager.m_contacts);
@@ -396,11 +404,16 @@ void b2World::Solve(const b2TimeStep& step)
     }
     m_stackAllocator.Free(stack);
 
-    for (size_t i = 0; i < m_nonStaticBodies.size(); ++i)
+    if (GetWorldStepValues2D().settings.useMultithreading)
+        SynchronizeFixturesJobs();
+    else
     {
-        b2Body* b = m_nonStaticBodies[i];
-        if (b->m_flags & b2Body::e_islandFlag)
-            b->SynchronizeFixtures();
+        for (size_t i = 0; i < m_nonStaticBodies.size(); ++i)
+        {
+            b2Body* b = m_nonStaticBodies[i];
+            if (b->m_flags & b2Body::e_islandFlag)
+                b->SynchronizeFixtures();
+        }
     }
     FindNewContacts();
 }

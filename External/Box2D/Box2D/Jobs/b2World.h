@@ -92,6 +92,7 @@ private:
     // The search for new contacts in the form the settings choose.
     void FindNewContacts();
     void FindNewContactsJobs();
+    void SynchronizeFixturesJobs();
     void ClearForcesJobs();
     void UpdateTriggerContactsJobs();
 };

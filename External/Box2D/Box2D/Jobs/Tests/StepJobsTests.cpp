@@ -107,6 +107,9 @@ StepRecord StepSensorRain(int steps)
         record.poses.push_back(b->GetPosition().x);
         record.poses.push_back(b->GetPosition().y);
         record.poses.push_back(b->GetAngle());
+        // The tree's fat boxes show the fixture synchronisation's moves.
+        const b2AABB& fat = world.m_contactManager.m_broadPhase.GetFatAABB(b->GetFixtureList()->GetProxies()[0].proxyId);
+        record.poses.insert(record.poses.end(), {fat.lowerBound.x, fat.lowerBound.y, fat.upperBound.x, fat.upperBound.y});
         EXPECT_EQ(b->GetForce().y, 0.0f);
     }
     record.events = std::move(log.events);
