@@ -370,4 +370,46 @@ void b2SynchronizeFixturesTask::ApplyMoves()
         for (const Move& m : m_moves[j])
             broadPhase.MoveProxy(m.proxyId, m.proxy->aabb, m.displacement);
 }
+b2FindMinimumContactTask::b2FindMinimumContactTask(b2World* world, dynamic_array<b2Contact*>& contacts,
+                                                   const b2ImpactInput* inputs)
+    : b2ContactArrayTask(world, GetWorldStepValues2D().settings.m_FindNearestContactsPerJob, contacts), m_inputs(inputs)
+{
+    for (int32 j = 0; j < kMaxJobRanges; ++j)
+    {
+        m_minContact[j] = nullptr;
+        m_minAlpha[j] = 1.0f;
+    }
+}
+
+void b2FindMinimumContactTask::RunRange(int32 job, size_t first, size_t count)
+{
+    for (size_t i = first; i < first + count; ++i)
+    {
+        const b2ImpactInput& input = m_inputs[i];
+        if (input.kind == b2ImpactInput::e_skip)
+            continue;
+        b2Contact* c = m_contacts[i];
+        const float alpha = input.kind == b2ImpactInput::e_cached ? c->m_toi : b2World::ComputeImpact(c, input);
+        if (alpha < m_minAlpha[job])
+        {
+            m_minContact[job] = c;
+            m_minAlpha[job] = alpha;
+        }
+    }
+}
+
+b2Contact* b2FindMinimumContactTask::FindMinimum(float* minAlpha) const
+{
+    b2Contact* minContact = nullptr;
+    *minAlpha = 1.0f;
+    for (int32 j = 0; j < m_jobCount; ++j)
+    {
+        if (m_minContact[j] != nullptr && m_minAlpha[j] < *minAlpha)
+        {
+            minContact = m_minContact[j];
+            *minAlpha = m_minAlpha[j];
+        }
+    }
+    return minContact;
+}
 } // namespace zorva2d

@@ -215,4 +215,24 @@ public:
 protected:
     void RunRange(int32 job, size_t first, size_t count) override;
 };
+struct b2ImpactInput;
+
+// The earliest time of impact of the continuous contacts; each job keeps its range's earliest.
+class b2FindMinimumContactTask final : public b2ContactArrayTask
+{
+public:
+    b2FindMinimumContactTask(b2World* world, dynamic_array<b2Contact*>& contacts, const b2ImpactInput* inputs);
+    void Execute() override { Schedule(true); }
+    // The earliest over the jobs in job order; of equal times the first in the array wins.
+    b2Contact* FindMinimum(float* minAlpha) const;
+
+    b2Contact* m_minContact[kMaxJobRanges];
+    float m_minAlpha[kMaxJobRanges];
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+
+private:
+    const b2ImpactInput* m_inputs;
+};
 } // namespace zorva2d

@@ -418,9 +418,76 @@ void b2World::Solve(const b2TimeStep& step)
     FindNewContacts();
 }
 
-void b2World::SolveTOI(const b2TimeStep& step)
+b2ImpactInput::Kind b2World::PrepareImpact(b2Contact* c, b2ImpactInput* input)
 {
     constexpr int32 kMaxSubSteps = 8;
+    c->m_islandIndexA = -1;
+    c->m_islandIndexB = -1;
+    if (!c->IsEnabled() || c->m_toiCount > kMaxSubSteps)
+        return b2ImpactInput::e_skip;
+    if (c->m_flags & b2Contact::e_toiFlag)
+        return b2ImpactInput::e_cached;
+    b2Fixture* fA = c->GetFixtureA();
+    b2Fixture* fB = c->GetFixtureB();
+    if (fA->IsSensor() || fB->IsSensor())
+        return b2ImpactInput::e_skip;
+    b2Body* bA = fA->GetBody();
+    b2Body* bB = fB->GetBody();
+    if (!bA->IsAwakeAndNonStatic() && !bB->IsAwakeAndNonStatic())
+        return b2ImpactInput::e_skip;
+    if (!bA->IsBullet() && !bB->IsBullet())
+        return b2ImpactInput::e_skip;
+
+    float alpha0 = bA->m_sweep.alpha0;
+    if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+    {
+        alpha0 = bB->m_sweep.alpha0;
+        bA->m_sweep.Advance(alpha0);
+    }
+    else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
+    {
+        alpha0 = bA->m_sweep.alpha0;
+        bB->m_sweep.Advance(alpha0);
+    }
+    input->sweepA = bA->m_sweep;
+    input->sweepB = bB->m_sweep;
+    input->alpha0 = alpha0;
+    return b2ImpactInput::e_compute;
+}
+
+float b2World::ComputeImpact(b2Contact* c, const b2ImpactInput& impact)
+{
+    b2TOIInput input;
+    b2SetDistanceProxy(&input.proxyA, c->GetFixtureA()->GetShape(), c->GetChildIndexA());
+    b2SetDistanceProxy(&input.proxyB, c->GetFixtureB()->GetShape(), c->GetChildIndexB());
+    input.proxyA.m_radius = c->m_radiusA;
+    input.proxyB.m_radius = c->m_radiusB;
+    input.sweepA = impact.sweepA;
+    input.sweepB = impact.sweepB;
+    input.tMax = 1.0f;
+    b2TOIOutput output;
+    b2TimeOfImpact(&output, &input);
+    const float alpha =
+        output.state == b2TOIOutput::e_touching ? b2Min(impact.alpha0 + (1.0f - impact.alpha0) * output.t, 1.0f) : 1.0f;
+    c->m_toi = alpha;
+    c->m_flags |= b2Contact::e_toiFlag;
+    return alpha;
+}
+
+b2Contact* b2World::FindEarliestImpactJobs(float* minAlpha)
+{
+    // The sweep advances depend only on flags and start fractions, never on a time of impact, so the stepping
+    // thread makes them first in array order, as the serial search does, and the jobs read private copies.
+    dynamic_array<b2ImpactInput> inputs(m_contactManager.m_continuousContacts.size(), kMemTempJobAlloc);
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputs[i].kind = PrepareImpact(m_contactManager.m_continuousContacts[i], &inputs[i]);
+    b2FindMinimumContactTask task(this, m_contactManager.m_continuousContacts, inputs.data());
+    task.Execute();
+    return task.FindMinimum(minAlpha);
+}
+
+void b2World::SolveTOI(const b2TimeStep& step)
+{
     constexpr int32 kMaxIslandBodies = 64;
     constexpr int32 kMaxIslandContacts = 32;
     constexpr float kLastImpact = 1.0f - 10.0f * b2_epsilon;
@@ -444,69 +511,29 @@ void b2World::SolveTOI(const b2TimeStep& step)
         c->m_toi = 1.0f;
     }
 
+    const bool jobs = GetWorldStepValues2D().settings.useMultithreading;
     while (!contacts.empty())
     {
         b2Contact* minContact = nullptr;
         float minAlpha = 1.0f;
-        for (size_t i = 0; i < contacts.size(); ++i)
+        if (jobs)
+            minContact = FindEarliestImpactJobs(&minAlpha);
+        else
         {
-            b2Contact* c = contacts[i];
-            c->m_islandIndexA = -1;
-            c->m_islandIndexB = -1;
-            if (!c->IsEnabled() || c->m_toiCount > kMaxSubSteps)
-                continue;
-
-            float alpha = 1.0f;
-            if (c->m_flags & b2Contact::e_toiFlag)
-                alpha = c->m_toi;
-            else
+            for (size_t i = 0; i < contacts.size(); ++i)
             {
-                b2Fixture* fA = c->GetFixtureA();
-                b2Fixture* fB = c->GetFixtureB();
-                if (fA->IsSensor() || fB->IsSensor())
+                b2Contact* c = contacts[i];
+                b2ImpactInput input;
+                const b2ImpactInput::Kind kind = PrepareImpact(c, &input);
+                if (kind == b2ImpactInput::e_skip)
                     continue;
-                b2Body* bA = fA->GetBody();
-                b2Body* bB = fB->GetBody();
-                if (!bA->IsAwakeAndNonStatic() && !bB->IsAwakeAndNonStatic())
-                    continue;
-                if (!bA->IsBullet() && !bB->IsBullet())
-                    continue;
-
-                float alpha0 = bA->m_sweep.alpha0;
-                if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+                const float alpha = kind == b2ImpactInput::e_cached ? c->m_toi : ComputeImpact(c, input);
+                // Strictly smaller: of equal times the first in the array wins.
+                if (alpha < minAlpha)
                 {
-                    alpha0 = bB->m_sweep.alpha0;
-                    bA->m_sweep.Advance(alpha0);
+                    minContact = c;
+                    minAlpha = alpha;
                 }
-                else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
-                {
-                    alpha0 = bA->m_sweep.alpha0;
-                    bB->m_sweep.Advance(alpha0);
-                }
-
-                b2TOIInput input;
-                b2SetDistanceProxy(&input.proxyA, fA->GetShape(), c->GetChildIndexA());
-                b2SetDistanceProxy(&input.proxyB, fB->GetShape(), c->GetChildIndexB());
-                input.proxyA.m_radius = c->m_radiusA;
-                input.proxyB.m_radius = c->m_radiusB;
-                input.sweepA = bA->m_sweep;
-                input.sweepB = bB->m_sweep;
-                input.tMax = 1.0f;
-                b2TOIOutput output;
-                b2TimeOfImpact(&output, &input);
-                const float beta = output.t;
-                if (output.state == b2TOIOutput::e_touching)
-                    alpha = b2Min(alpha0 + (1.0f - alpha0) * beta, 1.0f);
-                else
-                    alpha = 1.0f;
-                c->m_toi = alpha;
-                c->m_flags |= b2Contact::e_toiFlag;
-            }
-            // Strictly smaller: of equal times the first in the array wins.
-            if (alpha < minAlpha)
-            {
-                minContact = c;
-                minAlpha = alpha;
             }
         }
 

@@ -14,6 +14,21 @@
 namespace zorva2d
 {
 class b2Joint;
+
+// What one contact's time of impact is computed from: the two sweeps brought to a common start fraction.
+struct b2ImpactInput
+{
+    enum Kind : int32
+    {
+        e_skip,
+        e_cached,
+        e_compute
+    };
+    b2Sweep sweepA;
+    b2Sweep sweepB;
+    float alpha0;
+    Kind kind;
+};
 struct b2JointDef;
 
 class b2World
@@ -87,6 +102,15 @@ private:
     void Solve(const b2TimeStep& step);
     void SolveTOI(const b2TimeStep& step);
     void UpdateTriggerContacts();
+    // Step 1 of one contact's time-of-impact test: the checks and the sweep advance.
+    b2ImpactInput::Kind PrepareImpact(b2Contact* contact, b2ImpactInput* input);
+    b2Contact* FindEarliestImpactJobs(float* minAlpha);
+
+public:
+    // The time of impact from the prepared sweeps, cached in the contact; writes only the contact.
+    static float ComputeImpact(b2Contact* contact, const b2ImpactInput& input);
+
+private:
     // The job forms of the step's phases, used with "useMultithreading".
     void CollideJobs();
     // The search for new contacts in the form the settings choose.

@@ -367,3 +367,96 @@ TEST_F(StepJobsTest, SortedNewContactsComeInTheSerialSearchOrder)
     }
 }
 } // namespace zorva2d
+
+namespace zorva2d
+{
+namespace
+{
+struct PreSolveOrder : b2ContactListener
+{
+    std::vector<b2Contact*> order;
+    void PreSolve(b2Contact* c, const b2Manifold*) override { order.push_back(c); }
+};
+
+// Bullets fired into a wall of loose boxes: sub-steps advance bodies to different start fractions.
+std::vector<float> StepBulletsIntoBoxes()
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* ground = AddBody(world, b2_staticBody, b2Vec2(0.0f, -0.5f));
+    AddBox(ground, 30.0f, 0.5f);
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < 30; ++i)
+        bodies.push_back(AddBoxBody(world, b2_dynamicBody, b2Vec2(5.0f + 0.3f * float(i % 3), 0.15f + 0.31f * float(i / 3)), 0.15f));
+    for (int i = 0; i < 12; ++i)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.bullet = true;
+        def.position = b2Vec2(-5.0f - float(i), 0.3f + 0.25f * float(i));
+        def.linearVelocity = b2Vec2(300.0f + 10.0f * float(i), 0.0f);
+        b2Body* bullet = world.CreateBody(&def);
+        AddBox(bullet, 0.05f, 0.05f);
+        bodies.push_back(bullet);
+    }
+    std::vector<float> poses;
+    for (int step = 0; step < 60; ++step)
+    {
+        world.Step(0.02f, 8, 3);
+        for (b2Body* b : bodies)
+            poses.insert(poses.end(), {b->GetPosition().x, b->GetPosition().y, b->GetAngle()});
+    }
+    return poses;
+}
+} // namespace
+
+TEST_F(StepJobsTest, EarliestImpactSearchKeepsTheSerialOrderAndResults)
+{
+    // Each contact alone in a job: of equal times the earlier contact still wins.
+    WorldTuning2D tuning;
+    tuning.useMultithreading = true;
+    tuning.useConsistencySorting = true;
+    tuning.m_FindNearestContactsPerJob = 1;
+    SetWorldTuning2D(tuning);
+    UseQueue(3);
+    b2World world(b2Vec2(0.0f, 0.0f));
+    b2Body* wall = AddBody(world, b2_staticBody, b2Vec2(10.0f, 0.0f));
+    AddBox(wall, 0.1f, 5.0f);
+    b2Body* bullets[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.bullet = true;
+        def.position = b2Vec2(9.5f, side == 0 ? 1.0f : -1.0f);
+        bullets[side] = world.CreateBody(&def);
+        AddBox(bullets[side], 0.25f, 0.25f);
+    }
+    world.Step(0.0f, 8, 3);
+    ASSERT_EQ(world.m_contactManager.m_continuousContacts.size(), 2u);
+    for (b2Body* b : bullets)
+        b->SetLinearVelocity(b2Vec2(1000.0f, 0.0f));
+    PreSolveOrder listener;
+    world.SetContactListener(&listener);
+    b2Contact* first = world.m_contactManager.m_continuousContacts[0];
+    b2Contact* second = world.m_contactManager.m_continuousContacts[1];
+    world.Step(0.02f, 8, 3);
+    world.SetContactListener(nullptr);
+    ASSERT_GE(listener.order.size(), 2u);
+    EXPECT_EQ(listener.order[0], first);
+    EXPECT_EQ(listener.order[1], second);
+
+    // The search's sweep advances give the same poses however the contacts are split.
+    SetWorldTuning2D(WorldTuning2D());
+    UseQueue(0);
+    const std::vector<float> serial = StepBulletsIntoBoxes();
+    tuning.m_FindNearestContactsPerJob = 2;
+    SetWorldTuning2D(tuning);
+    for (int workers : {0, 1, 3, 7})
+    {
+        UseQueue(workers);
+        const std::vector<float> jobs = StepBulletsIntoBoxes();
+        ASSERT_EQ(jobs.size(), serial.size());
+        EXPECT_EQ(0, std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float))) << workers << " workers";
+    }
+}
+} // namespace zorva2d
