@@ -61,33 +61,29 @@ void b2ClearBodyForcesTask::RunRange(int32, size_t first, size_t count)
 {
     for (size_t i = first; i < first + count; ++i)
     {
-        m_bodies[i]->m_force.SetZero();
-        m_bodies[i]->m_torque = 0.0f;
+        m_items[i]->m_force.SetZero();
+        m_items[i]->m_torque = 0.0f;
     }
 }
 
-b2ClearBodyIslandFlagsTask::b2ClearBodyIslandFlagsTask(b2World* world, dynamic_array<b2Body*>& bodies)
-    : b2ClearFlagsTask(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob), m_bodies(bodies.data()),
-      m_count(int32(bodies.size()))
+template <class T>
+b2ClearFlagsTask<T>::b2ClearFlagsTask(b2World* world, dynamic_array<T*>& items)
+    : b2ArrayTask<T>(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob, items)
 {
 }
+template class b2ClearFlagsTask<b2Body>;
+template class b2ClearFlagsTask<b2Contact>;
 
 void b2ClearBodyIslandFlagsTask::RunRange(int32, size_t first, size_t count)
 {
     for (size_t i = first; i < first + count; ++i)
-        m_bodies[i]->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
-}
-
-b2ClearContactIslandFlagsTask::b2ClearContactIslandFlagsTask(b2World* world, dynamic_array<b2Contact*>& contacts)
-    : b2ClearFlagsTask(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob), m_contacts(contacts.data()),
-      m_count(int32(contacts.size()))
-{
+        m_items[i]->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
 }
 
 void b2ClearContactIslandFlagsTask::RunRange(int32, size_t first, size_t count)
 {
     for (size_t i = first; i < first + count; ++i)
-        m_contacts[i]->m_flags &= ~b2Contact::e_islandFlag;
+        m_items[i]->m_flags &= ~b2Contact::e_islandFlag;
 }
 
 b2ContactsCollideTask::b2ContactsCollideTask(b2World* world, dynamic_array<b2Contact*>& contacts)
@@ -104,7 +100,7 @@ void b2ContactsCollideTask::RunRange(int32 job, size_t first, size_t count)
     results.reserve(count);
     for (size_t i = first; i < first + count; ++i)
     {
-        b2Contact* c = m_contacts[i];
+        b2Contact* c = m_items[i];
         b2Fixture* fixtureA = c->GetFixtureA();
         b2Fixture* fixtureB = c->GetFixtureB();
         b2Body* bodyA = fixtureA->GetBody();
@@ -162,7 +158,7 @@ void b2UpdateTriggerContactsTask::RunRange(int32 job, size_t first, size_t count
     dynamic_array<b2Contact*>& results = m_results[job];
     for (size_t i = first; i < first + count; ++i)
     {
-        b2Contact* c = m_contacts[i];
+        b2Contact* c = m_items[i];
         if (!c->IsEnabled())
             continue;
         const b2Fixture* fixtureA = c->GetFixtureA();
@@ -332,7 +328,7 @@ void b2SynchronizeFixturesTask::RunRange(int32 job, size_t first, size_t count)
     moves.reserve(count);
     for (size_t i = first; i < first + count; ++i)
     {
-        b2Body* b = m_bodies[i];
+        b2Body* b = m_items[i];
         if ((b->m_flags & b2Body::e_islandFlag) == 0)
             continue;
         const b2Transform start = b->GetSweepStartTransform();
@@ -388,7 +384,7 @@ void b2FindMinimumContactTask::RunRange(int32 job, size_t first, size_t count)
         const b2ImpactInput& input = m_inputs[i];
         if (input.kind == b2ImpactInput::e_skip)
             continue;
-        b2Contact* c = m_contacts[i];
+        b2Contact* c = m_items[i];
         const float alpha = input.kind == b2ImpactInput::e_cached ? c->m_toi : b2World::ComputeImpact(c, input);
         if (alpha < m_minAlpha[job])
         {

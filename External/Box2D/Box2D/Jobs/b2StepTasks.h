@@ -57,36 +57,23 @@ private:
     static void RunJob(void* task, unsigned job);
 };
 
-// Shared by the tasks over a body array.
-class b2BodyArrayTask : public b2RangedTask
+// Shared by the tasks over a body or contact array.
+template <class T> class b2ArrayTask : public b2RangedTask
 {
 public:
-    b2BodyArrayTask(b2World* world, int32 minItemsPerJob, dynamic_array<b2Body*>& bodies)
-        : b2RangedTask(world, minItemsPerJob), m_bodies(bodies.data()), m_count(int32(bodies.size()))
+    b2ArrayTask(b2World* world, int32 minItemsPerJob, dynamic_array<T*>& items)
+        : b2RangedTask(world, minItemsPerJob), m_items(items.data()), m_count(int32(items.size()))
     {
     }
     int32 GetItemCount() const override { return m_count; }
 
 protected:
-    ~b2BodyArrayTask() = default;
-    b2Body** m_bodies;
+    ~b2ArrayTask() = default;
+    T** m_items;
     int32 m_count;
 };
-
-class b2ContactArrayTask : public b2RangedTask
-{
-public:
-    b2ContactArrayTask(b2World* world, int32 minItemsPerJob, dynamic_array<b2Contact*>& contacts)
-        : b2RangedTask(world, minItemsPerJob), m_contacts(contacts.data()), m_count(int32(contacts.size()))
-    {
-    }
-    int32 GetItemCount() const override { return m_count; }
-
-protected:
-    ~b2ContactArrayTask() = default;
-    b2Contact** m_contacts;
-    int32 m_count;
-};
+using b2BodyArrayTask = b2ArrayTask<b2Body>;
+using b2ContactArrayTask = b2ArrayTask<b2Contact>;
 
 // A contact list per job range, applied in job order.
 class b2ContactResultTask : public b2ContactArrayTask
@@ -107,41 +94,31 @@ protected:
     void RunRange(int32 job, size_t first, size_t count) override;
 };
 
-class b2ClearFlagsTask : public b2RangedTask
+template <class T> class b2ClearFlagsTask : public b2ArrayTask<T>
 {
 public:
-    using b2RangedTask::b2RangedTask;
+    b2ClearFlagsTask(b2World* world, dynamic_array<T*>& items);
 
 protected:
     ~b2ClearFlagsTask() = default;
 };
 
-class b2ClearBodyIslandFlagsTask final : public b2ClearFlagsTask
+class b2ClearBodyIslandFlagsTask final : public b2ClearFlagsTask<b2Body>
 {
 public:
-    b2ClearBodyIslandFlagsTask(b2World* world, dynamic_array<b2Body*>& bodies);
-    int32 GetItemCount() const override { return m_count; }
+    using b2ClearFlagsTask::b2ClearFlagsTask;
 
 protected:
     void RunRange(int32 job, size_t first, size_t count) override;
-
-private:
-    b2Body** m_bodies;
-    int32 m_count;
 };
 
-class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask
+class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask<b2Contact>
 {
 public:
-    b2ClearContactIslandFlagsTask(b2World* world, dynamic_array<b2Contact*>& contacts);
-    int32 GetItemCount() const override { return m_count; }
+    using b2ClearFlagsTask::b2ClearFlagsTask;
 
 protected:
     void RunRange(int32 job, size_t first, size_t count) override;
-
-private:
-    b2Contact** m_contacts;
-    int32 m_count;
 };
 
 class b2ContactsCollideTask final : public b2ContactResultTask
