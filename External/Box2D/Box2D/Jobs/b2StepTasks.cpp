@@ -86,6 +86,34 @@ void b2ClearContactIslandFlagsTask::RunRange(int32, size_t first, size_t count)
         m_items[i]->m_flags &= ~b2Contact::e_islandFlag;
 }
 
+void b2ResetForContinuousSolve(b2Body* body)
+{
+    body->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
+    body->m_sweep.alpha0 = 0.0f;
+    body->m_islandIndex = -1;
+}
+
+void b2ResetForContinuousSolve(b2Contact* c)
+{
+    c->m_islandIndexA = -1;
+    c->m_islandIndexB = -1;
+    c->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+    c->m_toiCount = 0;
+    c->m_toi = 1.0f;
+}
+
+void b2ClearContinuousBodyIslandFlagsTask::RunRange(int32, size_t first, size_t count)
+{
+    for (size_t i = first; i < first + count; ++i)
+        b2ResetForContinuousSolve(m_items[i]);
+}
+
+void b2ClearContinuousContactIslandFlagsTask::RunRange(int32, size_t first, size_t count)
+{
+    for (size_t i = first; i < first + count; ++i)
+        b2ResetForContinuousSolve(m_items[i]);
+}
+
 b2ContactsCollideTask::b2ContactsCollideTask(b2World* world, dynamic_array<b2Contact*>& contacts)
     : b2ContactResultTask(world, GetWorldStepValues2D().settings.m_CollideContactsPerJob, contacts)
 {

@@ -121,6 +121,30 @@ protected:
     void RunRange(int32 job, size_t first, size_t count) override;
 };
 
+// The continuous solve's start: island state and cached times of impact cleared.
+void b2ResetForContinuousSolve(b2Body* body);
+void b2ResetForContinuousSolve(b2Contact* contact);
+
+template <class T> using b2ClearContinuousFlagsTask = b2ClearFlagsTask<T>;
+
+class b2ClearContinuousBodyIslandFlagsTask final : public b2ClearContinuousFlagsTask<b2Body>
+{
+public:
+    using b2ClearFlagsTask::b2ClearFlagsTask;
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+class b2ClearContinuousContactIslandFlagsTask final : public b2ClearContinuousFlagsTask<b2Contact>
+{
+public:
+    using b2ClearFlagsTask::b2ClearFlagsTask;
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
 class b2ContactsCollideTask final : public b2ContactResultTask
 {
 public:

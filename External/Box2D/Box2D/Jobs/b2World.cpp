@@ -321,14 +321,37 @@ void b2World::DestroyJoint(b2Joint* joint)
         FlagContactsBetween(bodyA, bodyB);
 }
 
-void b2World::Solve(const b2TimeStep& step)
+void b2World::ClearIslandFlagsJobs()
 {
-    for (b2Body* b = m_bodyList; b; b = b->m_next)
-        b->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
-    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
-        c->m_flags &= ~b2Contact::e_islandFlag;
+    b2ClearBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies);
+    b2ClearBodyIslandFlagsTask statics(this, m_staticBodies);
+    b2ClearContactIslandFlagsTask contacts(this, m_contactManager.m_contacts);
+    b2ClearContactIslandFlagsTask continuous(this, m_contactManager.m_continuousContacts);
+    nonStatic.Execute();
+    statics.Execute();
+    contacts.Execute();
+    continuous.Execute();
     for (b2Joint* j = m_jointList; j; j = j->m_next)
         j->m_islandFlag = false;
+    nonStatic.Complete();
+    statics.Complete();
+    contacts.Complete();
+    continuous.Complete();
+}
+
+void b2World::Solve(const b2TimeStep& step)
+{
+    if (GetWorldStepValues2D().settings.useMultithreading)
+        ClearIslandFlagsJobs();
+    else
+    {
+        for (b2Body* b = m_bodyList; b; b = b->m_next)
+            b->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
+        for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+            c->m_flags &= ~b2Contact::e_islandFlag;
+        for (b2Joint* j = m_jointList; j; j = j->m_next)
+            j->m_islandFlag = false;
+    }
 
     b2Island island(m_bodyCount, m_contactManager.GetContactCount(), m_jointCount, &m_stackAllocator,
                     m_contactManager.m_contactListener);
@@ -495,23 +518,27 @@ void b2World::SolveTOI(const b2TimeStep& step)
     b2Island island(kMaxIslandBodies, kMaxIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener);
     dynamic_array<b2Contact*>& contacts = m_contactManager.m_continuousContacts;
 
-    for (b2Body* b = m_bodyList; b; b = b->m_next)
+    const bool jobs = GetWorldStepValues2D().settings.useMultithreading;
+    if (jobs)
     {
-        b->m_flags &= ~b2Body::e_islandFlag;
-        b->m_sweep.alpha0 = 0.0f;
-        b->m_islandIndex = -1;
+        b2ClearContinuousBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies);
+        b2ClearContinuousBodyIslandFlagsTask statics(this, m_staticBodies);
+        b2ClearContinuousContactIslandFlagsTask continuous(this, contacts);
+        nonStatic.Execute();
+        statics.Execute();
+        continuous.Execute();
+        nonStatic.Complete();
+        statics.Complete();
+        continuous.Complete();
     }
-    for (size_t i = 0; i < contacts.size(); ++i)
+    else
     {
-        b2Contact* c = contacts[i];
-        c->m_islandIndexA = -1;
-        c->m_islandIndexB = -1;
-        c->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
-        c->m_toiCount = 0;
-        c->m_toi = 1.0f;
+        for (b2Body* b = m_bodyList; b; b = b->m_next)
+            b2ResetForContinuousSolve(b);
+        for (b2Contact* c : contacts)
+            b2ResetForContinuousSolve(c);
     }
 
-    const bool jobs = GetWorldStepValues2D().settings.useMultithreading;
     while (!contacts.empty())
     {
         b2Contact* minContact = nullptr;

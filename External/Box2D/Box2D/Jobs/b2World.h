@@ -118,6 +118,7 @@ private:
     void FindNewContactsJobs();
     void SynchronizeFixturesJobs();
     void ClearForcesJobs();
+    void ClearIslandFlagsJobs();
     void UpdateTriggerContactsJobs();
 };
 } // namespace zorva2d
