@@ -29,6 +29,9 @@ public:
     int32 CreateProxy(const b2AABB& aabb, void* userData);
     void DestroyProxy(int32 proxyId);
     void MoveProxy(int32 proxyId, const b2AABB& aabb, const b2Vec2& displacement);
+    // Whether MoveProxy would move the proxy: the box left its fat box, or the fat box, grown while the body
+    // moved fast, is far larger than the box now needs. The tree's own test, so that jobs can skip the rest.
+    bool ProxyNeedsMove(int32 proxyId, const b2AABB& aabb, const b2Vec2& displacement) const;
     // Searched again at the next pair update.
     void TouchProxy(int32 proxyId) { BufferMove(proxyId); }
     void ClearMoveBuffer() { m_moveBuffer.clear(); }

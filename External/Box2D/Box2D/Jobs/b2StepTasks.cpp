@@ -4,6 +4,8 @@
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2Island.h"
+#include "External/Box2D/Box2D/Jobs/b2Joint.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -43,6 +45,85 @@ void b2RangedTask::RunJob(void* task, unsigned job)
     b2RangedTask* self = static_cast<b2RangedTask*>(task);
     const JobRange& range = self->m_ranges[job];
     self->RunRange(int32(job), range.startIndex, range.count);
+}
+
+JobFence b2BatchTask::Schedule(JobFence dependency)
+{
+    if (!HasWork())
+        return dependency;
+    if (GetJobQueue() == nullptr)
+    {
+        Run();
+        return JobFence();
+    }
+    m_batch->ScheduleJobDepends(m_fence, &b2BatchTask::RunJob, this, dependency);
+    return m_fence;
+}
+
+void b2BatchTask::RunJob(void* task)
+{
+    static_cast<b2BatchTask*>(task)->Run();
+}
+
+JobFence b2BatchRangedTask::Schedule(JobFence dependency)
+{
+    const int32 n = GetItemCount();
+    m_jobCount = 0;
+    if (n <= 0)
+        return dependency;
+    m_jobCount = ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob));
+    if (GetJobQueue() == nullptr)
+    {
+        for (int32 j = 0; j < m_jobCount; ++j)
+            RunJob(this, unsigned(j));
+        return JobFence();
+    }
+    m_batch->ScheduleJobForEachDepends(m_fence, &b2BatchRangedTask::RunJob, this, unsigned(m_jobCount), nullptr,
+                                       dependency);
+    return m_fence;
+}
+
+void b2BatchRangedTask::RunJob(void* task, unsigned job)
+{
+    b2BatchRangedTask* self = static_cast<b2BatchRangedTask*>(task);
+    const JobRange& range = self->m_ranges[job];
+    self->RunRange(int32(job), int32(range.startIndex), int32(range.count));
+}
+
+b2PrepareDiscreteIslandContactIndexTask::b2PrepareDiscreteIslandContactIndexTask(b2World* world, b2Contact** contacts,
+                                                                                 int32 count)
+    : b2ContactArrayTask(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob, contacts, count)
+{
+}
+
+void b2PrepareDiscreteIslandContactIndexTask::RunRange(int32, size_t first, size_t count)
+{
+    for (size_t i = first; i < first + count; ++i)
+        b2CacheIslandIndices(m_items[i]);
+}
+
+b2PrepareDiscreteIslandJointIndexTask::b2PrepareDiscreteIslandJointIndexTask(b2World* world, b2Joint** joints,
+                                                                             int32 count)
+    : b2ArrayTask<b2Joint>(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob, joints, count)
+{
+}
+
+void b2PrepareDiscreteIslandJointIndexTask::RunRange(int32, size_t first, size_t count)
+{
+    for (size_t i = first; i < first + count; ++i)
+        b2CacheIslandIndices(m_items[i]);
+}
+
+b2PrepareDiscreteIslandBodyIndexTask::b2PrepareDiscreteIslandBodyIndexTask(b2World* world, b2Body** bodies,
+                                                                           int32 count)
+    : b2BodyArrayTask(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob, bodies, count)
+{
+}
+
+void b2PrepareDiscreteIslandBodyIndexTask::RunRange(int32, size_t first, size_t count)
+{
+    for (size_t i = first; i < first + count; ++i)
+        m_items[i]->m_islandIndex = -1;
 }
 
 b2ContactResultTask::b2ContactResultTask(b2World* world, int32 minItemsPerJob, dynamic_array<b2Contact*>& contacts)
@@ -336,45 +417,32 @@ void b2FindNewContactsTask::CreateContacts()
     manager.m_broadPhase.ClearMoveBuffer();
 }
 
-b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2World* world)
-    : b2BodyArrayTask(world, GetWorldStepValues2D().settings.m_SyncDiscreteFixturesPerJob, world->m_nonStaticBodies)
+b2ProxyMoveTask::b2ProxyMoveTask(b2World* world, int32 minItemsPerJob, b2Body** bodies, int32 count)
+    : b2BodyArrayTask(world, minItemsPerJob, bodies, count)
 {
     for (dynamic_array<Move>& list : m_moves)
         list.set_memory_label(kMemTempJobAlloc);
 }
 
-void b2SynchronizeFixturesTask::Execute()
+void b2ProxyMoveTask::RecordMoves(int32 job, b2Body* b)
 {
-    Schedule(true);
-    ApplyMoves();
-}
-
-void b2SynchronizeFixturesTask::RunRange(int32 job, size_t first, size_t count)
-{
-    const b2DynamicTree& tree = m_world->m_contactManager.m_broadPhase.GetTree();
+    const b2BroadPhase& broadPhase = m_world->m_contactManager.m_broadPhase;
     dynamic_array<Move>& moves = m_moves[job];
-    moves.reserve(count);
-    for (size_t i = first; i < first + count; ++i)
+    const b2Transform start = b->GetSweepStartTransform();
+    const b2Vec2 displacement = b->GetTransform().p - start.p;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->m_next)
     {
-        b2Body* b = m_items[i];
-        if ((b->m_flags & b2Body::e_islandFlag) == 0)
-            continue;
-        const b2Transform start = b->GetSweepStartTransform();
-        const b2Vec2 displacement = b->GetTransform().p - start.p;
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->m_next)
+        f->UpdateProxyBoxes(start, b->GetTransform());
+        for (int32 p = 0; p < f->m_proxyCount; ++p)
         {
-            f->UpdateProxyBoxes(start, b->GetTransform());
-            for (int32 p = 0; p < f->m_proxyCount; ++p)
-            {
-                b2FixtureProxy* proxy = f->m_proxies + p;
-                if (!tree.GetFatAABB(proxy->proxyId).Contains(proxy->aabb))
-                    moves.push_back(Move{proxy->proxyId, proxy, displacement});
-            }
+            b2FixtureProxy* proxy = f->m_proxies + p;
+            if (broadPhase.ProxyNeedsMove(proxy->proxyId, proxy->aabb, displacement))
+                moves.push_back(Move{proxy->proxyId, proxy, displacement});
         }
     }
 }
 
-void b2SynchronizeFixturesTask::ApplyMoves()
+void b2ProxyMoveTask::ApplyMoves()
 {
     b2BroadPhase& broadPhase = m_world->m_contactManager.m_broadPhase;
     if (GetWorldStepValues2D().settings.useConsistencySorting)
@@ -393,6 +461,63 @@ void b2SynchronizeFixturesTask::ApplyMoves()
     for (int32 j = 0; j < m_jobCount; ++j)
         for (const Move& m : m_moves[j])
             broadPhase.MoveProxy(m.proxyId, m.proxy->aabb, m.displacement);
+}
+
+b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2World* world)
+    : b2ProxyMoveTask(world, GetWorldStepValues2D().settings.m_SyncDiscreteFixturesPerJob,
+                      world->m_nonStaticBodies.data(), int32(world->m_nonStaticBodies.size()))
+{
+}
+
+void b2SynchronizeFixturesTask::Execute()
+{
+    Schedule(true);
+    ApplyMoves();
+}
+
+void b2SynchronizeFixturesTask::RunRange(int32 job, size_t first, size_t count)
+{
+    m_moves[job].reserve(count);
+    for (size_t i = first; i < first + count; ++i)
+        if (m_items[i]->m_flags & b2Body::e_islandFlag)
+            RecordMoves(job, m_items[i]);
+}
+
+b2SynchronizeContinuousFixturesTask::b2SynchronizeContinuousFixturesTask(b2World* world, b2Body** bodies, int32 count)
+    : b2ProxyMoveTask(world, GetWorldStepValues2D().settings.m_SyncContinuousFixturesPerJob, bodies, count)
+{
+}
+
+void b2SynchronizeContinuousFixturesTask::Execute()
+{
+    Schedule(true);
+    ApplyMoves();
+}
+
+void b2SynchronizeContinuousFixturesTask::RunRange(int32 job, size_t first, size_t count)
+{
+    m_moves[job].reserve(count);
+    for (size_t i = first; i < first + count; ++i)
+    {
+        b2Body* b = m_items[i];
+        b->m_flags &= ~b2Body::e_islandFlag;
+        if (b->m_type == b2_dynamicBody)
+            RecordMoves(job, b);
+    }
+}
+
+b2SolveContinuousIslandIntegrationPositionsTask::b2SolveContinuousIslandIntegrationPositionsTask(
+    b2World* world, b2Body** bodies, b2Position* positions, b2Velocity* velocities, int32 count, float h)
+    : b2BodyArrayTask(world, GetWorldStepValues2D().settings.m_IslandSolverBodiesPerJob, bodies, count),
+      m_positions(positions), m_velocities(velocities), m_h(h)
+{
+}
+
+void b2SolveContinuousIslandIntegrationPositionsTask::RunRange(int32, size_t first, size_t count)
+{
+    b2IntegratePositions(m_positions + first, m_velocities + first, int32(count), m_h);
+    for (size_t i = first; i < first + count; ++i)
+        b2WriteIslandBody(m_items[i], m_positions[i], m_velocities[i]);
 }
 b2FindMinimumContactTask::b2FindMinimumContactTask(b2World* world, dynamic_array<b2Contact*>& contacts,
                                                    const b2ImpactInput* inputs)

@@ -19,6 +19,8 @@ namespace zorva2d
 {
 class b2World;
 class b2ContactManager;
+class b2IslandDiscreteSolver;
+class b2Joint;
 
 class b2Task
 {
@@ -65,6 +67,10 @@ public:
         : b2RangedTask(world, minItemsPerJob), m_items(items.data()), m_count(int32(items.size()))
     {
     }
+    b2ArrayTask(b2World* world, int32 minItemsPerJob, T** items, int32 count)
+        : b2RangedTask(world, minItemsPerJob), m_items(items), m_count(count)
+    {
+    }
     int32 GetItemCount() const override { return m_count; }
 
 protected:
@@ -74,6 +80,83 @@ protected:
 };
 using b2BodyArrayTask = b2ArrayTask<b2Body>;
 using b2ContactArrayTask = b2ArrayTask<b2Contact>;
+
+// A stage of the discrete island solver, added to the solver's job batch behind the previous stage.
+class b2BatchTask
+{
+public:
+    b2BatchTask(JobKickBatch* batch, b2World* world, b2IslandDiscreteSolver* solver)
+        : m_batch(batch), m_world(world), m_solver(solver)
+    {
+    }
+    // Adds the stage behind the dependency and returns the fence the next stage waits for; a stage without
+    // work passes the dependency on. Without a job queue the stage runs at once.
+    virtual JobFence Schedule(JobFence dependency);
+    virtual ~b2BatchTask() = default;
+
+    JobKickBatch* m_batch;
+    JobFence m_fence;
+    b2World* m_world;
+    b2IslandDiscreteSolver* m_solver;
+
+protected:
+    virtual bool HasWork() const { return true; }
+    virtual void Run() {}
+
+private:
+    static void RunJob(void* task);
+};
+
+// A stage whose items are split into job ranges like a ranged task's.
+class b2BatchRangedTask : public b2BatchTask
+{
+public:
+    b2BatchRangedTask(JobKickBatch* batch, b2World* world, b2IslandDiscreteSolver* solver, int32 minItemsPerJob)
+        : b2BatchTask(batch, world, solver), m_minItemsPerJob(minItemsPerJob)
+    {
+    }
+    JobFence Schedule(JobFence dependency) override;
+    virtual int32 GetItemCount() const = 0;
+
+    int32 m_minItemsPerJob;
+    int32 m_jobCount = 0;
+    JobRange m_ranges[kMaxJobRanges];
+
+protected:
+    virtual void RunRange(int32 job, int32 first, int32 count) = 0;
+
+private:
+    static void RunJob(void* task, unsigned job);
+};
+
+// The cached island indices of a job group, copied from its bodies before the bodies' indices are cleared.
+class b2PrepareDiscreteIslandContactIndexTask final : public b2ContactArrayTask
+{
+public:
+    b2PrepareDiscreteIslandContactIndexTask(b2World* world, b2Contact** contacts, int32 count);
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+class b2PrepareDiscreteIslandJointIndexTask final : public b2ArrayTask<b2Joint>
+{
+public:
+    b2PrepareDiscreteIslandJointIndexTask(b2World* world, b2Joint** joints, int32 count);
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+class b2PrepareDiscreteIslandBodyIndexTask final : public b2BodyArrayTask
+{
+public:
+    b2PrepareDiscreteIslandBodyIndexTask(b2World* world, b2Body** bodies, int32 count);
+    void Execute() override { Schedule(true); }
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
 
 // A contact list per job range, applied in job order.
 class b2ContactResultTask : public b2ContactArrayTask
@@ -195,9 +278,9 @@ private:
     const int32* m_moveBuffer;
     int32 m_count;
 };
-// The broad-phase boxes of the bodies the discrete solve moved; proxies that left their fat box are recorded
-// and moved in the tree by the stepping thread.
-class b2SynchronizeFixturesTask final : public b2BodyArrayTask
+// Tasks that bring the broad-phase boxes of moved bodies up to date: proxies the tree must move are recorded
+// by the jobs and moved by the stepping thread, in job order or sorted by proxy id.
+class b2ProxyMoveTask : public b2BodyArrayTask
 {
 public:
     struct Move
@@ -207,14 +290,55 @@ public:
         b2Vec2 displacement;
     };
 
-    explicit b2SynchronizeFixturesTask(b2World* world);
-    void Execute() override;
     void ApplyMoves();
 
     dynamic_array<Move> m_moves[kMaxJobRanges];
 
 protected:
+    b2ProxyMoveTask(b2World* world, int32 minItemsPerJob, b2Body** bodies, int32 count);
+    ~b2ProxyMoveTask() = default;
+    // The body's proxy boxes over its sweep; records those the tree must move.
+    void RecordMoves(int32 job, b2Body* body);
+};
+
+// The bodies the discrete solve moved (those with the island flag).
+class b2SynchronizeFixturesTask final : public b2ProxyMoveTask
+{
+public:
+    explicit b2SynchronizeFixturesTask(b2World* world);
+    void Execute() override;
+
+protected:
     void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+// The bodies of a continuous sub-step island: island flags cleared, dynamic bodies' boxes brought up to date.
+// Their contacts' flags are cleared by the stepping thread afterwards, since two island bodies share contacts.
+class b2SynchronizeContinuousFixturesTask final : public b2ProxyMoveTask
+{
+public:
+    b2SynchronizeContinuousFixturesTask(b2World* world, b2Body** bodies, int32 count);
+    void Execute() override;
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+};
+
+// The position integration and write-back of a continuous sub-step island.
+class b2SolveContinuousIslandIntegrationPositionsTask final : public b2BodyArrayTask
+{
+public:
+    b2SolveContinuousIslandIntegrationPositionsTask(b2World* world, b2Body** bodies, b2Position* positions,
+                                                    b2Velocity* velocities, int32 count, float h);
+    void Execute() override { Schedule(true); }
+
+protected:
+    void RunRange(int32 job, size_t first, size_t count) override;
+
+private:
+    b2Position* m_positions;
+    b2Velocity* m_velocities;
+    float m_h;
 };
 struct b2ImpactInput;
 

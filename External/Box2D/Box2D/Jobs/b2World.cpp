@@ -4,11 +4,15 @@
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2Island.h"
+#include "External/Box2D/Box2D/Jobs/b2IslandDiscreteSolver.h"
+#include "External/Box2D/Box2D/Jobs/b2IslandSearch.h"
 #include "External/Box2D/Box2D/Jobs/b2Joint.h"
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 
 #include <box2d/b2_time_of_impact.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
 
 #include <new>
 
@@ -147,8 +151,16 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
 
     if (step.dt > 0.0f)
     {
-        Solve(step);
-        SolveTOI(step);
+        if (jobs)
+        {
+            SolveDiscreteJobs(step);
+            SolveTOIJobs(step);
+        }
+        else
+        {
+            Solve(step);
+            SolveTOI(step);
+        }
         m_inv_dt0 = step.inv_dt;
     }
 
@@ -341,83 +353,26 @@ void b2World::ClearIslandFlagsJobs()
 
 void b2World::Solve(const b2TimeStep& step)
 {
-    if (GetWorldStepValues2D().settings.useMultithreading)
-        ClearIslandFlagsJobs();
-    else
-    {
-        for (b2Body* b = m_bodyList; b; b = b->m_next)
-            b->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
-        for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
-            c->m_flags &= ~b2Contact::e_islandFlag;
-        for (b2Joint* j = m_jointList; j; j = j->m_next)
-            j->m_islandFlag = false;
-    }
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+        b->m_flags &= ~(b2Body::e_islandFlag | b2Body::e_startAsleepFlag);
+    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+        c->m_flags &= ~b2Contact::e_islandFlag;
+    for (b2Joint* j = m_jointList; j; j = j->m_next)
+        j->m_islandFlag = false;
 
     b2Island island(m_bodyCount, m_contactManager.GetContactCount(), m_jointCount, &m_stackAllocator,
-                    m_contactManager.m_contactListener);
+                    m_contactManager.m_contactListener, this);
 
     b2Body** stack = static_cast<b2Body**>(m_stackAllocator.Allocate(m_bodyCount * int32(sizeof(b2Body*))));
     for (size_t seedIndex = 0; seedIndex < m_nonStaticBodies.size(); ++seedIndex)
     {
         b2Body* seed = m_nonStaticBodies[seedIndex];
-        if ((seed->m_flags & (b2Body::e_islandFlag | b2Body::e_awakeFlag | b2Body::e_activeFlag)) !=
-            (b2Body::e_awakeFlag | b2Body::e_activeFlag))
+        if (!b2IsIslandSeed(seed))
             continue;
-
         island.Clear();
-        int32 stackCount = 0;
-        stack[stackCount++] = seed;
-        seed->m_flags |= b2Body::e_islandFlag;
-
-        while (stackCount > 0)
-        {
-            b2Body* b = stack[--stackCount];
-            island.Add(b);
-            // Static bodies join the island but do not carry it further.
-            if (b->m_type == b2_staticBody)
-                continue;
-            b->m_flags |= b2Body::e_awakeFlag;
-
-            for (b2ContactEdge* ce = b->m_contactList; ce; ce = ce->next)
-            {
-                b2Contact* contact = ce->contact;
-                if (contact->m_flags & b2Contact::e_islandFlag)
-                    continue;
-                if (!contact->IsEnabled() || !contact->IsTouching())
-                    continue;
-                if (contact->m_fixtureA->m_isSensor || contact->m_fixtureB->m_isSensor)
-                    continue;
-                b2Body* other = ce->other;
-                // Kinematic and static pairs are never solved.
-                if (b->m_type != b2_dynamicBody && other->m_type != b2_dynamicBody)
-                    continue;
-                island.Add(contact);
-                contact->m_flags |= b2Contact::e_islandFlag;
-                if (other->m_flags & b2Body::e_islandFlag)
-                    continue;
-                stack[stackCount++] = other;
-                other->m_flags |= b2Body::e_islandFlag;
-            }
-
-            for (b2JointEdge* je = b->m_jointList; je; je = je->next)
-            {
-                if (je->joint->m_islandFlag)
-                    continue;
-                b2Body* other = je->other;
-                if (!other->IsActive())
-                    continue;
-                island.Add(je->joint);
-                je->joint->m_islandFlag = true;
-                if (other->m_flags & b2Body::e_islandFlag)
-                    continue;
-                stack[stackCount++] = other;
-                other->m_flags |= b2Body::e_islandFlag;
-            }
-        }
-
+        b2SearchIsland(seed, stack, island);
         island.CacheIslandIndices();
         island.Solve(step, m_gravity);
-
         for (int32 i = 0; i < island.m_bodyCount; ++i)
         {
             b2Body* b = island.m_bodies[i];
@@ -427,18 +382,67 @@ void b2World::Solve(const b2TimeStep& step)
     }
     m_stackAllocator.Free(stack);
 
-    if (GetWorldStepValues2D().settings.useMultithreading)
-        SynchronizeFixturesJobs();
-    else
+    for (size_t i = 0; i < m_nonStaticBodies.size(); ++i)
     {
-        for (size_t i = 0; i < m_nonStaticBodies.size(); ++i)
-        {
-            b2Body* b = m_nonStaticBodies[i];
-            if (b->m_flags & b2Body::e_islandFlag)
-                b->SynchronizeFixtures();
-        }
+        b2Body* b = m_nonStaticBodies[i];
+        if (b->m_flags & b2Body::e_islandFlag)
+            b->SynchronizeFixtures();
     }
-    FindNewContacts();
+    m_contactManager.FindNewContacts();
+}
+
+namespace
+{
+// Builds and starts a solver for each group the search hands over.
+struct SolverDispatch final : b2IslandGroupSearch::Dispatcher
+{
+    SolverDispatch(b2World* w, const b2TimeStep& s) : world(w), step(s) {}
+    void Dispatch(const b2IslandGroup& group) override
+    {
+        b2IslandDiscreteSolver* solver = ZORVA_NEW(b2IslandDiscreteSolver, kMemTempJobAlloc)(world, step, group);
+        solver->Schedule();
+        solvers.push_back(solver);
+    }
+    b2World* world;
+    b2TimeStep step;
+    dynamic_array<b2IslandDiscreteSolver*> solvers{kMemTempJobAlloc};
+};
+} // namespace
+
+void b2World::SolveDiscreteJobs(const b2TimeStep& step)
+{
+    ClearIslandFlagsJobs();
+    SolverDispatch dispatch(this, step);
+    {
+        b2IslandGroupSearch search(this);
+        search.Run(dispatch);
+        for (b2IslandDiscreteSolver* solver : dispatch.solvers)
+            solver->Complete();
+    }
+    b2ContactListener* listener = m_contactManager.m_contactListener;
+    for (b2IslandDiscreteSolver* solver : dispatch.solvers)
+    {
+        if (listener != nullptr && solver->GetContactCount() > 0)
+            solver->ReportPostSolve(listener);
+        ZORVA_DELETE(solver, kMemTempJobAlloc);
+    }
+    SynchronizeFixturesJobs();
+    FindNewContactsJobs();
+}
+
+void b2World::SynchronizeContinuousFixturesJobs(b2Body** bodies, int32 count)
+{
+    b2SynchronizeContinuousFixturesTask task(this, bodies, count);
+    task.Execute();
+    // On the stepping thread: two island bodies may share a contact.
+    for (int32 i = 0; i < count; ++i)
+    {
+        if (bodies[i]->m_type != b2_dynamicBody)
+            continue;
+        for (b2ContactEdge* ce = bodies[i]->m_contactList; ce; ce = ce->next)
+            ce->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+    }
+    FindNewContactsJobs();
 }
 
 b2ImpactInput::Kind b2World::PrepareImpact(b2Contact* c, b2ImpactInput* input)
@@ -509,16 +513,16 @@ b2Contact* b2World::FindEarliestImpactJobs(float* minAlpha)
     return task.FindMinimum(minAlpha);
 }
 
-void b2World::SolveTOI(const b2TimeStep& step)
+void b2World::SolveContinuous(const b2TimeStep& step, bool jobs)
 {
     constexpr int32 kMaxIslandBodies = 64;
     constexpr int32 kMaxIslandContacts = 32;
     constexpr float kLastImpact = 1.0f - 10.0f * b2_epsilon;
 
-    b2Island island(kMaxIslandBodies, kMaxIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener);
+    b2Island island(kMaxIslandBodies, kMaxIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener,
+                    this);
     dynamic_array<b2Contact*>& contacts = m_contactManager.m_continuousContacts;
 
-    const bool jobs = GetWorldStepValues2D().settings.useMultithreading;
     if (jobs)
     {
         b2ClearContinuousBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies);
@@ -651,6 +655,11 @@ void b2World::SolveTOI(const b2TimeStep& step)
         island.CacheIslandIndices();
         island.SolveTOI(subStep, 0, 1);
 
+        if (jobs)
+        {
+            SynchronizeContinuousFixturesJobs(island.m_bodies, island.m_bodyCount);
+            continue;
+        }
         for (int32 i = 0; i < island.m_bodyCount; ++i)
         {
             b2Body* body = island.m_bodies[i];
@@ -661,7 +670,7 @@ void b2World::SolveTOI(const b2TimeStep& step)
             for (b2ContactEdge* ce = body->m_contactList; ce; ce = ce->next)
                 ce->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
         }
-        FindNewContacts();
+        m_contactManager.FindNewContacts();
     }
 }
 

@@ -98,9 +98,17 @@ public:
     void AddToBodyArray(b2Body* body, bool staticArray);
     void RemoveFromBodyArray(b2Body* body, bool staticArray);
 
+    // Island flags of bodies, contacts and joints cleared as jobs before the job-form discrete solve.
+    void ClearIslandFlagsJobs();
+
 private:
     void Solve(const b2TimeStep& step);
-    void SolveTOI(const b2TimeStep& step);
+    void SolveDiscreteJobs(const b2TimeStep& step);
+    void SolveTOI(const b2TimeStep& step) { SolveContinuous(step, false); }
+    void SolveTOIJobs(const b2TimeStep& step) { SolveContinuous(step, true); }
+    // The continuous solve in its serial or job form; the two differ only in the phases named there.
+    void SolveContinuous(const b2TimeStep& step, bool jobs);
+    void SynchronizeContinuousFixturesJobs(b2Body** bodies, int32 count);
     void UpdateTriggerContacts();
     // Step 1 of one contact's time-of-impact test: the checks and the sweep advance.
     b2ImpactInput::Kind PrepareImpact(b2Contact* contact, b2ImpactInput* input);
@@ -118,7 +126,6 @@ private:
     void FindNewContactsJobs();
     void SynchronizeFixturesJobs();
     void ClearForcesJobs();
-    void ClearIslandFlagsJobs();
     void UpdateTriggerContactsJobs();
 };
 } // namespace zorva2d

@@ -434,11 +434,13 @@ TEST_F(StepJobsTest, EarliestImpactSearchKeepsTheSerialOrderAndResults)
     EXPECT_EQ(listener.order[0], first);
     EXPECT_EQ(listener.order[1], second);
 
-    // The search's sweep advances give the same poses however the contacts are split.
+    // The search's sweep advances give the same poses however the contacts are split. Each island is a group
+    // of its own, so the discrete solve's job form matches the serial one too.
     SetWorldTuning2D(WorldTuning2D());
     UseQueue(0);
     const std::vector<float> serial = StepBulletsIntoBoxes();
     tuning.m_FindNearestContactsPerJob = 2;
+    tuning.m_IslandSolverCostThreshold = 1;
     SetWorldTuning2D(tuning);
     for (int workers : {0, 1, 3, 7})
     {
