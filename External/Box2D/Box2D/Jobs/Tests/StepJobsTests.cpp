@@ -379,7 +379,7 @@ struct PreSolveOrder : b2ContactListener
 };
 
 // Bullets fired into a wall of loose boxes: sub-steps advance bodies to different start fractions.
-std::vector<float> StepBulletsIntoBoxes()
+std::vector<float> StepBulletsIntoBoxes(bool allowSleep = true)
 {
     b2World world(b2Vec2(0.0f, -10.0f));
     b2Body* ground = AddBody(world, b2_staticBody, b2Vec2(0.0f, -0.5f));
@@ -398,6 +398,8 @@ std::vector<float> StepBulletsIntoBoxes()
         AddBox(bullet, 0.05f, 0.05f);
         bodies.push_back(bullet);
     }
+    for (b2Body* b : bodies)
+        b->SetSleepingAllowed(allowSleep);
     std::vector<float> poses;
     for (int step = 0; step < 60; ++step)
     {
@@ -448,6 +450,52 @@ TEST_F(StepJobsTest, EarliestImpactSearchKeepsTheSerialOrderAndResults)
         const std::vector<float> jobs = StepBulletsIntoBoxes();
         ASSERT_EQ(jobs.size(), serial.size());
         EXPECT_EQ(0, std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float))) << workers << " workers";
+    }
+
+    // Every sub-step island split into one-body jobs for its integration and its broad-phase update. One-body
+    // ranges also decide sleep body by body in the discrete solve, so nothing sleeps here.
+    SetWorldTuning2D(WorldTuning2D());
+    UseQueue(0);
+    const std::vector<float> awake = StepBulletsIntoBoxes(false);
+    tuning.m_IslandSolverBodiesPerJob = 1;
+    tuning.m_SyncContinuousFixturesPerJob = 1;
+    SetWorldTuning2D(tuning);
+    for (int workers : {0, 3})
+    {
+        UseQueue(workers);
+        const std::vector<float> jobs = StepBulletsIntoBoxes(false);
+        ASSERT_EQ(jobs.size(), awake.size());
+        EXPECT_EQ(0, std::memcmp(jobs.data(), awake.data(), awake.size() * sizeof(float))) << workers << " workers";
+    }
+}
+
+TEST(BroadPhase2D, ProxyNeedsMoveAnswersAsTheTreeMoves)
+{
+    // A small move stays in the fat box; a fast one leaves it and grows it along the move; at rest again the
+    // grown box is too large and is fitted anew; then the fitted box holds.
+    const struct
+    {
+        float shift;
+        float displacement;
+        bool moves;
+    } cases[] = {{0.05f, 0.05f, false}, {0.5f, 0.45f, true}, {0.5f, 0.0f, true}, {0.5f, 0.0f, false}};
+    b2BroadPhase broadPhase;
+    b2AABB start;
+    start.lowerBound = b2Vec2(0.0f, 0.0f);
+    start.upperBound = b2Vec2(1.0f, 1.0f);
+    const int32 proxy = broadPhase.CreateProxy(start, nullptr);
+    broadPhase.ClearMoveBuffer();
+    for (const auto& test : cases)
+    {
+        b2AABB box = start;
+        box.lowerBound.x += test.shift;
+        box.upperBound.x += test.shift;
+        const b2Vec2 displacement(test.displacement, 0.0f);
+        const bool predicted = broadPhase.ProxyNeedsMove(proxy, box, displacement);
+        const int32 before = broadPhase.GetMoveCount();
+        broadPhase.MoveProxy(proxy, box, displacement);
+        EXPECT_EQ(predicted, broadPhase.GetMoveCount() > before) << test.shift << " " << test.displacement;
+        EXPECT_EQ(predicted, test.moves) << test.shift << " " << test.displacement;
     }
 }
 } // namespace zorva2d
