@@ -23,7 +23,8 @@ void b2RangedTask::Schedule(bool wait)
     m_jobCount = ConfigureJobRanges(m_ranges, size_t(n), size_t(m_minItemsPerJob));
     if (m_jobCount <= 0)
         return;
-    if (GetJobQueue() == nullptr)
+    // One range gains nothing from a worker: the hand-over would cost more than most ranges' work.
+    if (GetJobQueue() == nullptr || m_jobCount == 1)
     {
         RunJob(this, 0);
         return;

@@ -51,7 +51,8 @@ public:
 
 protected:
     ~b2RangedTask() = default;
-    // Makes the ranges and schedules one job per range; without a job queue the one range runs here.
+    // Makes the ranges and schedules one job per range; a single range (always so without a job queue) runs
+    // here at once.
     void Schedule(bool wait);
     virtual void RunRange(int32 job, size_t first, size_t count) = 0;
 
