@@ -82,6 +82,30 @@ float b2AdvanceSleepTime(b2Body* b, float h)
     return b->m_sleepTime;
 }
 
+void b2SolveIslandVelocities(b2ContactSolver& solver, b2Joint** joints, int32 jointCount, const b2SolverData& data)
+{
+    for (int32 i = 0; i < data.step.velocityIterations; ++i)
+    {
+        for (int32 j = 0; j < jointCount; ++j)
+            joints[j]->SolveVelocityConstraints(data);
+        solver.SolveVelocityConstraints();
+    }
+}
+
+bool b2SolveIslandPositions(b2ContactSolver& solver, b2Joint** joints, int32 jointCount, const b2SolverData& data)
+{
+    for (int32 i = 0; i < data.step.positionIterations; ++i)
+    {
+        const bool contactsSolved = solver.SolvePositionConstraints();
+        bool jointsSolved = true;
+        for (int32 j = 0; j < jointCount; ++j)
+            jointsSolved = joints[j]->SolvePositionConstraints(data) && jointsSolved;
+        if (contactsSolved && jointsSolved)
+            return true;
+    }
+    return false;
+}
+
 void b2CacheIslandIndices(b2Contact* c)
 {
     c->m_islandIndexA = c->m_fixtureA->m_body->m_islandIndex;
@@ -150,29 +174,12 @@ bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
     const b2SolverData data{step, m_positions, m_velocities};
     for (int32 i = 0; i < m_jointCount; ++i)
         m_joints[i]->InitVelocityConstraints(data);
-    for (int32 i = 0; i < step.velocityIterations; ++i)
-    {
-        for (int32 j = 0; j < m_jointCount; ++j)
-            m_joints[j]->SolveVelocityConstraints(data);
-        solver.SolveVelocityConstraints();
-    }
+    b2SolveIslandVelocities(solver, m_joints, m_jointCount, data);
     solver.StoreImpulses();
 
     b2IntegratePositions(m_positions, m_velocities, m_bodyCount, h);
 
-    bool positionSolved = false;
-    for (int32 i = 0; i < step.positionIterations; ++i)
-    {
-        const bool contactsSolved = solver.SolvePositionConstraints();
-        bool jointsSolved = true;
-        for (int32 j = 0; j < m_jointCount; ++j)
-            jointsSolved = m_joints[j]->SolvePositionConstraints(data) && jointsSolved;
-        if (contactsSolved && jointsSolved)
-        {
-            positionSolved = true;
-            break;
-        }
-    }
+    const bool positionSolved = b2SolveIslandPositions(solver, m_joints, m_jointCount, data);
 
     for (int32 i = 0; i < m_bodyCount; ++i)
         if (m_bodies[i]->m_type != b2_staticBody)

@@ -8,6 +8,7 @@ class b2StackAllocator;
 
 namespace zorva2d
 {
+class b2ContactSolver;
 class b2Joint;
 class b2World;
 
@@ -61,6 +62,10 @@ void b2IntegratePositions(b2Position* positions, b2Velocity* velocities, int32 c
 void b2WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity& velocity);
 // The sleep timer of a non-static body; returns the new sleep time, 0 when it must stay awake.
 float b2AdvanceSleepTime(b2Body* body, float h);
+// The velocity iterations (joints, then contacts) and the position iterations (contacts, then joints, until
+// both report solved); the latter returns whether they did.
+void b2SolveIslandVelocities(b2ContactSolver& solver, b2Joint** joints, int32 jointCount, const b2SolverData& data);
+bool b2SolveIslandPositions(b2ContactSolver& solver, b2Joint** joints, int32 jointCount, const b2SolverData& data);
 void b2CacheIslandIndices(b2Contact* contact);
 void b2CacheIslandIndices(b2Joint* joint);
 } // namespace zorva2d

@@ -283,13 +283,7 @@ void b2IslandDiscreteSolver::InitializeJoints()
 
 void b2IslandDiscreteSolver::SolveVelocities()
 {
-    const b2SolverData data{m_step, m_positions, m_velocities};
-    for (int32 i = 0; i < m_step.velocityIterations; ++i)
-    {
-        for (int32 j = 0; j < m_jointCount; ++j)
-            m_joints[j]->SolveVelocityConstraints(data);
-        m_contactSolver.SolveVelocityConstraints();
-    }
+    b2SolveIslandVelocities(m_contactSolver, m_joints, m_jointCount, b2SolverData{m_step, m_positions, m_velocities});
 }
 
 void b2IslandDiscreteSolver::StoreImpulses(int32, int32 first, int32 count)
@@ -304,20 +298,8 @@ void b2IslandDiscreteSolver::IntegratePoses()
 
 void b2IslandDiscreteSolver::SolvePositions()
 {
-    const b2SolverData data{m_step, m_positions, m_velocities};
-    m_positionSolved = false;
-    for (int32 i = 0; i < m_step.positionIterations; ++i)
-    {
-        const bool contactsSolved = m_contactSolver.SolvePositionConstraints();
-        bool jointsSolved = true;
-        for (int32 j = 0; j < m_jointCount; ++j)
-            jointsSolved = m_joints[j]->SolvePositionConstraints(data) && jointsSolved;
-        if (contactsSolved && jointsSolved)
-        {
-            m_positionSolved = true;
-            break;
-        }
-    }
+    m_positionSolved =
+        b2SolveIslandPositions(m_contactSolver, m_joints, m_jointCount, b2SolverData{m_step, m_positions, m_velocities});
 }
 
 void b2IslandDiscreteSolver::WritePoses(int32, int32 first, int32 count)

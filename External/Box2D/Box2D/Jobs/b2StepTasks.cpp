@@ -258,6 +258,17 @@ void b2ContactsCollideTask::ApplyDeferred()
     }
 }
 
+bool b2IsSensorContactToUpdate(const b2Contact* c)
+{
+    if (!c->IsEnabled())
+        return false;
+    const b2Fixture* fixtureA = c->GetFixtureA();
+    const b2Fixture* fixtureB = c->GetFixtureB();
+    if (!fixtureA->IsSensor() && !fixtureB->IsSensor())
+        return false;
+    return fixtureA->GetBody()->IsAwakeAndNonStatic() || fixtureB->GetBody()->IsAwakeAndNonStatic();
+}
+
 b2UpdateTriggerContactsTask::b2UpdateTriggerContactsTask(b2World* world, dynamic_array<b2Contact*>& contacts)
     : b2ContactResultTask(world, GetWorldStepValues2D().settings.m_UpdateTriggerContactsPerJob, contacts)
 {
@@ -267,18 +278,8 @@ void b2UpdateTriggerContactsTask::RunRange(int32 job, size_t first, size_t count
 {
     dynamic_array<b2Contact*>& results = m_results[job];
     for (size_t i = first; i < first + count; ++i)
-    {
-        b2Contact* c = m_items[i];
-        if (!c->IsEnabled())
-            continue;
-        const b2Fixture* fixtureA = c->GetFixtureA();
-        const b2Fixture* fixtureB = c->GetFixtureB();
-        if (!fixtureA->IsSensor() && !fixtureB->IsSensor())
-            continue;
-        if (!fixtureA->GetBody()->IsAwakeAndNonStatic() && !fixtureB->GetBody()->IsAwakeAndNonStatic())
-            continue;
-        results.push_back(c);
-    }
+        if (b2IsSensorContactToUpdate(m_items[i]))
+            results.push_back(m_items[i]);
 }
 
 void b2UpdateTriggerContactsTask::ApplyUpdates()

@@ -240,6 +240,9 @@ protected:
     void RunRange(int32 job, size_t first, size_t count) override;
 };
 
+// Enabled, with a sensor fixture, and with a body that is awake and not static: updated after the step.
+bool b2IsSensorContactToUpdate(const b2Contact* contact);
+
 class b2UpdateTriggerContactsTask final : public b2ContactResultTask
 {
 public:

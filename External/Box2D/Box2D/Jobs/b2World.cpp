@@ -243,17 +243,8 @@ void b2World::UpdateTriggerContactsJobs()
 void b2World::UpdateTriggerContacts()
 {
     for (b2Contact* c = m_contactManager.m_contactList; c; c = c->GetNext())
-    {
-        if (!c->IsEnabled())
-            continue;
-        const b2Fixture* fixtureA = c->GetFixtureA();
-        const b2Fixture* fixtureB = c->GetFixtureB();
-        if (!fixtureA->IsSensor() && !fixtureB->IsSensor())
-            continue;
-        if (!fixtureA->GetBody()->IsAwakeAndNonStatic() && !fixtureB->GetBody()->IsAwakeAndNonStatic())
-            continue;
-        c->Update(m_contactManager.m_contactListener);
-    }
+        if (b2IsSensorContactToUpdate(c))
+            c->Update(m_contactManager.m_contactListener);
 }
 
 namespace

@@ -23,18 +23,8 @@ namespace
 class IslandGroupJobsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        UseQueue(0);
-        SetWorldTuning2D(WorldTuning2D());
-    }
-    static void UseQueue(int workers)
-    {
-        if (GetJobQueue() != nullptr)
-            JobQueue::DestroyGlobal();
-        if (workers > 0)
-            JobQueue::CreateGlobal("Job", "Worker", workers);
-    }
+    void TearDown() override { ResetStepJobs(); }
+    static void UseQueue(int workers) { UseTestJobQueue(workers); }
     static void UseJobs(int32_t costThreshold = 100)
     {
         WorldTuning2D tuning;

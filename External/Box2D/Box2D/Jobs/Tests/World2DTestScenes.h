@@ -5,6 +5,10 @@
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
+
+#include "Runtime/Jobs/Internal/JobQueue.h"
+
 #include <box2d/b2_polygon_shape.h>
 
 namespace zorva2d
@@ -100,6 +104,22 @@ struct RecordingListener : b2ContactListener
     void PreSolve(b2Contact*, const b2Manifold*) override { ++preSolves; }
     void PostSolve(b2Contact*, const b2ContactImpulse*) override { ++postSolves; }
 };
+
+// Replaces the global job queue by one of that many workers; none for 0.
+inline void UseTestJobQueue(int workers)
+{
+    if (GetJobQueue() != nullptr)
+        JobQueue::DestroyGlobal();
+    if (workers > 0)
+        JobQueue::CreateGlobal("Job", "Worker", workers);
+}
+
+// The queue and the step's job options as they were before the test.
+inline void ResetStepJobs()
+{
+    UseTestJobQueue(0);
+    SetWorldTuning2D(WorldTuning2D());
+}
 
 inline void ExpectDenseBodyArrays(const b2World& world)
 {
