@@ -235,6 +235,10 @@ void b2IslandDiscreteSolver::Complete()
     if (!m_finalFence.IsEmpty())
         CompleteFence(m_finalFence);
     m_finalFence.Clear();
+}
+
+void b2IslandDiscreteSolver::PutStaticBodiesToRest()
+{
     const b2SolveDiscreteIslandBodySleepTask& sleep = m_stages->sleep;
     for (int32 j = 0; j < sleep.m_jobCount; ++j)
     {

@@ -2,7 +2,7 @@
 // The discrete solve's job form: the island search packs consecutive islands into groups by cost, and each
 // group is solved by twelve stages chained on the workers while the search goes on. Static bodies may sit in
 // several groups at once: the stages read them and never write them; a static body of a range that falls
-// asleep is put to rest by the stepping thread once its group is done.
+// asleep is put to rest by the stepping thread once every group is done.
 
 #include "External/Box2D/Box2D/Jobs/b2ContactSolver.h"
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
@@ -87,8 +87,11 @@ public:
     // Caches the island indices (so the search may take the static bodies into the next group), then hands
     // the stages to the workers.
     void Schedule();
-    // Waits for the last stage; puts static bodies of ranges that fell asleep to rest.
+    // Waits for the last stage.
     void Complete();
+    // Puts static bodies of ranges that fell asleep to rest; only once every group is done, since groups still
+    // running read them.
+    void PutStaticBodiesToRest();
     // Post-solve with each contact's recorded impulses, in group order.
     void ReportPostSolve(b2ContactListener* listener) const;
 

@@ -409,6 +409,8 @@ void b2World::SolveDiscreteJobs(const b2TimeStep& step)
         search.Run(dispatch);
         for (b2IslandDiscreteSolver* solver : dispatch.solvers)
             solver->Complete();
+        for (b2IslandDiscreteSolver* solver : dispatch.solvers)
+            solver->PutStaticBodiesToRest();
     }
     b2ContactListener* listener = m_contactManager.m_contactListener;
     for (b2IslandDiscreteSolver* solver : dispatch.solvers)

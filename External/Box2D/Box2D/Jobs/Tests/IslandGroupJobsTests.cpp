@@ -251,6 +251,39 @@ TEST_F(IslandGroupJobsTest, PostSolveComesAfterEveryGroupGroupByGroup)
     EXPECT_TRUE(watch.impulsesPushed);
 }
 
+TEST_F(IslandGroupJobsTest, SleepIsDecidedPerJobRange)
+{
+    // A quiet box on one that never sleeps: one island, so serially neither sleeps. With one body per job
+    // range the quiet box falls asleep by itself.
+    UseQueue(3);
+    const struct
+    {
+        int32 bodiesPerJob;
+        bool restsAlone;
+    } cases[] = {{50, false}, {1, true}};
+    for (const auto& test : cases)
+    {
+        WorldTuning2D tuning;
+        tuning.useMultithreading = true;
+        tuning.m_IslandSolverBodiesPerJob = test.bodiesPerJob;
+        SetWorldTuning2D(tuning);
+        b2World world(b2Vec2(0.0f, -10.0f));
+        b2Body* ground = AddBody(world, b2_staticBody, b2Vec2(0.0f, -0.5f));
+        AddBox(ground, 20.0f, 0.5f);
+        b2Body* restless = AddBoxBody(world, b2_dynamicBody, b2Vec2(0.0f, 0.5f), 0.5f);
+        restless->SetSleepingAllowed(false);
+        b2Body* quiet = AddBoxBody(world, b2_dynamicBody, b2Vec2(0.0f, 1.5f), 0.5f);
+        bool quietSlept = false;
+        for (int step = 0; step < 120; ++step)
+        {
+            world.Step(0.02f, 8, 3);
+            quietSlept = quietSlept || !quiet->IsAwake();
+            EXPECT_TRUE(restless->IsAwake());
+        }
+        EXPECT_EQ(quietSlept, test.restsAlone) << test.bodiesPerJob;
+    }
+}
+
 namespace
 {
 // A thousand boxes in staggered rows on a ground, never sleeping.
