@@ -10,9 +10,9 @@
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 
-#include <box2d/b2_time_of_impact.h>
-
 #include "Runtime/Allocator/MemoryMacros.h"
+
+#include <box2d/b2_time_of_impact.h>
 
 #include <new>
 
