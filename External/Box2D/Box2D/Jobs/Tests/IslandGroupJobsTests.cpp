@@ -5,8 +5,6 @@
 #include "External/Box2D/Box2D/Jobs/b2IslandDiscreteSolver.h"
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 
-#include "Runtime/Jobs/Internal/JobQueue.h"
-
 #include <box2d/b2_circle_shape.h>
 
 #include <gtest/gtest.h>

@@ -4,8 +4,6 @@
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 
-#include "Runtime/Jobs/Internal/JobQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
