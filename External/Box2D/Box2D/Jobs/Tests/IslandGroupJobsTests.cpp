@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2IslandDiscreteSolver.h"
+#include "External/Box2D/Box2D/Jobs/b2RevoluteJoint.h"
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 
 #include <box2d/b2_circle_shape.h>
@@ -279,6 +280,66 @@ TEST_F(IslandGroupJobsTest, SleepIsDecidedPerJobRange)
             EXPECT_TRUE(restless->IsAwake());
         }
         EXPECT_EQ(quietSlept, test.restsAlone) << test.bodiesPerJob;
+    }
+}
+
+namespace
+{
+// Two chains of hinged boxes hanging from one static beam, swinging into each other's way: two islands that
+// share the beam; poses of every step.
+std::vector<float> StepChains(int steps)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* beam = AddBody(world, b2_staticBody, b2Vec2(0.0f, 10.0f));
+    AddBox(beam, 10.0f, 0.1f);
+    std::vector<b2Body*> links;
+    for (int chain = 0; chain < 2; ++chain)
+    {
+        b2Body* previous = beam;
+        b2Vec2 anchor(-3.0f + 6.0f * float(chain), 0.0f);
+        for (int i = 0; i < 5; ++i)
+        {
+            // Laid out sideways, so that the chains swing down.
+            const float sideways = chain == 0 ? 1.0f : -1.0f;
+            b2Body* link =
+                AddBoxBody(world, b2_dynamicBody, b2Vec2(-3.0f + 6.0f * float(chain) + sideways * (0.6f + 1.2f * float(i)), 10.0f), 0.4f);
+            b2RevoluteJointDef def;
+            def.bodyA = previous;
+            def.bodyB = link;
+            def.localAnchorA = anchor;
+            def.localAnchorB = b2Vec2(-sideways * 0.6f, 0.0f);
+            world.CreateJoint(&def);
+            previous = link;
+            anchor = b2Vec2(sideways * 0.6f, 0.0f);
+            links.push_back(link);
+        }
+    }
+    std::vector<float> poses;
+    for (int step = 0; step < steps; ++step)
+    {
+        world.Step(0.02f, 8, 3);
+        for (b2Body* b : links)
+            poses.insert(poses.end(), {b->GetPosition().x, b->GetPosition().y, b->GetAngle()});
+    }
+    return poses;
+}
+} // namespace
+
+TEST_F(IslandGroupJobsTest, JointedIslandsSolvedAsGroupsMatchTheSerialSolve)
+{
+    const std::vector<float> serial = StepChains(150);
+    // Each island its own group: the stages must give the serial island solve, joints and shared beam included.
+    UseQueue(3);
+    UseJobs(1);
+    const std::vector<float> jobs = StepChains(150);
+    ASSERT_EQ(jobs.size(), serial.size());
+    EXPECT_EQ(std::memcmp(jobs.data(), serial.data(), serial.size() * sizeof(float)), 0);
+    // The links hang below the beam by the end, still hinged: not fallen away, not flung up.
+    const size_t last = serial.size() - 30;
+    for (size_t i = last; i < serial.size(); i += 3)
+    {
+        EXPECT_LT(jobs[i + 1], 10.0f);
+        EXPECT_GT(jobs[i + 1], 3.0f);
     }
 }
 
