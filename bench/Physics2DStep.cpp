@@ -1,14 +1,14 @@
 // One step of a 1,000-box pile on a static ground: the engine's 2D world against the library's own world on
 // the same bodies, shapes, iterations and step length, in the same run; the engine's world with its phases as
-// jobs (real time, since workers run), on the pile and on 200 separate stacks of five boxes; and the same pile made of game objects
-// stepped by the 2D physics manager, which also syncs the transforms into the world before the step and writes
-// the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
+// jobs (real time, since workers run), on the pile and on 200 separate stacks of five boxes; and the same pile made of
+// game objects stepped by the 2D physics manager, which also syncs the transforms into the world before the step and
+// writes the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
 // pile; each row prints its body and contact counts (the manager row also the transforms it wrote).
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
-#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsScene2D.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
@@ -265,9 +265,19 @@ void ManagerSimulate(benchmark::State& state)
 
 BENCHMARK(LibraryWorldStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWorldStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineWorldStepForm<false>)->Name("EnginePileSteps")->Arg(-1)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<false>)
+    ->Name("EnginePileSteps")
+    ->Arg(-1)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryWorldStepStacks)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineWorldStepForm<true>)->Name("EngineStacksSteps")->Arg(-1)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<true>)
+    ->Name("EngineStacksSteps")
+    ->Arg(-1)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},

@@ -74,8 +74,8 @@ b2IslandGroupSearch::b2IslandGroupSearch(b2World* world) : m_world(world)
     const size_t jointBytes = AlignedSize(joints * sizeof(b2Joint*));
     const size_t positionBytes = AlignedSize(entries * sizeof(b2Position));
     const size_t velocityBytes = AlignedSize(entries * sizeof(b2Velocity));
-    char* p = static_cast<char*>(
-        ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, bodyBytes + contactBytes + jointBytes + positionBytes + velocityBytes + 16, 16));
+    char* p = static_cast<char*>(ZORVA_MALLOC_ALIGNED(
+        kMemTempJobAlloc, bodyBytes + contactBytes + jointBytes + positionBytes + velocityBytes + 16, 16));
     m_arrays = p;
     m_bodies = reinterpret_cast<b2Body**>(p);
     m_contacts = reinterpret_cast<b2Contact**>(p + bodyBytes);
@@ -133,8 +133,7 @@ struct b2IslandDiscreteSolver::Stages
         : velocities(batch, world, s, BodiesPerJob(), s->m_bodyCount),
           initializeContacts(batch, world, s, ContactsPerJob(), s->m_contactCount),
           initializeVelocityConstraints(batch, world, s, ContactsPerJob(), s->m_contactCount),
-          warmStart(batch, world, s, s->m_contactCount > 0),
-          initializeJoints(batch, world, s, s->m_jointCount > 0),
+          warmStart(batch, world, s, s->m_contactCount > 0), initializeJoints(batch, world, s, s->m_jointCount > 0),
           solveVelocities(batch, world, s, s->m_contactCount + s->m_jointCount > 0),
           storeImpulses(batch, world, s, ContactsPerJob(), s->m_contactCount),
           integratePoses(batch, world, s, s->m_bodyCount > 0),
@@ -194,8 +193,8 @@ b2IslandDiscreteSolver::b2IslandDiscreteSolver(b2World* world, const b2TimeStep&
       m_postSolve(reinterpret_cast<b2PostSolveRecord*>(
           reinterpret_cast<char*>(m_velocityConstraints) +
           AlignedSize(size_t(group.contactCount) * sizeof(b2ContactVelocityConstraint)))),
-      m_bodyCount(group.bodyCount), m_jointCount(group.jointCount), m_contactCount(group.contactCount),
-      m_world(world), m_contactSolver(GroupSolverDef(step, group), m_positionConstraints, m_velocityConstraints),
+      m_bodyCount(group.bodyCount), m_jointCount(group.jointCount), m_contactCount(group.contactCount), m_world(world),
+      m_contactSolver(GroupSolverDef(step, group), m_positionConstraints, m_velocityConstraints),
       m_stages(ZORVA_NEW(Stages, kMemTempJobAlloc)(this, &m_batch, world))
 {
 }
@@ -218,10 +217,10 @@ void b2IslandDiscreteSolver::Schedule()
     bodies.Execute();
 
     Stages& s = *m_stages;
-    b2BatchTask* const order[] = {&s.velocities,      &s.initializeContacts, &s.initializeVelocityConstraints,
-                                  &s.warmStart,       &s.initializeJoints,   &s.solveVelocities,
-                                  &s.storeImpulses,   &s.integratePoses,     &s.solvePositions,
-                                  &s.writePoses,      &s.reportPostSolve,    &s.sleep};
+    b2BatchTask* const order[] = {&s.velocities,    &s.initializeContacts, &s.initializeVelocityConstraints,
+                                  &s.warmStart,     &s.initializeJoints,   &s.solveVelocities,
+                                  &s.storeImpulses, &s.integratePoses,     &s.solvePositions,
+                                  &s.writePoses,    &s.reportPostSolve,    &s.sleep};
     JobFence fence;
     for (b2BatchTask* stage : order)
         fence = stage->Schedule(fence);
@@ -302,8 +301,8 @@ void b2IslandDiscreteSolver::IntegratePoses()
 
 void b2IslandDiscreteSolver::SolvePositions()
 {
-    m_positionSolved =
-        b2SolveIslandPositions(m_contactSolver, m_joints, m_jointCount, b2SolverData{m_step, m_positions, m_velocities});
+    m_positionSolved = b2SolveIslandPositions(m_contactSolver, m_joints, m_jointCount,
+                                              b2SolverData{m_step, m_positions, m_velocities});
 }
 
 void b2IslandDiscreteSolver::WritePoses(int32, int32 first, int32 count)

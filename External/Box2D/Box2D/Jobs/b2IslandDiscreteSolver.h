@@ -178,8 +178,7 @@ private:
 
 using b2SolveDiscreteIslandVelocitiesTask = b2SolverRangedStage<&b2IslandDiscreteSolver::IntegrateVelocities>;
 using b2InitializeContactSolverTask = b2SolverRangedStage<&b2IslandDiscreteSolver::InitializeContacts>;
-using b2InitializeVelocityConstraintsTask =
-    b2SolverRangedStage<&b2IslandDiscreteSolver::InitializeVelocityConstraints>;
+using b2InitializeVelocityConstraintsTask = b2SolverRangedStage<&b2IslandDiscreteSolver::InitializeVelocityConstraints>;
 using b2WarmStartContactSolverTask = b2SolverStage<&b2IslandDiscreteSolver::WarmStart>;
 using b2InitializeVelocityJointConstraintsTask = b2SolverStage<&b2IslandDiscreteSolver::InitializeJoints>;
 using b2SolveVelocityConstraintsTask = b2SolverStage<&b2IslandDiscreteSolver::SolveVelocities>;

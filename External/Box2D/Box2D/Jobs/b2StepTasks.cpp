@@ -115,8 +115,7 @@ void b2PrepareDiscreteIslandJointIndexTask::RunRange(int32, size_t first, size_t
         b2CacheIslandIndices(m_items[i]);
 }
 
-b2PrepareDiscreteIslandBodyIndexTask::b2PrepareDiscreteIslandBodyIndexTask(b2World* world, b2Body** bodies,
-                                                                           int32 count)
+b2PrepareDiscreteIslandBodyIndexTask::b2PrepareDiscreteIslandBodyIndexTask(b2World* world, b2Body** bodies, int32 count)
     : b2BodyArrayTask(world, GetWorldStepValues2D().settings.m_ClearFlagsPerJob, bodies, count)
 {
 }
@@ -365,9 +364,9 @@ void b2FindNewContactsTask::RunRange(int32 job, size_t first, size_t count)
         if (query.queryProxyId != b2BroadPhase::e_nullProxy)
             tree.Query(&query, tree.GetFatAABB(query.queryProxyId));
     }
-    std::sort(pairs.begin(), pairs.end(), [](const b2Pair& a, const b2Pair& b) {
-        return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB);
-    });
+    std::sort(pairs.begin(), pairs.end(),
+              [](const b2Pair& a, const b2Pair& b)
+              { return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB); });
     dynamic_array<Candidate>& candidates = m_candidates[job];
     candidates.reserve(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i)
@@ -391,9 +390,8 @@ void b2FindNewContactsTask::CreateContacts()
         for (int32 j = 1; j < m_jobCount; ++j)
             for (const Candidate& c : m_candidates[j])
                 all.push_back(c);
-        SortAsOneJob(all, [](const Candidate& a, const Candidate& b) {
-            return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB);
-        });
+        SortAsOneJob(all, [](const Candidate& a, const Candidate& b)
+                     { return PairLess(a.proxyIdA, a.proxyIdB, b.proxyIdA, b.proxyIdB); });
         for (size_t i = 0; i < all.size(); ++i)
         {
             if (i > 0 && all[i - 1].proxyIdA == all[i].proxyIdA && all[i - 1].proxyIdB == all[i].proxyIdB)

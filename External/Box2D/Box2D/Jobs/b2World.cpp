@@ -1,5 +1,6 @@
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
@@ -8,7 +9,6 @@
 #include "External/Box2D/Box2D/Jobs/b2IslandSearch.h"
 #include "External/Box2D/Box2D/Jobs/b2Joint.h"
 #include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
-#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's 2D world: bodies in two arrays by type, contacts in two arrays by kind, joints, and the step
-// (new contacts, collide, discrete island solve over contacts and joints, continuous solve for bullet contacts, forces, sensor contacts).
-// Structural calls are ignored while it steps.
+// (new contacts, collide, discrete island solve over contacts and joints, continuous solve for bullet contacts, forces,
+// sensor contacts). Structural calls are ignored while it steps.
 
 #include "External/Box2D/Box2D/Jobs/b2ContactManager.h"
 #include "External/Box2D/Box2D/Jobs/b2WorldTypes.h"

@@ -180,17 +180,17 @@ TEST_F(IslandGroupJobsTest, StaticBodyHasOneEntryInEachGroupItIsIn)
         {
             EXPECT_EQ(EntriesOf(group, ground), 1) << test.threshold;
             // Every contact's cached indices name its bodies' entries in its own group.
-            const int32 groundIndex = int32(std::find(group.bodies.begin(), group.bodies.end(), ground) -
-                                            group.bodies.begin());
+            const int32 groundIndex =
+                int32(std::find(group.bodies.begin(), group.bodies.end(), ground) - group.bodies.begin());
             for (size_t i = 0; i < group.contacts.size(); ++i)
             {
                 const b2Contact* c = group.contacts[i];
-                const auto indexOf = [&group, groundIndex](const b2Body* b) {
-                    return int32(std::find(group.bodies.begin(), group.bodies.end(), b) - group.bodies.begin());
-                };
+                const auto indexOf = [&group, groundIndex](const b2Body* b)
+                { return int32(std::find(group.bodies.begin(), group.bodies.end(), b) - group.bodies.begin()); };
                 EXPECT_EQ(group.contactIndices[i].first, indexOf(c->GetFixtureA()->GetBody()));
                 EXPECT_EQ(group.contactIndices[i].second, indexOf(c->GetFixtureB()->GetBody()));
-                EXPECT_TRUE(group.contactIndices[i].first == groundIndex || group.contactIndices[i].second == groundIndex);
+                EXPECT_TRUE(group.contactIndices[i].first == groundIndex ||
+                            group.contactIndices[i].second == groundIndex);
             }
         }
         EXPECT_EQ(ground->m_islandIndex, -1);
@@ -302,7 +302,8 @@ std::vector<float> StepChains(int steps)
             // Laid out sideways, so that the chains swing down.
             const float sideways = chain == 0 ? 1.0f : -1.0f;
             b2Body* link =
-                AddBoxBody(world, b2_dynamicBody, b2Vec2(-3.0f + 6.0f * float(chain) + sideways * (0.6f + 1.2f * float(i)), 10.0f), 0.4f);
+                AddBoxBody(world, b2_dynamicBody,
+                           b2Vec2(-3.0f + 6.0f * float(chain) + sideways * (0.6f + 1.2f * float(i)), 10.0f), 0.4f);
             b2RevoluteJointDef def;
             def.bodyA = previous;
             def.bodyB = link;
@@ -355,9 +356,9 @@ std::vector<float> StepPile(int steps)
     for (int row = 0; row < 50; ++row)
         for (int column = 0; column < 20; ++column)
         {
-            b2Body* box = AddBoxBody(
-                world, b2_dynamicBody, b2Vec2(-10.0f + 1.05f * float(column) + 0.25f * float(row % 2), 0.5f + float(row)),
-                0.5f);
+            b2Body* box =
+                AddBoxBody(world, b2_dynamicBody,
+                           b2Vec2(-10.0f + 1.05f * float(column) + 0.25f * float(row % 2), 0.5f + float(row)), 0.5f);
             box->SetSleepingAllowed(false);
             boxes.push_back(box);
         }

@@ -96,8 +96,10 @@ StepRecord StepSensorRain(int steps)
         record.poses.push_back(b->GetPosition().y);
         record.poses.push_back(b->GetAngle());
         // The tree's fat boxes show the fixture synchronisation's moves.
-        const b2AABB& fat = world.m_contactManager.m_broadPhase.GetFatAABB(b->GetFixtureList()->GetProxies()[0].proxyId);
-        record.poses.insert(record.poses.end(), {fat.lowerBound.x, fat.lowerBound.y, fat.upperBound.x, fat.upperBound.y});
+        const b2AABB& fat =
+            world.m_contactManager.m_broadPhase.GetFatAABB(b->GetFixtureList()->GetProxies()[0].proxyId);
+        record.poses.insert(record.poses.end(),
+                            {fat.lowerBound.x, fat.lowerBound.y, fat.upperBound.x, fat.upperBound.y});
         EXPECT_EQ(b->GetForce().y, 0.0f);
     }
     record.events = std::move(log.events);
@@ -190,7 +192,8 @@ TEST_F(StepJobsTest, CollideAndSensorResultsDoNotDependOnTheWorkerCount)
                             [](const std::string& e) { return e.rfind("end ", 0) == 0; }),
               0);
     ASSERT_NE(std::count_if(alone.events.begin(), alone.events.end(),
-                            [](const std::string& e) { return e.rfind("begin 1", 0) == 0 || e.rfind("begin 2", 0) == 0; }),
+                            [](const std::string& e)
+                            { return e.rfind("begin 1", 0) == 0 || e.rfind("begin 2", 0) == 0; }),
               0);
     for (int workers : {1, 3, 7})
     {
@@ -296,8 +299,7 @@ std::vector<std::pair<int, int>> FirstSearchOrder()
     b2World world(b2Vec2(0.0f, 0.0f));
     std::vector<b2Body*> bodies;
     for (int i = 0; i < 60; ++i)
-        bodies.push_back(
-            AddBoxBody(world, b2_dynamicBody, b2Vec2(0.8f * float(i % 10), 0.8f * float(i / 10)), 0.5f));
+        bodies.push_back(AddBoxBody(world, b2_dynamicBody, b2Vec2(0.8f * float(i % 10), 0.8f * float(i / 10)), 0.5f));
     world.Step(0.0f, 8, 3);
     EXPECT_EQ(world.m_contactManager.m_broadPhase.GetMoveCount(), 0);
     return ContactOrder(world, bodies);
@@ -374,7 +376,8 @@ std::vector<float> StepBulletsIntoBoxes(bool allowSleep = true)
     AddBox(ground, 30.0f, 0.5f);
     std::vector<b2Body*> bodies;
     for (int i = 0; i < 30; ++i)
-        bodies.push_back(AddBoxBody(world, b2_dynamicBody, b2Vec2(5.0f + 0.3f * float(i % 3), 0.15f + 0.31f * float(i / 3)), 0.15f));
+        bodies.push_back(
+            AddBoxBody(world, b2_dynamicBody, b2Vec2(5.0f + 0.3f * float(i % 3), 0.15f + 0.31f * float(i / 3)), 0.15f));
     for (int i = 0; i < 12; ++i)
     {
         b2BodyDef def;
