@@ -1,9 +1,11 @@
 // One step of a 1,000-box pile on a static ground: the engine's 2D world against the library's own world on
-// the same bodies, shapes, iterations and step length, in the same run; and the same pile made of game objects
-// stepped by the 2D physics manager, which also syncs the transforms into the world before the step and writes
-// the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
+// the same bodies, shapes, iterations and step length, in the same run; the engine's world with its phases as
+// jobs (real time, since workers run), on the pile and on 200 separate stacks of five boxes; and the same pile made of
+// game objects stepped by the 2D physics manager, which also syncs the transforms into the world before the step and
+// writes the 1,000 poses back to their transforms after it. Sleeping is off everywhere, so every step solves the whole
 // pile; each row prints its body and contact counts (the manager row also the transforms it wrote).
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
@@ -14,6 +16,7 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/Physics2D/Tests/StoredMaterial2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -75,11 +78,99 @@ void BuildPile(World& world, Static staticType, Dynamic dynamicType)
         world.Step(kStep, kVelocityIterations, kPositionIterations);
 }
 
+constexpr int kStacks = 200;
+constexpr int kStackHeight = 5;
+
+// 200 stacks of five boxes, far enough apart that each stays an island of its own.
+template <class World, class BodyDef, class FixtureDef, class Static, class Dynamic>
+void BuildStacks(World& world, Static staticType, Dynamic dynamicType)
+{
+    b2PolygonShape groundBox;
+    groundBox.SetAsBox(0.5f * 3.0f * float(kStacks), 1.0f, b2Vec2(0.0f, -1.0f), 0.0f);
+    BodyDef groundDef;
+    groundDef.type = staticType;
+    FixtureDef groundFixture;
+    groundFixture.shape = &groundBox;
+    world.CreateBody(&groundDef)->CreateFixture(&groundFixture);
+
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    FixtureDef boxFixture;
+    boxFixture.shape = &box;
+    boxFixture.density = 1.0f;
+    boxFixture.friction = kFriction;
+    for (int stack = 0; stack < kStacks; ++stack)
+        for (int level = 0; level < kStackHeight; ++level)
+        {
+            BodyDef def;
+            def.type = dynamicType;
+            def.allowSleep = false;
+            def.position = b2Vec2(-1.5f * float(kStacks) + 3.0f * float(stack), 0.5f + 1.0f * float(level));
+            world.CreateBody(&def)->CreateFixture(&boxFixture);
+        }
+    for (int i = 0; i < kSettleSteps; ++i)
+        world.Step(kStep, kVelocityIterations, kPositionIterations);
+}
+
+// The step's job options and, when asked for, a queue of that many workers, for one row.
+struct StepJobsScope
+{
+    explicit StepJobsScope(int workers)
+    {
+        if (workers < 0)
+            return;
+        ownQueue = GetJobQueue() == nullptr;
+        if (ownQueue && workers > 0)
+            JobQueue::CreateGlobal("Job", "Worker", workers);
+        WorldTuning2D tuning;
+        tuning.useMultithreading = true;
+        tuning.useConsistencySorting = true;
+        SetWorldTuning2D(tuning);
+    }
+    ~StepJobsScope()
+    {
+        SetWorldTuning2D(WorldTuning2D());
+        if (ownQueue && GetJobQueue() != nullptr)
+            JobQueue::DestroyGlobal();
+    }
+    bool ownQueue = false;
+};
+
+// Argument: -1 the serial form, else the job form with that many workers.
+template <bool stacks> void EngineWorldStepForm(benchmark::State& state)
+{
+    StepJobsScope jobs(int(state.range(0)));
+    auto world = std::make_unique<zorva2d::b2World>(b2Vec2(0.0f, -9.81f));
+    if (stacks)
+        BuildStacks<zorva2d::b2World, zorva2d::b2BodyDef, zorva2d::b2FixtureDef>(*world, zorva2d::b2_staticBody,
+                                                                                 zorva2d::b2_dynamicBody);
+    else
+        BuildPile<zorva2d::b2World, zorva2d::b2BodyDef, zorva2d::b2FixtureDef>(*world, zorva2d::b2_staticBody,
+                                                                               zorva2d::b2_dynamicBody);
+    for (auto _ : state)
+        world->Step(kStep, kVelocityIterations, kPositionIterations);
+    state.counters["bodies"] = world->GetBodyCount();
+    state.counters["contacts"] = world->GetContactCount();
+    state.counters["workers"] = GetJobQueueThreadCount();
+    state.SetItemsProcessed(state.iterations());
+}
+
 void EngineWorldStep(benchmark::State& state)
 {
     auto world = std::make_unique<zorva2d::b2World>(b2Vec2(0.0f, -9.81f));
     BuildPile<zorva2d::b2World, zorva2d::b2BodyDef, zorva2d::b2FixtureDef>(*world, zorva2d::b2_staticBody,
                                                                            zorva2d::b2_dynamicBody);
+    for (auto _ : state)
+        world->Step(kStep, kVelocityIterations, kPositionIterations);
+    state.counters["bodies"] = world->GetBodyCount();
+    state.counters["contacts"] = world->GetContactCount();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void LibraryWorldStepStacks(benchmark::State& state)
+{
+    auto world = std::make_unique<::b2World>(b2Vec2(0.0f, -9.81f));
+    BuildStacks<::b2World, ::b2BodyDef, ::b2FixtureDef>(*world, ::b2_staticBody, ::b2_dynamicBody);
     for (auto _ : state)
         world->Step(kStep, kVelocityIterations, kPositionIterations);
     state.counters["bodies"] = world->GetBodyCount();
@@ -174,6 +265,21 @@ void ManagerSimulate(benchmark::State& state)
 
 BENCHMARK(LibraryWorldStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWorldStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<false>)
+    ->Name("EnginePileSteps")
+    ->Arg(-1)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryWorldStepStacks)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWorldStepForm<true>)
+    ->Name("EngineStacksSteps")
+    ->Arg(-1)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagerSimulate)->Unit(benchmark::kMillisecond);
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"LibraryWorldStep", "EngineWorldStep"}, {"EngineWorldStep", "ManagerSimulate"},
+                                 {"EnginePileSteps/-1", "EnginePileSteps/3"},
+                                 {"EngineStacksSteps/-1", "EngineStacksSteps/3"});

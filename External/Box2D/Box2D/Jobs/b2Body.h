@@ -89,6 +89,7 @@ public:
     const b2Fixture* GetFixtureList() const { return m_fixtureList; }
     int32 GetFixtureCount() const { return m_fixtureCount; }
     b2ContactEdge* GetContactList() { return m_contactList; }
+    const b2ContactEdge* GetContactList() const { return m_contactList; }
     b2JointEdge* GetJointList() { return m_jointList; }
     b2Body* GetNext() { return m_next; }
     b2BodyOwner* GetUserData() const { return m_userData; }
@@ -102,6 +103,14 @@ public:
     // its bodies from colliding.
     bool ShouldCollide(const b2Body* other) const;
     void SynchronizeFixtures();
+    // The transform at the sweep's start (rotation a0, centre c0).
+    b2Transform GetSweepStartTransform() const
+    {
+        b2Transform xf;
+        xf.q.Set(m_sweep.a0);
+        xf.p = m_sweep.c0 - b2Mul(xf.q, m_sweep.localCenter);
+        return xf;
+    }
     void SynchronizeTransform()
     {
         m_xf.q.Set(m_sweep.a);

@@ -29,6 +29,29 @@ void b2BroadPhase::MoveProxy(int32 proxyId, const b2AABB& aabb, const b2Vec2& di
         BufferMove(proxyId);
 }
 
+bool b2BroadPhase::ProxyNeedsMove(int32 proxyId, const b2AABB& aabb, const b2Vec2& displacement) const
+{
+    const b2AABB& fat = m_tree.GetFatAABB(proxyId);
+    if (!fat.Contains(aabb))
+        return true;
+    const b2Vec2 r(b2_aabbExtension, b2_aabbExtension);
+    b2AABB huge;
+    huge.lowerBound = aabb.lowerBound - r;
+    huge.upperBound = aabb.upperBound + r;
+    const b2Vec2 d = b2_aabbMultiplier * displacement;
+    if (d.x < 0.0f)
+        huge.lowerBound.x += d.x;
+    else
+        huge.upperBound.x += d.x;
+    if (d.y < 0.0f)
+        huge.lowerBound.y += d.y;
+    else
+        huge.upperBound.y += d.y;
+    huge.lowerBound = huge.lowerBound - 4.0f * r;
+    huge.upperBound = huge.upperBound + 4.0f * r;
+    return !huge.Contains(fat);
+}
+
 void b2BroadPhase::UnBufferMove(int32 proxyId)
 {
     for (size_t i = 0; i < m_moveBuffer.size(); ++i)

@@ -29,6 +29,9 @@ public:
     int32 CreateProxy(const b2AABB& aabb, void* userData);
     void DestroyProxy(int32 proxyId);
     void MoveProxy(int32 proxyId, const b2AABB& aabb, const b2Vec2& displacement);
+    // Whether MoveProxy would move the proxy: the box left its fat box, or the fat box, grown while the body
+    // moved fast, is far larger than the box now needs. The tree's own test, so that jobs can skip the rest.
+    bool ProxyNeedsMove(int32 proxyId, const b2AABB& aabb, const b2Vec2& displacement) const;
     // Searched again at the next pair update.
     void TouchProxy(int32 proxyId) { BufferMove(proxyId); }
     void ClearMoveBuffer() { m_moveBuffer.clear(); }
@@ -41,6 +44,8 @@ public:
     }
     int32 GetProxyCount() const { return m_proxyCount; }
     int32 GetMoveCount() const { return int32(m_moveBuffer.size()); }
+    const dynamic_array<int32>& GetMoveBuffer() const { return m_moveBuffer; }
+    const b2DynamicTree& GetTree() const { return m_tree; }
 
     // Pairs of every moved proxy with the leaves its fat box overlaps, sorted, each once.
     template <typename T> void UpdatePairs(T* callback);

@@ -217,6 +217,12 @@ void b2Contact::Evaluate(b2Manifold* manifold, const b2Transform& xfA, const b2T
 
 void b2Contact::Update(b2ContactListener* listener)
 {
+    UpdateDeferred(listener != nullptr);
+    ApplyDeferred(listener);
+}
+
+uint32_t b2Contact::UpdateDeferred(bool hasListener)
+{
     m_oldManifold = m_manifold;
     m_oldRadiusA = m_radiusA;
     m_oldRadiusB = m_radiusB;
@@ -225,11 +231,10 @@ void b2Contact::Update(b2ContactListener* listener)
 
     const bool wasTouching = (m_flags & e_touchingFlag) != 0;
     const bool sensor = m_fixtureA->IsSensor() || m_fixtureB->IsSensor();
-    b2Body* bodyA = m_fixtureA->GetBody();
-    b2Body* bodyB = m_fixtureB->GetBody();
-    const b2Transform& xfA = bodyA->GetTransform();
-    const b2Transform& xfB = bodyB->GetTransform();
+    const b2Transform& xfA = m_fixtureA->GetBody()->GetTransform();
+    const b2Transform& xfB = m_fixtureB->GetBody()->GetTransform();
 
+    uint32_t deferred = 0;
     bool touching;
     if (sensor)
     {
@@ -260,10 +265,7 @@ void b2Contact::Update(b2ContactListener* listener)
             }
         }
         if (touching != wasTouching)
-        {
-            b2WakeForContact(bodyA);
-            b2WakeForContact(bodyB);
-        }
+            deferred |= e_deferredWakeFlag;
     }
 
     if (touching)
@@ -271,13 +273,36 @@ void b2Contact::Update(b2ContactListener* listener)
     else
         m_flags &= ~e_touchingFlag;
 
+    if (hasListener)
+    {
+        if (!wasTouching && touching)
+            deferred |= e_deferredBeginFlag;
+        if (!sensor && touching)
+            deferred |= e_deferredPreSolveFlag;
+        if (wasTouching && !touching)
+            deferred |= e_deferredEndFlag;
+    }
+    m_flags |= deferred;
+    return deferred;
+}
+
+void b2Contact::ApplyDeferred(b2ContactListener* listener)
+{
+    const uint32_t deferred = m_flags;
+    m_flags &= ~e_deferredFlags;
+    if (deferred & e_deferredWakeFlag)
+    {
+        b2WakeForContact(m_fixtureA->GetBody());
+        b2WakeForContact(m_fixtureB->GetBody());
+    }
     if (listener == nullptr)
         return;
-    if (!wasTouching && touching)
+    // Begin and End never come together, and PreSolve only while touching.
+    if (deferred & e_deferredBeginFlag)
         listener->BeginContact(this);
-    if (wasTouching && !touching)
-        listener->EndContact(this);
-    if (!sensor && touching)
+    if (deferred & e_deferredPreSolveFlag)
         listener->PreSolve(this, &m_oldManifold);
+    if (deferred & e_deferredEndFlag)
+        listener->EndContact(this);
 }
 } // namespace zorva2d

@@ -35,7 +35,14 @@ public:
         e_filterFlag = 0x8,
         e_toiFlag = 0x20,
         e_keepDisabledFlag = 0x40,
-        e_continuousFlag = 0x80
+        e_continuousFlag = 0x80,
+        // What a collide job leaves for the stepping thread to do.
+        e_deferredDestroyFlag = 0x10000,
+        e_deferredWakeFlag = 0x20000,
+        e_deferredBeginFlag = 0x40000,
+        e_deferredPreSolveFlag = 0x80000,
+        e_deferredEndFlag = 0x100000,
+        e_deferredFlags = 0x1F0000
     };
 
     // The factory: null for shape-type pairs without a contact type.
@@ -84,6 +91,11 @@ public:
     void Evaluate(b2Manifold* manifold, const b2Transform& xfA, const b2Transform& xfB) const;
     // The immediate update: manifold or overlap at the bodies' poses, wakes and listener calls.
     void Update(b2ContactListener* listener);
+    // The update without its effects: sets and returns the deferred wake and, with a listener, the deferred
+    // Begin, PreSolve and End flags. Touches only this contact, so a job may run it.
+    uint32_t UpdateDeferred(bool hasListener);
+    // Carries out the deferred wake and listener calls, then clears the deferred flags.
+    void ApplyDeferred(b2ContactListener* listener);
 
     uint32_t m_flags;
     b2Contact* m_prev;

@@ -39,16 +39,18 @@ void b2ContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
 {
     b2FixtureProxy* proxyA = static_cast<b2FixtureProxy*>(proxyUserDataA);
     b2FixtureProxy* proxyB = static_cast<b2FixtureProxy*>(proxyUserDataB);
-    b2Fixture* fixtureA = proxyA->fixture;
-    b2Fixture* fixtureB = proxyB->fixture;
+    if (ShouldCreatePair(proxyA, proxyB))
+        CreatePair(proxyA, proxyB);
+}
+
+bool b2ContactManager::HasContact(const b2FixtureProxy* proxyA, const b2FixtureProxy* proxyB) const
+{
+    const b2Fixture* fixtureA = proxyA->fixture;
+    const b2Fixture* fixtureB = proxyB->fixture;
     const int32 indexA = proxyA->childIndex;
     const int32 indexB = proxyB->childIndex;
-    b2Body* bodyA = fixtureA->GetBody();
-    b2Body* bodyB = fixtureB->GetBody();
-    if (bodyA == bodyB)
-        return;
-
-    for (b2ContactEdge* edge = bodyB->GetContactList(); edge; edge = edge->next)
+    const b2Body* bodyA = fixtureA->GetBody();
+    for (const b2ContactEdge* edge = fixtureB->GetBody()->GetContactList(); edge; edge = edge->next)
     {
         if (edge->other != bodyA)
             continue;
@@ -59,15 +61,28 @@ void b2ContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
         const int32 iB = c->GetChildIndexB();
         if ((fA == fixtureA && fB == fixtureB && iA == indexA && iB == indexB) ||
             (fA == fixtureB && fB == fixtureA && iA == indexB && iB == indexA))
-            return;
+            return true;
     }
+    return false;
+}
 
+bool b2ContactManager::ShouldCreatePair(const b2FixtureProxy* proxyA, const b2FixtureProxy* proxyB) const
+{
+    b2Fixture* fixtureA = proxyA->fixture;
+    b2Fixture* fixtureB = proxyB->fixture;
+    const b2Body* bodyA = fixtureA->GetBody();
+    const b2Body* bodyB = fixtureB->GetBody();
+    if (bodyA == bodyB || HasContact(proxyA, proxyB))
+        return false;
     if (!bodyB->ShouldCollide(bodyA))
-        return;
-    if (m_contactFilter && !m_contactFilter->ShouldCollide(fixtureA, fixtureB))
-        return;
+        return false;
+    return m_contactFilter == nullptr || m_contactFilter->ShouldCollide(fixtureA, fixtureB);
+}
 
-    if (b2Contact* c = b2Contact::Create(fixtureA, indexA, fixtureB, indexB, m_allocator))
+void b2ContactManager::CreatePair(b2FixtureProxy* proxyA, b2FixtureProxy* proxyB)
+{
+    if (b2Contact* c = b2Contact::Create(proxyA->fixture, proxyA->childIndex, proxyB->fixture, proxyB->childIndex,
+                                         m_allocator))
         AddContact(c);
 }
 

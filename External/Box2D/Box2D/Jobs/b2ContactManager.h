@@ -18,6 +18,11 @@ public:
 
     // Candidate pair from the broad phase (proxy user data of both leaves).
     void AddPair(void* proxyUserDataA, void* proxyUserDataB);
+    // The pair's checks without creating anything: other bodies, no such contact yet, the bodies and the
+    // filter agree. Reads only, so new-contact jobs call it.
+    bool ShouldCreatePair(const b2FixtureProxy* proxyA, const b2FixtureProxy* proxyB) const;
+    bool HasContact(const b2FixtureProxy* proxyA, const b2FixtureProxy* proxyB) const;
+    void CreatePair(b2FixtureProxy* proxyA, b2FixtureProxy* proxyB);
     void AddContact(b2Contact* contact);
     void Destroy(b2Contact* contact);
     void Collide(dynamic_array<b2Contact*>& contacts);

@@ -76,8 +76,20 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
     m_positions = def->positions;
     m_velocities = def->velocities;
     m_contacts = def->contacts;
+    InitializeConstraints(0, m_count);
+}
 
-    for (int32 i = 0; i < m_count; ++i)
+b2ContactSolver::b2ContactSolver(const b2ContactSolverDef& def, b2ContactPositionConstraint* positionConstraints,
+                                 b2ContactVelocityConstraint* velocityConstraints)
+    : m_step(def.step), m_positions(def.positions), m_velocities(def.velocities), m_allocator(nullptr),
+      m_positionConstraints(positionConstraints), m_velocityConstraints(velocityConstraints), m_contacts(def.contacts),
+      m_count(def.count)
+{
+}
+
+void b2ContactSolver::InitializeConstraints(int32 first, int32 count)
+{
+    for (int32 i = first; i < first + count; ++i)
     {
         b2Contact* contact = m_contacts[i];
         const b2Fixture* fixtureA = contact->m_fixtureA;
@@ -144,14 +156,16 @@ b2ContactSolver::b2ContactSolver(b2ContactSolverDef* def)
 
 b2ContactSolver::~b2ContactSolver()
 {
+    if (m_allocator == nullptr)
+        return;
     m_allocator->Free(m_velocityConstraints);
     m_allocator->Free(m_positionConstraints);
 }
 
-void b2ContactSolver::InitializeVelocityConstraints()
+void b2ContactSolver::InitializeVelocityConstraints(int32 first, int32 count)
 {
     const float velocityThreshold = GetWorldStepValues2D().velocityThreshold;
-    for (int32 i = 0; i < m_count; ++i)
+    for (int32 i = first; i < first + count; ++i)
     {
         b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
         const b2ContactPositionConstraint* pc = m_positionConstraints + i;
@@ -369,9 +383,9 @@ void b2ContactSolver::SolveVelocityConstraints()
     }
 }
 
-void b2ContactSolver::StoreImpulses()
+void b2ContactSolver::StoreImpulses(int32 first, int32 count)
 {
-    for (int32 i = 0; i < m_count; ++i)
+    for (int32 i = first; i < first + count; ++i)
     {
         const b2ContactVelocityConstraint* vc = m_velocityConstraints + i;
         b2Manifold* manifold = m_contacts[vc->contactIndex]->GetManifold();

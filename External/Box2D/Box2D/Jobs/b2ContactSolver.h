@@ -67,13 +67,20 @@ struct b2ContactSolverDef
 class b2ContactSolver
 {
 public:
+    // Constraint storage from the def's allocator, every constraint filled.
     explicit b2ContactSolver(b2ContactSolverDef* def);
+    // Constraint storage of the caller's, filled later by range (the job stages).
+    b2ContactSolver(const b2ContactSolverDef& def, b2ContactPositionConstraint* positionConstraints,
+                    b2ContactVelocityConstraint* velocityConstraints);
     ~b2ContactSolver();
 
-    void InitializeVelocityConstraints();
+    void InitializeConstraints(int32 first, int32 count);
+    void InitializeVelocityConstraints() { InitializeVelocityConstraints(0, m_count); }
+    void InitializeVelocityConstraints(int32 first, int32 count);
     void WarmStart();
     void SolveVelocityConstraints();
-    void StoreImpulses();
+    void StoreImpulses() { StoreImpulses(0, m_count); }
+    void StoreImpulses(int32 first, int32 count);
     bool SolvePositionConstraints();
     bool SolveTOIPositionConstraints(int32 toiIndexA, int32 toiIndexB);
 

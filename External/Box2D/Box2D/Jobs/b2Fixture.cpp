@@ -80,7 +80,14 @@ void b2Fixture::DestroyProxies(b2BroadPhase* broadPhase)
 
 void b2Fixture::Synchronize(b2BroadPhase* broadPhase, const b2Transform& xf1, const b2Transform& xf2)
 {
+    UpdateProxyBoxes(xf1, xf2);
     const b2Vec2 displacement = xf2.p - xf1.p;
+    for (int32 i = 0; i < m_proxyCount; ++i)
+        broadPhase->MoveProxy(m_proxies[i].proxyId, m_proxies[i].aabb, displacement);
+}
+
+void b2Fixture::UpdateProxyBoxes(const b2Transform& xf1, const b2Transform& xf2)
+{
     for (int32 i = 0; i < m_proxyCount; ++i)
     {
         b2FixtureProxy* proxy = m_proxies + i;
@@ -88,7 +95,6 @@ void b2Fixture::Synchronize(b2BroadPhase* broadPhase, const b2Transform& xf1, co
         m_shape->ComputeAABB(&aabb1, xf1, proxy->childIndex);
         m_shape->ComputeAABB(&aabb2, xf2, proxy->childIndex);
         proxy->aabb.Combine(aabb1, aabb2);
-        broadPhase->MoveProxy(proxy->proxyId, proxy->aabb, displacement);
     }
 }
 

@@ -69,5 +69,7 @@ public:
     void CreateProxies(b2BroadPhase* broadPhase, const b2Transform& xf);
     void DestroyProxies(b2BroadPhase* broadPhase);
     void Synchronize(b2BroadPhase* broadPhase, const b2Transform& xf1, const b2Transform& xf2);
+    // Each proxy's box becomes the child's box swept from xf1 to xf2; the tree is not touched.
+    void UpdateProxyBoxes(const b2Transform& xf1, const b2Transform& xf2);
 };
 } // namespace zorva2d

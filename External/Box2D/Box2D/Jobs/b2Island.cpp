@@ -5,6 +5,7 @@
 #include "External/Box2D/Box2D/Jobs/b2ContactSolver.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2Joint.h"
+#include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
 #include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 
 #include <box2d/b2_stack_allocator.h>
@@ -13,10 +14,7 @@
 
 namespace zorva2d
 {
-namespace
-{
-// Position integration with the per-step translation and rotation limits.
-void IntegrateIslandPositions(b2Position* positions, b2Velocity* velocities, int32 count, float h)
+void b2IntegratePositions(b2Position* positions, b2Velocity* velocities, int32 count, float h)
 {
     const WorldStepValues2D& tuning = GetWorldStepValues2D();
     for (int32 i = 0; i < count; ++i)
@@ -39,7 +37,8 @@ void IntegrateIslandPositions(b2Position* positions, b2Velocity* velocities, int
         velocities[i].w = w;
     }
 }
-void WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity& velocity)
+
+void b2WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity& velocity)
 {
     body->m_sweep.c = position.c;
     body->m_sweep.a = position.a;
@@ -47,11 +46,81 @@ void WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity&
     body->m_angularVelocity = velocity.w;
     body->SynchronizeTransform();
 }
-} // namespace
+
+void b2IntegrateVelocity(b2Body* b, const b2Vec2& gravity, float h, b2Position* position, b2Velocity* velocity)
+{
+    b2Vec2 v = b->m_linearVelocity;
+    float w = b->m_angularVelocity;
+    position->c = b->m_sweep.c;
+    position->a = b->m_sweep.a;
+    if (b->m_type != b2_staticBody)
+    {
+        b->m_sweep.c0 = b->m_sweep.c;
+        b->m_sweep.a0 = b->m_sweep.a;
+    }
+    if (b->m_type == b2_dynamicBody)
+    {
+        v += h * (b->m_gravityScale * gravity + b->m_invMass * b->m_force);
+        w += h * b->m_invI * b->m_torque;
+        v *= 1.0f / (1.0f + h * b->m_linearDamping);
+        w *= 1.0f / (1.0f + h * b->m_angularDamping);
+    }
+    velocity->v = v;
+    velocity->w = w;
+}
+
+float b2AdvanceSleepTime(b2Body* b, float h)
+{
+    const WorldStepValues2D& tuning = GetWorldStepValues2D();
+    const float linTolSqr = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
+    const float angTolSqr = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
+    if ((b->m_flags & b2Body::e_autoSleepFlag) == 0 || b->m_angularVelocity * b->m_angularVelocity > angTolSqr ||
+        b2Dot(b->m_linearVelocity, b->m_linearVelocity) > linTolSqr)
+        b->m_sleepTime = 0.0f;
+    else
+        b->m_sleepTime += h;
+    return b->m_sleepTime;
+}
+
+void b2SolveIslandVelocities(b2ContactSolver& solver, b2Joint** joints, int32 jointCount, const b2SolverData& data)
+{
+    for (int32 i = 0; i < data.step.velocityIterations; ++i)
+    {
+        for (int32 j = 0; j < jointCount; ++j)
+            joints[j]->SolveVelocityConstraints(data);
+        solver.SolveVelocityConstraints();
+    }
+}
+
+bool b2SolveIslandPositions(b2ContactSolver& solver, b2Joint** joints, int32 jointCount, const b2SolverData& data)
+{
+    for (int32 i = 0; i < data.step.positionIterations; ++i)
+    {
+        const bool contactsSolved = solver.SolvePositionConstraints();
+        bool jointsSolved = true;
+        for (int32 j = 0; j < jointCount; ++j)
+            jointsSolved = joints[j]->SolvePositionConstraints(data) && jointsSolved;
+        if (contactsSolved && jointsSolved)
+            return true;
+    }
+    return false;
+}
+
+void b2CacheIslandIndices(b2Contact* c)
+{
+    c->m_islandIndexA = c->m_fixtureA->m_body->m_islandIndex;
+    c->m_islandIndexB = c->m_fixtureB->m_body->m_islandIndex;
+}
+
+void b2CacheIslandIndices(b2Joint* j)
+{
+    j->m_islandIndexA = j->m_bodyA->m_islandIndex;
+    j->m_islandIndexB = j->m_bodyB->m_islandIndex;
+}
 
 b2Island::b2Island(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, b2StackAllocator* allocator,
-                   b2ContactListener* listener)
-    : m_allocator(allocator), m_listener(listener), m_bodyCapacity(bodyCapacity), m_contactCapacity(contactCapacity),
+                   b2ContactListener* listener, b2World* world)
+    : m_allocator(allocator), m_listener(listener), m_world(world), m_bodyCapacity(bodyCapacity), m_contactCapacity(contactCapacity),
       m_jointCapacity(jointCapacity)
 {
     m_bodies = static_cast<b2Body**>(m_allocator->Allocate(bodyCapacity * int32(sizeof(b2Body*))));
@@ -79,17 +148,9 @@ void b2Island::Add(b2Body* body)
 void b2Island::CacheIslandIndices()
 {
     for (int32 i = 0; i < m_contactCount; ++i)
-    {
-        b2Contact* c = m_contacts[i];
-        c->m_islandIndexA = c->m_fixtureA->m_body->m_islandIndex;
-        c->m_islandIndexB = c->m_fixtureB->m_body->m_islandIndex;
-    }
+        b2CacheIslandIndices(m_contacts[i]);
     for (int32 i = 0; i < m_jointCount; ++i)
-    {
-        b2Joint* j = m_joints[i];
-        j->m_islandIndexA = j->m_bodyA->m_islandIndex;
-        j->m_islandIndexB = j->m_bodyB->m_islandIndex;
-    }
+        b2CacheIslandIndices(m_joints[i]);
     for (int32 i = 0; i < m_bodyCount; ++i)
         m_bodies[i]->m_islandIndex = -1;
 }
@@ -98,26 +159,7 @@ bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
 {
     const float h = step.dt;
     for (int32 i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* b = m_bodies[i];
-        const b2Vec2 c = b->m_sweep.c;
-        const float a = b->m_sweep.a;
-        b2Vec2 v = b->m_linearVelocity;
-        float w = b->m_angularVelocity;
-        b->m_sweep.c0 = b->m_sweep.c;
-        b->m_sweep.a0 = b->m_sweep.a;
-        if (b->m_type == b2_dynamicBody)
-        {
-            v += h * (b->m_gravityScale * gravity + b->m_invMass * b->m_force);
-            w += h * b->m_invI * b->m_torque;
-            v *= 1.0f / (1.0f + h * b->m_linearDamping);
-            w *= 1.0f / (1.0f + h * b->m_angularDamping);
-        }
-        m_positions[i].c = c;
-        m_positions[i].a = a;
-        m_velocities[i].v = v;
-        m_velocities[i].w = w;
-    }
+        b2IntegrateVelocity(m_bodies[i], gravity, h, m_positions + i, m_velocities + i);
 
     b2ContactSolverDef def;
     def.step = step;
@@ -132,58 +174,24 @@ bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
     const b2SolverData data{step, m_positions, m_velocities};
     for (int32 i = 0; i < m_jointCount; ++i)
         m_joints[i]->InitVelocityConstraints(data);
-    for (int32 i = 0; i < step.velocityIterations; ++i)
-    {
-        for (int32 j = 0; j < m_jointCount; ++j)
-            m_joints[j]->SolveVelocityConstraints(data);
-        solver.SolveVelocityConstraints();
-    }
+    b2SolveIslandVelocities(solver, m_joints, m_jointCount, data);
     solver.StoreImpulses();
 
-    IntegrateIslandPositions(m_positions, m_velocities, m_bodyCount, h);
+    b2IntegratePositions(m_positions, m_velocities, m_bodyCount, h);
 
-    bool positionSolved = false;
-    for (int32 i = 0; i < step.positionIterations; ++i)
-    {
-        const bool contactsSolved = solver.SolvePositionConstraints();
-        bool jointsSolved = true;
-        for (int32 j = 0; j < m_jointCount; ++j)
-            jointsSolved = m_joints[j]->SolvePositionConstraints(data) && jointsSolved;
-        if (contactsSolved && jointsSolved)
-        {
-            positionSolved = true;
-            break;
-        }
-    }
+    const bool positionSolved = b2SolveIslandPositions(solver, m_joints, m_jointCount, data);
 
     for (int32 i = 0; i < m_bodyCount; ++i)
         if (m_bodies[i]->m_type != b2_staticBody)
-            WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
+            b2WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
 
     Report(solver.m_velocityConstraints);
 
-    const WorldStepValues2D& tuning = GetWorldStepValues2D();
-    const float linTolSqr = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
-    const float angTolSqr = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
     float minSleepTime = FLT_MAX;
     for (int32 i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* b = m_bodies[i];
-        if (b->m_type == b2_staticBody)
-            continue;
-        if ((b->m_flags & b2Body::e_autoSleepFlag) == 0 || b->m_angularVelocity * b->m_angularVelocity > angTolSqr ||
-            b2Dot(b->m_linearVelocity, b->m_linearVelocity) > linTolSqr)
-        {
-            b->m_sleepTime = 0.0f;
-            minSleepTime = 0.0f;
-        }
-        else
-        {
-            b->m_sleepTime += h;
-            minSleepTime = b2Min(minSleepTime, b->m_sleepTime);
-        }
-    }
-    if (minSleepTime >= tuning.timeToSleep && positionSolved)
+        if (m_bodies[i]->m_type != b2_staticBody)
+            minSleepTime = b2Min(minSleepTime, b2AdvanceSleepTime(m_bodies[i], h));
+    if (minSleepTime >= GetWorldStepValues2D().timeToSleep && positionSolved)
         for (int32 i = 0; i < m_bodyCount; ++i)
             m_bodies[i]->PutToRest();
     return positionSolved;
@@ -224,9 +232,19 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32 toiIndexA, int32 toiInd
         solver.SolveVelocityConstraints();
 
     const float h = subStep.dt;
-    IntegrateIslandPositions(m_positions, m_velocities, m_bodyCount, h);
-    for (int32 i = 0; i < m_bodyCount; ++i)
-        WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
+    const WorldJobOptions2D& options = GetWorldStepValues2D().settings;
+    if (options.useMultithreading && m_bodyCount > options.m_IslandSolverBodiesPerJob)
+    {
+        b2SolveContinuousIslandIntegrationPositionsTask task(m_world, m_bodies, m_positions, m_velocities, m_bodyCount,
+                                                             h);
+        task.Execute();
+    }
+    else
+    {
+        b2IntegratePositions(m_positions, m_velocities, m_bodyCount, h);
+        for (int32 i = 0; i < m_bodyCount; ++i)
+            b2WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
+    }
 
     Report(solver.m_velocityConstraints);
 }

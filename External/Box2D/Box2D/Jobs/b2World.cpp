@@ -1,10 +1,16 @@
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2Contact.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2Island.h"
+#include "External/Box2D/Box2D/Jobs/b2IslandDiscreteSolver.h"
+#include "External/Box2D/Box2D/Jobs/b2IslandSearch.h"
 #include "External/Box2D/Box2D/Jobs/b2Joint.h"
+#include "External/Box2D/Box2D/Jobs/b2StepTasks.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
 
 #include <box2d/b2_time_of_impact.h>
 
@@ -121,7 +127,7 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
 {
     if (m_flags & e_newFixture)
     {
-        m_contactManager.FindNewContacts();
+        FindNewContacts();
         m_flags &= ~e_newFixture;
     }
     m_flags |= e_locked;
@@ -134,17 +140,33 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
     step.dtRatio = m_inv_dt0 * dt;
     step.warmStarting = true;
 
-    m_contactManager.Collide(m_contactManager.m_contacts);
-    m_contactManager.Collide(m_contactManager.m_continuousContacts);
+    const bool jobs = GetWorldStepValues2D().settings.useMultithreading;
+    if (jobs)
+        CollideJobs();
+    else
+    {
+        m_contactManager.Collide(m_contactManager.m_contacts);
+        m_contactManager.Collide(m_contactManager.m_continuousContacts);
+    }
 
     if (step.dt > 0.0f)
     {
-        Solve(step);
-        SolveTOI(step);
+        if (jobs)
+        {
+            SolveDiscreteJobs(step);
+            SolveTOIJobs(step);
+        }
+        else
+        {
+            Solve(step);
+            SolveTOI(step);
+        }
         m_inv_dt0 = step.inv_dt;
     }
 
-    if (m_flags & e_clearForces)
+    if ((m_flags & e_clearForces) && jobs)
+        ClearForcesJobs();
+    else if (m_flags & e_clearForces)
     {
         for (b2Body* body = m_bodyList; body; body = body->GetNext())
         {
@@ -153,24 +175,76 @@ void b2World::Step(float dt, int32 velocityIterations, int32 positionIterations)
         }
     }
 
-    UpdateTriggerContacts();
+    if (jobs)
+        UpdateTriggerContactsJobs();
+    else
+        UpdateTriggerContacts();
     m_flags &= ~e_locked;
+}
+
+void b2World::FindNewContacts()
+{
+    if (GetWorldStepValues2D().settings.useMultithreading)
+        FindNewContactsJobs();
+    else
+        m_contactManager.FindNewContacts();
+}
+
+void b2World::FindNewContactsJobs()
+{
+    if (m_contactManager.m_broadPhase.GetMoveCount() == 0)
+        return;
+    b2FindNewContactsTask task(this);
+    task.Execute();
+}
+
+void b2World::SynchronizeFixturesJobs()
+{
+    if (m_nonStaticBodies.empty())
+        return;
+    b2SynchronizeFixturesTask task(this);
+    task.Execute();
+}
+
+void b2World::CollideJobs()
+{
+    b2ContactsCollideTask contacts(this, m_contactManager.m_contacts);
+    b2ContactsCollideTask continuous(this, m_contactManager.m_continuousContacts);
+    contacts.Execute();
+    continuous.Execute();
+    contacts.Complete();
+    continuous.Complete();
+    contacts.ApplyDeferred();
+    continuous.ApplyDeferred();
+}
+
+void b2World::ClearForcesJobs()
+{
+    b2ClearBodyForcesTask nonStatic(this, m_nonStaticBodies);
+    b2ClearBodyForcesTask statics(this, m_staticBodies);
+    nonStatic.Execute();
+    statics.Execute();
+    nonStatic.Complete();
+    statics.Complete();
+}
+
+void b2World::UpdateTriggerContactsJobs()
+{
+    b2UpdateTriggerContactsTask contacts(this, m_contactManager.m_contacts);
+    b2UpdateTriggerContactsTask continuous(this, m_contactManager.m_continuousContacts);
+    contacts.Execute();
+    continuous.Execute();
+    contacts.Complete();
+    continuous.Complete();
+    contacts.ApplyUpdates();
+    continuous.ApplyUpdates();
 }
 
 void b2World::UpdateTriggerContacts()
 {
     for (b2Contact* c = m_contactManager.m_contactList; c; c = c->GetNext())
-    {
-        if (!c->IsEnabled())
-            continue;
-        const b2Fixture* fixtureA = c->GetFixtureA();
-        const b2Fixture* fixtureB = c->GetFixtureB();
-        if (!fixtureA->IsSensor() && !fixtureB->IsSensor())
-            continue;
-        if (!fixtureA->GetBody()->IsAwakeAndNonStatic() && !fixtureB->GetBody()->IsAwakeAndNonStatic())
-            continue;
-        c->Update(m_contactManager.m_contactListener);
-    }
+        if (b2IsSensorContactToUpdate(c))
+            c->Update(m_contactManager.m_contactListener);
 }
 
 namespace
@@ -250,6 +324,24 @@ void b2World::DestroyJoint(b2Joint* joint)
         FlagContactsBetween(bodyA, bodyB);
 }
 
+void b2World::ClearIslandFlagsJobs()
+{
+    b2ClearBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies);
+    b2ClearBodyIslandFlagsTask statics(this, m_staticBodies);
+    b2ClearContactIslandFlagsTask contacts(this, m_contactManager.m_contacts);
+    b2ClearContactIslandFlagsTask continuous(this, m_contactManager.m_continuousContacts);
+    nonStatic.Execute();
+    statics.Execute();
+    contacts.Execute();
+    continuous.Execute();
+    for (b2Joint* j = m_jointList; j; j = j->m_next)
+        j->m_islandFlag = false;
+    nonStatic.Complete();
+    statics.Complete();
+    contacts.Complete();
+    continuous.Complete();
+}
+
 void b2World::Solve(const b2TimeStep& step)
 {
     for (b2Body* b = m_bodyList; b; b = b->m_next)
@@ -260,70 +352,18 @@ void b2World::Solve(const b2TimeStep& step)
         j->m_islandFlag = false;
 
     b2Island island(m_bodyCount, m_contactManager.GetContactCount(), m_jointCount, &m_stackAllocator,
-                    m_contactManager.m_contactListener);
+                    m_contactManager.m_contactListener, this);
 
     b2Body** stack = static_cast<b2Body**>(m_stackAllocator.Allocate(m_bodyCount * int32(sizeof(b2Body*))));
     for (size_t seedIndex = 0; seedIndex < m_nonStaticBodies.size(); ++seedIndex)
     {
         b2Body* seed = m_nonStaticBodies[seedIndex];
-        if ((seed->m_flags & (b2Body::e_islandFlag | b2Body::e_awakeFlag | b2Body::e_activeFlag)) !=
-            (b2Body::e_awakeFlag | b2Body::e_activeFlag))
+        if (!b2IsIslandSeed(seed))
             continue;
-
         island.Clear();
-        int32 stackCount = 0;
-        stack[stackCount++] = seed;
-        seed->m_flags |= b2Body::e_islandFlag;
-
-        while (stackCount > 0)
-        {
-            b2Body* b = stack[--stackCount];
-            island.Add(b);
-            // Static bodies join the island but do not carry it further.
-            if (b->m_type == b2_staticBody)
-                continue;
-            b->m_flags |= b2Body::e_awakeFlag;
-
-            for (b2ContactEdge* ce = b->m_contactList; ce; ce = ce->next)
-            {
-                b2Contact* contact = ce->contact;
-                if (contact->m_flags & b2Contact::e_islandFlag)
-                    continue;
-                if (!contact->IsEnabled() || !contact->IsTouching())
-                    continue;
-                if (contact->m_fixtureA->m_isSensor || contact->m_fixtureB->m_isSensor)
-                    continue;
-                b2Body* other = ce->other;
-                // Kinematic and static pairs are never solved.
-                if (b->m_type != b2_dynamicBody && other->m_type != b2_dynamicBody)
-                    continue;
-                island.Add(contact);
-                contact->m_flags |= b2Contact::e_islandFlag;
-                if (other->m_flags & b2Body::e_islandFlag)
-                    continue;
-                stack[stackCount++] = other;
-                other->m_flags |= b2Body::e_islandFlag;
-            }
-
-            for (b2JointEdge* je = b->m_jointList; je; je = je->next)
-            {
-                if (je->joint->m_islandFlag)
-                    continue;
-                b2Body* other = je->other;
-                if (!other->IsActive())
-                    continue;
-                island.Add(je->joint);
-                je->joint->m_islandFlag = true;
-                if (other->m_flags & b2Body::e_islandFlag)
-                    continue;
-                stack[stackCount++] = other;
-                other->m_flags |= b2Body::e_islandFlag;
-            }
-        }
-
+        b2SearchIsland(seed, stack, island);
         island.CacheIslandIndices();
         island.Solve(step, m_gravity);
-
         for (int32 i = 0; i < island.m_bodyCount; ++i)
         {
             b2Body* b = island.m_bodies[i];
@@ -342,95 +382,182 @@ void b2World::Solve(const b2TimeStep& step)
     m_contactManager.FindNewContacts();
 }
 
-void b2World::SolveTOI(const b2TimeStep& step)
+namespace
+{
+// Builds and starts a solver for each group the search hands over.
+struct SolverDispatch final : b2IslandGroupSearch::Dispatcher
+{
+    SolverDispatch(b2World* w, const b2TimeStep& s) : world(w), step(s) {}
+    void Dispatch(const b2IslandGroup& group) override
+    {
+        b2IslandDiscreteSolver* solver = ZORVA_NEW(b2IslandDiscreteSolver, kMemTempJobAlloc)(world, step, group);
+        solver->Schedule();
+        solvers.push_back(solver);
+    }
+    b2World* world;
+    b2TimeStep step;
+    dynamic_array<b2IslandDiscreteSolver*> solvers{kMemTempJobAlloc};
+};
+} // namespace
+
+void b2World::SolveDiscreteJobs(const b2TimeStep& step)
+{
+    ClearIslandFlagsJobs();
+    SolverDispatch dispatch(this, step);
+    {
+        b2IslandGroupSearch search(this);
+        search.Run(dispatch);
+        for (b2IslandDiscreteSolver* solver : dispatch.solvers)
+            solver->Complete();
+        for (b2IslandDiscreteSolver* solver : dispatch.solvers)
+            solver->PutStaticBodiesToRest();
+    }
+    b2ContactListener* listener = m_contactManager.m_contactListener;
+    for (b2IslandDiscreteSolver* solver : dispatch.solvers)
+    {
+        if (listener != nullptr && solver->GetContactCount() > 0)
+            solver->ReportPostSolve(listener);
+        ZORVA_DELETE(solver, kMemTempJobAlloc);
+    }
+    SynchronizeFixturesJobs();
+    FindNewContactsJobs();
+}
+
+void b2World::SynchronizeContinuousFixturesJobs(b2Body** bodies, int32 count)
+{
+    b2SynchronizeContinuousFixturesTask task(this, bodies, count);
+    task.Execute();
+    // On the stepping thread: two island bodies may share a contact.
+    for (int32 i = 0; i < count; ++i)
+    {
+        if (bodies[i]->m_type != b2_dynamicBody)
+            continue;
+        for (b2ContactEdge* ce = bodies[i]->m_contactList; ce; ce = ce->next)
+            ce->contact->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
+    }
+    FindNewContactsJobs();
+}
+
+b2ImpactInput::Kind b2World::PrepareImpact(b2Contact* c, b2ImpactInput* input)
 {
     constexpr int32 kMaxSubSteps = 8;
+    c->m_islandIndexA = -1;
+    c->m_islandIndexB = -1;
+    if (!c->IsEnabled() || c->m_toiCount > kMaxSubSteps)
+        return b2ImpactInput::e_skip;
+    if (c->m_flags & b2Contact::e_toiFlag)
+        return b2ImpactInput::e_cached;
+    b2Fixture* fA = c->GetFixtureA();
+    b2Fixture* fB = c->GetFixtureB();
+    if (fA->IsSensor() || fB->IsSensor())
+        return b2ImpactInput::e_skip;
+    b2Body* bA = fA->GetBody();
+    b2Body* bB = fB->GetBody();
+    if (!bA->IsAwakeAndNonStatic() && !bB->IsAwakeAndNonStatic())
+        return b2ImpactInput::e_skip;
+    if (!bA->IsBullet() && !bB->IsBullet())
+        return b2ImpactInput::e_skip;
+
+    float alpha0 = bA->m_sweep.alpha0;
+    if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+    {
+        alpha0 = bB->m_sweep.alpha0;
+        bA->m_sweep.Advance(alpha0);
+    }
+    else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
+    {
+        alpha0 = bA->m_sweep.alpha0;
+        bB->m_sweep.Advance(alpha0);
+    }
+    input->sweepA = bA->m_sweep;
+    input->sweepB = bB->m_sweep;
+    input->alpha0 = alpha0;
+    return b2ImpactInput::e_compute;
+}
+
+float b2World::ComputeImpact(b2Contact* c, const b2ImpactInput& impact)
+{
+    b2TOIInput input;
+    b2SetDistanceProxy(&input.proxyA, c->GetFixtureA()->GetShape(), c->GetChildIndexA());
+    b2SetDistanceProxy(&input.proxyB, c->GetFixtureB()->GetShape(), c->GetChildIndexB());
+    input.proxyA.m_radius = c->m_radiusA;
+    input.proxyB.m_radius = c->m_radiusB;
+    input.sweepA = impact.sweepA;
+    input.sweepB = impact.sweepB;
+    input.tMax = 1.0f;
+    b2TOIOutput output;
+    b2TimeOfImpact(&output, &input);
+    const float alpha =
+        output.state == b2TOIOutput::e_touching ? b2Min(impact.alpha0 + (1.0f - impact.alpha0) * output.t, 1.0f) : 1.0f;
+    c->m_toi = alpha;
+    c->m_flags |= b2Contact::e_toiFlag;
+    return alpha;
+}
+
+b2Contact* b2World::FindEarliestImpactJobs(float* minAlpha)
+{
+    // The sweep advances depend only on flags and start fractions, never on a time of impact, so the stepping
+    // thread makes them first in array order, as the serial search does, and the jobs read private copies.
+    dynamic_array<b2ImpactInput> inputs(m_contactManager.m_continuousContacts.size(), kMemTempJobAlloc);
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputs[i].kind = PrepareImpact(m_contactManager.m_continuousContacts[i], &inputs[i]);
+    b2FindMinimumContactTask task(this, m_contactManager.m_continuousContacts, inputs.data());
+    task.Execute();
+    return task.FindMinimum(minAlpha);
+}
+
+void b2World::SolveContinuous(const b2TimeStep& step, bool jobs)
+{
     constexpr int32 kMaxIslandBodies = 64;
     constexpr int32 kMaxIslandContacts = 32;
     constexpr float kLastImpact = 1.0f - 10.0f * b2_epsilon;
 
-    b2Island island(kMaxIslandBodies, kMaxIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener);
+    b2Island island(kMaxIslandBodies, kMaxIslandContacts, 0, &m_stackAllocator, m_contactManager.m_contactListener,
+                    this);
     dynamic_array<b2Contact*>& contacts = m_contactManager.m_continuousContacts;
 
-    for (b2Body* b = m_bodyList; b; b = b->m_next)
+    if (jobs)
     {
-        b->m_flags &= ~b2Body::e_islandFlag;
-        b->m_sweep.alpha0 = 0.0f;
-        b->m_islandIndex = -1;
+        b2ClearContinuousBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies);
+        b2ClearContinuousBodyIslandFlagsTask statics(this, m_staticBodies);
+        b2ClearContinuousContactIslandFlagsTask continuous(this, contacts);
+        nonStatic.Execute();
+        statics.Execute();
+        continuous.Execute();
+        nonStatic.Complete();
+        statics.Complete();
+        continuous.Complete();
     }
-    for (size_t i = 0; i < contacts.size(); ++i)
+    else
     {
-        b2Contact* c = contacts[i];
-        c->m_islandIndexA = -1;
-        c->m_islandIndexB = -1;
-        c->m_flags &= ~(b2Contact::e_toiFlag | b2Contact::e_islandFlag);
-        c->m_toiCount = 0;
-        c->m_toi = 1.0f;
+        for (b2Body* b = m_bodyList; b; b = b->m_next)
+            b2ResetForContinuousSolve(b);
+        for (b2Contact* c : contacts)
+            b2ResetForContinuousSolve(c);
     }
 
     while (!contacts.empty())
     {
         b2Contact* minContact = nullptr;
         float minAlpha = 1.0f;
-        for (size_t i = 0; i < contacts.size(); ++i)
+        if (jobs)
+            minContact = FindEarliestImpactJobs(&minAlpha);
+        else
         {
-            b2Contact* c = contacts[i];
-            c->m_islandIndexA = -1;
-            c->m_islandIndexB = -1;
-            if (!c->IsEnabled() || c->m_toiCount > kMaxSubSteps)
-                continue;
-
-            float alpha = 1.0f;
-            if (c->m_flags & b2Contact::e_toiFlag)
-                alpha = c->m_toi;
-            else
+            for (size_t i = 0; i < contacts.size(); ++i)
             {
-                b2Fixture* fA = c->GetFixtureA();
-                b2Fixture* fB = c->GetFixtureB();
-                if (fA->IsSensor() || fB->IsSensor())
+                b2Contact* c = contacts[i];
+                b2ImpactInput input;
+                const b2ImpactInput::Kind kind = PrepareImpact(c, &input);
+                if (kind == b2ImpactInput::e_skip)
                     continue;
-                b2Body* bA = fA->GetBody();
-                b2Body* bB = fB->GetBody();
-                if (!bA->IsAwakeAndNonStatic() && !bB->IsAwakeAndNonStatic())
-                    continue;
-                if (!bA->IsBullet() && !bB->IsBullet())
-                    continue;
-
-                float alpha0 = bA->m_sweep.alpha0;
-                if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+                const float alpha = kind == b2ImpactInput::e_cached ? c->m_toi : ComputeImpact(c, input);
+                // Strictly smaller: of equal times the first in the array wins.
+                if (alpha < minAlpha)
                 {
-                    alpha0 = bB->m_sweep.alpha0;
-                    bA->m_sweep.Advance(alpha0);
+                    minContact = c;
+                    minAlpha = alpha;
                 }
-                else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
-                {
-                    alpha0 = bA->m_sweep.alpha0;
-                    bB->m_sweep.Advance(alpha0);
-                }
-
-                b2TOIInput input;
-                b2SetDistanceProxy(&input.proxyA, fA->GetShape(), c->GetChildIndexA());
-                b2SetDistanceProxy(&input.proxyB, fB->GetShape(), c->GetChildIndexB());
-                input.proxyA.m_radius = c->m_radiusA;
-                input.proxyB.m_radius = c->m_radiusB;
-                input.sweepA = bA->m_sweep;
-                input.sweepB = bB->m_sweep;
-                input.tMax = 1.0f;
-                b2TOIOutput output;
-                b2TimeOfImpact(&output, &input);
-                const float beta = output.t;
-                if (output.state == b2TOIOutput::e_touching)
-                    alpha = b2Min(alpha0 + (1.0f - alpha0) * beta, 1.0f);
-                else
-                    alpha = 1.0f;
-                c->m_toi = alpha;
-                c->m_flags |= b2Contact::e_toiFlag;
-            }
-            // Strictly smaller: of equal times the first in the array wins.
-            if (alpha < minAlpha)
-            {
-                minContact = c;
-                minAlpha = alpha;
             }
         }
 
@@ -521,6 +648,11 @@ void b2World::SolveTOI(const b2TimeStep& step)
         island.CacheIslandIndices();
         island.SolveTOI(subStep, 0, 1);
 
+        if (jobs)
+        {
+            SynchronizeContinuousFixturesJobs(island.m_bodies, island.m_bodyCount);
+            continue;
+        }
         for (int32 i = 0; i < island.m_bodyCount; ++i)
         {
             b2Body* body = island.m_bodies[i];

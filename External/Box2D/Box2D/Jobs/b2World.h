@@ -1,7 +1,7 @@
 #pragma once
 // The engine's 2D world: bodies in two arrays by type, contacts in two arrays by kind, joints, and the step
-// (new contacts, collide, discrete island solve over contacts and joints, continuous solve for bullet contacts, forces, sensor contacts).
-// Structural calls are ignored while it steps.
+// (new contacts, collide, discrete island solve over contacts and joints, continuous solve for bullet contacts, forces,
+// sensor contacts). Structural calls are ignored while it steps.
 
 #include "External/Box2D/Box2D/Jobs/b2ContactManager.h"
 #include "External/Box2D/Box2D/Jobs/b2WorldTypes.h"
@@ -14,6 +14,21 @@
 namespace zorva2d
 {
 class b2Joint;
+
+// What one contact's time of impact is computed from: the two sweeps brought to a common start fraction.
+struct b2ImpactInput
+{
+    enum Kind : int32
+    {
+        e_skip,
+        e_cached,
+        e_compute
+    };
+    b2Sweep sweepA;
+    b2Sweep sweepB;
+    float alpha0;
+    Kind kind;
+};
 struct b2JointDef;
 
 class b2World
@@ -83,9 +98,34 @@ public:
     void AddToBodyArray(b2Body* body, bool staticArray);
     void RemoveFromBodyArray(b2Body* body, bool staticArray);
 
+    // Island flags of bodies, contacts and joints cleared as jobs before the job-form discrete solve.
+    void ClearIslandFlagsJobs();
+
 private:
     void Solve(const b2TimeStep& step);
-    void SolveTOI(const b2TimeStep& step);
+    void SolveDiscreteJobs(const b2TimeStep& step);
+    void SolveTOI(const b2TimeStep& step) { SolveContinuous(step, false); }
+    void SolveTOIJobs(const b2TimeStep& step) { SolveContinuous(step, true); }
+    // The continuous solve in its serial or job form; the two differ only in the phases named there.
+    void SolveContinuous(const b2TimeStep& step, bool jobs);
+    void SynchronizeContinuousFixturesJobs(b2Body** bodies, int32 count);
     void UpdateTriggerContacts();
+    // Step 1 of one contact's time-of-impact test: the checks and the sweep advance.
+    b2ImpactInput::Kind PrepareImpact(b2Contact* contact, b2ImpactInput* input);
+    b2Contact* FindEarliestImpactJobs(float* minAlpha);
+
+public:
+    // The time of impact from the prepared sweeps, cached in the contact; writes only the contact.
+    static float ComputeImpact(b2Contact* contact, const b2ImpactInput& input);
+
+private:
+    // The job forms of the step's phases, used with "useMultithreading".
+    void CollideJobs();
+    // The search for new contacts in the form the settings choose.
+    void FindNewContacts();
+    void FindNewContactsJobs();
+    void SynchronizeFixturesJobs();
+    void ClearForcesJobs();
+    void UpdateTriggerContactsJobs();
 };
 } // namespace zorva2d

@@ -58,19 +58,8 @@ TEST(World2DContinuous, EqualImpactTimesGoInArrayOrder)
 {
     // Two bullets mirrored about the x axis hit one wall at the same time.
     b2World world(b2Vec2(0.0f, 0.0f));
-    b2Body* wall = AddBody(world, b2_staticBody, b2Vec2(10.0f, 0.0f));
-    AddBox(wall, 0.1f, 5.0f);
     b2Body* bullets[2];
-    for (int side = 0; side < 2; ++side)
-    {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.bullet = true;
-        def.position = b2Vec2(9.5f, side == 0 ? 1.0f : -1.0f);
-        bullets[side] = world.CreateBody(&def);
-        AddBox(bullets[side], 0.25f, 0.25f);
-    }
-    world.Step(0.0f, 8, 3);
+    AddMirroredBulletsBeforeAWall(world, bullets);
     auto& continuous = world.m_contactManager.m_continuousContacts;
     ASSERT_EQ(continuous.size(), 2u);
     for (int side = 0; side < 2; ++side)

@@ -5,6 +5,10 @@
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 
+#include "External/Box2D/Box2D/Jobs/WorldTuning2D.h"
+
+#include "Runtime/Jobs/Internal/JobQueue.h"
+
 #include <box2d/b2_polygon_shape.h>
 
 namespace zorva2d
@@ -64,6 +68,23 @@ inline b2Body* AddBoxBody(b2World& world, b2BodyType type, b2Vec2 position, floa
     return body;
 }
 
+// Two bullets mirrored about the x axis, half a metre before a static wall, with their two contacts made.
+inline void AddMirroredBulletsBeforeAWall(b2World& world, b2Body* bullets[2])
+{
+    b2Body* wall = AddBody(world, b2_staticBody, b2Vec2(10.0f, 0.0f));
+    AddBox(wall, 0.1f, 5.0f);
+    for (int side = 0; side < 2; ++side)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.bullet = true;
+        def.position = b2Vec2(9.5f, side == 0 ? 1.0f : -1.0f);
+        bullets[side] = world.CreateBody(&def);
+        AddBox(bullets[side], 0.25f, 0.25f);
+    }
+    world.Step(0.0f, 8, 3);
+}
+
 // Counts listener calls; a contact callback can try a structural call.
 struct RecordingListener : b2ContactListener
 {
@@ -83,6 +104,22 @@ struct RecordingListener : b2ContactListener
     void PreSolve(b2Contact*, const b2Manifold*) override { ++preSolves; }
     void PostSolve(b2Contact*, const b2ContactImpulse*) override { ++postSolves; }
 };
+
+// Replaces the global job queue by one of that many workers; none for 0.
+inline void UseTestJobQueue(int workers)
+{
+    if (GetJobQueue() != nullptr)
+        JobQueue::DestroyGlobal();
+    if (workers > 0)
+        JobQueue::CreateGlobal("Job", "Worker", workers);
+}
+
+// The queue and the step's job options as they were before the test.
+inline void ResetStepJobs()
+{
+    UseTestJobQueue(0);
+    SetWorldTuning2D(WorldTuning2D());
+}
 
 inline void ExpectDenseBodyArrays(const b2World& world)
 {
