@@ -58,6 +58,12 @@ TEST(AVFoundationPlaybackFactory, TakesOnlyPlatformFormatsWithTextureOutput)
 class AVFoundationPlaybackTest : public video_test::VideoFileTest
 {
 protected:
+    // The decode table is built once and kept: later tests with the shaders need it built again.
+    void TearDown() override
+    {
+        ReleaseVideoDecodeMaterials();
+        video_test::VideoFileTest::TearDown();
+    }
     avf_test::MediaClockScope m_Clock;
     LogCapture m_Log;
 };
@@ -80,6 +86,5 @@ TEST_F(AVFoundationPlaybackTest, WithoutTheDecodePassesTheStatusIsEightNothingOp
     VideoPlaybackMgr manager;
     EXPECT_EQ(nullptr, manager.CreatePlayback(clip.path.c_str(), clip.path.c_str(), clip.offset, clip.size, 0, true,
                                               false, nullptr, nullptr, nullptr, nullptr, false));
-    SetVideoPlatformPlaybackFactory(nullptr);
 }
 } // namespace

@@ -151,10 +151,10 @@ void AVFoundationVideoPlayback::SetPlaybackRate(float rate) { m_Priv->loader->Se
 
 bool AVFoundationVideoPlayback::GetFrameAtClock(Texture* texture, int64_t& frameIndex)
 {
-    // No frame reaches a texture before the pixel-buffer blitter exists; the factory is not installed until then.
-    (void)texture;
-    (void)frameIndex;
-    return false;
+    if (!IsReady())
+        return false;
+    const ios::CMTime now = m_Priv->loader != nullptr ? m_Priv->loader->GetCurrentTime() : ios::kCMTimeZero;
+    return m_Priv->UpdateTexture(texture, now, &frameIndex);
 }
 
 namespace AVFoundationPlaybackFactory
