@@ -267,4 +267,67 @@ TEST_F(AVFoundationPixelsTest, APlatformClipReachesTheTargetUprightAndASplitClip
     EXPECT_TRUE(Near(pixel, top));
     EXPECT_NEAR(96, int(pixel[3]), 10);
 }
+TEST_F(AVFoundationPixelsTest, AURLSourceNeverSplitsAlphaEvenWhenAsked)
+{
+    webm_clip::ClipDescription split = video_test::SampleClip();
+    split.audio.clear();
+    split.frameCount = 4;
+    split.alpha = webm_clip::AlphaLayout::SideBySide;
+    split.alphaValue = [](int) { return uint8_t(96); };
+    const avf_test::StoredClip clip = avf_test::StoreClip("avf-split-url.bin", split, 0);
+    const std::string url = "zorvavideo://" + ios::AddPercentEscapes(clip.path);
+    const VideoPlatformPlaybackArgs args{url.c_str(), 0, 0, 16, 0, true, true, nullptr, nullptr, nullptr, nullptr};
+    m_Playback.reset(static_cast<AVFoundationVideoPlayback*>(AVFoundationPlaybackFactory::Create(args)));
+    AVFoundationVideoPlayback& playback = *m_Playback;
+    ASSERT_TRUE(UpdateUntilReady(playback));
+    EXPECT_FALSE(playback.GetPlayerPriv()->splitAlphaAllowed);
+    RenderTexture& target = NewTarget(128, 128);
+    int64_t index = -1;
+    playback.Play();
+    m_Clock.Advance(0.05);
+    ASSERT_TRUE(Present(playback, target, index));
+    // The straight pass keeps the picture's own opaque alpha.
+    EXPECT_EQ(255, ReadFrom(target, 64, 64)[3]);
+}
+
+// Records the seeks asked of the platform playback, then makes them.
+class SeekRecordingPlayback : public AVFoundationVideoPlayback
+{
+public:
+    using AVFoundationVideoPlayback::AVFoundationVideoPlayback;
+    void SeekImpl(double time, SeekDoneCallback completion, void* userData) override
+    {
+        seeks.push_back(time);
+        AVFoundationVideoPlayback::SeekImpl(time, completion, userData);
+    }
+    std::vector<double> seeks;
+};
+
+TEST_F(AVFoundationPixelsTest, FramesSeekExactlyAndTheFrameCountIsTheFloatProductCutDown)
+{
+    webm_clip::ClipDescription thirty = video_test::SampleClip();
+    thirty.audio.clear();
+    thirty.frameCount = 4;
+    thirty.durationMs = 4000.0;
+    const avf_test::StoredClip clip = avf_test::StoreClip("avf-seek.bin", thirty);
+    const VideoPlatformPlaybackArgs args{clip.path.c_str(), clip.offset, clip.size, 16, 0, true, false,
+                                         nullptr, nullptr, nullptr, nullptr};
+    {
+        SeekRecordingPlayback playback(args);
+        ASSERT_TRUE(UpdateUntilReady(playback));
+        ASSERT_EQ(30.0f, playback.GetFrameRate());
+        playback.SeekToFrameImpl(90, nullptr, nullptr);
+        EXPECT_EQ(std::vector<double>{3.0}, playback.seeks);
+        EXPECT_EQ(3.0, ios::CMTimeGetSeconds(playback.GetPlayerPriv()->loader->GetPendingSeekTime()));
+    }
+
+    webm_clip::ClipDescription ntsc = thirty;
+    ntsc.frameRate = 29.97;
+    ntsc.durationMs = 10000.0;
+    AVFoundationVideoPlayback& playback = Open(avf_test::StoreClip("avf-count.bin", ntsc), false);
+    ASSERT_TRUE(UpdateUntilReady(playback));
+    ASSERT_EQ(10.0f, playback.GetDuration());
+    ASSERT_EQ(29.97f, playback.GetFrameRate());
+    EXPECT_EQ(299u, playback.GetFrameCount());
+}
 } // namespace avfpixels
