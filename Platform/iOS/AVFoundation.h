@@ -416,7 +416,6 @@ constexpr int AVAudioSessionRouteChangeReasonOldDeviceUnavailable = 2;
 // Posts the route change from a framework thread, as the audio session does.
 void PostAudioSessionRouteChange(int reason);
 
-
 class AVPlayerItem;
 
 class AVPlayerItemVideoOutput

@@ -1,9 +1,8 @@
 #pragma once
 // A queue between exactly one producer thread and one consumer thread that never blocks the producer:
 // a chain of ring blocks, each twice the size of the one before (none larger than the maximum), added while the
-// total is below the maximum. The producer
-// writes only the last block, the consumer reads only the first and frees it once it is drained and a
-// later block exists. The two counters of a block are the only state both sides touch.
+// total is below the maximum. The producer writes only the last block, the consumer reads only the first and
+// frees it once it is drained and a later block exists. The two counters of a block are the only state both sides touch.
 
 #include <atomic>
 #include <cstddef>
