@@ -15,7 +15,6 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestXRDevice.h"
@@ -57,8 +56,6 @@ protected:
             m_MadeFileSystem = true;
         }
         video_test::EnsureJobQueues();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetGfxDevice(m_Device);
         for (const char* shader : {"VideoDecode.shader", "VideoComposite.shader", "BlitCopy.shader"})
             m_Mapper->AddShader(*LoadPlayerDataShader(shader));
         SetIsWorldPlaying(false);
@@ -74,7 +71,6 @@ protected:
     void TearDown() override
     {
         CameraGLESTest::TearDown();
-        SetGfxDevice(m_PreviousDevice);
         if (m_MadeFileSystem)
             DestroyVirtualFileSystem();
     }
@@ -135,7 +131,6 @@ protected:
         return Read(x, y);
     }
 
-    GfxDevice* m_PreviousDevice = nullptr;
     bool m_MadeFileSystem = false;
     std::vector<VideoClip*> m_Clips;
     video_test::ManualSourceClock m_Clock;
