@@ -9,12 +9,11 @@
 #include "Modules/Video/Public/Media/AVFoundation/PlayerPriv.h"
 #include "Modules/Video/Public/Media/AVFoundation/TextureCache.h"
 #include "Modules/Video/Tests/AVFoundationTestSupport.h"
+#include "Modules/Video/Tests/VideoPixelsTestSupport.h"
 #include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
-#include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/LogCapture.h"
 
 #include "iOS/RunLoop.h"
@@ -50,22 +49,10 @@ bool Near(const Pixel& pixel, const webm_clip::Colour& colour)
            std::abs(int(pixel[2]) - colour.b) <= 10;
 }
 
-class AVFoundationPixelsTest : public cameraglestest::CameraGLESTest
+class AVFoundationPixelsTest : public video_test::VideoPixelsTest
 {
 protected:
-    AVFoundationPixelsTest() : CameraGLESTest(64, 64) {}
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(CameraGLESTest::SetUp());
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_MadeFileSystem = true;
-        }
-        video_test::EnsureJobQueues();
-        for (const char* shader : {"VideoDecode.shader", "BlitCopy.shader"})
-            m_Mapper->AddShader(*LoadPlayerDataShader(shader));
-    }
+    AVFoundationPixelsTest() : VideoPixelsTest(64, 64, {"VideoDecode.shader", "BlitCopy.shader"}) {}
     void DestroyAfterGameObjects() override
     {
         m_Playback.reset();
@@ -75,29 +62,14 @@ protected:
     }
     void TearDown() override
     {
-        CameraGLESTest::TearDown();
+        VideoPixelsTest::TearDown();
         ios::RunLoop::Main().Reset();
-        if (m_MadeFileSystem)
-            DestroyVirtualFileSystem();
     }
     static void RunLoopFor(double seconds)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until)
             ios::RunLoop::Main().RunOnce(ios::RunLoop::Main().Now() + 0.002);
-    }
-    RenderTexture& NewTarget(int32_t width, int32_t height)
-    {
-        RenderTexture* texture = Own(CreateObjectFromCode<RenderTexture>());
-        texture->SetWidth(width);
-        texture->SetHeight(height);
-        EXPECT_TRUE(texture->Create());
-        return *texture;
-    }
-    Pixel ReadFrom(RenderTexture& texture, int32_t x, int32_t y)
-    {
-        RenderTexture::SetActive(&texture);
-        return Read(x, y);
     }
     AVFoundationVideoPlayback& Open(const avf_test::StoredClip& clip, bool splitAlpha)
     {
@@ -130,7 +102,6 @@ protected:
     std::unique_ptr<AVFoundationVideoPlayback, Deleter> m_Playback;
     avf_test::MediaClockScope m_Clock;
     LogCapture m_Log;
-    bool m_MadeFileSystem = false;
 };
 
 std::vector<int>& Calls()
