@@ -9,8 +9,7 @@ struct WebCamCaptureRecord;
 // Adds nothing: the list stays empty.
 void ListCameraDevices(WebCamDeviceList& devices);
 // No capture object: null.
-void* OpenCameraCapture(int deviceIndex, int width, int height, int frameRate, bool depth,
-                        WebCamCaptureRecord* record);
+void* OpenCameraCapture(int deviceIndex, int width, int height, int frameRate, bool depth, WebCamCaptureRecord* record);
 void StartCameraCapture(void* capture);
 void PauseCameraCapture(void* capture);
 void StopCameraCapture(void* capture);

@@ -85,7 +85,7 @@ void WebCamTexture::Play()
             m_Capture = ZORVA_NEW(WebCamCaptureRecord, kMemWebCam)();
             void* handle = CameraTable().startCapture != nullptr
                                ? CameraTable().startCapture(device, m_RequestedWidth, m_RequestedHeight,
-                                                       int(m_RequestedFrameRate), depth, m_Capture)
+                                                            int(m_RequestedFrameRate), depth, m_Capture)
                                : nullptr;
             m_Capture->handle = handle;
             m_Capture->textureID = m_TexID;
@@ -97,7 +97,8 @@ void WebCamTexture::Play()
     }
     if (m_IsCapturing)
     {
-        if (CameraTable().setFocusPoint == nullptr || !CameraTable().setFocusPoint(m_Capture->handle, m_FocusX, m_FocusY))
+        if (CameraTable().setFocusPoint == nullptr ||
+            !CameraTable().setFocusPoint(m_Capture->handle, m_FocusX, m_FocusY))
             m_FocusX = m_FocusY = -1.0f;
         if (CameraTable().playCapture != nullptr)
             CameraTable().playCapture(m_Capture->handle);
@@ -185,7 +186,8 @@ bool WebCamTexture::IsVideoVerticallyMirrored() const
 
 void WebCamTexture::SetFocusPoint(float x, float y)
 {
-    if (m_IsCapturing && (CameraTable().setFocusPoint == nullptr || !CameraTable().setFocusPoint(m_Capture->handle, x, y)))
+    if (m_IsCapturing &&
+        (CameraTable().setFocusPoint == nullptr || !CameraTable().setFocusPoint(m_Capture->handle, x, y)))
         return;
     const bool inside = x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
     m_FocusX = inside ? x : -1.0f;

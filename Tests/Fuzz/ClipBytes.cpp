@@ -95,8 +95,7 @@ void Seed(const std::string& folder)
 }
 
 // Drains the loader's queue until the condition holds or two seconds pass.
-template <typename Done>
-void Pump(AVFoundationMediaLoader& loader, Done done)
+template <typename Done> void Pump(AVFoundationMediaLoader& loader, Done done)
 {
     for (int i = 0; i < 20000; ++i)
     {
@@ -111,18 +110,18 @@ void Pump(AVFoundationMediaLoader& loader, Done done)
 void PresentThroughPlatformPlayback(size_t size, bool splitAlpha)
 {
     bool failed = false;
-    const VideoPlatformPlaybackArgs args{s_ResourcePath.c_str(),
-                                         kPadding,
-                                         size,
-                                         VideoPlaybackMgr::kMaximumFrames,
-                                         0,
-                                         true,
-                                         splitAlpha,
-                                         reinterpret_cast<void*>(+[](void* target, const char*)
-                                                                 { *static_cast<bool*>(target) = true; }),
-                                         nullptr,
-                                         nullptr,
-                                         &failed};
+    const VideoPlatformPlaybackArgs args{
+        s_ResourcePath.c_str(),
+        kPadding,
+        size,
+        VideoPlaybackMgr::kMaximumFrames,
+        0,
+        true,
+        splitAlpha,
+        reinterpret_cast<void*>(+[](void* target, const char*) { *static_cast<bool*>(target) = true; }),
+        nullptr,
+        nullptr,
+        &failed};
     AVFoundationVideoPlayback* playback =
         static_cast<AVFoundationVideoPlayback*>(AVFoundationPlaybackFactory::Create(args));
     for (int i = 0; i < 20000 && !playback->IsReady() && playback->GetStatus() == 0 && !failed; ++i)

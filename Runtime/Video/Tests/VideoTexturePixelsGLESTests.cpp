@@ -58,15 +58,15 @@ TEST_F(VideoTexturePixelsTest, TheBufferStartsOpaqueBlackAndAFrameReachesTheText
     // Row 0 red and green, row 1 blue and half-transparent white.
     uint32_t* pixels = m_Texture->GetPixelBufferForWriting();
     ASSERT_NE(nullptr, pixels);
-    const uint32_t frame[8] = {ARGB(255, 0, 0, 255),     ARGB(255, 0, 0, 255),     ARGB(0, 255, 0, 255),
-                               ARGB(0, 255, 0, 255),     ARGB(0, 0, 255, 255),     ARGB(0, 0, 255, 255),
+    const uint32_t frame[8] = {ARGB(255, 0, 0, 255),     ARGB(255, 0, 0, 255),    ARGB(0, 255, 0, 255),
+                               ARGB(0, 255, 0, 255),     ARGB(0, 0, 255, 255),    ARGB(0, 0, 255, 255),
                                ARGB(255, 255, 255, 128), ARGB(255, 255, 255, 128)};
     std::memcpy(pixels, frame, sizeof(frame));
     m_Texture->ClearUpdatedThisFrame();
     m_Texture->UpdateFrame();
     EXPECT_TRUE(m_Texture->WasUpdatedThisFrame());
-    const std::vector<uint8_t> expected = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
-                                           0, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255, 128, 255, 255, 255, 128};
+    const std::vector<uint8_t> expected = {255, 0, 0,   255, 255, 0, 0,   255, 0,   255, 0,   255, 0,   255, 0,   255,
+                                           0,   0, 255, 255, 0,   0, 255, 255, 255, 255, 255, 128, 255, 255, 255, 128};
     texturedraw::ExpectSamePixels(expected, DrawAndReadBack(m_Texture->GetTextureID(), 4, 2), 4);
 }
 } // namespace videotexturepixels

@@ -294,9 +294,8 @@ TEST_F(VideoTextureTest, WithoutCamerasPlayingReportsWhatIsMissingAndTheTextureN
         const char* error;
     };
     const Case cases[] = {
-        {"",
-         "No available webcams are found. Either there is no webcam connected, or they are all in use by other "
-         "applications (like Skype)."},
+        {"", "No available webcams are found. Either there is no webcam connected, or they are all in use by other "
+             "applications (like Skype)."},
         {"Front Camera", "Cannot find webcam device Front Camera."},
     };
     for (const Case& c : cases)
