@@ -20,6 +20,8 @@ BaseVideoTexture::BaseVideoTexture(MemLabelId label, ObjectCreationMode mode) : 
 
 BaseVideoTexture::~BaseVideoTexture()
 {
+    // Objects deleted without their clean-up (a failed load) must not stay in the registry either.
+    UnregisterVideoTexture(*this);
     ReleaseVideoMemory();
 }
 
