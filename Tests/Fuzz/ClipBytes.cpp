@@ -41,6 +41,7 @@
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/make-webm/WebmClipWriter.h"
 
 #include "iOS/AVFoundation.h"
