@@ -25,6 +25,7 @@
 #include "Modules/Video/Public/Media/AVFoundation/AVFoundationMediaLoader.h"
 #include "Modules/Video/Public/Media/AVFoundation/AVFoundationVideoPlayback.h"
 #include "Modules/Video/Public/Media/AVFoundation/PlayerPriv.h"
+#include "Modules/Video/Public/Media/AVFoundation/TextureCache.h"
 #include "Modules/Video/Tests/AVFoundationLoaderPlayback.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -107,93 +108,9 @@ template <typename Done> void Pump(AVFoundationMediaLoader& loader, Done done)
     }
 }
 
-// The platform playback of the manager's factory, presenting into the target until its frames run out.
-void PresentThroughPlatformPlayback(size_t size, bool splitAlpha)
+// The media loader alone, on a player record of the tests' playback.
+void PlayThroughLoader(size_t size)
 {
-    bool failed = false;
-    const VideoPlatformPlaybackArgs args{
-        s_ResourcePath.c_str(),
-        kPadding,
-        size,
-        VideoPlaybackMgr::kMaximumFrames,
-        0,
-        true,
-        splitAlpha,
-        reinterpret_cast<void*>(+[](void* target, const char*) { *static_cast<bool*>(target) = true; }),
-        nullptr,
-        nullptr,
-        &failed};
-    AVFoundationVideoPlayback* playback =
-        static_cast<AVFoundationVideoPlayback*>(AVFoundationPlaybackFactory::Create(args));
-    for (int i = 0; i < 20000 && !playback->IsReady() && playback->GetStatus() == 0 && !failed; ++i)
-    {
-        playback->Update();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    const bool ready = playback->IsReady();
-    if (ready && int64_t(playback->GetWidth()) * playback->GetHeight() <= kMaxCopiedPixels)
-    {
-        playback->Play();
-        int64_t index = -1;
-        for (int frame = 0; frame < 6; ++frame)
-        {
-            if (frame == 3)
-                playback->SeekToFrameImpl(int64_t(playback->GetFrameCount() / 2), nullptr, nullptr);
-            s_Now += 1.0 / 30.0;
-            if (std::shared_ptr<ios::AVPlayer> player = playback->GetPlayerPriv()->loader->GetPlayer())
-                player->WaitForRenderPass();
-            playback->Update();
-            playback->GetFrameAtClock(s_Target, index);
-            playback->GetTime();
-        }
-    }
-    ZORVA_DELETE(playback, kMemVideo);
-    // Releases wait for their fences, polled every 10 ms on the main run loop; the cache goes after them.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ready ? 30 : 0);
-    while (std::chrono::steady_clock::now() < until)
-        ios::RunLoop::Main().RunOnce(ios::RunLoop::Main().Now() + 0.002);
-}
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    const std::string folder = fuzzcorpus::Folder(*argc, *argv);
-    if (!folder.empty() && fuzzcorpus::IsEmptyFolder(folder))
-        Seed(folder);
-    BringUpObjectModel();
-    SetConsoleLogCallback(&Quiet);
-    CreateVirtualFileSystem();
-    ios::avtest::SetClock(&FuzzClock);
-    GfxDeviceGLES* device = fuzzdevice::StartGLESDevice();
-    if (device == nullptr)
-        std::abort();
-    CreateGlobalPassContext();
-    device->BeginFrame();
-    CreateRenderTextureMap();
-    InitializeRenderBufferManager();
-    ResolveStaticMeshVertexFormats();
-    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
-    mapper->AddShader(*fuzzshaders::LoadStoredBuiltinShader("Hidden/VideoDecode"));
-    SetManagerInSlot(ManagerContext::kScriptMapper, mapper);
-    s_Target = CreateObjectFromCode<RenderTexture>();
-    s_Target->SetWidth(128);
-    s_Target->SetHeight(128);
-    if (!s_Target->Create())
-        std::abort();
-    s_ResourcePath = fuzzsandbox::Make("zorva-fuzz-clipbytes") + "/clip.resource";
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size == 0 || size > (1u << 20))
-        return 0;
-    {
-        std::ofstream out(s_ResourcePath, std::ios::binary | std::ios::trunc);
-        const std::vector<char> padding(kPadding, 'x');
-        out.write(padding.data(), std::streamsize(padding.size()));
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
     PlayerPriv priv;
     avf_test::LoaderPlayback playback;
     priv.playback = &playback;
@@ -237,13 +154,110 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     playback.ReleaseAudio();
     priv.loader.reset();
     loader.reset();
-    // The last release may come from a framework thread: the next input waits for the close.
-    for (int i = 0; i < 20000 && AVFoundationMediaLoader::CountLive() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
 
-    PresentThroughPlatformPlayback(size, (size & 1) != 0);
+// The last release may come from a framework thread: the next step waits for the close.
+void WaitForLoaders()
+{
     for (int i = 0; i < 20000 && AVFoundationMediaLoader::CountLive() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+// The platform playback of the manager's factory, presenting into the target until its frames run out.
+void PresentThroughPlatformPlayback(size_t size, bool splitAlpha)
+{
+    bool failed = false;
+    const VideoPlatformPlaybackArgs args{
+        s_ResourcePath.c_str(),
+        kPadding,
+        size,
+        VideoPlaybackMgr::kMaximumFrames,
+        0,
+        true,
+        splitAlpha,
+        reinterpret_cast<void*>(+[](void* target, const char*) { *static_cast<bool*>(target) = true; }),
+        nullptr,
+        nullptr,
+        &failed};
+    AVFoundationVideoPlayback* playback =
+        static_cast<AVFoundationVideoPlayback*>(AVFoundationPlaybackFactory::Create(args));
+    for (int i = 0; i < 20000 && !playback->IsReady() && playback->GetStatus() == 0 && !failed; ++i)
+    {
+        playback->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (playback->IsReady() && int64_t(playback->GetWidth()) * playback->GetHeight() <= kMaxCopiedPixels)
+    {
+        playback->Play();
+        int64_t index = -1;
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            if (frame == 3)
+                playback->SeekToFrameImpl(int64_t(playback->GetFrameCount() / 2), nullptr, nullptr);
+            s_Now += 1.0 / 30.0;
+            if (std::shared_ptr<ios::AVPlayer> player = playback->GetPlayerPriv()->loader->GetPlayer())
+                player->WaitForRenderPass();
+            playback->Update();
+            playback->GetFrameAtClock(s_Target, index);
+            playback->GetTime();
+        }
+    }
+    ZORVA_DELETE(playback, kMemVideo);
+}
+
+// Releases wait for their fences, polled every 10 ms on the main run loop; each cache goes after its releases.
+void DrainTextureCaches()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (TextureCache::CountLive() > 0 && std::chrono::steady_clock::now() < until)
+        ios::RunLoop::Main().RunOnce(ios::RunLoop::Main().Now() + 0.002);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const std::string folder = fuzzcorpus::Folder(*argc, *argv);
+    if (!folder.empty() && fuzzcorpus::IsEmptyFolder(folder))
+        Seed(folder);
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    CreateVirtualFileSystem();
+    ios::avtest::SetClock(&FuzzClock);
+    GfxDeviceGLES* device = fuzzdevice::StartGLESDevice();
+    if (device == nullptr)
+        std::abort();
+    CreateGlobalPassContext();
+    device->BeginFrame();
+    CreateRenderTextureMap();
+    InitializeRenderBufferManager();
+    ResolveStaticMeshVertexFormats();
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    mapper->AddShader(*fuzzshaders::LoadStoredBuiltinShader("Hidden/VideoDecode"));
+    SetManagerInSlot(ManagerContext::kScriptMapper, mapper);
+    s_Target = CreateObjectFromCode<RenderTexture>();
+    s_Target->SetWidth(128);
+    s_Target->SetHeight(128);
+    if (!s_Target->Create())
+        std::abort();
+    s_ResourcePath = fuzzsandbox::Make("zorva-fuzz-clipbytes") + "/clip.resource";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > (1u << 20))
+        return 0;
+    {
+        std::ofstream out(s_ResourcePath, std::ios::binary | std::ios::trunc);
+        const std::vector<char> padding(kPadding, 'x');
+        out.write(padding.data(), std::streamsize(padding.size()));
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    PlayThroughLoader(size);
+    WaitForLoaders();
+    PresentThroughPlatformPlayback(size, (size & 1) != 0);
+    WaitForLoaders();
+    DrainTextureCaches();
     std::remove(s_ResourcePath.c_str());
     return 0;
 }

@@ -135,6 +135,7 @@ TEST_F(AVFoundationPixelsTest, ReleasesRunOldestFirstAfterTheirFencesAndTheCache
     dynamic_ringbuffer<TextureCache::PendingRelease>& ring = cache->GetRing();
     ASSERT_NE(nullptr, ring.front());
     EXPECT_NE(nullptr, ring.front()->sync);
+    const int32_t caches = TextureCache::CountLive();
     cache->DestroyAfterGPU();
 
     // Nothing runs before the main queue turns, even with the GPU long done.
@@ -154,6 +155,7 @@ TEST_F(AVFoundationPixelsTest, ReleasesRunOldestFirstAfterTheirFencesAndTheCache
     EXPECT_TRUE(second.expired());
     RunLoopFor(0.05);
     EXPECT_EQ(std::vector<int>{0}, Calls());
+    EXPECT_EQ(caches - 1, TextureCache::CountLive()) << "the cache itself went last";
 }
 
 TEST_F(AVFoundationPixelsTest, TheRingGrowsByDoublingBlocksAndAFullRingWaitsForTheGPU)

@@ -21,10 +21,16 @@ const GLESEntryPoints* EntryPoints()
 }
 } // namespace
 
-TextureCache::TextureCache() : m_Ring(kFirstRingBlock, kRingLimit, kMemVideo) {}
+int32_t TextureCache::s_Live = 0;
+
+TextureCache::TextureCache() : m_Ring(kFirstRingBlock, kRingLimit, kMemVideo)
+{
+    ++s_Live;
+}
 
 TextureCache::~TextureCache()
 {
+    --s_Live;
     while (m_Oldest != nullptr)
     {
         Entry* entry = m_Oldest;

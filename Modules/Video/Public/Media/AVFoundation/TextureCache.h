@@ -38,6 +38,8 @@ public:
     void DestroyAfterGPU();
     // Textures handed out and not yet released (tests).
     size_t CountLiveTextures();
+    // Caches not yet destroyed, those queued behind their releases included (tests).
+    static int32_t CountLive() { return s_Live; }
     dynamic_ringbuffer<PendingRelease>& GetRing() { return m_Ring; }
 
 protected:
@@ -59,6 +61,7 @@ protected:
     size_t m_LiveCount = 0;
     ReadWriteSpinLock m_ListLock;
     dynamic_ringbuffer<PendingRelease> m_Ring;
+    static int32_t s_Live;
 };
 
 template <bool Metal> class TextureCacheImp;
