@@ -19,6 +19,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(AudioDistortionFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioEchoFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioChorusFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioReverbFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(WebCamTexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(BaseVideoTexture)
 
 void RegisterAudioClasses()
 {
@@ -33,10 +35,12 @@ void RegisterAudioClasses()
     RegisterClass_AudioEchoFilter("Audio");
     RegisterClass_AudioChorusFilter("Audio");
     RegisterClass_AudioReverbFilter("Audio");
+    RegisterClass_WebCamTexture("Audio");
     RegisterClass_AudioMixer("Audio");
     RegisterClass_AudioMixerSnapshot("Audio");
     RegisterClass_AudioMixerGroup("Audio");
     RegisterClass_AudioManager("Audio");
     RegisterClass_SampleClip("Audio");
     RegisterClass_AudioFilter("Audio");
+    RegisterClass_BaseVideoTexture("Audio");
 }

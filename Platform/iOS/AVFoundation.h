@@ -11,6 +11,7 @@
 // media clock (monotonic seconds unless a test installs its own).
 
 #include "iOS/CoreMedia.h"
+#include "iOS/CoreVideo.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -414,17 +415,6 @@ constexpr int AVAudioSessionRouteChangeReasonOldDeviceUnavailable = 2;
 
 // Posts the route change from a framework thread, as the audio session does.
 void PostAudioSessionRouteChange(int reason);
-
-struct CVPixelBuffer
-{
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t pixelFormat = 0;
-    size_t bytesPerRow = 0;
-    std::vector<uint8_t> pixels; // top-down rows
-};
-typedef std::shared_ptr<const CVPixelBuffer> CVPixelBufferRef;
-constexpr uint32_t kCVPixelFormatType_32BGRA = 1111970369;
 
 class AVPlayerItem;
 

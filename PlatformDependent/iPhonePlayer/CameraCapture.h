@@ -1,14 +1,15 @@
 #pragma once
-// The shell's camera functions, through which the webcam texture reaches the device cameras. This player
-// has no camera support: no device is listed and no capture starts, so the webcam texture reports that no
-// camera is present.
+// The shell's camera functions, through which the webcam texture reaches the device cameras (installed in its
+// camera table at start-up). This player has no camera support: no device is listed and no capture starts, so
+// the webcam texture reports that no camera is present.
 
 class WebCamDeviceList;
+struct WebCamCaptureRecord;
 
 // Adds nothing: the list stays empty.
 void ListCameraDevices(WebCamDeviceList& devices);
 // No capture object: null.
-void* OpenCameraCapture(int deviceIndex, int width, int height, float frameRate);
+void* OpenCameraCapture(int deviceIndex, int width, int height, int frameRate, bool depth, WebCamCaptureRecord* record);
 void StartCameraCapture(void* capture);
 void PauseCameraCapture(void* capture);
 void StopCameraCapture(void* capture);

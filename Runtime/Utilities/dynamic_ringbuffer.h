@@ -1,8 +1,8 @@
 #pragma once
 // A queue between exactly one producer thread and one consumer thread that never blocks the producer:
-// a chain of ring blocks, each twice the size of the one before (up to a maximum total). The producer
-// writes only the last block, the consumer reads only the first and frees it once it is drained and a
-// later block exists. The two counters of a block are the only state both sides touch.
+// a chain of ring blocks, each twice the size of the one before (none larger than the maximum), added while the
+// total is below the maximum. The producer writes only the last block, the consumer reads only the first and
+// frees it once it is drained and a later block exists. The two counters of a block are the only state both sides touch.
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +24,9 @@ public:
     dynamic_ringbuffer& operator=(const dynamic_ringbuffer&) = delete;
 
     // Producer. False only when the maximum total capacity is reached and the last block is full.
-    bool push_back(const T& value)
+    bool push_back(const T& value) { return emplace_back(value) != nullptr; }
+    // Producer: the entry written (it stays in place until popped), or null as above.
+    T* emplace_back(const T& value)
     {
         Block* block = m_Last;
         uint64_t write = block->write.load(std::memory_order_relaxed);
@@ -32,18 +34,18 @@ public:
         {
             const size_t total = m_TotalCapacity.load(std::memory_order_relaxed);
             if (total >= m_MaxCapacity)
-                return false;
+                return nullptr;
             size_t capacity = block->capacity * 2;
-            if (capacity > m_MaxCapacity - total)
-                capacity = m_MaxCapacity - total;
+            if (capacity > m_MaxCapacity)
+                capacity = m_MaxCapacity;
             Block* next = NewBlock(capacity);
             block->next.store(next, std::memory_order_release);
             m_Last = block = next;
             write = 0;
         }
-        new (&block->entries[write % block->capacity]) T(value);
+        T* entry = new (&block->entries[write % block->capacity]) T(value);
         block->write.store(write + 1, std::memory_order_release);
-        return true;
+        return entry;
     }
 
     // Consumer: the oldest entry, or null when the queue is empty.

@@ -1,21 +1,19 @@
 #pragma once
-// The video textures alive in the player, which the audio module stops, pauses and updates with the frame.
-// A texture registers itself while it exists.
+// Every live video texture, in the order they came: the audio module's interface stops, pauses, suspends,
+// resumes and updates them all with the frame. A texture joins when it has loaded and leaves when it is
+// destroyed.
 
 #include "Runtime/Utilities/dynamic_array.h"
 
-class VideoTexture
-{
-public:
-    virtual ~VideoTexture() = default;
-    virtual void Stop() = 0;
-    virtual void Pause() = 0;
-    // Clears the updated-this-frame flag, then updates when playing.
-    virtual void UpdateForFrame() = 0;
-    virtual void Suspend() {}
-    virtual void Resume() {}
-};
+class BaseVideoTexture;
 
-void RegisterVideoTexture(VideoTexture& texture);
-void UnregisterVideoTexture(VideoTexture& texture);
-const dynamic_array<VideoTexture*>& GetVideoTextures();
+void RegisterVideoTexture(BaseVideoTexture& texture);
+void UnregisterVideoTexture(BaseVideoTexture& texture);
+const dynamic_array<BaseVideoTexture*>& GetVideoTextures();
+
+void VideoTexturesStop();
+// Clears every texture's updated-this-frame flag, then updates those that play.
+void VideoTexturesUpdate();
+void VideoTexturesPause();
+void VideoTexturesSuspend();
+void VideoTexturesResume();

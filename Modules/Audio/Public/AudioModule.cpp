@@ -8,6 +8,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -21,14 +23,6 @@ AudioManager* RunningManager()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager != nullptr && manager->GetFMODSystem() != nullptr ? manager : nullptr;
-}
-
-template <class Step> void ForEachVideoTexture(Step step)
-{
-    // A copy: a texture may unregister itself while it is told.
-    const dynamic_array<VideoTexture*> textures(GetVideoTextures());
-    for (VideoTexture* texture : textures)
-        step(*texture);
 }
 
 class AudioModule : public IAudio
@@ -77,23 +71,23 @@ public:
     }
     void StopVideoTextures() override
     {
-        ForEachVideoTexture([](VideoTexture& texture) { texture.Stop(); });
+        VideoTexturesStop();
     }
     void UpdateVideoTextures() override
     {
-        ForEachVideoTexture([](VideoTexture& texture) { texture.UpdateForFrame(); });
+        VideoTexturesUpdate();
     }
     void PauseVideoTextures() override
     {
-        ForEachVideoTexture([](VideoTexture& texture) { texture.Pause(); });
+        VideoTexturesPause();
     }
     void SuspendVideoTextures() override
     {
-        ForEachVideoTexture([](VideoTexture& texture) { texture.Suspend(); });
+        VideoTexturesSuspend();
     }
     void ResumeVideoTextures() override
     {
-        ForEachVideoTexture([](VideoTexture& texture) { texture.Resume(); });
+        VideoTexturesResume();
     }
     AudioClip* CreateAudioClip(IWWWStream* download, const char* url, bool streamWhileDownloading, bool secondFlag,
                                int soundType) override
@@ -184,10 +178,10 @@ void UpdateAudioSystem()
         audio->Update();
 }
 
-// The device's say on texture updates belongs to the graphics layer; the frame's rendering flag stands for it.
+// Textures update only while the device is inside a frame.
 void UpdateVideoTexturesSystem()
 {
-    if (IsPlayerLoopRenderingEnabled() != 0)
+    if (IsPlayerLoopRenderingEnabled() != 0 && HasGfxDevice() && GetGfxDevice().IsInsideFrame())
         if (IAudio* audio = GetIAudio())
             audio->UpdateVideoTextures();
 }

@@ -8,15 +8,13 @@
 #include "Modules/Video/Public/VideoClip.h"
 #include "Modules/Video/Public/VideoManager.h"
 #include "Modules/Video/Public/VideoPlayer.h"
+#include "Modules/Video/Tests/VideoPixelsTestSupport.h"
 #include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestXRDevice.h"
 
@@ -44,23 +42,16 @@ std::string Describe(const Pixel& pixel)
            std::to_string(pixel[3]);
 }
 
-class VideoPlayerPixelsTest : public cameraglestest::CameraGLESTest
+class VideoPlayerPixelsTest : public video_test::VideoPixelsTest
 {
 protected:
-    VideoPlayerPixelsTest() : CameraGLESTest(64, 48) {}
+    VideoPlayerPixelsTest()
+        : VideoPixelsTest(64, 48, {"VideoDecode.shader", "VideoComposite.shader", "BlitCopy.shader"})
+    {
+    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(CameraGLESTest::SetUp());
-        if (GetVirtualFileSystem() == nullptr)
-        {
-            CreateVirtualFileSystem();
-            m_MadeFileSystem = true;
-        }
-        video_test::EnsureJobQueues();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetGfxDevice(m_Device);
-        for (const char* shader : {"VideoDecode.shader", "VideoComposite.shader", "BlitCopy.shader"})
-            m_Mapper->AddShader(*LoadPlayerDataShader(shader));
+        ASSERT_NO_FATAL_FAILURE(VideoPixelsTest::SetUp());
         SetIsWorldPlaying(false);
     }
     void DestroyAfterGameObjects() override
@@ -71,14 +62,6 @@ protected:
         m_Clips.clear();
         ReleaseVideoDecodeMaterials();
     }
-    void TearDown() override
-    {
-        CameraGLESTest::TearDown();
-        SetGfxDevice(m_PreviousDevice);
-        if (m_MadeFileSystem)
-            DestroyVirtualFileSystem();
-    }
-
     VideoClip* NewClip(const std::string& name, const webm_clip::ClipDescription& description)
     {
         VideoClip* clip = CreateObjectFromCode<VideoClip>();
@@ -98,15 +81,6 @@ protected:
         player.m_AspectRatio = kVideoAspectStretch;
         player.m_AudioOutputMode = kVideoAudioNone;
         return player;
-    }
-    RenderTexture& NewTarget(int32_t width, int32_t height, int32_t dimension = kTexDim2D)
-    {
-        RenderTexture* texture = Own(CreateObjectFromCode<RenderTexture>());
-        texture->SetWidth(width);
-        texture->SetHeight(height);
-        texture->SetDimension(dimension);
-        EXPECT_TRUE(texture->Create());
-        return *texture;
     }
     // Plays on the test's clock until the player has shown a frame (ten seconds at most).
     void PlayUntilShown(VideoPlayer& player)
@@ -129,14 +103,6 @@ protected:
         GetVideoManager()->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    Pixel ReadFrom(RenderTexture& texture, int32_t x, int32_t y, int32_t face = -1)
-    {
-        RenderTexture::SetActive(&texture, 0, face, 0);
-        return Read(x, y);
-    }
-
-    GfxDevice* m_PreviousDevice = nullptr;
-    bool m_MadeFileSystem = false;
     std::vector<VideoClip*> m_Clips;
     video_test::ManualSourceClock m_Clock;
 };

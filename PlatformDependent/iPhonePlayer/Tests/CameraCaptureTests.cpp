@@ -20,7 +20,7 @@ TEST(CameraCapture, EveryFunctionGivesItsFixedAnswer)
         long long expected;
     } cases[] = {
         {"ListCameraDevices: devices", static_cast<long long>(devices.GetCount()), 0},
-        {"OpenCameraCapture", OpenCameraCapture(0, 640, 480, 30.0f) != nullptr, 0},
+        {"OpenCameraCapture", OpenCameraCapture(0, 640, 480, 30, false, nullptr) != nullptr, 0},
         {"GetCameraFrameRotation", GetCameraFrameRotation(&frame), 0},
         {"IsCameraFrameMirrored", IsCameraFrameMirrored(&frame), 0},
         {"SetCameraFocusPoint", SetCameraFocusPoint(&frame, 0.5f, 0.5f), 0},
