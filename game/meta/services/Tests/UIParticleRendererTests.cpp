@@ -14,11 +14,14 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystemRenderer.h"
+#include "ScriptAPI/Core/Material.h"
 #include "packages/ui/Core/VertexHelper.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,13 +44,15 @@ protected:
         ImageTest::SetUp();
         ZorvaEngine::GameObject* go = UIObject("Particles", CanvasObject(), Vector2(100, 100));
         m_Particles = go->AddComponent<ZorvaEngine::ParticleSystem>();
+        AddComponent<UI::CanvasRenderer>(*Native(go));
         m_Renderer = go->AddComponent<UIParticleRenderer>();
+        m_Images.push_back(Tarvik::NewStrongHandle(m_Renderer));
     }
-    ::ParticleSystem& Native() { return *static_cast<::ParticleSystem*>(m_Particles->GetCachedPtr()); }
+    ::ParticleSystem& System() { return *static_cast<::ParticleSystem*>(m_Particles->GetCachedPtr()); }
     // A sheet of x by y tiles whose frame curve is the constant f.
     void Sheet(int x, int y, float f, int animation = UVModule::kWholeSheet)
     {
-        UVModule& uv = Native().GetModules().uv;
+        UVModule& uv = System().GetModules().uv;
         uv.enabled = true;
         uv.tilesX = x;
         uv.tilesY = y;
@@ -57,9 +62,9 @@ protected:
     // Particles at the positions, moving with the velocities, of size 10, a second of life left of two.
     void Place(const std::vector<Vector3>& at, const std::vector<Vector3>& velocity = {})
     {
-        Native().SetLooping(true);
-        Native().Play();
-        Native().EmitCount(int(at.size()));
+        System().SetLooping(true);
+        System().Play();
+        System().EmitCount(int(at.size()));
         auto* buffer = Tarvik::Array<Particle>::New(int32_t(at.size()));
         const int32_t n = m_Particles->GetParticles(buffer);
         ASSERT_EQ(int32_t(at.size()), n);
@@ -74,7 +79,7 @@ protected:
             p.set_remainingLifetime(1.0f);
             p.set_randomSeed(uint32_t(1000 + 7 * i));
         }
-        Native().GetParticles().WriteScriptParticles(reinterpret_cast<const ParticleSystemParticle*>(&(*buffer)[0]),
+        System().GetParticles().WriteScriptParticles(reinterpret_cast<const ParticleSystemParticle*>(&(*buffer)[0]),
                                                      size_t(n), 0);
     }
     ZorvaEngine::UI::VertexHelper* Quads()
@@ -110,21 +115,21 @@ TEST_F(UIParticleRendererTest, SheetFramesMapToTilesCountedFromTheTop)
         EXPECT_NEAR(c.top, Uv(vh, 1).y, 1e-6f);
         EXPECT_NEAR(c.right, Uv(vh, 2).x, 1e-6f);
         EXPECT_NEAR(c.bottom, Uv(vh, 3).y, 1e-6f);
-        Native().Clear();
+        System().Clear();
     }
 }
 
 TEST_F(UIParticleRendererTest, ARandomRowDependsOnlyOnTheParticlesSeed)
 {
     Sheet(4, 4, 0.0f, UVModule::kSingleRow);
-    Native().GetModules().uv.rowMode = UVModule::kRowRandom;
+    System().GetModules().uv.rowMode = UVModule::kRowRandom;
     Place({Vector3(), Vector3(), Vector3(), Vector3()});
     std::vector<float> rows;
     ZorvaEngine::UI::VertexHelper* first = Quads();
     for (int32_t q = 0; q < 4; ++q)
         rows.push_back(Uv(first, 4 * q).y);
     // Later in life, and after other random draws: the same rows.
-    Native().GetModules().uv.frameOverTime.Reset(MinMaxCurveMode::Scalar, 0.9f);
+    System().GetModules().uv.frameOverTime.Reset(MinMaxCurveMode::Scalar, 0.9f);
     ZorvaEngine::UI::VertexHelper* later = Quads();
     for (int32_t q = 0; q < 4; ++q)
     {
@@ -151,7 +156,7 @@ TEST_F(UIParticleRendererTest, StretchedQuadsTurnAlongTheVelocityAndLengthenWith
 
 TEST_F(UIParticleRendererTest, WorldSpaceParticlesLandInTheGraphicsOwnSpace)
 {
-    Native().GetReadOnlyState().moveWithTransform = UIParticleRenderer::kWorldSpace;
+    System().GetReadOnlyState().moveWithTransform = UIParticleRenderer::kWorldSpace;
     const Vector3 own = m_Renderer->get_rectTransform()->get_position();
     Place({own});
     ZorvaEngine::UI::VertexHelper* vh = Quads();
@@ -162,7 +167,7 @@ TEST_F(UIParticleRendererTest, WorldSpaceParticlesLandInTheGraphicsOwnSpace)
 
 TEST_F(UIParticleRendererTest, EachParticleIsAQuadAndTheBufferGrowsOnlyWithTheLimit)
 {
-    Native().GetModules().initial.maxNumParticles = 150;
+    System().GetModules().initial.maxNumParticles = 150;
     Place(std::vector<Vector3>(100));
     ZorvaEngine::UI::VertexHelper* vh = Quads();
     EXPECT_EQ(400, vh->get_currentVertCount());
@@ -172,11 +177,69 @@ TEST_F(UIParticleRendererTest, EachParticleIsAQuadAndTheBufferGrowsOnlyWithTheLi
     EXPECT_EQ(150, buffer->Length());
     Quads();
     EXPECT_EQ(buffer, m_Renderer->get_particleBuffer()) << "the same limit, the same buffer";
-    Native().GetModules().initial.maxNumParticles = 120;
+    System().GetModules().initial.maxNumParticles = 120;
     Quads();
     EXPECT_EQ(buffer, m_Renderer->get_particleBuffer()) << "a lower limit keeps it";
-    Native().GetModules().initial.maxNumParticles = 300;
+    System().GetModules().initial.maxNumParticles = 300;
     Quads();
     EXPECT_EQ(300, m_Renderer->get_particleBuffer()->Length());
+}
+} // namespace uiparticletest
+
+namespace uiparticletest
+{
+// Tile (c, r) from the top of a 4 x 4 sheet of 16 texels: a colour of its own.
+ColorRGBA32 TileColour(int c, int r)
+{
+    return ColorRGBA32(uint8_t(60 * c + 15), uint8_t(60 * r + 15), 200, 255);
+}
+
+// Ten particles on a 4 x 4 sheet, a fixed seed and a fixed simulated time: each quad reads back in the colour of
+// the tile its age selects, where the system says the particle is; the system's own renderer stays off.
+TEST_F(UIParticleRendererTest, TenSheetParticlesDrawTheirFramesWhereTheSystemPutsThem)
+{
+    ZorvaEngine::Texture2D* sheet = TextureOf(4, 4, [](int x, int y) { return TileColour(x, 3 - y); });
+    auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
+    m_Objects.insert(m_Objects.begin(), static_cast<Object*>(material->GetCachedPtr()));
+    material->set_mainTexture(sheet);
+    m_Renderer->set_material(material);
+    UVModule& uv = System().GetModules().uv;
+    uv.enabled = true;
+    uv.tilesX = 4;
+    uv.tilesY = 4;
+    // The default frame curve runs 0 to 1 over the life.
+    System().GetReadOnlyState().autoRandomSeed = false;
+    System().GetReadOnlyState().randomSeed = 4242;
+    std::vector<Vector3> at;
+    for (int i = 0; i < 10; ++i)
+        at.push_back(Vector3(float(-135 + 30 * i), float(-60 + 12 * i), 0));
+    Place(at, std::vector<Vector3>(10, Vector3(0, 10, 0)));
+    // Ages from 0.1 s in steps of 0.19 s of a 2 s life, none on a frame boundary.
+    auto* buffer = Tarvik::Array<Particle>::New(10);
+    m_Particles->GetParticles(buffer);
+    for (int32_t i = 0; i < 10; ++i)
+        (*buffer)[i].set_remainingLifetime(1.9f - 0.19f * float(i));
+    System().GetParticles().WriteScriptParticles(reinterpret_cast<const ParticleSystemParticle*>(&(*buffer)[0]), 10,
+                                                 0);
+    m_Renderer->SetVerticesDirty();
+    const std::vector<uint8_t> pixels = DrawFrame();
+
+    const int32_t n = m_Particles->GetParticles(buffer);
+    ASSERT_EQ(10, n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        Particle& p = (*buffer)[i];
+        const float age = p.get_startLifetime() - p.get_remainingLifetime();
+        const int frame = std::min(15, int(std::floor(age / p.get_startLifetime() * 16.0f)));
+        const ColorRGBA32 tile = TileColour(frame % 4, frame / 4);
+        const Vector3 where = p.get_position();
+        EXPECT_EQ((canvaspixels::Pixel{tile.r, tile.g, tile.b, 255}),
+                  At(pixels, 200 + int(std::lround(where.x)), 150 + int(std::lround(where.y))))
+            << "particle " << i << " frame " << frame;
+    }
+    auto* own = m_Particles->get_gameObject()->GetComponent<ZorvaEngine::ParticleSystemRenderer>();
+    ASSERT_NE(nullptr, own);
+    m_Renderer->Update();
+    EXPECT_FALSE(own->get_enabled()) << "the system's own renderer is switched off";
 }
 } // namespace uiparticletest
