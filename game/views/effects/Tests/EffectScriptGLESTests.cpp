@@ -16,10 +16,13 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 
+#include "Tarvik/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iterator>
+#include <string>
 
 namespace effectscripttest
 {
@@ -33,7 +36,9 @@ protected:
     {
         BoardItemViewTest::SetUp();
         UseComponents({ParticleStopTimer::StaticClass(), ParticleAutoDestroy::StaticClass(),
-                       RandomDriftMover::StaticClass(), LightFlicker::StaticClass(), LightFade::StaticClass()});
+                       RandomDriftMover::StaticClass(), LightFlicker::StaticClass(), LightFade::StaticClass(),
+                       Orbiter::StaticClass(), Effects::Rotator::StaticClass(),
+                       ParticleColorSetter::StaticClass()});
     }
     // One player frame: start messages and updates, then routines and the end of the frame.
     void PlayerFrame(double seconds)
@@ -246,5 +251,51 @@ TEST_F(EffectScriptTest, APooledEffectShownAgainRunsItsStopTimerAndAliveCheckFro
             PlayerFrame(0.25);
         EXPECT_FALSE(go->get_activeSelf()) << shown << ": put away once the particles died";
     }
+}
+TEST_F(EffectScriptTest, OrbitersTurnAboutTheirPivotOnlyWhileOrbitingIsOnAndRotatorsSpinBySpeedAndTime)
+{
+    auto* pivot = NewObject("Pivot");
+    pivot->get_transform()->set_position(Vector3(1, 0, 0));
+    auto* go = NewObject("Orbiting");
+    go->get_transform()->set_position(Vector3(3, 0, 0));
+    auto* orbiter = go->AddComponent<Orbiter>();
+    orbiter->pivot = pivot->get_transform();
+    orbiter->speed = 360.0f; // a quarter turn in a quarter second
+    auto* rotator = go->AddComponent<Effects::Rotator>();
+    rotator->rotation = Vector3(0, 0, 40);
+    PlayerFrame(0.25);
+    const Vector3 turned = go->get_transform()->get_position();
+    EXPECT_NEAR(1.0f, turned.x, 1e-3f);
+    EXPECT_NEAR(2.0f, std::fabs(turned.z), 1e-3f) << "two units from the pivot, about the up axis";
+    EXPECT_NEAR(10.0f, go->get_transform()->get_localEulerAngles().z, 1e-2f);
+    Orbiter::orbitEnabled = false;
+    PlayerFrame(0.25);
+    Orbiter::orbitEnabled = true;
+    EXPECT_NEAR(turned.x, go->get_transform()->get_position().x, 1e-4f);
+    EXPECT_NEAR(turned.z, go->get_transform()->get_position().z, 1e-4f);
+}
+
+TEST_F(EffectScriptTest, TheColourSetterGivesTheSystemTheChosenStartColourAndRejectsOtherIndices)
+{
+    auto* go = NewObject("Coloured");
+    auto* setter = go->AddComponent<ParticleColorSetter>();
+    setter->particles = Emitting(go);
+    setter->colors = Tarvik::Array<ZorvaEngine::Color>::New(2);
+    (*setter->colors)[1] = ZorvaEngine::Color(0, 1, 0, 1);
+    setter->SetColor(1);
+    const MinMaxGradient& start = static_cast<::ParticleSystem*>(setter->particles->GetCachedPtr())
+                                      ->GetModules()
+                                      .initial.startColor;
+    EXPECT_EQ(ColorRGBAf(0, 1, 0, 1), start.maxColor);
+    bool raised = false;
+    try
+    {
+        setter->SetColor(2);
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        raised = std::string(e.Get()->GetClass()->Name()) == "IndexOutOfRangeException";
+    }
+    EXPECT_TRUE(raised) << "an index past the colours";
 }
 } // namespace effectscripttest
