@@ -24,6 +24,7 @@
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
+#include "Tools/build-player-data/EffectsSampleSceneSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
@@ -148,6 +149,8 @@ const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
 // The scene's mesh tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
 constexpr int64_t kTileShaderFileID = 7005;
+// The canvas's default shader, "UI/Default".
+constexpr int64_t kUIShaderFileID = 7003;
 // Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
 constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
@@ -1193,6 +1196,48 @@ bool BuildAudioSampleScene(const std::string& content, const std::string& data, 
     return written;
 }
 
+// The effects sample scene at its build index: its copies of the board's effect prefabs draw sprites of the resources,
+// which its assets preload, with the default sprite material; its texts use the built-in font. Nothing to
+// do when the scene list has none.
+bool BuildEffectsSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                             const std::vector<BuiltinShaderSource>& shaders,
+                             const std::vector<GameSettingsAsset>& settings, Material* spritesDefault,
+                             Object* builtinFont)
+{
+    const size_t index = SceneIndex(content, effects_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects, made, preloaded;
+    std::string error;
+    const EffectsSampleSceneInputs inputs{scripts,
+                                          settings,
+                                          FindBuiltinShader(shaders, kTileShaderFileID),
+                                          FindBuiltinShader(shaders, kParticleShaderFileID),
+                                          FindBuiltinShader(shaders, kUIShaderFileID),
+                                          builtinFont};
+    bool written = MakeEffectsSampleScene(inputs, objects, made, preloaded, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    NumberedObjects builtins = NumberBuiltinShaders(shaders);
+    if (spritesDefault != nullptr)
+        builtins.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
+    builtins.emplace_back(kBuiltinFontFileID, builtinFont);
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kGlobalManagersAssets, scripts},
+                                       {kDefaultResourcesPath, builtins},
+                                       {kResourcesAssets, NumberSettings(settings)}});
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    for (Object* asset : preloaded)
+        preload->m_Assets.push_back(PPtr<Object>(asset));
+    written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                              {{kResourcesAssets, NumberSettings(settings)}});
+    DestroyObjectHighLevel(preload);
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 // A sample scene at its build index, made by `make` from the built-in shaders and referring to them in the
 // built-in resources; the objects `make` lists as made are destroyed after. Nothing to do when the scene list has
 // none.
@@ -1489,6 +1534,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildSampleScene(cloth_sample_scene::kSceneName, &MakeClothSampleScene, content, data, scripts,
                                     shaders, cloth_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
+        ok = ok && BuildEffectsSampleScene(content, data, scripts, shaders, settings, spritesDefault, builtinFont);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1570,6 +1616,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, character_controller_sample_scene::kSceneName) == i ||
                SceneIndex(content, vehicles_sample_scene::kSceneName) == i ||
                SceneIndex(content, cloth_sample_scene::kSceneName) == i ||
+               SceneIndex(content, effects_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
