@@ -51,11 +51,9 @@ void SheetTileColour(int32_t frame, uint8_t rgb[3])
     rgb[1] = uint8_t(frame % 2 == 0 ? 90 : 200);
     rgb[2] = uint8_t(40 + 70 * row);
 }
-} // namespace effects_sample_scene
 
 namespace
 {
-namespace scene = effects_sample_scene;
 
 struct SceneParts
 {
@@ -147,14 +145,14 @@ struct SceneParts
     // A flat button with its label, calling the showcase's method on a click.
     bool Button(const char* name, GameObject& canvas, float x, Game::EffectShowcase& showcase, const char* method)
     {
-        GameObject& go = Rect(name, &canvas, x, scene::kButtonY, scene::kButtonSize[0], scene::kButtonSize[1]);
+        GameObject& go = Rect(name, &canvas, x, kButtonY, kButtonSize[0], kButtonSize[1]);
         auto* image = Native<UI::CanvasRenderer>(go) != nullptr
                           ? Script<ZorvaEngine::UI::Image>(go, "ZorvaEngine.UI.Image")
                           : nullptr;
         auto* button = image != nullptr ? Script<ZorvaEngine::UI::Button>(go, "ZorvaEngine.UI.Button") : nullptr;
-        if (button == nullptr || Label("Label", go, 0, scene::kButtonSize[0], scene::kButtonSize[1], name) == nullptr)
+        if (button == nullptr || Label("Label", go, 0, kButtonSize[0], kButtonSize[1], name) == nullptr)
             return false;
-        image->m_Color = ZorvaEngine::Color(scene::kButtonColour[0], scene::kButtonColour[1], scene::kButtonColour[2], 1);
+        image->m_Color = ZorvaEngine::Color(kButtonColour[0], kButtonColour[1], kButtonColour[2], 1);
         button->m_TargetGraphic = image;
         auto* listener = Tarvik::New<ZorvaEngine::Events::PersistentListener>();
         listener->m_Target = &showcase;
@@ -224,7 +222,7 @@ bool AddBoardEffects(SceneParts& parts, Transform& showcase, std::vector<Object*
 // timer and its clean-up when it spawns it.
 bool AddSampleEffects(SceneParts& parts, Transform& showcase, Material& material)
 {
-    GameObject& burst = parts.Object3D(scene::kBurstName, &showcase, Vector3f(0, 0.5f, 0), AboutX(-90.0f));
+    GameObject& burst = parts.Object3D(kBurstName, &showcase, Vector3f(0, 0.5f, 0), AboutX(-90.0f));
     ParticleSystem* burstSystem = parts.Particles(burst, material, 4321);
     if (burstSystem == nullptr || parts.Script<Game::ParticleAutoDestroy>(burst, "Game.ParticleAutoDestroy") == nullptr)
         return false;
@@ -245,7 +243,7 @@ bool AddSampleEffects(SceneParts& parts, Transform& showcase, Material& material
         burstSystem->GetModules().shape.type = kShapeHemisphere;
     }
 
-    GameObject& fountain = parts.Object3D(scene::kFountainName, &showcase, Vector3f(0, 0, 0), AboutX(-90.0f));
+    GameObject& fountain = parts.Object3D(kFountainName, &showcase, Vector3f(0, 0, 0), AboutX(-90.0f));
     ParticleSystem* fountainSystem = parts.Particles(fountain, material, 8765);
     auto* setter = fountainSystem != nullptr
                        ? parts.Script<Game::ParticleColorSetter>(fountain, "Game.ParticleColorSetter")
@@ -280,16 +278,16 @@ bool AddSampleEffects(SceneParts& parts, Transform& showcase, Material& material
 // The sheet: kSheetTiles x kSheetTiles flat tiles, frame 0 at the top left.
 Texture2D* MakeSheet(SceneParts& parts)
 {
-    const int32_t side = scene::kSheetTiles * scene::kSheetTileSide;
+    const int32_t side = kSheetTiles * kSheetTileSide;
     std::vector<ColorRGBA32> texels(size_t(side) * size_t(side));
     for (int32_t y = 0; y < side; ++y)
         for (int32_t x = 0; x < side; ++x)
         {
             // Texture rows go up from the bottom; sheet rows count down from the top.
-            const int32_t frame = x / scene::kSheetTileSide +
-                                  scene::kSheetTiles * (scene::kSheetTiles - 1 - y / scene::kSheetTileSide);
+            const int32_t frame = x / kSheetTileSide +
+                                  kSheetTiles * (kSheetTiles - 1 - y / kSheetTileSide);
             uint8_t rgb[3];
-            scene::SheetTileColour(frame, rgb);
+            SheetTileColour(frame, rgb);
             texels[size_t(y) * size_t(side) + size_t(x)] = ColorRGBA32(rgb[0], rgb[1], rgb[2], 255);
         }
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
@@ -309,8 +307,8 @@ bool AddCanvasEffect(SceneParts& parts, GameObject& canvas)
     Texture2D* sheet = MakeSheet(parts);
     Material* material = parts.NewMaterial(*parts.inputs.uiShader, "Effects_SheetParticles");
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = PPtr<Texture>(sheet);
-    GameObject& go = parts.Rect(scene::kCanvasEffectName, &canvas, scene::kCanvasEffectPosition[0],
-                                scene::kCanvasEffectPosition[1], 100, 100);
+    GameObject& go = parts.Rect(kCanvasEffectName, &canvas, kCanvasEffectPosition[0],
+                                kCanvasEffectPosition[1], 100, 100);
     if (parts.Native<UI::CanvasRenderer>(go) == nullptr)
         return false;
     ParticleSystem* system = parts.Particles(go, *material, 2468);
@@ -323,7 +321,7 @@ bool AddCanvasEffect(SceneParts& parts, GameObject& canvas)
     InitialModule& main = system->GetModules().initial;
     main.startLifetime.Reset(MinMaxCurveMode::Scalar, 2.0f);
     main.startSpeed.Reset(MinMaxCurveMode::Scalar, 150.0f);
-    main.startSize.Reset(MinMaxCurveMode::Scalar, scene::kCanvasParticleSize);
+    main.startSize.Reset(MinMaxCurveMode::Scalar, kCanvasParticleSize);
     main.maxNumParticles = 10;
     system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 5.0f);
     ShapeModule& shape = system->GetModules().shape;
@@ -331,8 +329,8 @@ bool AddCanvasEffect(SceneParts& parts, GameObject& canvas)
     shape.radius.value = 20.0f;
     UVModule& sheetModule = system->GetModules().uv;
     sheetModule.enabled = true;
-    sheetModule.tilesX = scene::kSheetTiles;
-    sheetModule.tilesY = scene::kSheetTiles;
+    sheetModule.tilesX = kSheetTiles;
+    sheetModule.tilesY = kSheetTiles;
     sheetModule.animationType = UVModule::kWholeSheet;
     graphic->m_Material = ScriptOf<ZorvaEngine::Material>(*material);
     graphic->m_RaycastTarget = false;
@@ -341,7 +339,7 @@ bool AddCanvasEffect(SceneParts& parts, GameObject& canvas)
 
 bool AddCanvas(SceneParts& parts, Game::EffectShowcase& showcase)
 {
-    GameObject& canvasObject = parts.Rect("Effects_UI", nullptr, 0, 0, scene::kReferenceWidth, scene::kReferenceHeight);
+    GameObject& canvasObject = parts.Rect("Effects_UI", nullptr, 0, 0, kReferenceWidth, kReferenceHeight);
     auto* canvas = parts.Native<UI::Canvas>(canvasObject);
     if (canvas == nullptr)
         return false;
@@ -351,19 +349,20 @@ bool AddCanvas(SceneParts& parts, Game::EffectShowcase& showcase)
         parts.Script<ZorvaEngine::UI::GraphicRaycaster>(canvasObject, "ZorvaEngine.UI.GraphicRaycaster") == nullptr)
         return false;
     scaler->m_UiScaleMode = ZorvaEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->m_ReferenceResolution = ZorvaEngine::Vector2(scene::kReferenceWidth, scene::kReferenceHeight);
+    scaler->m_ReferenceResolution = ZorvaEngine::Vector2(kReferenceWidth, kReferenceHeight);
     scaler->m_MatchWidthOrHeight = 0.5f;
     GameObject& events = parts.Rect("Effects_EventSystem", nullptr, 0, 0, 0, 0);
     if (parts.Script<ZorvaEngine::UI::EventSystem>(events, "ZorvaEngine.UI.EventSystem") == nullptr ||
         parts.Script<ZorvaEngine::UI::StandaloneInputModule>(events, "ZorvaEngine.UI.StandaloneInputModule") == nullptr)
         return false;
-    showcase.nameText = parts.Label("Name", canvasObject, scene::kNameY, 480, 100, "");
-    showcase.counterText = parts.Label("Counter", canvasObject, scene::kCounterY, 480, 100, "");
+    showcase.nameText = parts.Label("Name", canvasObject, kNameY, 480, 100, "");
+    showcase.counterText = parts.Label("Counter", canvasObject, kCounterY, 480, 100, "");
     return showcase.nameText != nullptr && showcase.counterText != nullptr &&
-           parts.Button("Previous", canvasObject, -scene::kButtonX, showcase, "Previous") &&
-           parts.Button("Next", canvasObject, scene::kButtonX, showcase, "Next") && AddCanvasEffect(parts, canvasObject);
+           parts.Button("Previous", canvasObject, -kButtonX, showcase, "Previous") &&
+           parts.Button("Next", canvasObject, kButtonX, showcase, "Next") && AddCanvasEffect(parts, canvasObject);
 }
 } // namespace
+} // namespace effects_sample_scene
 
 bool MakeEffectsSampleScene(const EffectsSampleSceneInputs& inputs, std::vector<Object*>& objects,
                             std::vector<Object*>& made, std::vector<Object*>& preloaded, std::string& error)
@@ -374,34 +373,35 @@ bool MakeEffectsSampleScene(const EffectsSampleSceneInputs& inputs, std::vector<
         error = "no flat, particle or UI shader or no font for the effects sample";
         return false;
     }
+    using namespace effects_sample_scene;
     SceneParts parts{inputs, objects, made, error};
     GameObject& cameraObject =
         parts.Object3D("Effects_Camera", nullptr,
-                       Vector3f(scene::kCameraPosition[0], scene::kCameraPosition[1], scene::kCameraPosition[2]),
-                       AboutX(scene::kCameraPitchDegrees));
+                       Vector3f(kCameraPosition[0], kCameraPosition[1], kCameraPosition[2]),
+                       AboutX(kCameraPitchDegrees));
     // The built-in tag "MainCamera": the showcase casts its clicks from the main camera.
     cameraObject.SetTag(5);
     Camera* camera = parts.Native<Camera>(cameraObject);
     if (camera == nullptr)
         return false;
     camera->SetOrthographic(false);
-    camera->SetFieldOfView(scene::kFieldOfView);
+    camera->SetFieldOfView(kFieldOfView);
     camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(scene::kBackground[0], scene::kBackground[1], scene::kBackground[2], 1.0f));
+    camera->SetBackgroundColor(ColorRGBAf(kBackground[0], kBackground[1], kBackground[2], 1.0f));
 
     Mesh* cube = physics_sample_scene::MakeCubeMesh(objects, made);
     Material* groundColour =
-        physics_sample_scene::MakeFlatMaterial(*inputs.flatShader, "Effects_GroundColour", scene::kGroundColor, objects, made);
+        physics_sample_scene::MakeFlatMaterial(*inputs.flatShader, "Effects_GroundColour", kGroundColor, objects, made);
     GameObject* ground = physics_sample_scene::AddBox(
-        "Effects_Ground", Vector3f(scene::kGroundCentre[0], scene::kGroundCentre[1], scene::kGroundCentre[2]),
-        Vector3f(scene::kGroundSize[0], scene::kGroundSize[1], scene::kGroundSize[2]), *cube, *groundColour, objects);
+        "Effects_Ground", Vector3f(kGroundCentre[0], kGroundCentre[1], kGroundCentre[2]),
+        Vector3f(kGroundSize[0], kGroundSize[1], kGroundSize[2]), *cube, *groundColour, objects);
     if (ground == nullptr)
     {
         error = "cannot add the effects sample's ground";
         return false;
     }
 
-    GameObject& showcaseObject = parts.Object3D(scene::kShowcaseName, nullptr, Vector3f(0, 0, 0), Quaternionf::identity());
+    GameObject& showcaseObject = parts.Object3D(kShowcaseName, nullptr, Vector3f(0, 0, 0), Quaternionf::identity());
     auto* showcase = parts.Script<Game::EffectShowcase>(showcaseObject, "Game.EffectShowcase");
     if (showcase == nullptr)
         return false;
