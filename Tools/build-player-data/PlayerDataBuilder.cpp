@@ -493,6 +493,20 @@ enum class SceneAdditions
     kShowcase,
 };
 
+// The scene's assets file at its build index: its preload data lists the objects of the resources that the scene
+// draws with, so that they are loaded with it.
+bool WriteScenePreload(const std::vector<Object*>& preloaded, const std::string& data, size_t index,
+                       const std::vector<GameSettingsAsset>& settings)
+{
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    for (Object* asset : preloaded)
+        preload->m_Assets.push_back(PPtr<Object>(asset));
+    const bool written = WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                              {{kResourcesAssets, NumberSettings(settings)}});
+    DestroyObjectHighLevel(preload);
+    return written;
+}
+
 // A scene made from the lines of "<content>/<source>" (see level0.txt) and the additions, written as
 // "<data>/level<index>" beside "<data>/sharedassets<index>.assets", whose preload data lists the assets of the
 // resources its objects use, which are loaded before the scene. Its tiles refer to built-in shaders, its sprites
@@ -938,13 +952,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(trailMaterial);
     if (particleShapeTexture != nullptr)
         DestroyObjectHighLevel(particleShapeTexture);
-    PreloadData* preload = CreateObjectFromCode<PreloadData>();
-    for (Object* asset : preloaded)
-        preload->m_Assets.push_back(PPtr<Object>(asset));
-    written =
-        written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
-                                        {{kResourcesAssets, NumberSettings(settings)}});
-    DestroyObjectHighLevel(preload);
+    written = written && WriteScenePreload(preloaded, data, index, settings);
     return written;
 }
 
@@ -1226,12 +1234,7 @@ bool BuildEffectsSampleScene(const std::string& content, const std::string& data
                                       {{kGlobalManagersAssets, scripts},
                                        {kDefaultResourcesPath, builtins},
                                        {kResourcesAssets, NumberSettings(settings)}});
-    PreloadData* preload = CreateObjectFromCode<PreloadData>();
-    for (Object* asset : preloaded)
-        preload->m_Assets.push_back(PPtr<Object>(asset));
-    written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
-                                              {{kResourcesAssets, NumberSettings(settings)}});
-    DestroyObjectHighLevel(preload);
+    written = written && WriteScenePreload(preloaded, data, index, settings);
     DestroyRoots(objects);
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroyObjectHighLevel(*it);
