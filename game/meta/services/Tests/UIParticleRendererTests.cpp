@@ -207,20 +207,27 @@ TEST_F(UIParticleRendererTest, TenSheetParticlesDrawTheirFramesWhereTheSystemPut
     uv.enabled = true;
     uv.tilesX = 4;
     uv.tilesY = 4;
-    // The default frame curve runs 0 to 1 over the life.
+    // The default frame curve runs 0 to 1 over the life. Four births a second from the emitter's centre, each
+    // drifting right at 60 a second: after 2.55 s ten are alive, 15 apart, their ages 0.05 s past a quarter second,
+    // so that none is on a frame's boundary.
     System().GetReadOnlyState().autoRandomSeed = false;
     System().GetReadOnlyState().randomSeed = 4242;
-    std::vector<Vector3> at;
-    for (int i = 0; i < 10; ++i)
-        at.push_back(Vector3(float(-135 + 30 * i), float(-60 + 12 * i), 0));
-    Place(at, std::vector<Vector3>(10, Vector3(0, 10, 0)));
-    // Ages from 0.1 s in steps of 0.19 s of a 2 s life, none on a frame boundary.
+    System().GetReadOnlyState().looping = true;
+    System().GetReadOnlyState().lengthInSec = 5.0f;
+    InitialModule& main = System().GetModules().initial;
+    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 2.5f);
+    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    main.startSize.Reset(MinMaxCurveMode::Scalar, 10.0f);
+    main.maxNumParticles = 10;
+    System().GetModules().shape.enabled = false;
+    System().GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 4.0f);
+    VelocityModule& drift = System().GetModules().velocity;
+    drift.enabled = true;
+    drift.x.Reset(MinMaxCurveMode::Scalar, 60.0f);
+    drift.y.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    drift.z.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    System().Simulate(::ParticleSystem::kSimulateRestart | ::ParticleSystem::kSimulateFixedStep, 2.55f);
     auto* buffer = Tarvik::Array<Particle>::New(10);
-    m_Particles->GetParticles(buffer);
-    for (int32_t i = 0; i < 10; ++i)
-        (*buffer)[i].set_remainingLifetime(1.9f - 0.19f * float(i));
-    System().GetParticles().WriteScriptParticles(reinterpret_cast<const ParticleSystemParticle*>(&(*buffer)[0]), 10,
-                                                 0);
     m_Renderer->SetVerticesDirty();
     const std::vector<uint8_t> pixels = DrawFrame();
 
