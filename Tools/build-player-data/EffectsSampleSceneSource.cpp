@@ -179,9 +179,8 @@ Quaternionf AboutX(float degrees)
 // Copies of the board's effect prefabs under the showcase, inactive; their sprites come from the resources.
 bool AddBoardEffects(SceneParts& parts, Transform& showcase, std::vector<Object*>& preloaded)
 {
-    const std::string paths[] = {SwapEffectPrefabPath(),       MatchEffectPrefabPath(false),
-                                 MatchEffectPrefabPath(true),  ThrowEffectPrefabPath(),
-                                 BonusTokenPrefabPath(),       ProjectilePrefabPath()};
+    const std::string paths[] = {SwapEffectPrefabPath(),  MatchEffectPrefabPath(false), MatchEffectPrefabPath(true),
+                                 ThrowEffectPrefabPath(), BonusTokenPrefabPath(),       ProjectilePrefabPath()};
     for (const std::string& path : paths)
     {
         GameObject* prefab = nullptr;
@@ -273,8 +272,7 @@ Texture2D* MakeSheet(SceneParts& parts)
         for (int32_t x = 0; x < side; ++x)
         {
             // Texture rows go up from the bottom; sheet rows count down from the top.
-            const int32_t frame = x / kSheetTileSide +
-                                  kSheetTiles * (kSheetTiles - 1 - y / kSheetTileSide);
+            const int32_t frame = x / kSheetTileSide + kSheetTiles * (kSheetTiles - 1 - y / kSheetTileSide);
             uint8_t rgb[3];
             SheetTileColour(frame, rgb);
             texels[size_t(y) * size_t(side) + size_t(x)] = ColorRGBA32(rgb[0], rgb[1], rgb[2], 255);
@@ -296,8 +294,8 @@ bool AddCanvasEffect(SceneParts& parts, GameObject& canvas)
     Texture2D* sheet = MakeSheet(parts);
     Material* material = parts.NewMaterial(*parts.inputs.uiShader, "Effects_SheetParticles");
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = PPtr<Texture>(sheet);
-    GameObject& go = parts.Rect(kCanvasEffectName, &canvas, kCanvasEffectPosition[0],
-                                kCanvasEffectPosition[1], 100, 100);
+    GameObject& go =
+        parts.Rect(kCanvasEffectName, &canvas, kCanvasEffectPosition[0], kCanvasEffectPosition[1], 100, 100);
     if (parts.Native<UI::CanvasRenderer>(go) == nullptr)
         return false;
     ParticleSystem* system = parts.Particles(go, *material, 2468);
@@ -365,8 +363,7 @@ bool MakeEffectsSampleScene(const EffectsSampleSceneInputs& inputs, std::vector<
     using namespace effects_sample_scene;
     SceneParts parts{inputs, objects, made, error};
     GameObject& cameraObject =
-        parts.Object3D("Effects_Camera", nullptr,
-                       Vector3f(kCameraPosition[0], kCameraPosition[1], kCameraPosition[2]),
+        parts.Object3D("Effects_Camera", nullptr, Vector3f(kCameraPosition[0], kCameraPosition[1], kCameraPosition[2]),
                        AboutX(kCameraPitchDegrees));
     // The built-in tag "MainCamera": the showcase casts its clicks from the main camera.
     cameraObject.SetTag(5);

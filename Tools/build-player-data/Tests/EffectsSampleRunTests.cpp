@@ -1,6 +1,6 @@
 // The effects sample opened with "-scene", driven by taps: a click on the sky spawns nothing, a click on the ground
-// spawns the selected prefab where the ray meets it, the Next button selects the following prefab, and the canvas
-// effect draws its particles in the tiles of its sheet.
+// spawns the selected prefab where the ray meets it, the Next button and the arrow keys select the following prefabs,
+// a spawned looping fountain stops by itself, and the canvas effect draws its particles in the tiles of its sheet.
 
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/EffectsSampleSceneSource.h"
@@ -98,13 +98,18 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     using namespace effects_sample_run;
     const SampleView view;
     // The sky over the ground's far edge, under the texts; two points on the ground, left and right of the middle.
-    const float sky[2] = {375.0f, 1150.0f}, first[2] = {375.0f, 400.0f}, second[2] = {200.0f, 600.0f};
-    ASSERT_GT(view.GroundUnder(sky[0], sky[1]).z, kGroundCentre[2] + kGroundSize[2] / 2) << "the sky point's ray meets the ground";
+    const float sky[2] = {375.0f, 1150.0f}, first[2] = {375.0f, 400.0f}, second[2] = {200.0f, 600.0f},
+                third[2] = {550.0f, 500.0f};
+    ASSERT_GT(view.GroundUnder(sky[0], sky[1]).z, kGroundCentre[2] + kGroundSize[2] / 2)
+        << "the sky point's ray meets the ground";
     const float scale = CanvasScale();
     const float next[2] = {kScreenWidth / 2 + kButtonX * scale, kScreenHeight / 2 + kButtonY * scale};
     std::ostringstream script;
     auto tap = [&script](int frame, const float at[2])
-    { script << frame << " down " << at[0] << ' ' << at[1] << '\n' << frame + 1 << " up " << at[0] << ' ' << at[1] << '\n'; };
+    {
+        script << frame << " down " << at[0] << ' ' << at[1] << '\n'
+               << frame + 1 << " up " << at[0] << ' ' << at[1] << '\n';
+    };
     tap(20, sky);
     script << "23 screenshot miss.png\n";
     tap(30, first);
@@ -112,10 +117,15 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     tap(40, next);
     tap(50, second);
     script << "53 screenshot next.png\n";
+    // Three steps right select the looping fountain: spawned, it plays, stops 2.5 s later and is gone before 4.5 s.
+    for (int frame : {60, 62, 64})
+        script << frame << " key 275 down\n" << frame + 1 << " key 275 up\n";
+    tap(70, third);
+    script << "110 screenshot playing.png\n" << 70 + 225 << " screenshot stopped.png\n";
     m_Folder.WriteFile("Input/effects.txt", script.str());
     int status = -1;
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "100", "-timestep", "0.02", "-scene",
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "320", "-timestep", "0.02", "-scene",
                     kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
                     "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);
@@ -126,11 +136,15 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
         EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
         EXPECT_EQ(std::string::npos, line.find("xception")) << line;
     }
-    Picture miss, hit, afterNext;
-    for (auto [name, picture] : {std::pair{"miss.png", &miss}, {"hit.png", &hit}, {"next.png", &afterNext}})
+    Picture miss, hit, afterNext, playing, stopped;
+    for (auto [name, picture] : {std::pair{"miss.png", &miss},
+                                 {"hit.png", &hit},
+                                 {"next.png", &afterNext},
+                                 {"playing.png", &playing},
+                                 {"stopped.png", &stopped}})
     {
-        ASSERT_TRUE(ReadPNG(m_Folder.Path(std::string("Input/") + name), picture->width, picture->height,
-                            picture->pixels))
+        ASSERT_TRUE(
+            ReadPNG(m_Folder.Path(std::string("Input/") + name), picture->width, picture->height, picture->pixels))
             << name;
         ASSERT_EQ(uint32_t(kScreenWidth), picture->width);
         ASSERT_EQ(uint32_t(kScreenHeight), picture->height);
@@ -142,7 +156,8 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     const Point3 at = view.GroundUnder(first[0], first[1]);
     int column = 0, row = 0;
     view.Pixel({at.x, battle_scene::kBonusTokenSide / 4, at.z}, column, row);
-    ASSERT_TRUE(column >= 0 && column < int(kScreenWidth) && row >= 0 && row < int(kScreenHeight)) << column << " " << row;
+    ASSERT_TRUE(column >= 0 && column < int(kScreenWidth) && row >= 0 && row < int(kScreenHeight))
+        << column << " " << row;
     EXPECT_TRUE(Picture::Near(hit.At(column, row), token)) << column << " " << row;
     // Just below the ground point: the ground, which hides the square's lower half.
     view.Pixel({at.x, 0.0f, at.z - 0.05f}, column, row);
@@ -156,6 +171,20 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     view.Pixel({second3.x, bar, second3.z}, column, row);
     EXPECT_TRUE(Picture::Near(afterNext.At(column, row), battle_scene::kMatchEffectColours[1])) << column << " " << row;
     EXPECT_EQ(hit.Count(token), afterNext.Count(token));
+
+    // The fountain's particles are the only white below the texts.
+    auto whiteBelowTexts = [](const Picture& picture)
+    {
+        const uint8_t white[3] = {255, 255, 255};
+        int count = 0;
+        for (uint32_t row = picture.height / 4; row < picture.height; ++row)
+            for (uint32_t column = 0; column < picture.width; ++column)
+                count += Picture::Near(picture.At(int(column), int(row)), white, 2) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(0, whiteBelowTexts(afterNext));
+    EXPECT_GT(whiteBelowTexts(playing), 100);
+    EXPECT_EQ(0, whiteBelowTexts(stopped));
 
     // The canvas effect: every particle shows one of the sheet's tile colours, never the bare white of a missing
     // sheet; over their two seconds of life they walk through several frames.
