@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -23,6 +24,8 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/Renderer.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Physics/Collider.h"
@@ -114,7 +117,7 @@ struct SceneParts
 
     // A white text in the built-in font, centred, that lets taps through.
     ZorvaEngine::UI::Text* Label(const char* name, GameObject& parent, float y, float width, float height,
-                                 const char* value)
+                                 const char* value, const ZorvaEngine::Color& colour = ZorvaEngine::Color(1, 1, 1, 1))
     {
         GameObject& go = Rect(name, &parent, 0, y, width, height);
         auto* text = Native<UI::CanvasRenderer>(go) != nullptr
@@ -126,21 +129,27 @@ struct SceneParts
         text->m_FontData->m_FontSize = 56;
         text->m_FontData->m_Alignment = ZorvaEngine::TextAnchor::MiddleCenter;
         text->m_Text = Tarvik::String::New(value);
-        text->m_Color = ZorvaEngine::Color(1, 1, 1, 1);
+        text->m_Color = colour;
         text->m_RaycastTarget = false;
         return text;
     }
 
     // A flat button with its label, calling the showcase's method on a click.
-    bool Button(const char* name, GameObject& canvas, float x, Game::EffectShowcase& showcase, const char* method)
+    ZorvaEngine::UI::Button* Button(const char* name, GameObject& canvas, float x, float y, const float (&size)[2],
+                                    Game::EffectShowcase& showcase, const char* method, GameObject** made = nullptr,
+                                    const ZorvaEngine::Color& labelColour = ZorvaEngine::Color(1, 1, 1, 1))
     {
-        GameObject& go = Rect(name, &canvas, x, kButtonY, kButtonSize[0], kButtonSize[1]);
+        GameObject& go = Rect(name, &canvas, x, y, size[0], size[1]);
+        if (made != nullptr)
+            *made = &go;
         auto* image = Native<UI::CanvasRenderer>(go) != nullptr
                           ? Script<ZorvaEngine::UI::Image>(go, "ZorvaEngine.UI.Image")
                           : nullptr;
         auto* button = image != nullptr ? Script<ZorvaEngine::UI::Button>(go, "ZorvaEngine.UI.Button") : nullptr;
-        if (button == nullptr || Label("Label", go, 0, kButtonSize[0], kButtonSize[1], name) == nullptr)
-            return false;
+        ZorvaEngine::UI::Text* label =
+            button != nullptr ? Label("Label", go, 0, size[0], size[1], name, labelColour) : nullptr;
+        if (label == nullptr)
+            return nullptr;
         image->m_Color = ZorvaEngine::Color(kButtonColour[0], kButtonColour[1], kButtonColour[2], 1);
         button->m_TargetGraphic = image;
         auto* listener = Tarvik::New<ZorvaEngine::Events::PersistentListener>();
@@ -148,6 +157,31 @@ struct SceneParts
         listener->m_MethodName = Tarvik::String::New(method);
         listener->m_Mode = ZorvaEngine::Events::ListenerMode::Void;
         button->get_onClick()->m_PersistentCalls->m_Calls->Add(listener);
+        return button;
+    }
+
+    // A switch of the showcase: a button whose white face and lamp (a square at its left end) the showcase dims
+    // while the switch is off; its label stays dark.
+    bool Switch(const char* name, GameObject& canvas, float x, Game::EffectShowcase& showcase, const char* method,
+                bool on, ZorvaEngine::UI::Graphic*& face, ZorvaEngine::UI::Graphic*& lamp)
+    {
+        GameObject* made = nullptr;
+        ZorvaEngine::UI::Button* button = Button(name, canvas, x, kSwitchY, kSwitchSize, showcase, method, &made,
+                                                 ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1));
+        if (button == nullptr)
+            return false;
+        GameObject& lampObject = Rect("Lamp", made, 25 - kSwitchSize[0] / 2, 0, 30, 30);
+        auto* lampImage = Native<UI::CanvasRenderer>(lampObject) != nullptr
+                              ? Script<ZorvaEngine::UI::Image>(lampObject, "ZorvaEngine.UI.Image")
+                              : nullptr;
+        if (lampImage == nullptr)
+            return false;
+        const ZorvaEngine::Color tint(1, 1, 1, on ? 1.0f : Game::EffectShowcase::kOffAlpha);
+        face = button->m_TargetGraphic;
+        face->m_Color = tint;
+        lampImage->m_Color = tint;
+        lampImage->m_RaycastTarget = false;
+        lamp = lampImage;
         return true;
     }
 
@@ -253,6 +287,11 @@ bool AddSampleEffects(SceneParts& parts, Transform& showcase, Material& material
         shape.angle = 12.0f;
         shape.radius.value = 0.1f;
     }
+    // A spawned fountain circles the showcase's centre while orbiting is on.
+    auto* orbiter = parts.Script<Game::Orbiter>(fountain, "Game.Orbiter");
+    if (orbiter == nullptr)
+        return false;
+    orbiter->pivot = ScriptOf<ZorvaEngine::Transform>(showcase);
     setter->colors = Tarvik::Array<ZorvaEngine::Color>::New(2);
     (*setter->colors)[0] = ZorvaEngine::Color(0.2f, 0.8f, 1.0f, 1.0f);
     (*setter->colors)[1] = ZorvaEngine::Color(1.0f, 0.4f, 0.8f, 1.0f);
@@ -307,7 +346,7 @@ bool AddCanvasEffect(SceneParts& parts, GameObject& canvas)
     settings.looping = true;
     InitialModule& main = system->GetModules().initial;
     main.startLifetime.Reset(MinMaxCurveMode::Scalar, 2.0f);
-    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 150.0f);
+    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 100.0f);
     main.startSize.Reset(MinMaxCurveMode::Scalar, kCanvasParticleSize);
     main.maxNumParticles = 10;
     system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 5.0f);
@@ -345,8 +384,15 @@ bool AddCanvas(SceneParts& parts, Game::EffectShowcase& showcase)
     showcase.nameText = parts.Label("Name", canvasObject, kNameY, 480, 100, "");
     showcase.counterText = parts.Label("Counter", canvasObject, kCounterY, 480, 100, "");
     return showcase.nameText != nullptr && showcase.counterText != nullptr &&
-           parts.Button("Previous", canvasObject, -kButtonX, showcase, "Previous") &&
-           parts.Button("Next", canvasObject, kButtonX, showcase, "Next") && AddCanvasEffect(parts, canvasObject);
+           parts.Button("Previous", canvasObject, -kButtonX, kButtonY, kButtonSize, showcase, "Previous") != nullptr &&
+           parts.Button("Next", canvasObject, kButtonX, kButtonY, kButtonSize, showcase, "Next") != nullptr &&
+           parts.Switch("Ground", canvasObject, -kSwitchX, showcase, "ToggleRenderer", true, showcase.rendererButtonA,
+                        showcase.rendererButtonB) &&
+           parts.Switch("Orbit", canvasObject, 0, showcase, "ToggleOrbit", true, showcase.orbitButtonA,
+                        showcase.orbitButtonB) &&
+           parts.Switch("Slow", canvasObject, kSwitchX, showcase, "ToggleSlowMotion", false, showcase.slowButtonA,
+                        showcase.slowButtonB) &&
+           AddCanvasEffect(parts, canvasObject);
 }
 } // namespace
 } // namespace effects_sample_scene
@@ -392,6 +438,8 @@ bool MakeEffectsSampleScene(const EffectsSampleSceneInputs& inputs, std::vector<
     if (showcase == nullptr)
         return false;
     showcase->ground = ScriptOf<ZorvaEngine::Collider>(*ground->QueryComponent<BoxCollider>());
+    // The ground switch hides the ground's picture; its collider still takes the clicks.
+    showcase->toggledRenderer = ScriptOf<ZorvaEngine::Renderer>(*ground->QueryComponent<MeshRenderer>());
     Material* particles = parts.NewMaterial(*inputs.particleShader, "Effects_Particles");
     Transform& holder = *showcaseObject.QueryComponent<Transform>();
     return AddBoardEffects(parts, holder, preloaded) && AddSampleEffects(parts, holder, *particles) &&

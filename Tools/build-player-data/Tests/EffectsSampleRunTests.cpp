@@ -1,6 +1,7 @@
 // The effects sample opened with "-scene", driven by taps: a click on the sky spawns nothing, a click on the ground
 // spawns the selected prefab where the ray meets it, the Next button and the arrow keys select the following prefabs,
-// a spawned looping fountain stops by itself, and the canvas effect draws its particles in the tiles of its sheet.
+// a spawned looping fountain stops by itself, the ground switch hides the ground, and the canvas effect draws its
+// particles in the tiles of its sheet.
 
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/EffectsSampleSceneSource.h"
@@ -122,10 +123,16 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
         script << frame << " key 275 down\n" << frame + 1 << " key 275 up\n";
     tap(70, third);
     script << "110 screenshot playing.png\n" << 70 + 225 << " screenshot stopped.png\n";
+    // The ground switch hides the ground's picture.
+    const float groundSwitch[2] = {kScreenWidth / 2 - kSwitchX * scale, kScreenHeight / 2 + kSwitchY * scale};
+    ASSERT_GT(view.GroundUnder(groundSwitch[0], groundSwitch[1]).z, kGroundCentre[2] + kGroundSize[2] / 2)
+        << "the switch's ray meets the ground";
+    tap(300, groundSwitch);
+    script << "305 screenshot hidden.png\n";
     m_Folder.WriteFile("Input/effects.txt", script.str());
     int status = -1;
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "320", "-timestep", "0.02", "-scene",
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "340", "-timestep", "0.02", "-scene",
                     kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
                     "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);
@@ -136,12 +143,13 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
         EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
         EXPECT_EQ(std::string::npos, line.find("xception")) << line;
     }
-    Picture miss, hit, afterNext, playing, stopped;
+    Picture miss, hit, afterNext, playing, stopped, hidden;
     for (auto [name, picture] : {std::pair{"miss.png", &miss},
                                  {"hit.png", &hit},
                                  {"next.png", &afterNext},
                                  {"playing.png", &playing},
-                                 {"stopped.png", &stopped}})
+                                 {"stopped.png", &stopped},
+                                 {"hidden.png", &hidden}})
     {
         ASSERT_TRUE(
             ReadPNG(m_Folder.Path(std::string("Input/") + name), picture->width, picture->height, picture->pixels))
@@ -164,6 +172,12 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     const uint8_t ground[3] = {uint8_t(kGroundColor[0] * 255 + 0.5f), uint8_t(kGroundColor[1] * 255 + 0.5f),
                                uint8_t(kGroundColor[2] * 255 + 0.5f)};
     EXPECT_TRUE(Picture::Near(hit.At(column, row + 4), ground, 3)) << column << " " << row;
+    // A unit to the right of the token the switch leaves the background where the ground was.
+    view.Pixel({at.x + 1.0f, 0.0f, at.z}, column, row);
+    const uint8_t background[3] = {uint8_t(kBackground[0] * 255 + 0.5f), uint8_t(kBackground[1] * 255 + 0.5f),
+                                   uint8_t(kBackground[2] * 255 + 0.5f)};
+    EXPECT_TRUE(Picture::Near(hit.At(column, row), ground, 3)) << column << " " << row;
+    EXPECT_TRUE(Picture::Near(hidden.At(column, row), background, 3)) << column << " " << row;
 
     // Next selected the large match's frame: its top bar stands over the second ground point; the token stays one.
     const Point3 second3 = view.GroundUnder(second[0], second[1]);
@@ -172,12 +186,13 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     EXPECT_TRUE(Picture::Near(afterNext.At(column, row), battle_scene::kMatchEffectColours[1])) << column << " " << row;
     EXPECT_EQ(hit.Count(token), afterNext.Count(token));
 
-    // The fountain's particles are the only white below the texts.
-    auto whiteBelowTexts = [](const Picture& picture)
+    // Below the texts and the switches' white faces the fountain's particles are the only white.
+    const int switchesBottom = int(kScreenHeight / 2 - (kSwitchY - kSwitchSize[1] / 2) * scale) + 1;
+    auto whiteBelowTexts = [switchesBottom](const Picture& picture)
     {
         const uint8_t white[3] = {255, 255, 255};
         int count = 0;
-        for (uint32_t row = picture.height / 4; row < picture.height; ++row)
+        for (uint32_t row = uint32_t(switchesBottom); row < picture.height; ++row)
             for (uint32_t column = 0; column < picture.width; ++column)
                 count += Picture::Near(picture.At(int(column), int(row)), white, 2) ? 1 : 0;
         return count;
@@ -194,7 +209,7 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     std::set<int> frames;
     int white = 0;
     const uint8_t bare[3] = {255, 255, 255};
-    for (int r = std::max(0, int(cy) - reach); r < std::min(int(kScreenHeight), int(cy) + reach); ++r)
+    for (int r = std::max(switchesBottom, int(cy) - reach); r < std::min(int(kScreenHeight), int(cy) + reach); ++r)
         for (int c = std::max(0, int(cx) - reach); c < std::min(int(kScreenWidth), int(cx) + reach); ++c)
         {
             white += Picture::Near(hit.At(c, r), bare, 2) ? 1 : 0;
