@@ -1,5 +1,6 @@
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 
+#include "Tools/build-player-data/CanvasObjectSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
@@ -51,21 +52,9 @@ struct CanvasParts
         }
         return AddScript<T>(go, *script, objects, error);
     }
-    // A UI object centred on the parent's centre at (x, y) of that size; with no parent a root of that size.
     GameObject& NewObject(const char* name, GameObject* parent, float x, float y, float width, float height)
     {
-        GameObject& go = CreateGameObject(name, "RectTransform", nullptr);
-        auto& rect = static_cast<UI::RectTransform&>(*go.QueryComponent<Transform>());
-        const Vector2f anchor = parent != nullptr ? Vector2f(0.5f, 0.5f) : Vector2f(0, 0);
-        if (parent != nullptr)
-            rect.SetParent(parent->QueryComponent<Transform>());
-        rect.SetAnchorMin(anchor);
-        rect.SetAnchorMax(anchor);
-        rect.SetAnchoredPosition(Vector2f(x, y));
-        rect.SetSizeDelta(Vector2f(width, height));
-        objects.push_back(&go);
-        objects.push_back(&rect);
-        return go;
+        return AddCentredUIObject(name, parent, x, y, width, height, objects);
     }
     ZorvaEngine::UI::Image* Image(GameObject& go, const float (&colour)[3], ZorvaEngine::Sprite* sprite)
     {

@@ -25,6 +25,7 @@
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
+#include "Tools/build-player-data/EffectsSampleSceneSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
@@ -149,6 +150,8 @@ const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
 // The scene's mesh tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
 constexpr int64_t kTileShaderFileID = 7005;
+// The canvas's default shader, "UI/Default".
+constexpr int64_t kUIShaderFileID = 7003;
 // Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
 constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
@@ -490,6 +493,20 @@ enum class SceneAdditions
     // The engine-feature objects of the showcase (Tools/build-player-data/ShowcaseSceneSource.h).
     kShowcase,
 };
+
+// The scene's assets file at its build index: its preload data lists the objects of the resources that the scene
+// draws with, so that they are loaded with it.
+bool WriteScenePreload(const std::vector<Object*>& preloaded, const std::string& data, size_t index,
+                       const std::vector<GameSettingsAsset>& settings)
+{
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    for (Object* asset : preloaded)
+        preload->m_Assets.push_back(PPtr<Object>(asset));
+    const bool written = WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                              {{kResourcesAssets, NumberSettings(settings)}});
+    DestroyObjectHighLevel(preload);
+    return written;
+}
 
 // A scene made from the lines of "<content>/<source>" (see level0.txt) and the additions, written as
 // "<data>/level<index>" beside "<data>/sharedassets<index>.assets", whose preload data lists the assets of the
@@ -936,13 +953,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         DestroyObjectHighLevel(trailMaterial);
     if (particleShapeTexture != nullptr)
         DestroyObjectHighLevel(particleShapeTexture);
-    PreloadData* preload = CreateObjectFromCode<PreloadData>();
-    for (Object* asset : preloaded)
-        preload->m_Assets.push_back(PPtr<Object>(asset));
-    written =
-        written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
-                                        {{kResourcesAssets, NumberSettings(settings)}});
-    DestroyObjectHighLevel(preload);
+    written = written && WriteScenePreload(preloaded, data, index, settings);
     return written;
 }
 
@@ -1191,6 +1202,43 @@ bool BuildAudioSampleScene(const std::string& content, const std::string& data, 
     for (InstanceID id : mixerAssets)
         if (Object* asset = Object::IDToPointer(id))
             DestroyObjectHighLevel(asset);
+    return written;
+}
+
+// The effects sample scene at its build index: its copies of the board's effect prefabs draw sprites of the resources,
+// which its assets preload, with the default sprite material; its texts use the built-in font. Nothing to
+// do when the scene list has none.
+bool BuildEffectsSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                             const std::vector<BuiltinShaderSource>& shaders,
+                             const std::vector<GameSettingsAsset>& settings, Material* spritesDefault,
+                             Object* builtinFont)
+{
+    const size_t index = SceneIndex(content, effects_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects, made, preloaded;
+    std::string error;
+    const EffectsSampleSceneInputs inputs{scripts,
+                                          settings,
+                                          FindBuiltinShader(shaders, kTileShaderFileID),
+                                          FindBuiltinShader(shaders, kParticleShaderFileID),
+                                          FindBuiltinShader(shaders, kUIShaderFileID),
+                                          builtinFont};
+    bool written = MakeEffectsSampleScene(inputs, objects, made, preloaded, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    NumberedObjects builtins = NumberBuiltinShaders(shaders);
+    if (spritesDefault != nullptr)
+        builtins.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
+    builtins.emplace_back(kBuiltinFontFileID, builtinFont);
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kGlobalManagersAssets, scripts},
+                                       {kDefaultResourcesPath, builtins},
+                                       {kResourcesAssets, NumberSettings(settings)}});
+    written = written && WriteScenePreload(preloaded, data, index, settings);
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
     return written;
 }
 
@@ -1497,6 +1545,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildSampleScene(platformer_sample_scene::kSceneName, &MakePlatformerSampleScene, content, data,
                                     scripts, shaders);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
+        ok = ok && BuildEffectsSampleScene(content, data, scripts, shaders, settings, spritesDefault, builtinFont);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1581,6 +1630,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, ragdoll2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, foot_planting_sample_scene::kSceneName) == i ||
                SceneIndex(content, platformer_sample_scene::kSceneName) == i ||
+               SceneIndex(content, effects_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
