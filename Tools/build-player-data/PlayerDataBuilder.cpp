@@ -148,6 +148,9 @@ const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
 // The scene's mesh tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
 constexpr int64_t kTileShaderFileID = 7005;
+// The lit tiles' diffuse shader, and their grey.
+constexpr int64_t kLitTileShaderFileID = 7007;
+const ColorRGBAf kLitTileColor(0.3f, 0.3f, 0.3f, 1.0f);
 // Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
 constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
@@ -468,6 +471,13 @@ struct SubEmitterLink
     std::string emitter;
 };
 
+// A particle system and the line whose light its lights module copies.
+struct ParticleLightLink
+{
+    std::string owner;
+    std::string light;
+};
+
 // The listed script asset of a class named "Namespace.Class", or null.
 MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& name)
 {
@@ -514,10 +524,12 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
+    std::vector<ParticleLightLink> lightLinks;
     // The mesh tiles' mesh, a square of 0.9 in the scene itself, and their flat-colour material, made for the
-    // first "mesh" line.
+    // first "mesh" line; the lit tiles' material for the first "mesh lit" line.
     Mesh* tileMesh = nullptr;
     Material* tileMaterial = nullptr;
+    Material* litTileMaterial = nullptr;
     Material* particleMaterial = nullptr;
     Material* trailMaterial = nullptr;
     Texture2D* particleShapeTexture = nullptr;
@@ -546,6 +558,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         std::vector<std::string> values;
         std::vector<std::pair<MonoScript*, std::vector<std::string>>> more;
         bool camera = false, light = false, mesh = false, group = false, hasSprite = false, collider = false;
+        bool pointLight = false, litMesh = false;
+        float lightRange = 0;
         Vector2f colliderSize(1, 1);
         int32_t groupOrder = 0;
         SceneSpriteLine sprite;
@@ -558,19 +572,33 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                 keyword.clear();
                 fields >> keyword;
             }
-            // A "light" word adds the sample light: directional, without shadows.
+            // A "light" word adds the sample light: directional, without shadows. "light point <range>" adds
+            // a switched-off point light instead: a template that lights nothing of its own.
             if (keyword == "light")
             {
                 light = true;
                 keyword.clear();
                 fields >> keyword;
+                if (keyword == "point")
+                {
+                    ok = pointLight = static_cast<bool>(fields >> lightRange);
+                    keyword.clear();
+                    fields >> keyword;
+                }
             }
-            // A "mesh" word adds a mesh filter with the tile mesh and a mesh renderer.
+            // A "mesh" word adds a mesh filter with the tile mesh and a mesh renderer; "mesh lit" draws it grey
+            // with the lit diffuse shader.
             if (keyword == "mesh")
             {
                 mesh = true;
                 keyword.clear();
                 fields >> keyword;
+                if (keyword == "lit")
+                {
+                    litMesh = true;
+                    keyword.clear();
+                    fields >> keyword;
+                }
             }
             // "group <order>" adds a sorting group; "sprite <resource path> ..." a sprite renderer (see
             // Tools/build-player-data/BoardSpritesSource.h).
@@ -599,6 +627,12 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                     {
                         keyword = word;
                         break;
+                    }
+                    // "light=<name>": the light of line <name> is the template of the system's lights module.
+                    if (word.compare(0, 6, "light=") == 0 && word.size() > 6)
+                    {
+                        lightLinks.push_back(ParticleLightLink{name, word.substr(6)});
+                        continue;
                     }
                     const size_t equals = word.find('=');
                     const int32_t type =
@@ -677,9 +711,18 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             Light* sun = static_cast<Light*>(AddComponent(gameObject, TypeOf<Light>(), nullptr, nullptr));
             if (sun == nullptr)
                 return false;
-            sun->GetSharedLightData()->type = kLightDirectional;
-            // Soft shadows, for whatever the scene draws with lit materials.
-            sun->GetSharedLightData()->shadows.m_Type = 2;
+            if (pointLight)
+            {
+                sun->GetSharedLightData()->type = kLightPoint;
+                sun->GetSharedLightData()->range = lightRange;
+                sun->SetEnabled(false);
+            }
+            else
+            {
+                sun->GetSharedLightData()->type = kLightDirectional;
+                // Soft shadows, for whatever the scene draws with lit materials.
+                sun->GetSharedLightData()->shadows.m_Type = 2;
+            }
             sun->CheckConsistency();
             objects.push_back(sun);
         }
@@ -692,7 +735,10 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                 const Vector3f corners[4] = {
                     {-0.45f, -0.45f, 0}, {0.45f, -0.45f, 0}, {0.45f, 0.45f, 0}, {-0.45f, 0.45f, 0}};
                 const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+                // Facing the sample camera, for the lit tiles.
+                const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
                 tileMesh->SetVertices(corners, 4);
+                tileMesh->SetNormals(normals, 4);
                 tileMesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
                 tileMesh->RecalculateBounds();
             }
@@ -702,7 +748,19 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             if (filter == nullptr || renderer == nullptr)
                 return false;
             filter->SetSharedMesh(tileMesh);
-            if (tileMaterial == nullptr)
+            if (litMesh && litTileMaterial == nullptr)
+            {
+                Shader* shader = FindBuiltinShader(shaders, kLitTileShaderFileID);
+                if (shader == nullptr)
+                {
+                    std::fprintf(stderr, "zorva-build-player-data: no lit tile shader in the built-in shaders\n");
+                    return false;
+                }
+                litTileMaterial = Material::CreateMaterial(shader, 0);
+                litTileMaterial->SetName("LitTile");
+                litTileMaterial->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = kLitTileColor;
+            }
+            if (!litMesh && tileMaterial == nullptr)
             {
                 Shader* shader = FindBuiltinShader(shaders, kTileShaderFileID);
                 if (shader == nullptr)
@@ -717,7 +775,7 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             }
             Renderer& tileRenderer = *static_cast<Renderer*>(renderer);
             tileRenderer.SetMaterialCount(1);
-            tileRenderer.SetMaterial(tileMaterial->GetInstanceID(), 0);
+            tileRenderer.SetMaterial((litMesh ? litTileMaterial : tileMaterial)->GetInstanceID(), 0);
             objects.push_back(filter);
             objects.push_back(renderer);
         }
@@ -854,6 +912,18 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    for (const ParticleLightLink& link : lightLinks)
+    {
+        const auto source = byName.find(link.light);
+        Light* light = source != byName.end() ? source->second->QueryComponent<Light>() : nullptr;
+        if (light == nullptr)
+        {
+            std::fprintf(stderr, "zorva-build-player-data: \"%s\" has no light for the particles of \"%s\"\n",
+                         link.light.c_str(), link.owner.c_str());
+            return false;
+        }
+        byName[link.owner]->QueryComponent<ParticleSystem>()->GetModules().lights.light = light;
+    }
     if (additions == SceneAdditions::kShowcase)
     {
         const auto row = byName.find("Row0");
@@ -870,6 +940,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
         objects.push_back(tileMaterial);
+    if (litTileMaterial != nullptr)
+        objects.push_back(litTileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
     if (trailMaterial != nullptr)
