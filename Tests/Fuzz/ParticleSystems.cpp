@@ -58,9 +58,9 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
-#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -263,7 +263,7 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
-        size_t* count = type == TypeOf<ParticleSystem>()           ? &systemCount
+        size_t* count = type == TypeOf<ParticleSystem>()             ? &systemCount
                         : type == TypeOf<ParticleSystemForceField>() ? &fieldCount
                         : type == TypeOf<Light>()                    ? &lightCount
                         : IsShapeAsset(type)                         ? &assetCount
@@ -355,29 +355,25 @@ void AttachToGameObjects(const Loaded& loaded, std::vector<InstanceID>& gameObje
             gameObject.GetTransformPtr()->SetParent(systems[0]->GetGameObject().GetTransformPtr());
         gameObjects.push_back(gameObject.GetInstanceID());
     }
+    const auto alone = [](Component& component, const char* name)
+    {
+        GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
+        gameObject.AppendComponentNoSetup(&component);
+        component.SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        return gameObject.GetInstanceID();
+    };
     for (ParticleSystemForceField* field : loaded.fields)
-    {
-        GameObject& gameObject = CreateGameObject("Field", "Transform", nullptr);
-        gameObject.AppendComponentNoSetup(field);
-        field->SetGameObjectInternal(&gameObject);
-        gameObject.UpdateSupportedMessages();
-        gameObjects.push_back(gameObject.GetInstanceID());
-    }
+        gameObjects.push_back(alone(*field, "Field"));
     for (Light* light : loaded.lights)
-    {
-        GameObject& gameObject = CreateGameObject("Light", "Transform", nullptr);
-        gameObject.AppendComponentNoSetup(light);
-        light->SetGameObjectInternal(&gameObject);
-        gameObject.UpdateSupportedMessages();
-        lightObjects.push_back(gameObject.GetInstanceID());
-    }
+        lightObjects.push_back(alone(*light, "Light"));
 }
 
 // A camera's light culling, as a frame runs it: the scene's lights and those the light-culling callbacks add
 // (the particles' lights), tested against a box around the systems. The results then drop their references.
 void CullCameraLights()
 {
-    const Plane planes[6] = {Plane(1, 0, 0, 100), Plane(-1, 0, 0, 100), Plane(0, 1, 0, 100),
+    const Plane planes[6] = {Plane(1, 0, 0, 100),  Plane(-1, 0, 0, 100), Plane(0, 1, 0, 100),
                              Plane(0, -1, 0, 100), Plane(0, 0, 1, 50),   Plane(0, 0, -1, 100)};
     CameraCullingParameters camera;
     for (int i = 0; i < 6; ++i)

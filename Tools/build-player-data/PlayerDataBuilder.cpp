@@ -748,34 +748,24 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             if (filter == nullptr || renderer == nullptr)
                 return false;
             filter->SetSharedMesh(tileMesh);
-            if (litMesh && litTileMaterial == nullptr)
+            Material*& material = litMesh ? litTileMaterial : tileMaterial;
+            if (material == nullptr)
             {
-                Shader* shader = FindBuiltinShader(shaders, kLitTileShaderFileID);
+                Shader* shader = FindBuiltinShader(shaders, litMesh ? kLitTileShaderFileID : kTileShaderFileID);
                 if (shader == nullptr)
                 {
-                    std::fprintf(stderr, "zorva-build-player-data: no lit tile shader in the built-in shaders\n");
+                    std::fprintf(stderr, "zorva-build-player-data: no %stile shader in the built-in shaders\n",
+                                 litMesh ? "lit " : "");
                     return false;
                 }
-                litTileMaterial = Material::CreateMaterial(shader, 0);
-                litTileMaterial->SetName("LitTile");
-                litTileMaterial->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = kLitTileColor;
-            }
-            if (!litMesh && tileMaterial == nullptr)
-            {
-                Shader* shader = FindBuiltinShader(shaders, kTileShaderFileID);
-                if (shader == nullptr)
-                {
-                    std::fprintf(stderr, "zorva-build-player-data: no tile shader in the built-in shaders\n");
-                    return false;
-                }
-                tileMaterial = Material::CreateMaterial(shader, 0);
-                tileMaterial->SetName("Tile");
+                material = Material::CreateMaterial(shader, 0);
+                material->SetName(litMesh ? "LitTile" : "Tile");
                 // The shader is not parsed here: the colour goes into the saved properties directly.
-                tileMaterial->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = kTileColor;
+                material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = litMesh ? kLitTileColor : kTileColor;
             }
             Renderer& tileRenderer = *static_cast<Renderer*>(renderer);
             tileRenderer.SetMaterialCount(1);
-            tileRenderer.SetMaterial((litMesh ? litTileMaterial : tileMaterial)->GetInstanceID(), 0);
+            tileRenderer.SetMaterial(material->GetInstanceID(), 0);
             objects.push_back(filter);
             objects.push_back(renderer);
         }
