@@ -1078,17 +1078,21 @@ bool WriteSeeds(const std::string& folder)
             DeleteObjectAndUnregister(entry.second);
         DeleteObjectAndUnregister(farPlane);
     }
-    // Lights modules: stored ratio 2 and maxLights -5 on a counting share, curves out of range, templates of
-    // every light type in the file (the point one switched off, as the data builder's is), a light of another
-    // file and the system itself, which is no light.
+    // Lights modules, each system with its renderer: stored ratio 2 and maxLights -5 on a counting share,
+    // curves out of range, templates of every light type in the file (a point one switched off, as the data
+    // builder's is), a light of another file and the system itself, which is no light; the first system's
+    // lights, of a plain point light, reach the camera.
     {
         Light* farLight = CreateObjectFromCode<Light>();
         std::vector<std::pair<int64_t, Object*>> objects;
-        for (int variant = 0; variant < 6; ++variant)
+        // The plain one first: the frames play the first system and its child again after the stops.
+        for (int variant : {6, 0, 1, 2, 3, 4, 5})
         {
             ParticleSystem* lit = CreateObjectFromCode<ParticleSystem>();
-            ok = ok && ConfigureSampleParticleSystem(*lit, variant % 2 == 0 ? "looping" : "bursts");
-            lit->GetReadOnlyState().moveWithTransform = variant % 2;
+            // The one-shots are still playing when the camera culls.
+            const bool oneShot = variant % 2 != 0 || variant == 6;
+            ok = ok && ConfigureSampleParticleSystem(*lit, oneShot ? "bursts" : "looping");
+            lit->GetReadOnlyState().moveWithTransform = oneShot ? 1 : 0;
             LightsModule& lights = lit->GetModules().lights;
             lights.enabled = true;
             lights.ratio = variant == 0 ? 2.0f : variant == 1 ? -1.0f : 0.5f;
@@ -1100,12 +1104,20 @@ bool WriteSeeds(const std::string& folder)
             lights.rangeCurve.Reset(variant == 1 ? MinMaxCurveMode::CurvePair : MinMaxCurveMode::ScalarPair,
                                     variant == 3 ? -2.0f : 1e30f);
             lights.intensityCurve.Reset(MinMaxCurveMode::Curve, variant == 2 ? -1.0f : 5.0f);
+            if (variant == 6)
+            {
+                lights.rangeCurve.Reset(MinMaxCurveMode::Scalar, 1.0f);
+                lights.sizeAffectsRange = false;
+            }
             Object* templateObject = lit;
-            if (variant < 4)
+            if (variant < 4 || variant == 6)
             {
                 Light* light = CreateObjectFromCode<Light>();
                 SharedLightData& data = *light->GetSharedLightData();
-                data.type = variant == 0 ? kLightPoint : variant == 1 ? kLightSpot : variant == 2 ? 1 : 4;
+                data.type = variant == 0 || variant == 6 ? kLightPoint
+                            : variant == 1               ? kLightSpot
+                            : variant == 2               ? 1
+                                                         : 4;
                 data.range = variant == 1 ? -3.0f : 2.0f;
                 data.spotAngle = 400.0f;
                 data.intensity = variant == 2 ? 0.0f : 1.5f;
@@ -1118,6 +1130,8 @@ bool WriteSeeds(const std::string& folder)
                 templateObject = farLight;
             lights.light = PPtr<Light>::FromInstanceID(templateObject->GetInstanceID());
             objects.push_back({int64_t(variant + 1), lit});
+            // Cameras ask only the systems that draw.
+            objects.push_back({int64_t(50 + variant), CreateObjectFromCode<ParticleSystemRenderer>()});
         }
         const ObjectFileWriter litFile(objects, {ObjectFileReference{"other.assets", {{11, farLight}}}});
         ok = ok && WriteFile(folder + "/lights", litFile.Write());
