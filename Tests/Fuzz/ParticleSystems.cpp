@@ -1080,13 +1080,12 @@ bool WriteSeeds(const std::string& folder)
     }
     // Lights modules, each system with its renderer: stored ratio 2 and maxLights -5 on a counting share,
     // curves out of range, templates of every light type in the file (a point one switched off, as the data
-    // builder's is), a light of another file and the system itself, which is no light; the first system's
+    // builder's is), a light of another file and the system itself, which is no light; the last system's
     // lights, of a plain point light, reach the camera.
     {
         Light* farLight = CreateObjectFromCode<Light>();
         std::vector<std::pair<int64_t, Object*>> objects;
-        // The plain one first: the frames play the first system and its child again after the stops.
-        for (int variant : {6, 0, 1, 2, 3, 4, 5})
+        for (int variant = 0; variant < 7; ++variant)
         {
             ParticleSystem* lit = CreateObjectFromCode<ParticleSystem>();
             // The one-shots are still playing when the camera culls.
