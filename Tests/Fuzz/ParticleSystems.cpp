@@ -13,10 +13,14 @@
 // system gets a game object of its own, with no system); each draws with one material of the target's over a
 // built-in shader. Once the systems have run, a fixed camera's will-render lists schedule the particles'
 // geometry jobs, a render-node queue is built over the renderers and every node with a draw operation draws on
-// Mesa's headless OpenGL ES device. Then all are unloaded with their game objects.
-// Only particle systems, their renderers and the meshes and textures their shape modules emit from are taken
-// from the file: the game objects they name are not loaded. The meshes and textures are read the same way and
-// awakened before the systems, so that a shape module resolves its mesh and texture to them.
+// Mesa's headless OpenGL ES device, and a camera's light culling takes the lights the particles carry. The
+// file's lights, each on a game object of its own, are the templates the lights modules copy: they are destroyed
+// after that first frame, so that the frames after it run with their templates gone, and the camera's light
+// culling runs once more. Then all are unloaded with their game objects.
+// Only particle systems, their renderers, lights and force fields, and the meshes and textures their shape
+// modules emit from are taken from the file: the game objects they name are not loaded. The meshes and textures
+// are read the same way and awakened before the systems, so that a shape module resolves its mesh and texture
+// to them.
 //
 // Seeds are written at start-up into a folder added after the corpus folders given: the data builder's
 // sample systems, a system with out-of-range values, two systems moved by the velocity, inherit velocity,
@@ -26,8 +30,10 @@
 // and alignment, one with vertex streams past the end of the list and a mask interaction out of range; shape
 // modules of every type with dangling sources and an unreadable texture, shape modules as each older build
 // stored them, systems emitting from a quad mesh in each placement and from one whose indices run past its
-// vertices, the data builder's cone emitting through its readable shape texture, and force fields of every
-// shape with values out of range taken by two systems' external forces through layers and dangling lists.
+// vertices, the data builder's cone emitting through its readable shape texture, force fields of every
+// shape with values out of range taken by two systems' external forces through layers and dangling lists, and
+// lights modules with values out of range whose templates are lights of every type in the file, a light of
+// another file and an object that is no light.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +54,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraCullingParameters.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -226,6 +237,8 @@ struct Loaded
     std::vector<ParticleSystemRenderer*> renderers;
     // Force fields, each on an active game object of its own, so that the systems' external forces take them.
     std::vector<ParticleSystemForceField*> fields;
+    // Lights, each on an active game object of its own: the lights modules' templates.
+    std::vector<Light*> lights;
     // The shape modules' meshes and textures.
     std::vector<Object*> assets;
 };
@@ -246,12 +259,13 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
     // The instances are known before the first read, so that references between the systems resolve.
     s_LoadedIDs.clear();
     InstanceID plannedID = 2;
-    size_t systemCount = 0, assetCount = 0, fieldCount = 0;
+    size_t systemCount = 0, assetCount = 0, fieldCount = 0, lightCount = 0;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
-        size_t* count = type == TypeOf<ParticleSystem>()           ? &systemCount
+        size_t* count = type == TypeOf<ParticleSystem>()             ? &systemCount
                         : type == TypeOf<ParticleSystemForceField>() ? &fieldCount
+                        : type == TypeOf<Light>()                    ? &lightCount
                         : IsShapeAsset(type)                         ? &assetCount
                                                                      : nullptr;
         if (count != nullptr && *count < kMaxObjectsOfAKind)
@@ -268,7 +282,8 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
         const RuntimeType* type = file.GetObjectType(objects[i]);
         const auto planned = s_LoadedIDs.find(objects[i]);
         InstanceID id;
-        if ((type == TypeOf<ParticleSystem>() || type == TypeOf<ParticleSystemForceField>() || IsShapeAsset(type)) &&
+        if ((type == TypeOf<ParticleSystem>() || type == TypeOf<ParticleSystemForceField>() ||
+             type == TypeOf<Light>() || IsShapeAsset(type)) &&
             planned != s_LoadedIDs.end())
             id = planned->second;
         else if (type == TypeOf<ParticleSystemRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind)
@@ -299,6 +314,8 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
             loaded.systems.push_back(static_cast<ParticleSystem*>(object));
         else if (type == TypeOf<ParticleSystemForceField>())
             loaded.fields.push_back(static_cast<ParticleSystemForceField*>(object));
+        else if (type == TypeOf<Light>())
+            loaded.lights.push_back(static_cast<Light*>(object));
         else
             loaded.renderers.push_back(static_cast<ParticleSystemRenderer*>(object));
     }
@@ -307,7 +324,8 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
 
 // An active game object of its own for each system, as the scene would give it; the second lies below the
 // first, so that the hierarchy-wide calls have a child to walk. Renderers join the systems' objects in order.
-void AttachToGameObjects(const Loaded& loaded, std::vector<InstanceID>& gameObjects)
+void AttachToGameObjects(const Loaded& loaded, std::vector<InstanceID>& gameObjects,
+                         std::vector<InstanceID>& lightObjects)
 {
     const std::vector<ParticleSystem*>& systems = loaded.systems;
     for (size_t i = 0; i < std::max(systems.size(), loaded.renderers.size()); ++i)
@@ -337,14 +355,46 @@ void AttachToGameObjects(const Loaded& loaded, std::vector<InstanceID>& gameObje
             gameObject.GetTransformPtr()->SetParent(systems[0]->GetGameObject().GetTransformPtr());
         gameObjects.push_back(gameObject.GetInstanceID());
     }
-    for (ParticleSystemForceField* field : loaded.fields)
+    const auto alone = [](Component& component, const char* name)
     {
-        GameObject& gameObject = CreateGameObject("Field", "Transform", nullptr);
-        gameObject.AppendComponentNoSetup(field);
-        field->SetGameObjectInternal(&gameObject);
+        GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
+        gameObject.AppendComponentNoSetup(&component);
+        component.SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
-        gameObjects.push_back(gameObject.GetInstanceID());
-    }
+        return gameObject.GetInstanceID();
+    };
+    for (ParticleSystemForceField* field : loaded.fields)
+        gameObjects.push_back(alone(*field, "Field"));
+    for (Light* light : loaded.lights)
+        lightObjects.push_back(alone(*light, "Light"));
+}
+
+// A camera's light culling, as a frame runs it: the scene's lights and those the light-culling callbacks add
+// (the particles' lights), tested against a box around the systems. The results then drop their references.
+void CullCameraLights()
+{
+    const Plane planes[6] = {Plane(1, 0, 0, 100),  Plane(-1, 0, 0, 100), Plane(0, 1, 0, 100),
+                             Plane(0, -1, 0, 100), Plane(0, 0, 1, 50),   Plane(0, 0, -1, 100)};
+    CameraCullingParameters camera;
+    for (int i = 0; i < 6; ++i)
+        camera.cullingPlanes[i] = planes[i];
+    camera.cullingMask = ~0u;
+    camera.viewDirection = Vector3f(0, 0, 1);
+    camera.position = Vector3f(0, 0, -50);
+    camera.nearPlane = 0.3f;
+    camera.farPlane = 150.0f;
+    camera.shadowDistance = 50.0f;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    camera.cullingViewProjection.SetOrtho(-100, 100, -100, 100, -50, 100);
+    camera.cullingViewProjection *= flip;
+    VisibleLightSet visible;
+    LightCulling culling(camera, planes, 6, ~uint64_t(0));
+    culling.CollectAndAddDirectional(visible);
+    JobFence fence;
+    culling.ScheduleJobs(fence);
+    CompleteFence(fence);
+    culling.Finish(visible);
 }
 
 WillRenderCameraInfo FixedCamera()
@@ -1028,6 +1078,66 @@ bool WriteSeeds(const std::string& folder)
             DeleteObjectAndUnregister(entry.second);
         DeleteObjectAndUnregister(farPlane);
     }
+    // Lights modules, each system with its renderer: stored ratio 2 and maxLights -5 on a counting share,
+    // curves out of range, templates of every light type in the file (a point one switched off, as the data
+    // builder's is), a light of another file and the system itself, which is no light; the last system's
+    // lights, of a plain point light, reach the camera.
+    {
+        Light* farLight = CreateObjectFromCode<Light>();
+        std::vector<std::pair<int64_t, Object*>> objects;
+        for (int variant = 0; variant < 7; ++variant)
+        {
+            ParticleSystem* lit = CreateObjectFromCode<ParticleSystem>();
+            // The one-shots are still playing when the camera culls.
+            const bool oneShot = variant % 2 != 0 || variant == 6;
+            ok = ok && ConfigureSampleParticleSystem(*lit, oneShot ? "bursts" : "looping");
+            lit->GetReadOnlyState().moveWithTransform = oneShot ? 1 : 0;
+            LightsModule& lights = lit->GetModules().lights;
+            lights.enabled = true;
+            lights.ratio = variant == 0 ? 2.0f : variant == 1 ? -1.0f : 0.5f;
+            lights.maxLights = variant == 0 ? -5 : variant == 2 ? 0 : 3;
+            lights.randomDistribution = variant % 3 != 0;
+            lights.useParticleColor = variant % 2 == 0;
+            lights.sizeAffectsRange = variant != 3;
+            lights.alphaAffectsIntensity = variant != 4;
+            lights.rangeCurve.Reset(variant == 1 ? MinMaxCurveMode::CurvePair : MinMaxCurveMode::ScalarPair,
+                                    variant == 3 ? -2.0f : 1e30f);
+            lights.intensityCurve.Reset(MinMaxCurveMode::Curve, variant == 2 ? -1.0f : 5.0f);
+            if (variant == 6)
+            {
+                lights.rangeCurve.Reset(MinMaxCurveMode::Scalar, 1.0f);
+                lights.sizeAffectsRange = false;
+            }
+            Object* templateObject = lit;
+            if (variant < 4 || variant == 6)
+            {
+                Light* light = CreateObjectFromCode<Light>();
+                SharedLightData& data = *light->GetSharedLightData();
+                data.type = variant == 0 || variant == 6 ? kLightPoint
+                            : variant == 1               ? kLightSpot
+                            : variant == 2               ? 1
+                                                         : 4;
+                data.range = variant == 1 ? -3.0f : 2.0f;
+                data.spotAngle = 400.0f;
+                data.intensity = variant == 2 ? 0.0f : 1.5f;
+                if (variant == 0)
+                    light->SetEnabled(false);
+                templateObject = light;
+                objects.push_back({int64_t(100 + variant), light});
+            }
+            else if (variant == 4)
+                templateObject = farLight;
+            lights.light = PPtr<Light>::FromInstanceID(templateObject->GetInstanceID());
+            objects.push_back({int64_t(variant + 1), lit});
+            // Cameras ask only the systems that draw.
+            objects.push_back({int64_t(50 + variant), CreateObjectFromCode<ParticleSystemRenderer>()});
+        }
+        const ObjectFileWriter litFile(objects, {ObjectFileReference{"other.assets", {{11, farLight}}}});
+        ok = ok && WriteFile(folder + "/lights", litFile.Write());
+        for (const auto& entry : objects)
+            DeleteObjectAndUnregister(entry.second);
+        DeleteObjectAndUnregister(farLight);
+    }
     DeleteObjectAndUnregister(elsewhere);
     StoredVersion1System oldSystem;
     ok = ok &&
@@ -1169,6 +1279,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     SetManagerInSlot(ManagerContext::kTimeManager, s_Time);
     s_Calls = CreateObjectFromCode<DelayedCallManager>();
     SetManagerInSlot(ManagerContext::kDelayedCallManager, s_Calls);
+    // The cameras' light culling walks the manager's lights.
+    CreateLightManager();
     s_Time->ResetTime(true);
     s_PhysicsWorld.shapes = {testphysics::TestShape::Plane(Vector3f(0.0f, 1.0f, 0.0f), 1.0f, -11),
                              testphysics::TestShape::Sphere(Vector3f(0.0f, 2.0f, 0.0f), 1.0f, -13, -15),
@@ -1207,14 +1319,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoadParticleObjects(*file, loaded);
     file->Release();
 
-    std::vector<InstanceID> gameObjects;
-    AttachToGameObjects(loaded, gameObjects);
+    std::vector<InstanceID> gameObjects, lightObjects;
+    AttachToGameObjects(loaded, gameObjects, lightObjects);
     std::vector<InstanceID> rendererIDs;
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (Object* asset : loaded.assets)
         queue.Add(*asset);
     for (ParticleSystemForceField* field : loaded.fields)
         queue.Add(*field);
+    for (Light* light : loaded.lights)
+        queue.Add(*light);
     for (ParticleSystem* system : loaded.systems)
         queue.Add(*system);
     for (ParticleSystemRenderer* renderer : loaded.renderers)
@@ -1233,9 +1347,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         first.PlayWithChildren(true);
         RunManagerFrames();
         DrawFrame(rendererIDs);
+        CullCameraLights();
+        // The templates go while their copies are pooled, and some still held by no one but the modules.
+        for (InstanceID id : lightObjects)
+            if (Object* gameObject = Object::IDToPointer(id))
+                DestroyObjectHighLevel(gameObject);
         first.IsAliveWithChildren(true);
         first.StopWithChildren(true, ParticleSystem::kStopEmitting);
         RunManagerFrames();
+        CullCameraLights();
         first.StopWithChildren(true, ParticleSystem::kStopEmittingAndClear);
         first.ClearWithChildren(true);
     }
@@ -1243,9 +1363,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DrawFrame(rendererIDs);
     // A finished system's stop action may have queued the destruction of its game object.
     s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    for (InstanceID id : gameObjects)
-        if (Object* gameObject = Object::IDToPointer(id))
-            DestroyObjectHighLevel(gameObject);
+    for (const std::vector<InstanceID>* objects : {&gameObjects, &lightObjects})
+        for (InstanceID id : *objects)
+            if (Object* gameObject = Object::IDToPointer(id))
+                DestroyObjectHighLevel(gameObject);
     for (Object* asset : loaded.assets)
         DestroyObjectHighLevel(asset);
     s_PhysicsWorld.queries.clear();

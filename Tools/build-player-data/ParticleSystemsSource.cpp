@@ -110,6 +110,13 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
         const GradientAlphaKey alphas[2] = {GradientAlphaKey{1.0f, 0.0f}, GradientAlphaKey{0.0f, 1.0f}};
         trail.colorOverTrail.GetMaxGradient().SetColorKeys(colors, 2);
         trail.colorOverTrail.GetMaxGradient().SetAlphaKeys(alphas, 2);
+        // A tenth carry a copy of the template light that the scene names, at the template's own range.
+        LightsModule& lights = system.GetModules().lights;
+        lights.enabled = true;
+        lights.ratio = 0.1f;
+        lights.sizeAffectsRange = false;
+        // Dim copies, so that the tile they light stays darker than the white particles over it.
+        lights.intensityCurve.Reset(MinMaxCurveMode::Scalar, 0.5f);
         return true;
     }
     return false;

@@ -4,7 +4,9 @@
 // last particle is gone, tells its game object with the "OnParticleSystemStopped" message (stop action 3);
 // "sparks" never emits of its own accord: it is a sub-emitter that a parent's particles fire with a burst;
 // "cone" loops, emitting from the base of a narrow cone (radius kConeRadius) through the sample shape texture,
-// whose transparent left half clips the particles born there, so that they fill the base's right half only.
+// whose transparent left half clips the particles born there, so that they fill the base's right half only;
+// a quarter of them leave trails, and a tenth carry a copy of the point light that the scene line's
+// "light=<name>" names (see level0.txt).
 
 #include <string>
 

@@ -152,6 +152,9 @@ const char* const kResourcesAssets = "resources.assets";
 constexpr int64_t kTileShaderFileID = 7005;
 // The canvas's default shader, "UI/Default".
 constexpr int64_t kUIShaderFileID = 7003;
+// The lit tiles' diffuse shader, and their grey.
+constexpr int64_t kLitTileShaderFileID = 7007;
+const ColorRGBAf kLitTileColor(0.3f, 0.3f, 0.3f, 1.0f);
 // Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
 constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
@@ -472,6 +475,13 @@ struct SubEmitterLink
     std::string emitter;
 };
 
+// A particle system and the line whose light its lights module copies.
+struct ParticleLightLink
+{
+    std::string owner;
+    std::string light;
+};
+
 // The listed script asset of a class named "Namespace.Class", or null.
 MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& name)
 {
@@ -532,10 +542,12 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
+    std::vector<ParticleLightLink> lightLinks;
     // The mesh tiles' mesh, a square of 0.9 in the scene itself, and their flat-colour material, made for the
-    // first "mesh" line.
+    // first "mesh" line; the lit tiles' material for the first "mesh lit" line.
     Mesh* tileMesh = nullptr;
     Material* tileMaterial = nullptr;
+    Material* litTileMaterial = nullptr;
     Material* particleMaterial = nullptr;
     Material* trailMaterial = nullptr;
     Texture2D* particleShapeTexture = nullptr;
@@ -564,6 +576,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         std::vector<std::string> values;
         std::vector<std::pair<MonoScript*, std::vector<std::string>>> more;
         bool camera = false, light = false, mesh = false, group = false, hasSprite = false, collider = false;
+        bool pointLight = false, litMesh = false;
+        float lightRange = 0;
         Vector2f colliderSize(1, 1);
         int32_t groupOrder = 0;
         SceneSpriteLine sprite;
@@ -576,19 +590,33 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                 keyword.clear();
                 fields >> keyword;
             }
-            // A "light" word adds the sample light: directional, without shadows.
+            // A "light" word adds the sample light: directional, without shadows. "light point <range>" adds
+            // a switched-off point light instead: a template that lights nothing of its own.
             if (keyword == "light")
             {
                 light = true;
                 keyword.clear();
                 fields >> keyword;
+                if (keyword == "point")
+                {
+                    ok = pointLight = static_cast<bool>(fields >> lightRange);
+                    keyword.clear();
+                    fields >> keyword;
+                }
             }
-            // A "mesh" word adds a mesh filter with the tile mesh and a mesh renderer.
+            // A "mesh" word adds a mesh filter with the tile mesh and a mesh renderer; "mesh lit" draws it grey
+            // with the lit diffuse shader.
             if (keyword == "mesh")
             {
                 mesh = true;
                 keyword.clear();
                 fields >> keyword;
+                if (keyword == "lit")
+                {
+                    litMesh = true;
+                    keyword.clear();
+                    fields >> keyword;
+                }
             }
             // "group <order>" adds a sorting group; "sprite <resource path> ..." a sprite renderer (see
             // Tools/build-player-data/BoardSpritesSource.h).
@@ -617,6 +645,12 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                     {
                         keyword = word;
                         break;
+                    }
+                    // "light=<name>": the light of line <name> is the template of the system's lights module.
+                    if (word.compare(0, 6, "light=") == 0 && word.size() > 6)
+                    {
+                        lightLinks.push_back(ParticleLightLink{name, word.substr(6)});
+                        continue;
                     }
                     const size_t equals = word.find('=');
                     const int32_t type =
@@ -695,9 +729,18 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             Light* sun = static_cast<Light*>(AddComponent(gameObject, TypeOf<Light>(), nullptr, nullptr));
             if (sun == nullptr)
                 return false;
-            sun->GetSharedLightData()->type = kLightDirectional;
-            // Soft shadows, for whatever the scene draws with lit materials.
-            sun->GetSharedLightData()->shadows.m_Type = 2;
+            if (pointLight)
+            {
+                sun->GetSharedLightData()->type = kLightPoint;
+                sun->GetSharedLightData()->range = lightRange;
+                sun->SetEnabled(false);
+            }
+            else
+            {
+                sun->GetSharedLightData()->type = kLightDirectional;
+                // Soft shadows, for whatever the scene draws with lit materials.
+                sun->GetSharedLightData()->shadows.m_Type = 2;
+            }
             sun->CheckConsistency();
             objects.push_back(sun);
         }
@@ -710,7 +753,10 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
                 const Vector3f corners[4] = {
                     {-0.45f, -0.45f, 0}, {0.45f, -0.45f, 0}, {0.45f, 0.45f, 0}, {-0.45f, 0.45f, 0}};
                 const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+                // Facing the sample camera, for the lit tiles.
+                const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
                 tileMesh->SetVertices(corners, 4);
+                tileMesh->SetNormals(normals, 4);
                 tileMesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
                 tileMesh->RecalculateBounds();
             }
@@ -720,22 +766,24 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
             if (filter == nullptr || renderer == nullptr)
                 return false;
             filter->SetSharedMesh(tileMesh);
-            if (tileMaterial == nullptr)
+            Material*& material = litMesh ? litTileMaterial : tileMaterial;
+            if (material == nullptr)
             {
-                Shader* shader = FindBuiltinShader(shaders, kTileShaderFileID);
+                Shader* shader = FindBuiltinShader(shaders, litMesh ? kLitTileShaderFileID : kTileShaderFileID);
                 if (shader == nullptr)
                 {
-                    std::fprintf(stderr, "zorva-build-player-data: no tile shader in the built-in shaders\n");
+                    std::fprintf(stderr, "zorva-build-player-data: no %stile shader in the built-in shaders\n",
+                                 litMesh ? "lit " : "");
                     return false;
                 }
-                tileMaterial = Material::CreateMaterial(shader, 0);
-                tileMaterial->SetName("Tile");
+                material = Material::CreateMaterial(shader, 0);
+                material->SetName(litMesh ? "LitTile" : "Tile");
                 // The shader is not parsed here: the colour goes into the saved properties directly.
-                tileMaterial->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = kTileColor;
+                material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = litMesh ? kLitTileColor : kTileColor;
             }
             Renderer& tileRenderer = *static_cast<Renderer*>(renderer);
             tileRenderer.SetMaterialCount(1);
-            tileRenderer.SetMaterial(tileMaterial->GetInstanceID(), 0);
+            tileRenderer.SetMaterial(material->GetInstanceID(), 0);
             objects.push_back(filter);
             objects.push_back(renderer);
         }
@@ -872,6 +920,18 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    for (const ParticleLightLink& link : lightLinks)
+    {
+        const auto source = byName.find(link.light);
+        Light* light = source != byName.end() ? source->second->QueryComponent<Light>() : nullptr;
+        if (light == nullptr)
+        {
+            std::fprintf(stderr, "zorva-build-player-data: \"%s\" has no light for the particles of \"%s\"\n",
+                         link.light.c_str(), link.owner.c_str());
+            return false;
+        }
+        byName[link.owner]->QueryComponent<ParticleSystem>()->GetModules().lights.light = light;
+    }
     if (additions == SceneAdditions::kShowcase)
     {
         const auto row = byName.find("Row0");
@@ -888,6 +948,8 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
         objects.push_back(tileMaterial);
+    if (litTileMaterial != nullptr)
+        objects.push_back(litTileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
     if (trailMaterial != nullptr)

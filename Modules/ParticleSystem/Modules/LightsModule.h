@@ -17,7 +17,7 @@ class Light;
 class ParticleBuffer;
 struct CameraCullingParameters;
 struct ExtraVisibleLights;
-struct ParticleSystemReadOnlyState;
+class ParticleSystemReadOnlyState;
 struct ParticleSystemUpdateJobData;
 struct SharedLightData;
 

@@ -106,7 +106,7 @@ TEST_F(ParticleSystemComponentTest, FreshSystemHasItsDefaults)
                                          &m.velocity,   &m.inheritVelocity, &m.force,        &m.externalForces,
                                          &m.clampVelocity, &m.noise,      &m.sizeBySpeed,    &m.rotationBySpeed,
                                          &m.colorBySpeed, &m.collision,   &m.trail,          &m.trigger,
-                                         &m.sub,        &m.customData};
+                                         &m.sub,        &m.lights,        &m.customData};
     for (const ParticleSystemModule* module : off)
         EXPECT_FALSE(module->enabled);
     EXPECT_EQ(5.0f, system.GetReadOnlyState().lengthInSec);

@@ -243,7 +243,8 @@ TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsRelease
 // The board drawn as sprites, read from the player's screenshot: each piece in its colour; the marker's ring
 // and dot over the purple piece although their orders (-5, -4) are below the pieces' (0), as their sorting
 // group (order 1) draws after the pieces, the dot over the ring; the sliced panel's light border at its natural
-// width and its dim centre over the background.
+// width and its dim centre over the background; under the board, the cone's particles and the tile that their
+// lights reach.
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
     int status = -1;
@@ -302,6 +303,21 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
         }
     EXPECT_GE(white * 10, samples * 9) << white << " of " << samples << " white: the cone's right half";
     EXPECT_EQ(samples, background) << "the cone's clipped left half";
+    // The lights that a tenth of the cone's particles carry: the grey tile behind them brightens, most beside
+    // them and less further off, and its far edge keeps the sun's grey (0.3), as the tile does that the
+    // switched-off template light stands before.
+    const Rgb sunGrey = at(1.4f, -2.1f);
+    EXPECT_TRUE(near(sunGrey, {77, 77, 77})) << "the tile before the template light";
+    EXPECT_EQ(sunGrey, at(0.42f, -2.8f)) << "the far edge of the tile behind the cone";
+    const Rgb beside = at(0.05f, -2.8f), below = at(-0.2f, -3.3f), further = at(0.3f, -2.8f);
+    for (const Rgb& lit : {beside, below})
+    {
+        EXPECT_GT(lit[0], sunGrey[0] + 50) << "the tile beside the lit particles";
+        EXPECT_LT(lit[0], 240) << "darker than the particles";
+        EXPECT_TRUE(lit[0] == lit[1] && lit[1] == lit[2]) << "white light";
+    }
+    EXPECT_GT(beside[0], further[0] + 10);
+    EXPECT_GT(further[0], sunGrey[0] + 10);
 }
 
 // The sample unit skeleton left of the board, read from the player's screenshot: its body, head and arm regions

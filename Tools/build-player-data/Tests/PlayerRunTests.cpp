@@ -131,11 +131,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Showcase\"\n(.|\n)*Probe: scene loaded: \"Showcase\", mode "
         "2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 80 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 83 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 16 roots, 1 scene\\(s\\) of 31 in the build\n"
+        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 19 roots, 1 scene\\(s\\) of 31 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -1001,12 +1001,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", nullptr, 5, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", nullptr, 6, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 16"},
+     "Scene roots: 19"},
     {"FatherIsOwnChild", nullptr, 6, &FatherPathID, 0, 8, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 16"},
-    {"ActiveFlagByte108", nullptr, 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 78", "Scene roots: 16"},
+     "Scene roots: 19"},
+    {"ActiveFlagByte108", nullptr, 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 81", "Scene roots: 19"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
