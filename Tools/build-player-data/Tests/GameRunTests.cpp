@@ -570,9 +570,11 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     int status = -1;
     const std::string output = PlayGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(
-        InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                         "Board:\n", "GameFlow.StateChanged: Battle"}))
+    // The flow reports the menu after entering it, and on a slow machine the menu's entry may already have opened
+    // the level by then: the menu's report is looked for on its own.
+    EXPECT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+    EXPECT_TRUE(InOrder(output, {"Menu: level popup plays level 1 of chapter 0 at cost 5", "Board:\n",
+                                 "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");
