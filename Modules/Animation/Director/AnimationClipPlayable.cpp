@@ -136,7 +136,12 @@ void AnimationClipPlayable::Destroy()
 void AnimationClipPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)
 {
     if (m_Clip != nullptr)
+    {
+        // A clip made in code builds its block on demand, and a set made from a clip without one gives it no
+        // maps: the Animator makes its set from the clips collected here.
+        m_Clip->EnsureMuscleClip();
         clips.push_back(m_Clip);
+    }
     AnimationPlayable::CollectClips(clips);
 }
 
