@@ -268,6 +268,34 @@ TEST_F(HumanoidPlayableTest, AMixerBlendsHumanPosesAndKeepsTheHeaviestInputsTarg
     EXPECT_NEAR(3.0f, output.target.t.x, 1e-4f) << "the 0.75 input's target";
 }
 
+TEST_F(HumanoidPlayableTest, ALayerMixerTakesTheTargetOfTheHighestOverrideLayerThatMovesTheRoot)
+{
+    AnimationClip* slow = HumanClip("slow", {{"MotionT.x", 0, 1}, {"RootT.y", 1, 1}});
+    AnimationClip* fast = HumanClip("fast", {{"MotionT.x", 0, 3}, {"RootT.y", 1, 1}});
+    BindHuman({slow, fast});
+    m_Input.rootMotionWanted = true;
+    m_Input.targetIndex = 0;
+    m_Input.targetNormalizedTime = 1.0f;
+    for (bool additive : {false, true})
+    {
+        SCOPED_TRACE(additive ? "additive upper layer" : "override upper layer");
+        AnimationLayerMixerPlayable* layers = Create<AnimationLayerMixerPlayable>();
+        for (AnimationClip* clip : {slow, fast})
+        {
+            AnimationClipPlayable* playable = Create<AnimationClipPlayable>();
+            playable->SetClip(clip);
+            Step(*playable, 0.0, 0.0);
+            Connect(playable, layers, 0.5f);
+        }
+        layers->SetLayerAdditive(1, additive);
+        BindTree(*layers);
+        EvalOutput& output = HumanOutput();
+        layers->MotionPass(m_Constant, m_Input, output);
+        ASSERT_TRUE(output.targetWritten);
+        EXPECT_NEAR(additive ? 1.0f : 3.0f, output.target.t.x, 1e-4f);
+    }
+}
+
 TEST_F(HumanoidPlayableTest, AnUpperLayerOverridesTheMusclesOfItsBodyMaskAndFingersOnlyOfHandsTheAvatarHas)
 {
     const std::string finger = kestrane::GetMuscleCurveNames()[97].c_str();
