@@ -84,6 +84,14 @@ protected:
         Step(*playable, time, time);
         return playable;
     }
+    // A clip playable at the time, connected to the mixer with the weight.
+    void Feed(Playable& mixer, AnimationClip* clip, double time, float weight)
+    {
+        AnimationClipPlayable* playable = Create<AnimationClipPlayable>();
+        playable->SetClip(clip);
+        Step(*playable, time, time);
+        Connect(playable, &mixer, weight);
+    }
     kestrane::float3 RootPosition(const EvalOutput& output) const
     {
         return output.values->m_PositionValues[m_Constant.rootPositionIndex];
@@ -251,10 +259,7 @@ TEST_F(HumanoidPlayableTest, AMixerBlendsHumanPosesAndKeepsTheHeaviestInputsTarg
     // The heavier input first: a later, lighter one must not take the target.
     for (auto [clip, weight] : {std::pair{straight, 0.75f}, std::pair{bent, 0.25f}})
     {
-        AnimationClipPlayable* playable = Create<AnimationClipPlayable>();
-        playable->SetClip(clip);
-        Step(*playable, 0.0, 0.0);
-        Connect(playable, mixer, weight);
+        Feed(*mixer, clip, 0.0, weight);
     }
     BindTree(*mixer);
     m_Input.rootMotionWanted = true;
@@ -282,10 +287,7 @@ TEST_F(HumanoidPlayableTest, ALayerMixerTakesTheTargetOfTheHighestOverrideLayerT
         AnimationLayerMixerPlayable* layers = Create<AnimationLayerMixerPlayable>();
         for (AnimationClip* clip : {slow, fast})
         {
-            AnimationClipPlayable* playable = Create<AnimationClipPlayable>();
-            playable->SetClip(clip);
-            Step(*playable, 0.0, 0.0);
-            Connect(playable, layers, 0.5f);
+            Feed(*layers, clip, 0.0, 0.5f);
         }
         layers->SetLayerAdditive(1, additive);
         BindTree(*layers);
@@ -321,10 +323,7 @@ TEST_F(HumanoidPlayableTest, AnUpperLayerOverridesTheMusclesOfItsBodyMaskAndFing
         AnimationLayerMixerPlayable* layers = Create<AnimationLayerMixerPlayable>();
         for (AnimationClip* clip : {base, wave})
         {
-            AnimationClipPlayable* playable = Create<AnimationClipPlayable>();
-            playable->SetClip(clip);
-            Step(*playable, 0.5, 0.5);
-            Connect(playable, layers, 1.0f);
+            Feed(*layers, clip, 0.5, 1.0f);
         }
         layers->SetLayerMasks(1, upper, nullptr);
         BindTree(*layers);
