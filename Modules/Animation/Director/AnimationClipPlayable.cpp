@@ -325,6 +325,8 @@ void AnimationClipPlayable::MatchTarget(const EvalConstant& constant, const Eval
 
 void AnimationClipPlayable::MotionPass(const EvalConstant& constant, const EvalInput& input, EvalOutput& output)
 {
+    // A leaf's output holds a target only when it matched one this frame.
+    output.targetWritten = false;
     output.rootMotionWritten |= m_HasMotionCurves || (input.rootMotionWanted && m_RootFromTransforms);
     const kestrane::ClipMuscleConstant* c = m_Memory.constant;
     if (c == nullptr)

@@ -241,10 +241,11 @@ TEST_F(HumanoidPlayableTest, AMatchedTargetIsPlacedInTheMotionFrameOfTheCurrentT
         EXPECT_NEAR(c.expected.y, output.target.t.y, 1e-4f);
         EXPECT_NEAR(c.expected.z, output.target.t.z, 1e-4f);
     }
-    // Without root motion nothing is matched.
+    // Without root motion nothing is matched, and an output that held a target no longer does.
     m_Input.rootMotionWanted = false;
     AnimationClipPlayable* playable = Play(walk, 0.25);
     EvalOutput& output = HumanOutput();
+    output.targetWritten = true;
     playable->MotionPass(m_Constant, m_Input, output);
     EXPECT_FALSE(output.targetWritten);
 }
