@@ -239,8 +239,8 @@ float AnimationClipPlayable::GravityWeight(const EvalConstant& constant, const E
 {
     const kestrane::ClipMuscleConstant& c = *m_Memory.constant;
     const int32_t gravity = constant.gravityWeightIndex;
-    const bool gravityWritten = gravity >= 0 && output.mask != nullptr && (uint32_t)gravity < output.mask->m_FloatCount &&
-                                output.mask->m_FloatValues[gravity];
+    const bool gravityWritten = gravity >= 0 && output.mask != nullptr &&
+                                (uint32_t)gravity < output.mask->m_FloatCount && output.mask->m_FloatValues[gravity];
     const float averageEntry = c.m_AverageSpeed.w;
     const bool plainRoot = !kestrane::HasRootCurves(c) && constant.rootMotionBoneIndex < 0;
     return gravityWritten      ? output.values->m_FloatValues[gravity]
@@ -277,7 +277,7 @@ void AnimationClipPlayable::MatchTarget(const EvalConstant& constant, const Eval
     using namespace clipplayable;
     const kestrane::ClipMuscleConstant& c = *m_Memory.constant;
     const int32_t target = input.targetIndex;
-    // Goals are a humanoid's; the body needs the root curves that place it.
+    // Goals are a humanoid's.
     if (target < 0 || target > 5 || (target >= 2 && (!constant.humanoid || m_Memory.humanPoses[1] == nullptr)))
         return;
     // The delta is taken: the previous-time buffers are free for the target's sample.

@@ -2,6 +2,7 @@
 // frame, the feet and hand goals it writes, a humanoid's root values, target matching, and human poses blended
 // by mixers and stacked by layers under body masks and the avatar's hands.
 
+#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Director/AnimationClipPlayable.h"
 #include "Modules/Animation/Director/AnimationMixerPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimationPlayableTestSupport.h"
@@ -10,7 +11,6 @@
 #include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Modules/Animation/kestrane/human/MuscleCurves.h"
 #include "Modules/Animation/kestrane/motion/RootMotionOutput.h"
-#include "Modules/Animation/Animator.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +152,8 @@ TEST_F(HumanoidPlayableTest, AClipsHumanPoseHoldsItsMusclesWithBodyAndFeetPlaced
 
 TEST_F(HumanoidPlayableTest, HandGoalsAreWrittenOnlyByAClipWithHandCurves)
 {
-    AnimationClip* reach = HumanClip("reach", {{"RootT.y", 1, 1}, {"LeftHandT.x", 0.4f, 0.4f}, {"LeftFootT.x", 0.2f, 0.2f}});
+    AnimationClip* reach =
+        HumanClip("reach", {{"RootT.y", 1, 1}, {"LeftHandT.x", 0.4f, 0.4f}, {"LeftFootT.x", 0.2f, 0.2f}});
     AnimationClip* stand = HumanClip("stand", {{"RootT.y", 1, 1}, {"LeftFootT.x", 0.3f, 0.3f}});
     BindHuman({reach, stand});
     struct Case
@@ -209,10 +210,8 @@ TEST_F(HumanoidPlayableTest, AHumanoidsRootValuesFollowTheMotionAtTheGravityWeig
 
 TEST_F(HumanoidPlayableTest, AMatchedTargetIsPlacedInTheMotionFrameOfTheCurrentTime)
 {
-    AnimationClip* walk = HumanClip("walk", {{"MotionT.x", 0, 2},
-                                             {"RootT.x", 0, 2},
-                                             {"RootT.y", 1, 1},
-                                             {"LeftFootT.z", 0.5f, 0.5f}});
+    AnimationClip* walk =
+        HumanClip("walk", {{"MotionT.x", 0, 2}, {"RootT.x", 0, 2}, {"RootT.y", 1, 1}, {"LeftFootT.z", 0.5f, 0.5f}});
     BindHuman({walk}, true);
     m_Input.rootMotionWanted = true;
     struct Case
@@ -302,10 +301,14 @@ TEST_F(HumanoidPlayableTest, ALayerMixerTakesTheTargetOfTheHighestOverrideLayerT
 TEST_F(HumanoidPlayableTest, AnUpperLayerOverridesTheMusclesOfItsBodyMaskAndFingersOnlyOfHandsTheAvatarHas)
 {
     const std::string finger = kestrane::GetMuscleCurveNames()[97].c_str();
-    AnimationClip* base = HumanClip("base", {{"RootT.y", 1, 1}, {"Spine Front-Back", 0.1f, 0.1f},
-                                             {"Left Arm Down-Up", 0.1f, 0.1f}, {finger.c_str(), 0.1f, 0.1f}});
-    AnimationClip* wave = HumanClip("wave", {{"RootT.y", 1, 1}, {"Spine Front-Back", 0.9f, 0.9f},
-                                             {"Left Arm Down-Up", 0.9f, 0.9f}, {finger.c_str(), 0.9f, 0.9f}});
+    AnimationClip* base = HumanClip("base", {{"RootT.y", 1, 1},
+                                             {"Spine Front-Back", 0.1f, 0.1f},
+                                             {"Left Arm Down-Up", 0.1f, 0.1f},
+                                             {finger.c_str(), 0.1f, 0.1f}});
+    AnimationClip* wave = HumanClip("wave", {{"RootT.y", 1, 1},
+                                             {"Spine Front-Back", 0.9f, 0.9f},
+                                             {"Left Arm Down-Up", 0.9f, 0.9f},
+                                             {finger.c_str(), 0.9f, 0.9f}});
     BindHuman({base, wave});
     const int32_t spine = MuscleIndex("Spine Front-Back"), arm = MuscleIndex("Left Arm Down-Up");
     // Layer 1 leaves the spine to layer 0.
