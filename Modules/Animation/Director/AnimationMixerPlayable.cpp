@@ -139,6 +139,9 @@ void AnimationMixerPlayable::Blend(bool motion, const EvalConstant& constant, co
         const float w = m_ActiveWeights[j];
         EvalOutput& work = *m_WorkOutput;
         work.rootMotionWritten = work.humanPoseWritten = work.targetWritten = false;
+        // An input that writes no pose adds the neutral one, not the pose the input before it left.
+        if (poses)
+            kestrane::HumanPoseReset(*work.humanPose);
         RunPass(motion, *m_ActiveInputs[j], constant, input, work);
         if (motion && work.targetWritten && w > targetWeight)
         {

@@ -273,6 +273,27 @@ TEST_F(HumanoidPlayableTest, AMixerBlendsHumanPosesAndKeepsTheHeaviestInputsTarg
     EXPECT_NEAR(3.0f, output.target.t.x, 1e-4f) << "the 0.75 input's target";
 }
 
+TEST_F(HumanoidPlayableTest, AMixerInputWithoutAHumanPoseAddsTheNeutralPoseWhateverItsPlace)
+{
+    AnimationClip* bent = HumanClip("bent", {{"RootT.y", 1, 1}, {"Spine Front-Back", 0.6f, 0.6f}});
+    AnimationClip* generic = NewClip("generic", 1, 0, 1, 0, 0);
+    BindHuman({bent, generic});
+    for (bool humanFirst : {true, false})
+    {
+        SCOPED_TRACE(humanFirst ? "the human clip first" : "the generic clip first");
+        AnimationMixerPlayable* mixer = Create<AnimationMixerPlayable>();
+        Feed(*mixer, humanFirst ? bent : generic, 0.5, 0.5f);
+        Feed(*mixer, humanFirst ? generic : bent, 0.5, 0.5f);
+        BindTree(*mixer);
+        EvalOutput& output = HumanOutput();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Evaluate(*mixer, output);
+            EXPECT_NEAR(0.3f, output.humanPose->m_DoFArray[MuscleIndex("Spine Front-Back")], 1e-5f) << frame;
+        }
+    }
+}
+
 TEST_F(HumanoidPlayableTest, ALayerMixerTakesTheTargetOfTheHighestOverrideLayerThatMovesTheRoot)
 {
     AnimationClip* slow = HumanClip("slow", {{"MotionT.x", 0, 1}, {"RootT.y", 1, 1}});
