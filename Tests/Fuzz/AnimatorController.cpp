@@ -7,8 +7,9 @@
 // state machines walk it, the controller is written, read back into a new one and written again (both forms
 // must match), every state machine is started and stepped through updates whose parameter values come from
 // the input through a graph of state-machine mixers under a layer mixer that is bound to the controller's set
-// binding and evaluated after every update (with a play request and a snapshot and restore of the controller's
-// memory on the way), and all is unloaded.
+// binding (a generic one, or a humanoid avatar's that asks for the pose and matches targets) and evaluated
+// after every update (with a play request and a snapshot and restore of the controller's memory on the way),
+// and all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with the data builder's sample controller and a controller of
@@ -28,6 +29,7 @@
 #include "Modules/Animation/Director/AnimationStatePlayables.h"
 #include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Modules/Animation/kestrane/DataBlock.h"
+#include "Modules/Animation/kestrane/Tests/KestraneHumanRig.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
@@ -382,7 +384,9 @@ void Rebind(PlayableGraph& graph, const EvalConstant* constant)
 class PlayedGraph
 {
 public:
-    PlayedGraph(AnimatorController& controller, const ControllerConstant& constant, RuntimeBaseAllocator& allocator)
+    // humanoid: the binding is a humanoid avatar's, the data writers' rig.
+    PlayedGraph(AnimatorController& controller, const ControllerConstant& constant, RuntimeBaseAllocator& allocator,
+                bool humanoid)
         : m_Allocator(allocator)
     {
         m_Graph = GetDirectorManager().CreateGraph("fuzz_AnimatorController");
@@ -416,7 +420,14 @@ public:
             const AnimationSet& set = *bindings->animationSet;
             m_Defaults = CreateValueArray(set.m_DynamicFullValuesConstant, m_Allocator);
             FillEvalConstant(set, m_Defaults, m_Constant);
-            m_Result = CreateEvalOutput(m_Constant, false, m_Allocator);
+            if (humanoid)
+            {
+                m_Rig = std::make_unique<kestranetest::HumanRig>();
+                m_Rig->Setup();
+                m_Constant.avatar = m_Rig->MakeAvatar();
+                m_Constant.humanoid = true;
+            }
+            m_Result = CreateEvalOutput(m_Constant, humanoid, m_Allocator);
         }
     }
     ~PlayedGraph()
@@ -428,8 +439,9 @@ public:
     }
     StateMachineMixers* Mixers(uint32_t machine) { return m_Checked[machine].get(); }
 
-    // A rebind when the tree asks for one, the captures, both passes and the clips' event spans.
-    void Evaluate(bool rootMotion)
+    // A rebind when the tree asks for one, the captures, both passes and the clips' event spans; a humanoid
+    // binding asks for the pose and now and then matches a target.
+    void Evaluate(bool rootMotion, uint8_t target, uint8_t targetTime)
     {
         if (m_Result == nullptr)
             return;
@@ -438,6 +450,9 @@ public:
         m_Root->AfterBind(m_Constant, m_Result);
         EvalInput input;
         input.rootMotionWanted = rootMotion;
+        input.humanPoseWanted = m_Constant.humanoid;
+        input.targetIndex = (int32_t)(target % 8) - 1;
+        input.targetNormalizedTime = ((float)targetTime - 128.0f) / 32.0f;
         m_Root->MotionPass(m_Constant, input, *m_Result);
         m_Root->PosePass(m_Constant, input, *m_Result);
         dynamic_array<ClipEventSpan> spans(kMemTempAlloc);
@@ -473,6 +488,7 @@ private:
     std::vector<std::vector<AnimationStateMachineMixerPlayable*>> m_Mixers;
     std::vector<std::unique_ptr<CheckedMixers>> m_Checked;
     AnimationLayerMixerPlayable* m_Root = nullptr;
+    std::unique_ptr<kestranetest::HumanRig> m_Rig;
     EvalConstant m_Constant;
     ValueArray* m_Defaults = nullptr;
     EvalOutput* m_Result = nullptr;
@@ -536,7 +552,7 @@ void Play(AnimatorController& controller, Feed& feed)
         muscleClips.push_back(clip != nullptr ? clip->GetMuscleClip() : nullptr);
     }
     const ControllerClipList clipList{(uint32_t)muscleClips.size(), muscleClips.data()};
-    std::unique_ptr<PlayedGraph> graph = std::make_unique<PlayedGraph>(controller, *constant, heap);
+    std::unique_ptr<PlayedGraph> graph = std::make_unique<PlayedGraph>(controller, *constant, heap, (feed.Next() & 1) != 0);
     ValidChannel channel;
 
     auto step = [&](uint32_t update, float deltaTime)
@@ -588,7 +604,8 @@ void Play(AnimatorController& controller, Feed& feed)
                 workspace->triggerReset[value.m_Index])
                 memory->m_Values->m_BoolValues[value.m_Index] = false;
         }
-        graph->Evaluate((feed.Next() & 1) != 0);
+        const uint8_t motion = feed.Next(), target = feed.Next();
+        graph->Evaluate((motion & 1) != 0, target, feed.Next());
     };
     if (constant->m_StateMachineCount > 0)
     {

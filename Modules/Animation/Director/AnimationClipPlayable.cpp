@@ -42,6 +42,30 @@ uint32_t MappedCurveEnd(const kestrane::ClipValueIndexMap& map)
     return end;
 }
 
+kestrane::xform Compose(const kestrane::xform& a, const kestrane::xform& b)
+{
+    kestrane::xform r;
+    kestrane::math::XformMul(a, b, r);
+    return r;
+}
+
+// b relative to a.
+kestrane::xform Relative(const kestrane::xform& a, const kestrane::xform& b)
+{
+    kestrane::xform r;
+    kestrane::math::XformInvMul(a, b, r);
+    return r;
+}
+
+bool HasHandGoalCurves(const kestrane::ClipMuscleConstant& c)
+{
+    const int32_t first = kestrane::kGoalCurveIndex + 2 * kestrane::kCurvesPerTransform;
+    for (int32_t i = first; i < first + 2 * kestrane::kCurvesPerTransform; ++i)
+        if (c.m_IndexArray[i] != -1)
+            return true;
+    return false;
+}
+
 // Every kind with values has its map: a clip the set could not play has none.
 bool MapsComplete(const kestrane::ClipValueIndexMap& map)
 {
@@ -136,7 +160,12 @@ void AnimationClipPlayable::Destroy()
 void AnimationClipPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)
 {
     if (m_Clip != nullptr)
+    {
+        // A clip made in code builds its block on demand, and a set made from a clip without one gives it no
+        // maps: the Animator makes its set from the clips collected here.
+        m_Clip->EnsureMuscleClip();
         clips.push_back(m_Clip);
+    }
     AnimationPlayable::CollectClips(clips);
 }
 
@@ -194,8 +223,110 @@ void AnimationClipPlayable::WriteDefaultsOnly(const EvalConstant& constant, cons
     }
 }
 
+kestrane::ClipTimeInput AnimationClipPlayable::TimeInput() const
+{
+    const float length = Length();
+    kestrane::ClipTimeInput time;
+    time.time = length != 0.0f ? (float)m_Time / length : 0.0f;
+    time.previousTime = length != 0.0f ? m_PreviousTime / length : 0.0f;
+    time.speed = m_Speed;
+    time.mirror = m_Mirror != 0;
+    time.cycleOffset = m_CycleOffset;
+    return time;
+}
+
+float AnimationClipPlayable::GravityWeight(const EvalConstant& constant, const EvalOutput& output) const
+{
+    const kestrane::ClipMuscleConstant& c = *m_Memory.constant;
+    const int32_t gravity = constant.gravityWeightIndex;
+    const bool gravityWritten = gravity >= 0 && output.mask != nullptr &&
+                                (uint32_t)gravity < output.mask->m_FloatCount && output.mask->m_FloatValues[gravity];
+    const float averageEntry = c.m_AverageSpeed.w;
+    const bool plainRoot = !kestrane::HasRootCurves(c) && constant.rootMotionBoneIndex < 0;
+    return gravityWritten      ? output.values->m_FloatValues[gravity]
+           : constant.humanoid ? averageEntry
+           : plainRoot         ? 1.0f
+                               : averageEntry;
+}
+
+void AnimationClipPlayable::SampleHumanPose(const kestrane::ClipTimeInput& time)
+{
+    kestrane::HumanPose& pose = *m_Memory.humanPoses[0];
+    kestrane::HumanPoseInit(pose);
+    kestrane::EvaluateClipHumanPose(*m_Memory.constant, time, m_Memory.output->values, *m_Memory.frames, pose,
+                                    m_Loop != 0);
+    m_PoseSampled = 1;
+}
+
+void AnimationClipPlayable::WriteHumanPose(kestrane::HumanPose& destination) const
+{
+    using namespace kestrane;
+    // Without hand goal curves the clip's hand goals are only the body's placement: the output keeps its own.
+    HumanGoal hands[2] = {destination.m_GoalArray[kLeftHandGoal], destination.m_GoalArray[kRightHandGoal]};
+    HumanPoseCopy(destination, *m_Memory.humanPoses[0]);
+    if (!m_HasHandGoals)
+    {
+        destination.m_GoalArray[kLeftHandGoal] = hands[0];
+        destination.m_GoalArray[kRightHandGoal] = hands[1];
+    }
+}
+
+void AnimationClipPlayable::MatchTarget(const EvalConstant& constant, const EvalInput& input,
+                                        const kestrane::ClipTimeInput& time, EvalOutput& output)
+{
+    using namespace clipplayable;
+    const kestrane::ClipMuscleConstant& c = *m_Memory.constant;
+    const int32_t target = input.targetIndex;
+    // Goals are a humanoid's.
+    if (target < 0 || target > 5 || (target >= 2 && (!constant.humanoid || m_Memory.humanPoses[1] == nullptr)))
+        return;
+    // The delta is taken: the previous-time buffers are free for the target's sample.
+    kestrane::ClipTimeInput at = time;
+    at.time = at.previousTime = input.targetNormalizedTime;
+    kestrane::ClearClipOutputBuffer(m_Memory.previousOutput, m_Memory.binding->curveCount);
+    Sample(at.time, *m_Memory.previousCache, *m_Memory.previousOutput);
+    const kestrane::ClipRootXforms* rootXforms = nullptr;
+    if (m_RootFromTransforms && !m_HasMotionCurves)
+    {
+        kestrane::GetClipRootXforms(constant.rootPositionIndex, constant.rootRotationIndex, c, *m_Memory.previousOutput,
+                                    *m_Memory.previousOutput, m_Memory.map, *m_Memory.rootWorkspace);
+        rootXforms = m_Memory.rootWorkspace;
+    }
+    const uint32_t loopOption = (m_Loop ? 1u : 0u) << kestrane::kClipMotionLoopShift;
+    kestrane::RootMotionOutput motion;
+    kestrane::ClipMotionFrames frames;
+    kestrane::EvaluateClipRootMotion(c, at, m_Memory.previousOutput->values, m_Memory.previousOutput->values,
+                                     rootXforms, motion, frames, constant.humanoid, loopOption);
+    kestrane::xform placed = frames.relativeX;
+    if (target == 1)
+        placed = Compose(placed, frames.bodyX);
+    else if (target >= 2)
+    {
+        kestrane::HumanPose& pose = *m_Memory.humanPoses[1];
+        kestrane::HumanPoseInit(pose);
+        kestrane::EvaluateClipHumanPose(c, at, m_Memory.previousOutput->values, frames, pose, m_Loop != 0);
+        placed = Compose(placed, pose.m_GoalArray[target - 2].m_X);
+    }
+    // A target in a later cycle of a looping clip lies past the whole cycles between.
+    if (m_Loop)
+    {
+        const float offset = c.m_CycleOffset + m_CycleOffset;
+        float u = 0.0f, targetCycles = 0.0f, currentCycles = 0.0f;
+        kestrane::ComputeClipTime(true, u, targetCycles, at.time < 0.0f, at.time, c.m_StartTime, c.m_StopTime, offset,
+                                  m_Speed, 0.0f);
+        kestrane::ComputeClipTime(true, u, currentCycles, time.time < 0.0f, time.time, c.m_StartTime, c.m_StopTime,
+                                  offset, m_Speed, 0.0f);
+        placed = kestrane::AddLoopCycles(placed, frames.startX, frames.stopX, int32_t(targetCycles - currentCycles),
+                                         m_Speed);
+    }
+    output.target = Relative(m_Memory.frames->relativeX, placed);
+    output.targetWritten = true;
+}
+
 void AnimationClipPlayable::MotionPass(const EvalConstant& constant, const EvalInput& input, EvalOutput& output)
 {
+    // A leaf's output holds a target only when it matched one this frame.
+    output.targetWritten = false;
     output.rootMotionWritten |= m_HasMotionCurves || (input.rootMotionWanted && m_RootFromTransforms);
     const kestrane::ClipMuscleConstant* c = m_Memory.constant;
     if (c == nullptr)
@@ -206,13 +337,7 @@ void AnimationClipPlayable::MotionPass(const EvalConstant& constant, const EvalI
         m_Sampled = 1;
         return;
     }
-    const float length = Length();
-    kestrane::ClipTimeInput time;
-    time.time = length != 0.0f ? (float)m_Time / length : 0.0f;
-    time.previousTime = length != 0.0f ? m_PreviousTime / length : 0.0f;
-    time.speed = m_Speed;
-    time.mirror = m_Mirror != 0;
-    time.cycleOffset = m_CycleOffset;
+    const kestrane::ClipTimeInput time = TimeInput();
 
     const uint32_t curves = m_Memory.binding->curveCount;
     if (input.rootMotionWanted)
@@ -235,7 +360,8 @@ void AnimationClipPlayable::MotionPass(const EvalConstant& constant, const EvalI
                                      *output.values, *output.mask, m_WriteDefaults != 0, input.valueMask);
     }
 
-    kestrane::ClipMotionFrames frames;
+    kestrane::ClipMotionFrames& frames = *m_Memory.frames;
+    frames = kestrane::ClipMotionFrames();
     const uint32_t loopOption = (m_Loop ? 1u : 0u) << kestrane::kClipMotionLoopShift;
     if (input.rootMotionWanted)
     {
@@ -249,28 +375,51 @@ void AnimationClipPlayable::MotionPass(const EvalConstant& constant, const EvalI
         }
         kestrane::EvaluateClipRootMotion(*c, time, m_Memory.previousOutput->values, m_Memory.output->values, rootXforms,
                                          output.motion, frames, constant.humanoid, loopOption);
-        const int32_t gravity = constant.gravityWeightIndex;
-        const bool gravityWritten = gravity >= 0 && output.mask != nullptr &&
-                                    (uint32_t)gravity < output.mask->m_FloatCount &&
-                                    output.mask->m_FloatValues[gravity];
-        const float averageEntry = c->m_AverageSpeed.w;
-        const bool plainRoot = !kestrane::HasRootCurves(*c) && constant.rootMotionBoneIndex < 0;
-        output.motion.gravityWeight = gravityWritten      ? output.values->m_FloatValues[gravity]
-                                      : constant.humanoid ? averageEntry
-                                      : plainRoot         ? 1.0f
-                                                          : averageEntry;
+        output.motion.gravityWeight = GravityWeight(constant, output);
         if (input.additiveLayer)
             kestrane::SetDeltaX(output.motion, kestrane::xform());
     }
     else if (constant.humanoid || input.humanPoseWanted)
-        kestrane::EvaluateClipRootMotion(*c, time, m_Memory.output->values, m_Memory.output->values, nullptr,
-                                         output.motion, frames, constant.humanoid, loopOption);
-
-    if (input.humanPoseWanted && output.humanPose != nullptr && m_HumanoidPose)
     {
-        kestrane::EvaluateClipHumanPose(*c, time, m_Memory.output->values, frames, *output.humanPose, m_Loop != 0);
-        output.humanPoseWritten = true;
+        // The root pose at the current time, with no motion since a previous one.
+        kestrane::ClipTimeInput still = time;
+        still.previousTime = still.time;
+        kestrane::EvaluateClipRootMotion(*c, still, m_Memory.output->values, m_Memory.output->values, nullptr,
+                                         output.motion, frames, constant.humanoid, loopOption);
     }
+
+    // A humanoid's root values follow the clip's motion transform; without root motion its height keeps the
+    // gravity weight's share.
+    if (input.humanPoseWanted && constant.humanoid && frames.hasPosition)
+    {
+        const float gravity = input.rootMotionWanted ? 1.0f : GravityWeight(constant, output);
+        const kestrane::xform& root = frames.relativeX;
+        if (constant.rootPositionIndex >= 0)
+        {
+            output.values->m_PositionValues[constant.rootPositionIndex] =
+                kestrane::float3(root.t.x * gravity, root.t.y * gravity, root.t.z * gravity);
+            output.mask->m_PositionValues[constant.rootPositionIndex] = true;
+        }
+        if (frames.hasRotation && constant.rootRotationIndex >= 0)
+        {
+            output.values->m_QuaternionValues[constant.rootRotationIndex] = root.q;
+            output.mask->m_QuaternionValues[constant.rootRotationIndex] = true;
+        }
+    }
+
+    m_PoseSampled = 0;
+    if (constant.humanoid && m_HumanoidPose && m_Memory.humanPoses[0] != nullptr &&
+        (input.valuesWanted || input.humanPoseWanted))
+    {
+        SampleHumanPose(time);
+        if (input.humanPoseWanted && output.humanPose != nullptr)
+        {
+            WriteHumanPose(*output.humanPose);
+            output.humanPoseWritten = true;
+        }
+    }
+    if (input.targetIndex >= 0 && input.rootMotionWanted)
+        MatchTarget(constant, input, time, output);
     m_Sampled = 1;
 }
 
@@ -296,10 +445,17 @@ void AnimationClipPlayable::PosePass(const EvalConstant& constant, const EvalInp
                              *output.values, *output.mask, m_WriteDefaults != 0, input.valueMask);
     if (constant.humanoid)
     {
+        if (m_HumanoidPose && output.humanPose != nullptr && m_Memory.humanPoses[0] != nullptr)
+        {
+            if (!m_PoseSampled)
+                SampleHumanPose(TimeInput());
+            WriteHumanPose(*output.humanPose);
+        }
         output.footIK |= m_IKOnFeet != 0;
         output.ikPass |= m_IKPass != 0;
         output.humanPoseWritten |= m_HumanoidPose != 0;
     }
+    m_PoseSampled = 0;
 }
 
 void AnimationClipPlayable::CollectClipEvents(dynamic_array<ClipEventSpan>& spans, float weight)
@@ -399,6 +555,7 @@ void AnimationClipPlayable::Bind(const EvalConstant& constant)
         m_Memory.map = map;
         m_HasMotionCurves = kestrane::HasMotionCurves(*c);
         m_HumanoidPose = kestrane::HasHumanCurves(*c);
+        m_HasHandGoals = clipplayable::HasHandGoalCurves(*c);
         const auto maps = [](const int16_t* indices, int32_t slot)
         { return indices != nullptr && slot >= 0 && indices[slot] != -1; };
         m_RootFromTransforms = maps(entry->positionMap, constant.rootPositionIndex) ||
@@ -413,6 +570,9 @@ void AnimationClipPlayable::Bind(const EvalConstant& constant)
         m_Memory.rootWorkspace =
             new (allocator.Allocate(sizeof(kestrane::ClipRootXforms), alignof(kestrane::ClipRootXforms)))
                 kestrane::ClipRootXforms();
+        m_Memory.frames =
+            new (allocator.Allocate(sizeof(kestrane::ClipMotionFrames), alignof(kestrane::ClipMotionFrames)))
+                kestrane::ClipMotionFrames();
         if (constant.humanoid)
             for (kestrane::HumanPose*& pose : m_Memory.humanPoses)
             {
@@ -434,6 +594,8 @@ void AnimationClipPlayable::FreeMemory()
     kestrane::DestroyClipOutputBuffer(m_Memory.previousOutput, allocator);
     if (m_Memory.rootWorkspace != nullptr)
         allocator.Deallocate(m_Memory.rootWorkspace);
+    if (m_Memory.frames != nullptr)
+        allocator.Deallocate(m_Memory.frames);
     for (kestrane::HumanPose* pose : m_Memory.humanPoses)
         if (pose != nullptr)
         {

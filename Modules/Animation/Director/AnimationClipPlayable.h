@@ -11,9 +11,11 @@
 namespace kestrane
 {
 struct ClipCache;
+struct ClipMotionFrames;
 struct ClipMuscleConstant;
 struct ClipOutputBuffer;
 struct ClipRootXforms;
+struct ClipTimeInput;
 } // namespace kestrane
 
 // The transition a state machine runs out of the clip's state, for the fade-out span of a looping clip.
@@ -46,6 +48,9 @@ public:
         kestrane::ClipRootXforms* rootWorkspace = nullptr;
         kestrane::ClipCache* previousCache = nullptr;
         kestrane::ClipOutputBuffer* previousOutput = nullptr;
+        // The motion frames of the last motion pass, which the human pose is placed in.
+        kestrane::ClipMotionFrames* frames = nullptr;
+        // The clip's human pose at the current time, and the pose at a matched target's time.
         kestrane::HumanPose* humanPoses[2] = {nullptr, nullptr};
     };
 
@@ -101,10 +106,16 @@ public:
 
 private:
     float Length() const;
+    kestrane::ClipTimeInput TimeInput() const;
     // The loop cycle of the sample.
     float Sample(float normalizedTime, kestrane::ClipCache& cache, kestrane::ClipOutputBuffer& output) const;
     const kestrane::ValueArray* Defaults(const EvalConstant& constant, const EvalInput& input) const;
     void WriteDefaultsOnly(const EvalConstant& constant, const EvalInput& input, EvalOutput& output) const;
+    float GravityWeight(const EvalConstant& constant, const EvalOutput& output) const;
+    void SampleHumanPose(const kestrane::ClipTimeInput& time);
+    void WriteHumanPose(kestrane::HumanPose& destination) const;
+    void MatchTarget(const EvalConstant& constant, const EvalInput& input, const kestrane::ClipTimeInput& time,
+                     EvalOutput& output);
     void FreeMemory();
 
     Memory m_Memory;
@@ -125,6 +136,10 @@ private:
     uint8_t m_HasMotionCurves = 0;
     uint8_t m_RootFromTransforms = 0;
     uint8_t m_HumanoidPose = 0;
+    // The clip has hand goal curves: only then are the hand goals written.
+    uint8_t m_HasHandGoals = 0;
+    // The human pose of this frame is sampled.
+    uint8_t m_PoseSampled = 0;
     uint8_t m_IKPass = 0;
     uint8_t m_LoopOverride = 0;
     uint8_t m_LoopOverrideValue = 0;

@@ -122,19 +122,33 @@ void AnimationMixerPlayable::Blend(bool motion, const EvalConstant& constant, co
     const bool poses = human && output.humanPose != nullptr && m_WorkOutput->humanPose != nullptr &&
                        (motion ? input.humanPoseWanted : true);
     if (motion)
+    {
         kestrane::RootMotionOutputClear(output.motion, human);
+        output.targetWritten = false;
+    }
     if (poses)
         kestrane::HumanPoseClearForAccumulation(*output.humanPose);
     kestrane::ValueArrayWeightClear(m_WeightSums);
     kestrane::ValueArrayMaskClear(m_WorkMask);
     const bool allValues = !motion || input.valuesWanted;
     float sum = 0.0f;
+    // A matched target is the heaviest input's, the first on equal weights.
+    float targetWeight = 0.0f;
     for (size_t j = 0; j < m_ActiveInputs.size(); ++j)
     {
         const float w = m_ActiveWeights[j];
         EvalOutput& work = *m_WorkOutput;
-        work.rootMotionWritten = work.humanPoseWritten = false;
+        work.rootMotionWritten = work.humanPoseWritten = work.targetWritten = false;
+        // An input that writes no pose adds the neutral one, not the pose the input before it left.
+        if (poses)
+            kestrane::HumanPoseReset(*work.humanPose);
         RunPass(motion, *m_ActiveInputs[j], constant, input, work);
+        if (motion && work.targetWritten && w > targetWeight)
+        {
+            output.target = work.target;
+            output.targetWritten = true;
+            targetWeight = w;
+        }
         if (allValues)
             kestrane::ValueArrayAccumulate(work.values, work.mask, output.values, m_WorkMask, m_WeightSums, w);
         else if (constant.hasRootValues)
@@ -325,6 +339,7 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
     {
         kestrane::RootMotionOutputReset(output.motion);
         kestrane::ValueArrayMaskClear(output.mask);
+        output.targetWritten = false;
     }
     else
     {
@@ -358,7 +373,7 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
         layerInput.additiveLayer = layer.additive != 0;
         layerInput.bodyMask = layer.bodyMask;
         layerInput.currentValues = m_BaseValues;
-        layerOutput.rootMotionWritten = layerOutput.humanPoseWritten = false;
+        layerOutput.rootMotionWritten = layerOutput.humanPoseWritten = layerOutput.targetWritten = false;
         RunPass(motion, *resolved, constant, layerInput, layerOutput);
         kestrane::ValueArrayMaskAnd(layerOutput.mask, m_LayerValueMasks[i]);
 
@@ -382,6 +397,12 @@ void AnimationLayerMixerPlayable::Pass(bool motion, const EvalConstant& constant
             {
                 kestrane::RootMotionOutputBlend(output.motion, layerOutput.motion, human, layer.bodyMask, w);
                 output.rootMotionWritten |= layerOutput.rootMotionWritten;
+                // The target of the highest layer that moves the root.
+                if (layerOutput.targetWritten)
+                {
+                    output.target = layerOutput.target;
+                    output.targetWritten = true;
+                }
             }
         }
         else if (output.humanPose != nullptr && layerOutput.humanPose != nullptr && layerOutput.humanPoseWritten)

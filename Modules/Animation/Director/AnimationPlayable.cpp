@@ -81,6 +81,8 @@ void CopyEvalOutput(const EvalOutput& source, EvalOutput& destination)
     destination.humanPoseWritten = source.humanPoseWritten;
     destination.footIK = source.footIK;
     destination.ikPass = source.ikPass;
+    destination.target = source.target;
+    destination.targetWritten = source.targetWritten;
 }
 
 void FillEventFiring(const ClipEventSpan& span, AnimationEventFiring& firing)

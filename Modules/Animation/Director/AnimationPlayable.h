@@ -77,6 +77,9 @@ struct EvalOutput
     bool humanPoseWritten = false;
     bool footIK = false;
     bool ikPass = false;
+    // Target matching: the input's target at its normalized time, in the clip's motion frame of this frame.
+    kestrane::xform target;
+    bool targetWritten = false;
 };
 
 // The constant of a set binding's values and clips: the root transform is the value of path 0.

@@ -1,5 +1,5 @@
 // The clip playable against the set binding of straight-line clips: root motion across a loop, event spans
-// at fades, explicit times, a pose pass on its own, and clips the binding cannot play.
+// at fades, explicit times, a pose pass on its own, clips the binding cannot play and clips built on collection.
 
 #include "Modules/Animation/Director/AnimationClipPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimationPlayableTestSupport.h"
@@ -181,6 +181,25 @@ TEST_F(ClipPlayableTest, AClipWhoseBindingsNameMoreCurvesThanItsBlockHoldsPlaysN
     playable->SetTime(0.5);
     Evaluate(*playable, output);
     EXPECT_FALSE(output.mask->m_FloatValues[m_LevelSlot]) << "nothing written";
+}
+
+TEST_F(ClipPlayableTest, AClipMadeInCodeIsBuiltWhenCollectedSoThatASetOfTheCollectedClipsPlaysIt)
+{
+    // As the Animator does for outputs of other graphs: collect the tree's clips, make a set of them, bind.
+    AnimationClip* rise = NewClip("rise", 2, 0, 2, 10, 30);
+    ASSERT_FALSE(rise->HasMuscleClip());
+    AnimationClipPlayable* playable = Play(rise);
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    playable->CollectClips(clips);
+    ASSERT_EQ(1u, clips.size());
+    BindClips({clips[0]}, false);
+    BindTree(*playable);
+    ASSERT_TRUE(playable->HasBoundConstant());
+    EvalOutput& output = NewOutput();
+    playable->SetTime(0.5);
+    Evaluate(*playable, output);
+    EXPECT_TRUE(output.mask->m_FloatValues[m_LevelSlot]);
+    EXPECT_NEAR(15.0f, Level(output), 1e-4f);
 }
 
 TEST_F(ClipPlayableTest, AClipOfLengthZeroSamplesItsStart)

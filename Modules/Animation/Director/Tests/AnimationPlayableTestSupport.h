@@ -146,11 +146,12 @@ protected:
         clip.AddEvent(event);
     }
 
-    // The set binding of the clips (null entries for missing ones) as the passes' constant.
-    void BindClips(std::vector<AnimationClip*> clips)
+    // The set binding of the clips (null entries for missing ones) as the passes' constant; build: the clips'
+    // blocks are built first.
+    void BindClips(std::vector<AnimationClip*> clips, bool build = true)
     {
         for (AnimationClip* clip : clips)
-            if (clip != nullptr)
+            if (clip != nullptr && build)
                 clip->EnsureMuscleClip();
         m_Bindings = CreateAnimationSetBindings(clips.data(), clips.size(), m_Allocator);
         ASSERT_NE(nullptr, m_Bindings);
