@@ -22,6 +22,9 @@
 #include <string_view>
 
 class AnimationClip;
+class PlayableOutput;
+enum class AnimatorPass;
+struct AnimatorJobs;
 class AnimatorControllerPlayable;
 class Avatar;
 class Component;
@@ -165,6 +168,13 @@ public:
     JobFence& GetJobFence() { return m_JobFence; }
     // Users that hear "OnDidModifyMotion" and "OnDidDeleteMotion" from the Animator.
     UserList& GetUserList() { return m_Users; }
+
+    // The records of one update pass over the outputs, in their order; forced when a visibility catch-up
+    // updates a disabled Animator.
+    static void GatherJobs(const dynamic_array<PlayableOutput*>& outputs, AnimatorPass pass, bool forced,
+                           AnimatorJobs& jobs);
+    AvatarDataSet& GetAvatarDataSetForUpdate() { return m_AvatarDataSet; }
+    ControllerDataSet& GetControllerDataSetForUpdate() { return m_ControllerDataSet; }
 
     void AddBoundOutput(AnimationPlayableOutput& output);
     void RemoveBoundOutput(AnimationPlayableOutput& output);

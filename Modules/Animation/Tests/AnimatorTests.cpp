@@ -3,12 +3,14 @@
 // state, the change messages of its assets, and the skeleton bone indices it answers for skinned meshes.
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorJobs.h"
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/Director/AnimationClipPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/Motion.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -20,6 +22,8 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -510,6 +514,152 @@ TEST_F(AnimatorTest, ASkinnedMeshBelowAnOptimisedAnimatorBindsItsBonesToTheAvata
     DestroyObjectHighLevel(&body);
     DestroyObjectHighLevel(mesh);
     DestroyObjectHighLevel(avatar);
+}
+
+TEST(AnimatorJobRanges, TheMinimumRecordsPerJobRoundPerfectSquaresUp)
+{
+    const size_t cases[][2] = {{0, 0}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {9, 4}, {10, 4}, {16, 5}, {1000, 32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], AnimatorMinRecordsPerJob(c[0])) << "n = " << c[0];
+}
+
+TEST_F(AnimatorTest, GatheringGivesAnAnimatorBoundTwiceOneRecordWithItsOwnOutputFirst)
+{
+    AnimatorJobs none;
+    Animator::GatherJobs(dynamic_array<PlayableOutput*>(), AnimatorPass::kRootMotion, false, none);
+    EXPECT_TRUE(none.records.empty());
+    EXPECT_TRUE(none.fireEvents.empty());
+
+    Animator& animator = NewAnimator(OneStateController(NewClip("own", 1, 0, 1, 0, 0)));
+    AnimationPlayableOutput& other = BindOtherOutput(animator, NewClip("other", 1, 0, 2, 0, 0));
+    other.SetWeight(0.5f);
+    // The other output comes first in the list: the own one still leads the record.
+    dynamic_array<PlayableOutput*> outputs;
+    outputs.push_back(&other);
+    outputs.push_back(animator.GetPrivateOutput().Resolve());
+    for (AnimatorPass pass : {AnimatorPass::kRootMotion, AnimatorPass::kPose})
+    {
+        SCOPED_TRACE(int(pass));
+        AnimatorJobs jobs;
+        Animator::GatherJobs(outputs, pass, false, jobs);
+        ASSERT_EQ(1u, jobs.records.size());
+        const AnimatorJob& record = jobs.records[0];
+        EXPECT_EQ(&animator, record.animator);
+        EXPECT_TRUE(record.IsLive());
+        EXPECT_EQ(animator.GetGameObject().GetTransformPtr()->GetTransformAccess(), record.transform);
+        EXPECT_EQ(0u, record.extraChangeBits);
+        ASSERT_EQ(2u, record.outputs.size());
+        EXPECT_EQ(static_cast<AnimationPlayable*>(animator.GetOwnControllerPlayable()), record.outputs[0].source);
+        EXPECT_EQ(1.0f, record.outputs[0].weight);
+        EXPECT_EQ(other.ResolveSource(), record.outputs[1].source);
+        EXPECT_EQ(0.5f, record.outputs[1].weight);
+        EXPECT_EQ(pass == AnimatorPass::kRootMotion ? 1u : 0u, jobs.fireEvents.size());
+        EXPECT_EQ(jobs.fireEvents.size(), jobs.hasBehaviours.size());
+        EXPECT_TRUE(jobs.humanoids.empty()) << "no avatar, no human";
+    }
+
+    // A cleared Animator's record is no longer live.
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kRootMotion, false, jobs);
+    animator.ClearInternalState();
+    ASSERT_EQ(1u, jobs.records.size());
+    EXPECT_FALSE(jobs.records[0].IsLive());
+}
+
+TEST_F(AnimatorTest, CullingAndEnablingDecideWhichPassesGatherAnAnimator)
+{
+    SetIsWorldPlaying(true);
+    struct Case
+    {
+        int32_t cullingMode;
+        bool visible;
+        bool pending;
+        bool enabled;
+        bool forced;
+        size_t firstPass;
+        size_t secondPass;
+    };
+    const Case cases[] = {
+        {0, false, false, true, false, 1, 1}, {1, false, false, true, false, 1, 0},
+        {1, true, false, true, false, 1, 1},  {2, false, true, true, false, 1, 0},
+        {2, false, false, true, false, 0, 0}, {2, true, false, true, false, 1, 1},
+        {0, true, false, false, false, 0, 0}, {0, true, false, false, true, 1, 1},
+    };
+    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.cullingMode << " visible " << c.visible << " pending "
+                                        << c.pending << " enabled " << c.enabled << " forced " << c.forced);
+        GameObject& holder = Holder();
+        GameObject& body = NewGameObject("Body");
+        SetParent(body, &holder);
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(body);
+        Animator& animator = AddComponent<Animator>(holder);
+        animator.SetCullingMode(c.cullingMode);
+        animator.SetRuntimeAnimatorController(controller);
+        animator.SetupCulling();
+        if (c.visible)
+            renderer.BecameVisible();
+        ASSERT_TRUE(animator.Prepare());
+        ASSERT_NE(nullptr, animator.GetAvatarDataSet().workspace);
+        animator.GetAvatarDataSetForUpdate().workspace->pendingEvaluation = c.pending;
+        dynamic_array<PlayableOutput*> outputs;
+        outputs.push_back(animator.GetPrivateOutput().Resolve());
+        if (!c.enabled)
+            animator.SetEnabled(false);
+
+        AnimatorJobs first;
+        Animator::GatherJobs(outputs, AnimatorPass::kRootMotion, c.forced, first);
+        EXPECT_EQ(c.firstPass, first.records.size());
+        AnimatorJobs second;
+        Animator::GatherJobs(outputs, AnimatorPass::kPose, c.forced, second);
+        EXPECT_EQ(c.secondPass, second.records.size());
+        DestroyObjectHighLevel(&holder);
+        GetDirectorManager().ProcessCommands();
+    }
+}
+
+TEST_F(AnimatorTest, AnimatorsOfOneHierarchyShareAWriteGroupAndPhysicsWritesCarryTheAnimationKind)
+{
+    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    Animator& outer = NewAnimator(controller, "Outer");
+    Animator& alone = NewAnimator(controller, "Alone");
+    GameObject& inner = NewGameObject("Inner");
+    SetParent(inner, &outer.GetGameObject());
+    Animator& nested = AddComponent<Animator>(inner);
+    nested.SetUpdateMode(1);
+    nested.SetRuntimeAnimatorController(controller);
+    dynamic_array<PlayableOutput*> outputs;
+    for (Animator* animator : {&outer, &alone, &nested})
+        outputs.push_back(animator->GetPrivateOutput().Resolve());
+
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+    ASSERT_EQ(3u, jobs.records.size());
+    EXPECT_EQ(&nested, jobs.records[2].animator);
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    ASSERT_NE(nullptr, dispatch);
+    EXPECT_EQ(dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation)),
+              jobs.records[2].extraChangeBits);
+    EXPECT_EQ(0u, jobs.records[0].extraChangeBits);
+
+    PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
+    ASSERT_EQ(2u, jobs.groups.size());
+    const TransformHierarchy* shared = outer.GetGameObject().GetTransformPtr()->GetTransformAccess().hierarchy;
+    size_t sharedGroups = 0;
+    for (const AnimatorWriteGroup& group : jobs.groups)
+    {
+        const TransformHierarchy* hierarchy = jobs.records[group.begin].transform.hierarchy;
+        for (size_t i = group.begin; i < group.begin + group.count; ++i)
+            EXPECT_EQ(hierarchy, jobs.records[i].transform.hierarchy);
+        if (hierarchy == shared)
+        {
+            ++sharedGroups;
+            EXPECT_EQ(2u, group.count) << "the outer and the nested Animator write in one job";
+        }
+    }
+    EXPECT_EQ(1u, sharedGroups);
+    EXPECT_EQ(3u, jobs.groups[0].count + jobs.groups[1].count);
 }
 } // namespace animatortest
 } // namespace

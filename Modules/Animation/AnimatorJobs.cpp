@@ -1,0 +1,146 @@
+#include "Modules/Animation/AnimatorJobs.h"
+
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+namespace animatorjobs
+{
+constexpr int kPhysicsUpdateMode = 1;
+constexpr int kCullCompletely = 2;
+
+// An output of an Animator that already has a record joins it: its own controller's at the front.
+AnimatorJob* FindRecord(std::vector<AnimatorJob>& records, const Animator& animator)
+{
+    for (AnimatorJob& record : records)
+        if (record.animator == &animator)
+            return &record;
+    return nullptr;
+}
+
+void AddOutput(AnimatorJob& record, const AnimatorJobOutput& entry, bool own)
+{
+    if (own)
+        record.outputs.insert(record.outputs.begin(), entry);
+    else
+        record.outputs.push_back(entry);
+}
+
+AnimatorJob MakeRecord(Animator& animator)
+{
+    AnimatorJob record;
+    record.animator = &animator;
+    record.animatorID = animator.GetInstanceID();
+    if (Transform* transform =
+            animator.GetGameObjectPtr() != nullptr ? animator.GetGameObjectPtr()->GetTransformPtr() : nullptr)
+        record.transform = transform->GetTransformAccess();
+    if (animator.GetUpdateMode() == kPhysicsUpdateMode)
+        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+            record.extraChangeBits =
+                dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation));
+    record.avatar = &animator.GetAvatarDataSetForUpdate();
+    record.controller = &animator.GetControllerDataSetForUpdate();
+    record.constant = &animator.GetEvalConstant();
+    record.input = &animator.GetEvalInput();
+    return record;
+}
+} // namespace animatorjobs
+} // namespace
+
+bool AnimatorJob::IsLive() const
+{
+    if (Object::IDToPointer(animatorID) != animator || animator == nullptr)
+        return false;
+    return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
+}
+
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
+{
+    groups.clear();
+    std::sort(records.begin(), records.end(),
+              [](const AnimatorJob& a, const AnimatorJob& b)
+              { return std::less<const TransformHierarchy*>()(a.transform.hierarchy, b.transform.hierarchy); });
+    for (size_t i = 0; i < records.size(); ++i)
+        if (groups.empty() || records[i].transform.hierarchy != records[i - 1].transform.hierarchy)
+            groups.push_back(AnimatorWriteGroup{i, 1});
+        else
+            ++groups.back().count;
+}
+
+size_t AnimatorMinRecordsPerJob(size_t recordCount)
+{
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(recordCount)));
+    const float sum = root + 0.99999994f;
+    return static_cast<size_t>(static_cast<uint32_t>(sum));
+}
+
+void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, AnimatorPass pass, bool forced,
+                          AnimatorJobs& jobs)
+{
+    using namespace animatorjobs;
+    jobs.records.reserve(outputs.size());
+    for (PlayableOutput* base : outputs)
+    {
+        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
+        AnimationPlayable* source = output.ResolveSource();
+        AnimationOutputTarget* target = output.GetTarget();
+        if (source == nullptr || target == nullptr)
+            continue;
+        Animator* animator = dynamic_cast<Animator*>(target);
+        if (animator == nullptr || (!animator->GetEnabled() && !forced) || !animator->Prepare())
+            continue;
+        const bool visible = animator->m_Visible;
+        if (pass == AnimatorPass::kRootMotion)
+        {
+            const bool pending = animator->m_AvatarDataSet.workspace != nullptr &&
+                                 animator->m_AvatarDataSet.workspace->pendingEvaluation;
+            if (!visible && animator->m_CullingMode == kCullCompletely && !pending)
+                continue;
+        }
+        else if (!visible)
+            continue;
+
+        const AnimatorJobOutput entry{output.GetWeight(), source};
+        const bool own = source == static_cast<AnimationPlayable*>(animator->GetOwnControllerPlayable());
+        const bool shared = animator->m_BoundOutputs.size() > 1;
+        if (AnimatorJob* record = shared ? FindRecord(jobs.records, *animator) : nullptr)
+            AddOutput(*record, entry, own);
+        else
+        {
+            jobs.records.push_back(MakeRecord(*animator));
+            jobs.records.back().outputs.push_back(entry);
+            if (pass == AnimatorPass::kRootMotion)
+            {
+                jobs.fireEvents.push_back(animator->m_HasAnimationEvents ? 1 : 0);
+                jobs.hasBehaviours.push_back(animator->m_HasStateMachineBehaviours ? 1 : 0);
+            }
+        }
+        if (pass != AnimatorPass::kPose)
+            continue;
+        const kestrane::AvatarConstant* constant = animator->GetAvatarConstant();
+        if (constant == nullptr || constant->m_Human.Get() == nullptr)
+            continue;
+        if (AnimatorJob* humanoid = shared ? FindRecord(jobs.humanoids, *animator) : nullptr)
+            AddOutput(*humanoid, entry, own);
+        else
+        {
+            jobs.humanoids.push_back(MakeRecord(*animator));
+            jobs.humanoids.back().outputs.push_back(entry);
+        }
+        if (animator->m_AvatarDataSet.memory != nullptr)
+        {
+            animator->m_AvatarDataSet.memory->ikReset = true;
+            animator->m_AvatarDataSet.memory->ikApply = true;
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What one Animator update pass works on: a record per Animator, built on the main thread and read by the
+// jobs, with the write groups that keep Animators of one transform hierarchy from writing at the same time.
+
+#include "Runtime/Transform/TransformHierarchy.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Animator;
+class AnimationPlayable;
+class AnimationPlayableOutput;
+struct AvatarDataSet;
+struct ControllerDataSet;
+struct EvalConstant;
+struct EvalInput;
+
+enum class AnimatorPass
+{
+    kRootMotion = 1,
+    kPose = 2,
+};
+
+struct AnimatorJobOutput
+{
+    float weight;
+    AnimationPlayable* source;
+};
+
+struct AnimatorJob
+{
+    TransformAccess transform = TransformAccess::Null();
+    // In physics mode the writes also carry the animation change kind, which rigidbodies listen to.
+    uint64_t extraChangeBits = 0;
+    Animator* animator = nullptr;
+    int32_t animatorID = 0;
+    std::vector<AnimatorJobOutput> outputs;
+    AvatarDataSet* avatar = nullptr;
+    ControllerDataSet* controller = nullptr;
+    const EvalConstant* constant = nullptr;
+    const EvalInput* input = nullptr;
+
+    // Script callbacks between stages may rebuild or destroy the Animator: its avatar data and its bindings
+    // must still be there.
+    bool IsLive() const;
+};
+
+struct AnimatorWriteGroup
+{
+    size_t begin;
+    size_t count;
+};
+
+struct AnimatorJobs
+{
+    std::vector<AnimatorJob> records;
+    // Per record, pass 1 only.
+    std::vector<uint8_t> fireEvents;
+    std::vector<uint8_t> hasBehaviours;
+    // Pass 2 only: the Animators whose avatar has a human.
+    std::vector<AnimatorJob> humanoids;
+    std::vector<AnimatorWriteGroup> groups;
+    std::vector<AnimatorWriteGroup> humanoidGroups;
+};
+
+// Sorts the records by hierarchy and puts those sharing one into a group.
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups);
+
+// Records per job asked of the job system: ceil(sqrt(n)), but one more for perfect squares, as the float sum
+// rounds up there.
+size_t AnimatorMinRecordsPerJob(size_t recordCount);
