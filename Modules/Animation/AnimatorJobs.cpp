@@ -3,8 +3,10 @@
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/AnimatorControllerPlayable.h"
+#include "Modules/Animation/kestrane/ValueArrayBlend.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -56,6 +58,11 @@ AnimatorJob MakeRecord(Animator& animator)
 }
 } // namespace animatorjobs
 } // namespace
+
+AnimationPlayable* AnimatorJobOutput::Resolve() const
+{
+    return static_cast<AnimationPlayable*>(source.Resolve());
+}
 
 bool AnimatorJob::IsLive() const
 {
@@ -110,7 +117,7 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         else if (!visible)
             continue;
 
-        const AnimatorJobOutput entry{output.GetWeight(), source};
+        const AnimatorJobOutput entry{output.GetWeight(), source->GetHandle()};
         const bool own = source == static_cast<AnimationPlayable*>(animator->GetOwnControllerPlayable());
         const bool shared = animator->m_BoundOutputs.size() > 1;
         if (AnimatorJob* record = shared ? FindRecord(jobs.records, *animator) : nullptr)
@@ -143,4 +150,69 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
             animator->m_AvatarDataSet.memory->ikApply = true;
         }
     }
+}
+
+void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, const EvalInput& input,
+                     EvalOutput& result, bool motion)
+{
+    const auto run = [motion, &constant](AnimationPlayable& playable, const EvalInput& in, EvalOutput& out)
+    {
+        if (motion)
+            playable.MotionPass(constant, in, out);
+        else
+            playable.PosePass(constant, in, out);
+    };
+    if (record.outputs.size() == 1 && record.outputs[0].weight == 1.0f)
+    {
+        if (AnimationPlayable* source = record.outputs[0].Resolve())
+            run(*source, input, result);
+        return;
+    }
+    if (constant.values == nullptr || result.values == nullptr)
+        return;
+    kestrane::memory::HeapAllocator temporary(kMemTempAlloc);
+    const bool human = constant.humanoid && result.humanPose != nullptr;
+    EvalOutput* work = CreateEvalOutput(constant, human, temporary);
+    EvalOutput* sum = CreateEvalOutput(constant, human, temporary);
+    kestrane::ValueArrayWeight* weights = kestrane::CreateValueArrayWeight(constant.values, temporary);
+    kestrane::ValueArrayMaskClear(sum->mask);
+    kestrane::RootMotionOutputClear(sum->motion, constant.humanoid);
+    if (human)
+        kestrane::HumanPoseClearForAccumulation(*sum->humanPose);
+    float total = 0.0f;
+    bool first = true;
+    for (const AnimatorJobOutput& entry : record.outputs)
+    {
+        AnimationPlayable* source = entry.Resolve();
+        if (source == nullptr)
+            continue;
+        EvalInput in = input;
+        if (!first)
+            in.currentValues = sum->values;
+        first = false;
+        work->rootMotionWritten = work->humanPoseWritten = false;
+        kestrane::ValueArrayMaskClear(work->mask);
+        run(*source, in, *work);
+        kestrane::ValueArrayAccumulate(work->values, work->mask, sum->values, sum->mask, weights, entry.weight);
+        if (motion)
+            kestrane::RootMotionOutputAccumulate(sum->motion, work->motion, constant.humanoid, input.bodyMask,
+                                                 entry.weight);
+        if (human)
+            kestrane::HumanPoseAccumulate(*sum->humanPose, *work->humanPose, entry.weight);
+        sum->rootMotionWritten |= work->rootMotionWritten;
+        sum->humanPoseWritten |= work->humanPoseWritten;
+        sum->footIK |= work->footIK;
+        sum->ikPass |= work->ikPass;
+        total += entry.weight;
+    }
+    // No defaults fill the missing weight: an output of weight 0.5 reaches the result at half weight.
+    kestrane::ValueArrayFinishAccumulation(nullptr, sum->mask, weights, sum->values);
+    if (motion)
+        kestrane::RootMotionOutputFinishAccumulation(sum->motion, constant.humanoid, input.bodyMask, &total);
+    if (human)
+        kestrane::HumanPoseFinishAccumulation(*sum->humanPose, &total);
+    CopyEvalOutput(*sum, result);
+    kestrane::DestroyValueArrayWeight(weights, temporary);
+    DestroyEvalOutput(sum, temporary);
+    DestroyEvalOutput(work, temporary);
 }

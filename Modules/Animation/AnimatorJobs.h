@@ -2,6 +2,7 @@
 // What one Animator update pass works on: a record per Animator, built on the main thread and read by the
 // jobs, with the write groups that keep Animators of one transform hierarchy from writing at the same time.
 
+#include "Runtime/Director/Core/HPlayable.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 #include <cstddef>
@@ -15,6 +16,7 @@ struct AvatarDataSet;
 struct ControllerDataSet;
 struct EvalConstant;
 struct EvalInput;
+struct EvalOutput;
 
 enum class AnimatorPass
 {
@@ -25,7 +27,9 @@ enum class AnimatorPass
 struct AnimatorJobOutput
 {
     float weight;
-    AnimationPlayable* source;
+    // A script may destroy the source between gathering and evaluation.
+    HPlayable source;
+    AnimationPlayable* Resolve() const;
 };
 
 struct AnimatorJob
@@ -70,3 +74,9 @@ void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector
 // Records per job asked of the job system: ceil(sqrt(n)), but one more for perfect squares, as the float sum
 // rounds up there.
 size_t AnimatorMinRecordsPerJob(size_t recordCount);
+
+// The record's outputs evaluated into result: straight for one output of weight 1, else each into a
+// temporary and accumulated by weight, later outputs seeing the accumulation so far as their previous result.
+// motion picks the root-motion pass over the pose pass.
+void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, const EvalInput& input,
+                     EvalOutput& result, bool motion);

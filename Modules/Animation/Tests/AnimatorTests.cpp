@@ -549,9 +549,9 @@ TEST_F(AnimatorTest, GatheringGivesAnAnimatorBoundTwiceOneRecordWithItsOwnOutput
         EXPECT_EQ(animator.GetGameObject().GetTransformPtr()->GetTransformAccess(), record.transform);
         EXPECT_EQ(0u, record.extraChangeBits);
         ASSERT_EQ(2u, record.outputs.size());
-        EXPECT_EQ(static_cast<AnimationPlayable*>(animator.GetOwnControllerPlayable()), record.outputs[0].source);
+        EXPECT_EQ(static_cast<AnimationPlayable*>(animator.GetOwnControllerPlayable()), record.outputs[0].Resolve());
         EXPECT_EQ(1.0f, record.outputs[0].weight);
-        EXPECT_EQ(other.ResolveSource(), record.outputs[1].source);
+        EXPECT_EQ(other.ResolveSource(), record.outputs[1].Resolve());
         EXPECT_EQ(0.5f, record.outputs[1].weight);
         EXPECT_EQ(pass == AnimatorPass::kRootMotion ? 1u : 0u, jobs.fireEvents.size());
         EXPECT_EQ(jobs.fireEvents.size(), jobs.hasBehaviours.size());
@@ -660,6 +660,60 @@ TEST_F(AnimatorTest, AnimatorsOfOneHierarchyShareAWriteGroupAndPhysicsWritesCarr
     }
     EXPECT_EQ(1u, sharedGroups);
     EXPECT_EQ(3u, jobs.groups[0].count + jobs.groups[1].count);
+}
+
+TEST_F(AnimatorTest, OutputsBlendByWeightAndADestroyedSourceIsSkipped)
+{
+    const auto speedClip = [&](const char* name, float speed) {
+        AnimationClip* clip = NewClip(name, 1, 0, 0, 0, 0);
+        clip->AddFloatCurve(animationplayabletest::StraightFloat(1, speed, speed), "", TypeOf<AnimatedFieldWitness>(),
+                            "m_Speed");
+        return clip;
+    };
+    GameObject& holder = Holder();
+    AddComponent<AnimatedFieldWitness>(holder);
+    Animator& animator = AddComponent<Animator>(holder);
+    animator.SetRuntimeAnimatorController(OneStateController(speedClip("near", 2)));
+    PlayableOutput& near = *animator.GetPrivateOutput().Resolve();
+    AnimationPlayableOutput& far = BindOtherOutput(animator, speedClip("far", 6));
+    ASSERT_TRUE(animator.Prepare());
+    const EvalConstant& constant = animator.GetEvalConstant();
+    ASSERT_NE(nullptr, constant.values);
+    int32_t slot = -1;
+    for (uint32_t i = 0; i < constant.values->m_Count; ++i)
+        if (constant.values->m_ValueArray[i].m_Type == kestrane::kFloatType)
+            slot = (int32_t)constant.values->m_ValueArray[i].m_Index;
+    ASSERT_GE(slot, 0) << "the speed is bound";
+    EvalOutput* result = CreateEvalOutput(constant, false, m_Allocator);
+    EvalInput input = animator.GetEvalInput();
+    input.valueMask = nullptr;
+    dynamic_array<PlayableOutput*> outputs;
+    outputs.push_back(&near);
+    outputs.push_back(&far);
+    const auto speedAt = [&](float nearWeight, float farWeight) {
+        near.SetWeight(nearWeight);
+        far.SetWeight(farWeight);
+        AnimatorJobs jobs;
+        Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+        EXPECT_EQ(1u, jobs.records.size());
+        if (jobs.records.empty())
+            return -1.0f;
+        EvaluateOutputs(jobs.records[0], constant, input, *result, false);
+        return result->values->m_FloatValues[slot];
+    };
+    EXPECT_FLOAT_EQ(2.0f, speedAt(1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(1.0f, speedAt(0.5f, 0.0f)) << "an output of weight 0.5 reaches the result at half weight";
+
+    // Gathered, then its source goes: the other output alone is evaluated.
+    near.SetWeight(0.5f);
+    far.SetWeight(0.5f);
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+    ASSERT_EQ(1u, jobs.records.size());
+    m_Graph->DestroyPlayable(far.GetSourcePlayable()->GetHandle());
+    EvaluateOutputs(jobs.records[0], constant, input, *result, false);
+    EXPECT_FLOAT_EQ(1.0f, result->values->m_FloatValues[slot]);
+    DestroyEvalOutput(result, m_Allocator);
 }
 } // namespace animatortest
 } // namespace
