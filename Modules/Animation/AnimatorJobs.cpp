@@ -216,3 +216,25 @@ void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, co
     DestroyEvalOutput(sum, temporary);
     DestroyEvalOutput(work, temporary);
 }
+
+void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted, bool motion, EvalInput& input,
+                             kestrane::ValueArrayMask& mask)
+{
+    input.rootMotionWanted = rootMotionWanted;
+    kestrane::ValueArrayMaskFill(&mask, !motion);
+    kestrane::ValueArrayMaskSetAt(constant.rootPositionIndex, constant.rootRotationIndex, constant.rootScaleIndex,
+                                  &mask, motion);
+    input.valuesWanted = false;
+    if (constant.gravityWeightIndex >= 0 && uint32_t(constant.gravityWeightIndex) < mask.m_FloatCount)
+    {
+        mask.m_FloatValues[constant.gravityWeightIndex] = motion;
+        input.valuesWanted = motion;
+    }
+    input.additiveLayer = false;
+    input.humanPoseWanted = false;
+    input.bodyMask = kestrane::HumanPoseMaskFull();
+    input.defaultValues = nullptr;
+    input.currentValues = nullptr;
+    input.targetIndex = -1;
+    input.valueMask = &mask;
+}

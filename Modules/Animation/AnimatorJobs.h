@@ -17,6 +17,10 @@ struct ControllerDataSet;
 struct EvalConstant;
 struct EvalInput;
 struct EvalOutput;
+namespace kestrane
+{
+struct ValueArrayMask;
+}
 
 enum class AnimatorPass
 {
@@ -80,3 +84,8 @@ size_t AnimatorMinRecordsPerJob(size_t recordCount);
 // motion picks the root-motion pass over the pose pass.
 void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, const EvalInput& input,
                      EvalOutput& result, bool motion);
+
+// The input of one pass: the root-motion pass asks for the root's values and the gravity weight only, the pose
+// pass for every other value; the mask is the Animator's and becomes the input's.
+void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted, bool motion, EvalInput& input,
+                             kestrane::ValueArrayMask& mask);

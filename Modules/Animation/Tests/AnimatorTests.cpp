@@ -715,5 +715,41 @@ TEST_F(AnimatorTest, OutputsBlendByWeightAndADestroyedSourceIsSkipped)
     EXPECT_FLOAT_EQ(1.0f, result->values->m_FloatValues[slot]);
     DestroyEvalOutput(result, m_Allocator);
 }
+
+TEST_F(AnimatorTest, TheRootMotionPassAsksForTheRootAndGravityWeightAndThePosePassForTheRest)
+{
+    UseHandBinding();
+    m_Constant.gravityWeightIndex = 0;
+    kestrane::ValueArrayMask* mask = kestrane::CreateValueArrayMask(m_Constant.values, m_Allocator);
+    for (bool motion : {true, false})
+    {
+        SCOPED_TRACE(motion ? "root motion" : "pose");
+        EvalInput input;
+        input.additiveLayer = true;
+        input.bodyMask = kestrane::HumanPoseMask{};
+        input.currentValues = m_Defaults;
+        PrepareEvalInputForPass(m_Constant, true, motion, input, *mask);
+        EXPECT_EQ(mask, input.valueMask);
+        EXPECT_TRUE(input.rootMotionWanted);
+        EXPECT_EQ(motion, input.valuesWanted) << "the gravity weight is wanted in the root-motion pass alone";
+        EXPECT_FALSE(input.additiveLayer);
+        EXPECT_EQ(nullptr, input.currentValues);
+        EXPECT_EQ(0x7FFFFu, input.bodyMask.m_Word[2]);
+        EXPECT_EQ(0xFFFFFFFFu, input.bodyMask.m_Word[0]);
+        EXPECT_EQ(motion, mask->m_PositionValues[0]) << "the root";
+        EXPECT_EQ(!motion, mask->m_PositionValues[1]) << "the arm";
+        EXPECT_EQ(!motion, mask->m_QuaternionValues[0]);
+        EXPECT_EQ(motion, mask->m_FloatValues[0]) << "the gravity weight";
+        EXPECT_EQ(!motion, mask->m_IntValues[0]);
+    }
+    // Without a gravity-weight slot the root-motion pass wants no values.
+    m_Constant.gravityWeightIndex = -1;
+    EvalInput input;
+    PrepareEvalInputForPass(m_Constant, false, true, input, *mask);
+    EXPECT_FALSE(input.valuesWanted);
+    EXPECT_FALSE(input.rootMotionWanted);
+    EXPECT_FALSE(mask->m_FloatValues[0]);
+    kestrane::DestroyValueArrayMask(mask, m_Allocator);
+}
 } // namespace animatortest
 } // namespace
