@@ -8,6 +8,8 @@
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
@@ -55,6 +57,47 @@ AnimatorJob MakeRecord(Animator& animator)
     record.constant = &animator.GetEvalConstant();
     record.input = &animator.GetEvalInput();
     return record;
+}
+
+struct RecordJobData
+{
+    const JobRange* ranges;
+    AnimatorJob* records;
+    const AnimatorWriteGroup* groups;
+    AnimatorRecordStep step;
+    void* userData;
+};
+
+void RunRange(void* userData, unsigned index)
+{
+    const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
+    const JobRange& range = data.ranges[index];
+    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+        data.step(data.records[i], data.userData);
+}
+
+void RunGroup(void* userData, unsigned index)
+{
+    const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
+    const AnimatorWriteGroup& group = data.groups[index];
+    for (size_t i = group.begin; i < group.begin + group.count; ++i)
+        data.step(data.records[i], data.userData);
+}
+
+void RunEach(JobForEachFunc function, RecordJobData& data, unsigned count)
+{
+    if (count == 0)
+        return;
+    if (!JobQueueExists())
+    {
+        for (unsigned i = 0; i < count; ++i)
+            function(&data, i);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, function, &data, count, nullptr, kJobQueueKickNow);
+    if (!fence.IsEmpty())
+        CompleteFence(fence);
 }
 } // namespace animatorjobs
 } // namespace
@@ -237,4 +280,24 @@ void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted
     input.currentValues = nullptr;
     input.targetIndex = -1;
     input.valueMask = &mask;
+}
+
+int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep step, void* userData)
+{
+    using namespace animatorjobs;
+    if (records.empty())
+        return 0;
+    JobRange ranges[kMaxJobRanges];
+    const int count = ConfigureJobRanges(ranges, records.size(), AnimatorMinRecordsPerJob(records.size()));
+    RecordJobData data{ranges, records.data(), nullptr, step, userData};
+    RunEach(&RunRange, data, unsigned(count));
+    return count;
+}
+
+void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<AnimatorWriteGroup>& groups,
+                          AnimatorRecordStep step, void* userData)
+{
+    using namespace animatorjobs;
+    RecordJobData data{nullptr, records.data(), groups.data(), step, userData};
+    RunEach(&RunGroup, data, unsigned(groups.size()));
 }

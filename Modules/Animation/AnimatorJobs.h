@@ -89,3 +89,11 @@ void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, co
 // pass for every other value; the mask is the Animator's and becomes the input's.
 void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted, bool motion, EvalInput& input,
                              kestrane::ValueArrayMask& mask);
+
+// One step over records, run in parallel ranges of at least AnimatorMinRecordsPerJob records each (one range
+// after another without a job system); the caller waits for it. Returns how many ranges ran.
+using AnimatorRecordStep = void (*)(AnimatorJob& record, void* userData);
+int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep step, void* userData);
+// One job per write group, each writing its records one after another.
+void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<AnimatorWriteGroup>& groups,
+                          AnimatorRecordStep step, void* userData);

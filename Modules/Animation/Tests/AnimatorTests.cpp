@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -750,6 +752,62 @@ TEST_F(AnimatorTest, TheRootMotionPassAsksForTheRootAndGravityWeightAndThePosePa
     EXPECT_FALSE(input.rootMotionWanted);
     EXPECT_FALSE(mask->m_FloatValues[0]);
     kestrane::DestroyValueArrayMask(mask, m_Allocator);
+}
+
+// Each visit of a record takes the next stamp: a record visited twice keeps its second.
+struct RecordVisits
+{
+    std::atomic<int> next{0};
+    std::vector<std::atomic<int>> visits;
+    std::vector<int> stamps;
+    explicit RecordVisits(size_t n) : visits(n), stamps(n, -1) {}
+    static void Visit(AnimatorJob& record, void* userData)
+    {
+        RecordVisits& self = *static_cast<RecordVisits*>(userData);
+        ++self.visits[size_t(record.animatorID)];
+        self.stamps[size_t(record.animatorID)] = self.next++;
+    }
+};
+
+TEST(AnimatorJobRanges, EveryRecordRunsOnceInRangesOfTheMinimumAndEachWriteGroupInOrder)
+{
+    const int workers = JobQueueExists() ? GetJobQueueThreadCount() : 0;
+    for (size_t n : {size_t(0), size_t(1), size_t(4), size_t(10), size_t(40)})
+    {
+        SCOPED_TRACE(n);
+        std::vector<AnimatorJob> records(n);
+        for (size_t i = 0; i < n; ++i)
+            records[i].animatorID = int32_t(i);
+        RecordVisits visits(n);
+        const int ranges = RunAnimatorRecordJobs(records, &RecordVisits::Visit, &visits);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(1, visits.visits[i].load()) << "record " << i;
+        if (n == 0)
+        {
+            EXPECT_EQ(0, ranges);
+            continue;
+        }
+        const size_t m = AnimatorMinRecordsPerJob(n);
+        const size_t jobs =
+            workers == 0 ? 1 : std::min<size_t>({size_t(2 * workers + 2), (n + m - 1) / m, size_t(kMaxJobRanges)});
+        const size_t perRange = (n + jobs - 1) / jobs;
+        EXPECT_EQ(int((n + perRange - 1) / perRange), ranges);
+    }
+
+    // Two groups: the first two records share a hierarchy.
+    int hierarchies[2];
+    std::vector<AnimatorJob> records(3);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        records[i].animatorID = int32_t(i);
+        records[i].transform.hierarchy = reinterpret_cast<TransformHierarchy*>(&hierarchies[i < 2 ? 0 : 1]);
+    }
+    const std::vector<AnimatorWriteGroup> groups = {{0, 2}, {2, 1}};
+    RecordVisits visits(3);
+    RunAnimatorWriteJobs(records, groups, &RecordVisits::Visit, &visits);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(1, visits.visits[i].load()) << "record " << i;
+    EXPECT_LT(visits.stamps[0], visits.stamps[1]) << "one job writes a group's records in order";
 }
 } // namespace animatortest
 } // namespace
