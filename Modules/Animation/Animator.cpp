@@ -467,6 +467,7 @@ void Animator::RefreshEvalConstant()
         *m_BodyMask = kestrane::HumanPoseMask();
         m_EvalInput.valueMask = m_ValueMask;
     }
+    SyncResultBuffer();
     m_EvalInputGeneration = m_BindingGeneration;
 }
 
@@ -478,6 +479,11 @@ void Animator::FreeEvalInputMasks()
     kestrane::DestroyValueArrayMask(m_ValueMask, m_Allocator);
     m_ValueMask = nullptr;
     m_EvalInput.valueMask = nullptr;
+    if (m_Result != nullptr)
+        DestroyEvalOutput(m_Result, m_Allocator);
+    m_Result = nullptr;
+    if (m_AvatarDataSet.output != nullptr)
+        m_AvatarDataSet.output->m_Motion = nullptr;
 }
 
 void Animator::BindPlayables()
@@ -655,16 +661,6 @@ void Animator::EvaluateAnimationOutput(AnimationPlayableOutput& output, int sour
 {
     (void)sourcePort;
     OnOutputEvaluate(output);
-}
-
-void Animator::RunFirstPass()
-{
-    Prepare();
-}
-
-void Animator::RunSecondPass()
-{
-    Prepare();
 }
 
 void Animator::RestoreDefaultValues()

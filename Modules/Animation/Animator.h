@@ -4,8 +4,8 @@
 // whose one animation output plays a controller playable, keeps every animation output that targets it (its
 // own first), and builds what those outputs are evaluated against: the avatar data, the bindings of the
 // controller's values to this hierarchy and the evaluation constant. It follows its renderers' visibility
-// and rebuilds lazily after its controller, clips or avatar change. Bool and trigger parameters written to
-// it are also kept by name hash, so that what a script set can be read back.
+// and rebuilds lazily after its controller, clips or avatar change. All Animators of a director row update
+// together in two passes: root motion, events and behaviour messages, then the pose and its writes.
 
 #include "Modules/Animation/AvatarPlayback.h"
 #include "Modules/Animation/Director/AnimationPlayable.h"
@@ -16,6 +16,8 @@
 #include "Runtime/Director/Core/HPlayable.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 class AnimationClip;
 class PlayableOutput;
 enum class AnimatorPass;
+struct AnimatorJob;
 struct AnimatorJobs;
 class AnimatorControllerPlayable;
 class Avatar;
@@ -61,6 +64,18 @@ struct ControllerDataSet
     // The Animator made the set (more than one output, or no controller) and destroys it.
     bool setOwned = false;
     ControllerBindings* bindings = nullptr;
+};
+
+// What the root-motion pass leaves on the Animator, in world space.
+struct AnimatorRootMotion
+{
+    Vector3f deltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf deltaRotation = Quaternionf::identity();
+    Vector3f velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f pivotPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f bodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf bodyRotation = Quaternionf::identity();
 };
 
 class Animator : public Behaviour, public AnimationOutputTarget
@@ -173,6 +188,19 @@ public:
     // updates a disabled Animator.
     static void GatherJobs(const dynamic_array<PlayableOutput*>& outputs, AnimatorPass pass, bool forced,
                            AnimatorJobs& jobs);
+    // The two passes over every output of a director row; forced for a disabled Animator's catch-up.
+    static void UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool forced = false);
+    static void UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool forced = false);
+    // The jobs' work on one record; they touch only this Animator's data.
+    void ProcessRootMotionJob(AnimatorJob& record);
+    void ProcessAnimationJob(AnimatorJob& record);
+    // Whether some behaviour handled one of the messages; layer -1 for all layers.
+    bool SendBehaviourMessages(int32_t mask, const AnimatorJob& record, int32_t layer);
+    // Instance IDs of the behaviours of that script class, over every bound controller playable.
+    dynamic_array<int32_t> CollectBehaviours(ScriptingClassPtr klass);
+    const AnimatorRootMotion& GetRootMotion() const { return m_RootMotion; }
+    // The pose and root values the passes evaluated; null until bound.
+    const EvalOutput* GetEvaluationResult() const { return m_Result; }
     AvatarDataSet& GetAvatarDataSetForUpdate() { return m_AvatarDataSet; }
     ControllerDataSet& GetControllerDataSetForUpdate() { return m_ControllerDataSet; }
 
@@ -186,8 +214,8 @@ public:
     void EvaluateAnimationOutput(AnimationPlayableOutput& output, int sourcePort) override;
     int GetAnimationUpdateMode() const override { return m_UpdateMode; }
     Object* GetTargetObject() override { return this; }
-    void RunFirstPass() override;
-    void RunSecondPass() override;
+    PlayableOutputPhaseCallback GetFirstPassFunction() const override { return &RunFirstPasses; }
+    PlayableOutputPhaseCallback GetSecondPassFunction() const override { return &RunSecondPasses; }
 
     void OnDidModifyAnimatorController();
     void OnDidModifyOverrideClip();
@@ -210,6 +238,15 @@ private:
     };
     Parameter& Find(int32_t id);
     const Parameter* Lookup(int32_t id) const;
+    static void RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass1(outputs); }
+    static void RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass2(outputs); }
+    void FireEvents(AnimatorJob& record);
+    void ApplyRootMotion(AnimatorJob& record, float deltaTime);
+    void SendIKCallbacks(const AnimatorJob& record, int32_t layer);
+    void WriteRecord(AnimatorJob& record);
+    void Finish(float deltaTime);
+    bool WantsRootMotion();
+    void SyncResultBuffer();
 
     bool BuildAvatarDataSet();
     void DestroyAvatarDataSet();
@@ -258,6 +295,8 @@ private:
     EvalInput m_EvalInput;
     kestrane::ValueArrayMask* m_ValueMask = nullptr;
     kestrane::HumanPoseMask* m_BodyMask = nullptr;
+    EvalOutput* m_Result = nullptr;
+    AnimatorRootMotion m_RootMotion;
     int32_t m_EvalInputGeneration = 1;
     int32_t m_BindingGeneration = 2;
     dynamic_array<AnimationClip*> m_Clips;

@@ -2,7 +2,9 @@
 // What one Animator update pass works on: a record per Animator, built on the main thread and read by the
 // jobs, with the write groups that keep Animators of one transform hierarchy from writing at the same time.
 
+#include "Modules/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Director/Core/HPlayable.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 #include <cstddef>
@@ -48,6 +50,9 @@ struct AnimatorJob
     ControllerDataSet* controller = nullptr;
     const EvalConstant* constant = nullptr;
     const EvalInput* input = nullptr;
+    // This frame's animation events, collected by the root-motion job and fired on the main thread.
+    dynamic_array<ClipEventSpan> events{kMemTempAlloc};
+    bool rootMotionWanted = false;
 
     // Script callbacks between stages may rebuild or destroy the Animator: its avatar data and its bindings
     // must still be there.
