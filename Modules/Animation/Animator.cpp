@@ -93,7 +93,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Allocator(kMemAnimation), m_BoundOutputs(kMemAnimation),
       m_ControllerPlayables(kMemAnimation), m_Clips(kMemAnimation), m_VisibilityRenderers(kMemAnimation),
       m_AnimatedRenderers(kMemAnimation), m_AvatarLink(this), m_ControllerLinks(this), m_ClipLinks(this),
-      m_Users(this), m_Parameters(kMemAnimation), m_AvatarPlayback(label)
+      m_Users(this), m_AvatarPlayback(label)
 {
 }
 
@@ -918,48 +918,76 @@ void Animator::OnDidAddComponent(Component* component)
 
 // ---- Parameters
 
-Animator::Parameter& Animator::Find(int32_t id)
+template <class Operation> int32_t Animator::SetParameter(Operation operation)
 {
-    for (Parameter& parameter : m_Parameters)
-        if (parameter.id == id)
-            return parameter;
-    m_Parameters.push_back(Parameter{id, false, false});
-    return m_Parameters.back();
+    if (m_BoundOutputs.empty())
+        return kNoBoundOutputs;
+    if (m_ControllerPlayables.empty())
+        CollectControllerPlayables();
+    int32_t code = kNoControllerPlayables;
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        code |= operation(*playable);
+    return code;
 }
 
-const Animator::Parameter* Animator::Lookup(int32_t id) const
+int32_t Animator::SetFloat(int32_t id, float value)
 {
-    for (const Parameter& parameter : m_Parameters)
-        if (parameter.id == id)
-            return &parameter;
-    return nullptr;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.SetFloat(uint32_t(id), value); });
 }
 
-void Animator::SetBool(int32_t id, bool value)
+int32_t Animator::SetBool(int32_t id, bool value)
 {
-    Find(id).boolValue = value;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.SetBool(uint32_t(id), value); });
 }
 
-bool Animator::GetBool(int32_t id) const
+int32_t Animator::SetTrigger(int32_t id)
 {
-    const Parameter* parameter = Lookup(id);
-    return parameter != nullptr && parameter->boolValue;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.SetTrigger(uint32_t(id)); });
 }
 
-void Animator::SetTrigger(int32_t id)
+int32_t Animator::ResetTrigger(int32_t id)
 {
-    Find(id).trigger = true;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.ResetTrigger(uint32_t(id)); });
 }
 
-void Animator::ResetTrigger(int32_t id)
+AnimatorControllerPlayable* Animator::FirstControllerPlayable()
 {
-    Find(id).trigger = false;
+    if (m_BoundOutputs.empty())
+        return nullptr;
+    if (m_ControllerPlayables.empty())
+        CollectControllerPlayables();
+    return m_ControllerPlayables.empty() ? nullptr : m_ControllerPlayables[0];
 }
 
-bool Animator::GetTrigger(int32_t id) const
+int Animator::GetLayerCount()
 {
-    const Parameter* parameter = Lookup(id);
-    return parameter != nullptr && parameter->trigger;
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->GetLayerCount() : 0;
+}
+
+float Animator::GetLayerWeight(int layer)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->GetLayerWeight(layer) : -1.0f;
+}
+
+bool Animator::GetAnimatorStateInfo(int layer, int which, AnimatorStateInfo& info)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr && playable->GetAnimatorStateInfo(layer, which, info);
+}
+
+int Animator::GetAnimatorClipInfoCount(int layer, bool current)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->GetClipCount(layer, current) : 0;
+}
+
+void Animator::GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo, 4>& clips)
+{
+    static_assert(alignof(AnimatorClipInfo) == 4, "the declaration's alignment");
+    if (AnimatorControllerPlayable* playable = FirstControllerPlayable())
+        playable->GetAnimatorClipInfo(layer, current, clips);
 }
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const

@@ -25,6 +25,8 @@
 
 class AnimationClip;
 class PlayableOutput;
+struct AnimatorClipInfo;
+struct AnimatorStateInfo;
 enum class AnimatorPass;
 struct AnimatorJob;
 struct AnimatorJobs;
@@ -128,12 +130,27 @@ public:
     // The own controller playable's behaviours, when there is one.
     const dynamic_array<int32_t>* GetStateMachineBehaviours() const;
 
-    void SetBool(int32_t id, bool value);
-    // False for a parameter never written.
-    bool GetBool(int32_t id) const;
-    void SetTrigger(int32_t id);
-    void ResetTrigger(int32_t id);
-    bool GetTrigger(int32_t id) const;
+    // Parameters by identifier, set in every controller playable of the Animator: the OR of their codes, 64
+    // without bound outputs, 0 without controller playables.
+    enum ParameterCodes : int32_t
+    {
+        kNoControllerPlayables = 0,
+        kNoBoundOutputs = 64,
+    };
+    int32_t SetFloat(int32_t id, float value);
+    int32_t SetBool(int32_t id, bool value);
+    // Bools and triggers alike: true, or false.
+    int32_t SetTrigger(int32_t id);
+    int32_t ResetTrigger(int32_t id);
+    // Answered by the first controller playable; the fallbacks without one.
+    int GetLayerCount();
+    // -1 without a controller playable.
+    float GetLayerWeight(int layer);
+    bool GetAnimatorStateInfo(int layer, int which, AnimatorStateInfo& info);
+    int GetAnimatorClipInfoCount(int layer, bool current);
+    // The clip infos' alignment is their int's, declared here without their header.
+    void GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo, 4>& clips);
+    bool HasBoundPlayables() const { return !m_BoundOutputs.empty(); }
 
     // Null for none, or for an object that is no controller.
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
@@ -230,14 +247,9 @@ protected:
     void RemoveFromManager() override;
 
 private:
-    struct Parameter
-    {
-        int32_t id;
-        bool boolValue;
-        bool trigger;
-    };
-    Parameter& Find(int32_t id);
-    const Parameter* Lookup(int32_t id) const;
+    template <class Operation> int32_t SetParameter(Operation operation);
+    // The first controller playable, collecting them when the Animator has not built yet.
+    AnimatorControllerPlayable* FirstControllerPlayable();
     static void RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass1(outputs); }
     static void RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass2(outputs); }
     void FireEvents(AnimatorJob& record);
@@ -316,6 +328,5 @@ private:
     UserList m_ClipLinks;
     UserList m_Users;
 
-    dynamic_array<Parameter> m_Parameters;
     AvatarPlayback m_AvatarPlayback;
 };
