@@ -1,7 +1,8 @@
 #pragma once
 // For tests of code that sets an Animator's parameters: a controller of one layer and one motionless state
 // that holds the named bools, triggers and floats, written by the block builder, and the values read back
-// through the Animator's controller playable.
+// through the Animator's controller playable. A controller given to an Animator goes with it, so that a test
+// that destroys its objects leaves none behind.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ inline controllerwriter::ParameterDescription Float(const char* name)
     return {name, kestrane::kFloatType, 0.0f};
 }
 
-// Destroys the controllers it made.
+// Destroys the controllers it made that are still there.
 class ParameterControllers
 {
 public:
@@ -39,8 +41,8 @@ public:
     ParameterControllers& operator=(const ParameterControllers&) = delete;
     ~ParameterControllers()
     {
-        for (AnimatorController* controller : m_Made)
-            if (Object::IDToPointer(controller->GetInstanceID()) == controller)
+        for (InstanceID id : m_Made)
+            if (Object* controller = Object::IDToPointer(id))
                 DestroyObjectHighLevel(controller);
     }
 
@@ -62,18 +64,29 @@ public:
         RuntimeAnimatorController::AnimationClipVector clips(kMemAnimation);
         controller->SetControllerData(constant, 4096, clips, names);
         controller->AwakeFromLoad(kDefaultAwakeFromLoad);
-        m_Made.push_back(controller);
+        m_Made.push_back(controller->GetInstanceID());
         return controller;
     }
-    // The Animator plays such a controller from now on.
+    // The Animator plays such a controller from now on, until it is destroyed.
     void Give(Animator& animator, std::vector<controllerwriter::ParameterDescription> parameters)
     {
-        animator.SetRuntimeAnimatorController(Make(std::move(parameters)));
+        AnimatorController* controller = Make(std::move(parameters));
+        animator.SetRuntimeAnimatorController(controller);
         animator.Prepare();
+        Object::AddEvent(&animator, &DestroyWithAnimator, reinterpret_cast<void*>(intptr_t(controller->GetInstanceID())));
     }
 
 private:
-    std::vector<AnimatorController*> m_Made;
+    static void DestroyWithAnimator(void* controllerID, Object* animator, int eventKind)
+    {
+        if (eventKind != kObjectWillDestroyEvent)
+            return;
+        Object::RemoveEvent(animator, &DestroyWithAnimator, controllerID);
+        if (Object* controller = Object::IDToPointer(InstanceID(intptr_t(controllerID))))
+            DestroyObjectHighLevel(controller);
+    }
+
+    std::vector<InstanceID> m_Made;
 };
 
 // A bool's or trigger's value in the Animator's first controller playable; false when it has none.
