@@ -1,5 +1,6 @@
 // The Animator's two passes over a frame: the root written by the first, the rest of the hierarchy by the
-// second; culling deciding which run; built-in root motion and the receiver that takes it over.
+// second; culling deciding which run; built-in root motion and the receiver that takes it over. And its
+// parameters, set in every controller playable it reaches, with their combined codes and the queries' fallbacks.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorJobs.h"
@@ -170,6 +171,60 @@ TEST_F(AnimatorUpdateTest, BuiltInRootMotionLeavesTheRootToAReceiverThatTakesItO
         DestroyObjectHighLevel(&animator.GetGameObject());
         m_Hero = kInstanceIDNone;
     }
+}
+TEST_F(AnimatorUpdateTest, ParametersReachEveryControllerPlayableWithTheirCombinedCode)
+{
+    EXPECT_EQ(int32_t(0x352441C2), Animator::StringToHash("abc"));
+    EXPECT_EQ(0, Animator::StringToHash(""));
+    const int32_t run = Animator::StringToHash("Run");
+    const int32_t jump = Animator::StringToHash("Jump");
+    const int32_t count = Animator::StringToHash("Count");
+
+    GameObject& bare = NewGameObject("Bare");
+    Animator& none = AddComponent<Animator>(bare);
+    EXPECT_EQ(Animator::kNoBoundOutputs, none.SetTrigger(run)) << "without a controller nothing is kept";
+    EXPECT_EQ(-1.0f, none.GetLayerWeight(0));
+    EXPECT_EQ(0, none.GetLayerCount());
+    DestroyObjectHighLevel(&bare);
+
+    Animator& animator = NewSlidingHero(0);
+    AnimatorController* own = NewController(
+        {StateOf("Slide", ClipMotion(0))}, {{"Run", kestrane::kBoolType, 0.0f}, {"Jump", kestrane::kTriggerType, 0.0f},
+                                            {"Count", kestrane::kInt32Type, 3.0f}},
+        {m_Clips.back()});
+    animator.SetRuntimeAnimatorController(own);
+    ASSERT_TRUE(animator.Prepare());
+    AnimatorControllerPlayable& mine = *animator.GetOwnControllerPlayable();
+    const auto boolOf = [](AnimatorControllerPlayable& playable, int32_t id) {
+        bool value = false;
+        return playable.GetBool(uint32_t(id), value) == kParameterDone && value;
+    };
+    EXPECT_EQ(kParameterDone, animator.SetBool(jump, true)) << "a bool setter sets a trigger";
+    EXPECT_TRUE(boolOf(mine, jump));
+    EXPECT_EQ(kParameterDone, animator.SetTrigger(run)) << "a trigger setter sets a bool";
+    EXPECT_TRUE(boolOf(mine, run));
+    EXPECT_EQ(kParameterDone, animator.ResetTrigger(run));
+    EXPECT_FALSE(boolOf(mine, run));
+    EXPECT_EQ(kParameterWrongType, animator.SetFloat(count, 9.0f));
+    int32_t counted = 0;
+    EXPECT_EQ(kParameterDone, mine.GetInteger(uint32_t(count), counted));
+    EXPECT_EQ(3, counted) << "a failed set changes nothing";
+    EXPECT_EQ(1, animator.GetLayerCount());
+
+    // Another graph's controller, without "Run", bound beside the Animator's own.
+    AnimatorControllerPlayable* other = NewPlayable(NewController({StateOf("Idle", ClipMotion(0))}, {}, {m_Clips.back()}));
+    AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*m_Graph, "other");
+    output->SetSourcePlayable(other);
+    output->SetTarget(&animator);
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_EQ(2u, animator.GetControllerPlayables().size());
+    EXPECT_EQ(kParameterDone | kParameterNotFound, animator.SetBool(run, true));
+    EXPECT_TRUE(boolOf(mine, run)) << "set where it exists";
+    output->SetTarget(nullptr);
+
+    // Disabled, with no graph playing: the private output still answers.
+    animator.SetEnabled(false);
+    EXPECT_EQ(1, animator.GetLayerCount());
 }
 } // namespace animatorupdatetest
 } // namespace
