@@ -428,11 +428,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sprite and atlas-region attachers), the 2D physics sample's probe, the 3D physics sample's two probes,
             // the tilemap sample's tile and probe, the navigation sample's agent probe, the terrain sample's probe,
             // the ragdoll sample's probe, the character controller sample's walker, the audio sample's script, the
-            // vehicles sample's probe, and the
+            // vehicles sample's probe, the Animators sample's slider, and the
             // skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 346,
+                      GetMonoManager()->GetScripts().size() == 347,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
