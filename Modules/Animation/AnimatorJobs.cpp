@@ -149,6 +149,12 @@ void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, Animato
         Animator* animator = dynamic_cast<Animator*>(target);
         if (animator == nullptr || (!animator->GetEnabled() && !forced) || !animator->Prepare())
             continue;
+        // The graph's frame may have changed the tree below the output (a state machine entering a state).
+        if (pass == AnimatorPass::kRootMotion)
+            animator->OnOutputEvaluate(output);
+        if (!animator->m_Initialized || output.ResolveSource() == nullptr)
+            continue;
+        source = output.ResolveSource();
         const bool visible = animator->m_Visible;
         if (pass == AnimatorPass::kRootMotion)
         {

@@ -226,5 +226,33 @@ TEST_F(AnimatorUpdateTest, ParametersReachEveryControllerPlayableWithTheirCombin
     animator.SetEnabled(false);
     EXPECT_EQ(1, animator.GetLayerCount());
 }
+TEST_F(AnimatorUpdateTest, AFramedSlideReachesTheMiddleAtHalfASecondAndItsTriggerLeavesTheState)
+{
+    // As the sample's controller: "Slide" plays -2 to 2 over a second, "Again" goes to "Back" at speed -1.
+    AnimationClip* slide = CreateObjectFromCode<AnimationClip>();
+    slide->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(-2, 0, 0), Vector3f(2, 0, 0)), "");
+    AnimationClipSettings settings = slide->GetSettings();
+    settings.stopTime = 1;
+    slide->SetSettings(settings);
+    m_Clips.push_back(slide);
+    controllerwriter::StateDescription forward = StateOf("Slide", ClipMotion(0));
+    forward.transitions.push_back(controllerplayabletest::TransitionTo("Back", "Again", 0.0f));
+    controllerwriter::StateDescription back = StateOf("Back", ClipMotion(0));
+    back.speed = -1.0f;
+    GameObject& slider = NewGameObject("Slider");
+    m_Hero = slider.GetInstanceID();
+    Animator& animator = AddComponent<Animator>(slider);
+    animator.SetRuntimeAnimatorController(
+        NewController({forward, back}, {{"Again", kestrane::kTriggerType, 0.0f}}, {slide}));
+    ASSERT_TRUE(animator.Prepare());
+    for (int frame = 0; frame < 15; ++frame)
+        Step(animator, 1.0 / 30.0);
+    EXPECT_NEAR(0.0f, Root(animator).x, 1e-3f) << "half way after half a second";
+    EXPECT_EQ(kParameterDone, animator.SetTrigger(Animator::StringToHash("Again")));
+    Step(animator, 1.0 / 30.0);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, 0, info));
+    EXPECT_EQ(Animator::StringToHash("Back"), info.m_Name) << "the trigger reached the controller";
+}
 } // namespace animatorupdatetest
 } // namespace
