@@ -24,6 +24,10 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -104,8 +108,58 @@ Animator::~Animator()
     FreeEvalInputMasks();
 }
 
+namespace
+{
+namespace animatorslots
+{
+// The behaviour messages in the method cache's module slots 21 to 27, state messages first.
+constexpr int kFirstSlot = 21;
+constexpr const char* kStateMessages[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"};
+constexpr const char* kMachineMessages[] = {"OnStateMachineEnter", "OnStateMachineExit"};
+
+ScriptingClassPtr Class(int32_t place)
+{
+    return AnimationModuleScriptClass(place);
+}
+
+// A method with the message's long or short parameter list is checked; one of another length is kept as it is.
+ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
+{
+    using Places = AnimationScriptingClasses;
+    const ScriptingClassPtr expected[] = {Class(Places::kPlace_animator), Class(Places::kPlace_animatorStateInfo),
+                                          CorlibClassLookupRequired("System", "Int32"),
+                                          Class(Places::kPlace_animatorControllerPlayable)};
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count != 3 && count != 4)
+        return method;
+    return MonoScriptCache::CheckMessageSignature(method, klass, expected, count, context) ? method : nullptr;
+}
+
+ScriptingMethodPtr CheckMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
+{
+    using Places = AnimationScriptingClasses;
+    const ScriptingClassPtr expected[] = {Class(Places::kPlace_animator), CorlibClassLookupRequired("System", "Int32"),
+                                          Class(Places::kPlace_animatorControllerPlayable)};
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count != 2 && count != 3)
+        return method;
+    return MonoScriptCache::CheckMessageSignature(method, klass, expected, count, context) ? method : nullptr;
+}
+
+void RegisterBehaviourSlots()
+{
+    int slot = kFirstSlot;
+    for (const char* name : kStateMessages)
+        RegisterScriptMessageSlot(slot++, &CheckStateMessage, name);
+    for (const char* name : kMachineMessages)
+        RegisterScriptMessageSlot(slot++, &CheckMachineMessage, name);
+}
+} // namespace animatorslots
+} // namespace
+
 void Animator::InitializeClass()
 {
+    animatorslots::RegisterBehaviourSlots();
     RegisterMessageCallback<&Animator::OnDidModifyAnimatorController>(kDidModifyAnimatorController);
     RegisterMessageCallback<&Animator::OnDidModifyOverrideClip>(kDidModifyOverrideClip);
     RegisterMessageCallback<&Animator::OnDidModifyMotion>(kDidModifyMotion);
