@@ -170,7 +170,8 @@ void Animator::ProcessRootMotionJob(AnimatorJob& record)
         m_RootMotion.bodyPosition = m_RootMotion.pivotPosition;
         m_RootMotion.bodyRotation = moved;
     }
-    if ((m_InternalBits & kFiringEvents) != 0)
+    // Only clips with events add entries.
+    if ((m_InternalBits & kFiringEvents) != 0 || !m_HasAnimationEvents)
         return;
     for (const AnimatorJobOutput& entry : record.outputs)
         if (AnimationPlayable* source = entry.Resolve())
@@ -356,14 +357,9 @@ void Animator::WriteRecord(AnimatorJob& record)
         return;
     memory->writeRequested = false;
     const Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
-    if (m_HasTransformHierarchy)
-    {
-        WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
-        return;
-    }
-    // Without a hierarchy only the exposed transforms move; the skinning reads the pose the workspace keeps.
+    // Without a hierarchy the bindings hold the exposed transforms only.
     WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
-    if (m_AvatarDataSet.workspace != nullptr)
+    if (!m_HasTransformHierarchy && m_AvatarDataSet.workspace != nullptr)
         m_AvatarDataSet.workspace->writtenThisFrame = true;
 }
 
