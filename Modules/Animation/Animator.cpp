@@ -825,6 +825,17 @@ void Animator::SetVisible(bool visible)
         m_AvatarDataSet.workspace->writtenThisFrame = false;
     }
     ApplyCullingPlayState();
+    // Culled completely, it missed its updates: it catches up at once, alone.
+    if (becameVisible && m_CullingMode == animator::kCullCompletely && IsPlayingWorld() && m_Initialized)
+    {
+        dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+        for (const BoundOutput& entry : m_BoundOutputs)
+            if (PlayableOutput* output = entry.output.Resolve())
+                outputs.push_back(output);
+        const bool forced = !GetEnabled();
+        UpdatePass1(outputs, forced);
+        UpdatePass2(outputs, forced);
+    }
 }
 
 void Animator::ApplyCullingPlayState()

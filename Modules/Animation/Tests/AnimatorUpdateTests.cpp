@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Transform/Transform.h"
@@ -146,6 +147,26 @@ TEST_F(AnimatorUpdateTest, CullingDecidesWhetherThePoseIsWritten)
         DestroyObjectHighLevel(&animator.GetGameObject());
         m_Hero = kInstanceIDNone;
     }
+}
+
+TEST_F(AnimatorUpdateTest, ACompletelyCulledAnimatorCatchesUpOnceWhenItBecomesVisible)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    Animator& animator = NewSlidingHero(2);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(*Arm(animator).GetGameObjectPtr());
+    animator.SetupCulling();
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_FALSE(animator.IsVisible());
+    // Unseen, its graph is paused and the pose pass writes nothing: the arm keeps a pose of its own.
+    Arm(animator).SetLocalPosition(Vector3f(0, 9, 0));
+    Step(animator, 0.5);
+    EXPECT_NEAR(9.0f, Arm(animator).GetLocalPosition().y, 1e-4f);
+    renderer.BecameVisible();
+    EXPECT_NEAR(0.0f, Arm(animator).GetLocalPosition().y, 1e-4f) << "written as it came into view, at the clip's start";
+    Step(animator, 0.25);
+    EXPECT_NEAR(1.0f, Arm(animator).GetLocalPosition().y, 1e-4f) << "then updated as usual";
+    SetIsWorldPlaying(wasPlaying);
 }
 
 TEST_F(AnimatorUpdateTest, BuiltInRootMotionLeavesTheRootToAReceiverThatTakesItOver)
