@@ -4,6 +4,7 @@
 #include "Modules/ParticleSystem/ParticleSystemForceField.h"
 #include "Modules/ParticleSystem/ParticleSystemForceFieldManager.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
+#include "Modules/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -133,7 +134,7 @@ void ParticleSystem::ReleaseParticleData(ParticleBuffer* buffer, ParticleSystemM
 void ParticleSystem::InitializeClass()
 {
     RegisterAllowNameConversion("ParticleSystem", "speed", "simulationSpeed");
-    // The animation bindings' tables are made here once those exist.
+    RegisterParticleSystemAnimationBinding();
     CreateParticleSystemManager();
     CreateParticleSystemForceFieldManager();
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
@@ -157,6 +158,7 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::CleanupClass()
 {
+    UnregisterParticleSystemAnimationBinding();
     GetModuleCallbackRecord().sceneLoadedAfterAwake.Unregister(&UpdateAllParticleSystemsAfterSceneLoad);
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_PreLateUpdate_ParticleSystemBeginUpdateAll] = nullptr;

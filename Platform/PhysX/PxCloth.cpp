@@ -436,7 +436,7 @@ public:
     PxReal getClothInterCollisionStiffness() const override { return m_InterStiffness; }
 
     void RunStep();
-    void MarkStepDone() { m_StepDone.store(true, std::memory_order_release); }
+    void MarkStepDone() { m_Step.MarkDone(); }
     void AddToWorld(Cloth& cloth);
     void RemoveFromWorld(Cloth& cloth);
 
@@ -457,9 +457,7 @@ private:
     PxReal m_InterStiffness = 0;
     PxTaskManager m_TaskManager;
     ClothStepTask m_StepTask;
-    PxReal m_StepLength = 0;
-    bool m_Stepping = false;
-    std::atomic<bool> m_StepDone{false};
+    StepState m_Step;
     btAlignedObjectArray<Cloth*> m_Cloths;
     btAlignedObjectArray<PxBroadPhaseRegion> m_Regions;
 };
@@ -840,7 +838,7 @@ ClothScene::~ClothScene()
 
 void ClothScene::release()
 {
-    if (m_Stepping)
+    if (m_Step.stepping)
         fetchResults(true, nullptr);
     while (m_Cloths.size() > 0)
         removeActor(*m_Cloths[m_Cloths.size() - 1], false);
@@ -923,21 +921,8 @@ void ClothScene::setClothInterCollisionDistance(PxReal distance)
 
 bool ClothScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
 {
-    if (m_Stepping)
-    {
-        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
-                    "PxScene::simulate: the last step has not been fetched.");
+    if (!m_Step.Begin(elapsedTime))
         return false;
-    }
-    if (!(elapsedTime > 0) || !std::isfinite(elapsedTime))
-    {
-        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
-                    "PxScene::simulate: the elapsed time must be positive.");
-        return false;
-    }
-    m_Stepping = true;
-    m_StepLength = elapsedTime;
-    m_StepDone.store(false, std::memory_order_relaxed);
     m_StepTask.setContinuation(m_TaskManager, completionTask);
     m_StepTask.removeReference();
     return true;
@@ -946,7 +931,7 @@ bool ClothScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*,
 void ClothScene::RunStep()
 {
     std::lock_guard<std::mutex> lock(StepMutex());
-    const PxReal dt = m_StepLength;
+    const PxReal dt = m_Step.length;
     bool any = false;
     for (int i = 0; i < m_Cloths.size(); ++i)
     {
@@ -970,20 +955,13 @@ void ClothScene::RunStep()
 
 bool ClothScene::checkResults(bool block)
 {
-    if (!m_Stepping)
-        return true;
-    while (block && !m_StepDone.load(std::memory_order_acquire))
-        std::this_thread::yield();
-    return m_StepDone.load(std::memory_order_acquire);
+    return m_Step.Check(block);
 }
 
 bool ClothScene::fetchResults(bool block, PxU32* errorState)
 {
-    if (errorState)
-        *errorState = 0;
-    if (!m_Stepping || !checkResults(block))
+    if (!m_Step.Fetch(block, errorState))
         return false;
-    m_Stepping = false;
     // Sleep is decided here, on the fetching thread, since it changes the world.
     for (int i = 0; i < m_Cloths.size(); ++i)
         m_Cloths[i]->AfterFetch();

@@ -20,6 +20,22 @@ void ReportError(PxErrorCode::Enum code, const char* file, int line, const char*
 // Held by whichever world steps.
 std::mutex& StepMutex();
 
+// The simulate / check / fetch handshake of a kit scene: one step in flight at a time, done once its task is
+// released by the dispatcher.
+struct StepState
+{
+    PxReal length = 0;
+    bool stepping = false;
+    std::atomic<bool> done{false};
+
+    // False, with the error reported, while a step is unfetched or when the length is not a positive number.
+    bool Begin(PxReal elapsedTime);
+    void MarkDone() { done.store(true, std::memory_order_release); }
+    bool Check(bool block) const;
+    // True once the step is finished and taken: the caller then hands out its results.
+    bool Fetch(bool block, PxU32* errorState);
+};
+
 template <class T, class... Args> T* New(Args&&... args)
 {
     void* memory = Allocator().allocate(sizeof(T), "kit", __FILE__, __LINE__);

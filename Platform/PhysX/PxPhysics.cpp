@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <thread>
 
 namespace physx
 {
@@ -101,6 +103,45 @@ void ReportError(PxErrorCode::Enum code, const char* file, int line, const char*
 {
     if (PxFoundation* foundation = PxGetFoundation())
         foundation->error(code, file, line, "%s", message);
+}
+
+bool StepState::Begin(PxReal elapsedTime)
+{
+    if (stepping)
+    {
+        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
+                    "PxScene::simulate: the last step has not been fetched.");
+        return false;
+    }
+    if (!(elapsedTime > 0) || !std::isfinite(elapsedTime))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                    "PxScene::simulate: the elapsed time must be positive.");
+        return false;
+    }
+    stepping = true;
+    length = elapsedTime;
+    done.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+bool StepState::Check(bool block) const
+{
+    if (!stepping)
+        return true;
+    while (block && !done.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    return done.load(std::memory_order_acquire);
+}
+
+bool StepState::Fetch(bool block, PxU32* errorState)
+{
+    if (errorState)
+        *errorState = 0;
+    if (!stepping || !Check(block))
+        return false;
+    stepping = false;
+    return true;
 }
 
 void Material::release()

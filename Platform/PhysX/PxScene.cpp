@@ -368,7 +368,7 @@ Scene::~Scene()
 
 void Scene::release()
 {
-    if (m_Stepping)
+    if (m_Step.stepping)
         fetchResults(true, nullptr);
     // Actors outlive their scene: they are only taken out of it.
     while (m_Dynamics.size() > 0)
@@ -533,21 +533,8 @@ void Scene::OnShapeGone(Shape& shape, bool released, bool actorRemoved)
 
 bool Scene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, PxU32, bool)
 {
-    if (m_Stepping)
-    {
-        ReportError(PxErrorCode::eINVALID_OPERATION, __FILE__, __LINE__,
-                    "PxScene::simulate: the last step has not been fetched.");
+    if (!m_Step.Begin(elapsedTime))
         return false;
-    }
-    if (!(elapsedTime > 0))
-    {
-        ReportError(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
-                    "PxScene::simulate: the elapsed time must be positive.");
-        return false;
-    }
-    m_Stepping = true;
-    m_StepLength = elapsedTime;
-    m_StepDone.store(false, std::memory_order_relaxed);
     m_StepTask.setContinuation(m_TaskManager, completionTask);
     m_StepTask.removeReference();
     return true;
@@ -593,14 +580,14 @@ void Scene::StepJoints()
     CollectJoints(m_StepJoints);
     int kept = 0;
     for (int i = 0; i < m_StepJoints.size(); ++i)
-        if (m_StepJoints[i]->PrepareStep(*this, m_StepLength))
+        if (m_StepJoints[i]->PrepareStep(*this, m_Step.length))
             m_StepJoints[kept++] = m_StepJoints[i];
     m_StepJoints.resize(kept);
-    m_World->stepSimulation(m_StepLength, 0);
+    m_World->stepSimulation(m_Step.length, 0);
     for (int i = 0; i < m_StepJoints.size(); ++i)
     {
         JointCore& joint = *m_StepJoints[i];
-        if (!joint.FinishStep(*this, m_StepLength))
+        if (!joint.FinishStep(*this, m_Step.length))
             continue;
         PxConstraintInfo info;
         info.constraint = &joint;
@@ -755,20 +742,13 @@ void Scene::BuildEvents()
 
 bool Scene::checkResults(bool block)
 {
-    if (!m_Stepping)
-        return true;
-    while (block && !m_StepDone.load(std::memory_order_acquire))
-        std::this_thread::yield();
-    return m_StepDone.load(std::memory_order_acquire);
+    return m_Step.Check(block);
 }
 
 bool Scene::fetchResults(bool block, PxU32* errorState)
 {
-    if (errorState)
-        *errorState = 0;
-    if (!m_Stepping || !checkResults(block))
+    if (!m_Step.Fetch(block, errorState))
         return false;
-    m_Stepping = false;
     DeliverEvents();
     return true;
 }

@@ -113,7 +113,7 @@ public:
     bool ActorsMayPair(const ActorCore& a, const ActorCore& b) const;
     void OnShapeGone(Shape& shape, bool released, bool actorRemoved = false);
     void RunStep();
-    void MarkStepDone() { m_StepDone.store(true, std::memory_order_release); }
+    void MarkStepDone() { m_Step.MarkDone(); }
 
     btDiscreteDynamicsWorld& World() { return *m_World; }
 
@@ -142,9 +142,7 @@ private:
     PvdSceneClient m_PvdClient;
     PxTaskManager m_TaskManager;
     StepTask m_StepTask;
-    PxReal m_StepLength = 0;
-    bool m_Stepping = false;
-    std::atomic<bool> m_StepDone{false};
+    StepState m_Step;
 
     btAlignedObjectArray<ActorCore*> m_Dynamics;
     btAlignedObjectArray<ActorCore*> m_Statics;

@@ -116,12 +116,17 @@ void ZorvaWebRequest::Release()
 int64_t ZorvaWebRequest::StoreError(int64_t code)
 {
     int64_t current = m_ErrorCode.load(std::memory_order_seq_cst);
-    while (!IsWebError(current) && IsWebError(code))
+    while ((current & kErrorSealed) == 0 && !IsWebError(current) && IsWebError(code))
     {
         if (m_ErrorCode.compare_exchange_weak(current, code, std::memory_order_seq_cst))
             return code;
     }
-    return current;
+    return current & ~kErrorSealed;
+}
+
+int64_t ZorvaWebRequest::SealError()
+{
+    return m_ErrorCode.fetch_or(kErrorSealed, std::memory_order_seq_cst) & ~kErrorSealed;
 }
 
 int32_t ZorvaWebRequest::SetUrl(const core::string& url)
@@ -365,7 +370,10 @@ void ZorvaWebRequest::Abort()
     // A finished request keeps the code it finished with.
     if (state != kWebRequestNew && state != kWebRequestExecuting)
         return;
-    StoreError(kWebErrorAborted);
+    // Completion got there first when the code is sealed without the abort: the request keeps its answer.
+    if (StoreError(kWebErrorAborted) != kWebErrorAborted &&
+        (m_ErrorCode.load(std::memory_order_seq_cst) & kErrorSealed) != 0)
+        return;
     if (state == kWebRequestExecuting)
     {
         if (ZorvaWebRequestTransport* transport = m_Transport.load(std::memory_order_seq_cst))
@@ -624,7 +632,7 @@ int32_t WebRequestSteps::Complete(ZorvaWebRequest& request)
 {
     if (request.m_DownloadHandler != nullptr)
         request.StoreError(request.m_DownloadHandler->GetErrorCode());
-    const int64_t code = request.GetErrorCode();
+    const int64_t code = request.SealError();
     const ZorvaWebRequestState state = !IsWebError(code)                   ? kWebRequestDone
                                        : code == kWebErrorGenericHttpError ? kWebRequestHttpError
                                                                            : kWebRequestNetworkError;

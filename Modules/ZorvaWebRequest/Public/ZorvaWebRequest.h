@@ -95,7 +95,7 @@ public:
     bool IsDone() const { return GetState() >= kWebRequestDone; }
     bool IsNetworkError() const { return GetState() == kWebRequestNetworkError; }
     bool IsHttpError() const { return GetState() == kWebRequestHttpError; }
-    int64_t GetErrorCode() const { return m_ErrorCode.load(std::memory_order_seq_cst); }
+    int64_t GetErrorCode() const { return m_ErrorCode.load(std::memory_order_seq_cst) & ~kErrorSealed; }
     uint64_t GetResponseCode() const;
     core::string GetUrl() const;
     int32_t GetMethod() const { return m_Method; }
@@ -112,6 +112,8 @@ public:
 
     // The first code above 1 wins; later ones are only observed. Returns the code now stored.
     int64_t StoreError(int64_t code);
+    // Seals the code for good and answers it.
+    int64_t SealError();
 
     // An asynchronous transport's end of an attempt, on its callback thread: stores the code and hands the
     // answer over to the background queue, taking no lock of the request.
@@ -142,6 +144,9 @@ private:
     core::string m_Url{kMemWebRequest};
     int32_t m_Method = kWebRequestMethodGet;
     core::string m_CustomMethod{kMemWebRequest};
+    // Completion seals the code it decides the state from, so that an abort racing it cannot leave a finished
+    // request with a code its state does not show.
+    static constexpr int64_t kErrorSealed = int64_t(1) << 62;
     std::atomic<int64_t> m_ErrorCode{0};
     std::atomic<int32_t> m_State{kWebRequestNew};
     dynamic_array<Step> m_Steps{kMemWebRequest};
