@@ -707,7 +707,12 @@ void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
         }
     }
     else if (m_Initialized)
+    {
         RefreshEvalConstant();
+        // A state entered in the graph's frame gave a clip playable a clip it has not bound.
+        if (source->m_SubtreeNeedsRebind)
+            BindPlayables();
+    }
     CollectControllerPlayables();
 }
 

@@ -247,7 +247,7 @@ TEST_F(AnimatorUpdateTest, ParametersReachEveryControllerPlayableWithTheirCombin
     animator.SetEnabled(false);
     EXPECT_EQ(1, animator.GetLayerCount());
 }
-TEST_F(AnimatorUpdateTest, AFramedSlideReachesTheMiddleAtHalfASecondAndItsTriggerLeavesTheState)
+TEST_F(AnimatorUpdateTest, AFramedSlideReachesTheMiddleAtHalfASecondAndItsTriggerSendsItBack)
 {
     // As the sample's controller: "Slide" plays -2 to 2 over a second, "Again" goes to "Back" at speed -1.
     AnimationClip* slide = CreateObjectFromCode<AnimationClip>();
@@ -274,6 +274,10 @@ TEST_F(AnimatorUpdateTest, AFramedSlideReachesTheMiddleAtHalfASecondAndItsTrigge
     AnimatorStateInfo info;
     ASSERT_TRUE(animator.GetAnimatorStateInfo(0, 0, info));
     EXPECT_EQ(Animator::StringToHash("Back"), info.m_Name) << "the trigger reached the controller";
+    // Played backwards, the slide runs from its end toward -2.
+    const float first = Root(animator).x;
+    Step(animator, 1.0 / 30.0);
+    EXPECT_NEAR(first - 4.0f / 30.0f, Root(animator).x, 1e-3f) << "on its way back";
 }
 } // namespace animatorupdatetest
 } // namespace
