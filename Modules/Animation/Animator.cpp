@@ -24,6 +24,10 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -93,7 +97,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Allocator(kMemAnimation), m_BoundOutputs(kMemAnimation),
       m_ControllerPlayables(kMemAnimation), m_Clips(kMemAnimation), m_VisibilityRenderers(kMemAnimation),
       m_AnimatedRenderers(kMemAnimation), m_AvatarLink(this), m_ControllerLinks(this), m_ClipLinks(this),
-      m_Users(this), m_Parameters(kMemAnimation), m_AvatarPlayback(label)
+      m_Users(this), m_AvatarPlayback(label)
 {
 }
 
@@ -104,8 +108,58 @@ Animator::~Animator()
     FreeEvalInputMasks();
 }
 
+namespace
+{
+namespace animatorslots
+{
+// The behaviour messages in the method cache's module slots 21 to 27, state messages first.
+constexpr int kFirstSlot = 21;
+constexpr const char* kStateMessages[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"};
+constexpr const char* kMachineMessages[] = {"OnStateMachineEnter", "OnStateMachineExit"};
+
+ScriptingClassPtr Class(int32_t place)
+{
+    return AnimationModuleScriptClass(place);
+}
+
+// A method with the message's long or short parameter list is checked; one of another length is kept as it is.
+ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
+{
+    using Places = AnimationScriptingClasses;
+    const ScriptingClassPtr expected[] = {Class(Places::kPlace_animator), Class(Places::kPlace_animatorStateInfo),
+                                          CorlibClassLookupRequired("System", "Int32"),
+                                          Class(Places::kPlace_animatorControllerPlayable)};
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count != 3 && count != 4)
+        return method;
+    return MonoScriptCache::CheckMessageSignature(method, klass, expected, count, context) ? method : nullptr;
+}
+
+ScriptingMethodPtr CheckMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
+{
+    using Places = AnimationScriptingClasses;
+    const ScriptingClassPtr expected[] = {Class(Places::kPlace_animator), CorlibClassLookupRequired("System", "Int32"),
+                                          Class(Places::kPlace_animatorControllerPlayable)};
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count != 2 && count != 3)
+        return method;
+    return MonoScriptCache::CheckMessageSignature(method, klass, expected, count, context) ? method : nullptr;
+}
+
+void RegisterBehaviourSlots()
+{
+    int slot = kFirstSlot;
+    for (const char* name : kStateMessages)
+        RegisterScriptMessageSlot(slot++, &CheckStateMessage, name);
+    for (const char* name : kMachineMessages)
+        RegisterScriptMessageSlot(slot++, &CheckMachineMessage, name);
+}
+} // namespace animatorslots
+} // namespace
+
 void Animator::InitializeClass()
 {
+    animatorslots::RegisterBehaviourSlots();
     RegisterMessageCallback<&Animator::OnDidModifyAnimatorController>(kDidModifyAnimatorController);
     RegisterMessageCallback<&Animator::OnDidModifyOverrideClip>(kDidModifyOverrideClip);
     RegisterMessageCallback<&Animator::OnDidModifyMotion>(kDidModifyMotion);
@@ -467,6 +521,7 @@ void Animator::RefreshEvalConstant()
         *m_BodyMask = kestrane::HumanPoseMask();
         m_EvalInput.valueMask = m_ValueMask;
     }
+    SyncResultBuffer();
     m_EvalInputGeneration = m_BindingGeneration;
 }
 
@@ -478,6 +533,11 @@ void Animator::FreeEvalInputMasks()
     kestrane::DestroyValueArrayMask(m_ValueMask, m_Allocator);
     m_ValueMask = nullptr;
     m_EvalInput.valueMask = nullptr;
+    if (m_Result != nullptr)
+        DestroyEvalOutput(m_Result, m_Allocator);
+    m_Result = nullptr;
+    if (m_AvatarDataSet.output != nullptr)
+        m_AvatarDataSet.output->m_Motion = nullptr;
 }
 
 void Animator::BindPlayables()
@@ -647,7 +707,12 @@ void Animator::OnOutputEvaluate(AnimationPlayableOutput& output)
         }
     }
     else if (m_Initialized)
+    {
         RefreshEvalConstant();
+        // A state entered in the graph's frame gave a clip playable a clip it has not bound.
+        if (source->m_SubtreeNeedsRebind)
+            BindPlayables();
+    }
     CollectControllerPlayables();
 }
 
@@ -655,16 +720,6 @@ void Animator::EvaluateAnimationOutput(AnimationPlayableOutput& output, int sour
 {
     (void)sourcePort;
     OnOutputEvaluate(output);
-}
-
-void Animator::RunFirstPass()
-{
-    Prepare();
-}
-
-void Animator::RunSecondPass()
-{
-    Prepare();
 }
 
 void Animator::RestoreDefaultValues()
@@ -775,6 +830,17 @@ void Animator::SetVisible(bool visible)
         m_AvatarDataSet.workspace->writtenThisFrame = false;
     }
     ApplyCullingPlayState();
+    // Culled completely, it missed its updates: it catches up at once, alone.
+    if (becameVisible && m_CullingMode == animator::kCullCompletely && IsPlayingWorld() && m_Initialized)
+    {
+        dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+        for (const BoundOutput& entry : m_BoundOutputs)
+            if (PlayableOutput* output = entry.output.Resolve())
+                outputs.push_back(output);
+        const bool forced = !GetEnabled();
+        UpdatePass1(outputs, forced);
+        UpdatePass2(outputs, forced);
+    }
 }
 
 void Animator::ApplyCullingPlayState()
@@ -922,48 +988,76 @@ void Animator::OnDidAddComponent(Component* component)
 
 // ---- Parameters
 
-Animator::Parameter& Animator::Find(int32_t id)
+template <class Operation> int32_t Animator::SetParameter(Operation operation)
 {
-    for (Parameter& parameter : m_Parameters)
-        if (parameter.id == id)
-            return parameter;
-    m_Parameters.push_back(Parameter{id, false, false});
-    return m_Parameters.back();
+    if (m_BoundOutputs.empty())
+        return kNoBoundOutputs;
+    if (m_ControllerPlayables.empty())
+        CollectControllerPlayables();
+    int32_t code = kNoControllerPlayables;
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        code |= operation(*playable);
+    return code;
 }
 
-const Animator::Parameter* Animator::Lookup(int32_t id) const
+int32_t Animator::SetFloat(int32_t id, float value)
 {
-    for (const Parameter& parameter : m_Parameters)
-        if (parameter.id == id)
-            return &parameter;
-    return nullptr;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.SetFloat(uint32_t(id), value); });
 }
 
-void Animator::SetBool(int32_t id, bool value)
+int32_t Animator::SetBool(int32_t id, bool value)
 {
-    Find(id).boolValue = value;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.SetBool(uint32_t(id), value); });
 }
 
-bool Animator::GetBool(int32_t id) const
+int32_t Animator::SetTrigger(int32_t id)
 {
-    const Parameter* parameter = Lookup(id);
-    return parameter != nullptr && parameter->boolValue;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.SetTrigger(uint32_t(id)); });
 }
 
-void Animator::SetTrigger(int32_t id)
+int32_t Animator::ResetTrigger(int32_t id)
 {
-    Find(id).trigger = true;
+    return SetParameter([&](AnimatorControllerPlayable& playable) { return playable.ResetTrigger(uint32_t(id)); });
 }
 
-void Animator::ResetTrigger(int32_t id)
+AnimatorControllerPlayable* Animator::FirstControllerPlayable()
 {
-    Find(id).trigger = false;
+    if (m_BoundOutputs.empty())
+        return nullptr;
+    if (m_ControllerPlayables.empty())
+        CollectControllerPlayables();
+    return m_ControllerPlayables.empty() ? nullptr : m_ControllerPlayables[0];
 }
 
-bool Animator::GetTrigger(int32_t id) const
+int Animator::GetLayerCount()
 {
-    const Parameter* parameter = Lookup(id);
-    return parameter != nullptr && parameter->trigger;
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->GetLayerCount() : 0;
+}
+
+float Animator::GetLayerWeight(int layer)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->GetLayerWeight(layer) : -1.0f;
+}
+
+bool Animator::GetAnimatorStateInfo(int layer, int which, AnimatorStateInfo& info)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr && playable->GetAnimatorStateInfo(layer, which, info);
+}
+
+int Animator::GetAnimatorClipInfoCount(int layer, bool current)
+{
+    AnimatorControllerPlayable* playable = FirstControllerPlayable();
+    return playable != nullptr ? playable->GetClipCount(layer, current) : 0;
+}
+
+void Animator::GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo, 4>& clips)
+{
+    static_assert(alignof(AnimatorClipInfo) == 4, "the declaration's alignment");
+    if (AnimatorControllerPlayable* playable = FirstControllerPlayable())
+        playable->GetAnimatorClipInfo(layer, current, clips);
 }
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const

@@ -4,8 +4,8 @@
 // whose one animation output plays a controller playable, keeps every animation output that targets it (its
 // own first), and builds what those outputs are evaluated against: the avatar data, the bindings of the
 // controller's values to this hierarchy and the evaluation constant. It follows its renderers' visibility
-// and rebuilds lazily after its controller, clips or avatar change. Bool and trigger parameters written to
-// it are also kept by name hash, so that what a script set can be read back.
+// and rebuilds lazily after its controller, clips or avatar change. All Animators of a director row update
+// together in two passes: root motion, events and behaviour messages, then the pose and its writes.
 
 #include "Modules/Animation/AvatarPlayback.h"
 #include "Modules/Animation/Director/AnimationPlayable.h"
@@ -16,12 +16,20 @@
 #include "Runtime/Director/Core/HPlayable.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string_view>
 
 class AnimationClip;
+class PlayableOutput;
+struct AnimatorClipInfo;
+struct AnimatorStateInfo;
+enum class AnimatorPass;
+struct AnimatorJob;
+struct AnimatorJobs;
 class AnimatorControllerPlayable;
 class Avatar;
 class Component;
@@ -58,6 +66,18 @@ struct ControllerDataSet
     // The Animator made the set (more than one output, or no controller) and destroys it.
     bool setOwned = false;
     ControllerBindings* bindings = nullptr;
+};
+
+// What the root-motion pass leaves on the Animator, in world space.
+struct AnimatorRootMotion
+{
+    Vector3f deltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf deltaRotation = Quaternionf::identity();
+    Vector3f velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f angularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f pivotPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f bodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf bodyRotation = Quaternionf::identity();
 };
 
 class Animator : public Behaviour, public AnimationOutputTarget
@@ -110,12 +130,27 @@ public:
     // The own controller playable's behaviours, when there is one.
     const dynamic_array<int32_t>* GetStateMachineBehaviours() const;
 
-    void SetBool(int32_t id, bool value);
-    // False for a parameter never written.
-    bool GetBool(int32_t id) const;
-    void SetTrigger(int32_t id);
-    void ResetTrigger(int32_t id);
-    bool GetTrigger(int32_t id) const;
+    // Parameters by identifier, set in every controller playable of the Animator: the OR of their codes, 64
+    // without bound outputs, 0 without controller playables.
+    enum ParameterCodes : int32_t
+    {
+        kNoControllerPlayables = 0,
+        kNoBoundOutputs = 64,
+    };
+    int32_t SetFloat(int32_t id, float value);
+    int32_t SetBool(int32_t id, bool value);
+    // Bools and triggers alike: true, or false.
+    int32_t SetTrigger(int32_t id);
+    int32_t ResetTrigger(int32_t id);
+    // Answered by the first controller playable; the fallbacks without one.
+    int GetLayerCount();
+    // -1 without a controller playable.
+    float GetLayerWeight(int layer);
+    bool GetAnimatorStateInfo(int layer, int which, AnimatorStateInfo& info);
+    int GetAnimatorClipInfoCount(int layer, bool current);
+    // The clip infos' alignment is their int's, declared here without their header.
+    void GetAnimatorClipInfo(int layer, bool current, dynamic_array<AnimatorClipInfo, 4>& clips);
+    bool HasBoundPlayables() const { return !m_BoundOutputs.empty(); }
 
     // Null for none, or for an object that is no controller.
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
@@ -166,6 +201,26 @@ public:
     // Users that hear "OnDidModifyMotion" and "OnDidDeleteMotion" from the Animator.
     UserList& GetUserList() { return m_Users; }
 
+    // The records of one update pass over the outputs, in their order; forced when a visibility catch-up
+    // updates a disabled Animator.
+    static void GatherJobs(const dynamic_array<PlayableOutput*>& outputs, AnimatorPass pass, bool forced,
+                           AnimatorJobs& jobs);
+    // The two passes over every output of a director row; forced for a disabled Animator's catch-up.
+    static void UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool forced = false);
+    static void UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool forced = false);
+    // The jobs' work on one record; they touch only this Animator's data.
+    void ProcessRootMotionJob(AnimatorJob& record);
+    void ProcessAnimationJob(AnimatorJob& record);
+    // Whether some behaviour handled one of the messages; layer -1 for all layers.
+    bool SendBehaviourMessages(int32_t mask, const AnimatorJob& record, int32_t layer);
+    // Instance IDs of the behaviours of that script class, over every bound controller playable.
+    dynamic_array<int32_t> CollectBehaviours(ScriptingClassPtr klass);
+    const AnimatorRootMotion& GetRootMotion() const { return m_RootMotion; }
+    // The pose and root values the passes evaluated; null until bound.
+    const EvalOutput* GetEvaluationResult() const { return m_Result; }
+    AvatarDataSet& GetAvatarDataSetForUpdate() { return m_AvatarDataSet; }
+    ControllerDataSet& GetControllerDataSetForUpdate() { return m_ControllerDataSet; }
+
     void AddBoundOutput(AnimationPlayableOutput& output);
     void RemoveBoundOutput(AnimationPlayableOutput& output);
     void OnOutputEvaluate(AnimationPlayableOutput& output);
@@ -176,8 +231,8 @@ public:
     void EvaluateAnimationOutput(AnimationPlayableOutput& output, int sourcePort) override;
     int GetAnimationUpdateMode() const override { return m_UpdateMode; }
     Object* GetTargetObject() override { return this; }
-    void RunFirstPass() override;
-    void RunSecondPass() override;
+    PlayableOutputPhaseCallback GetFirstPassFunction() const override { return &RunFirstPasses; }
+    PlayableOutputPhaseCallback GetSecondPassFunction() const override { return &RunSecondPasses; }
 
     void OnDidModifyAnimatorController();
     void OnDidModifyOverrideClip();
@@ -192,14 +247,18 @@ protected:
     void RemoveFromManager() override;
 
 private:
-    struct Parameter
-    {
-        int32_t id;
-        bool boolValue;
-        bool trigger;
-    };
-    Parameter& Find(int32_t id);
-    const Parameter* Lookup(int32_t id) const;
+    template <class Operation> int32_t SetParameter(Operation operation);
+    // The first controller playable, collecting them when the Animator has not built yet.
+    AnimatorControllerPlayable* FirstControllerPlayable();
+    static void RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass1(outputs); }
+    static void RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs) { UpdatePass2(outputs); }
+    void FireEvents(AnimatorJob& record);
+    void ApplyRootMotion(AnimatorJob& record, float deltaTime);
+    void SendIKCallbacks(const AnimatorJob& record, int32_t layer);
+    void WriteRecord(AnimatorJob& record);
+    void Finish(float deltaTime);
+    bool WantsRootMotion();
+    void SyncResultBuffer();
 
     bool BuildAvatarDataSet();
     void DestroyAvatarDataSet();
@@ -248,6 +307,8 @@ private:
     EvalInput m_EvalInput;
     kestrane::ValueArrayMask* m_ValueMask = nullptr;
     kestrane::HumanPoseMask* m_BodyMask = nullptr;
+    EvalOutput* m_Result = nullptr;
+    AnimatorRootMotion m_RootMotion;
     int32_t m_EvalInputGeneration = 1;
     int32_t m_BindingGeneration = 2;
     dynamic_array<AnimationClip*> m_Clips;
@@ -267,6 +328,5 @@ private:
     UserList m_ClipLinks;
     UserList m_Users;
 
-    dynamic_array<Parameter> m_Parameters;
     AvatarPlayback m_AvatarPlayback;
 };

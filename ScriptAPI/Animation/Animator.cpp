@@ -12,11 +12,11 @@ namespace
 {
 using Tarvik::InternalCall;
 InternalCall<Animator_StringToHash_Function> s_StringToHash("ZorvaEngine.Animator::StringToHash(System.String)");
-InternalCall<Animator_SetBoolID_Function> s_SetBoolID("ZorvaEngine.Animator::SetBoolID(System.Int32,System.Boolean)");
-InternalCall<Animator_GetBoolID_Function> s_GetBoolID("ZorvaEngine.Animator::GetBoolID(System.Int32)");
-InternalCall<Animator_SetTriggerID_Function> s_SetTriggerID("ZorvaEngine.Animator::SetTriggerID(System.Int32)");
-InternalCall<Animator_ResetTriggerID_Function> s_ResetTriggerID("ZorvaEngine.Animator::ResetTriggerID(System.Int32)");
-InternalCall<Animator_GetTriggerID_Function> s_GetTriggerID("ZorvaEngine.Animator::GetTriggerID(System.Int32)");
+InternalCall<Animator_SetBoolString_Function>
+    s_SetBoolString("ZorvaEngine.Animator::SetBoolString(System.String,System.Boolean)");
+InternalCall<Animator_SetTriggerString_Function> s_SetTriggerString("ZorvaEngine.Animator::SetTriggerString(System.String)");
+InternalCall<Animator_ResetTriggerString_Function>
+    s_ResetTriggerString("ZorvaEngine.Animator::ResetTriggerString(System.String)");
 InternalCall<Animation_get_clip_Function> s_animation_get_clip("ZorvaEngine.Animation::get_clip()");
 InternalCall<Animation_set_clip_Function>
     s_animation_set_clip("ZorvaEngine.Animation::set_clip(ZorvaEngine.AnimationClip)");
@@ -35,29 +35,19 @@ int32_t Animator::StringToHash(Tarvik::String* name)
     return s_StringToHash(ToScriptingObject(name));
 }
 
-void Animator::SetBoolID(int32_t id, bool value)
+void Animator::SetBool(Tarvik::String* name, bool value)
 {
-    s_SetBoolID(ToScriptingObject(this), id, value);
+    s_SetBoolString(ToScriptingObject(this), ToScriptingObject(name), value);
 }
 
-bool Animator::GetBoolID(int32_t id)
+void Animator::SetTrigger(Tarvik::String* name)
 {
-    return s_GetBoolID(ToScriptingObject(this), id);
+    s_SetTriggerString(ToScriptingObject(this), ToScriptingObject(name));
 }
 
-void Animator::SetTriggerID(int32_t id)
+void Animator::ResetTrigger(Tarvik::String* name)
 {
-    s_SetTriggerID(ToScriptingObject(this), id);
-}
-
-void Animator::ResetTriggerID(int32_t id)
-{
-    s_ResetTriggerID(ToScriptingObject(this), id);
-}
-
-bool Animator::GetTriggerID(int32_t id)
-{
-    return s_GetTriggerID(ToScriptingObject(this), id);
+    s_ResetTriggerString(ToScriptingObject(this), ToScriptingObject(name));
 }
 
 float AnimationClip::get_length()
@@ -117,10 +107,9 @@ TARVIK_REGISTER(ZorvaEngine::Animator, ZorvaEngine::kAnimationModuleImage, "Zorv
 {
     using ZorvaEngine::Animator;
     r.Method("StringToHash", &Animator::StringToHash);
-    r.Method("SetBool", static_cast<void (Animator::*)(Tarvik::String*, bool)>(&Animator::SetBool));
-    r.Method("GetBool", static_cast<bool (Animator::*)(Tarvik::String*)>(&Animator::GetBool));
-    r.Method("SetTrigger", static_cast<void (Animator::*)(Tarvik::String*)>(&Animator::SetTrigger));
-    r.Method("ResetTrigger", static_cast<void (Animator::*)(Tarvik::String*)>(&Animator::ResetTrigger));
+    r.Method("SetBool", &Animator::SetBool);
+    r.Method("SetTrigger", &Animator::SetTrigger);
+    r.Method("ResetTrigger", &Animator::ResetTrigger);
 }
 
 TARVIK_REGISTER(ZorvaEngine::Animation, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "Animation")

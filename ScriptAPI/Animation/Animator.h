@@ -1,7 +1,8 @@
 #pragma once
 // ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState, ZorvaEngine.AnimationClip and
-// ZorvaEngine.SharedBetweenAnimatorsAttribute of the animation module ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers yet: an animator
-// keeps the bool and trigger parameters written to it. The legacy player has a state per clip, by the clip's
+// ZorvaEngine.SharedBetweenAnimatorsAttribute of the animation module ("ZorvaEngine.AnimationModule.dll"). An
+// animator's parameters are set by name in its controllers; one without a controller keeps nothing. The legacy
+// player has a state per clip, by the clip's
 // name, and plays its default clip.
 
 #include "ScriptAPI/Core/Component.h"
@@ -43,23 +44,10 @@ public:
     // CRC-32 of the name's UTF-8 bytes as a signed number; 0 for null or empty.
     static int32_t StringToHash(Tarvik::String* name);
 
-    void SetBool(Tarvik::String* name, bool value) { SetBoolID(StringToHash(name), value); }
-    void SetBool(int32_t id, bool value) { SetBoolID(id, value); }
-    bool GetBool(Tarvik::String* name) { return GetBoolID(StringToHash(name)); }
-    bool GetBool(int32_t id) { return GetBoolID(id); }
-    void SetTrigger(Tarvik::String* name) { SetTriggerID(StringToHash(name)); }
-    void SetTrigger(int32_t id) { SetTriggerID(id); }
-    void ResetTrigger(Tarvik::String* name) { ResetTriggerID(StringToHash(name)); }
-    void ResetTrigger(int32_t id) { ResetTriggerID(id); }
-    // Whether a trigger is set; without a controller nothing consumes it.
-    bool GetTrigger(int32_t id) { return GetTriggerID(id); }
-
-private:
-    void SetBoolID(int32_t id, bool value);
-    bool GetBoolID(int32_t id);
-    void SetTriggerID(int32_t id);
-    void ResetTriggerID(int32_t id);
-    bool GetTriggerID(int32_t id);
+    // A name no controller has, or one of another type, changes nothing.
+    void SetBool(Tarvik::String* name, bool value);
+    void SetTrigger(Tarvik::String* name);
+    void ResetTrigger(Tarvik::String* name);
 };
 
 // The play head of one clip of a legacy player; gone (null) once its player made its states again.

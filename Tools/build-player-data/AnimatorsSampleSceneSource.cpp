@@ -2,20 +2,81 @@
 
 #include "Tools/build-player-data/AnimationClipSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorController.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+
+namespace
+{
+namespace animatorssample
+{
+// The sprite that the sample controller slides, with its script that the clip's speed curve also reaches.
+bool AddSlider(Shader& flatShader, MonoScript& script, std::vector<Object*>& objects, std::vector<Object*>& made,
+               std::string& error)
+{
+    namespace scene = animators_sample_scene;
+    constexpr int32_t kSide = 8;
+    Sprite* sprite = AddFlatSprite("animators-slider", scene::kSliderColor, kSide, kSide / scene::kSliderSide,
+                                   objects, made);
+    Material* material = Material::CreateMaterial(&flatShader, 0);
+    material->SetName("Animators_SliderColour");
+    material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+        ColorRGBAf(scene::kSliderColor[0] / 255.0f, scene::kSliderColor[1] / 255.0f, scene::kSliderColor[2] / 255.0f,
+                   1.0f);
+    objects.push_back(material);
+    made.push_back(material);
+    // The clip moves the slider's local position; its track holds it below the bouncing block.
+    GameObject& track = CreateGameObject("SliderTrack", "Transform", nullptr);
+    Transform& trackTransform = *track.QueryComponent<Transform>();
+    trackTransform.SetLocalPosition(Vector3f(0.0f, scene::kSliderY, 0.0f));
+    objects.push_back(&track);
+    objects.push_back(&trackTransform);
+    GameObject& slider = CreateGameObject(scene::kSliderName, "Transform", nullptr);
+    objects.push_back(&slider);
+    Transform& transform = *slider.QueryComponent<Transform>();
+    transform.SetParent(&trackTransform);
+    transform.SetLocalPosition(Vector3f(-2.0f, 0.0f, 0.0f));
+    objects.push_back(&transform);
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(slider, TypeOf<SpriteRenderer>(), nullptr, nullptr));
+    auto* animator = static_cast<Animator*>(AddComponent(slider, TypeOf<Animator>(), nullptr, nullptr));
+    if (sprite == nullptr || renderer == nullptr || animator == nullptr)
+    {
+        error = "cannot add the Animators sample's Slider";
+        return false;
+    }
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    renderer->SetSprite(sprite->GetInstanceID());
+    objects.push_back(renderer);
+    // Slide and the controller travel in the scene's file; the sample's other clip is not needed here.
+    std::vector<AnimationClip*> clips = MakeSampleClips();
+    made.insert(made.end(), clips.begin(), clips.end());
+    objects.push_back(clips[0]);
+    AnimatorController* controller = MakeSampleController(*clips[0]);
+    objects.push_back(controller);
+    made.push_back(controller);
+    animator->SetRuntimeAnimatorController(controller);
+    objects.push_back(animator);
+    return AddScript<ZorvaEngine::MonoBehaviour>(slider, script, objects, error) != nullptr;
+}
+} // namespace animatorssample
+} // namespace
 
 bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
                               const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
@@ -23,10 +84,11 @@ bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
 {
     namespace scene = animators_sample_scene;
     MonoScript* bouncerScript = FindScript(scripts, "Sample.Bouncer");
-    if (bouncerScript == nullptr || flatShader == nullptr)
+    MonoScript* sliderScript = FindScript(scripts, "Sample.Slider");
+    if (bouncerScript == nullptr || sliderScript == nullptr || flatShader == nullptr)
     {
-        error = bouncerScript == nullptr ? "no Bouncer script for the Animators sample"
-                                         : "no flat shader for the Animators sample";
+        error = flatShader == nullptr ? "no flat shader for the Animators sample"
+                                      : "no Bouncer or Slider script for the Animators sample";
         return false;
     }
     GameObject& cameraObject = CreateGameObject("Animators_Camera", "Transform", nullptr);
@@ -43,7 +105,8 @@ bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     camera->SetOrthographic(true);
-    camera->SetOrthographicSize(2.0f);
+    // Wide enough on a portrait screen for the slider's whole track, x = -2 to 2.
+    camera->SetOrthographicSize(4.5f);
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(ColorRGBAf(scene::kBackground[0], scene::kBackground[1], scene::kBackground[2], 1.0f));
     objects.push_back(camera);
@@ -87,5 +150,6 @@ bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
     animation->AddClip(bounce);
     animation->SetClip(bounce);
     animation->SetPlayAutomatically(true);
-    return AddScript<ZorvaEngine::MonoBehaviour>(bouncer, *bouncerScript, objects, error) != nullptr;
+    return AddScript<ZorvaEngine::MonoBehaviour>(bouncer, *bouncerScript, objects, error) != nullptr &&
+           animatorssample::AddSlider(*flatShader, *sliderScript, objects, made, error);
 }

@@ -2,7 +2,9 @@
 // The animation components' sample scene ("Assets/Scenes/Animators.zorva"): an orthographic camera over the
 // block "Bouncer", a flat-colour quad whose legacy Animation plays the clip "Bounce" (a one-second loop up by
 // one unit and back) from the moment it wakes. The clip's event at half a second calls the block's script
-// (Sample.Bouncer), which logs kEventLine on its first call.
+// (Sample.Bouncer), which logs kEventLine on its first call. Below it the sprite "Slider", whose Animator plays
+// "SampleController": its "Slide" state moves it from x = -2 to 2 in a second, and its script (Sample.Slider)
+// logs kSliderLine in the first frame it stands at the end.
 //
 // Everything is written into the scene's own file.
 
@@ -21,6 +23,12 @@ constexpr const char* kSceneName = "Animators";
 constexpr const char* kBouncerName = "Bouncer";
 constexpr const char* kEventLine = "Bouncer event at 0.5";
 constexpr float kBouncerColor[3] = {0.95f, 0.75f, 0.2f};
+constexpr const char* kSliderName = "Slider";
+constexpr const char* kSliderLine = "Slider reached (2, 0, 0)";
+constexpr float kSliderY = -1.0f;
+// The sprite's side in world units.
+constexpr float kSliderSide = 0.5f;
+constexpr uint8_t kSliderColor[3] = {60, 200, 230};
 constexpr float kBackground[3] = {0.12f, 0.12f, 0.16f};
 // "Unlit-Color.shader" in the built-in resources.
 constexpr int64_t kFlatShaderFileID = 7005;

@@ -5,6 +5,8 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
+#include <algorithm>
+
 namespace
 {
 namespace animationoutput
@@ -114,18 +116,47 @@ AnimationPlayable* AnimationPlayableOutput::ResolveSource()
     return m_ResolvedSource;
 }
 
-void AnimationPlayableOutput::RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs)
+namespace
 {
+namespace animationoutput
+{
+// Each kind of target runs its pass once, over its outputs in list order.
+void RunPassesByTarget(const dynamic_array<PlayableOutput*>& outputs, bool first)
+{
+    std::vector<PlayableOutputPhaseCallback> functions;
     for (PlayableOutput* output : outputs)
         if (AnimationOutputTarget* target = static_cast<AnimationPlayableOutput*>(output)->GetTarget())
-            target->RunFirstPass();
+        {
+            PlayableOutputPhaseCallback function = first ? target->GetFirstPassFunction() : target->GetSecondPassFunction();
+            if (function != nullptr && std::find(functions.begin(), functions.end(), function) == functions.end())
+                functions.push_back(function);
+        }
+    if (functions.size() == 1)
+    {
+        functions[0](outputs);
+        return;
+    }
+    for (PlayableOutputPhaseCallback function : functions)
+    {
+        dynamic_array<PlayableOutput*> own(kMemTempAlloc);
+        for (PlayableOutput* output : outputs)
+            if (AnimationOutputTarget* target = static_cast<AnimationPlayableOutput*>(output)->GetTarget())
+                if ((first ? target->GetFirstPassFunction() : target->GetSecondPassFunction()) == function)
+                    own.push_back(output);
+        function(own);
+    }
+}
+} // namespace animationoutput
+} // namespace
+
+void AnimationPlayableOutput::RunFirstPasses(const dynamic_array<PlayableOutput*>& outputs)
+{
+    animationoutput::RunPassesByTarget(outputs, true);
 }
 
 void AnimationPlayableOutput::RunSecondPasses(const dynamic_array<PlayableOutput*>& outputs)
 {
-    for (PlayableOutput* output : outputs)
-        if (AnimationOutputTarget* target = static_cast<AnimationPlayableOutput*>(output)->GetTarget())
-            target->RunSecondPass();
+    animationoutput::RunPassesByTarget(outputs, false);
 }
 
 AnimationPlayableOutput* CreateAnimationPlayableOutput(PlayableGraph& graph, const char* name)

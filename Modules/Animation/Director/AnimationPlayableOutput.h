@@ -26,9 +26,10 @@ public:
     // 1: the target animates physics and evaluates in the fixed steps.
     virtual int GetAnimationUpdateMode() const = 0;
     virtual Object* GetTargetObject() = 0;
-    // The two passes of a frame: root motion and events, then the pose and its writes.
-    virtual void RunFirstPass() = 0;
-    virtual void RunSecondPass() = 0;
+    // The two passes of a frame: root motion and events, then the pose and its writes. Each runs once per
+    // row over all outputs whose targets name it.
+    virtual PlayableOutputPhaseCallback GetFirstPassFunction() const = 0;
+    virtual PlayableOutputPhaseCallback GetSecondPassFunction() const = 0;
 
 protected:
     ~AnimationOutputTarget() = default;

@@ -531,6 +531,11 @@ const kestrane::StateMachineMemory* AnimatorControllerPlayable::MachineOfLayer(i
     return constant != nullptr ? MachineMemoryAt(*m_Memory.memory, constant->m_StateMachineIndex) : nullptr;
 }
 
+const kestrane::LayerConstant* AnimatorControllerPlayable::GetLayerConstant(int layer) const
+{
+    return m_Memory.constant != nullptr ? LayerAt(*m_Memory.constant, layer) : nullptr;
+}
+
 int AnimatorControllerPlayable::GetLayerCount() const
 {
     return IsValid() ? (int)m_Memory.memory->m_LayerCount : 0;

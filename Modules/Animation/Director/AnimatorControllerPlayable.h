@@ -24,6 +24,7 @@ struct ControllerConstant;
 struct ControllerInput;
 struct ControllerMemory;
 struct ControllerWorkspace;
+struct LayerConstant;
 struct StateMachineMemory;
 } // namespace kestrane
 
@@ -95,6 +96,8 @@ public:
     const StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() const override;
 
     int GetLayerCount() const;
+    // Null for a layer the controller does not have.
+    const kestrane::LayerConstant* GetLayerConstant(int layer) const;
     float GetLayerWeight(int layer) const;
     bool IsInTransition(int layer) const;
     // which: 0 current, 1 next (in a transition only), 2 the state that was left, 3 the last next state.

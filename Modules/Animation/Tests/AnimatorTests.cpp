@@ -3,12 +3,14 @@
 // state, the change messages of its assets, and the skeleton bone indices it answers for skinned meshes.
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorJobs.h"
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/Director/AnimationClipPlayable.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/Motion.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -17,14 +19,18 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -510,6 +516,298 @@ TEST_F(AnimatorTest, ASkinnedMeshBelowAnOptimisedAnimatorBindsItsBonesToTheAvata
     DestroyObjectHighLevel(&body);
     DestroyObjectHighLevel(mesh);
     DestroyObjectHighLevel(avatar);
+}
+
+TEST(AnimatorJobRanges, TheMinimumRecordsPerJobRoundPerfectSquaresUp)
+{
+    const size_t cases[][2] = {{0, 0}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {9, 4}, {10, 4}, {16, 5}, {1000, 32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], AnimatorMinRecordsPerJob(c[0])) << "n = " << c[0];
+}
+
+TEST_F(AnimatorTest, GatheringGivesAnAnimatorBoundTwiceOneRecordWithItsOwnOutputFirst)
+{
+    AnimatorJobs none;
+    Animator::GatherJobs(dynamic_array<PlayableOutput*>(), AnimatorPass::kRootMotion, false, none);
+    EXPECT_TRUE(none.records.empty());
+    EXPECT_TRUE(none.fireEvents.empty());
+
+    Animator& animator = NewAnimator(OneStateController(NewClip("own", 1, 0, 1, 0, 0)));
+    AnimationPlayableOutput& other = BindOtherOutput(animator, NewClip("other", 1, 0, 2, 0, 0));
+    other.SetWeight(0.5f);
+    // The other output comes first in the list: the own one still leads the record.
+    dynamic_array<PlayableOutput*> outputs;
+    outputs.push_back(&other);
+    outputs.push_back(animator.GetPrivateOutput().Resolve());
+    for (AnimatorPass pass : {AnimatorPass::kRootMotion, AnimatorPass::kPose})
+    {
+        SCOPED_TRACE(int(pass));
+        AnimatorJobs jobs;
+        Animator::GatherJobs(outputs, pass, false, jobs);
+        ASSERT_EQ(1u, jobs.records.size());
+        const AnimatorJob& record = jobs.records[0];
+        EXPECT_EQ(&animator, record.animator);
+        EXPECT_TRUE(record.IsLive());
+        EXPECT_EQ(animator.GetGameObject().GetTransformPtr()->GetTransformAccess(), record.transform);
+        EXPECT_EQ(0u, record.extraChangeBits);
+        ASSERT_EQ(2u, record.outputs.size());
+        EXPECT_EQ(static_cast<AnimationPlayable*>(animator.GetOwnControllerPlayable()), record.outputs[0].Resolve());
+        EXPECT_EQ(1.0f, record.outputs[0].weight);
+        EXPECT_EQ(other.ResolveSource(), record.outputs[1].Resolve());
+        EXPECT_EQ(0.5f, record.outputs[1].weight);
+        EXPECT_EQ(pass == AnimatorPass::kRootMotion ? 1u : 0u, jobs.fireEvents.size());
+        EXPECT_EQ(jobs.fireEvents.size(), jobs.hasBehaviours.size());
+        EXPECT_TRUE(jobs.humanoids.empty()) << "no avatar, no human";
+    }
+
+    // A cleared Animator's record is no longer live.
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kRootMotion, false, jobs);
+    animator.ClearInternalState();
+    ASSERT_EQ(1u, jobs.records.size());
+    EXPECT_FALSE(jobs.records[0].IsLive());
+}
+
+TEST_F(AnimatorTest, CullingAndEnablingDecideWhichPassesGatherAnAnimator)
+{
+    SetIsWorldPlaying(true);
+    struct Case
+    {
+        int32_t cullingMode;
+        bool visible;
+        bool pending;
+        bool enabled;
+        bool forced;
+        size_t firstPass;
+        size_t secondPass;
+    };
+    const Case cases[] = {
+        {0, false, false, true, false, 1, 1}, {1, false, false, true, false, 1, 0},
+        {1, true, false, true, false, 1, 1},  {2, false, true, true, false, 1, 0},
+        {2, false, false, true, false, 0, 0}, {2, true, false, true, false, 1, 1},
+        {0, true, false, false, false, 0, 0}, {0, true, false, false, true, 1, 1},
+    };
+    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.cullingMode << " visible " << c.visible << " pending "
+                                        << c.pending << " enabled " << c.enabled << " forced " << c.forced);
+        GameObject& holder = Holder();
+        GameObject& body = NewGameObject("Body");
+        SetParent(body, &holder);
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(body);
+        Animator& animator = AddComponent<Animator>(holder);
+        animator.SetCullingMode(c.cullingMode);
+        animator.SetRuntimeAnimatorController(controller);
+        animator.SetupCulling();
+        if (c.visible)
+            renderer.BecameVisible();
+        ASSERT_TRUE(animator.Prepare());
+        ASSERT_NE(nullptr, animator.GetAvatarDataSet().workspace);
+        animator.GetAvatarDataSetForUpdate().workspace->pendingEvaluation = c.pending;
+        dynamic_array<PlayableOutput*> outputs;
+        outputs.push_back(animator.GetPrivateOutput().Resolve());
+        if (!c.enabled)
+            animator.SetEnabled(false);
+
+        AnimatorJobs first;
+        Animator::GatherJobs(outputs, AnimatorPass::kRootMotion, c.forced, first);
+        EXPECT_EQ(c.firstPass, first.records.size());
+        AnimatorJobs second;
+        Animator::GatherJobs(outputs, AnimatorPass::kPose, c.forced, second);
+        EXPECT_EQ(c.secondPass, second.records.size());
+        DestroyObjectHighLevel(&holder);
+        GetDirectorManager().ProcessCommands();
+    }
+}
+
+TEST_F(AnimatorTest, AnimatorsOfOneHierarchyShareAWriteGroupAndPhysicsWritesCarryTheAnimationKind)
+{
+    AnimatorController* controller = OneStateController(NewClip("a", 1, 0, 1, 0, 0));
+    Animator& outer = NewAnimator(controller, "Outer");
+    Animator& alone = NewAnimator(controller, "Alone");
+    GameObject& inner = NewGameObject("Inner");
+    SetParent(inner, &outer.GetGameObject());
+    Animator& nested = AddComponent<Animator>(inner);
+    nested.SetUpdateMode(1);
+    nested.SetRuntimeAnimatorController(controller);
+    dynamic_array<PlayableOutput*> outputs;
+    for (Animator* animator : {&outer, &alone, &nested})
+        outputs.push_back(animator->GetPrivateOutput().Resolve());
+
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+    ASSERT_EQ(3u, jobs.records.size());
+    EXPECT_EQ(&nested, jobs.records[2].animator);
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    ASSERT_NE(nullptr, dispatch);
+    EXPECT_EQ(dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation)),
+              jobs.records[2].extraChangeBits);
+    EXPECT_EQ(0u, jobs.records[0].extraChangeBits);
+
+    PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
+    ASSERT_EQ(2u, jobs.groups.size());
+    const TransformHierarchy* shared = outer.GetGameObject().GetTransformPtr()->GetTransformAccess().hierarchy;
+    size_t sharedGroups = 0;
+    for (const AnimatorWriteGroup& group : jobs.groups)
+    {
+        const TransformHierarchy* hierarchy = jobs.records[group.begin].transform.hierarchy;
+        for (size_t i = group.begin; i < group.begin + group.count; ++i)
+            EXPECT_EQ(hierarchy, jobs.records[i].transform.hierarchy);
+        if (hierarchy == shared)
+        {
+            ++sharedGroups;
+            EXPECT_EQ(2u, group.count) << "the outer and the nested Animator write in one job";
+        }
+    }
+    EXPECT_EQ(1u, sharedGroups);
+    EXPECT_EQ(3u, jobs.groups[0].count + jobs.groups[1].count);
+}
+
+TEST_F(AnimatorTest, OutputsBlendByWeightAndADestroyedSourceIsSkipped)
+{
+    const auto speedClip = [&](const char* name, float speed) {
+        AnimationClip* clip = NewClip(name, 1, 0, 0, 0, 0);
+        clip->AddFloatCurve(animationplayabletest::StraightFloat(1, speed, speed), "", TypeOf<AnimatedFieldWitness>(),
+                            "m_Speed");
+        return clip;
+    };
+    GameObject& holder = Holder();
+    AddComponent<AnimatedFieldWitness>(holder);
+    Animator& animator = AddComponent<Animator>(holder);
+    animator.SetRuntimeAnimatorController(OneStateController(speedClip("near", 2)));
+    PlayableOutput& near = *animator.GetPrivateOutput().Resolve();
+    AnimationPlayableOutput& far = BindOtherOutput(animator, speedClip("far", 6));
+    ASSERT_TRUE(animator.Prepare());
+    const EvalConstant& constant = animator.GetEvalConstant();
+    ASSERT_NE(nullptr, constant.values);
+    int32_t slot = -1;
+    for (uint32_t i = 0; i < constant.values->m_Count; ++i)
+        if (constant.values->m_ValueArray[i].m_Type == kestrane::kFloatType)
+            slot = (int32_t)constant.values->m_ValueArray[i].m_Index;
+    ASSERT_GE(slot, 0) << "the speed is bound";
+    EvalOutput* result = CreateEvalOutput(constant, false, m_Allocator);
+    EvalInput input = animator.GetEvalInput();
+    input.valueMask = nullptr;
+    dynamic_array<PlayableOutput*> outputs;
+    outputs.push_back(&near);
+    outputs.push_back(&far);
+    const auto speedAt = [&](float nearWeight, float farWeight) {
+        near.SetWeight(nearWeight);
+        far.SetWeight(farWeight);
+        AnimatorJobs jobs;
+        Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+        EXPECT_EQ(1u, jobs.records.size());
+        if (jobs.records.empty())
+            return -1.0f;
+        EvaluateOutputs(jobs.records[0], constant, input, *result, false);
+        return result->values->m_FloatValues[slot];
+    };
+    EXPECT_FLOAT_EQ(2.0f, speedAt(1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(1.0f, speedAt(0.5f, 0.0f)) << "an output of weight 0.5 reaches the result at half weight";
+
+    // Gathered, then its source goes: the other output alone is evaluated.
+    near.SetWeight(0.5f);
+    far.SetWeight(0.5f);
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+    ASSERT_EQ(1u, jobs.records.size());
+    m_Graph->DestroyPlayable(far.GetSourcePlayable()->GetHandle());
+    EvaluateOutputs(jobs.records[0], constant, input, *result, false);
+    EXPECT_FLOAT_EQ(1.0f, result->values->m_FloatValues[slot]);
+    DestroyEvalOutput(result, m_Allocator);
+}
+
+TEST_F(AnimatorTest, TheRootMotionPassAsksForTheRootAndGravityWeightAndThePosePassForTheRest)
+{
+    UseHandBinding();
+    m_Constant.gravityWeightIndex = 0;
+    kestrane::ValueArrayMask* mask = kestrane::CreateValueArrayMask(m_Constant.values, m_Allocator);
+    for (bool motion : {true, false})
+    {
+        SCOPED_TRACE(motion ? "root motion" : "pose");
+        EvalInput input;
+        input.additiveLayer = true;
+        input.bodyMask = kestrane::HumanPoseMask{};
+        input.currentValues = m_Defaults;
+        PrepareEvalInputForPass(m_Constant, true, motion, input, *mask);
+        EXPECT_EQ(mask, input.valueMask);
+        EXPECT_TRUE(input.rootMotionWanted);
+        EXPECT_EQ(motion, input.valuesWanted) << "the gravity weight is wanted in the root-motion pass alone";
+        EXPECT_FALSE(input.additiveLayer);
+        EXPECT_EQ(nullptr, input.currentValues);
+        EXPECT_EQ(0x7FFFFu, input.bodyMask.m_Word[2]);
+        EXPECT_EQ(0xFFFFFFFFu, input.bodyMask.m_Word[0]);
+        EXPECT_EQ(motion, mask->m_PositionValues[0]) << "the root";
+        EXPECT_EQ(!motion, mask->m_PositionValues[1]) << "the arm";
+        EXPECT_EQ(!motion, mask->m_QuaternionValues[0]);
+        EXPECT_EQ(motion, mask->m_FloatValues[0]) << "the gravity weight";
+        EXPECT_EQ(!motion, mask->m_IntValues[0]);
+    }
+    // Without a gravity-weight slot the root-motion pass wants no values.
+    m_Constant.gravityWeightIndex = -1;
+    EvalInput input;
+    PrepareEvalInputForPass(m_Constant, false, true, input, *mask);
+    EXPECT_FALSE(input.valuesWanted);
+    EXPECT_FALSE(input.rootMotionWanted);
+    EXPECT_FALSE(mask->m_FloatValues[0]);
+    kestrane::DestroyValueArrayMask(mask, m_Allocator);
+}
+
+// Each visit of a record takes the next stamp: a record visited twice keeps its second.
+struct RecordVisits
+{
+    std::atomic<int> next{0};
+    std::vector<std::atomic<int>> visits;
+    std::vector<int> stamps;
+    explicit RecordVisits(size_t n) : visits(n), stamps(n, -1) {}
+    static void Visit(AnimatorJob& record, void* userData)
+    {
+        RecordVisits& self = *static_cast<RecordVisits*>(userData);
+        ++self.visits[size_t(record.animatorID)];
+        self.stamps[size_t(record.animatorID)] = self.next++;
+    }
+};
+
+TEST(AnimatorJobRanges, EveryRecordRunsOnceInRangesOfTheMinimumAndEachWriteGroupInOrder)
+{
+    const int workers = JobQueueExists() ? GetJobQueueThreadCount() : 0;
+    for (size_t n : {size_t(0), size_t(1), size_t(4), size_t(10), size_t(40)})
+    {
+        SCOPED_TRACE(n);
+        std::vector<AnimatorJob> records(n);
+        for (size_t i = 0; i < n; ++i)
+            records[i].animatorID = int32_t(i);
+        RecordVisits visits(n);
+        const int ranges = RunAnimatorRecordJobs(records, &RecordVisits::Visit, &visits);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(1, visits.visits[i].load()) << "record " << i;
+        if (n == 0)
+        {
+            EXPECT_EQ(0, ranges);
+            continue;
+        }
+        const size_t m = AnimatorMinRecordsPerJob(n);
+        const size_t jobs =
+            workers == 0 ? 1 : std::min<size_t>({size_t(2 * workers + 2), (n + m - 1) / m, size_t(kMaxJobRanges)});
+        const size_t perRange = (n + jobs - 1) / jobs;
+        EXPECT_EQ(int((n + perRange - 1) / perRange), ranges);
+    }
+
+    // Two groups: the first two records share a hierarchy.
+    int hierarchies[2];
+    std::vector<AnimatorJob> records(3);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        records[i].animatorID = int32_t(i);
+        records[i].transform.hierarchy = reinterpret_cast<TransformHierarchy*>(&hierarchies[i < 2 ? 0 : 1]);
+    }
+    const std::vector<AnimatorWriteGroup> groups = {{0, 2}, {2, 1}};
+    RecordVisits visits(3);
+    RunAnimatorWriteJobs(records, groups, &RecordVisits::Visit, &visits);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(1, visits.visits[i].load()) << "record " << i;
+    EXPECT_LT(visits.stamps[0], visits.stamps[1]) << "one job writes a group's records in order";
 }
 } // namespace animatortest
 } // namespace

@@ -247,6 +247,8 @@ DirectorManager::DirectorManager()
 
 DirectorManager::~DirectorManager()
 {
+    // Graphs that objects destroyed after the shutdown flush still hold.
+    ProcessCommands();
     SetPlayableScriptClassQuery(nullptr);
     PlayerLoopFunction* systems = GetPlayerLoopCallbacks().systems;
     for (int s : {kPlayerLoop_EarlyUpdate_DirectorSampleTime, kPlayerLoop_FixedUpdate_DirectorFixedSampleTime,

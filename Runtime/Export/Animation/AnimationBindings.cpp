@@ -3,9 +3,12 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingList.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 int32_t Animator_CUSTOM_StringToHash(ScriptingStringPtr name_)
 {
@@ -18,34 +21,129 @@ int32_t Animator_CUSTOM_StringToHash(ScriptingStringPtr name_)
         });
 }
 
-void Animator_CUSTOM_SetBoolID(ScriptingObjectPtr self, int32_t id, bool value)
+namespace
 {
-    RunCheckedInternalCall<Animator>(self,
-                                     [&](Animator& animator, ScriptingExceptionPtr&) { animator.SetBool(id, value); });
+namespace animatorbindings
+{
+int32_t HashOf(ScriptingStringPtr name_)
+{
+    ScriptingStringArgument name(name_);
+    const core::string& text = name.ToUtf8();
+    return Animator::StringToHash(std::string_view(text.c_str(), text.size()));
 }
 
-bool Animator_CUSTOM_GetBoolID(ScriptingObjectPtr self, int32_t id)
+// Setters fail silently: the code is the Animator's only answer, and scripts are not told.
+template <class Setter> void SetByName(ScriptingObjectPtr self, ScriptingStringPtr name, Setter setter)
 {
-    return RunCheckedInternalCall<Animator, bool>(self, [&](Animator& animator, ScriptingExceptionPtr&)
-                                                  { return animator.GetBool(id); });
+    RunCheckedInternalCall<Animator>(self, [&](Animator& animator, ScriptingExceptionPtr&)
+                                     { (void)setter(animator, HashOf(name)); });
+}
+} // namespace animatorbindings
+} // namespace
+
+void Animator_CUSTOM_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+{
+    animatorbindings::SetByName(self, name, [&](Animator& animator, int32_t id) { return animator.SetFloat(id, value); });
 }
 
-void Animator_CUSTOM_SetTriggerID(ScriptingObjectPtr self, int32_t id)
+void Animator_CUSTOM_SetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
 {
-    RunCheckedInternalCall<Animator>(self,
-                                     [&](Animator& animator, ScriptingExceptionPtr&) { animator.SetTrigger(id); });
+    animatorbindings::SetByName(self, name, [&](Animator& animator, int32_t id) { return animator.SetBool(id, value); });
 }
 
-void Animator_CUSTOM_ResetTriggerID(ScriptingObjectPtr self, int32_t id)
+void Animator_CUSTOM_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    RunCheckedInternalCall<Animator>(self,
-                                     [&](Animator& animator, ScriptingExceptionPtr&) { animator.ResetTrigger(id); });
+    animatorbindings::SetByName(self, name, [](Animator& animator, int32_t id) { return animator.SetTrigger(id); });
 }
 
-bool Animator_CUSTOM_GetTriggerID(ScriptingObjectPtr self, int32_t id)
+void Animator_CUSTOM_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
-    return RunCheckedInternalCall<Animator, bool>(self, [&](Animator& animator, ScriptingExceptionPtr&)
-                                                  { return animator.GetTrigger(id); });
+    animatorbindings::SetByName(self, name, [](Animator& animator, int32_t id) { return animator.ResetTrigger(id); });
+}
+
+int32_t Animator_CUSTOM_get_layerCount(ScriptingObjectPtr self)
+{
+    return RunCheckedInternalCall<Animator, int32_t>(self, [](Animator& animator, ScriptingExceptionPtr&)
+                                                     { return int32_t(animator.GetLayerCount()); });
+}
+
+float Animator_CUSTOM_GetLayerWeight(ScriptingObjectPtr self, int32_t layer)
+{
+    return RunCheckedInternalCall<Animator, float>(self, [&](Animator& animator, ScriptingExceptionPtr&)
+                                                   { return animator.GetLayerWeight(layer); });
+}
+
+void Animator_CUSTOM_GetAnimatorStateInfo(ScriptingObjectPtr self, int32_t layer, int32_t which, AnimatorStateInfo* info)
+{
+    RunCheckedInternalCall<Animator>(self, [&](Animator& animator, ScriptingExceptionPtr&)
+                                     {
+                                         AnimatorStateInfo found;
+                                         if (info != nullptr && animator.GetAnimatorStateInfo(layer, which, found))
+                                             *info = found;
+                                     });
+}
+
+int32_t Animator_CUSTOM_GetAnimatorClipInfoCount(ScriptingObjectPtr self, int32_t layer, bool current)
+{
+    return RunCheckedInternalCall<Animator, int32_t>(self, [&](Animator& animator, ScriptingExceptionPtr&)
+                                                     { return int32_t(animator.GetAnimatorClipInfoCount(layer, current)); });
+}
+
+void Animator_CUSTOM_GetAnimatorClipInfoInternal(ScriptingObjectPtr self, int32_t layer, bool current,
+                                                 ScriptingObjectPtr list_)
+{
+    RunCheckedInternalCall<Animator>(
+        self,
+        [&](Animator& animator, ScriptingExceptionPtr&)
+        {
+            ScriptingReferenceSlot list(list_);
+            if (list.IsNull())
+                return;
+            dynamic_array<AnimatorClipInfo> clips(kMemTempAlloc);
+            animator.GetAnimatorClipInfo(layer, current, clips);
+            WriteScriptingList(list.Get(),
+                               AnimationModuleScriptClass(AnimationScriptingClasses::kPlace_animatorClipInfo),
+                               clips.data(), int32_t(clips.size()));
+        });
+}
+
+bool Animator_CUSTOM_get_hasBoundPlayables(ScriptingObjectPtr self)
+{
+    return RunCheckedInternalCall<Animator, bool>(self, [](Animator& animator, ScriptingExceptionPtr&)
+                                                  { return animator.HasBoundPlayables(); });
+}
+
+ScriptingArrayPtr Animator_CUSTOM_InternalGetBehaviours(ScriptingObjectPtr self, ScriptingObjectPtr type_)
+{
+    return RunCheckedInternalCall<Animator, ScriptingArrayPtr>(
+        self,
+        [&](Animator& animator, ScriptingExceptionPtr& exception) -> ScriptingArrayPtr
+        {
+            ScriptingReferenceSlot type(type_);
+            if (type.IsNull())
+            {
+                exception = CreateArgumentNullException("type");
+                return nullptr;
+            }
+            ScriptingClassPtr klass = ScriptingClassFromSystemType(type.Get());
+            const dynamic_array<int32_t> found =
+                klass != nullptr ? animator.CollectBehaviours(klass) : dynamic_array<int32_t>(kMemTempAlloc);
+            ScriptingArrayPtr array = ScriptingArrayNew(klass, sizeof(ScriptingObjectPtr), int64_t(found.size()));
+            for (size_t i = 0; array != nullptr && i < found.size(); ++i)
+                ScriptingObjectRef::Store(
+                    static_cast<ScriptingObjectPtr*>(ScriptingArrayElementPtr(array, sizeof(ScriptingObjectPtr), i)),
+                    GetScriptingWrapperForInstanceID(found[i]));
+            return array;
+        });
+}
+
+ScriptingObjectPtr AnimatorClipInfo_CUSTOM_InstanceIDToAnimationClipPPtr(int32_t instanceID)
+{
+    return RunInternalCall([&](ScriptingExceptionPtr&) -> ScriptingObjectPtr
+                           {
+                               AnimationClip* clip = PPtr<AnimationClip>::FromInstanceID(instanceID);
+                               return clip != nullptr ? GetScriptingWrapperForInstanceID(instanceID) : nullptr;
+                           });
 }
 
 ScriptingObjectPtr Animation_CUSTOM_get_clip(ScriptingObjectPtr self)
@@ -184,11 +282,18 @@ void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptingObjectPtr self_)
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, StringToHash)
-DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetBoolID)
-DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetBoolID)
-DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetTriggerID)
-DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, ResetTriggerID)
-DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetTriggerID)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetFloatString)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetBoolString)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetTriggerString)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, ResetTriggerString)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, get_layerCount)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetLayerWeight)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetAnimatorStateInfo)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetAnimatorClipInfoCount)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetAnimatorClipInfoInternal)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, get_hasBoundPlayables)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, InternalGetBehaviours)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimatorClipInfo, InstanceIDToAnimationClipPPtr)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, get_clip)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, set_clip)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, INTERNAL_CALL_Stop)

@@ -1,7 +1,7 @@
 #pragma once
 // Native ends of the internal calls of ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState
-// and ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are written and read by
-// hash, the legacy player gets and sets its default clip, plays it or a state by name, stops, answers its states by
+// and ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are set by name and the
+// animator's layers, states, clips and behaviours answered, the legacy player gets and sets its default clip, plays it or a state by name, stops, answers its states by
 // name and index and counts its states and clips, a
 // state its clip, a clip its length, and a script's new clip its engine object. A missing or destroyed component, state or clip raises
 // System.NullReferenceException.
@@ -10,12 +10,29 @@
 
 #include <cstdint>
 
+struct AnimatorStateInfo;
+
 typedef int32_t Animator_StringToHash_Function(ScriptingStringPtr name);
-typedef void Animator_SetBoolID_Function(ScriptingObjectPtr self, int32_t id, bool value);
-typedef bool Animator_GetBoolID_Function(ScriptingObjectPtr self, int32_t id);
-typedef void Animator_SetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
-typedef void Animator_ResetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
-typedef bool Animator_GetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
+// Parameters set by name in every controller playable of the Animator; failures are silent.
+typedef void Animator_SetFloatString_Function(ScriptingObjectPtr self, ScriptingStringPtr name, float value);
+typedef void Animator_SetBoolString_Function(ScriptingObjectPtr self, ScriptingStringPtr name, bool value);
+typedef void Animator_SetTriggerString_Function(ScriptingObjectPtr self, ScriptingStringPtr name);
+typedef void Animator_ResetTriggerString_Function(ScriptingObjectPtr self, ScriptingStringPtr name);
+typedef int32_t Animator_get_layerCount_Function(ScriptingObjectPtr self);
+// -1 without a controller playable.
+typedef float Animator_GetLayerWeight_Function(ScriptingObjectPtr self, int32_t layer);
+// The record is left as it was when there is no such state.
+typedef void Animator_GetAnimatorStateInfo_Function(ScriptingObjectPtr self, int32_t layer, int32_t which,
+                                                    AnimatorStateInfo* info);
+typedef int32_t Animator_GetAnimatorClipInfoCount_Function(ScriptingObjectPtr self, int32_t layer, bool current);
+// Fills the script list in place: its array grows only when too short; size and version change.
+typedef void Animator_GetAnimatorClipInfoInternal_Function(ScriptingObjectPtr self, int32_t layer, bool current,
+                                                           ScriptingObjectPtr list);
+typedef bool Animator_get_hasBoundPlayables_Function(ScriptingObjectPtr self);
+// A null type raises System.ArgumentNullException naming "type".
+typedef ScriptingArrayPtr Animator_InternalGetBehaviours_Function(ScriptingObjectPtr self, ScriptingObjectPtr type);
+// The clip, or null.
+typedef ScriptingObjectPtr AnimatorClipInfo_InstanceIDToAnimationClipPPtr_Function(int32_t instanceID);
 typedef ScriptingObjectPtr Animation_get_clip_Function(ScriptingObjectPtr self);
 typedef void Animation_set_clip_Function(ScriptingObjectPtr self, ScriptingObjectPtr clip);
 typedef bool Animation_get_isPlaying_Function(ScriptingObjectPtr self);
@@ -40,11 +57,18 @@ typedef void AnimationClip_Internal_CreateAnimationClip_Function(ScriptingObject
 AnimationClip_Internal_CreateAnimationClip_Function AnimationClip_CUSTOM_Internal_CreateAnimationClip;
 
 void Register_ZorvaEngine_Animator_StringToHash();
-void Register_ZorvaEngine_Animator_SetBoolID();
-void Register_ZorvaEngine_Animator_GetBoolID();
-void Register_ZorvaEngine_Animator_SetTriggerID();
-void Register_ZorvaEngine_Animator_ResetTriggerID();
-void Register_ZorvaEngine_Animator_GetTriggerID();
+void Register_ZorvaEngine_Animator_SetFloatString();
+void Register_ZorvaEngine_Animator_SetBoolString();
+void Register_ZorvaEngine_Animator_SetTriggerString();
+void Register_ZorvaEngine_Animator_ResetTriggerString();
+void Register_ZorvaEngine_Animator_get_layerCount();
+void Register_ZorvaEngine_Animator_GetLayerWeight();
+void Register_ZorvaEngine_Animator_GetAnimatorStateInfo();
+void Register_ZorvaEngine_Animator_GetAnimatorClipInfoCount();
+void Register_ZorvaEngine_Animator_GetAnimatorClipInfoInternal();
+void Register_ZorvaEngine_Animator_get_hasBoundPlayables();
+void Register_ZorvaEngine_Animator_InternalGetBehaviours();
+void Register_ZorvaEngine_AnimatorClipInfo_InstanceIDToAnimationClipPPtr();
 void Register_ZorvaEngine_Animation_get_clip();
 void Register_ZorvaEngine_Animation_set_clip();
 void Register_ZorvaEngine_Animation_INTERNAL_CALL_Stop();

@@ -258,10 +258,15 @@ TEST_F(MonoScriptCacheTest, DefaultExecutionOrderOnlyWhenNoneGiven)
         MonoScriptCache::Release(cache);
 }
 
-TEST_F(MonoScriptCacheTest, ModuleSlotsStayEmptyUntilRegistered)
+TEST_F(MonoScriptCacheTest, ModuleSlotsHoldWhatTheModulesRegistered)
 {
+    // The animation module's start-up names its state machine behaviour messages.
+    const char* const behaviourMessages[] = {"OnStateEnter",  "OnStateExit",         "OnStateUpdate",     "OnStateMove",
+                                             "OnStateIK",     "OnStateMachineEnter", "OnStateMachineExit"};
     for (int slot = kFirstModuleMessageSlot; slot < kScriptMessageSlotCount; ++slot)
-        EXPECT_STREQ("", GetScriptMessageSlotName(slot));
+        EXPECT_STREQ(behaviourMessages[slot - kFirstModuleMessageSlot], GetScriptMessageSlotName(slot));
     EXPECT_STREQ("Start", GetScriptMessageSlotName(kSlotStart));
+    RegisterScriptMessageSlot(kScriptMessageSlotCount, nullptr, "Outside");
+    EXPECT_STREQ("", GetScriptMessageSlotName(kScriptMessageSlotCount)) << "a slot past the table is refused";
 }
 } // namespace

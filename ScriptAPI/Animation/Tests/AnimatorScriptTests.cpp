@@ -5,6 +5,7 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -65,30 +66,35 @@ TEST_F(AnimatorScriptTest, NamesHashAsCrc32OfTheirBytes)
     }
 }
 
-TEST_F(AnimatorScriptTest, ParametersAreKeptPerAnimatorByHash)
+TEST_F(AnimatorScriptTest, ParametersSetByNameReachTheAnimatorsOwnControllerOnly)
 {
+    using animatorparametertest::BoolOf;
     auto* animator = AddScript<ZorvaEngine::Animator, Animator>();
     ASSERT_NE(nullptr, animator) << "the native animator's wrapper is a script animator";
-    GameObject& other = NewGameObject("other");
-    auto* second = Tarvik::As<ZorvaEngine::Animator>(
-        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&AddComponent<Animator>(other))));
-
+    Animator& native = *static_cast<Animator*>(animator->GetCachedPtr());
     Tarvik::String* open = Tarvik::String::New("Open");
-    EXPECT_FALSE(animator->GetBool(open)) << "never written";
-    animator->SetBool(open, true);
-    EXPECT_TRUE(animator->GetBool(open));
-    EXPECT_TRUE(animator->GetBool(ZorvaEngine::Animator::StringToHash(open))) << "the name and its hash are one";
-    EXPECT_FALSE(second->GetBool(open)) << "each animator keeps its own";
-    animator->SetBool(ZorvaEngine::Animator::StringToHash(open), false);
-    EXPECT_FALSE(animator->GetBool(open));
-
     Tarvik::String* hide = Tarvik::String::New("Hide");
-    const int32_t hideId = ZorvaEngine::Animator::StringToHash(hide);
+    animator->SetBool(open, true);
     animator->SetTrigger(hide);
-    EXPECT_TRUE(animator->GetTrigger(hideId)) << "nothing consumes a trigger without a controller";
-    EXPECT_FALSE(animator->GetBool(hide)) << "a trigger is not the bool of its name";
-    animator->ResetTrigger(hideId);
-    EXPECT_FALSE(animator->GetTrigger(hideId));
+    EXPECT_EQ(Animator::kNoBoundOutputs, native.SetTrigger(Animator::StringToHash("Hide")))
+        << "without a controller nothing is kept";
+
+    animatorparametertest::ParameterControllers controllers;
+    controllers.Give(native, {animatorparametertest::Bool("Open"), animatorparametertest::Trigger("Hide")});
+    GameObject& other = NewGameObject("other");
+    Animator& second = AddComponent<Animator>(other);
+    controllers.Give(second, {animatorparametertest::Bool("Open")});
+    EXPECT_FALSE(BoolOf(native, "Open")) << "what was set before the controller is gone";
+    animator->SetBool(open, true);
+    EXPECT_TRUE(BoolOf(native, "Open"));
+    EXPECT_FALSE(BoolOf(second, "Open")) << "each animator's controller holds its own";
+    animator->SetTrigger(hide);
+    EXPECT_TRUE(BoolOf(native, "Hide"));
+    EXPECT_TRUE(BoolOf(native, "Open")) << "a trigger is not the bool of another name";
+    animator->ResetTrigger(hide);
+    EXPECT_FALSE(BoolOf(native, "Hide"));
+    animator->SetBool(open, false);
+    EXPECT_FALSE(BoolOf(native, "Open"));
     DestroyGameObject(other);
 }
 
@@ -169,6 +175,7 @@ TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
     DestroyComponent(*static_cast<Component*>(animator->GetCachedPtr()));
     EXPECT_EQ("NullReferenceException",
               scriptingtest::RaisedBy([&] { animator->SetBool(Tarvik::String::New("Open"), true); }).className);
-    EXPECT_EQ("NullReferenceException", scriptingtest::RaisedBy([&] { animator->GetTrigger(1); }).className);
+    EXPECT_EQ("NullReferenceException",
+              scriptingtest::RaisedBy([&] { animator->SetTrigger(Tarvik::String::New("Hide")); }).className);
 }
 } // namespace

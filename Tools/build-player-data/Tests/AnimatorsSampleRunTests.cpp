@@ -1,5 +1,6 @@
 // The animation components' sample opened with "-scene": the Bouncer's legacy animation plays from its wake,
-// its clip's event reaches the sample script once it is logged, and the block moves; no error line.
+// its clip's event reaches the sample script once it is logged, and the block moves; the Slider's Animator
+// brings it to the end of its slide, where the screenshot shows it; no error line.
 
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
@@ -70,4 +71,55 @@ TEST_F(PlayerRunTest, TheAnimatorsSampleBouncesAndItsEventReachesTheScript)
     std::istringstream lines(output);
     for (std::string text; std::getline(lines, text);)
         EXPECT_TRUE(text.rfind("Extensions:", 0) == 0 || text.find("rror") == std::string::npos) << text;
+}
+
+TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEnd)
+{
+    namespace scene = animators_sample_scene;
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    // 40 frames of a thirtieth: a third of a second past the end of the one-second slide.
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "40", "-timestep", "0.0333333",
+                    "-scene", scene::kSceneName, "-screenshot", m_Folder.Path("slider.png"), "-documents",
+                    m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
+                    m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string line = scene::kSliderLine;
+    const size_t first = output.find(line);
+    ASSERT_NE(std::string::npos, first) << output;
+    EXPECT_EQ(std::string::npos, output.find(line, first + line.size())) << "logged once";
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("slider.png"), width, height, pixels) && width > 0 && height > 0);
+    const size_t channels = pixels.size() / (size_t(width) * height);
+    // The camera looks at y = 0.5 with half a height of 4.5 units; rows count from the top.
+    const double unit = double(height) / 9.0;
+    const auto colourAt = [&](float x, float y)
+    {
+        const size_t column = size_t(double(width) / 2.0 + x * unit);
+        const size_t row = size_t(double(height) / 2.0 - (y - 0.5) * unit);
+        const uint8_t* p = &pixels[(row * width + column) * channels];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::vector<int>& got, const std::vector<int>& want)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[c] - want[c]) > 4)
+                return false;
+        return true;
+    };
+    const std::vector<int> slider{scene::kSliderColor[0], scene::kSliderColor[1], scene::kSliderColor[2]};
+    std::vector<int> background;
+    for (float value : scene::kBackground)
+        background.push_back(int(value * 255.0f + 0.5f));
+    const std::vector<int> atEnd = colourAt(2.0f, scene::kSliderY);
+    const std::vector<int> atStart = colourAt(-2.0f, scene::kSliderY);
+    EXPECT_TRUE(near(atEnd, slider)) << atEnd[0] << " " << atEnd[1] << " " << atEnd[2];
+    EXPECT_TRUE(near(atStart, background)) << atStart[0] << " " << atStart[1] << " " << atStart[2];
 }

@@ -122,11 +122,18 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_AnimationState_get_clip();
     // ZorvaEngine.Animator
     Register_ZorvaEngine_Animator_StringToHash();
-    Register_ZorvaEngine_Animator_SetBoolID();
-    Register_ZorvaEngine_Animator_GetBoolID();
-    Register_ZorvaEngine_Animator_SetTriggerID();
-    Register_ZorvaEngine_Animator_ResetTriggerID();
-    Register_ZorvaEngine_Animator_GetTriggerID();
+    Register_ZorvaEngine_Animator_SetFloatString();
+    Register_ZorvaEngine_Animator_SetBoolString();
+    Register_ZorvaEngine_Animator_SetTriggerString();
+    Register_ZorvaEngine_Animator_ResetTriggerString();
+    Register_ZorvaEngine_Animator_get_layerCount();
+    Register_ZorvaEngine_Animator_GetLayerWeight();
+    Register_ZorvaEngine_Animator_GetAnimatorStateInfo();
+    Register_ZorvaEngine_Animator_GetAnimatorClipInfoCount();
+    Register_ZorvaEngine_Animator_GetAnimatorClipInfoInternal();
+    Register_ZorvaEngine_Animator_get_hasBoundPlayables();
+    Register_ZorvaEngine_Animator_InternalGetBehaviours();
+    Register_ZorvaEngine_AnimatorClipInfo_InstanceIDToAnimationClipPPtr();
     // ZorvaEngine.Application
     Register_ZorvaEngine_Application_Quit();
     Register_ZorvaEngine_Application_CanStreamedLevelBeLoaded();

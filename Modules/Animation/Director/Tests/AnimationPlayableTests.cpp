@@ -50,8 +50,15 @@ public:
     }
     int GetAnimationUpdateMode() const override { return updateMode; }
     Object* GetTargetObject() override { return nullptr; }
-    void RunFirstPass() override { calls.push_back("first"); }
-    void RunSecondPass() override { calls.push_back("second"); }
+    PlayableOutputPhaseCallback GetFirstPassFunction() const override { return &First; }
+    PlayableOutputPhaseCallback GetSecondPassFunction() const override { return &Second; }
+    static void Note(const dynamic_array<PlayableOutput*>& outputs, const char* pass)
+    {
+        for (PlayableOutput* output : outputs)
+            static_cast<RecordingTarget*>(static_cast<AnimationPlayableOutput*>(output)->GetTarget())->calls.push_back(pass);
+    }
+    static void First(const dynamic_array<PlayableOutput*>& outputs) { Note(outputs, "first"); }
+    static void Second(const dynamic_array<PlayableOutput*>& outputs) { Note(outputs, "second"); }
 };
 
 class AnimationPlayableBaseTest : public AnimationPlayableTest

@@ -3,6 +3,8 @@
 // destroyed by a behaviour, unknown messages, a controller reset from a copy's Awake, and class queries.
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/StateMachineBehaviourPlayer.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -528,5 +530,26 @@ TEST_F(StateMachineBehaviourPlayerTest, AResetFromACopysAwakeDropsTheBehavioursA
     EXPECT_FALSE(playable->HasBehaviours());
     EXPECT_FALSE(playable->IsValid());
     EXPECT_EQ(8, playable->SetFloat(Hash("Speed"), 1.0f));
+}
+TEST_F(StateMachineBehaviourPlayerTest, TheAnimatorsFirstPassSendsEveryControllersBehavioursItsOwnFirst)
+{
+    MonoBehaviour& first = NewBehaviour("FirstBehaviour");
+    MonoBehaviour& second = NewBehaviour("SecondBehaviour");
+    // Another graph's controller with the second behaviour, bound beside the Animator's own with the first.
+    AnimatorControllerPlayable* other = PlayWith({&second}, {0});
+    AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*m_Graph, "other");
+    output->SetSourcePlayable(other);
+    output->SetTarget(m_Animator);
+    PlayWith({&first}, {0});
+    m_Animator->SetRuntimeAnimatorController(m_Controller);
+    ASSERT_TRUE(m_Animator->Prepare());
+    ASSERT_EQ(2u, m_Animator->GetControllerPlayables().size());
+    EXPECT_TRUE(m_Animator->HasStateMachineBehaviours());
+    Frame(*other, 0.1);
+    TheJournal().calls.clear();
+    // The private graph's frame: its controller enters Idle, then the first pass tells both.
+    m_Animator->GetPrivateGraph().Resolve()->Evaluate(0.1, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"First:Enter", "Second:Enter"}), Calls());
+    output->SetTarget(nullptr);
 }
 } // namespace

@@ -42,6 +42,8 @@
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Skeleton/Tests/SkeletonTestRig.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -190,6 +192,10 @@ protected:
         charge->ring = NewRing(go);
         charge->button = Child("Button", go)->AddComponent<ZorvaEngine::UI::Button>();
         charge->animator = Child("Animator", go)->AddComponent<ZorvaEngine::Animator>();
+        m_AnimatorControllers.Give(*static_cast<::Animator*>(charge->animator->GetCachedPtr()),
+                                   {animatorparametertest::Trigger(BoosterChargeButton::kReadyTrigger),
+                                    animatorparametertest::Trigger(BoosterChargeButton::kRevealTrigger),
+                                    animatorparametertest::Trigger(BoosterChargeButton::kPulseTrigger)});
         charge->readyObjectA = Child("ReadyA", go);
         charge->readyObjectB = Child("ReadyB", go);
         charge->revealObjectA = Child("RevealA", go);
@@ -271,7 +277,7 @@ protected:
     }
     bool Trigger(BoosterChargeButton* charge, const char* name)
     {
-        return charge->animator->GetTrigger(ZorvaEngine::Animator::StringToHash(Tarvik::String::New(name)));
+        return animatorparametertest::BoolOf(*static_cast<::Animator*>(charge->animator->GetCachedPtr()), name);
     }
     void ResetTrigger(BoosterChargeButton* charge, const char* name)
     {
@@ -303,6 +309,8 @@ protected:
     Zorva::Kits::Skeletons::SkeletonGraphic* m_Character = nullptr;
     Zorva::Kits::Skeletons::SkeletonDataAsset* m_Rig = nullptr;
     std::vector<Tarvik::GCHandle> m_Held;
+    // Outlives the buttons, which TearDown destroys.
+    animatorparametertest::ParameterControllers m_AnimatorControllers;
 };
 
 TEST_F(BattleControllerTest, TheRingFollowsTheChargeRatioAndOnlyAFullChargeVibrates)

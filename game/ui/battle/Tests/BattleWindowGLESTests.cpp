@@ -51,6 +51,8 @@
 #include "packages/text/components/RGX_TextBase.h"
 
 #include "Modules/Animation/Animation.h"
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -364,7 +366,7 @@ protected:
     }
     bool AnimatorBool(ZorvaEngine::Animator* animator, const char* name)
     {
-        return animator->GetBool(Tarvik::String::New(name));
+        return animatorparametertest::BoolOf(*static_cast<::Animator*>(animator->GetCachedPtr()), name);
     }
 
     // The HUD with every part it drives; its overlay is a white image over the whole canvas, transparent.
@@ -387,6 +389,9 @@ protected:
         hud->firstActionButton = NewButton("First", root);
         hud->secondActionButton = NewButton("Second", root);
         hud->animator = Child("Animator", root)->AddComponent<ZorvaEngine::Animator>();
+        m_AnimatorControllers.Give(*static_cast<::Animator*>(hud->animator->GetCachedPtr()),
+                                   {animatorparametertest::Bool(BattleHud::kCounterPanelParameter),
+                                    animatorparametertest::Bool(BattleHud::kItemPanelParameter)});
         hud->stateObject = Child("StateObject", root);
         hud->infoText = NewText("Info", root);
         hud->flagObject = Child("Flag", root);
@@ -465,6 +470,8 @@ protected:
     PlayerProfile* m_Profile = nullptr;
     EnergyMeter* m_Energy = nullptr;
     std::vector<Tarvik::GCHandle> m_Held;
+    // Outlives the HUD, which TearDown destroys.
+    animatorparametertest::ParameterControllers m_AnimatorControllers;
     Zorva::Kits::Skeletons::SkeletonDataAsset* m_Rig = nullptr;
     TemporaryFolder m_Folder;
     std::string m_Documents;

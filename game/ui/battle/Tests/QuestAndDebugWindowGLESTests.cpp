@@ -30,6 +30,7 @@
 #include "packages/text/components/RGX_TextBase.h"
 
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -192,6 +193,10 @@ protected:
         window->background = NewButton("Background", window->root);
         window->closeButton = NewButton("Close", window->root);
         window->animator = Child("Animator", window->root)->AddComponent<ZorvaEngine::Animator>();
+        std::vector<controllerwriter::ParameterDescription> triggers;
+        for (int i = 0; i < QuestsWindow::kStates; ++i)
+            triggers.push_back(animatorparametertest::Trigger(("state" + std::to_string(i)).c_str()));
+        m_AnimatorControllers.Give(*static_cast<::Animator*>(window->animator->GetCachedPtr()), triggers);
         for (int i = 0; i < cards; ++i)
             window->cards->Add(NewCard<QuestCardView>(window->root));
         window->dailyCard = NewCard<QuestCardVariantView>(window->root);
@@ -227,6 +232,8 @@ protected:
     QuestSpriteProvider* m_Sprites = nullptr;
     ZorvaEngine::Sprite* m_TypeSprite = nullptr;
     std::vector<Tarvik::GCHandle> m_Held;
+    // Outlives the windows, which TearDown destroys.
+    animatorparametertest::ParameterControllers m_AnimatorControllers;
 };
 
 TEST_F(QuestWindowTest, EachStatusSwitchesItsOwnObjectsOnBothCardKinds)
@@ -372,7 +379,7 @@ TEST_F(QuestWindowTest, TheShowSetsItsStatesTriggerAndAClickedCardHidesTheWindow
     // The state's trigger alone is set.
     auto* states = static_cast<::Animator*>(window->animator->GetCachedPtr());
     for (int i = 0; i < QuestsWindow::kStates; ++i)
-        EXPECT_EQ(i == 2, states->GetTrigger(::Animator::StringToHash("state" + std::to_string(i)))) << i;
+        EXPECT_EQ(i == 2, animatorparametertest::BoolOf(*states, "state" + std::to_string(i))) << i;
     window->ShowQuests(quests);
     window->ShowQuests(quests);
     window->ShowDailyQuest((*quests)[0]);

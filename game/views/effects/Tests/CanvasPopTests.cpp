@@ -6,6 +6,8 @@
 #include "game/views/effects/CanvasPop.h"
 #include "game/views/effects/SmallViews.h"
 
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -58,6 +60,13 @@ protected:
         for (int i = 0; i < frames; ++i)
             TweenKit::Update(seconds, seconds);
     }
+    static bool AnimatorBool(ZorvaEngine::Animator* animator, const char* name)
+    {
+        return animatorparametertest::BoolOf(*static_cast<::Animator*>(animator->GetCachedPtr()), name);
+    }
+
+    // Outlives the objects, which TearDown destroys.
+    animatorparametertest::ParameterControllers m_AnimatorControllers;
 };
 
 TEST_F(CanvasPopTest, APopRisesAndSlidesByItsSpreadAndTheScaleVariantGrows)
@@ -124,17 +133,19 @@ TEST_F(CanvasPopTest, PopupTwelveAndTheTogglesAnimatorFlag)
     EXPECT_EQ(12, UIObject("Popup", canvas)->AddComponent<Key12Popup>()->get_Id());
 
     ZorvaEngine::GameObject* go = UIObject("Switch", canvas);
-    go->AddComponent<ZorvaEngine::Animator>();
+    auto* animator = go->AddComponent<ZorvaEngine::Animator>();
+    m_AnimatorControllers.Give(*static_cast<::Animator*>(animator->GetCachedPtr()),
+                               {animatorparametertest::Bool(ToggleAnimatorBool::kAnimatorBoolParameter)});
     auto* toggle = go->AddComponent<ZorvaEngine::UI::Toggle>();
     auto* bridge = go->AddComponent<ToggleAnimatorBool>();
-    auto* parameter = Tarvik::String::New(ToggleAnimatorBool::kAnimatorBoolParameter);
+    const char* parameter = ToggleAnimatorBool::kAnimatorBoolParameter;
     toggle->set_isOn(false);
-    EXPECT_FALSE(bridge->animator->GetBool(parameter));
+    EXPECT_FALSE(AnimatorBool(bridge->animator, parameter));
     toggle->set_isOn(true);
-    EXPECT_TRUE(bridge->animator->GetBool(parameter)) << "the toggle's change reaches the animator";
+    EXPECT_TRUE(AnimatorBool(bridge->animator, parameter)) << "the toggle's change reaches the animator";
     bridge->SetBool(false);
     bridge->Refresh();
-    EXPECT_TRUE(bridge->animator->GetBool(parameter)) << "a refresh applies the toggle's state";
+    EXPECT_TRUE(AnimatorBool(bridge->animator, parameter)) << "a refresh applies the toggle's state";
 }
 
 TEST_F(CanvasPopTest, AShownButtonWaitsHalfASecondAndANumberViewShowsItsNumber)

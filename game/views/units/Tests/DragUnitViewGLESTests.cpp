@@ -9,6 +9,8 @@
 #include "game/views/units/DragUnitView.h"
 #include "game/views/units/Tests/SpriteUnitViewFixture.h"
 
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "ScriptAPI/Animation/Animator.h"
 
@@ -47,7 +49,11 @@ protected:
         auto* view = go->AddComponent<T>();
         view->spriteRenderer = Renderer(go);
         view->spriteRenderer->set_sprite(m_Sprites[1]);
-        go->AddComponent<ZorvaEngine::Animator>();
+        auto* animator = go->AddComponent<ZorvaEngine::Animator>();
+        m_AnimatorControllers.Give(*static_cast<::Animator*>(animator->GetCachedPtr()),
+                                   {animatorparametertest::Bool(DragUnitView::kHighlightParameter),
+                                    animatorparametertest::Trigger(DragUnitView::kLandTrigger),
+                                    animatorparametertest::Trigger(DragShooterUnitView::kShootTrigger)});
         view->SetPosition(Vector3(x, y, 0.0f));
         return view;
     }
@@ -61,17 +67,17 @@ protected:
     {
         return static_cast<::SpriteRenderer*>(renderer->GetCachedPtr())->GetMaskInteraction();
     }
-    static bool Highlighted(DragUnitView* view)
+    static bool AnimatorBool(DragUnitView* view, const char* name)
     {
-        return view->get_Animator()->GetBool(S(DragUnitView::kHighlightParameter));
+        return animatorparametertest::BoolOf(*static_cast<::Animator*>(view->get_Animator()->GetCachedPtr()), name);
     }
-    static bool Landed(DragUnitView* view)
-    {
-        return view->get_Animator()->GetTrigger(ZorvaEngine::Animator::StringToHash(S(DragUnitView::kLandTrigger)));
-    }
+    static bool Highlighted(DragUnitView* view) { return AnimatorBool(view, DragUnitView::kHighlightParameter); }
+    static bool Landed(DragUnitView* view) { return AnimatorBool(view, DragUnitView::kLandTrigger); }
 
     Tarvik::Action<SwapRequestSignal*>* m_Heard = nullptr;
     std::vector<std::string> m_Requests;
+    // Outlives the units, which TearDown destroys.
+    animatorparametertest::ParameterControllers m_AnimatorControllers;
 };
 
 TEST_F(DragUnitViewTest, SwipesBecomeSwapRequestsAtTheUnitsCellPastAnEighthOfAUnitAndAtMostFivePerPress)
@@ -218,7 +224,7 @@ TEST_F(DragUnitViewTest, TheShooterFiresFromAboveItselfAndIsHandedBackInItsResti
     // The flight's first step takes the time of the frame it starts in: half of the half second.
     Frame(0.25);
     view->Shoot(Vector2(-2.0f, 3.0f), 4.0f, 8.0f);
-    EXPECT_TRUE(view->get_Animator()->GetTrigger(ZorvaEngine::Animator::StringToHash(S("Shoot"))));
+    EXPECT_TRUE(AnimatorBool(view, DragShooterUnitView::kShootTrigger));
     EXPECT_TRUE(view->extraObject->get_activeSelf());
     EXPECT_TRUE(shot->get_gameObject()->get_activeSelf());
     EXPECT_EQ(Vector3(-2.0f, 1.0f, 1.0f), shot->get_Position()) << "half way from two units above the view";

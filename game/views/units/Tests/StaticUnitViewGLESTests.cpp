@@ -18,6 +18,8 @@
 #include "game/views/units/Tests/SpriteUnitViewFixture.h"
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Modules/UI/Canvas.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Runtime/2D/SpriteTiling/SpriteTiling.h"
@@ -86,6 +88,9 @@ protected:
     {
         return std::string(static_cast<::Renderer*>(component->GetCachedPtr())->GetSortingLayerName().c_str());
     }
+
+    // Outlives the units, which TearDown destroys.
+    animatorparametertest::ParameterControllers m_AnimatorControllers;
 };
 
 TEST_F(StaticUnitViewTest, AFullUnitShowsNoBarAHurtOneAttachesItOnceAndClearGivesItBackForTheNextHit)
@@ -192,8 +197,10 @@ TEST_F(StaticUnitViewTest, TheAnimatedUnitTriggersItsMoveAndItsActionWithItsOwnE
     auto* effect = Pooled<FlyingEffectView>(AnimatedStaticUnitView::kActionEffectName, 3);
     auto* unit = Unit<AnimatedStaticUnitView>(0, 0);
     unit->animator = unit->get_gameObject()->AddComponent<ZorvaEngine::Animator>();
-    auto triggered = [unit](const char* name)
-    { return unit->animator->GetTrigger(ZorvaEngine::Animator::StringToHash(S(name))); };
+    ::Animator& animator = *static_cast<::Animator*>(unit->animator->GetCachedPtr());
+    m_AnimatorControllers.Give(animator, {animatorparametertest::Trigger(AnimatedStaticUnitView::kMoveTrigger),
+                                          animatorparametertest::Trigger(AnimatedStaticUnitView::kActionTrigger)});
+    auto triggered = [&animator](const char* name) { return animatorparametertest::BoolOf(animator, name); };
 
     unit->QueueWaypoint(Vector2(3.0f, 3.0f), 1.0f);
     EXPECT_EQ(1000, unit->QueuedDurationMs());

@@ -1,0 +1,309 @@
+#include "Modules/Animation/AnimatorJobs.h"
+
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
+#include "Modules/Animation/kestrane/ValueArrayBlend.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/human/HumanPoseOps.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+namespace animatorjobs
+{
+constexpr int kPhysicsUpdateMode = 1;
+constexpr int kCullCompletely = 2;
+
+// An output of an Animator that already has a record joins it: its own controller's at the front.
+AnimatorJob* FindRecord(std::vector<AnimatorJob>& records, const Animator& animator)
+{
+    for (AnimatorJob& record : records)
+        if (record.animator == &animator)
+            return &record;
+    return nullptr;
+}
+
+void AddOutput(AnimatorJob& record, const AnimatorJobOutput& entry, bool own)
+{
+    if (own)
+        record.outputs.insert(record.outputs.begin(), entry);
+    else
+        record.outputs.push_back(entry);
+}
+
+AnimatorJob MakeRecord(Animator& animator)
+{
+    AnimatorJob record;
+    record.animator = &animator;
+    record.animatorID = animator.GetInstanceID();
+    if (Transform* transform =
+            animator.GetGameObjectPtr() != nullptr ? animator.GetGameObjectPtr()->GetTransformPtr() : nullptr)
+        record.transform = transform->GetTransformAccess();
+    if (animator.GetUpdateMode() == kPhysicsUpdateMode)
+        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+            record.extraChangeBits =
+                dispatch->GetChangeKindMask(TransformChangeDispatch::KindBit(TransformChangeDispatch::kAnimation));
+    record.avatar = &animator.GetAvatarDataSetForUpdate();
+    record.controller = &animator.GetControllerDataSetForUpdate();
+    record.constant = &animator.GetEvalConstant();
+    record.input = &animator.GetEvalInput();
+    return record;
+}
+
+struct RecordJobData
+{
+    const JobRange* ranges;
+    AnimatorJob* records;
+    const AnimatorWriteGroup* groups;
+    AnimatorRecordStep step;
+    void* userData;
+};
+
+void RunRange(void* userData, unsigned index)
+{
+    const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
+    const JobRange& range = data.ranges[index];
+    for (size_t i = range.startIndex; i < range.startIndex + range.count; ++i)
+        data.step(data.records[i], data.userData);
+}
+
+void RunGroup(void* userData, unsigned index)
+{
+    const RecordJobData& data = *static_cast<const RecordJobData*>(userData);
+    const AnimatorWriteGroup& group = data.groups[index];
+    for (size_t i = group.begin; i < group.begin + group.count; ++i)
+        data.step(data.records[i], data.userData);
+}
+
+void RunEach(JobForEachFunc function, RecordJobData& data, unsigned count)
+{
+    if (count == 0)
+        return;
+    if (!JobQueueExists())
+    {
+        for (unsigned i = 0; i < count; ++i)
+            function(&data, i);
+        return;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, function, &data, count, nullptr, kJobQueueKickNow);
+    if (!fence.IsEmpty())
+        CompleteFence(fence);
+}
+} // namespace animatorjobs
+} // namespace
+
+AnimationPlayable* AnimatorJobOutput::Resolve() const
+{
+    return static_cast<AnimationPlayable*>(source.Resolve());
+}
+
+bool AnimatorJob::IsLive() const
+{
+    if (Object::IDToPointer(animatorID) != animator || animator == nullptr)
+        return false;
+    return avatar != nullptr && avatar->valid && controller != nullptr && controller->bindings != nullptr;
+}
+
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups)
+{
+    groups.clear();
+    std::sort(records.begin(), records.end(),
+              [](const AnimatorJob& a, const AnimatorJob& b)
+              { return std::less<const TransformHierarchy*>()(a.transform.hierarchy, b.transform.hierarchy); });
+    for (size_t i = 0; i < records.size(); ++i)
+        if (groups.empty() || records[i].transform.hierarchy != records[i - 1].transform.hierarchy)
+            groups.push_back(AnimatorWriteGroup{i, 1});
+        else
+            ++groups.back().count;
+}
+
+size_t AnimatorMinRecordsPerJob(size_t recordCount)
+{
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(recordCount)));
+    const float sum = root + 0.99999994f;
+    return static_cast<size_t>(static_cast<uint32_t>(sum));
+}
+
+void Animator::GatherJobs(const dynamic_array<PlayableOutput*>& outputs, AnimatorPass pass, bool forced,
+                          AnimatorJobs& jobs)
+{
+    using namespace animatorjobs;
+    jobs.records.reserve(outputs.size());
+    for (PlayableOutput* base : outputs)
+    {
+        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
+        AnimationPlayable* source = output.ResolveSource();
+        AnimationOutputTarget* target = output.GetTarget();
+        if (source == nullptr || target == nullptr)
+            continue;
+        Animator* animator = dynamic_cast<Animator*>(target);
+        if (animator == nullptr || (!animator->GetEnabled() && !forced) || !animator->Prepare())
+            continue;
+        // The graph's frame may have changed the tree below the output (a state machine entering a state).
+        if (pass == AnimatorPass::kRootMotion)
+            animator->OnOutputEvaluate(output);
+        if (!animator->m_Initialized || output.ResolveSource() == nullptr)
+            continue;
+        source = output.ResolveSource();
+        const bool visible = animator->m_Visible;
+        if (pass == AnimatorPass::kRootMotion)
+        {
+            const bool pending = animator->m_AvatarDataSet.workspace != nullptr &&
+                                 animator->m_AvatarDataSet.workspace->pendingEvaluation;
+            if (!visible && animator->m_CullingMode == kCullCompletely && !pending)
+                continue;
+        }
+        else if (!visible)
+            continue;
+
+        const AnimatorJobOutput entry{output.GetWeight(), source->GetHandle()};
+        const bool own = source == static_cast<AnimationPlayable*>(animator->GetOwnControllerPlayable());
+        const bool shared = animator->m_BoundOutputs.size() > 1;
+        if (AnimatorJob* record = shared ? FindRecord(jobs.records, *animator) : nullptr)
+            AddOutput(*record, entry, own);
+        else
+        {
+            jobs.records.push_back(MakeRecord(*animator));
+            jobs.records.back().outputs.push_back(entry);
+            if (pass == AnimatorPass::kRootMotion)
+            {
+                jobs.fireEvents.push_back(animator->m_HasAnimationEvents ? 1 : 0);
+                jobs.hasBehaviours.push_back(animator->m_HasStateMachineBehaviours ? 1 : 0);
+            }
+        }
+        if (pass != AnimatorPass::kPose)
+            continue;
+        const kestrane::AvatarConstant* constant = animator->GetAvatarConstant();
+        if (constant == nullptr || constant->m_Human.Get() == nullptr)
+            continue;
+        if (AnimatorJob* humanoid = shared ? FindRecord(jobs.humanoids, *animator) : nullptr)
+            AddOutput(*humanoid, entry, own);
+        else
+        {
+            jobs.humanoids.push_back(MakeRecord(*animator));
+            jobs.humanoids.back().outputs.push_back(entry);
+        }
+        if (animator->m_AvatarDataSet.memory != nullptr)
+        {
+            animator->m_AvatarDataSet.memory->ikReset = true;
+            animator->m_AvatarDataSet.memory->ikApply = true;
+        }
+    }
+}
+
+void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, const EvalInput& input,
+                     EvalOutput& result, bool motion)
+{
+    const auto run = [motion, &constant](AnimationPlayable& playable, const EvalInput& in, EvalOutput& out)
+    {
+        if (motion)
+            playable.MotionPass(constant, in, out);
+        else
+            playable.PosePass(constant, in, out);
+    };
+    if (record.outputs.size() == 1 && record.outputs[0].weight == 1.0f)
+    {
+        if (AnimationPlayable* source = record.outputs[0].Resolve())
+            run(*source, input, result);
+        return;
+    }
+    if (constant.values == nullptr || result.values == nullptr)
+        return;
+    kestrane::memory::HeapAllocator temporary(kMemTempAlloc);
+    const bool human = constant.humanoid && result.humanPose != nullptr;
+    EvalOutput* work = CreateEvalOutput(constant, human, temporary);
+    EvalOutput* sum = CreateEvalOutput(constant, human, temporary);
+    kestrane::ValueArrayWeight* weights = kestrane::CreateValueArrayWeight(constant.values, temporary);
+    kestrane::ValueArrayMaskClear(sum->mask);
+    kestrane::RootMotionOutputClear(sum->motion, constant.humanoid);
+    if (human)
+        kestrane::HumanPoseClearForAccumulation(*sum->humanPose);
+    float total = 0.0f;
+    bool first = true;
+    for (const AnimatorJobOutput& entry : record.outputs)
+    {
+        AnimationPlayable* source = entry.Resolve();
+        if (source == nullptr)
+            continue;
+        EvalInput in = input;
+        if (!first)
+            in.currentValues = sum->values;
+        first = false;
+        work->rootMotionWritten = work->humanPoseWritten = false;
+        kestrane::ValueArrayMaskClear(work->mask);
+        run(*source, in, *work);
+        kestrane::ValueArrayAccumulate(work->values, work->mask, sum->values, sum->mask, weights, entry.weight);
+        if (motion)
+            kestrane::RootMotionOutputAccumulate(sum->motion, work->motion, constant.humanoid, input.bodyMask,
+                                                 entry.weight);
+        if (human)
+            kestrane::HumanPoseAccumulate(*sum->humanPose, *work->humanPose, entry.weight);
+        sum->rootMotionWritten |= work->rootMotionWritten;
+        sum->humanPoseWritten |= work->humanPoseWritten;
+        sum->footIK |= work->footIK;
+        sum->ikPass |= work->ikPass;
+        total += entry.weight;
+    }
+    // No defaults fill the missing weight: an output of weight 0.5 reaches the result at half weight.
+    kestrane::ValueArrayFinishAccumulation(nullptr, sum->mask, weights, sum->values);
+    if (motion)
+        kestrane::RootMotionOutputFinishAccumulation(sum->motion, constant.humanoid, input.bodyMask, &total);
+    if (human)
+        kestrane::HumanPoseFinishAccumulation(*sum->humanPose, &total);
+    CopyEvalOutput(*sum, result);
+    kestrane::DestroyValueArrayWeight(weights, temporary);
+    DestroyEvalOutput(sum, temporary);
+    DestroyEvalOutput(work, temporary);
+}
+
+void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted, bool motion, EvalInput& input,
+                             kestrane::ValueArrayMask& mask)
+{
+    input.rootMotionWanted = rootMotionWanted;
+    kestrane::ValueArrayMaskFill(&mask, !motion);
+    kestrane::ValueArrayMaskSetAt(constant.rootPositionIndex, constant.rootRotationIndex, constant.rootScaleIndex,
+                                  &mask, motion);
+    input.valuesWanted = false;
+    if (constant.gravityWeightIndex >= 0 && uint32_t(constant.gravityWeightIndex) < mask.m_FloatCount)
+    {
+        mask.m_FloatValues[constant.gravityWeightIndex] = motion;
+        input.valuesWanted = motion;
+    }
+    input.additiveLayer = false;
+    input.humanPoseWanted = false;
+    input.bodyMask = kestrane::HumanPoseMaskFull();
+    input.defaultValues = nullptr;
+    input.currentValues = nullptr;
+    input.targetIndex = -1;
+    input.valueMask = &mask;
+}
+
+int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep step, void* userData)
+{
+    using namespace animatorjobs;
+    if (records.empty())
+        return 0;
+    JobRange ranges[kMaxJobRanges];
+    const int count = ConfigureJobRanges(ranges, records.size(), AnimatorMinRecordsPerJob(records.size()));
+    RecordJobData data{ranges, records.data(), nullptr, step, userData};
+    RunEach(&RunRange, data, unsigned(count));
+    return count;
+}
+
+void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<AnimatorWriteGroup>& groups,
+                          AnimatorRecordStep step, void* userData)
+{
+    using namespace animatorjobs;
+    RecordJobData data{nullptr, records.data(), groups.data(), step, userData};
+    RunEach(&RunGroup, data, unsigned(groups.size()));
+}

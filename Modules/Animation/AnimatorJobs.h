@@ -1,0 +1,104 @@
+#pragma once
+// What one Animator update pass works on: a record per Animator, built on the main thread and read by the
+// jobs, with the write groups that keep Animators of one transform hierarchy from writing at the same time.
+
+#include "Modules/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Core/HPlayable.h"
+#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Animator;
+class AnimationPlayable;
+class AnimationPlayableOutput;
+struct AvatarDataSet;
+struct ControllerDataSet;
+struct EvalConstant;
+struct EvalInput;
+struct EvalOutput;
+namespace kestrane
+{
+struct ValueArrayMask;
+}
+
+enum class AnimatorPass
+{
+    kRootMotion = 1,
+    kPose = 2,
+};
+
+struct AnimatorJobOutput
+{
+    float weight;
+    // A script may destroy the source between gathering and evaluation.
+    HPlayable source;
+    AnimationPlayable* Resolve() const;
+};
+
+struct AnimatorJob
+{
+    TransformAccess transform = TransformAccess::Null();
+    // In physics mode the writes also carry the animation change kind, which rigidbodies listen to.
+    uint64_t extraChangeBits = 0;
+    Animator* animator = nullptr;
+    int32_t animatorID = 0;
+    std::vector<AnimatorJobOutput> outputs;
+    AvatarDataSet* avatar = nullptr;
+    ControllerDataSet* controller = nullptr;
+    const EvalConstant* constant = nullptr;
+    const EvalInput* input = nullptr;
+    // This frame's animation events, collected by the root-motion job and fired on the main thread.
+    dynamic_array<ClipEventSpan> events{kMemTempAlloc};
+    bool rootMotionWanted = false;
+
+    // Script callbacks between stages may rebuild or destroy the Animator: its avatar data and its bindings
+    // must still be there.
+    bool IsLive() const;
+};
+
+struct AnimatorWriteGroup
+{
+    size_t begin;
+    size_t count;
+};
+
+struct AnimatorJobs
+{
+    std::vector<AnimatorJob> records;
+    // Per record, pass 1 only.
+    std::vector<uint8_t> fireEvents;
+    std::vector<uint8_t> hasBehaviours;
+    // Pass 2 only: the Animators whose avatar has a human.
+    std::vector<AnimatorJob> humanoids;
+    std::vector<AnimatorWriteGroup> groups;
+    std::vector<AnimatorWriteGroup> humanoidGroups;
+};
+
+// Sorts the records by hierarchy and puts those sharing one into a group.
+void PartitionAnimatorWriteGroups(std::vector<AnimatorJob>& records, std::vector<AnimatorWriteGroup>& groups);
+
+// Records per job asked of the job system: ceil(sqrt(n)), but one more for perfect squares, as the float sum
+// rounds up there.
+size_t AnimatorMinRecordsPerJob(size_t recordCount);
+
+// The record's outputs evaluated into result: straight for one output of weight 1, else each into a
+// temporary and accumulated by weight, later outputs seeing the accumulation so far as their previous result.
+// motion picks the root-motion pass over the pose pass.
+void EvaluateOutputs(const AnimatorJob& record, const EvalConstant& constant, const EvalInput& input,
+                     EvalOutput& result, bool motion);
+
+// The input of one pass: the root-motion pass asks for the root's values and the gravity weight only, the pose
+// pass for every other value; the mask is the Animator's and becomes the input's.
+void PrepareEvalInputForPass(const EvalConstant& constant, bool rootMotionWanted, bool motion, EvalInput& input,
+                             kestrane::ValueArrayMask& mask);
+
+// One step over records, run in parallel ranges of at least AnimatorMinRecordsPerJob records each (one range
+// after another without a job system); the caller waits for it. Returns how many ranges ran.
+using AnimatorRecordStep = void (*)(AnimatorJob& record, void* userData);
+int RunAnimatorRecordJobs(std::vector<AnimatorJob>& records, AnimatorRecordStep step, void* userData);
+// One job per write group, each writing its records one after another.
+void RunAnimatorWriteJobs(std::vector<AnimatorJob>& records, const std::vector<AnimatorWriteGroup>& groups,
+                          AnimatorRecordStep step, void* userData);

@@ -1,0 +1,503 @@
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorJobs.h"
+
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/ControllerBindings.h"
+#include "Modules/Animation/Director/AnimatorControllerPlayable.h"
+#include "Modules/Animation/RuntimeAnimatorController.h"
+#include "Modules/Animation/kestrane/ValueArray.h"
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Modules/Animation/kestrane/controller/ControllerMemory.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+namespace animatorupdate
+{
+constexpr int32_t kUpdateUnscaledTime = 2;
+constexpr int32_t kEnterExitUpdate = kestrane::kStateEnterEvent | kestrane::kStateExitEvent | kestrane::kStateUpdateEvent;
+
+// Script callbacks under this may not destroy objects at once: the records still point at them.
+class RestrictedScriptCalls
+{
+public:
+    RestrictedScriptCalls() : m_Previous(SetScriptCallRestrictions(GetScriptCallRestrictions() | kForbidImmediateDestroy)) {}
+    ~RestrictedScriptCalls() { SetScriptCallRestrictions(m_Previous); }
+    RestrictedScriptCalls(const RestrictedScriptCalls&) = delete;
+    RestrictedScriptCalls& operator=(const RestrictedScriptCalls&) = delete;
+
+private:
+    uint32_t m_Previous;
+};
+
+bool Alive(const AnimatorJob& record)
+{
+    return record.animator != nullptr && Object::IDToPointer(record.animatorID) == record.animator;
+}
+
+Vector3f ToVector(const kestrane::float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+// A rotation too small to normalise is no rotation.
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float lengthSquared = Dot(q, q);
+    return lengthSquared > 1e-30f ? q * (1.0f / std::sqrt(lengthSquared)) : Quaternionf::identity();
+}
+
+void ReadGlobalTRS(const AnimatorJob& record, kestrane::HumanWorkPoses& workspace)
+{
+    if (record.transform.hierarchy == nullptr)
+        return;
+    const Vector3f t = transformhierarchy::WorldPosition(*record.transform.hierarchy, record.transform.index);
+    const Quaternionf q = transformhierarchy::WorldRotation(*record.transform.hierarchy, record.transform.index);
+    workspace.m_AvatarX.t = kestrane::float3(t.x, t.y, t.z);
+    workspace.m_AvatarX.q = kestrane::float4(q.x, q.y, q.z, q.w);
+}
+
+void QueueHierarchy(const AnimatorJob& record)
+{
+    if (record.transform.hierarchy != nullptr)
+        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+            dispatch->QueueHierarchy(*record.transform.hierarchy);
+}
+
+void RootMotionStep(AnimatorJob& record, void*)
+{
+    if (record.IsLive())
+        record.animator->ProcessRootMotionJob(record);
+}
+
+void PoseStep(AnimatorJob& record, void*)
+{
+    if (record.IsLive())
+        record.animator->ProcessAnimationJob(record);
+}
+
+void SolveStep(AnimatorJob& record, void*)
+{
+    if (!record.IsLive() || record.avatar->workspace == nullptr)
+        return;
+    ReadGlobalTRS(record, *record.avatar->workspace);
+}
+
+float FirstGraphDeltaTime(const dynamic_array<PlayableOutput*>& outputs)
+{
+    if (outputs.empty() || outputs[0]->GetGraph() == nullptr)
+        return 0.0f;
+    return static_cast<float>(outputs[0]->GetGraph()->GetLastDeltaTime());
+}
+} // namespace animatorupdate
+} // namespace
+
+bool Animator::WantsRootMotion()
+{
+    return m_ApplyRootMotion || (m_GameObject != nullptr && m_GameObject->WillHandleMessage(kAnimatorMove));
+}
+
+void Animator::SyncResultBuffer()
+{
+    if (m_Result != nullptr)
+        DestroyEvalOutput(m_Result, m_Allocator);
+    m_Result = nullptr;
+    if (m_EvalConstant.values != nullptr)
+        m_Result = CreateEvalOutput(m_EvalConstant, m_EvalConstant.humanoid, m_Allocator);
+    // The poses own their value arrays; only the motion is shared.
+    if (kestrane::AvatarOutputPoses* output = m_AvatarDataSet.output)
+        output->m_Motion = m_Result != nullptr ? &m_Result->motion : nullptr;
+}
+
+void Animator::ProcessRootMotionJob(AnimatorJob& record)
+{
+    using namespace animatorupdate;
+    m_RootMotion = AnimatorRootMotion();
+    kestrane::HumanWorkPoses* workspace = m_AvatarDataSet.workspace;
+    if (workspace != nullptr)
+        ReadGlobalTRS(record, *workspace);
+    if (m_Result == nullptr || m_ValueMask == nullptr)
+        return;
+    PrepareEvalInputForPass(m_EvalConstant, record.rootMotionWanted, true, m_EvalInput, *m_ValueMask);
+    if (m_EvalConstant.defaultValues != nullptr)
+        kestrane::ValueArrayCopy(m_EvalConstant.defaultValues, m_Result->values);
+    kestrane::ValueArrayMaskClear(m_Result->mask);
+    kestrane::RootMotionOutputInit(m_Result->motion);
+    m_Result->rootMotionWritten = false;
+    EvaluateOutputs(record, m_EvalConstant, m_EvalInput, *m_Result, true);
+    if (m_Result->rootMotionWritten && workspace != nullptr)
+    {
+        const kestrane::RootMotionOutput& motion = m_Result->motion;
+        const kestrane::xform& avatar = workspace->m_AvatarX;
+        const Quaternionf rotation(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w);
+        const float gravity = m_EvalConstant.humanoid && m_EvalConstant.gravityWeightIndex >= 0 &&
+                                      uint32_t(m_EvalConstant.gravityWeightIndex) < m_Result->values->m_FloatCount
+                                  ? m_Result->values->m_FloatValues[m_EvalConstant.gravityWeightIndex]
+                                  : 1.0f;
+        Vector3f local = ToVector(motion.deltaPosition);
+        local = Vector3f(local.x * avatar.s.x, local.y * avatar.s.y, local.z * avatar.s.z);
+        const Vector3f delta = RotateVectorByQuat(rotation, local);
+        const Quaternionf turn = NormalizedOrIdentity(
+            Quaternionf(motion.deltaRotation.x, motion.deltaRotation.y, motion.deltaRotation.z, motion.deltaRotation.w));
+        const float dt = m_AvatarDataSet.input != nullptr ? m_AvatarDataSet.input->m_DeltaTime : 0.0f;
+        m_RootMotion.deltaPosition = delta;
+        m_RootMotion.deltaRotation = turn;
+        if (dt > 0.0f)
+        {
+            m_RootMotion.velocity = delta * (gravity / dt);
+            const float angle = 2.0f * std::acos(std::clamp(turn.w, -1.0f, 1.0f));
+            const float sine = std::sqrt(std::max(0.0f, 1.0f - turn.w * turn.w));
+            if (sine > 1e-6f)
+                m_RootMotion.angularVelocity = Vector3f(turn.x, turn.y, turn.z) * (angle / (sine * dt));
+        }
+        const Quaternionf moved = NormalizedOrIdentity(rotation * turn);
+        workspace->m_AvatarX.t = kestrane::float3(avatar.t.x + delta.x, avatar.t.y + delta.y, avatar.t.z + delta.z);
+        workspace->m_AvatarX.q = kestrane::float4(moved.x, moved.y, moved.z, moved.w);
+        m_RootMotion.pivotPosition = ToVector(kestrane::float4(avatar.t.x, avatar.t.y, avatar.t.z, 0.0f));
+        m_RootMotion.bodyPosition = m_RootMotion.pivotPosition;
+        m_RootMotion.bodyRotation = moved;
+    }
+    // Only clips with events add entries.
+    if ((m_InternalBits & kFiringEvents) != 0 || !m_HasAnimationEvents)
+        return;
+    for (const AnimatorJobOutput& entry : record.outputs)
+        if (AnimationPlayable* source = entry.Resolve())
+            source->CollectClipEvents(record.events, 1.0f);
+}
+
+void Animator::ProcessAnimationJob(AnimatorJob& record)
+{
+    if (m_AvatarDataSet.workspace != nullptr)
+        animatorupdate::ReadGlobalTRS(record, *m_AvatarDataSet.workspace);
+    if (m_Result == nullptr || m_ValueMask == nullptr)
+        return;
+    PrepareEvalInputForPass(m_EvalConstant, record.rootMotionWanted, false, m_EvalInput, *m_ValueMask);
+    EvaluateOutputs(record, m_EvalConstant, m_EvalInput, *m_Result, false);
+}
+
+void Animator::FireEvents(AnimatorJob& record)
+{
+    using namespace animatorupdate;
+    if ((m_InternalBits & kFiringEvents) != 0)
+        return;
+    m_InternalBits |= kFiringEvents;
+    for (const ClipEventSpan& span : record.events)
+    {
+        if (!record.IsLive())
+            break;
+        AnimationClip* clip = dynamic_cast<AnimationClip*>(Object::IDToPointer(span.clipInstanceID));
+        if (clip == nullptr)
+            continue;
+        AnimationEventFiring firing;
+        FillEventFiring(span, firing);
+        clip->FireAnimationEvents(firing, *this);
+    }
+    record.events.clear();
+    if (Alive(record))
+        m_InternalBits &= ~uint32_t(kFiringEvents);
+}
+
+bool Animator::SendBehaviourMessages(int32_t mask, const AnimatorJob& record, int32_t layerFilter)
+{
+    if (!m_HasStateMachineBehaviours)
+        return false;
+    bool handled = false;
+    // Callbacks may change the list.
+    dynamic_array<HPlayable> playables(kMemTempAlloc);
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        playables.push_back(playable->GetHandle());
+    for (const HPlayable& handle : playables)
+    {
+        const auto resolve = [&handle] { return dynamic_cast<AnimatorControllerPlayable*>(handle.Resolve()); };
+        AnimatorControllerPlayable* playable = resolve();
+        if (playable == nullptr || playable->GetMemory().constant == nullptr || !playable->HasBehaviours() ||
+            playable->GetControllerMemory() == nullptr || playable->GetControllerMemory()->m_UpdateStage == 0)
+            continue;
+        if (!record.IsLive())
+            break;
+        const kestrane::ControllerConstant& constant = *playable->GetMemory().constant;
+        for (uint32_t s = 0; s < constant.m_StateMachineCount && resolve() == playable && record.IsLive(); ++s)
+        {
+            const kestrane::ControllerWorkspace* workspace = playable->GetMemory().workspace;
+            if (workspace == nullptr || s >= workspace->count || workspace->stateMachineOutputs[s] == nullptr)
+                continue;
+            const kestrane::StateMachineOutput messages = *workspace->stateMachineOutputs[s];
+            const bool moved = messages.transitionCompleted;
+            for (int32_t l = 0; l < int32_t(constant.m_LayerCount) && resolve() == playable && record.IsLive(); ++l)
+            {
+                const kestrane::LayerConstant* layer = playable->GetLayerConstant(l);
+                if (layer == nullptr || layer->m_StateMachineIndex != s || (layerFilter != -1 && layerFilter != l))
+                    continue;
+                const struct
+                {
+                    int32_t bits;
+                    int which;
+                } steps[] = {{messages.currentEvents, moved ? 2 : 0},
+                             {messages.exitEvents, 3},
+                             {messages.nextEvents, moved ? 0 : 1}};
+                for (const auto& step : steps)
+                {
+                    if ((step.bits & kestrane::kNoStateEvents) != 0 || (step.bits & mask) == 0 || !record.IsLive() ||
+                        resolve() != playable)
+                        continue;
+                    AnimatorStateInfo info;
+                    if (playable->GetAnimatorStateInfo(l, step.which, info))
+                        handled = playable->GetBehaviourPlayer().SendStateMessage(info, l, step.bits & mask) || handled;
+                }
+            }
+        }
+    }
+    return handled;
+}
+
+dynamic_array<int32_t> Animator::CollectBehaviours(ScriptingClassPtr klass)
+{
+    dynamic_array<int32_t> found(kMemTempAlloc);
+    if (!m_HasStateMachineBehaviours)
+        return found;
+    if (!m_Initialized || m_BoundOutputs.empty())
+        Build();
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        for (int32_t id : playable->GetBehaviours(klass))
+            found.push_back(id);
+    return found;
+}
+
+void Animator::ApplyRootMotion(AnimatorJob& record, float deltaTime)
+{
+    using namespace animatorupdate;
+    (void)deltaTime;
+    m_InternalBits |= kApplyingRootMotion;
+    bool byScript = false;
+    if (m_GameObject->WillHandleMessage(kAnimatorMove))
+    {
+        MessageData none;
+        m_GameObject->SendMessage(kAnimatorMove, none);
+        byScript = true;
+    }
+    if (!Alive(record))
+        return;
+    bool byBehaviour = false;
+    {
+        RestrictedScriptCalls restricted;
+        byBehaviour = SendBehaviourMessages(kestrane::kStateMoveEvent, record, -1);
+    }
+    if (record.IsLive() && !byScript && !byBehaviour && m_ApplyRootMotion && m_AvatarDataSet.workspace != nullptr)
+    {
+        const kestrane::xform& avatar = m_AvatarDataSet.workspace->m_AvatarX;
+        RootMotionData data;
+        data.deltaPosition = m_RootMotion.deltaPosition;
+        data.rotation = NormalizedOrIdentity(Quaternionf(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w));
+        data.gravityWeight = m_Result != nullptr ? m_Result->motion.gravityWeight : 0.0f;
+        MessageData message;
+        message.SetData(&data, &NonObjectTypes::RootMotionData);
+        m_GameObject->SendMessage(kAnimatorMoveBuiltin, message);
+        if (!Alive(record))
+            return;
+        if (data.handled == 0 && record.IsLive())
+            if (Transform* transform = m_GameObject->GetTransformPtr())
+            {
+                const Vector3f before = transform->GetPosition();
+                const Quaternionf beforeRotation = transform->GetRotation();
+                transform->SetPositionAndRotation(ToVector(kestrane::float4(avatar.t.x, avatar.t.y, avatar.t.z, 0.0f)),
+                                                  data.rotation);
+                if (!(before == transform->GetPosition()) || !(beforeRotation == transform->GetRotation()))
+                    QueueHierarchy(record);
+            }
+    }
+    if (record.IsLive() && m_Result != nullptr)
+        if (Transform* transform = m_GameObject->GetTransformPtr())
+        {
+            record.transform = transform->GetTransformAccess();
+            if (WriteRootTransform(*m_ControllerDataSet.bindings, *m_Result->values, *transform,
+                                   byScript || byBehaviour || m_ApplyRootMotion, record.extraChangeBits))
+                QueueHierarchy(record);
+        }
+    if (Alive(record))
+        m_InternalBits &= ~uint32_t(kApplyingRootMotion);
+}
+
+void Animator::SendIKCallbacks(const AnimatorJob& record, int32_t layer)
+{
+    using namespace animatorupdate;
+    m_InternalBits |= kSendingIKCallbacks;
+    if (m_GameObject->WillHandleMessage(kAnimatorIK))
+    {
+        MessageData message;
+        message.SetData(layer, TypeOf<int>());
+        m_GameObject->SendMessage(kAnimatorIK, message);
+    }
+    if (!Alive(record))
+        return;
+    {
+        RestrictedScriptCalls restricted;
+        SendBehaviourMessages(kestrane::kStateIKEvent, record, layer);
+    }
+    if (Alive(record))
+        m_InternalBits &= ~uint32_t(kSendingIKCallbacks);
+}
+
+void Animator::WriteRecord(AnimatorJob& record)
+{
+    kestrane::AvatarFrameState* memory = m_AvatarDataSet.memory;
+    if (memory == nullptr || !memory->writeRequested || m_Result == nullptr)
+        return;
+    memory->writeRequested = false;
+    const Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+    // Without a hierarchy the bindings hold the exposed transforms only.
+    WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
+    if (!m_HasTransformHierarchy && m_AvatarDataSet.workspace != nullptr)
+        m_AvatarDataSet.workspace->writtenThisFrame = true;
+}
+
+void Animator::Finish(float deltaTime)
+{
+    if (m_GameObject == nullptr || !m_GameObject->IsActive() || !m_Initialized || m_Result == nullptr)
+        return;
+    if (m_ControllerDataSet.bindings == nullptr)
+        return;
+    m_InternalBits |= kWriting;
+    const ControllerBindings& bindings = *m_ControllerDataSet.bindings;
+    WriteFloatBindings(bindings, *m_Result->values);
+    if (m_Initialized)
+    {
+        WriteObjectReferenceBindings(bindings, *m_Result->values);
+        WriteIntBindings(bindings, *m_Result->values);
+    }
+    if (Transform* transform = m_GameObject->GetTransformPtr())
+        if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+            dispatch->QueueHierarchy(*transform->GetTransformAccess().hierarchy);
+    if (deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
+        m_AvatarDataSet.workspace->pendingEvaluation = false;
+    m_InternalBits &= ~uint32_t(kWriting);
+}
+
+void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool forced)
+{
+    using namespace animatorupdate;
+    const float deltaTime = FirstGraphDeltaTime(outputs);
+    if (outputs.empty())
+        return;
+    const float unscaled = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetUnscaledDeltaTime() : deltaTime;
+    for (PlayableOutput* base : outputs)
+    {
+        AnimationPlayableOutput& output = *static_cast<AnimationPlayableOutput*>(base);
+        if (Animator* animator = dynamic_cast<Animator*>(output.GetTarget()); animator != nullptr &&
+                                                                               output.ResolveSource() == nullptr)
+            animator->Prepare();
+    }
+    AnimatorJobs jobs;
+    GatherJobs(outputs, AnimatorPass::kRootMotion, forced, jobs);
+    std::vector<float> deltas(jobs.records.size(), deltaTime);
+    for (size_t i = 0; i < jobs.records.size(); ++i)
+    {
+        AnimatorJob& record = jobs.records[i];
+        Animator& animator = *record.animator;
+        if (animator.m_UpdateMode == kUpdateUnscaledTime && IsWorldPlaying())
+            deltas[i] = unscaled;
+        if (animator.m_AvatarDataSet.input != nullptr)
+        {
+            animator.m_AvatarDataSet.input->m_DeltaTime = deltas[i];
+            animator.m_AvatarDataSet.input->m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
+        }
+        if (!animator.m_JobFence.IsEmpty())
+            CompleteFence(animator.m_JobFence);
+        animator.m_JobFence.Clear();
+        if (animator.m_AvatarDataSet.workspace != nullptr)
+            animator.m_AvatarDataSet.workspace->writtenThisFrame = false;
+        record.rootMotionWanted = animator.WantsRootMotion();
+    }
+    RunAnimatorRecordJobs(jobs.records, &RootMotionStep, nullptr);
+    {
+        RestrictedScriptCalls restricted;
+        for (size_t i = 0; i < jobs.records.size(); ++i)
+        {
+            AnimatorJob& record = jobs.records[i];
+            if (jobs.fireEvents[i] != 0 && record.IsLive())
+                record.animator->FireEvents(record);
+            if (jobs.hasBehaviours[i] != 0 && record.IsLive())
+                record.animator->SendBehaviourMessages(kEnterExitUpdate, record, -1);
+        }
+    }
+    for (AnimatorJob& record : jobs.records)
+    {
+        if (!Alive(record))
+            continue;
+        for (AnimatorControllerPlayable* playable : record.animator->m_ControllerPlayables)
+            if (kestrane::ControllerMemory* memory = playable->GetControllerMemory(); memory != nullptr &&
+                                                                                       memory->m_UpdateStage == 1)
+                memory->m_UpdateStage = 2;
+        if (!record.IsLive())
+            continue;
+        record.animator->ApplyRootMotion(record, deltaTime);
+        if (record.IsLive() && !record.animator->m_Visible && deltaTime != 0.0f &&
+            record.animator->m_AvatarDataSet.workspace != nullptr)
+            record.animator->m_AvatarDataSet.workspace->pendingEvaluation = false;
+    }
+}
+
+void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool forced)
+{
+    using namespace animatorupdate;
+    const float deltaTime = FirstGraphDeltaTime(outputs);
+    AnimatorJobs jobs;
+    GatherJobs(outputs, AnimatorPass::kPose, forced, jobs);
+    if (jobs.records.empty())
+        return;
+    PartitionAnimatorWriteGroups(jobs.records, jobs.groups);
+    PartitionAnimatorWriteGroups(jobs.humanoids, jobs.humanoidGroups);
+    for (AnimatorJob& record : jobs.records)
+        record.rootMotionWanted = record.animator->WantsRootMotion();
+    RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
+    int ikPasses = 0;
+    for (AnimatorJob& record : jobs.records)
+        if (record.IsLive())
+        {
+            record.avatar->memory->writeRequested = true;
+            ikPasses = std::max(ikPasses, record.animator->m_MaxLayerCount);
+        }
+    if (!jobs.humanoids.empty())
+    {
+        RunAnimatorRecordJobs(jobs.humanoids, &SolveStep, nullptr);
+        for (int layer = 0; layer < ikPasses; ++layer)
+            for (AnimatorJob& humanoid : jobs.humanoids)
+            {
+                if (!humanoid.IsLive())
+                    continue;
+                bool send = false;
+                for (AnimatorControllerPlayable* playable : humanoid.animator->m_ControllerPlayables)
+                {
+                    const kestrane::LayerConstant* constant = playable->GetLayerConstant(layer);
+                    send = send || (constant != nullptr && constant->m_IKPass);
+                }
+                if (send)
+                    humanoid.animator->SendIKCallbacks(humanoid, layer);
+                if (humanoid.IsLive())
+                {
+                    humanoid.avatar->memory->ikReset = false;
+                    humanoid.avatar->memory->ikApply = send;
+                }
+            }
+    }
+    RunAnimatorWriteJobs(jobs.records, jobs.groups, [](AnimatorJob& record, void*) {
+        if (record.IsLive())
+            record.animator->WriteRecord(record);
+    }, nullptr);
+    RestrictedScriptCalls restricted;
+    for (AnimatorJob& record : jobs.records)
+        if (Alive(record))
+            record.animator->Finish(deltaTime);
+}

@@ -1,0 +1,283 @@
+// The Animator's two passes over a frame: the root written by the first, the rest of the hierarchy by the
+// second; culling deciding which run; built-in root motion and the receiver that takes it over. And its
+// parameters, set in every controller playable it reaches, with their combined codes and the queries' fallbacks.
+
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorJobs.h"
+#include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Hears the built-in root motion; takes the move over when told to.
+class RootMotionWitness : public Component
+{
+    ZORVA_DECLARE_OBJECT(RootMotionWitness, Component)
+public:
+    RootMotionWitness(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void InitializeClass()
+    {
+        MessageHandler::Get().SetClassMessageCallback(TypeOf<RootMotionWitness>(), kAnimatorMoveBuiltin, &OnMove,
+                                                      &NonObjectTypes::RootMotionData);
+    }
+    static void OnMove(Object* receiver, int, MessageData& data)
+    {
+        RootMotionWitness& self = *static_cast<RootMotionWitness*>(receiver);
+        RootMotionData& motion = *data.GetData<RootMotionData*>();
+        self.heard.push_back(motion.deltaPosition);
+        if (self.takeOver)
+            motion.handled = 1;
+    }
+
+    std::vector<Vector3f> heard;
+    bool takeOver = false;
+};
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(RootMotionWitness, 922590, kTypeNoFlags, &RootMotionWitness::InitializeClass,
+                                      nullptr, nullptr)
+ZORVA_REGISTER_TEST_CLASS(RootMotionWitness)
+
+namespace
+{
+namespace animatorupdatetest
+{
+using controllerplayabletest::ClipMotion;
+using controllerplayabletest::StateOf;
+
+class AnimatorUpdateTest : public controllerplayabletest::ControllerPlayableTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Hero != kInstanceIDNone && Object::IDToPointer(m_Hero) != nullptr)
+            DestroyObjectHighLevel(Object::IDToPointer(m_Hero));
+        GetDirectorManager().ProcessCommands();
+        controllerplayabletest::ControllerPlayableTest::TearDown();
+    }
+
+    // "Hero" slides along x from 0 to 2 over a second while its child "Arm" rises from 0 to 4.
+    Animator& NewSlidingHero(int32_t cullingMode)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName("Slide");
+        clip->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(0, 0, 0), Vector3f(2, 0, 0)), "");
+        clip->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(0, 0, 0), Vector3f(0, 4, 0)), "Arm");
+        AnimationClipSettings settings = clip->GetSettings();
+        settings.stopTime = 1;
+        settings.loopTime = false;
+        clip->SetSettings(settings);
+        m_Clips.push_back(clip);
+        GameObject& hero = NewGameObject("Hero");
+        m_Hero = hero.GetInstanceID();
+        GameObject& arm = NewGameObject("Arm");
+        SetParent(arm, &hero);
+        Animator& animator = AddComponent<Animator>(hero);
+        animator.SetCullingMode(cullingMode);
+        animator.SetupCulling();
+        animator.SetRuntimeAnimatorController(NewController({StateOf("Slide", ClipMotion(0))}, {}, {clip}));
+        return animator;
+    }
+    static Transform& Arm(Animator& animator) { return *animator.GetGameObject().GetTransformPtr()->GetChild(0); }
+    static Vector3f Root(Animator& animator) { return animator.GetGameObject().GetTransformPtr()->GetLocalPosition(); }
+    // The private graph's own frame: prepare, then both passes over its output.
+    static void Step(Animator& animator, double seconds) { animator.GetPrivateGraph().Resolve()->Evaluate(seconds, 0, 0); }
+
+    InstanceID m_Hero = kInstanceIDNone;
+};
+
+TEST_F(AnimatorUpdateTest, AFrameWritesTheRootInThePassOneAndTheHierarchyInPassTwo)
+{
+    Animator& animator = NewSlidingHero(0);
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_NE(nullptr, animator.GetEvaluationResult()) << "the passes have a result to evaluate into";
+    dynamic_array<PlayableOutput*> none;
+    Animator::UpdatePass1(none);
+    Animator::UpdatePass2(none);
+    EXPECT_FLOAT_EQ(0.0f, Root(animator).x) << "an empty output list does nothing";
+
+    Step(animator, 0.5);
+    EXPECT_NEAR(1.0f, Root(animator).x, 1e-4f);
+    EXPECT_NEAR(2.0f, Arm(animator).GetLocalPosition().y, 1e-4f);
+
+    // The first pass alone: the root follows the clip, the arm waits for the pose pass.
+    AnimatorControllerPlayable& own = *animator.GetOwnControllerPlayable();
+    Frame(own, 0.25);
+    dynamic_array<PlayableOutput*> outputs;
+    outputs.push_back(animator.GetPrivateOutput().Resolve());
+    Animator::UpdatePass1(outputs);
+    EXPECT_NEAR(1.5f, Root(animator).x, 1e-4f);
+    EXPECT_NEAR(2.0f, Arm(animator).GetLocalPosition().y, 1e-4f);
+    Animator::UpdatePass2(outputs);
+    EXPECT_NEAR(3.0f, Arm(animator).GetLocalPosition().y, 1e-4f);
+    EXPECT_EQ(0u, animator.GetInternalBits() & (Animator::kWriting | Animator::kApplyingRootMotion))
+        << "the passes leave no bit behind";
+}
+
+TEST_F(AnimatorUpdateTest, CullingDecidesWhetherThePoseIsWritten)
+{
+    struct Case
+    {
+        int32_t cullingMode;
+        float armY;
+        const char* label;
+    };
+    // Without a renderer an Animator that culls is never visible.
+    const Case cases[] = {
+        {0, 2.0f, "always animate"},
+        {1, 0.0f, "unseen, transforms culled: the root still moves"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Animator& animator = NewSlidingHero(c.cullingMode);
+        ASSERT_TRUE(animator.Prepare());
+        EXPECT_EQ(c.cullingMode == 0, animator.IsVisible());
+        Step(animator, 0.5);
+        EXPECT_NEAR(1.0f, Root(animator).x, 1e-4f);
+        EXPECT_NEAR(c.armY, Arm(animator).GetLocalPosition().y, 1e-4f);
+        DestroyObjectHighLevel(&animator.GetGameObject());
+        m_Hero = kInstanceIDNone;
+    }
+}
+
+TEST_F(AnimatorUpdateTest, ACompletelyCulledAnimatorCatchesUpOnceWhenItBecomesVisible)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    Animator& animator = NewSlidingHero(2);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(*Arm(animator).GetGameObjectPtr());
+    animator.SetupCulling();
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_FALSE(animator.IsVisible());
+    // Unseen, its graph is paused and the pose pass writes nothing: the arm keeps a pose of its own.
+    Arm(animator).SetLocalPosition(Vector3f(0, 9, 0));
+    Step(animator, 0.5);
+    EXPECT_NEAR(9.0f, Arm(animator).GetLocalPosition().y, 1e-4f);
+    renderer.BecameVisible();
+    EXPECT_NEAR(0.0f, Arm(animator).GetLocalPosition().y, 1e-4f) << "written as it came into view, at the clip's start";
+    Step(animator, 0.25);
+    EXPECT_NEAR(1.0f, Arm(animator).GetLocalPosition().y, 1e-4f) << "then updated as usual";
+    SetIsWorldPlaying(wasPlaying);
+}
+
+TEST_F(AnimatorUpdateTest, BuiltInRootMotionLeavesTheRootToAReceiverThatTakesItOver)
+{
+    for (bool takeOver : {false, true})
+    {
+        SCOPED_TRACE(takeOver ? "taken over" : "heard only");
+        Animator& animator = NewSlidingHero(0);
+        RootMotionWitness& witness = AddComponent<RootMotionWitness>(animator.GetGameObject());
+        witness.takeOver = takeOver;
+        animator.SetApplyRootMotion(true);
+        ASSERT_TRUE(animator.Prepare());
+        Step(animator, 0.5);
+        ASSERT_EQ(1u, witness.heard.size());
+        EXPECT_NEAR(1.0f, witness.heard[0].x, 1e-4f) << "half the slide in half a second";
+        // The animated root position is never written while root motion applies.
+        const Vector3f moved = Root(animator);
+        if (takeOver)
+            EXPECT_FLOAT_EQ(0.0f, moved.x) << "the receiver moved it, not the Animator";
+        else
+            EXPECT_NEAR(witness.heard[0].x, moved.x, 1e-4f) << "moved by the frame's delta";
+        EXPECT_NEAR(2.0f, Arm(animator).GetLocalPosition().y, 1e-4f);
+        DestroyObjectHighLevel(&animator.GetGameObject());
+        m_Hero = kInstanceIDNone;
+    }
+}
+TEST_F(AnimatorUpdateTest, ParametersReachEveryControllerPlayableWithTheirCombinedCode)
+{
+    EXPECT_EQ(int32_t(0x352441C2), Animator::StringToHash("abc"));
+    EXPECT_EQ(0, Animator::StringToHash(""));
+    const int32_t run = Animator::StringToHash("Run");
+    const int32_t jump = Animator::StringToHash("Jump");
+    const int32_t count = Animator::StringToHash("Count");
+
+    GameObject& bare = NewGameObject("Bare");
+    Animator& none = AddComponent<Animator>(bare);
+    EXPECT_EQ(Animator::kNoBoundOutputs, none.SetTrigger(run)) << "without a controller nothing is kept";
+    EXPECT_EQ(-1.0f, none.GetLayerWeight(0));
+    EXPECT_EQ(0, none.GetLayerCount());
+    DestroyObjectHighLevel(&bare);
+
+    Animator& animator = NewSlidingHero(0);
+    AnimatorController* own = NewController(
+        {StateOf("Slide", ClipMotion(0))}, {{"Run", kestrane::kBoolType, 0.0f}, {"Jump", kestrane::kTriggerType, 0.0f},
+                                            {"Count", kestrane::kInt32Type, 3.0f}},
+        {m_Clips.back()});
+    animator.SetRuntimeAnimatorController(own);
+    ASSERT_TRUE(animator.Prepare());
+    AnimatorControllerPlayable& mine = *animator.GetOwnControllerPlayable();
+    const auto boolOf = [](AnimatorControllerPlayable& playable, int32_t id) {
+        bool value = false;
+        return playable.GetBool(uint32_t(id), value) == kParameterDone && value;
+    };
+    EXPECT_EQ(kParameterDone, animator.SetBool(jump, true)) << "a bool setter sets a trigger";
+    EXPECT_TRUE(boolOf(mine, jump));
+    EXPECT_EQ(kParameterDone, animator.SetTrigger(run)) << "a trigger setter sets a bool";
+    EXPECT_TRUE(boolOf(mine, run));
+    EXPECT_EQ(kParameterDone, animator.ResetTrigger(run));
+    EXPECT_FALSE(boolOf(mine, run));
+    EXPECT_EQ(kParameterWrongType, animator.SetFloat(count, 9.0f));
+    int32_t counted = 0;
+    EXPECT_EQ(kParameterDone, mine.GetInteger(uint32_t(count), counted));
+    EXPECT_EQ(3, counted) << "a failed set changes nothing";
+    EXPECT_EQ(1, animator.GetLayerCount());
+
+    // Another graph's controller, without "Run", bound beside the Animator's own.
+    AnimatorControllerPlayable* other = NewPlayable(NewController({StateOf("Idle", ClipMotion(0))}, {}, {m_Clips.back()}));
+    AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*m_Graph, "other");
+    output->SetSourcePlayable(other);
+    output->SetTarget(&animator);
+    ASSERT_TRUE(animator.Prepare());
+    ASSERT_EQ(2u, animator.GetControllerPlayables().size());
+    EXPECT_EQ(kParameterDone | kParameterNotFound, animator.SetBool(run, true));
+    EXPECT_TRUE(boolOf(mine, run)) << "set where it exists";
+    output->SetTarget(nullptr);
+
+    // Disabled, with no graph playing: the private output still answers.
+    animator.SetEnabled(false);
+    EXPECT_EQ(1, animator.GetLayerCount());
+}
+TEST_F(AnimatorUpdateTest, AFramedSlideReachesTheMiddleAtHalfASecondAndItsTriggerSendsItBack)
+{
+    // As the sample's controller: "Slide" plays -2 to 2 over a second, "Again" goes to "Back" at speed -1.
+    AnimationClip* slide = CreateObjectFromCode<AnimationClip>();
+    slide->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(-2, 0, 0), Vector3f(2, 0, 0)), "");
+    AnimationClipSettings settings = slide->GetSettings();
+    settings.stopTime = 1;
+    slide->SetSettings(settings);
+    m_Clips.push_back(slide);
+    controllerwriter::StateDescription forward = StateOf("Slide", ClipMotion(0));
+    forward.transitions.push_back(controllerplayabletest::TransitionTo("Back", "Again", 0.0f));
+    controllerwriter::StateDescription back = StateOf("Back", ClipMotion(0));
+    back.speed = -1.0f;
+    GameObject& slider = NewGameObject("Slider");
+    m_Hero = slider.GetInstanceID();
+    Animator& animator = AddComponent<Animator>(slider);
+    animator.SetRuntimeAnimatorController(
+        NewController({forward, back}, {{"Again", kestrane::kTriggerType, 0.0f}}, {slide}));
+    ASSERT_TRUE(animator.Prepare());
+    for (int frame = 0; frame < 15; ++frame)
+        Step(animator, 1.0 / 30.0);
+    EXPECT_NEAR(0.0f, Root(animator).x, 1e-3f) << "half way after half a second";
+    EXPECT_EQ(kParameterDone, animator.SetTrigger(Animator::StringToHash("Again")));
+    Step(animator, 1.0 / 30.0);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator.GetAnimatorStateInfo(0, 0, info));
+    EXPECT_EQ(Animator::StringToHash("Back"), info.m_Name) << "the trigger reached the controller";
+    // Played backwards, the slide runs from its end toward -2.
+    const float first = Root(animator).x;
+    Step(animator, 1.0 / 30.0);
+    EXPECT_NEAR(first - 4.0f / 30.0f, Root(animator).x, 1e-3f) << "on its way back";
+}
+} // namespace animatorupdatetest
+} // namespace
