@@ -3,7 +3,9 @@
 #include "Runtime/Export/Animation/AnimationBindings.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine
@@ -12,11 +14,27 @@ namespace
 {
 using Tarvik::InternalCall;
 InternalCall<Animator_StringToHash_Function> s_StringToHash("ZorvaEngine.Animator::StringToHash(System.String)");
+InternalCall<Animator_SetFloatString_Function>
+    s_SetFloatString("ZorvaEngine.Animator::SetFloatString(System.String,System.Single)");
 InternalCall<Animator_SetBoolString_Function>
     s_SetBoolString("ZorvaEngine.Animator::SetBoolString(System.String,System.Boolean)");
 InternalCall<Animator_SetTriggerString_Function> s_SetTriggerString("ZorvaEngine.Animator::SetTriggerString(System.String)");
 InternalCall<Animator_ResetTriggerString_Function>
     s_ResetTriggerString("ZorvaEngine.Animator::ResetTriggerString(System.String)");
+InternalCall<Animator_get_hasBoundPlayables_Function>
+    s_get_hasBoundPlayables("ZorvaEngine.Animator::get_hasBoundPlayables()");
+InternalCall<Animator_get_layerCount_Function> s_get_layerCount("ZorvaEngine.Animator::get_layerCount()");
+InternalCall<Animator_GetLayerWeight_Function> s_GetLayerWeight("ZorvaEngine.Animator::GetLayerWeight(System.Int32)");
+InternalCall<Animator_GetAnimatorStateInfo_Function> s_GetAnimatorStateInfo(
+    "ZorvaEngine.Animator::GetAnimatorStateInfo(System.Int32,ZorvaEngine.StateInfoIndex,ZorvaEngine.AnimatorStateInfo&)");
+InternalCall<Animator_GetAnimatorClipInfoCount_Function>
+    s_GetAnimatorClipInfoCount("ZorvaEngine.Animator::GetAnimatorClipInfoCount(System.Int32,System.Boolean)");
+InternalCall<Animator_GetAnimatorClipInfoInternal_Function> s_GetAnimatorClipInfoInternal(
+    "ZorvaEngine.Animator::GetAnimatorClipInfoInternal(System.Int32,System.Boolean,System.Object)");
+InternalCall<Animator_InternalGetBehaviours_Function>
+    s_InternalGetBehaviours("ZorvaEngine.Animator::InternalGetBehaviours(System.Type)");
+InternalCall<AnimatorClipInfo_InstanceIDToAnimationClipPPtr_Function> s_InstanceIDToAnimationClipPPtr(
+    "ZorvaEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr(System.Int32)");
 InternalCall<Animation_get_clip_Function> s_animation_get_clip("ZorvaEngine.Animation::get_clip()");
 InternalCall<Animation_set_clip_Function>
     s_animation_set_clip("ZorvaEngine.Animation::set_clip(ZorvaEngine.AnimationClip)");
@@ -35,6 +53,11 @@ int32_t Animator::StringToHash(Tarvik::String* name)
     return s_StringToHash(ToScriptingObject(name));
 }
 
+void Animator::SetFloat(Tarvik::String* name, float value)
+{
+    s_SetFloatString(ToScriptingObject(this), ToScriptingObject(name), value);
+}
+
 void Animator::SetBool(Tarvik::String* name, bool value)
 {
     s_SetBoolString(ToScriptingObject(this), ToScriptingObject(name), value);
@@ -48,6 +71,53 @@ void Animator::SetTrigger(Tarvik::String* name)
 void Animator::ResetTrigger(Tarvik::String* name)
 {
     s_ResetTriggerString(ToScriptingObject(this), ToScriptingObject(name));
+}
+
+bool Animator::get_hasBoundPlayables()
+{
+    return s_get_hasBoundPlayables(ToScriptingObject(this));
+}
+
+int32_t Animator::get_layerCount()
+{
+    return s_get_layerCount(ToScriptingObject(this));
+}
+
+float Animator::GetLayerWeight(int32_t layerIndex)
+{
+    return s_GetLayerWeight(ToScriptingObject(this), layerIndex);
+}
+
+AnimatorStateInfo Animator::GetStateInfo(int32_t layerIndex, int32_t which)
+{
+    AnimatorStateInfo info{};
+    s_GetAnimatorStateInfo(ToScriptingObject(this), layerIndex, which, reinterpret_cast<::AnimatorStateInfo*>(&info));
+    return info;
+}
+
+int32_t Animator::GetClipInfoCount(int32_t layerIndex, bool current)
+{
+    return s_GetAnimatorClipInfoCount(ToScriptingObject(this), layerIndex, current);
+}
+
+void Animator::GetClipInfo(int32_t layerIndex, bool current, Tarvik::List<AnimatorClipInfo>* clips)
+{
+    if (clips == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>(Tarvik::String::New("clips"));
+    s_GetAnimatorClipInfoInternal(ToScriptingObject(this), layerIndex, current, ToScriptingObject(clips));
+}
+
+Tarvik::ArrayBase* Animator::InternalGetBehaviours(Tarvik::SystemType* type)
+{
+    ScriptingArrayPtr found = s_InternalGetBehaviours(ToScriptingObject(this), ToScriptingObject(type));
+    return reinterpret_cast<Tarvik::ArrayBase*>(found);
+}
+
+AnimationClip* AnimatorClipInfo::get_clip() const
+{
+    if (m_ClipInstanceID == 0)
+        return nullptr;
+    return FromScriptingObject<AnimationClip>(s_InstanceIDToAnimationClipPPtr(m_ClipInstanceID));
 }
 
 float AnimationClip::get_length()
@@ -107,9 +177,50 @@ TARVIK_REGISTER(ZorvaEngine::Animator, ZorvaEngine::kAnimationModuleImage, "Zorv
 {
     using ZorvaEngine::Animator;
     r.Method("StringToHash", &Animator::StringToHash);
+    r.Method("SetFloat", &Animator::SetFloat);
     r.Method("SetBool", &Animator::SetBool);
     r.Method("SetTrigger", &Animator::SetTrigger);
     r.Method("ResetTrigger", &Animator::ResetTrigger);
+    r.Method("get_hasBoundPlayables", &Animator::get_hasBoundPlayables);
+    r.Method("get_layerCount", &Animator::get_layerCount);
+    r.Method("GetLayerWeight", &Animator::GetLayerWeight);
+    r.Method("GetActiveStateInfo", &Animator::GetActiveStateInfo);
+    r.Method("GetUpcomingStateInfo", &Animator::GetUpcomingStateInfo);
+    r.Method("GetActiveClipInfoCount", &Animator::GetActiveClipInfoCount);
+    r.Method("GetUpcomingClipInfoCount", &Animator::GetUpcomingClipInfoCount);
+    r.Method("GetActiveClipInfo", &Animator::GetActiveClipInfo);
+    r.Method("GetUpcomingClipInfo", &Animator::GetUpcomingClipInfo);
+    r.Method("InternalGetBehaviours", &Animator::InternalGetBehaviours);
+}
+
+TARVIK_REGISTER(ZorvaEngine::AnimatorStateInfo, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimatorStateInfo")
+{
+    using ZorvaEngine::AnimatorStateInfo;
+    constexpr uint32_t kPrivate = Tarvik::FieldAttributes::Private;
+    r.Field("m_Name", &AnimatorStateInfo::m_Name).Flags(kPrivate);
+    r.Field("m_Path", &AnimatorStateInfo::m_Path).Flags(kPrivate);
+    r.Field("m_FullPath", &AnimatorStateInfo::m_FullPath).Flags(kPrivate);
+    r.Field("m_NormalizedTime", &AnimatorStateInfo::m_NormalizedTime).Flags(kPrivate);
+    r.Field("m_Length", &AnimatorStateInfo::m_Length).Flags(kPrivate);
+    r.Field("m_Speed", &AnimatorStateInfo::m_Speed).Flags(kPrivate);
+    r.Field("m_SpeedMultiplier", &AnimatorStateInfo::m_SpeedMultiplier).Flags(kPrivate);
+    r.Field("m_Tag", &AnimatorStateInfo::m_Tag).Flags(kPrivate);
+    r.Field("m_Loop", &AnimatorStateInfo::m_Loop).Flags(kPrivate);
+    r.Method("get_stateHash", &AnimatorStateInfo::get_stateHash);
+    r.Method("get_fullPathHash", &AnimatorStateInfo::get_fullPathHash);
+    r.Method("get_normalizedTime", &AnimatorStateInfo::get_normalizedTime);
+    r.Method("get_speed", &AnimatorStateInfo::get_speed);
+    r.Method("get_loop", &AnimatorStateInfo::get_loop);
+}
+
+TARVIK_REGISTER(ZorvaEngine::AnimatorClipInfo, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimatorClipInfo")
+{
+    using ZorvaEngine::AnimatorClipInfo;
+    constexpr uint32_t kPrivate = Tarvik::FieldAttributes::Private;
+    r.Field("m_ClipInstanceID", &AnimatorClipInfo::m_ClipInstanceID).Flags(kPrivate);
+    r.Field("m_Weight", &AnimatorClipInfo::m_Weight).Flags(kPrivate);
+    r.Method("get_clip", &AnimatorClipInfo::get_clip);
+    r.Method("get_weight", &AnimatorClipInfo::get_weight);
 }
 
 TARVIK_REGISTER(ZorvaEngine::Animation, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "Animation")

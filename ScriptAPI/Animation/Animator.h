@@ -8,10 +8,18 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
 
+#include "Tarvik/Array.h"
+#include "Tarvik/ClassOf.h"
 #include "Tarvik/CommonClasses.h"
+#include "Tarvik/List.h"
 #include "Tarvik/String.h"
 
 #include <cstdint>
+
+namespace Tarvik
+{
+class SystemType;
+}
 
 namespace ZorvaEngine
 {
@@ -34,6 +42,43 @@ public:
     float get_length();
 };
 
+// One state of a layer as the engine fills it; the getters read five of the nine fields.
+struct AnimatorStateInfo
+{
+    TARVIK_STRUCT(AnimatorStateInfo)
+
+    int32_t m_Name;
+    int32_t m_Path;
+    int32_t m_FullPath;
+    float m_NormalizedTime;
+    float m_Length;
+    float m_Speed;
+    float m_SpeedMultiplier;
+    int32_t m_Tag;
+    int32_t m_Loop;
+
+    int32_t get_stateHash() const { return m_Name; }
+    int32_t get_fullPathHash() const { return m_FullPath; }
+    float get_normalizedTime() const { return m_NormalizedTime; }
+    float get_speed() const { return m_Speed; }
+    bool get_loop() const { return m_Loop != 0; }
+};
+static_assert(sizeof(AnimatorStateInfo) == 36, "the engine fills the record in place");
+
+// One clip playing on a layer: the clip's instance ID (0 for none) and its weight.
+struct AnimatorClipInfo
+{
+    TARVIK_STRUCT(AnimatorClipInfo)
+
+    int32_t m_ClipInstanceID;
+    float m_Weight;
+
+    // Null for ID 0 without asking the engine.
+    AnimationClip* get_clip() const;
+    float get_weight() const { return m_Weight; }
+};
+static_assert(sizeof(AnimatorClipInfo) == 8, "the engine writes the records in place");
+
 class Animator final : public Behaviour
 {
     TARVIK_CLASS(Animator, Behaviour)
@@ -45,9 +90,38 @@ public:
     static int32_t StringToHash(Tarvik::String* name);
 
     // A name no controller has, or one of another type, changes nothing.
+    void SetFloat(Tarvik::String* name, float value);
     void SetBool(Tarvik::String* name, bool value);
     void SetTrigger(Tarvik::String* name);
     void ResetTrigger(Tarvik::String* name);
+
+    // Whether the animator has an output to evaluate.
+    bool get_hasBoundPlayables();
+    // 0 without a controller.
+    int32_t get_layerCount();
+    // -1 without a controller.
+    float GetLayerWeight(int32_t layerIndex);
+    // A record of zeros when the layer has no such state.
+    AnimatorStateInfo GetActiveStateInfo(int32_t layerIndex) { return GetStateInfo(layerIndex, 0); }
+    AnimatorStateInfo GetUpcomingStateInfo(int32_t layerIndex) { return GetStateInfo(layerIndex, 1); }
+    int32_t GetActiveClipInfoCount(int32_t layerIndex) { return GetClipInfoCount(layerIndex, true); }
+    int32_t GetUpcomingClipInfoCount(int32_t layerIndex) { return GetClipInfoCount(layerIndex, false); }
+    // A null list raises System.ArgumentNullException before the engine is asked.
+    void GetActiveClipInfo(int32_t layerIndex, Tarvik::List<AnimatorClipInfo>* clips)
+    {
+        GetClipInfo(layerIndex, true, clips);
+    }
+    void GetUpcomingClipInfo(int32_t layerIndex, Tarvik::List<AnimatorClipInfo>* clips)
+    {
+        GetClipInfo(layerIndex, false, clips);
+    }
+    // The controller's behaviours of that script class; System.ArgumentNullException for a null type.
+    Tarvik::ArrayBase* InternalGetBehaviours(Tarvik::SystemType* type);
+
+private:
+    AnimatorStateInfo GetStateInfo(int32_t layerIndex, int32_t which);
+    int32_t GetClipInfoCount(int32_t layerIndex, bool current);
+    void GetClipInfo(int32_t layerIndex, bool current, Tarvik::List<AnimatorClipInfo>* clips);
 };
 
 // The play head of one clip of a legacy player; gone (null) once its player made its states again.
