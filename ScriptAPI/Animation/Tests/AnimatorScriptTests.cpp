@@ -57,7 +57,9 @@ TEST_F(AnimatorScriptTest, NamesHashAsCrc32OfTheirBytes)
     const Case cases[] = {{nullptr, 0},
                           {"", 0},
                           {"123456789", static_cast<int32_t>(0xCBF43926u)},
-                          {"a", static_cast<int32_t>(0xE8B7BE43u)}};
+                          {"a", static_cast<int32_t>(0xE8B7BE43u)},
+                          {"Speed", -823668238},
+                          {"Jump", 125937960}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name == nullptr ? "null" : c.name);
