@@ -44,6 +44,11 @@ InternalCall<Animation_INTERNAL_CALL_Stop_Function>
 InternalCall<Animation_PlayDefaultAnimation_Function>
     s_animation_PlayDefaultAnimation("ZorvaEngine.Animation::PlayDefaultAnimation(ZorvaEngine.PlayMode)");
 InternalCall<Animation_GetState_Function> s_animation_GetState("ZorvaEngine.Animation::GetState(System.String)");
+InternalCall<Animation_Play_Function> s_animation_Play("ZorvaEngine.Animation::Play(System.String,ZorvaEngine.PlayMode)");
+InternalCall<Animation_GetStateAtIndex_Function>
+    s_animation_GetStateAtIndex("ZorvaEngine.Animation::GetStateAtIndex(System.Int32)");
+InternalCall<Animation_GetStateCount_Function> s_animation_GetStateCount("ZorvaEngine.Animation::GetStateCount()");
+InternalCall<Animation_GetClipCount_Function> s_animation_GetClipCount("ZorvaEngine.Animation::GetClipCount()");
 InternalCall<AnimationState_get_clip_Function> s_state_get_clip("ZorvaEngine.AnimationState::get_clip()");
 InternalCall<AnimationClip_get_length_Function> s_clip_get_length("ZorvaEngine.AnimationClip::get_length()");
 } // namespace
@@ -155,6 +160,54 @@ AnimationState* Animation::GetState(Tarvik::String* name)
     return FromScriptingObject<AnimationState>(s_animation_GetState(ToScriptingObject(this), ToScriptingObject(name)));
 }
 
+bool Animation::Play(Tarvik::String* animation, int32_t mode)
+{
+    return s_animation_Play(ToScriptingObject(this), ToScriptingObject(animation), mode);
+}
+
+int32_t Animation::GetClipCount()
+{
+    return s_animation_GetClipCount(ToScriptingObject(this));
+}
+
+AnimationState* Animation::GetStateAtIndex(int32_t index)
+{
+    return FromScriptingObject<AnimationState>(s_animation_GetStateAtIndex(ToScriptingObject(this), index));
+}
+
+int32_t Animation::GetStateCount()
+{
+    return s_animation_GetStateCount(ToScriptingObject(this));
+}
+
+AnimationClip* Animation::FindStateClip(Tarvik::String* name)
+{
+    AnimationState* state = GetState(name);
+    if (!TrackedReference::op_Implicit(state))
+        return nullptr;
+    return state->get_clip();
+}
+
+AnimationStateEnumerator* Animation::GetEnumerator()
+{
+    return Tarvik::New<AnimationStateEnumerator>(this);
+}
+
+Tarvik::Object* AnimationStateEnumerator::get_Current()
+{
+    if (m_Outer == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    return m_Outer->GetStateAtIndex(m_CurrentIndex);
+}
+
+bool AnimationStateEnumerator::MoveNext()
+{
+    if (m_Outer == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    const int32_t count = m_Outer->GetStateCount();
+    return ++m_CurrentIndex < count;
+}
+
 AnimationClip* AnimationState::get_clip()
 {
     return FromScriptingObject<AnimationClip>(s_state_get_clip(ToScriptingObject(this)));
@@ -230,8 +283,30 @@ TARVIK_REGISTER(ZorvaEngine::Animation, ZorvaEngine::kAnimationModuleImage, "Zor
     r.Method("set_clip", &Animation::set_clip);
     r.Method("get_isPlaying", &Animation::get_isPlaying);
     r.Method("Play", static_cast<bool (Animation::*)()>(&Animation::Play));
+    r.Method("Play", static_cast<bool (Animation::*)(int32_t)>(&Animation::Play));
+    r.Method("Play", static_cast<bool (Animation::*)(Tarvik::String*)>(&Animation::Play));
+    r.Method("Play", static_cast<bool (Animation::*)(Tarvik::String*, int32_t)>(&Animation::Play));
+    r.Method("GetClipCount", &Animation::GetClipCount);
+    r.Method("GetState", &Animation::GetState);
+    r.Method("GetStateAtIndex", &Animation::GetStateAtIndex);
+    r.Method("GetStateCount", &Animation::GetStateCount);
+    r.Method("FindStateClip", &Animation::FindStateClip);
+    r.Method("GetEnumerator", &Animation::GetEnumerator);
     r.Method("Stop", &Animation::Stop);
     r.Method("get_Item", &Animation::get_Item);
+}
+
+TARVIK_REGISTER(ZorvaEngine::AnimationStateEnumerator, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine",
+                "AnimationStateEnumerator")
+{
+    using ZorvaEngine::AnimationStateEnumerator;
+    constexpr uint32_t kPrivate = Tarvik::FieldAttributes::Private;
+    r.Implements<Tarvik::IEnumerator>();
+    r.Field("m_Outer", &AnimationStateEnumerator::m_Outer).Flags(kPrivate);
+    r.Field("m_CurrentIndex", &AnimationStateEnumerator::m_CurrentIndex).Flags(kPrivate);
+    r.Method("get_Current", &AnimationStateEnumerator::get_Current);
+    r.Method("MoveNext", &AnimationStateEnumerator::MoveNext);
+    r.Method("Reset", &AnimationStateEnumerator::Reset);
 }
 
 TARVIK_REGISTER(ZorvaEngine::AnimationState, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationState")

@@ -11,6 +11,7 @@
 #include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/CommonClasses.h"
+#include "Tarvik/Enumerator.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
 
@@ -136,6 +137,8 @@ public:
     AnimationClip* get_clip();
 };
 
+class AnimationStateEnumerator;
+
 class Animation final : public Behaviour
 {
     TARVIK_CLASS(Animation, Behaviour)
@@ -155,11 +158,39 @@ public:
     bool Play() { return PlayDefaultAnimation(kStopSameLayer); }
     bool Play(int32_t mode) { return PlayDefaultAnimation(mode); }
     void Stop();
+    // Plays the state of that name; a missing name logs an error and plays nothing.
+    bool Play(Tarvik::String* animation) { return Play(animation, kStopSameLayer); }
+    bool Play(Tarvik::String* animation, int32_t mode);
+    // Attached clips, with or without a state.
+    int32_t GetClipCount();
     // The state of that name, or null.
     AnimationState* get_Item(Tarvik::String* name) { return GetState(name); }
+    AnimationState* GetState(Tarvik::String* name);
+    // ZorvaException "Animation State out of bounds!" outside 0 to count - 1.
+    AnimationState* GetStateAtIndex(int32_t index);
+    int32_t GetStateCount();
+    // The clip of the state of that name; null without a state or once the state is gone.
+    AnimationClip* FindStateClip(Tarvik::String* name);
+    AnimationStateEnumerator* GetEnumerator();
 
 private:
     bool PlayDefaultAnimation(int32_t mode);
-    AnimationState* GetState(Tarvik::String* name);
+};
+
+// Walks an Animation's states by index, reading the count at each step.
+class AnimationStateEnumerator final : public Tarvik::Object, public Tarvik::IEnumerator
+{
+    TARVIK_CLASS(AnimationStateEnumerator, Tarvik::Object)
+
+public:
+    AnimationStateEnumerator() = default;
+    explicit AnimationStateEnumerator(Animation* outer) : m_Outer(outer) {}
+
+    Tarvik::Object* get_Current() override;
+    bool MoveNext() override;
+    void Reset() override { m_CurrentIndex = -1; }
+
+    Animation* m_Outer = nullptr;
+    int32_t m_CurrentIndex = -1;
 };
 } // namespace ZorvaEngine

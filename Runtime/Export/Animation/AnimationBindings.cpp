@@ -231,7 +231,7 @@ ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int
             AnimationState* state = animation.GetStateAtIndex(index);
             if (state == nullptr)
             {
-                exception = CreateIndexOutOfRangeException("Animation State out of bounds!");
+                exception = CreateZorvaException("Animation State out of bounds!");
                 return nullptr;
             }
             return StateWrapper(*state);

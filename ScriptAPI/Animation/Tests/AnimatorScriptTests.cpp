@@ -1,6 +1,6 @@
-// The animator and legacy animation as scripts see them while the engine evaluates no controllers or clips:
-// names hash as the animator's CRC-32, bool and trigger parameters are kept per animator and read back, and
-// the legacy player answers its default clip, whose length is the end of its keys, and never plays.
+// The animator and legacy animation as scripts see them: names hash as the animator's CRC-32, bool and
+// trigger parameters reach the animator's own controller, and the legacy player answers its default clip,
+// plays, enumerates and finds its states by name and index.
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
@@ -11,6 +11,7 @@
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptExceptionCapture.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,66 @@ TEST_F(AnimatorScriptTest, TheLegacyPlayersStatesGiveTheirClipsToPlayAsTheDefaul
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip);
     DestroyObjectHighLevel(third);
+}
+
+// Three states by name and index: the enumerator walks exactly those, again from the first after a reset.
+TEST_F(AnimatorScriptTest, TheLegacyPlayerPlaysEnumeratesAndFindsItsStatesByName)
+{
+    Animation& native = AddComponent<Animation>(*m_Object);
+    auto* animation =
+        Tarvik::As<ZorvaEngine::Animation>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
+    ASSERT_NE(nullptr, animation);
+    const char* const names[] = {"Idle", "Bounce", "Spin"};
+    std::vector<AnimationClip*> clips;
+    for (const char* name : names)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        AnimationCurve alpha;
+        alpha.AddKey(Keyframe(0.0f, 0.0f));
+        alpha.AddKey(Keyframe(1.0f, 1.0f));
+        clip->AddFloatCurve(alpha, "", nullptr, "m_Alpha");
+        native.AddClip(clip);
+        clips.push_back(clip);
+    }
+    EXPECT_EQ(3, animation->GetClipCount());
+    ASSERT_EQ(3, animation->GetStateCount());
+
+    ZorvaEngine::AnimationStateEnumerator* walk = animation->GetEnumerator();
+    std::vector<Tarvik::Object*> seen;
+    while (walk->MoveNext())
+        seen.push_back(walk->get_Current());
+    ASSERT_EQ(3u, seen.size());
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(animation->GetStateAtIndex(i), seen[i]) << i;
+    EXPECT_FALSE(walk->MoveNext()) << "past the end it stays past";
+    walk->Reset();
+    ASSERT_TRUE(walk->MoveNext());
+    EXPECT_EQ(seen[0], walk->get_Current()) << "a reset starts from the first";
+
+    const scriptingtest::RaisedException past = scriptingtest::RaisedBy([&] { animation->GetStateAtIndex(3); });
+    EXPECT_EQ("ZorvaException", past.className);
+    EXPECT_EQ("Animation State out of bounds!", past.message);
+    EXPECT_EQ("ZorvaException", scriptingtest::RaisedBy([&] { animation->GetStateAtIndex(-1); }).className);
+
+    ZorvaEngine::AnimationClip* bounce = animation->FindStateClip(Tarvik::String::New("Bounce"));
+    ASSERT_NE(nullptr, bounce);
+    EXPECT_EQ(clips[1], bounce->GetCachedPtr());
+    EXPECT_EQ(nullptr, animation->FindStateClip(Tarvik::String::New("Jump")));
+
+    EXPECT_TRUE(animation->Play(Tarvik::String::New("Bounce")));
+    EXPECT_TRUE(native.GetState("Bounce")->IsEnabled());
+    EXPECT_FALSE(native.GetState("Spin")->IsEnabled());
+    {
+        LogCapture log;
+        animation->Play(Tarvik::String::New("Jump"));
+        EXPECT_EQ(1, log.Count("could not be played because it couldn't be found"));
+    }
+    EXPECT_TRUE(native.GetState("Bounce")->IsEnabled()) << "a missing name changes nothing";
+    EXPECT_FALSE(native.GetState("Idle")->IsEnabled());
+    for (AnimationClip* clip : clips)
+        DestroyObjectHighLevel(clip);
 }
 
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
