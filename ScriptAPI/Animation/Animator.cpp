@@ -50,6 +50,8 @@ InternalCall<Animation_GetStateAtIndex_Function>
 InternalCall<Animation_GetStateCount_Function> s_animation_GetStateCount("ZorvaEngine.Animation::GetStateCount()");
 InternalCall<Animation_GetClipCount_Function> s_animation_GetClipCount("ZorvaEngine.Animation::GetClipCount()");
 InternalCall<AnimationState_get_clip_Function> s_state_get_clip("ZorvaEngine.AnimationState::get_clip()");
+InternalCall<AnimationClip_Internal_CreateAnimationClip_Function>
+    s_clip_Create("ZorvaEngine.AnimationClip::Internal_CreateAnimationClip(ZorvaEngine.AnimationClip)");
 InternalCall<AnimationClip_get_length_Function> s_clip_get_length("ZorvaEngine.AnimationClip::get_length()");
 } // namespace
 
@@ -123,6 +125,11 @@ AnimationClip* AnimatorClipInfo::get_clip() const
     if (m_ClipInstanceID == 0)
         return nullptr;
     return FromScriptingObject<AnimationClip>(s_InstanceIDToAnimationClipPPtr(m_ClipInstanceID));
+}
+
+AnimationClip::AnimationClip()
+{
+    s_clip_Create(ToScriptingObject(this));
 }
 
 float AnimationClip::get_length()
@@ -223,6 +230,7 @@ TARVIK_REGISTER(ZorvaEngine::SharedBetweenAnimatorsAttribute, ZorvaEngine::kAnim
 
 TARVIK_REGISTER(ZorvaEngine::AnimationClip, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationClip")
 {
+    r.Constructor<>();
     r.Method("get_length", &ZorvaEngine::AnimationClip::get_length);
 }
 

@@ -37,7 +37,8 @@ class AnimationClip final : public Object
     TARVIK_CLASS(AnimationClip, Object)
 
 public:
-    AnimationClip() = default;
+    // A new engine clip whose wrapper this object becomes.
+    AnimationClip();
 
     // Seconds: the end of the clip's time range.
     float get_length();

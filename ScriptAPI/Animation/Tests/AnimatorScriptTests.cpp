@@ -232,6 +232,23 @@ TEST_F(AnimatorScriptTest, TheLegacyPlayerPlaysEnumeratesAndFindsItsStatesByName
         DestroyObjectHighLevel(clip);
 }
 
+TEST_F(AnimatorScriptTest, AClipMadeByAScriptIsANewEngineClipWrappedByIt)
+{
+    ZorvaEngine::AnimationClip* made = nullptr;
+    const scriptingtest::RaisedException r = scriptingtest::RaisedBy([&] { made = Tarvik::New<ZorvaEngine::AnimationClip>(); });
+    ASSERT_EQ("", r.className) << r.message;
+    auto* native = static_cast<AnimationClip*>(made->GetCachedPtr());
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(static_cast<Tarvik::Object*>(made)),
+              GetOrCreateScriptingWrapper(native))
+        << "the script object is the clip's wrapper";
+    EXPECT_FLOAT_EQ(native->GetRangeEnd(), made->get_length());
+    auto* other = Tarvik::New<ZorvaEngine::AnimationClip>();
+    EXPECT_NE(native, other->GetCachedPtr()) << "each script clip has its own";
+    DestroyObjectHighLevel(native);
+    DestroyObjectHighLevel(static_cast<AnimationClip*>(other->GetCachedPtr()));
+}
+
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
 {
     auto* animator = AddScript<ZorvaEngine::Animator, Animator>();
