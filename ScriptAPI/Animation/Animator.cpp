@@ -127,6 +127,11 @@ AnimationClip* AnimatorClipInfo::get_clip() const
     return FromScriptingObject<AnimationClip>(s_InstanceIDToAnimationClipPPtr(m_ClipInstanceID));
 }
 
+AnimationEvent::AnimationEvent()
+    : m_FunctionName(Tarvik::String::Empty()), m_StringParameter(Tarvik::String::Empty())
+{
+}
+
 AnimationClip::AnimationClip()
 {
     s_clip_Create(ToScriptingObject(this));
@@ -302,6 +307,24 @@ TARVIK_REGISTER(ZorvaEngine::Animation, ZorvaEngine::kAnimationModuleImage, "Zor
     r.Method("GetEnumerator", &Animation::GetEnumerator);
     r.Method("Stop", &Animation::Stop);
     r.Method("get_Item", &Animation::get_Item);
+}
+
+TARVIK_REGISTER(ZorvaEngine::AnimationEvent, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationEvent")
+{
+    using ZorvaEngine::AnimationEvent;
+    constexpr uint32_t kInternal = Tarvik::FieldAttributes::Private;
+    r.Constructor<>();
+    r.Field("m_Time", &AnimationEvent::m_Time).Flags(kInternal);
+    r.Field("m_FunctionName", &AnimationEvent::m_FunctionName).Flags(kInternal);
+    r.Field("m_StringParameter", &AnimationEvent::m_StringParameter).Flags(kInternal);
+    r.Field("m_ObjectReferenceParameter", &AnimationEvent::m_ObjectReferenceParameter).Flags(kInternal);
+    r.Field("m_FloatParameter", &AnimationEvent::m_FloatParameter).Flags(kInternal);
+    r.Field("m_IntParameter", &AnimationEvent::m_IntParameter).Flags(kInternal);
+    r.Field("m_MessageOptions", &AnimationEvent::m_MessageOptions).Flags(kInternal);
+    r.Field("m_Source", &AnimationEvent::m_Source).Flags(kInternal);
+    r.Field("m_StateSender", &AnimationEvent::m_StateSender).Flags(kInternal);
+    r.Field("m_AnimatorStateInfo", &AnimationEvent::m_AnimatorStateInfo).Flags(kInternal);
+    r.Field("m_AnimatorClipInfo", &AnimationEvent::m_AnimatorClipInfo).Flags(kInternal);
 }
 
 TARVIK_REGISTER(ZorvaEngine::AnimationStateEnumerator, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine",

@@ -140,6 +140,29 @@ public:
 
 class AnimationStateEnumerator;
 
+// An event a clip sends to its object's scripts; the engine fills every field when it sends one.
+class AnimationEvent final : public Tarvik::Object
+{
+    TARVIK_CLASS(AnimationEvent, Tarvik::Object)
+
+public:
+    // Time 0, empty function name and text, no object, zero numbers.
+    AnimationEvent();
+
+    float m_Time = 0.0f;
+    Tarvik::String* m_FunctionName = nullptr;
+    Tarvik::String* m_StringParameter = nullptr;
+    Object* m_ObjectReferenceParameter = nullptr;
+    float m_FloatParameter = 0.0f;
+    int32_t m_IntParameter = 0;
+    int32_t m_MessageOptions = 0;
+    // 0 none, 1 a state, 2 a clip of an animator.
+    int32_t m_Source = 0;
+    Tarvik::Object* m_StateSender = nullptr;
+    AnimatorStateInfo m_AnimatorStateInfo{};
+    AnimatorClipInfo m_AnimatorClipInfo{};
+};
+
 class Animation final : public Behaviour
 {
     TARVIK_CLASS(Animation, Behaviour)

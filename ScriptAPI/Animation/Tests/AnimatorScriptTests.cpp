@@ -249,6 +249,22 @@ TEST_F(AnimatorScriptTest, AClipMadeByAScriptIsANewEngineClipWrappedByIt)
     DestroyObjectHighLevel(static_cast<AnimationClip*>(other->GetCachedPtr()));
 }
 
+TEST_F(AnimatorScriptTest, ANewAnimationEventHasEmptyTextsAndZeros)
+{
+    auto* event = Tarvik::New<ZorvaEngine::AnimationEvent>();
+    ASSERT_NE(nullptr, event->m_FunctionName);
+    EXPECT_EQ("", event->m_FunctionName->ToUtf8());
+    ASSERT_NE(nullptr, event->m_StringParameter);
+    EXPECT_EQ("", event->m_StringParameter->ToUtf8());
+    EXPECT_EQ(nullptr, event->m_ObjectReferenceParameter);
+    EXPECT_EQ(0.0f, event->m_Time);
+    EXPECT_EQ(0.0f, event->m_FloatParameter);
+    EXPECT_EQ(0, event->m_IntParameter);
+    EXPECT_EQ(0, event->m_MessageOptions);
+    EXPECT_EQ(0, event->m_Source);
+    EXPECT_EQ(nullptr, event->m_StateSender);
+}
+
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
 {
     auto* animator = AddScript<ZorvaEngine::Animator, Animator>();
