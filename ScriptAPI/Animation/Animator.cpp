@@ -127,6 +127,14 @@ AnimationClip* AnimatorClipInfo::get_clip() const
     return FromScriptingObject<AnimationClip>(s_InstanceIDToAnimationClipPPtr(m_ClipInstanceID));
 }
 
+void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverrideController* controller)
+{
+    if (controller == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    if (OnOverrideControllerDirtyCallback* handler = controller->m_DirtyHandler)
+        handler->Invoke();
+}
+
 AnimationEvent::AnimationEvent()
     : m_FunctionName(Tarvik::String::Empty()), m_StringParameter(Tarvik::String::Empty())
 {
@@ -257,6 +265,52 @@ TARVIK_REGISTER(ZorvaEngine::Animator, ZorvaEngine::kAnimationModuleImage, "Zorv
     r.Method("GetActiveClipInfo", &Animator::GetActiveClipInfo);
     r.Method("GetUpcomingClipInfo", &Animator::GetUpcomingClipInfo);
     r.Method("InternalGetBehaviours", &Animator::InternalGetBehaviours);
+}
+
+TARVIK_REGISTER(ZorvaEngine::RuntimeAnimatorController, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine",
+                "RuntimeAnimatorController")
+{
+}
+
+TARVIK_REGISTER(ZorvaEngine::AnimatorOverrideController, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine",
+                "AnimatorOverrideController")
+{
+    using ZorvaEngine::AnimatorOverrideController;
+    r.Field("m_DirtyHandler", &AnimatorOverrideController::m_DirtyHandler).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("OnInvalidateOverrideController", &AnimatorOverrideController::OnInvalidateOverrideController);
+}
+
+TARVIK_REGISTER_NESTED(ZorvaEngine::AnimatorOverrideController::OnOverrideControllerDirtyCallback,
+                       ZorvaEngine::AnimatorOverrideController, ZorvaEngine::kAnimationModuleImage,
+                       "OnOverrideControllerDirtyCallback")
+{
+}
+
+TARVIK_REGISTER(ZorvaEngine::StateMachineBehaviour, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine",
+                "StateMachineBehaviour")
+{
+    using ZorvaEngine::Animator;
+    using ZorvaEngine::AnimatorStateInfo;
+    using ZorvaEngine::StateMachineBehaviour;
+    using Controller = StateMachineBehaviour::Controller;
+    using StateShort = void (StateMachineBehaviour::*)(Animator*, AnimatorStateInfo, int32_t);
+    using StateLong = void (StateMachineBehaviour::*)(Animator*, AnimatorStateInfo, int32_t, Controller);
+    using MachineShort = void (StateMachineBehaviour::*)(Animator*, int32_t);
+    using MachineLong = void (StateMachineBehaviour::*)(Animator*, int32_t, Controller);
+    r.Method("OnStateEnter", static_cast<StateShort>(&StateMachineBehaviour::OnStateEnter));
+    r.Method("OnStateEnter", static_cast<StateLong>(&StateMachineBehaviour::OnStateEnter));
+    r.Method("OnStateUpdate", static_cast<StateShort>(&StateMachineBehaviour::OnStateUpdate));
+    r.Method("OnStateUpdate", static_cast<StateLong>(&StateMachineBehaviour::OnStateUpdate));
+    r.Method("OnStateExit", static_cast<StateShort>(&StateMachineBehaviour::OnStateExit));
+    r.Method("OnStateExit", static_cast<StateLong>(&StateMachineBehaviour::OnStateExit));
+    r.Method("OnStateMove", static_cast<StateShort>(&StateMachineBehaviour::OnStateMove));
+    r.Method("OnStateMove", static_cast<StateLong>(&StateMachineBehaviour::OnStateMove));
+    r.Method("OnStateIK", static_cast<StateShort>(&StateMachineBehaviour::OnStateIK));
+    r.Method("OnStateIK", static_cast<StateLong>(&StateMachineBehaviour::OnStateIK));
+    r.Method("OnStateMachineEnter", static_cast<MachineShort>(&StateMachineBehaviour::OnStateMachineEnter));
+    r.Method("OnStateMachineEnter", static_cast<MachineLong>(&StateMachineBehaviour::OnStateMachineEnter));
+    r.Method("OnStateMachineExit", static_cast<MachineShort>(&StateMachineBehaviour::OnStateMachineExit));
+    r.Method("OnStateMachineExit", static_cast<MachineLong>(&StateMachineBehaviour::OnStateMachineExit));
 }
 
 TARVIK_REGISTER(ZorvaEngine::AnimatorStateInfo, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimatorStateInfo")

@@ -6,11 +6,14 @@
 // name, and plays its default clip.
 
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Animation/AnimationPlayables.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/CommonClasses.h"
+#include "Tarvik/Delegate.h"
 #include "Tarvik/Enumerator.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
@@ -80,6 +83,65 @@ struct AnimatorClipInfo
     float get_weight() const { return m_Weight; }
 };
 static_assert(sizeof(AnimatorClipInfo) == 8, "the engine writes the records in place");
+
+class RuntimeAnimatorController : public Object
+{
+    TARVIK_CLASS(RuntimeAnimatorController, Object)
+
+public:
+    RuntimeAnimatorController() = default;
+};
+
+// A controller that plays another with some clips replaced.
+class AnimatorOverrideController final : public RuntimeAnimatorController
+{
+    TARVIK_CLASS(AnimatorOverrideController, RuntimeAnimatorController)
+
+public:
+    class OnOverrideControllerDirtyCallback;
+
+    AnimatorOverrideController() = default;
+
+    // The engine's entry when the controller's clips changed: calls the dirty handler when one is set;
+    // System.NullReferenceException for a null controller.
+    static void OnInvalidateOverrideController(AnimatorOverrideController* controller);
+
+    OnOverrideControllerDirtyCallback* m_DirtyHandler = nullptr;
+};
+
+class AnimatorOverrideController::OnOverrideControllerDirtyCallback final : public Tarvik::Action<>
+{
+    TARVIK_CLASS(OnOverrideControllerDirtyCallback, Tarvik::Action<>)
+};
+
+class Animator;
+
+// The base of the scripts that a controller's states and state machines run. The engine calls the callbacks
+// by name, with or without the controller playable that sent them; the bodies here do nothing.
+class StateMachineBehaviour : public ScriptableObject
+{
+    TARVIK_CLASS(StateMachineBehaviour, ScriptableObject)
+
+public:
+    using Controller = Animations::AnimatorControllerPlayable;
+
+    StateMachineBehaviour() = default;
+
+    virtual void OnStateEnter(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateEnter(Animator*, AnimatorStateInfo, int32_t, Controller) {}
+    virtual void OnStateUpdate(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateUpdate(Animator*, AnimatorStateInfo, int32_t, Controller) {}
+    virtual void OnStateExit(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateExit(Animator*, AnimatorStateInfo, int32_t, Controller) {}
+    virtual void OnStateMove(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateMove(Animator*, AnimatorStateInfo, int32_t, Controller) {}
+    virtual void OnStateIK(Animator*, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateIK(Animator*, AnimatorStateInfo, int32_t, Controller) {}
+    virtual void OnStateMachineEnter(Animator*, int32_t) {}
+    virtual void OnStateMachineEnter(Animator*, int32_t, Controller) {}
+    virtual void OnStateMachineExit(Animator*, int32_t) {}
+    virtual void OnStateMachineExit(Animator*, int32_t, Controller) {}
+};
 
 class Animator final : public Behaviour
 {

@@ -265,6 +265,25 @@ TEST_F(AnimatorScriptTest, ANewAnimationEventHasEmptyTextsAndZeros)
     EXPECT_EQ(nullptr, event->m_StateSender);
 }
 
+TEST_F(AnimatorScriptTest, AnOverrideControllersInvalidationCallsItsDirtyHandlerWhenSet)
+{
+    using ZorvaEngine::AnimatorOverrideController;
+    EXPECT_EQ("NullReferenceException",
+              scriptingtest::RaisedBy([] { AnimatorOverrideController::OnInvalidateOverrideController(nullptr); })
+                  .className);
+    auto* controller = Tarvik::New<AnimatorOverrideController>();
+    EXPECT_EQ("", scriptingtest::RaisedBy([&] { AnimatorOverrideController::OnInvalidateOverrideController(controller); })
+                      .className)
+        << "without a handler nothing happens";
+    static int s_Calls = 0;
+    s_Calls = 0;
+    using Callback = AnimatorOverrideController::OnOverrideControllerDirtyCallback;
+    controller->m_DirtyHandler = Callback::Create<Callback>(+[] { ++s_Calls; });
+    AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    EXPECT_EQ(2, s_Calls);
+}
+
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
 {
     auto* animator = AddScript<ZorvaEngine::Animator, Animator>();
