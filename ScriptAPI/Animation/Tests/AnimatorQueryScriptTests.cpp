@@ -3,6 +3,7 @@
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -152,6 +153,35 @@ TEST_F(AnimatorQueryScriptTest, APlayingBlendReportsItsLayerStateAndBothClips)
     m_Animator->GetActiveClipInfo(0, clips);
     ASSERT_EQ(1, clips->Count()) << "only the right clip weighs";
     EXPECT_EQ(m_Clips[1], clips->Items()->Items()[0].get_clip()->GetCachedPtr());
+}
+
+// A second graph's controller bound beside the Animator's own: a trigger set by name reaches both.
+TEST_F(AnimatorQueryScriptTest, ATriggerSetByNameReachesEveryControllerPlayable)
+{
+    AnimationClip* clip = NewClip("Still", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    const std::vector<controllerwriter::ParameterDescription> jump = {{"Jump", kestrane::kTriggerType, 0.0f}};
+    m_Native->SetRuntimeAnimatorController(
+        NewController({controllerplayabletest::StateOf("Idle", controllerplayabletest::ClipMotion(0))}, jump, {clip}));
+    AnimatorControllerPlayable* other =
+        NewPlayable(NewController({controllerplayabletest::StateOf("Idle", controllerplayabletest::ClipMotion(0))}, jump, {clip}));
+    AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*m_Graph, "other");
+    output->SetSourcePlayable(other);
+    output->SetTarget(m_Native);
+    ASSERT_TRUE(m_Native->Prepare());
+    ASSERT_EQ(2u, m_Native->GetControllerPlayables().size());
+
+    const auto jumpOf = [](AnimatorControllerPlayable& playable)
+    {
+        bool value = false;
+        return playable.GetBool(uint32_t(125937960), value) == kParameterDone && value;
+    };
+    m_Animator->SetTrigger(Tarvik::String::New("Jump"));
+    for (AnimatorControllerPlayable* playable : m_Native->GetControllerPlayables())
+        EXPECT_TRUE(jumpOf(*playable)) << "hash 125937960 set in each";
+    m_Animator->ResetTrigger(Tarvik::String::New("Jump"));
+    for (AnimatorControllerPlayable* playable : m_Native->GetControllerPlayables())
+        EXPECT_FALSE(jumpOf(*playable));
+    output->SetTarget(nullptr);
 }
 
 TEST_F(AnimatorQueryScriptTest, AClipInfoOfIdZeroOrOfAGoneClipHasNoClip)
