@@ -6,22 +6,45 @@
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/ScriptExceptionCapture.h"
 
 #include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
+namespace animatorquerybehaviours
+{
+constexpr const char* kTestImage = "AnimatorQueryScriptTests.dll";
+
+class Stepper : public ZorvaEngine::StateMachineBehaviour
+{
+    TARVIK_CLASS(Stepper, ZorvaEngine::StateMachineBehaviour)
+};
+class Watcher : public ZorvaEngine::StateMachineBehaviour
+{
+    TARVIK_CLASS(Watcher, ZorvaEngine::StateMachineBehaviour)
+};
+} // namespace animatorquerybehaviours
+
+TARVIK_REGISTER(animatorquerybehaviours::Stepper, animatorquerybehaviours::kTestImage, "Tests", "Stepper") {}
+TARVIK_REGISTER(animatorquerybehaviours::Watcher, animatorquerybehaviours::kTestImage, "Tests", "Watcher") {}
+
 namespace
 {
 namespace animatorquerytest
 {
+using animatorquerybehaviours::kTestImage;
+using animatorquerybehaviours::Stepper;
+
 class AnimatorQueryScriptTest : public controllerplayabletest::ControllerPlayableTest
 {
 protected:
@@ -29,7 +52,7 @@ protected:
     {
         controllerplayabletest::ControllerPlayableTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "Animator Query Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage});
+            "Animator Query Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage, kTestImage});
         m_Object = &NewGameObject("hero");
         m_Native = &AddComponent<Animator>(*m_Object);
         m_Animator = Tarvik::As<ZorvaEngine::Animator>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(m_Native)));
@@ -38,6 +61,8 @@ protected:
     void TearDown() override
     {
         DestroyGameObject(*m_Object);
+        for (MonoBehaviour* behaviour : m_Behaviours)
+            DestroyObjectHighLevel(behaviour);
         GetDirectorManager().ProcessCommands();
         m_Scripts.reset();
         controllerplayabletest::ControllerPlayableTest::TearDown();
@@ -68,7 +93,17 @@ protected:
         return version;
     }
 
+    MonoBehaviour& NewBehaviour(const char* className)
+    {
+        MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
+        host->GetManagedMonoReference().SetScriptByClass(*host, ScriptingClassLookup(kTestImage, "Tests", className));
+        EXPECT_NE(nullptr, host->GetInstance()) << className;
+        m_Behaviours.push_back(host);
+        return *host;
+    }
+
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+    std::vector<MonoBehaviour*> m_Behaviours;
     GameObject* m_Object = nullptr;
     Animator* m_Native = nullptr;
     ZorvaEngine::Animator* m_Animator = nullptr;
@@ -182,6 +217,40 @@ TEST_F(AnimatorQueryScriptTest, ATriggerSetByNameReachesEveryControllerPlayable)
     for (AnimatorControllerPlayable* playable : m_Native->GetControllerPlayables())
         EXPECT_FALSE(jumpOf(*playable));
     output->SetTarget(nullptr);
+}
+
+TEST_F(AnimatorQueryScriptTest, BehavioursAreAnsweredByTheirScriptClass)
+{
+    AnimationClip* clip = NewClip("Still", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    AnimatorController* controller =
+        NewController({controllerplayabletest::StateOf("Idle", controllerplayabletest::ClipMotion(0))}, {}, {clip});
+    dynamic_array<PPtr<MonoBehaviour>> behaviours(kMemAnimation);
+    for (const char* name : {"Stepper", "Watcher", "Stepper"})
+        behaviours.push_back(PPtr<MonoBehaviour>(&NewBehaviour(name)));
+    StateMachineBehaviourVectorDescription ranges;
+    std::pair<StateKey, StateRange> range;
+    range.first.m_StateID = controllerplayabletest::Hash("Base.Idle");
+    range.first.m_LayerIndex = 0;
+    range.second.m_StartIndex = 0;
+    range.second.m_Count = 3;
+    ranges.m_StateMachineBehaviourRanges.push_back(range);
+    for (uint32_t index : {0u, 1u, 2u})
+        ranges.m_StateMachineBehaviourIndices.push_back(index);
+    controller->SetStateMachineBehaviours(behaviours, ranges);
+    m_Native->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(m_Native->Prepare());
+
+    Tarvik::ArrayBase* steppers = m_Animator->InternalGetBehaviours(Stepper::StaticClass()->GetSystemType());
+    ASSERT_NE(nullptr, steppers);
+    EXPECT_EQ(Stepper::StaticClass(), steppers->ElementClass()) << "an array of the type's class";
+    ASSERT_EQ(2, steppers->Length()) << "both steppers and not the watcher";
+    auto* found = static_cast<Tarvik::Array<Stepper*>*>(steppers);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_NE(nullptr, Tarvik::As<Stepper>(found->Items()[i])) << i;
+    Tarvik::ArrayBase* machines =
+        m_Animator->InternalGetBehaviours(ZorvaEngine::StateMachineBehaviour::StaticClass()->GetSystemType());
+    ASSERT_NE(nullptr, machines);
+    EXPECT_EQ(3, machines->Length()) << "the base class answers every behaviour";
 }
 
 TEST_F(AnimatorQueryScriptTest, AClipInfoOfIdZeroOrOfAGoneClipHasNoClip)
