@@ -1,12 +1,11 @@
 #pragma once
-// ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState, ZorvaEngine.AnimationClip and
-// ZorvaEngine.SharedBetweenAnimatorsAttribute of the animation module ("ZorvaEngine.AnimationModule.dll"). An
-// animator's parameters are set by name in its controllers; one without a controller keeps nothing. The legacy
-// player has a state per clip, by the clip's
-// name, and plays its default clip.
+// The component and asset classes of the animation module ("ZorvaEngine.AnimationModule.dll"): the Animator
+// with its parameters set by name in its controllers (one without a controller keeps nothing) and its layer,
+// state, clip and behaviour queries; the legacy Animation with a state per clip, by the clip's name; clips,
+// clip events, override controllers and the state machine behaviours' base class.
 
-#include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Animation/AnimationPlayables.h"
+#include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 
