@@ -3,7 +3,7 @@
 // file (the tolerant pass when a stored tree differs from the running one, else the fast pass), in that order,
 // with the references between them resolved to the file's own objects, as the persistent manager resolves
 // them. Each Animator goes on a game object "Slider" of its own under a "SliderTrack", with two children below
-// it, and everything is published and awoken (each Animator builds its graph, controller playable and
+// it (the slider at the slide's start), and everything is published and awoken (each Animator builds its graph, controller playable and
 // bindings). Three frames follow, each on an injected clock: parameters set by name through every Animator
 // (their values from the input), then the player loop's director rows (time, update, both animation passes,
 // deferred evaluation, late update with its commands); between frames the input may switch an Animator's game
@@ -129,12 +129,14 @@ void Assemble(Loaded& loaded)
         GameObject& track = CreateGameObject("SliderTrack", "Transform", static_cast<const char*>(nullptr));
         track.GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, -1.0f, 0.0f));
         GameObject& slider = CreateGameObject("Slider", "Transform", static_cast<const char*>(nullptr));
-        slider.GetTransformPtr()->SetParent(track.GetTransformPtr());
+        slider.GetTransformPtr()->SetParent(track.GetTransformPtr(), Transform::kLocalPositionStays);
+        // Where the sample's slide starts.
+        slider.GetTransformPtr()->SetLocalPosition(Vector3f(-2.0f, 0.0f, 0.0f));
         GameObject* parent = &slider;
         for (const char* name : {"Body", "Arm"})
         {
             GameObject& child = CreateGameObject(name, "Transform", static_cast<const char*>(nullptr));
-            child.GetTransformPtr()->SetParent(parent->GetTransformPtr());
+            child.GetTransformPtr()->SetParent(parent->GetTransformPtr(), Transform::kLocalPositionStays);
             parent = &child;
         }
         animator->SetGameObjectInternal(nullptr);
