@@ -2,17 +2,19 @@
 // its animation clips, avatars, controllers, override controllers and Animators are produced and read by the
 // file (the tolerant pass when a stored tree differs from the running one, else the fast pass), in that order,
 // with the references between them resolved to the file's own objects, as the persistent manager resolves
-// them. Each Animator goes on a game object "Slider" of its own under a "SliderTrack", with two children below
-// it (the slider at the slide's start), and everything is published and awoken (each Animator builds its graph, controller playable and
-// bindings). Three frames follow, each on an injected clock: parameters set by name through every Animator
-// (their values from the input), then the player loop's director rows (time, update, both animation passes,
-// deferred evaluation, late update with its commands); between frames the input may switch an Animator's game
-// object or the Animator itself off and on. Then all is unloaded.
+// them. Each Animator goes on a game object of its own under a "SliderTrack", at the sample slide's start: a
+// "Slider" with two children below it, or the root of a humanoid rig. Everything is published and awoken
+// (each Animator builds its graph, controller playable and bindings). Three frames follow on an injected
+// clock: every parameter of each Animator's controller set through the Animator by its identifier (as float,
+// bool, trigger or reset, whatever its kind, from the input), then the player loop's director rows (time,
+// update, both animation passes, deferred evaluation, late update with its commands); between frames the
+// input may switch an Animator's game object or the Animator itself off and on. Then all is unloaded.
 //
-// Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. An empty
-// corpus folder is seeded with the Animators sample's Slider (its controller and clips) as the running build
-// writes it and under a stored Animator tree of an older version, the Slider with root motion, culling and the
-// unscaled update mode, and a Slider with the sample humanoid avatar.
+// Input: byte 0 holds the options (bit 0 the file's built-in resources flag, bit 1 the Animators stand on
+// humanoid rigs of 55 bones instead of sliders); the rest is the file. An empty corpus folder is seeded with
+// the Animators sample's Slider (its controller and clips) as the running build writes it and under a stored
+// Animator tree of an older version, the Slider with root motion, culling and the unscaled update mode, and
+// the Slider's Animator with the sample humanoid avatar on a humanoid rig.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -34,6 +36,7 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/InjectedClockTime.h"
+#include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/AnimationClipSource.h"
@@ -121,28 +124,36 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
     SetPersistentReferenceConversion(previous);
 }
 
-// Each Animator on a slider of its own, as the scene's loader would put it back on its game object.
-void Assemble(Loaded& loaded)
+// Each Animator on a game object of its own under a track, as the scene's loader would put it back on its
+// game object: the slider, or the humanoid rig's root.
+void Assemble(Loaded& loaded, bool humanoid)
 {
     for (Animator* animator : loaded.animators)
     {
         GameObject& track = CreateGameObject("SliderTrack", "Transform", static_cast<const char*>(nullptr));
         track.GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, -1.0f, 0.0f));
-        GameObject& slider = CreateGameObject("Slider", "Transform", static_cast<const char*>(nullptr));
-        slider.GetTransformPtr()->SetParent(track.GetTransformPtr(), Transform::kLocalPositionStays);
-        // Where the sample's slide starts.
-        slider.GetTransformPtr()->SetLocalPosition(Vector3f(-2.0f, 0.0f, 0.0f));
-        GameObject* parent = &slider;
-        for (const char* name : {"Body", "Arm"})
+        GameObject* holder = nullptr;
+        if (humanoid)
+            holder = humanoidrig::MakeRig(humanoidrig::kHumanoid, humanoidrig::kHumanoidBodyCount, true).root;
+        else
         {
-            GameObject& child = CreateGameObject(name, "Transform", static_cast<const char*>(nullptr));
-            child.GetTransformPtr()->SetParent(parent->GetTransformPtr(), Transform::kLocalPositionStays);
-            parent = &child;
+            holder = &CreateGameObject("Slider", "Transform", static_cast<const char*>(nullptr));
+            GameObject* parent = holder;
+            for (const char* name : {"Body", "Arm"})
+            {
+                GameObject& child = CreateGameObject(name, "Transform", static_cast<const char*>(nullptr));
+                child.GetTransformPtr()->SetParent(parent->GetTransformPtr(), Transform::kLocalPositionStays);
+                parent = &child;
+            }
         }
+        Transform& root = *holder->GetTransformPtr();
+        root.SetParent(track.GetTransformPtr(), Transform::kLocalPositionStays);
+        // Where the sample's slide starts.
+        root.SetLocalPosition(Vector3f(-2.0f, 0.0f, 0.0f));
         animator->SetGameObjectInternal(nullptr);
-        slider.AppendComponentNoSetup(animator);
-        animator->SetGameObjectInternal(&slider);
-        slider.UpdateSupportedMessages();
+        holder->AppendComponentNoSetup(animator);
+        animator->SetGameObjectInternal(holder);
+        holder->UpdateSupportedMessages();
         loaded.sliders.push_back(&track);
     }
 }
@@ -230,7 +241,8 @@ void Play(Loaded& loaded, Feed& feed)
     }
 }
 
-void WriteSeed(const std::string& path, const std::vector<std::pair<int64_t, ::Object*>>& objects, bool older)
+void WriteSeed(const std::string& path, const std::vector<std::pair<int64_t, ::Object*>>& objects, bool older,
+               char options = 0)
 {
     ObjectFileWriter writer(objects);
     // An older stored version of the Animator's tree sends it through the tolerant reader.
@@ -245,7 +257,7 @@ void WriteSeed(const std::string& path, const std::vector<std::pair<int64_t, ::O
             }
     const std::vector<uint8_t> bytes = writer.Write();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.put('\0');
+    out.put(options);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)
     {
@@ -272,7 +284,8 @@ void WriteSeeds(const std::string& folder)
     if (Avatar* avatar = MakeSampleAvatar())
     {
         animator.SetAvatar(avatar);
-        WriteSeed(folder + "/slider-humanoid", {{1, clips[0]}, {3, avatar}, {5, controller}, {7, &animator}}, false);
+        WriteSeed(folder + "/slider-humanoid", {{1, clips[0]}, {3, avatar}, {5, controller}, {7, &animator}}, false,
+                  2);
         animator.SetAvatar(nullptr);
         DestroyObjectHighLevel(avatar);
     }
@@ -308,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
         LoadObjects(*file, loaded);
     file->Release();
-    Assemble(loaded);
+    Assemble(loaded, (data[0] & 2) != 0);
 
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (Object* asset : loaded.assets)
