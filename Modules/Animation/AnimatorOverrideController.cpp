@@ -6,7 +6,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 #include <algorithm>
 
@@ -81,6 +85,19 @@ void AnimatorOverrideController::OnInvalidate()
         return;
     ClearCaches();
     NotifyControllerUsers(kDidModifyAnimatorController);
+    // Scripts keep their own view of the overrides; they hear of the change through the class's entry point.
+    if (GetScriptingDomain() == nullptr)
+        return;
+    ScriptingMethodPtr entry = AnimationScriptingClasses::Get().animatorOverrideController_OnInvalidateOverrideController;
+    if (entry == nullptr)
+        return;
+    if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(this))
+    {
+        ScriptingInvocation invocation(entry);
+        invocation.AddObject(wrapper);
+        invocation.objectInstanceIDContextForException = GetInstanceID();
+        RunManagedCallback(invocation, nullptr);
+    }
 }
 
 void AnimatorOverrideController::SetController(RuntimeAnimatorController* controller)

@@ -5,6 +5,7 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -282,6 +283,16 @@ TEST_F(AnimatorScriptTest, AnOverrideControllersInvalidationCallsItsDirtyHandler
     AnimatorOverrideController::OnInvalidateOverrideController(controller);
     AnimatorOverrideController::OnInvalidateOverrideController(controller);
     EXPECT_EQ(2, s_Calls);
+
+    // The engine calls the entry point by name when an override controller changes.
+    ::AnimatorOverrideController* native = CreateObjectFromCode<::AnimatorOverrideController>();
+    auto* wrapper = Tarvik::As<AnimatorOverrideController>(
+        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(native)));
+    ASSERT_NE(nullptr, wrapper);
+    wrapper->m_DirtyHandler = Callback::Create<Callback>(+[] { ++s_Calls; });
+    native->SetController(nullptr);
+    EXPECT_EQ(3, s_Calls);
+    DestroyObjectHighLevel(native);
 }
 
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
