@@ -85,13 +85,14 @@ void AnimatorOverrideController::OnInvalidate()
         return;
     ClearCaches();
     NotifyControllerUsers(kDidModifyAnimatorController);
-    // Scripts keep their own view of the overrides; they hear of the change through the class's entry point.
+    // Scripts keep their own view of the overrides; they hear of the change through the class's entry point. A
+    // controller no script holds has no handler to tell, so no wrapper is made for it.
     if (GetScriptingDomain() == nullptr)
         return;
     ScriptingMethodPtr entry = AnimationScriptingClasses::Get().animatorOverrideController_OnInvalidateOverrideController;
     if (entry == nullptr)
         return;
-    if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(this))
+    if (ScriptingObjectPtr wrapper = GetExistingScriptingWrapper(this))
     {
         ScriptingInvocation invocation(entry);
         invocation.AddObject(wrapper);

@@ -293,6 +293,11 @@ TEST_F(AnimatorScriptTest, AnOverrideControllersInvalidationCallsItsDirtyHandler
     native->SetController(nullptr);
     EXPECT_EQ(3, s_Calls);
     DestroyObjectHighLevel(native);
+    // One that no script holds is not given a wrapper for it.
+    ::AnimatorOverrideController* unheld = CreateObjectFromCode<::AnimatorOverrideController>();
+    unheld->SetController(nullptr);
+    EXPECT_EQ(nullptr, GetExistingScriptingWrapper(unheld));
+    DestroyObjectHighLevel(unheld);
 }
 
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
