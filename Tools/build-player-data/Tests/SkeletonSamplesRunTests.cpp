@@ -1,6 +1,7 @@
 // The skeletal character samples opened with "-scene" on fixed 1/30 s frames, driven by scripted taps and read
 // from the player's screenshots.
 
+#include "Tools/build-player-data/AnimatorDummySampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
@@ -63,6 +64,23 @@ std::pair<float, float> RunOf(const Shot& shot, float y, const Rgb& colour)
         }
     }
     return {(first + last) / 2, last - first};
+}
+// The world y of the middle of the run of a colour up the column at x, and its height; NaN when none.
+std::pair<float, float> ColumnRunOf(const Shot& shot, float x, const Rgb& colour)
+{
+    const float perUnit = float(shot.height) / (2 * shot.cameraSize);
+    float bottom = NAN, top = NAN;
+    for (uint32_t row = 0; row < shot.height; ++row)
+    {
+        const float y = (float(shot.height) / 2 - float(row) - 0.5f) / perUnit;
+        if (Near(shot.At(x, y), colour))
+        {
+            if (std::isnan(top))
+                top = y;
+            bottom = y;
+        }
+    }
+    return {(bottom + top) / 2, top - bottom};
 }
 } // namespace
 
@@ -193,22 +211,7 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
         ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
     }
     // The middle of the red run up the hero's column.
-    const auto bodyY = [](const Shot& shot)
-    {
-        const float perUnit = float(shot.height) / (2 * shot.cameraSize);
-        float first = NAN, last = NAN;
-        for (uint32_t row = 0; row < shot.height; ++row)
-        {
-            const float y = (float(shot.height) / 2 - float(row) - 0.5f) / perUnit;
-            if (Near(shot.At(kHeroX - 0.2f, y), kRed))
-            {
-                if (std::isnan(last))
-                    last = y;
-                first = y;
-            }
-        }
-        return (first + last) / 2;
-    };
+    const auto bodyY = [](const Shot& shot) { return ColumnRunOf(shot, kHeroX - 0.2f, kRed).first; };
     // On the ground, the controller's skin (0.08) under its capsule.
     const float standY = bodyY(shots[0]);
     EXPECT_NEAR(kGroundTop + kHeroSize / 2 + 0.08f, standY, 0.03f) << "standing";
@@ -224,4 +227,38 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     EXPECT_GT(rise, 4.0f);
     EXPECT_NEAR(standY + rise, bodyY(shots[1]), 0.05f) << "0.3 s after the jump";
     EXPECT_NEAR(standY, bodyY(shots[2]), 0.05f) << "landed";
+}
+
+// The dummy's fake jump on the space key held from frame 20: two thirds of a second later its Animator is in
+// "Rise", whose animation holds the red body a body's height up in the column where it stood; after the fall,
+// which lasts as long as the rise, the Animator is back in "Idle" and the body stands on the ground again.
+TEST_F(GameRunTest, TheAnimatorDummySceneShowsTheFakeJumpsTopAndItsLanding)
+{
+    using namespace animator_dummy_sample_scene;
+    constexpr int kJump = 20, kTop = kJump + 20, kLanded = kJump + 52;
+    m_Folder.WriteFile("jump.txt", std::to_string(kJump - 1) + " screenshot standing.png\n" + std::to_string(kJump) +
+                                       " key 32 down\n" + std::to_string(kTop) + " screenshot top.png\n" +
+                                       std::to_string(kLanded) + " screenshot landed.png\n");
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
+                 std::to_string(kLanded + 2).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    Shot shots[3];
+    const char* files[3] = {"standing.png", "top.png", "landed.png"};
+    for (int i = 0; i < 3; ++i)
+    {
+        shots[i].cameraSize = kCameraSize;
+        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
+    }
+    // Left of the eyes, up the body's column.
+    const float column = kDummyX - 0.15f, standY = kGroundTop + kBodyHeight / 2;
+    const float heights[3] = {standY, standY + kRiseHeight, standY};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto body = ColumnRunOf(shots[i], column, kRed);
+        EXPECT_NEAR(heights[i], body.first, 0.03f) << files[i];
+        EXPECT_NEAR(kBodyHeight, body.second, 0.03f) << "one whole body in " << files[i];
+    }
 }
