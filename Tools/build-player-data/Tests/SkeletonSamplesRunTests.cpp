@@ -48,6 +48,31 @@ std::string ScreenPoint(float cameraSize, float x, float y)
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
+// The run ended well and raised nothing; the output's tail otherwise.
+::testing::AssertionResult RanCleanly(int status, const std::string& output)
+{
+    if (status != 0)
+        return ::testing::AssertionFailure() << "status " << status << ": "
+                                             << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    if (output.find("Exception") != std::string::npos)
+        return ::testing::AssertionFailure() << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    return ::testing::AssertionSuccess();
+}
+
+// The run's screenshots of those names in the folder, under the camera; the first that cannot be read otherwise.
+::testing::AssertionResult ReadShots(const TemporaryFolder& folder, float cameraSize,
+                                     const std::vector<const char*>& files, std::vector<Shot>& shots)
+{
+    shots.assign(files.size(), Shot());
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        shots[i].cameraSize = cameraSize;
+        if (!shots[i].Read(folder.Path(files[i])))
+            return ::testing::AssertionFailure() << "no screenshot " << files[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The world x of the middle of the run of a colour along the row at height y, and its width; NaN when none.
 std::pair<float, float> RunOf(const Shot& shot, float y, const Rgb& colour)
 {
@@ -100,15 +125,10 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("taps.txt")}, status,
                  std::to_string(kStood + 2).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot shots[3];
-    const char* files[3] = {"standing.png", "thrown.png", "stood.png"};
-    for (int i = 0; i < 3; ++i)
-    {
-        shots[i].cameraSize = kCameraSize;
-        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
-    }
+    ASSERT_TRUE(RanCleanly(status, output));
+    const std::vector<const char*> files = {"standing.png", "thrown.png", "stood.png"};
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
     const Rgb background{int(kBackground[0] * 255), int(kBackground[1] * 255), int(kBackground[2] * 255)};
     const Rgb ground{kGroundColour[0], kGroundColour[1], kGroundColour[2]};
     // The body's top and the gun, standing (the gun 0.15 right of the hand 0.4 right of the body's centre).
@@ -154,12 +174,10 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("drag.txt")}, status,
                  "68", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot planted, stepped;
-    planted.cameraSize = stepped.cameraSize = kCameraSize;
-    ASSERT_TRUE(planted.Read(m_Folder.Path("planted.png")));
-    ASSERT_TRUE(stepped.Read(m_Folder.Path("stepped.png")));
+    ASSERT_TRUE(RanCleanly(status, output));
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, {"planted.png", "stepped.png"}, shots));
+    const Shot &planted = shots[0], &stepped = shots[1];
     const float footY = kGroundTop + kFootHeight / 2, aboveFeet = kGroundTop + kFootHeight + 0.05f;
     // Standing: the feet a comfortable distance either side of the walker, each 0.24 wide.
     const auto nearBefore = RunOf(planted, footY, kGreen), farBefore = RunOf(planted, footY, kWhite);
@@ -201,15 +219,10 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
                  std::to_string(kLanded + 2).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot shots[3];
-    const char* files[3] = {"standing.png", "jump.png", "landed.png"};
-    for (int i = 0; i < 3; ++i)
-    {
-        shots[i].cameraSize = kCameraSize;
-        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
-    }
+    ASSERT_TRUE(RanCleanly(status, output));
+    const std::vector<const char*> files = {"standing.png", "jump.png", "landed.png"};
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
     // The middle of the red run up the hero's column.
     const auto bodyY = [](const Shot& shot) { return ColumnRunOf(shot, kHeroX - 0.2f, kRed).first; };
     // On the ground, the controller's skin (0.08) under its capsule.
@@ -243,15 +256,10 @@ TEST_F(GameRunTest, TheAnimatorDummySceneShowsTheFakeJumpsTopAndItsLanding)
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
                  std::to_string(kLanded + 2).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot shots[3];
-    const char* files[3] = {"standing.png", "top.png", "landed.png"};
-    for (int i = 0; i < 3; ++i)
-    {
-        shots[i].cameraSize = kCameraSize;
-        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
-    }
+    ASSERT_TRUE(RanCleanly(status, output));
+    const std::vector<const char*> files = {"standing.png", "top.png", "landed.png"};
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
     // Left of the eyes, up the body's column.
     const float column = kDummyX - 0.15f, standY = kGroundTop + kBodyHeight / 2;
     const float heights[3] = {standY, standY + kRiseHeight, standY};
