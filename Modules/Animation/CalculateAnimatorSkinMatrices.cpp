@@ -128,7 +128,8 @@ bool Animator::GetSkinningPose(const AnimatorSkinningJobData& data, AnimatorSkin
         set.output->m_MatrixPose->m_Count < skeleton->m_Count || skeleton->m_Count == 0)
         return false;
     const int32_t root = data.rootIndex >= 0 && uint32_t(data.rootIndex) < skeleton->m_Count ? data.rootIndex : 0;
-    if (set.workspace != nullptr && set.workspace->writtenThisFrame && set.output->m_SkeletonPose != nullptr)
+    if (set.workspace != nullptr && set.workspace->writtenThisFrame && set.output->m_SkeletonPose != nullptr &&
+        set.output->m_SkeletonPose->m_Count >= skeleton->m_Count)
     {
         pose.global = set.output->m_MatrixPose->m_X.Get();
         pose.count = skeleton->m_Count;

@@ -4,6 +4,7 @@
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Modules/Animation/Tests/ChainAvatarTestSupport.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
@@ -70,20 +71,8 @@ protected:
     // The root, "Bone0" and "Bone0/Bone1" at the origin, each node named by its path's hash.
     Avatar* NewArmAvatar()
     {
-        Avatar* avatar = CreateObjectFromCode<Avatar>();
+        Avatar* avatar = chainavatartest::NewChainAvatar({0, Hash("Bone0"), Hash("Bone0/Bone1")});
         m_Assets.push_back(avatar);
-        RuntimeBaseAllocator& blocks = avatar->GetAllocatorForBuilding();
-        kestrane::Skeleton* skeleton = kestrane::CreateSkeleton(3, 0, blocks);
-        const uint32_t ids[] = {0, Hash("Bone0"), Hash("Bone0/Bone1")};
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            skeleton->m_ID[i] = ids[i];
-            skeleton->m_Node[i].m_ParentId = i - 1;
-        }
-        avatar->SetAvatarData(kestrane::CreateAvatarConstant(skeleton, kestrane::CreateSkeletonPose(3u, blocks),
-                                                             kestrane::CreateSkeletonPose(3u, blocks), nullptr,
-                                                             nullptr, -1, kestrane::xform(), blocks),
-                              0, {});
         return avatar;
     }
     // One state playing a clip that turns "Bone0/Bone1" a quarter about z over a second, once.

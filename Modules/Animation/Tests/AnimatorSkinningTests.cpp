@@ -5,6 +5,7 @@
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
+#include "Modules/Animation/Tests/ChainAvatarTestSupport.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -100,24 +102,10 @@ protected:
     // Root, "Hip" one along x turned a quarter about z, "Knee" two along the hip's y: the default pose.
     Avatar* NewLegAvatar()
     {
-        Avatar* avatar = CreateObjectFromCode<Avatar>();
+        Avatar* avatar = chainavatartest::NewChainAvatar(
+            {0, Hash("Hip"), Hash("Knee")},
+            {Xform(Vector3f(7, 7, 7), AboutY(30)), Xform(m_Hip, m_HipRotation), Xform(m_Knee, Quaternionf::identity())});
         m_Assets.push_back(avatar);
-        RuntimeBaseAllocator& blocks = avatar->GetAllocatorForBuilding();
-        kestrane::Skeleton* skeleton = kestrane::CreateSkeleton(3, 0, blocks);
-        const uint32_t ids[] = {0, Hash("Hip"), Hash("Knee")};
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            skeleton->m_ID[i] = ids[i];
-            skeleton->m_Node[i].m_ParentId = i - 1;
-        }
-        kestrane::SkeletonPose* defaults = kestrane::CreateSkeletonPose(3u, blocks);
-        defaults->m_X[0] = Xform(Vector3f(7, 7, 7), AboutY(30));
-        defaults->m_X[1] = Xform(m_Hip, m_HipRotation);
-        defaults->m_X[2] = Xform(m_Knee, Quaternionf::identity());
-        avatar->SetAvatarData(kestrane::CreateAvatarConstant(skeleton, kestrane::CreateSkeletonPose(3u, blocks),
-                                                             defaults, nullptr, nullptr, -1, kestrane::xform(),
-                                                             blocks),
-                              0, {});
         return avatar;
     }
     Animator& NewOptimisedAnimator(const char* name = "Leg")
@@ -304,7 +292,7 @@ TEST_F(AnimatorSkinningTest, AMisalignedOutputIsReportedOnceAndStillWrittenAndNo
 
 TEST_F(AnimatorSkinningTest, TheRenderersScheduledJobLogsAMisalignedOutputOnceAndSkinsFromTheDefaultPose)
 {
-    skinnedtest::ScopedJobQueue queue;
+    GlobalJobQueueScope queue(2);
     Animator& animator = NewOptimisedAnimator();
     Mesh* mesh = CreateObjectFromCode<Mesh>();
     m_Assets.push_back(mesh);
@@ -336,7 +324,7 @@ TEST_F(AnimatorSkinningTest, TheRenderersScheduledJobLogsAMisalignedOutputOnceAn
 
 TEST_F(AnimatorSkinningTest, JobsOnWorkersDropTheirMeshDataReferencesAndTheLastOneFreesItOnce)
 {
-    skinnedtest::ScopedJobQueue queue;
+    GlobalJobQueueScope queue(2);
     Animator& animator = NewOptimisedAnimator();
     constexpr int kJobs = 16;
     s_MeshDataDestroyed = 0;
