@@ -453,8 +453,9 @@ void Animator::BuildControllerBindings()
     for (const BoundOutput& entry : m_BoundOutputs)
         if (AnimationPlayable* source = ResolvedSource(entry))
             source->CollectClips(m_Clips);
-    if (AnimationClip* handles = m_StreamHandles.GetHandlesClip())
-        m_Clips.push_back(handles);
+    AnimationClip* handlesClip = m_StreamHandles.GetHandlesClip();
+    if (handlesClip != nullptr)
+        m_Clips.push_back(handlesClip);
     for (AnimationClip* clip : m_Clips)
     {
         if (clip == nullptr)
@@ -467,8 +468,7 @@ void Animator::BuildControllerBindings()
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
     ControllerDataSet& data = m_ControllerDataSet;
     // The handles' placeholder curves must be in the set: the controller's own set lacks them.
-    const bool handleCurves = !m_Clips.empty() && m_Clips.back() == m_StreamHandles.GetHandlesClip();
-    if (controller != nullptr && m_BoundOutputs.size() == 1 && !handleCurves)
+    if (controller != nullptr && m_BoundOutputs.size() == 1 && handlesClip == nullptr)
     {
         data.set = controller->GetAnimationSetBindings();
         data.setOwned = false;
