@@ -6,9 +6,8 @@
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
 #include "Modules/Animation/Tests/ChainAvatarTestSupport.h"
-#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
-#include "Modules/Animation/kestrane/skeleton/Skeleton.h"
+#include "Modules/Animation/kestrane/math/xform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
@@ -26,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
