@@ -7,6 +7,7 @@
 // and rebuilds lazily after its controller, clips or avatar change. All Animators of a director row update
 // together in two passes: root motion, events and behaviour messages, then the pose and its writes.
 
+#include "Modules/Animation/AnimationStreamHandles.h"
 #include "Modules/Animation/AvatarPlayback.h"
 #include "Modules/Animation/Director/AnimationPlayable.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
@@ -25,6 +26,8 @@
 
 class AnimationClip;
 class PlayableOutput;
+struct AnimatorSkinningJobData;
+struct AnimatorSkinningPose;
 struct AnimatorClipInfo;
 struct AnimatorStateInfo;
 enum class AnimatorPass;
@@ -200,6 +203,8 @@ public:
     JobFence& GetJobFence() { return m_JobFence; }
     // Users that hear "OnDidModifyMotion" and "OnDidDeleteMotion" from the Animator.
     UserList& GetUserList() { return m_Users; }
+    // The script side's stream handles; they resolve again whenever the bindings change.
+    AnimationStreamHandles& GetStreamHandles() { return m_StreamHandles; }
 
     // The records of one update pass over the outputs, in their order; forced when a visibility catch-up
     // updates a disabled Animator.
@@ -219,6 +224,13 @@ public:
     // The pose and root values the passes evaluated; null until bound.
     const EvalOutput* GetEvaluationResult() const { return m_Result; }
     AvatarDataSet& GetAvatarDataSetForUpdate() { return m_AvatarDataSet; }
+
+    // Without a transform hierarchy: the skeleton's local and global pose from this evaluation, for skinning.
+    void WriteSkinningPose();
+    // The global pose skinned meshes read (the written one, else the default pose at the Animator's place);
+    // false without one. Job threads, after the Animator's jobs; the pose is released afterwards.
+    bool GetSkinningPose(const AnimatorSkinningJobData& data, AnimatorSkinningPose& pose) const;
+    void ReleaseSkinningPose(AnimatorSkinningPose& pose) const;
     ControllerDataSet& GetControllerDataSetForUpdate() { return m_ControllerDataSet; }
 
     void AddBoundOutput(AnimationPlayableOutput& output);
@@ -329,4 +341,5 @@ private:
     UserList m_Users;
 
     AvatarPlayback m_AvatarPlayback;
+    AnimationStreamHandles m_StreamHandles;
 };

@@ -360,7 +360,10 @@ void Animator::WriteRecord(AnimatorJob& record)
     // Without a hierarchy the bindings hold the exposed transforms only.
     WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
     if (!m_HasTransformHierarchy && m_AvatarDataSet.workspace != nullptr)
+    {
+        WriteSkinningPose();
         m_AvatarDataSet.workspace->writtenThisFrame = true;
+    }
 }
 
 void Animator::Finish(float deltaTime)
@@ -413,6 +416,7 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
             animator.m_AvatarDataSet.input->m_DeltaTime = deltas[i];
             animator.m_AvatarDataSet.input->m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
         }
+        animator.m_StreamHandles.RefreshProperties();
         if (!animator.m_JobFence.IsEmpty())
             CompleteFence(animator.m_JobFence);
         animator.m_JobFence.Clear();
