@@ -148,16 +148,15 @@ void PlayableDirector::ReadOldSceneReferences(DirectorSceneReferences* reference
     for (size_t i = 0; i < count; ++i)
     {
         const DirectorSceneReferences& entry = references[i];
-        if (entry.sceneReferences.empty())
-            continue;
         Object* asset = entry.asset;
-        if (asset == nullptr)
+        if (entry.sceneReferences.empty() || asset == nullptr)
             continue;
         bool bound = false;
         for (const DirectorGenericBinding& binding : m_SceneBindings)
             bound = bound || binding.key.GetInstanceID() == asset->GetInstanceID();
+        // The scene object may not be loaded yet: its reference is kept as read.
         if (!bound)
-            SetBinding(asset, entry.sceneReferences[0]);
+            SetBindingIDs(asset->GetInstanceID(), entry.sceneReferences[0].GetInstanceID());
     }
 }
 
@@ -446,18 +445,21 @@ void PlayableDirector::RegisterNotificationReceivers(PlayableOutput& output)
 
 void PlayableDirector::SetBinding(Object* key, Object* value)
 {
-    if (key == nullptr)
-        return;
-    const InstanceID valueID = value != nullptr ? value->GetInstanceID() : kInstanceIDNone;
+    if (key != nullptr)
+        SetBindingIDs(key->GetInstanceID(), value != nullptr ? value->GetInstanceID() : kInstanceIDNone);
+}
+
+void PlayableDirector::SetBindingIDs(InstanceID key, InstanceID value)
+{
     for (DirectorGenericBinding& binding : m_SceneBindings)
-        if (binding.key.GetInstanceID() == key->GetInstanceID())
+        if (binding.key.GetInstanceID() == key)
         {
-            binding.value.SetInstanceID(valueID);
+            binding.value.SetInstanceID(value);
             return;
         }
     DirectorGenericBinding binding;
-    binding.key = key;
-    binding.value.SetInstanceID(valueID);
+    binding.key.SetInstanceID(key);
+    binding.value.SetInstanceID(value);
     m_SceneBindings.push_back(binding);
 }
 

@@ -104,6 +104,7 @@ private:
     void NoteTimeAndState();
     void StopWhenDone();
     void SendScriptNotification(bool play);
+    void SetBindingIDs(InstanceID key, InstanceID value);
     void ReadOldSceneReferences(struct DirectorSceneReferences* references, size_t count);
 
     PPtr<Object> m_PlayableAsset;
