@@ -19,6 +19,7 @@
 #include "ScriptAPI/Director/PlayableDirector.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/LogCapture.h"
 
 #include "Tarvik/GC.h"
@@ -92,6 +93,16 @@ public:
     AnimationClip* clip = nullptr;
 };
 
+// A script component told of notifications; counts them.
+class Listener final : public ZorvaEngine::Behaviour, public ZorvaEngine::Playables::INotificationReceiver
+{
+    TARVIK_CLASS(Listener, ZorvaEngine::Behaviour)
+
+public:
+    void OnNotify(ZorvaEngine::Playables::Playable, Tarvik::Object*, Tarvik::Object*) override { ++notified; }
+    int32_t notified = 0;
+};
+
 // What the director's script side heard, in order.
 std::vector<std::string> s_Heard;
 } // namespace directortest
@@ -99,6 +110,25 @@ std::vector<std::string> s_Heard;
 TARVIK_REGISTER(directortest::TimelineAsset, directortest::kTestImage, "Tests", "TimelineAsset")
 {
 }
+TARVIK_REGISTER(directortest::Listener, directortest::kTestImage, "Tests", "Listener")
+{
+    r.Implements<ZorvaEngine::Playables::INotificationReceiver>();
+    r.Method("OnNotify", &directortest::Listener::OnNotify);
+}
+
+// The native side of a listener: a behaviour with no per-frame manager.
+class ListenerPeer : public Behaviour
+{
+    ZORVA_DECLARE_OBJECT(ListenerPeer, Behaviour)
+public:
+    ListenerPeer(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+ZORVA_IMPLEMENT_OBJECT(ListenerPeer, 900745, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(ListenerPeer)
 
 namespace
 {
@@ -263,34 +293,42 @@ TEST_F(PlayableDirectorTest, DisablingKeepsTheGraphAndDeactivatingBuildsANewOneA
     EXPECT_EQ(Heard(), (std::vector<std::string>{"play", "play", "play"}));
 }
 
-TEST_F(PlayableDirectorTest, WrapNoneStopsAndReleasesOnceTheRootIsDone)
+TEST_F(PlayableDirectorTest, WrapNoneStopsAndReleasesInTheFrameTheRootIsDone)
 {
+    InjectedClockTime clock;
+    TimeManager* time = clock.Install();
     GameObject& holder = Holder("Hero");
     PlayableDirector& director = NewDirector(holder);
     director.SetInitialTime(0.125);
     director.AwakeFromLoad(kDefaultAwakeFromLoad);
     director.SetEnabled(true);
-    PlayableGraph* graph = GraphOf(director);
-    ASSERT_NE(nullptr, graph);
-    EXPECT_EQ(2u, graph->GetUpdatePhase()) << "a row-2 graph is evaluated before the late update of its frame";
+    ASSERT_NE(nullptr, GraphOf(director));
+    EXPECT_EQ(2u, GraphOf(director)->GetUpdatePhase());
     EXPECT_DOUBLE_EQ(1.0, RootOf(director)->m_Duration) << "the asset's duration";
-    GetDirectorManager().ProcessCommands();
 
-    for (int frame = 0; frame < 8 && GraphOf(director) != nullptr; ++frame)
+    // Frames of 0.25 s in player-loop order: the director's row-2 update, then the late update.
+    int frames = 0;
+    for (; frames < 8 && GraphOf(director) != nullptr; ++frames)
     {
         Playable* root = RootOf(director);
-        graph->Evaluate(0.5, 0, 0);
+        InjectedClockTime::Advance(16);
+        time->Update();
+        GetDirectorManager().SampleTime();
+        GetDirectorManager().EvaluatePhase(2);
         const double reached = root->m_Time;
         GetLateBehaviourManager().Update();
         if (GraphOf(director) != nullptr)
             EXPECT_LT(reached, 1.0) << "kept until the root reaches its duration";
         else
-            EXPECT_DOUBLE_EQ(1.0, reached);
+            EXPECT_DOUBLE_EQ(1.0, reached) << "released in the frame the root got there";
     }
     EXPECT_EQ(nullptr, GraphOf(director));
+    // The first frame keeps the time the root was set to; 0.375, 0.625, 0.875, then 1.
+    EXPECT_EQ(5, frames);
     EXPECT_DOUBLE_EQ(0.125, director.GetCurrentTime()) << "back to the initial time";
     EXPECT_EQ(1, director.GetResumeState());
     EXPECT_EQ(Heard(), (std::vector<std::string>{"play", "stop"}));
+    clock.Remove();
 
     // A done root stops the graph only while the director's own wrap mode is none.
     director.Play();
@@ -358,6 +396,46 @@ TEST_F(PlayableDirectorTest, OutputsMeetWhatTheirKeysAreBoundTo)
     director.ReleaseGraph();
     EXPECT_EQ(nullptr, animation->GetTarget());
     EXPECT_TRUE(director.GetGraphHandle().IsNull());
+}
+
+TEST_F(PlayableDirectorTest, ScriptComponentsOfTheBoundGameObjectReceiveTheOutputsNotifications)
+{
+    m_Asset->outputs = directortest::kMakeScript;
+    GameObject& listening = Holder("Listening");
+    AddComponent<Animator>(listening);
+    ListenerPeer& peer = AddComponent<ListenerPeer>(listening);
+    auto* listener = Tarvik::New<directortest::Listener>();
+    listener->m_CachedPtr = &peer;
+    peer.SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(listener));
+    GameObject& holder = Holder("Hero");
+    PlayableDirector& director = NewDirector(holder);
+    Tarvik::Object* notification = Tarvik::New<Tarvik::Object>();
+
+    // Bound to the game object or to one of its components, the same listener hears each notification once.
+    int32_t expected = 0;
+    for (Object* bound : {static_cast<Object*>(&listening), static_cast<Object*>(&peer)})
+    {
+        director.SetBinding(m_AssetPeer, bound);
+        director.RebuildGraph();
+        ScriptPlayableOutput* output = OutputOf<ScriptPlayableOutput>(director);
+        ASSERT_NE(nullptr, output);
+        director.RegisterNotificationReceivers(*output);
+        output->PushNotification(RootOf(director)->GetHandle(), reinterpret_cast<ScriptingObjectPtr>(notification),
+                                 nullptr);
+        output->FlushNotifications();
+        EXPECT_EQ(++expected, listener->notified);
+    }
+
+    // Bound to something that is neither: no receivers.
+    director.SetBinding(m_AssetPeer, m_AssetPeer);
+    director.RebuildGraph();
+    ScriptPlayableOutput* output = OutputOf<ScriptPlayableOutput>(director);
+    output->PushNotification(RootOf(director)->GetHandle(), reinterpret_cast<ScriptingObjectPtr>(notification),
+                             nullptr);
+    output->FlushNotifications();
+    EXPECT_EQ(expected, listener->notified);
+    director.ReleaseGraph();
+    peer.SetCachedScriptingObject(nullptr);
 }
 
 TEST_F(PlayableDirectorTest, AGraphWithoutOutputsGetsARootScriptOutputAndANullPlayableNone)
