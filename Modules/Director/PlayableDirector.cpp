@@ -364,16 +364,16 @@ void PlayableDirector::ReleaseGraph()
     {
         switch (output.GetDataKind())
         {
-            case kPlayableDataAnimation:
-                if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(&output))
-                    animation->SetTarget(nullptr);
-                break;
-            case kPlayableDataAudio:
-                if (AudioPlayableOutput* audio = dynamic_cast<AudioPlayableOutput*>(&output))
-                    audio->SetTarget(nullptr);
-                break;
-            default:
-                break;
+        case kPlayableDataAnimation:
+            if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(&output))
+                animation->SetTarget(nullptr);
+            break;
+        case kPlayableDataAudio:
+            if (AudioPlayableOutput* audio = dynamic_cast<AudioPlayableOutput*>(&output))
+                audio->SetTarget(nullptr);
+            break;
+        default:
+            break;
         }
     }
     GetDirectorManager().DestroyGraph(m_Graph);
@@ -390,32 +390,32 @@ void PlayableDirector::BindOutput(PlayableOutput& output)
     Object* bound = GetBinding(key);
     switch (output.GetDataKind())
     {
-        case kPlayableDataAnimation:
-            if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(&output))
-            {
-                Animator* animator = object_cast<Animator>(bound);
-                if (GameObject* gameObject = object_cast<GameObject>(bound))
-                    animator = gameObject->QueryComponent<Animator>();
-                animation->SetTarget(animator);
-            }
-            break;
-        case kPlayableDataAudio:
-            if (AudioPlayableOutput* audio = dynamic_cast<AudioPlayableOutput*>(&output))
-            {
-                AudioSource* source = object_cast<AudioSource>(bound);
-                if (GameObject* gameObject = object_cast<GameObject>(bound))
-                    source = gameObject->QueryComponent<AudioSource>();
-                audio->SetTarget(source);
-            }
-            break;
-        case kPlayableDataScript:
-            if (bound != nullptr)
-                if (ScriptingObjectPtr script = GetOrCreateScriptingWrapper(bound))
-                    output.SetUserData(script);
-            break;
-        default:
-            // Texture outputs have no target setter in this engine.
-            break;
+    case kPlayableDataAnimation:
+        if (AnimationPlayableOutput* animation = dynamic_cast<AnimationPlayableOutput*>(&output))
+        {
+            Animator* animator = object_cast<Animator>(bound);
+            if (GameObject* gameObject = object_cast<GameObject>(bound))
+                animator = gameObject->QueryComponent<Animator>();
+            animation->SetTarget(animator);
+        }
+        break;
+    case kPlayableDataAudio:
+        if (AudioPlayableOutput* audio = dynamic_cast<AudioPlayableOutput*>(&output))
+        {
+            AudioSource* source = object_cast<AudioSource>(bound);
+            if (GameObject* gameObject = object_cast<GameObject>(bound))
+                source = gameObject->QueryComponent<AudioSource>();
+            audio->SetTarget(source);
+        }
+        break;
+    case kPlayableDataScript:
+        if (bound != nullptr)
+            if (ScriptingObjectPtr script = GetOrCreateScriptingWrapper(bound))
+                output.SetUserData(script);
+        break;
+    default:
+        // Texture outputs have no target setter in this engine.
+        break;
     }
     RegisterNotificationReceivers(output);
 }

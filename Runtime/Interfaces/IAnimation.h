@@ -47,7 +47,7 @@ public:
     // An evaluator of the clip's curves on fields of the object and its script object; null for anything but
     // a clip.
     virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object,
-                                                                         ScriptingObject* scriptObject) = 0;
+                                                                        ScriptingObject* scriptObject) = 0;
     // Frees the evaluator, when there is one, and stores null.
     virtual void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator** evaluator) = 0;
 

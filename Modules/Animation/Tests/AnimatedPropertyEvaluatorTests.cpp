@@ -65,9 +65,7 @@ TARVIK_REGISTER(animatedpropertytest::Gauge, animatedpropertytest::kTestImage, "
     r.Field("pad", &animatedpropertytest::Gauge::pad);
     r.Field("level", &animatedpropertytest::Gauge::level);
 }
-TARVIK_REGISTER(animatedpropertytest::Frame, animatedpropertytest::kTestImage, "Tests", "Frame")
-{
-}
+TARVIK_REGISTER(animatedpropertytest::Frame, animatedpropertytest::kTestImage, "Tests", "Frame") {}
 TARVIK_REGISTER(animatedpropertytest::Driven, animatedpropertytest::kTestImage, "Tests", "Driven")
 {
     using animatedpropertytest::Driven;

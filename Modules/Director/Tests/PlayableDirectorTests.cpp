@@ -107,9 +107,7 @@ public:
 std::vector<std::string> s_Heard;
 } // namespace directortest
 
-TARVIK_REGISTER(directortest::TimelineAsset, directortest::kTestImage, "Tests", "TimelineAsset")
-{
-}
+TARVIK_REGISTER(directortest::TimelineAsset, directortest::kTestImage, "Tests", "TimelineAsset") {}
 TARVIK_REGISTER(directortest::Listener, directortest::kTestImage, "Tests", "Listener")
 {
     r.Implements<ZorvaEngine::Playables::INotificationReceiver>();
@@ -208,9 +206,9 @@ protected:
         director.AwakeFromLoad(kDefaultAwakeFromLoad);
         auto* script = reinterpret_cast<ScriptDirector*>(GetOrCreateScriptingWrapper(&director));
         script->add_played(ScriptDirector::DirectorEvent::FromLambda([](ScriptDirector*)
-                                                                      { directortest::s_Heard.push_back("play"); }));
+                                                                     { directortest::s_Heard.push_back("play"); }));
         script->add_stopped(ScriptDirector::DirectorEvent::FromLambda([](ScriptDirector*)
-                                                                       { directortest::s_Heard.push_back("stop"); }));
+                                                                      { directortest::s_Heard.push_back("stop"); }));
         return director;
     }
     static PlayableGraph* GraphOf(const PlayableDirector& director) { return director.GetGraphHandle().Resolve(); }
