@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace animatedpropertytest
 {
@@ -82,13 +84,13 @@ namespace
 {
 using animatedpropertytest::Driven;
 
-ScriptingObjectPtr AsScript(Tarvik::Object* object)
+ScriptingObjectPtr DrivenAsScript(Tarvik::Object* object)
 {
     return reinterpret_cast<ScriptingObjectPtr>(object);
 }
 
 // One key, or two joined by a straight line.
-AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys)
+AnimationCurve StraightKeys(std::initializer_list<std::pair<float, float>> keys)
 {
     const std::pair<float, float>& first = *keys.begin();
     const std::pair<float, float>& last = *(keys.end() - 1);
@@ -143,15 +145,15 @@ protected:
 
 TEST_F(AnimatedPropertyEvaluatorTest, CurvesDriveTheFieldsTheyNameAndSkipTheRest)
 {
-    AddCurve("count", Keys({{0, 7}}));
-    AddCurve("gauge.level", Keys({{0, 0}, {1, 2}}));
-    AddCurve("other", Keys({{0, 1}}));
-    AddCurve("missing", Keys({{0, 1}}));
-    AddCurve("speed", Keys({{0.5f, 3.5f}}));
-    AddCurve("wide", Keys({{0, 0.5f}, {2, 0.5f}}));
-    AddCurve("gauge", Keys({{0, 1}}));
+    AddCurve("count", StraightKeys({{0, 7}}));
+    AddCurve("gauge.level", StraightKeys({{0, 0}, {1, 2}}));
+    AddCurve("other", StraightKeys({{0, 1}}));
+    AddCurve("missing", StraightKeys({{0, 1}}));
+    AddCurve("speed", StraightKeys({{0.5f, 3.5f}}));
+    AddCurve("wide", StraightKeys({{0, 0.5f}, {2, 0.5f}}));
+    AddCurve("gauge", StraightKeys({{0, 1}}));
 
-    AnimatedPropertyEvaluator* evaluator = AnimatedPropertyBuilder::Create(m_Clip, AsScript(m_Driven));
+    AnimatedPropertyEvaluator* evaluator = AnimatedPropertyBuilder::Create(m_Clip, DrivenAsScript(m_Driven));
     ASSERT_NE(nullptr, evaluator);
     const dynamic_array<AnimatedPropertyRecord*>& records = evaluator->GetRecords();
     ASSERT_EQ(3u, records.size()) << "integer, object, unknown and value-type fields are skipped";
@@ -204,8 +206,8 @@ TEST_F(AnimatedPropertyEvaluatorTest, BooleanFieldsAreTrueOutsideTheThreshold)
     {
         SCOPED_TRACE(c.value);
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
-        clip->AddFloatCurve(Keys({{0, c.value}, {1, c.value}}), "", nullptr, "lit");
-        AnimatedPropertyEvaluator* evaluator = AnimatedPropertyBuilder::Create(clip, AsScript(m_Driven));
+        clip->AddFloatCurve(StraightKeys({{0, c.value}, {1, c.value}}), "", nullptr, "lit");
+        AnimatedPropertyEvaluator* evaluator = AnimatedPropertyBuilder::Create(clip, DrivenAsScript(m_Driven));
         m_Driven->lit = !c.lit;
         evaluator->Evaluate(m_Driven, 0.5f);
         EXPECT_EQ(c.lit, m_Driven->lit);
@@ -219,14 +221,14 @@ TEST_F(AnimatedPropertyEvaluatorTest, OnlyClipsMakeEvaluators)
 {
     IAnimation* animation = GetIAnimation();
     ASSERT_NE(nullptr, animation);
-    EXPECT_EQ(nullptr, AnimatedPropertyBuilder::Create(nullptr, AsScript(m_Driven)));
+    EXPECT_EQ(nullptr, AnimatedPropertyBuilder::Create(nullptr, DrivenAsScript(m_Driven)));
     GameObject& holder = CreateGameObjectWithHideFlags("Holder", true, 0, "Transform", nullptr);
-    EXPECT_EQ(nullptr, animation->CreateAnimatedPropertyEvaluator(holder, AsScript(m_Driven)));
+    EXPECT_EQ(nullptr, animation->CreateAnimatedPropertyEvaluator(holder, DrivenAsScript(m_Driven)));
     DestroyObjectHighLevel(&holder);
 
     // A clip without a fitting curve still gives an evaluator, with nothing to write.
-    AddCurve("count", Keys({{0, 7}}));
-    IAnimatedPropertyEvaluator* empty = animation->CreateAnimatedPropertyEvaluator(*m_Clip, AsScript(m_Driven));
+    AddCurve("count", StraightKeys({{0, 7}}));
+    IAnimatedPropertyEvaluator* empty = animation->CreateAnimatedPropertyEvaluator(*m_Clip, DrivenAsScript(m_Driven));
     ASSERT_NE(nullptr, empty);
     EXPECT_TRUE(static_cast<AnimatedPropertyEvaluator*>(empty)->GetRecords().empty());
     animation->DestroyAnimatedPropertyEvaluator(&empty);
@@ -236,11 +238,11 @@ TEST_F(AnimatedPropertyEvaluatorTest, OnlyClipsMakeEvaluators)
 
 TEST_F(AnimatedPropertyEvaluatorTest, ScriptPlayableSeesItsAnimatedFieldsInPrepareFrame)
 {
-    AddCurve("speed", Keys({{0, 0}, {10, 10}}));
+    AddCurve("speed", StraightKeys({{0, 0}, {10, 10}}));
     PlayableGraph* graph = GetDirectorManager().CreateGraph("animated");
     Playable* playable = graph->CreatePlayable(kPlayableDataScript);
-    playable->SetScriptObject(AsScript(m_Driven));
-    playable->m_PropertyEvaluator = GetIAnimation()->CreateAnimatedPropertyEvaluator(*m_Clip, AsScript(m_Driven));
+    playable->SetScriptObject(DrivenAsScript(m_Driven));
+    playable->m_PropertyEvaluator = GetIAnimation()->CreateAnimatedPropertyEvaluator(*m_Clip, DrivenAsScript(m_Driven));
     ASSERT_NE(nullptr, playable->m_PropertyEvaluator);
     graph->CreateScriptOutput("out")->SetSourcePlayable(playable);
     playable->SetTime(4.0);
