@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class PlayableOutput;
+struct DirectorSceneReferences;
 
 // An output's key object and the scene object bound to it.
 struct DirectorGenericBinding
@@ -105,7 +106,7 @@ private:
     void StopWhenDone();
     void SendScriptNotification(bool play);
     void SetBindingIDs(InstanceID key, InstanceID value);
-    void ReadOldSceneReferences(struct DirectorSceneReferences* references, size_t count);
+    void ReadOldSceneReferences(DirectorSceneReferences* references, size_t count);
 
     PPtr<Object> m_PlayableAsset;
     int32_t m_InitialState = 1;
