@@ -105,7 +105,7 @@ public:
     void SetDeviceDiscoveredCallback(bool present) { m_HasDeviceDiscoveredCallback = present; }
     bool HasDeviceDiscoveredCallback() const { return m_HasDeviceDiscoveredCallback; }
 
-    // Any thread. False when the event is refused, the cross-thread ring is full or the buffer is at its cap.
+    // Any thread. False when the event is refused, the thread's ring is full or the buffer is at its cap.
     bool QueueEvent(const InputEventHeader* event);
     void QueueDeviceEvent(uint32_t type, int32_t deviceId, double time);
     bool QueueTextEvent(uint32_t type, int32_t deviceId, int32_t value, double time);
