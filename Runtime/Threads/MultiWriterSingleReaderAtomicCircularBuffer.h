@@ -38,10 +38,13 @@ private:
     char* m_End;
     uint32_t m_Size;
     // A cache line apart (padding, not alignment: the ring lives inside objects allocated 16-aligned): the
-    // reader's offset and the writers' reservations are written by different threads.
+    // shared read offset, which the writers read at every reservation and the reader moves seldom; the
+    // reader's own position, written at every message; the writers' reservations, last so that a holder
+    // can keep writer-side state on their line.
     std::atomic<uint32_t> m_ReadOffset{0};
+    [[maybe_unused]] char m_ReadPadding[60];
     // The reader's own position, ahead of the shared one by what it has not given back yet.
     uint32_t m_ReaderOffset = 0;
-    [[maybe_unused]] char m_ReadPadding[56];
+    [[maybe_unused]] char m_ReaderPadding[60];
     std::atomic<uint32_t> m_ReservedOffset{0};
 };

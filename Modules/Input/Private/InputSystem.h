@@ -150,8 +150,8 @@ private:
     // False, and nothing kept, once the buffer holds its most.
     bool AppendToBuffer(const void* event, uint32_t size);
 
-    // A cross-thread ring and its count of published entries. The padding keeps one lane's writer side off
-    // the next lane's reader side.
+    // A cross-thread ring and its count of published entries, beside the ring's writer side; the padding
+    // keeps them off the next lane's reader side.
     struct RingLane
     {
         RingLane() : ring(kRingSize) {}
