@@ -45,6 +45,7 @@ void AllocateAndFree(benchmark::State& state, Allocate allocate, Free release)
             benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
+    state.counters["blocks"] = double(state.iterations() * kBlocks);
 }
 
 template <Shape shape> void MallocFree(benchmark::State& state)

@@ -64,6 +64,7 @@ void QueueEventMainThread(benchmark::State& benchState)
         state.UpdateInput(kInputUpdateDynamic);
     }
     benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+    benchState.counters["events"] = double(benchState.iterations() * kEvents);
 }
 BENCHMARK(QueueEventMainThread);
 
@@ -106,6 +107,7 @@ void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
     for (std::thread& worker : workers)
         worker.join();
     benchState.SetItemsProcessed(received);
+    benchState.counters["events"] = double(received);
 }
 BENCHMARK(QueueEventFourThreadsThroughRing)->UseRealTime();
 
@@ -122,6 +124,7 @@ void MemcpySameBytes(benchmark::State& benchState)
         benchmark::ClobberMemory();
     }
     benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+    benchState.counters["events"] = double(benchState.iterations() * kEvents);
 }
 BENCHMARK(MemcpySameBytes);
 } // namespace

@@ -53,6 +53,7 @@ void ScriptingInvocationTwoArguments(benchmark::State& state)
     }
     Keep(mover->position);
     state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
 }
 BENCHMARK(ScriptingInvocationTwoArguments);
 
@@ -71,6 +72,7 @@ void RuntimeInvokeTwoArguments(benchmark::State& state)
     }
     Keep(mover->position);
     state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
 }
 BENCHMARK(RuntimeInvokeTwoArguments);
 
@@ -87,6 +89,7 @@ void VirtualCallTwoArguments(benchmark::State& state)
     }
     Keep(mover->position);
     state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
 }
 BENCHMARK(VirtualCallTwoArguments);
 } // namespace
