@@ -99,9 +99,6 @@ bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextMessage(void* destinat
     const uint32_t length = published & ~kPublished;
     const uint32_t rounded = (length + 3) & ~3u;
     const uint32_t from = (r + 4) & (m_Size - 1);
-    // The lines ahead are usually in a writer's cache: fetching them now, for writing since they are
-    // cleared, overlaps their transfers with this message's copy.
-    __builtin_prefetch(m_Start + ((r + kPrefetchDistance) & (m_Size - 1)), 1);
     // The message's bytes are copied out and cleared, so that a later lap finds no stale mark in them.
     if (m_Size - from >= rounded) [[likely]]
     {

@@ -29,7 +29,6 @@ public:
 private:
     // The published mark in a length word; lengths stay far below it.
     static constexpr uint32_t kPublished = 0x80000000u;
-    static constexpr uint32_t kPrefetchDistance = 256;
 
     static uint32_t MessageBytes(uint32_t length) { return 4 + ((length + 3) & ~3u); }
     void CopyIn(uint32_t offset, const void* data, uint32_t length);
