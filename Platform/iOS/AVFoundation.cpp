@@ -334,7 +334,7 @@ AVKeyValueStatus AVURLAsset::StatusOfValueForKey(const std::string& key, Error* 
     const auto found = m_Keys.find(key);
     const AVKeyValueStatus status = found == m_Keys.end() ? AVKeyValueStatus::kUnknown : found->second;
     if (error != nullptr && status == AVKeyValueStatus::kFailed)
-        *error = Error{-11800, m_LoadError.empty() ? std::string("The operation could not be completed") : m_LoadError};
+        *error = Error{-11800, m_LoadError.empty() ? std::string("The operation could not be completed") : m_LoadError, {}};
     return status;
 }
 
@@ -394,7 +394,7 @@ bool AVURLAsset::ReadThroughDelegate(std::vector<uint8_t>& bytes, std::string& e
             if (!delegate->ShouldWaitForLoadingOfRequestedResource(*loader, request))
             {
                 refused.store(true);
-                request->FinishLoadingWithError(Error{-11800, "The delegate refused the request"});
+                request->FinishLoadingWithError(Error{-11800, "The delegate refused the request", {}});
             }
             answered->store(true);
         });
@@ -962,7 +962,7 @@ void AVPlayerItem::SetStatus(AVPlayerItemStatus status, const std::string& error
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!error.empty())
-            m_Error = Error{-11829, error};
+            m_Error = Error{-11829, error, {}};
         m_Status.store(status);
         for (const auto& entry : m_Observers)
             observers.push_back(entry.second);

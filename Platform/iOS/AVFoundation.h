@@ -80,6 +80,8 @@ struct Error
 {
     int code = 0;
     std::string localizedDescription;
+    // Empty when the error gives none.
+    std::string localizedFailureReason;
 };
 
 namespace avtest
