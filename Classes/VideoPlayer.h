@@ -65,6 +65,12 @@ public:
     bool loadVideo(const ios::URLValue& url);
     void prepareAsset(const std::shared_ptr<ios::AVURLAsset>& asset, const std::vector<std::string>& keys);
 
+    // The observations of the item's status and the player's current item, on the main thread; a status of an
+    // item given up since is ignored.
+    void observeItemStatus(const ios::AVPlayerItem* item, ios::AVPlayerItemStatus status, const ios::Error& error);
+    void observeCurrentItem(bool hasItem);
+    const std::shared_ptr<ios::AVPlayerItem>& playerItem() const { return m_PlayerItem; }
+
     bool readyToPlay() const { return m_PlayerReady; }
     VideoSize videoSize() const { return m_VideoSize; }
     ios::CMTime duration() const { return m_Duration; }
@@ -92,8 +98,6 @@ public:
 private:
     VideoPlayer() = default;
     bool playWithPrepare(const std::function<bool()>& prepare);
-    void observeItemStatus(const ios::AVPlayerItem* item, ios::AVPlayerItemStatus status, const ios::Error& error);
-    void observeCurrentItem(bool hasItem);
     void cleanupPlayer();
 
     VideoPlayerDelegate* m_Delegate = nullptr;

@@ -31,13 +31,13 @@ inline double MediaClock()
     return MediaNow().load();
 }
 
-// A file URL of a clip without audio, written on first use.
-inline ios::URLValue ClipURL(int width, int height, int frames, int frameTimeMs = 40)
+// A file URL of a clip with `audioTracks` mono tone tracks, written on first use.
+inline ios::URLValue ClipURL(int width, int height, int frames, int frameTimeMs = 40, int audioTracks = 0)
 {
     static TemporaryFolder folder;
     static std::map<std::string, ios::URLValue> written;
     const std::string name = std::to_string(width) + "x" + std::to_string(height) + "-" + std::to_string(frames) + "-" +
-                             std::to_string(frameTimeMs) + ".webm";
+                             std::to_string(frameTimeMs) + "-" + std::to_string(audioTracks) + ".webm";
     auto found = written.find(name);
     if (found != written.end())
         return found->second;
@@ -47,6 +47,7 @@ inline ios::URLValue ClipURL(int width, int height, int frames, int frameTimeMs 
     clip.frameCount = frames;
     clip.frameTimeMs = frameTimeMs;
     clip.frameRate = 1000.0 / frameTimeMs;
+    clip.audio.resize(static_cast<size_t>(audioTracks));
     const std::vector<uint8_t> bytes = webm_clip::WriteClip(clip);
     const std::string path = folder.Path(name);
     if (FILE* file = std::fopen(path.c_str(), "wb"))
