@@ -206,10 +206,21 @@ TEST_F(FullScreenMovieTest, TheControllerTurnsLikeTheGameAndResumesOnActivation)
     EXPECT_EQ(1u << 3, controller->supportedInterfaceOrientations());
     EXPECT_FALSE(controller->prefersStatusBarHidden()) << "the controls show, so does the status bar";
 
-    m_Playback->videoPlayer()->pause();
-    ASSERT_FALSE(m_Playback->videoPlayer()->isPlaying());
-    AVKitVideoPlayback::TryResumeFullScreenMovie();
-    EXPECT_TRUE(m_Playback->videoPlayer()->isPlaying());
+    // An activation resumes the movie only when the engine was paused at resignation.
+    for (const bool pausedAtResignation : {false, true})
+    {
+        SCOPED_TRACE(pausedAtResignation ? "paused at resignation" : "paused by the shell");
+        m_Playback->videoPlayer()->pause();
+        ASSERT_FALSE(m_Playback->videoPlayer()->isPlaying());
+        GetShellFlags() = {};
+        GetShellFlags().engineStarted = true;
+        GetShellFlags().pausedAtResignation = pausedAtResignation;
+        testing::internal::CaptureStdout();
+        m_App.applicationDidBecomeActive();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(pausedAtResignation, m_Playback->videoPlayer()->isPlaying());
+        GetShellFlags() = {};
+    }
 
     m_Playback->finish();
     ios::AVPlayerViewController later;
