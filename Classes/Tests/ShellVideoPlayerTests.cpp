@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +54,10 @@ TEST_F(ShellVideoPlayerTest, ReadyOnlyOnceBothTheItemAndItsStatusAreReportedInEi
     {
         SCOPED_TRACE(statusFirst ? "status first" : "current item first");
         std::shared_ptr<ios::AVURLAsset> asset = ios::AVURLAsset::Create(ClipURL(32, 18, 10), false);
-        bool loaded = false;
-        asset->LoadValuesAsynchronously({"tracks", "playable"}, [&loaded] { loaded = true; });
-        ASSERT_TRUE(PumpUntil([&loaded] { return loaded; }));
+        // Set on a framework thread.
+        std::atomic<bool> loaded{false};
+        asset->LoadValuesAsynchronously({"tracks", "playable"}, [&loaded] { loaded.store(true); });
+        ASSERT_TRUE(PumpUntil([&loaded] { return loaded.load(); }));
         m_Player->setDelegate(&m_Delegate);
         m_Delegate = RecordingDelegate();
         // The framework's own reports wait on the main queue, which is not turned here.
