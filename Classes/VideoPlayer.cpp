@@ -27,6 +27,8 @@ void VideoPlayer::SetAudioRouteChanged(bool changed)
 
 VideoPlayer::~VideoPlayer()
 {
+    cleanupCVTextureCache();
+    cleanupAssetReader();
     cleanupPlayer();
 }
 
@@ -208,6 +210,92 @@ bool VideoPlayer::playToView(VideoPlayerView* view)
         });
 }
 
+bool VideoPlayer::playToTexture()
+{
+    return playWithPrepare([this] { return prepareReader(); });
+}
+
+bool VideoPlayer::prepareReader()
+{
+    if (!m_PlayerReady)
+        return false;
+    cleanupAssetReader();
+    std::shared_ptr<AVURLAsset> asset = std::dynamic_pointer_cast<AVURLAsset>(m_PlayerItem->GetAsset());
+    if (asset == nullptr || !CanPlayToTexture(asset->GetURL()))
+    {
+        reportErrorWithString("non-file url. no video to texture.", "prepareReader");
+        return false;
+    }
+    Error error;
+    m_Reader = AVAssetReader::Create(asset, &error);
+    if (m_Reader == nullptr)
+    {
+        // The platform's reader stays usable after reporting; this one gives none, so the steps cannot go on.
+        reportError(error, "prepareReader");
+        return false;
+    }
+    m_Reader->setTimeRange(CMTimeRangeMake(kCMTimeZero, m_Duration));
+    const std::vector<AVAssetTrackRef> tracks = asset->TracksWithMediaType(AVMediaTypeVideo);
+    if (tracks.empty())
+    {
+        reportErrorWithString("no video track. no video to texture.", "prepareReader");
+        return false;
+    }
+    m_VideoOut = AVAssetReaderTrackOutput::Create(tracks[0], kCVPixelFormatType_32BGRA);
+    m_VideoOut->setAlwaysCopiesSampleData(false);
+    if (!m_Reader->canAddOutput(*m_VideoOut))
+    {
+        reportErrorWithString("canAddOutput returned false", "prepareReader");
+        return false;
+    }
+    m_Reader->addOutput(m_VideoOut);
+    if (!m_Reader->startReading())
+    {
+        reportError(m_Reader->error(), "prepareReader");
+        return false;
+    }
+    cleanupCVTextureCache();
+    CMVideoSampling_Initialize(&m_VideoSampling);
+    return true;
+}
+
+uint64_t VideoPlayer::curFrameTexture()
+{
+    if (m_Reader == nullptr)
+        return 0;
+    uint64_t result = CMVideoSampling_LastSampledTexture(&m_VideoSampling);
+    const CMTime now = m_Player != nullptr ? m_Player->GetCurrentTime() : kCMTimeZero;
+    // A route change may have stopped the player: restart it once, so that a later pause on purpose holds.
+    if (AudioRouteChanged() && m_Player != nullptr && m_Player->GetRate() == 0.0f)
+    {
+        m_Player->SetRate(1.0f);
+        SetAudioRouteChanged(false);
+    }
+    if (CMTimeCompare(now, m_CurTime) == 0 || m_Reader->status() != AVAssetReaderStatus::kReading)
+        return result;
+    m_CurTime = now;
+    while (m_Reader->status() == AVAssetReaderStatus::kReading)
+    {
+        if (CMTimeCompare(m_CurFrameTimestamp, m_CurTime) > 0)
+            break;
+        m_CMSampleBuffer = nullptr;
+        m_CMSampleBuffer = m_VideoOut->copyNextSampleBuffer();
+        if (m_CMSampleBuffer == nullptr)
+        {
+            cleanupCVTextureCache();
+            return 0;
+        }
+        m_CurFrameTimestamp = CMSampleBufferGetPresentationTimeStamp(m_CMSampleBuffer);
+    }
+    if (CMTimeCompare(m_LastFrameTimestamp, m_CurFrameTimestamp) >= 0)
+        return result;
+    m_LastFrameTimestamp = m_CurFrameTimestamp;
+    size_t width = 0, height = 0;
+    result = CMVideoSampling_SampleBuffer(&m_VideoSampling, m_CMSampleBuffer, &width, &height);
+    m_VideoSize = VideoSize{double(width), double(height)};
+    return result;
+}
+
 bool VideoPlayer::playVideoPlayer()
 {
     return playWithPrepare(nullptr);
@@ -285,6 +373,20 @@ void VideoPlayer::reportErrorWithString(const char* text, const char* category)
         m_Delegate->onPlayerError(nullptr);
 }
 
+void VideoPlayer::cleanupCVTextureCache()
+{
+    m_CMSampleBuffer = nullptr;
+    CMVideoSampling_Uninitialize(&m_VideoSampling);
+}
+
+void VideoPlayer::cleanupAssetReader()
+{
+    if (m_Reader != nullptr)
+        m_Reader->cancelReading();
+    m_Reader = nullptr;
+    m_VideoOut = nullptr;
+}
+
 void VideoPlayer::cleanupPlayer()
 {
     NotificationCenter& center = NotificationCenter::Default();
@@ -307,6 +409,8 @@ void VideoPlayer::cleanupPlayer()
 
 void VideoPlayer::unloadPlayer()
 {
+    cleanupCVTextureCache();
+    cleanupAssetReader();
     cleanupPlayer();
     m_VideoSize = VideoSize();
     m_Duration = kCMTimeZero;

@@ -1,9 +1,13 @@
 #pragma once
 // The shell's video player: one video at a time on the platform player, loaded asynchronously from a URL,
 // ready once the player holds the item and the item is ready to play (whichever comes second), played into
-// a view. Readiness, the end of playback and errors go to the delegate. A second loadVideo reuses the
-// player with a new item. Main thread only: framework callbacks hop to the main run loop first.
+// a view or, for a local file, into a texture: an asset reader decodes frames ahead of playback and the first
+// one shown after the player's time is sampled into a GL texture. Readiness, the end of playback and errors
+// go to the delegate. A second loadVideo reuses the player with a new item. Main thread only (the texture
+// path with the rendering context current): framework callbacks hop to the main run loop first.
 
+#include "Classes/Zorva/CMVideoSampling.h"
+#include "iOS/AVAssetReader.h"
 #include "iOS/AVFoundation.h"
 #include "iOS/AVKit.h"
 #include "iOS/View.h"
@@ -77,6 +81,8 @@ public:
     double durationSeconds() const;
 
     bool playToView(VideoPlayerView* view);
+    // Local files only; the reader is prepared first.
+    bool playToTexture();
     bool playVideoPlayer();
     bool isPlaying() const;
     void pause();
@@ -86,6 +92,10 @@ public:
     void seekTo(float seconds);
     void seekToTimestamp(ios::CMTime time);
     bool setAudioVolume(float volume);
+    // Once per rendered frame: the texture of the frame due (a GL name widened), 0 without a reader or once
+    // the reader has run out of frames.
+    uint64_t curFrameTexture();
+    const ios::AVAssetReader* assetReader() const { return m_Reader.get(); }
 
     void reportError(const ios::Error& error, const char* category);
     void reportErrorWithString(const char* text, const char* category);
@@ -98,11 +108,18 @@ public:
 private:
     VideoPlayer() = default;
     bool playWithPrepare(const std::function<bool()>& prepare);
+    bool prepareReader();
+    void cleanupCVTextureCache();
+    void cleanupAssetReader();
     void cleanupPlayer();
 
     VideoPlayerDelegate* m_Delegate = nullptr;
     std::shared_ptr<ios::AVPlayerItem> m_PlayerItem;
     std::shared_ptr<ios::AVPlayer> m_Player;
+    std::shared_ptr<ios::AVAssetReader> m_Reader;
+    std::shared_ptr<ios::AVAssetReaderTrackOutput> m_VideoOut;
+    ios::CMSampleBufferRef m_CMSampleBuffer;
+    CMVideoSampling m_VideoSampling = {};
     ios::CMTime m_Duration = ios::kCMTimeZero;
     ios::CMTime m_CurTime = ios::kCMTimeZero;
     ios::CMTime m_CurFrameTimestamp = ios::kCMTimeZero;
