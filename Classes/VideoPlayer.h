@@ -96,6 +96,7 @@ public:
     // the reader has run out of frames.
     uint64_t curFrameTexture();
     const ios::AVAssetReader* assetReader() const { return m_Reader.get(); }
+    const ios::AVAssetReaderTrackOutput* assetReaderOutput() const { return m_VideoOut.get(); }
 
     void reportError(const ios::Error& error, const char* category);
     void reportErrorWithString(const char* text, const char* category);

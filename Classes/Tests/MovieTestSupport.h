@@ -2,6 +2,7 @@
 // The shell's movie tests: clips written once per process, the media framework on the test's clock, an
 // application controller with a window and a root controller, and a pump of the main run loop.
 
+#include "Classes/VideoPlayer.h"
 #include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace movie_test
 {
@@ -92,6 +94,19 @@ public:
         ios::avtest::SetFailingKeys({});
     }
     void Advance(double seconds) { MediaNow().store(MediaNow().load() + seconds); }
+};
+
+// What the shell's player told its delegate.
+struct RecordingPlayerDelegate : shell::VideoPlayerDelegate
+{
+    int ready = 0, finished = 0;
+    std::vector<std::string> errors; // "" for an error given as text
+    void onPlayerReady() override { ++ready; }
+    void onPlayerDidFinishPlayingVideo() override { ++finished; }
+    void onPlayerError(const ios::Error* error) override
+    {
+        errors.push_back(error != nullptr ? error->localizedDescription : std::string());
+    }
 };
 
 // A root controller whose answers tests set.

@@ -17,18 +17,6 @@ namespace
 using namespace movie_test;
 using shell::VideoPlayer;
 
-struct RecordingDelegate : shell::VideoPlayerDelegate
-{
-    int ready = 0, finished = 0;
-    std::vector<std::string> errors; // "" for an error given as text
-    void onPlayerReady() override { ++ready; }
-    void onPlayerDidFinishPlayingVideo() override { ++finished; }
-    void onPlayerError(const ios::Error* error) override
-    {
-        errors.push_back(error != nullptr ? error->localizedDescription : std::string());
-    }
-};
-
 class ShellVideoPlayerTest : public ::testing::Test
 {
 protected:
@@ -44,7 +32,7 @@ protected:
     }
 
     MediaClockScope m_Clock;
-    RecordingDelegate m_Delegate;
+    RecordingPlayerDelegate m_Delegate;
     std::shared_ptr<VideoPlayer> m_Player = VideoPlayer::Create();
 };
 
@@ -59,7 +47,7 @@ TEST_F(ShellVideoPlayerTest, ReadyOnlyOnceBothTheItemAndItsStatusAreReportedInEi
         asset->LoadValuesAsynchronously({"tracks", "playable"}, [&loaded] { loaded.store(true); });
         ASSERT_TRUE(PumpUntil([&loaded] { return loaded.load(); }));
         m_Player->setDelegate(&m_Delegate);
-        m_Delegate = RecordingDelegate();
+        m_Delegate = RecordingPlayerDelegate();
         // The framework's own reports wait on the main queue, which is not turned here.
         m_Player->prepareAsset(asset, {"tracks", "playable"});
         const ios::AVPlayerItem* item = m_Player->playerItem().get();

@@ -48,6 +48,7 @@ CMSampleBufferRef AVAssetReaderTrackOutput::copyNextSampleBuffer()
         std::shared_ptr<CMSampleBuffer> sample = std::make_shared<CMSampleBuffer>();
         sample->imageBuffer = std::move(pixels);
         sample->presentationTimeStamp = CMTimeMake(track->packets[index].timeNs, 1000000000);
+        ++m_Copied;
         return sample;
     }
     m_Reader->m_Status = AVAssetReaderStatus::kCompleted;

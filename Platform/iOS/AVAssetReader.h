@@ -54,6 +54,8 @@ public:
     void setAlwaysCopiesSampleData(bool copies) { m_AlwaysCopies = copies; }
     // The next frame, or null at the end of the range (the reader is then completed) or when not reading.
     CMSampleBufferRef copyNextSampleBuffer();
+    // Samples handed out so far (tests).
+    uint64_t samplesCopied() const { return m_Copied; }
 
 private:
     friend class AVAssetReader;
@@ -65,6 +67,7 @@ private:
     AVAssetReader* m_Reader = nullptr;
     std::unique_ptr<media::VideoDecoder> m_Decoder;
     size_t m_NextPacket = 0;
+    uint64_t m_Copied = 0;
 };
 
 class AVAssetReader
