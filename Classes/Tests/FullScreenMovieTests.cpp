@@ -10,10 +10,12 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "iOS/AVKit.h"
 #include "iOS/Fingers.h"
+#include "iOS/HostWindow.h"
 #include "iOS/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -225,5 +227,49 @@ TEST_F(FullScreenMovieTest, TheControllerTurnsLikeTheGameAndResumesOnActivation)
     m_Playback->finish();
     ios::AVPlayerViewController later;
     EXPECT_TRUE(later.prefersStatusBarHidden()) << "without a movie the root controller answers";
+}
+
+TEST_F(FullScreenMovieTest, WithTheHostWindowTheMoviesFramesShowInItPlacedByTheGravity)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(ios::HostWindow::Open("Zorva movie test"));
+    int width = 0, height = 0;
+    ios::HostWindow::GetSize(width, height);
+    // A 4:3 clip on the tall window: fitted, the rows above and below show the background.
+    for (const bool fitted : {true, false})
+    {
+        SCOPED_TRACE(fitted ? "aspect" : "resize");
+        uint64_t drawn = ios::HostWindow::PresentedCount();
+        Start(ClipURL(32, 24, 10, 100), false,
+              fitted ? ios::AVLayerVideoGravityResizeAspect : ios::AVLayerVideoGravityResize, false);
+        ASSERT_TRUE(WaitPresented());
+        const ios::AVPlayerViewController* controller = m_Playback->videoViewController();
+        for (const int frame : {0, 2})
+        {
+            m_Clock.Advance(frame == 0 ? 0.0 : 0.25);
+            ASSERT_TRUE(PumpUntil([drawn] { return ios::HostWindow::PresentedCount() > drawn; }));
+            drawn = ios::HostWindow::PresentedCount();
+            uint8_t middle[4] = {}, top[4] = {};
+            ASSERT_TRUE(ios::HostWindow::ReadPixel(width / 2, height / 2, middle));
+            ASSERT_TRUE(ios::HostWindow::ReadPixel(width / 2, 20, top));
+            const webm_clip::Colour colour = webm_clip::FrameColour(frame);
+            EXPECT_NEAR(colour.r, middle[0], 8) << "frame " << frame;
+            EXPECT_NEAR(colour.g, middle[1], 8) << "frame " << frame;
+            EXPECT_NEAR(colour.b, middle[2], 8) << "frame " << frame;
+            if (fitted)
+                EXPECT_EQ((std::vector<int>{26, 51, 77}), (std::vector<int>{top[0], top[1], top[2]}))
+                    << "the background colour";
+            else
+                EXPECT_NEAR(colour.g, top[1], 8) << "stretched over the whole window";
+        }
+        EXPECT_GE(controller->windowFramesDrawn(), 2u);
+        m_Playback->finish();
+        m_Playback = nullptr;
+        Drain();
+        const uint64_t after = ios::HostWindow::PresentedCount();
+        Drain();
+        EXPECT_EQ(after, ios::HostWindow::PresentedCount()) << "nothing drawn once dismissed";
+    }
+    ios::HostWindow::Close();
 }
 } // namespace

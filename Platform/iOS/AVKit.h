@@ -3,10 +3,13 @@
 // once presented, fills the presenter's window on top of everything else (so touches reach it); a user's
 // dismissal first asks the transitioning delegate for the dismissal animation, as the system does.
 // Presentation and dismissal take no time. Two of the controller's answers can be replaced process-wide,
-// as a class's methods are. Main thread only.
+// as a class's methods are. While presented with the host window open, the controller draws its player's
+// frame of the moment into that window on every display refresh, placed by its video gravity over the view's
+// background colour. Main thread only.
 
 #include "Platform/iOS/ViewController.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,8 @@
 namespace ios
 {
 class AVPlayer;
+class AVPlayerItem;
+class AVPlayerItemVideoOutput;
 class View;
 
 extern const char* const AVLayerVideoGravityResize;
@@ -77,11 +82,23 @@ public:
     static void ReplaceSupportedInterfaceOrientations(OrientationsMethod method);
     static void ReplacePrefersStatusBarHidden(StatusBarMethod method);
 
+    // Frames drawn into the host window since the presentation (tests).
+    uint64_t windowFramesDrawn() const { return m_WindowFrames; }
+
 private:
+    void StartWindowFrames();
+    void StopWindowFrames();
+    void DrawWindowFrame();
+
     std::unique_ptr<View> m_OwnView;
     AVPlayerLayer m_Layer;
     bool m_ShowsControls = true;
     bool m_AllowsPictureInPicture = true;
     ViewControllerTransitioningDelegate* m_TransitioningDelegate = nullptr;
+    // The host window's side: the item its output is attached to and the refresh timer.
+    std::shared_ptr<AVPlayerItem> m_WindowItem;
+    std::shared_ptr<AVPlayerItemVideoOutput> m_WindowOutput;
+    uint64_t m_WindowTimer = 0;
+    uint64_t m_WindowFrames = 0;
 };
 } // namespace ios
