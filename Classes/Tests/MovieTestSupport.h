@@ -91,6 +91,7 @@ public:
     {
         ios::avtest::SetClock(nullptr);
         ios::avtest::SetItemFailure("");
+        ios::avtest::SetUnknownDurations(false);
         ios::avtest::SetFailingKeys({});
     }
     void Advance(double seconds) { MediaNow().store(MediaNow().load() + seconds); }

@@ -103,6 +103,11 @@ TEST_F(ShellVideoPlayerTest, SeeksByWholeSecondsAndAnswersTheDurationOnlyWhileRe
     EXPECT_FALSE(m_Player->readyToPlay());
     EXPECT_FALSE(m_Player->playVideoPlayer()) << "nothing plays once unloaded";
     EXPECT_EQ(0.0, m_Player->videoSize().width);
+
+    ios::avtest::SetUnknownDurations(true);
+    ASSERT_TRUE(LoadAndWait(ClipURL(16, 16, 100)));
+    EXPECT_FALSE(ios::CMTimeIsValid(m_Player->duration()));
+    EXPECT_EQ(0.0, m_Player->durationSeconds()) << "a duration without its valid flag";
 }
 
 TEST_F(ShellVideoPlayerTest, TheEndIsReportedAndASecondLoadReusesThePlayer)

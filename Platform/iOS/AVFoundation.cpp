@@ -38,6 +38,7 @@ std::mutex g_HookLock;
 std::set<std::string> g_FailingKeys;
 double g_KeyDelay = 0.0;
 std::string g_ItemFailure;
+std::atomic<bool> g_UnknownDurations{false};
 std::atomic<uint64_t> g_KeyLoads{0};
 
 int HexValue(char c)
@@ -83,6 +84,10 @@ void SetItemFailure(const std::string& description)
 {
     std::lock_guard<std::mutex> lock(g_HookLock);
     g_ItemFailure = description;
+}
+void SetUnknownDurations(bool unknown)
+{
+    g_UnknownDurations.store(unknown);
 }
 uint64_t GetKeyLoadCount()
 {
@@ -915,7 +920,7 @@ CMTime AVPlayerItem::GetCurrentTime() const
 
 CMTime AVPlayerItem::GetDuration() const
 {
-    if (GetStatus() != AVPlayerItemStatus::kReadyToPlay)
+    if (GetStatus() != AVPlayerItemStatus::kReadyToPlay || g_UnknownDurations.load())
         return kCMTimeInvalid;
     return m_Asset->GetDuration();
 }

@@ -15,6 +15,18 @@ constexpr uint32_t kGLBGRA = 0x80E1;
 constexpr int32_t kGLRedExt = 0x1903;
 constexpr uint32_t kGLHalfFloatOES = 0x8D61;
 
+// One row of 4-byte pixels, BGRA to RGBA or back.
+void SwapRedAndBlue(const uint8_t* from, uint8_t* to, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, from += 4, to += 4)
+    {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = from[3];
+    }
+}
+
 // Bytes a row of the first plane holds per pixel, 0 for a format the stand-in does not make.
 size_t BytesPerPixel(uint32_t pixelFormat)
 {
@@ -163,13 +175,7 @@ void CVOpenGLESTexture::CopyIntoBuffer() const
         {
             const uint8_t* from = rgba.data() + size_t(width) * 4 * row;
             uint8_t* to = m_Buffer->pixels.data() + m_Buffer->bytesPerRow * row;
-            for (uint32_t x = 0; x < width; ++x, from += 4, to += 4)
-            {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-                to[3] = from[3];
-            }
+            SwapRedAndBlue(from, to, width);
         }
     }
     glDeleteFramebuffers(1, &framebuffer);
@@ -240,13 +246,7 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(const CVOpenGLESTextureCac
             std::copy(from, from + tightRow, to);
             continue;
         }
-        for (int32_t x = 0; x < width; ++x, from += 4, to += 4)
-        {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[3];
-        }
+        SwapRedAndBlue(from, to, uint32_t(width));
     }
 
     // The engine's device tracks the bindings it made: leave them as they were.
