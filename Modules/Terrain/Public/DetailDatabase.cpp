@@ -149,6 +149,8 @@ void DetailDatabase::UpdateDetailPrototypes()
     if (m_AtlasTexture == nullptr)
     {
         m_AtlasTexture = CreateObjectFromCode<Texture2D>();
+        // Readable: the atlas keeps its CPU copy after each upload.
+        m_AtlasTexture->SetIsReadable(true);
         m_AtlasTexture->InitTexture(2, 2, 5, Texture2D::kMipmapFlag, 1, -1, nullptr, kTexDim2D);
         m_AtlasTexture->SetHideFlags(kDetailAtlasHideFlags);
         m_AtlasTexture->SetWrapMode(1);
@@ -240,6 +242,7 @@ void DetailDatabase::PrepareAtlasFromPreload()
     if (m_AtlasTexture == nullptr)
         return;
     m_AtlasTexture->Reset();
+    m_AtlasTexture->SetIsReadable(true);
     m_AtlasTexture->PostRead();
     m_AtlasTexture->SetHideFlags(kDetailAtlasHideFlags);
     m_PreloadRectangles.resize_initialized(textures.size(), Rectf());
