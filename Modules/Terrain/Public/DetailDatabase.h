@@ -108,6 +108,11 @@ public:
         return mode == kDetailBillboard ? m_DetailBillboardShader
                                         : mode == kDetailMeshLit ? m_DetailMeshLitShader : m_DetailMeshGrassShader;
     }
+    void SetDetailShader(int32_t mode, PPtr<Shader> shader)
+    {
+        (mode == kDetailBillboard ? m_DetailBillboardShader
+                                  : mode == kDetailMeshLit ? m_DetailMeshLitShader : m_DetailMeshGrassShader) = shader;
+    }
     dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
 
     static const char* GetTypeString() { return "DetailDatabase"; }

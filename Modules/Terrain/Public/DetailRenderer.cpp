@@ -187,7 +187,8 @@ void DetailRenderer::RenderDetails(const Camera& camera, int32_t layer, bool col
     density = std::clamp(density, 0.0f, 1.0f);
     DetailDatabase& database = data->GetDetailDatabase();
     if (IsWorldPlaying())
-        m_WavingTime += GetTimeManager().GetDeltaTime() * database.GetWavingGrassStrength() * 0.05f;
+        if (TimeManager* time = GetTimeManagerPtr())
+            m_WavingTime += time->GetDeltaTime() * database.GetWavingGrassStrength() * 0.05f;
     ++m_Frame;
     m_TerrainSize = data->GetHeightmap().GetSize();
     const int32_t patchCount = database.GetPatchCount();
