@@ -25,6 +25,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -67,6 +68,7 @@ template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
 Shader* s_TreeShader = nullptr;
 Shader* s_WindTreeShader = nullptr;
 Shader* s_BillboardShader = nullptr;
+Shader* s_DetailShaders[3] = {nullptr, nullptr, nullptr};
 
 // The inactive tree prefab: the sample tree's mesh in its trunk and crown colours, and its terrain prototype.
 bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made,
@@ -275,6 +277,13 @@ void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree, Shader* billbo
     s_BillboardShader = billboard;
 }
 
+void SetTerrainSampleDetailShaders(Shader* billboard, Shader* meshLit, Shader* meshGrass)
+{
+    s_DetailShaders[0] = billboard;
+    s_DetailShaders[1] = meshLit;
+    s_DetailShaders[2] = meshGrass;
+}
+
 bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
                             const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
                             std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
@@ -326,6 +335,8 @@ bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     terrain->SetTerrainData(PPtr<TerrainData>(hill.data));
+    for (int32_t mode = 0; mode < 3; ++mode)
+        hill.data->GetDetailDatabase().SetDetailShader(mode, PPtr<Shader>(s_DetailShaders[mode]));
     if (s_TreeShader != nullptr && !MakeTreePrefab(*hill.data, objects, made, error))
         return false;
     GameObject& windObject = MakeObject("Terrain_Wind", Vector3f(0.0f, 20.0f, 0.0f),

@@ -45,6 +45,8 @@ constexpr float kWindTreeScale[3] = {3.0f, 6.0f, 3.0f};
 // ("Billboard.shader"). A tall one stands on the near side of the hill's top (its mesh at LOD biases from 1 to
 // 2), smaller ones in a row on its far side (billboards).
 constexpr int64_t kBillboardShaderFileID = 7630;
+// The detail shaders of the three detail modes, in mode order.
+constexpr int64_t kDetailShaderFileIDs[3] = {8930, 8931, 8932};
 constexpr const char* kLODTreePrefabName = "Terrain_LODTreePrefab";
 constexpr float kLODTreeMeshHeight = 0.1f;
 constexpr uint8_t kLODTreeTrunkColor[3] = {120, 60, 140};
@@ -71,6 +73,7 @@ constexpr const char* kSphereName = "Terrain_Sphere";
 // The built-in shaders the terrain's trees, the wind tree and the LOD trees' billboards are drawn with, set before
 // the scene is made (none: no trees, no wind tree, no LOD trees).
 void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree, Shader* billboard);
+void SetTerrainSampleDetailShaders(Shader* billboard, Shader* meshLit, Shader* meshGrass);
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
 // shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.
