@@ -123,15 +123,33 @@ DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees)
 
 DetailDatabase::~DetailDatabase() = default;
 
+Texture2D* DetailDatabase::GetAtlasTexture() const
+{
+    if (m_AtlasID != kInstanceIDNone)
+        return static_cast<Texture2D*>(Object::IDToPointer(m_AtlasID));
+    return m_AtlasTexture;
+}
+
+void DetailDatabase::ForgetDestroyedAtlas()
+{
+    if (m_AtlasID != kInstanceIDNone && Object::IDToPointer(m_AtlasID) == nullptr)
+    {
+        m_AtlasTexture = nullptr;
+        m_AtlasID = kInstanceIDNone;
+    }
+}
+
 void DetailDatabase::DestroyDetailAtlas()
 {
+    ForgetDestroyedAtlas();
     if (m_AtlasTexture == nullptr)
         return;
-    if (m_AtlasTexture->GetInstanceID() != kInstanceIDNone)
+    if (m_AtlasID != kInstanceIDNone)
         DeleteObjectAndUnregister(m_AtlasTexture);
     else
         Object::DestroyUnregistered(m_AtlasTexture);
     m_AtlasTexture = nullptr;
+    m_AtlasID = kInstanceIDNone;
 }
 
 void DetailDatabase::SetDetailPrototypesDirty()
@@ -146,19 +164,22 @@ void DetailDatabase::UpdateDetailPrototypes()
     dynamic_array<Texture2D*> textures(count, nullptr, kMemTempAlloc);
     RefreshPrototypes(textures.data());
 
+    ForgetDestroyedAtlas();
     if (m_AtlasTexture == nullptr)
     {
         m_AtlasTexture = CreateObjectFromCode<Texture2D>();
+        m_AtlasID = m_AtlasTexture->GetInstanceID();
         // Readable: the atlas keeps its CPU copy after each upload.
         m_AtlasTexture->SetIsReadable(true);
         m_AtlasTexture->InitTexture(2, 2, 5, Texture2D::kMipmapFlag, 1, -1, nullptr, kTexDim2D);
         m_AtlasTexture->SetHideFlags(kDetailAtlasHideFlags);
         m_AtlasTexture->SetWrapMode(1);
     }
-    else if (m_AtlasTexture->GetInstanceID() == kInstanceIDNone)
+    else if (m_AtlasID == kInstanceIDNone)
     {
         // Packed on the loading thread: adopt it as it is.
         Object::AssignNewInstanceID(m_AtlasTexture);
+        m_AtlasID = m_AtlasTexture->GetInstanceID();
         m_AtlasTexture->SetWrapMode(1);
         if (m_PreloadRectangles.size() == count)
             RemapPrototypeUVs(m_PreloadRectangles.data());

@@ -96,7 +96,7 @@ public:
         m_PatchSamples = patchSamples;
     }
     bool ArePrototypesDirty() const { return m_PrototypesDirty; }
-    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    Texture2D* GetAtlasTexture() const;
     TerrainData* GetOwner() const { return m_Owner; }
     const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
@@ -125,6 +125,8 @@ private:
     bool PackPrototypeTextures(Texture2D** textures, Rectf* rectangles);
     void RemapPrototypeUVs(const Rectf* rectangles);
     void PrepareAtlasFromPreload();
+    // A registered atlas can be destroyed with every other object at shutdown before this data is.
+    void ForgetDestroyedAtlas();
 
     bool m_PrototypesDirty = true;
     TerrainData* m_Owner;
@@ -135,6 +137,8 @@ private:
     int32_t m_PatchSamples = 32;
     dynamic_array<Vector3f> m_RandomRotations;
     Texture2D* m_AtlasTexture = nullptr;
+    // Set once the atlas is registered; an atlas built at load has none until the main thread adopts it.
+    InstanceID m_AtlasID = kInstanceIDNone;
     ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
     float m_WavingGrassStrength = 0.5f;
     float m_WavingGrassAmount = 0.5f;
