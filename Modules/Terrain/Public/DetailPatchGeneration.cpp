@@ -129,7 +129,10 @@ Mesh* CreatePatchMesh(DetailDatabase& database, DetailPatchRenderData& record, i
                       const Vector3f& terrainSize, int32_t renderMode, float density)
 {
     const int32_t patchCount = database.GetPatchCount();
-    const DetailPatch& patch = database.GetPatches()[size_t(patchX + patchZ * patchCount)];
+    const size_t index = size_t(patchX) + size_t(patchZ) * size_t(patchCount);
+    if (index >= database.GetPatches().size())
+        return nullptr;
+    const DetailPatch& patch = database.GetPatches()[index];
     const DetailPatchGeometry geometry = CountPatchGeometry(database, patch, renderMode, density);
     if (geometry.vertices == 0 || geometry.indices == 0)
         return nullptr;
@@ -159,7 +162,7 @@ Mesh* CreatePatchMesh(DetailDatabase& database, DetailPatchRenderData& record, i
     record.samples = database.GetPatchSamples();
     record.patchX = patchX;
     record.patchZ = patchZ;
-    record.cellSize = 1.0f / float(patchCount * record.samples);
+    record.cellSize = 1.0f / (float(patchCount) * float(record.samples));
     record.density = density;
     record.vertexCount = geometry.vertices;
     record.indexCount = geometry.indices;

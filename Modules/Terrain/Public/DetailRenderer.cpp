@@ -30,15 +30,16 @@ namespace
 {
 constexpr uint32_t kDetailMaterialHideFlags = 61;
 
-int32_t ClampToGrid(int32_t value, int32_t patchCount)
+// Clamped while still a float: a camera far away must not overflow the conversion.
+int32_t ClampToGrid(float value, int32_t patchCount)
 {
-    return value < 0 ? 0 : value >= patchCount ? patchCount - 1 : value;
+    return value < 0.0f ? 0 : value >= float(patchCount) ? patchCount - 1 : int32_t(value);
 }
 
 // Below zero moved down by just under one before the truncation.
-int32_t FloorToInt(float value)
+float FloorToWhole(float value)
 {
-    return value >= 0.0f ? int32_t(value) : int32_t(value - 0.99999994f);
+    return value >= 0.0f ? std::trunc(value) : std::trunc(value - 0.99999994f);
 }
 
 struct DetailPropertyIDs
@@ -67,7 +68,10 @@ DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& te
     bool fellBack = false;
     for (int32_t mode = 0; mode < kModeCount; ++mode)
     {
-        Shader* shader = data ? static_cast<Shader*>(data->GetDetailDatabase().GetDetailShader(mode)) : nullptr;
+        // Loaded from its file when the reference points at an object not read yet.
+        Shader* shader =
+            data ? object_cast<Shader>(LoadObjectByInstanceID(data->GetDetailDatabase().GetDetailShader(mode).GetInstanceID()))
+                 : nullptr;
         if (shader == nullptr)
         {
             fellBack = true;
@@ -139,10 +143,10 @@ DetailPatchWindow DetailRenderer::ComputeWindow(const Vector3f& rel, const Vecto
                                                 float distance)
 {
     const float n = float(patchCount);
-    const int32_t centreX = FloorToInt(n * rel.x / size.x + 0.5f);
-    const int32_t centreZ = FloorToInt(n * rel.z / size.z + 0.5f);
-    const int32_t reachX = int32_t(std::ceil(n * distance / size.x) + 1.0f);
-    const int32_t reachZ = int32_t(std::ceil(n * distance / size.z) + 1.0f);
+    const float centreX = FloorToWhole(n * rel.x / size.x + 0.5f);
+    const float centreZ = FloorToWhole(n * rel.z / size.z + 0.5f);
+    const float reachX = std::trunc(std::ceil(n * distance / size.x) + 1.0f);
+    const float reachZ = std::trunc(std::ceil(n * distance / size.z) + 1.0f);
     return DetailPatchWindow{ClampToGrid(centreX - reachX, patchCount), ClampToGrid(centreX + reachX, patchCount),
                              ClampToGrid(centreZ - reachZ, patchCount), ClampToGrid(centreZ + reachZ, patchCount)};
 }
@@ -192,7 +196,7 @@ void DetailRenderer::RenderDetails(const Camera& camera, int32_t layer, bool col
     ++m_Frame;
     m_TerrainSize = data->GetHeightmap().GetSize();
     const int32_t patchCount = database.GetPatchCount();
-    if (patchCount == 0)
+    if (patchCount <= 0 || !(m_TerrainSize.x > 0.0f) || !(m_TerrainSize.z > 0.0f))
         return;
     database.UpdateDetailPrototypesIfDirty();
     for (Material* material : m_Materials)
