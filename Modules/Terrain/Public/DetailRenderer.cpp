@@ -68,10 +68,11 @@ DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& te
     bool fellBack = false;
     for (int32_t mode = 0; mode < kModeCount; ++mode)
     {
+        const PPtr<Shader> reference = data ? data->GetDetailDatabase().GetDetailShader(mode) : PPtr<Shader>();
         // Loaded from its file when the reference points at an object not read yet.
-        Shader* shader =
-            data ? object_cast<Shader>(LoadObjectByInstanceID(data->GetDetailDatabase().GetDetailShader(mode).GetInstanceID()))
-                 : nullptr;
+        Shader* shader = reference.Dereference();
+        if (shader == nullptr)
+            shader = object_cast<Shader>(LoadObjectByInstanceID(reference.GetInstanceID()));
         if (shader == nullptr)
         {
             fellBack = true;
