@@ -104,7 +104,11 @@ void RunEach(JobForEachFunc function, RecordJobData& data, unsigned count)
 
 AnimationPlayable* AnimatorJobOutput::Resolve() const
 {
-    return static_cast<AnimationPlayable*>(source.Resolve());
+    // A destroyed playable lingers until its graph's queue runs; as a source it is gone already, as outputs see it.
+    Playable* playable = source.Resolve();
+    return playable != nullptr && !(playable->m_Flags & kPlayableDestroyPending)
+               ? static_cast<AnimationPlayable*>(playable)
+               : nullptr;
 }
 
 bool AnimatorJob::IsLive() const

@@ -6,7 +6,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 #include <algorithm>
 
@@ -81,6 +85,20 @@ void AnimatorOverrideController::OnInvalidate()
         return;
     ClearCaches();
     NotifyControllerUsers(kDidModifyAnimatorController);
+    // Scripts keep their own view of the overrides; they hear of the change through the class's entry point. A
+    // controller no script holds has no handler to tell, so no wrapper is made for it.
+    if (GetScriptingDomain() == nullptr)
+        return;
+    ScriptingMethodPtr entry = AnimationScriptingClasses::Get().animatorOverrideController_OnInvalidateOverrideController;
+    if (entry == nullptr)
+        return;
+    if (ScriptingObjectPtr wrapper = GetExistingScriptingWrapper(this))
+    {
+        ScriptingInvocation invocation(entry);
+        invocation.AddObject(wrapper);
+        invocation.objectInstanceIDContextForException = GetInstanceID();
+        RunManagedCallback(invocation, nullptr);
+    }
 }
 
 void AnimatorOverrideController::SetController(RuntimeAnimatorController* controller)

@@ -52,6 +52,11 @@ ScriptingObjectPtr AttachScriptingWrapper(ScriptingObjectPtr wrapper, Object* ob
     return wrapper;
 }
 
+ScriptingObjectPtr GetExistingScriptingWrapper(const Object* object)
+{
+    return object != nullptr ? LiveWrapper(*object) : nullptr;
+}
+
 ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
 {
     if (object == nullptr)

@@ -16,6 +16,8 @@ struct RuntimeType;
 // The object's wrapper, made when it has none; null for a null object, a script component without live
 // instance and a native type with no script class up to the root.
 ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object);
+// The object's live wrapper, or null when scripts have none: never makes one.
+ScriptingObjectPtr GetExistingScriptingWrapper(const Object* object);
 // Links a given script object as the object's wrapper unless it has a live one; returns the one in force.
 ScriptingObjectPtr AttachScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
 // 0 for a null wrapper or one whose native object is gone.

@@ -9,6 +9,8 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
+#include "Modules/Animation/Constraints/ConstraintSource.h"
+#include "Modules/Animation/Constraints/PositionConstraint.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -26,44 +28,61 @@ namespace
 {
 namespace animatorssample
 {
-// The sprite that the sample controller slides, with its script that the clip's speed curve also reaches.
-bool AddSlider(Shader& flatShader, MonoScript& script, std::vector<Object*>& objects, std::vector<Object*>& made,
-               std::string& error)
+// A flat-colour sprite renderer on `owner`, its sprite and material made for it.
+SpriteRenderer* AddFlatSpriteRenderer(GameObject& owner, const char* spriteName, const char* materialName,
+                                      const uint8_t (&colour)[3], Shader& flatShader, std::vector<Object*>& objects,
+                                      std::vector<Object*>& made)
 {
     namespace scene = animators_sample_scene;
     constexpr int32_t kSide = 8;
-    Sprite* sprite = AddFlatSprite("animators-slider", scene::kSliderColor, kSide, kSide / scene::kSliderSide,
-                                   objects, made);
+    Sprite* sprite = AddFlatSprite(spriteName, colour, kSide, kSide / scene::kSliderSide, objects, made);
     Material* material = Material::CreateMaterial(&flatShader, 0);
-    material->SetName("Animators_SliderColour");
+    material->SetName(materialName);
     material->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
-        ColorRGBAf(scene::kSliderColor[0] / 255.0f, scene::kSliderColor[1] / 255.0f, scene::kSliderColor[2] / 255.0f,
-                   1.0f);
+        ColorRGBAf(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
     objects.push_back(material);
     made.push_back(material);
-    // The clip moves the slider's local position; its track holds it below the bouncing block.
-    GameObject& track = CreateGameObject("SliderTrack", "Transform", nullptr);
-    Transform& trackTransform = *track.QueryComponent<Transform>();
-    trackTransform.SetLocalPosition(Vector3f(0.0f, scene::kSliderY, 0.0f));
-    objects.push_back(&track);
-    objects.push_back(&trackTransform);
-    GameObject& slider = CreateGameObject(scene::kSliderName, "Transform", nullptr);
-    objects.push_back(&slider);
-    Transform& transform = *slider.QueryComponent<Transform>();
-    transform.SetParent(&trackTransform);
-    transform.SetLocalPosition(Vector3f(-2.0f, 0.0f, 0.0f));
-    objects.push_back(&transform);
-    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(slider, TypeOf<SpriteRenderer>(), nullptr, nullptr));
-    auto* animator = static_cast<Animator*>(AddComponent(slider, TypeOf<Animator>(), nullptr, nullptr));
-    if (sprite == nullptr || renderer == nullptr || animator == nullptr)
-    {
-        error = "cannot add the Animators sample's Slider";
-        return false;
-    }
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(owner, TypeOf<SpriteRenderer>(), nullptr, nullptr));
+    if (sprite == nullptr || renderer == nullptr)
+        return nullptr;
     renderer->SetMaterialCount(1);
     renderer->SetMaterial(material->GetInstanceID(), 0);
     renderer->SetSprite(sprite->GetInstanceID());
     objects.push_back(renderer);
+    return renderer;
+}
+
+// A game object at local `position` under `parent` (none for a root), its transform listed.
+Transform& AddTransformObject(const char* name, const Vector3f& position, Transform* parent,
+                              std::vector<Object*>& objects)
+{
+    GameObject& object = CreateGameObject(name, "Transform", nullptr);
+    objects.push_back(&object);
+    Transform& transform = *object.QueryComponent<Transform>();
+    if (parent != nullptr)
+        transform.SetParent(parent);
+    transform.SetLocalPosition(position);
+    objects.push_back(&transform);
+    return transform;
+}
+
+// The sprite that the sample controller slides, with its script that the clip's speed curve also reaches.
+Transform* AddSlider(Shader& flatShader, MonoScript& script, std::vector<Object*>& objects, std::vector<Object*>& made,
+                     std::string& error)
+{
+    namespace scene = animators_sample_scene;
+    // The clip moves the slider's local position; its track holds it below the bouncing block.
+    Transform& track = AddTransformObject("SliderTrack", Vector3f(0.0f, scene::kSliderY, 0.0f), nullptr, objects);
+    Transform& transform = AddTransformObject(scene::kSliderName, Vector3f(-2.0f, 0.0f, 0.0f), &track, objects);
+    GameObject& slider = transform.GetGameObject();
+    SpriteRenderer* renderer = AddFlatSpriteRenderer(slider, "animators-slider", "Animators_SliderColour",
+                                                     scene::kSliderColor, flatShader, objects, made);
+    auto* animator = static_cast<Animator*>(AddComponent(slider, TypeOf<Animator>(), nullptr, nullptr));
+    if (renderer == nullptr || animator == nullptr)
+    {
+        error = "cannot add the Animators sample's Slider";
+        return nullptr;
+    }
     // Slide and the controller travel in the scene's file; the sample's other clip is not needed here.
     std::vector<AnimationClip*> clips = MakeSampleClips();
     made.insert(made.end(), clips.begin(), clips.end());
@@ -73,7 +92,35 @@ bool AddSlider(Shader& flatShader, MonoScript& script, std::vector<Object*>& obj
     made.push_back(controller);
     animator->SetRuntimeAnimatorController(controller);
     objects.push_back(animator);
-    return AddScript<ZorvaEngine::MonoBehaviour>(slider, script, objects, error) != nullptr;
+    return AddScript<ZorvaEngine::MonoBehaviour>(slider, script, objects, error) != nullptr ? &transform : nullptr;
+}
+
+// A second sprite below the slider whose position constraint follows it. Its track sits one unit under the
+// slider's and the offset takes that unit back off, so the follower's local position is the slider's.
+bool AddFollower(Shader& flatShader, MonoScript& script, Transform& slider, std::vector<Object*>& objects,
+                 std::vector<Object*>& made, std::string& error)
+{
+    namespace scene = animators_sample_scene;
+    Transform& track = AddTransformObject("FollowerTrack", Vector3f(0.0f, scene::kFollowerY, 0.0f), nullptr, objects);
+    Transform& transform = AddTransformObject(scene::kFollowerName, Vector3f(-2.0f, 0.0f, 0.0f), &track, objects);
+    GameObject& follower = transform.GetGameObject();
+    SpriteRenderer* renderer = AddFlatSpriteRenderer(follower, "animators-follower", "Animators_FollowerColour",
+                                                     scene::kFollowerColor, flatShader, objects, made);
+    auto* constraint =
+        static_cast<PositionConstraint*>(AddComponent(follower, TypeOf<PositionConstraint>(), nullptr, nullptr));
+    if (renderer == nullptr || constraint == nullptr)
+    {
+        error = "cannot add the Animators sample's Follower";
+        return false;
+    }
+    ConstraintSource source;
+    source.sourceTransform = &slider;
+    source.weight = 1.0f;
+    constraint->AddSource(source);
+    constraint->SetTranslationOffset(Vector3f(0.0f, scene::kFollowerY - scene::kSliderY, 0.0f));
+    constraint->SetActive(true);
+    objects.push_back(constraint);
+    return AddScript<ZorvaEngine::MonoBehaviour>(follower, script, objects, error) != nullptr;
 }
 } // namespace animatorssample
 } // namespace
@@ -85,10 +132,11 @@ bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
     namespace scene = animators_sample_scene;
     MonoScript* bouncerScript = FindScript(scripts, "Sample.Bouncer");
     MonoScript* sliderScript = FindScript(scripts, "Sample.Slider");
-    if (bouncerScript == nullptr || sliderScript == nullptr || flatShader == nullptr)
+    MonoScript* followerScript = FindScript(scripts, "Sample.Follower");
+    if (bouncerScript == nullptr || sliderScript == nullptr || followerScript == nullptr || flatShader == nullptr)
     {
         error = flatShader == nullptr ? "no flat shader for the Animators sample"
-                                      : "no Bouncer or Slider script for the Animators sample";
+                                      : "no Bouncer, Slider or Follower script for the Animators sample";
         return false;
     }
     GameObject& cameraObject = CreateGameObject("Animators_Camera", "Transform", nullptr);
@@ -150,6 +198,9 @@ bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
     animation->AddClip(bounce);
     animation->SetClip(bounce);
     animation->SetPlayAutomatically(true);
-    return AddScript<ZorvaEngine::MonoBehaviour>(bouncer, *bouncerScript, objects, error) != nullptr &&
-           animatorssample::AddSlider(*flatShader, *sliderScript, objects, made, error);
+    if (AddScript<ZorvaEngine::MonoBehaviour>(bouncer, *bouncerScript, objects, error) == nullptr)
+        return false;
+    Transform* slider = animatorssample::AddSlider(*flatShader, *sliderScript, objects, made, error);
+    return slider != nullptr &&
+           animatorssample::AddFollower(*flatShader, *followerScript, *slider, objects, made, error);
 }

@@ -4,7 +4,9 @@
 // one unit and back) from the moment it wakes. The clip's event at half a second calls the block's script
 // (Sample.Bouncer), which logs kEventLine on its first call. Below it the sprite "Slider", whose Animator plays
 // "SampleController": its "Slide" state moves it from x = -2 to 2 in a second, and its script (Sample.Slider)
-// logs kSliderLine in the first frame it stands at the end.
+// logs kSliderLine in the first frame it stands at the end. Under it the sprite "Follower", whose
+// PositionConstraint has the Slider as its only source, with an offset that keeps it kFollowerY - kSliderY
+// below; its script (Sample.Follower) logs kFollowerLine in the first frame its local position is (2, 0, 0).
 //
 // Everything is written into the scene's own file.
 
@@ -29,13 +31,17 @@ constexpr float kSliderY = -1.0f;
 // The sprite's side in world units.
 constexpr float kSliderSide = 0.5f;
 constexpr uint8_t kSliderColor[3] = {60, 200, 230};
+constexpr const char* kFollowerName = "Follower";
+constexpr const char* kFollowerLine = "Follower reached (2, 0, 0)";
+constexpr float kFollowerY = -2.0f;
+constexpr uint8_t kFollowerColor[3] = {230, 110, 70};
 constexpr float kBackground[3] = {0.12f, 0.12f, 0.16f};
 // "Unlit-Color.shader" in the built-in resources.
 constexpr int64_t kFlatShaderFileID = 7005;
 } // namespace animators_sample_scene
 
-// The scene's objects (the camera's game object first); false with `error` when the Bouncer script or the flat
-// shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.
+// The scene's objects (the camera's game object first); false with `error` when a sample script or the flat shader
+// is missing. `skeletons` is unused, as the sample scenes' makers share one form.
 bool MakeAnimatorsSampleScene(const std::string& content, Shader* flatShader,
                               const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
                               std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);

@@ -6,6 +6,7 @@
 #include "packages/ui/EventSystem/EventSystem.h"
 #include "packages/ui/Image.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Quaternion.h"
 #include "ScriptAPI/Core/RectTransform.h"
@@ -160,6 +161,11 @@ Image* Selectable::get_image()
     return Tarvik::As<Image>(static_cast<Tarvik::Object*>(m_TargetGraphic));
 }
 
+Animator* Selectable::get_animator()
+{
+    return GetComponent<Animator>();
+}
+
 void Selectable::set_image(Image* value)
 {
     m_TargetGraphic = value;
@@ -286,9 +292,20 @@ void Selectable::DoSpriteSwap(Sprite* newSprite)
     image->set_overrideSprite(newSprite);
 }
 
-// There is no animator component in this engine yet; with none present a trigger does nothing, as for a
-// control whose animator is missing.
-void Selectable::TriggerAnimation(Tarvik::String* /*triggername*/) {}
+void Selectable::TriggerAnimation(Tarvik::String* triggername)
+{
+    Animator* animator = get_animator();
+    if (m_Transition != Transition::Animation || !Object::op_Implicit(animator) ||
+        !animator->get_isActiveAndEnabled() || !animator->get_hasBoundPlayables() || triggername == nullptr ||
+        triggername->Length() == 0)
+        return;
+    animator->ResetTrigger(m_AnimationTriggers->get_normalTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_highlightedTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_pressedTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_selectedTrigger());
+    animator->ResetTrigger(m_AnimationTriggers->get_disabledTrigger());
+    animator->SetTrigger(triggername);
+}
 
 void Selectable::OnCanvasGroupChanged()
 {
@@ -642,6 +659,7 @@ TARVIK_REGISTER(ZorvaEngine::UI::Selectable, ZorvaEngine::UI::kUIImage, "ZorvaEn
     r.Method("get_interactable", &Selectable::get_interactable);
     r.Method("set_interactable", &Selectable::set_interactable);
     r.Method("get_image", &Selectable::get_image);
+    r.Method("get_animator", &Selectable::get_animator);
     r.Method("set_image", &Selectable::set_image);
     r.Method("IsInteractable", &Selectable::IsInteractable);
     r.Method("InstantClearState", &Selectable::InstantClearState);

@@ -18,6 +18,7 @@
 
 namespace ZorvaEngine
 {
+class Animator;
 class RectTransform;
 }
 
@@ -140,6 +141,8 @@ public:
     void set_interactable(bool value);
     Image* get_image();
     void set_image(Image* value);
+    // The Animator on the control's object, or null.
+    Animator* get_animator();
     bool get_isPointerInside() { return isPointerInside; }
     void set_isPointerInside(bool value) { isPointerInside = value; }
     bool get_isPointerDown() { return isPointerDown; }

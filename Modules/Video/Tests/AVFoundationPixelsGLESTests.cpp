@@ -87,6 +87,17 @@ protected:
         }
         return playback.IsReady();
     }
+    // Playing may seek to apply the rate; the clock moves on only once that seek has landed, or the seek would
+    // put the time back after the clock moved.
+    void PlayAndSettle(AVFoundationVideoPlayback& playback)
+    {
+        playback.Play();
+        for (int i = 0; i < 10000 && ios::CMTimeIsValid(playback.GetPlayerPriv()->loader->GetPendingSeekTime()); ++i)
+        {
+            playback.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // One render pass of the platform player at the media clock's present, then the frame into the target.
     bool Present(AVFoundationVideoPlayback& playback, RenderTexture& target, int64_t& index)
     {
@@ -208,7 +219,7 @@ TEST_F(AVFoundationPixelsTest, APlatformClipReachesTheTargetUprightAndASplitClip
         ASSERT_TRUE(UpdateUntilReady(playback));
         EXPECT_EQ(64u, playback.GetWidth());
         int64_t index = -1;
-        playback.Play();
+        PlayAndSettle(playback);
         m_Clock.Advance(0.1);
         ASSERT_TRUE(Present(playback, target, index));
         const double shown = ios::CMTimeGetSeconds(playback.GetPlayerPriv()->loader->GetCurrentTime());
@@ -233,7 +244,7 @@ TEST_F(AVFoundationPixelsTest, APlatformClipReachesTheTargetUprightAndASplitClip
     // Half the picture's width: the right half is the alpha.
     EXPECT_EQ(64u, playback.GetWidth());
     int64_t index = -1;
-    playback.Play();
+    PlayAndSettle(playback);
     m_Clock.Advance(0.05);
     ASSERT_TRUE(Present(playback, target, index));
     const Pixel pixel = ReadFrom(target, 64, 64);
@@ -256,7 +267,7 @@ TEST_F(AVFoundationPixelsTest, AURLSourceNeverSplitsAlphaEvenWhenAsked)
     EXPECT_FALSE(playback.GetPlayerPriv()->splitAlphaAllowed);
     RenderTexture& target = NewTarget(128, 128);
     int64_t index = -1;
-    playback.Play();
+    PlayAndSettle(playback);
     m_Clock.Advance(0.05);
     ASSERT_TRUE(Present(playback, target, index));
     // The straight pass keeps the picture's own opaque alpha.

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingList.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Utilities/Word.h"
 #include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 int32_t Animator_CUSTOM_StringToHash(ScriptingStringPtr name_)
@@ -25,18 +26,31 @@ namespace
 {
 namespace animatorbindings
 {
-int32_t HashOf(ScriptingStringPtr name_)
+// The text of a failed write, or empty. It is not logged: the UI's transitions fire triggers on every press,
+// and names missing from a controller are routine there.
+core::string FailedWriteText(int32_t code, const core::string& name)
 {
-    ScriptingStringArgument name(name_);
-    const core::string& text = name.ToUtf8();
-    return Animator::StringToHash(std::string_view(text.c_str(), text.size()));
+    if (code & 2)
+        return Format("Parameter type '%s' does not match.", name.c_str());
+    if (code & 4)
+        return Format("Parameter '%s' does not exist.", name.c_str());
+    if (code & 16)
+        return Format("Parameter '%s' is controlled by a curve.", name.c_str());
+    return core::string();
 }
 
 // Setters fail silently: the code is the Animator's only answer, and scripts are not told.
-template <class Setter> void SetByName(ScriptingObjectPtr self, ScriptingStringPtr name, Setter setter)
+template <class Setter> void SetByName(ScriptingObjectPtr self, ScriptingStringPtr name_, Setter setter)
 {
-    RunCheckedInternalCall<Animator>(self, [&](Animator& animator, ScriptingExceptionPtr&)
-                                     { (void)setter(animator, HashOf(name)); });
+    RunCheckedInternalCall<Animator>(self,
+                                     [&](Animator& animator, ScriptingExceptionPtr&)
+                                     {
+                                         ScriptingStringArgument name(name_);
+                                         const core::string& text = name.ToUtf8();
+                                         const int32_t code = setter(
+                                             animator, Animator::StringToHash(std::string_view(text.c_str(), text.size())));
+                                         (void)FailedWriteText(code, text);
+                                     });
 }
 } // namespace animatorbindings
 } // namespace
@@ -217,7 +231,7 @@ ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int
             AnimationState* state = animation.GetStateAtIndex(index);
             if (state == nullptr)
             {
-                exception = CreateIndexOutOfRangeException("Animation State out of bounds!");
+                exception = CreateZorvaException("Animation State out of bounds!");
                 return nullptr;
             }
             return StateWrapper(*state);

@@ -1,16 +1,18 @@
-// The animator and legacy animation as scripts see them while the engine evaluates no controllers or clips:
-// names hash as the animator's CRC-32, bool and trigger parameters are kept per animator and read back, and
-// the legacy player answers its default clip, whose length is the end of its keys, and never plays.
+// The animator and legacy animation as scripts see them: names hash as the animator's CRC-32, bool and
+// trigger parameters reach the animator's own controller, and the legacy player answers its default clip,
+// plays, enumerates and finds its states by name and index.
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/Tests/AnimatorParameterTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptExceptionCapture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +59,9 @@ TEST_F(AnimatorScriptTest, NamesHashAsCrc32OfTheirBytes)
     const Case cases[] = {{nullptr, 0},
                           {"", 0},
                           {"123456789", static_cast<int32_t>(0xCBF43926u)},
-                          {"a", static_cast<int32_t>(0xE8B7BE43u)}};
+                          {"a", static_cast<int32_t>(0xE8B7BE43u)},
+                          {"Speed", -823668238},
+                          {"Jump", 125937960}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name == nullptr ? "null" : c.name);
@@ -167,6 +171,133 @@ TEST_F(AnimatorScriptTest, TheLegacyPlayersStatesGiveTheirClipsToPlayAsTheDefaul
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip);
     DestroyObjectHighLevel(third);
+}
+
+// Three states by name and index: the enumerator walks exactly those, again from the first after a reset.
+TEST_F(AnimatorScriptTest, TheLegacyPlayerPlaysEnumeratesAndFindsItsStatesByName)
+{
+    Animation& native = AddComponent<Animation>(*m_Object);
+    auto* animation =
+        Tarvik::As<ZorvaEngine::Animation>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
+    ASSERT_NE(nullptr, animation);
+    const char* const names[] = {"Idle", "Bounce", "Spin"};
+    std::vector<AnimationClip*> clips;
+    for (const char* name : names)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        AnimationCurve alpha;
+        alpha.AddKey(Keyframe(0.0f, 0.0f));
+        alpha.AddKey(Keyframe(1.0f, 1.0f));
+        clip->AddFloatCurve(alpha, "", nullptr, "m_Alpha");
+        native.AddClip(clip);
+        clips.push_back(clip);
+    }
+    EXPECT_EQ(3, animation->GetClipCount());
+    ASSERT_EQ(3, animation->GetStateCount());
+
+    ZorvaEngine::AnimationStateEnumerator* walk = animation->GetEnumerator();
+    std::vector<Tarvik::Object*> seen;
+    while (walk->MoveNext())
+        seen.push_back(walk->get_Current());
+    ASSERT_EQ(3u, seen.size());
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(animation->GetStateAtIndex(i), seen[i]) << i;
+    EXPECT_FALSE(walk->MoveNext()) << "past the end it stays past";
+    walk->Reset();
+    ASSERT_TRUE(walk->MoveNext());
+    EXPECT_EQ(seen[0], walk->get_Current()) << "a reset starts from the first";
+
+    const scriptingtest::RaisedException past = scriptingtest::RaisedBy([&] { animation->GetStateAtIndex(3); });
+    EXPECT_EQ("ZorvaException", past.className);
+    EXPECT_EQ("Animation State out of bounds!", past.message);
+    EXPECT_EQ("ZorvaException", scriptingtest::RaisedBy([&] { animation->GetStateAtIndex(-1); }).className);
+
+    ZorvaEngine::AnimationClip* bounce = animation->FindStateClip(Tarvik::String::New("Bounce"));
+    ASSERT_NE(nullptr, bounce);
+    EXPECT_EQ(clips[1], bounce->GetCachedPtr());
+    EXPECT_EQ(nullptr, animation->FindStateClip(Tarvik::String::New("Jump")));
+
+    EXPECT_TRUE(animation->Play(Tarvik::String::New("Bounce")));
+    EXPECT_TRUE(native.GetState("Bounce")->IsEnabled());
+    EXPECT_FALSE(native.GetState("Spin")->IsEnabled());
+    {
+        LogCapture log;
+        animation->Play(Tarvik::String::New("Jump"));
+        EXPECT_EQ(1, log.Count("could not be played because it couldn't be found"));
+    }
+    EXPECT_TRUE(native.GetState("Bounce")->IsEnabled()) << "a missing name changes nothing";
+    EXPECT_FALSE(native.GetState("Idle")->IsEnabled());
+    for (AnimationClip* clip : clips)
+        DestroyObjectHighLevel(clip);
+}
+
+TEST_F(AnimatorScriptTest, AClipMadeByAScriptIsANewEngineClipWrappedByIt)
+{
+    ZorvaEngine::AnimationClip* made = nullptr;
+    const scriptingtest::RaisedException r = scriptingtest::RaisedBy([&] { made = Tarvik::New<ZorvaEngine::AnimationClip>(); });
+    ASSERT_EQ("", r.className) << r.message;
+    auto* native = static_cast<AnimationClip*>(made->GetCachedPtr());
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(static_cast<Tarvik::Object*>(made)),
+              GetOrCreateScriptingWrapper(native))
+        << "the script object is the clip's wrapper";
+    EXPECT_FLOAT_EQ(native->GetRangeEnd(), made->get_length());
+    auto* other = Tarvik::New<ZorvaEngine::AnimationClip>();
+    EXPECT_NE(native, other->GetCachedPtr()) << "each script clip has its own";
+    DestroyObjectHighLevel(native);
+    DestroyObjectHighLevel(static_cast<AnimationClip*>(other->GetCachedPtr()));
+}
+
+TEST_F(AnimatorScriptTest, ANewAnimationEventHasEmptyTextsAndZeros)
+{
+    auto* event = Tarvik::New<ZorvaEngine::AnimationEvent>();
+    ASSERT_NE(nullptr, event->m_FunctionName);
+    EXPECT_EQ("", event->m_FunctionName->ToUtf8());
+    ASSERT_NE(nullptr, event->m_StringParameter);
+    EXPECT_EQ("", event->m_StringParameter->ToUtf8());
+    EXPECT_EQ(nullptr, event->m_ObjectReferenceParameter);
+    EXPECT_EQ(0.0f, event->m_Time);
+    EXPECT_EQ(0.0f, event->m_FloatParameter);
+    EXPECT_EQ(0, event->m_IntParameter);
+    EXPECT_EQ(0, event->m_MessageOptions);
+    EXPECT_EQ(0, event->m_Source);
+    EXPECT_EQ(nullptr, event->m_StateSender);
+}
+
+TEST_F(AnimatorScriptTest, AnOverrideControllersInvalidationCallsItsDirtyHandlerWhenSet)
+{
+    using ZorvaEngine::AnimatorOverrideController;
+    EXPECT_EQ("NullReferenceException",
+              scriptingtest::RaisedBy([] { AnimatorOverrideController::OnInvalidateOverrideController(nullptr); })
+                  .className);
+    auto* controller = Tarvik::New<AnimatorOverrideController>();
+    EXPECT_EQ("", scriptingtest::RaisedBy([&] { AnimatorOverrideController::OnInvalidateOverrideController(controller); })
+                      .className)
+        << "without a handler nothing happens";
+    static int s_Calls = 0;
+    s_Calls = 0;
+    using Callback = AnimatorOverrideController::OnOverrideControllerDirtyCallback;
+    controller->m_DirtyHandler = Callback::Create<Callback>(+[] { ++s_Calls; });
+    AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    EXPECT_EQ(2, s_Calls);
+
+    // The engine calls the entry point by name when an override controller changes.
+    ::AnimatorOverrideController* native = CreateObjectFromCode<::AnimatorOverrideController>();
+    auto* wrapper = Tarvik::As<AnimatorOverrideController>(
+        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(native)));
+    ASSERT_NE(nullptr, wrapper);
+    wrapper->m_DirtyHandler = Callback::Create<Callback>(+[] { ++s_Calls; });
+    native->SetController(nullptr);
+    EXPECT_EQ(3, s_Calls);
+    DestroyObjectHighLevel(native);
+    // One that no script holds is not given a wrapper for it.
+    ::AnimatorOverrideController* unheld = CreateObjectFromCode<::AnimatorOverrideController>();
+    unheld->SetController(nullptr);
+    EXPECT_EQ(nullptr, GetExistingScriptingWrapper(unheld));
+    DestroyObjectHighLevel(unheld);
 }
 
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)

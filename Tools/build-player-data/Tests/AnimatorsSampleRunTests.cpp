@@ -1,6 +1,7 @@
 // The animation components' sample opened with "-scene": the Bouncer's legacy animation plays from its wake,
 // its clip's event reaches the sample script once it is logged, and the block moves; the Slider's Animator
-// brings it to the end of its slide, where the screenshot shows it; no error line.
+// brings it to the end of its slide, where the screenshot shows it, and the Follower's position constraint
+// brings it there too; no error line.
 
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
@@ -73,7 +74,7 @@ TEST_F(PlayerRunTest, TheAnimatorsSampleBouncesAndItsEventReachesTheScript)
         EXPECT_TRUE(text.rfind("Extensions:", 0) == 0 || text.find("rror") == std::string::npos) << text;
 }
 
-TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEnd)
+TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFollowerFollows)
 {
     namespace scene = animators_sample_scene;
     BuildSampleData();
@@ -88,10 +89,12 @@ TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEnd)
                     m_Folder.Path("Caches")},
                    status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    const std::string line = scene::kSliderLine;
-    const size_t first = output.find(line);
-    ASSERT_NE(std::string::npos, first) << output;
-    EXPECT_EQ(std::string::npos, output.find(line, first + line.size())) << "logged once";
+    for (const std::string line : {scene::kSliderLine, scene::kFollowerLine})
+    {
+        const size_t first = output.find(line);
+        ASSERT_NE(std::string::npos, first) << line << "\n" << output;
+        EXPECT_EQ(std::string::npos, output.find(line, first + line.size())) << line << " logged once";
+    }
 
     uint32_t width = 0;
     uint32_t height = 0;
@@ -118,8 +121,12 @@ TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEnd)
     std::vector<int> background;
     for (float value : scene::kBackground)
         background.push_back(int(value * 255.0f + 0.5f));
-    const std::vector<int> atEnd = colourAt(2.0f, scene::kSliderY);
-    const std::vector<int> atStart = colourAt(-2.0f, scene::kSliderY);
-    EXPECT_TRUE(near(atEnd, slider)) << atEnd[0] << " " << atEnd[1] << " " << atEnd[2];
-    EXPECT_TRUE(near(atStart, background)) << atStart[0] << " " << atStart[1] << " " << atStart[2];
+    const std::vector<int> follower{scene::kFollowerColor[0], scene::kFollowerColor[1], scene::kFollowerColor[2]};
+    for (const auto& [y, colour] : {std::pair{scene::kSliderY, slider}, std::pair{scene::kFollowerY, follower}})
+    {
+        const std::vector<int> atEnd = colourAt(2.0f, y);
+        const std::vector<int> atStart = colourAt(-2.0f, y);
+        EXPECT_TRUE(near(atEnd, colour)) << y << ": " << atEnd[0] << " " << atEnd[1] << " " << atEnd[2];
+        EXPECT_TRUE(near(atStart, background)) << y << ": " << atStart[0] << " " << atStart[1] << " " << atStart[2];
+    }
 }

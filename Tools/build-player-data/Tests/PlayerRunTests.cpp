@@ -428,13 +428,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sprite and atlas-region attachers), the 2D physics sample's probe, the 3D physics sample's two probes,
             // the tilemap sample's tile and probe, the navigation sample's agent probe, the terrain sample's probe,
             // the ragdoll sample's probe, the character controller sample's walker, the audio sample's script, the
-            // vehicles sample's probe, the Animators sample's slider, the skeleton character samples' sixteen (state
-            // handles, platformer, foot planting, ragdoll and pointer helpers, the kit's 2D ragdoll), the effect
-            // prefabs' ten scripts, the curve path and its points, the effects showcase and the canvas particle
-            // renderer, and the skeleton samples and the kit's run-time assets.
+            // vehicles sample's probe, the Animators sample's slider and follower, the skeleton character samples'
+            // sixteen (state handles, platformer, foot planting, ragdoll and pointer helpers, the kit's 2D ragdoll),
+            // the effect prefabs' ten scripts, the curve path and its points, the effects showcase and the canvas
+            // particle renderer, and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 377,
+                      GetMonoManager()->GetScripts().size() == 378,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen

@@ -105,6 +105,7 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Animation_GetClipCount();
     // ZorvaEngine.AnimationClip
     Register_ZorvaEngine_AnimationClip_get_length();
+    Register_ZorvaEngine_AnimationClip_Internal_CreateAnimationClip();
     // ZorvaEngine.AnimationCurve
     Register_ZorvaEngine_AnimationCurve_Internal_Create();
     Register_ZorvaEngine_AnimationCurve_Internal_Destroy();

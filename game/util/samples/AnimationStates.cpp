@@ -205,7 +205,8 @@ TARVIK_REGISTER(Game::Samples::AnimationStateRelay, Game::kGameImage, "Game.Samp
     using Game::Samples::AnimationStateRelay;
     r.Field("handle", &AnimationStateRelay::handle);
     r.Field("initialized", &AnimationStateRelay::initialized);
-    r.Method("OnStateEnter", &AnimationStateRelay::OnStateEnter);
+    // Not listed as a script method: the engine checks "OnStateEnter" against the state machine behaviour message,
+    // whose state-info parameter this relay does not take yet; it is called directly.
 }
 TARVIK_REGISTER(Game::Samples::TransitionRecord, Game::kGameImage, "Game.Samples", "TransitionRecord")
 {
