@@ -5,6 +5,7 @@
 
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -84,10 +85,6 @@ GameObject& MakeObject(const char* name, const Vector3f& position, const Quatern
     objects.push_back(&go);
     objects.push_back(&transform);
     return go;
-}
-ColorRGBAf ToColor(const uint8_t (&c)[3])
-{
-    return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
 }
 
 // Two materials of the shader in the sample tree's trunk and crown colours, or the given ones.
@@ -240,6 +237,50 @@ bool MakeLODTreePrefab(TerrainData& data, Mesh& mesh, std::vector<Object*>& obje
     return true;
 }
 
+// The grass prototype (mode 2: waving grass quads, in the texture's colour alone) and its two areas.
+void PlantGrass(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    namespace scene = terrain_sample_scene;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName("Terrain_GrassImage");
+    // Readable: the detail atlas is packed from it in the player.
+    texture->SetIsReadable(true);
+    texture->InitTexture(4, 4, 4, 0);
+    const uint8_t(&c)[3] = scene::kGrassColor;
+    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->Apply(false, false);
+    objects.push_back(texture);
+    made.push_back(texture);
+
+    DetailDatabase& details = data.GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = texture;
+    grass.renderMode = kDetailMeshGrass;
+    grass.minWidth = 1.0f;
+    grass.maxWidth = 1.5f;
+    grass.minHeight = 0.8f;
+    grass.maxHeight = 1.2f;
+    grass.healthyColor = grass.dryColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    details.GetDetailPrototypes().push_back(grass);
+
+    const int samples = scene::kDetailPatchSamples, patches = scene::kDetailPatchCount;
+    details.SetPatchLayout(patches, samples);
+    details.GetPatches().resize_initialized(size_t(patches * patches));
+    for (const scene::GrassArea& area : {scene::kNearGrass, scene::kFarGrass})
+        for (int z = area.z0; z < area.z1; ++z)
+            for (int x = area.x0; x < area.x1; ++x)
+            {
+                DetailPatch& patch = details.GetPatches()[size_t(x / samples + (z / samples) * patches)];
+                if (patch.layerIndices.empty())
+                {
+                    patch.layerIndices.push_back(0);
+                    patch.numberOfObjects.resize_initialized(size_t(samples * samples), 0);
+                }
+                patch.numberOfObjects[size_t((z % samples) * samples + x % samples)] = uint8_t(scene::kGrassPerCell);
+            }
+}
+
 bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
 {
     namespace scene = terrain_sample_scene;
@@ -337,6 +378,9 @@ bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
     terrain->SetTerrainData(PPtr<TerrainData>(hill.data));
     for (int32_t mode = 0; mode < 3; ++mode)
         hill.data->GetDetailDatabase().SetDetailShader(mode, PPtr<Shader>(s_DetailShaders[mode]));
+    terrain->m_DetailObjectDistance = scene::kDetailDistance;
+    if (s_DetailShaders[kDetailMeshGrass] != nullptr)
+        PlantGrass(*hill.data, objects, made);
     if (s_TreeShader != nullptr && !MakeTreePrefab(*hill.data, objects, made, error))
         return false;
     GameObject& windObject = MakeObject("Terrain_Wind", Vector3f(0.0f, 20.0f, 0.0f),
