@@ -1,5 +1,6 @@
 // The detail database's run-time part: prototype geometry from grass textures and prototype meshes, the
-// shared atlas and its rectangles, and the removal of layers naming missing prototypes.
+// shared atlas and its rectangles (packed from the prototypes, or at load from the stored preload list), and the
+// removal of layers naming missing prototypes.
 
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -232,6 +234,74 @@ TEST_F(DetailDatabaseTest, TwoGrassPrototypesOfOneTextureShareTheirRectangle)
         EXPECT_EQ(prototypes[0].uvs[i], prototypes[2].uvs[i]) << i;
     EXPECT_NE(prototypes[0].uvs[0], prototypes[1].uvs[0]);
     EXPECT_TRUE(SameColor(ColorRGBA32(0, 200, 0, 255), AtlasAt(Centre(prototypes[2]))));
+}
+
+// The atlas packed at load from the stored list stays unregistered until the main thread adopts it; adopting
+// applies the stored rectangles by prototype index and does not repack (here the list is stored in the other
+// order than the prototypes', so each prototype's uvs land on the other's colour).
+TEST_F(DetailDatabaseTest, PreloadedAtlasIsAdoptedWithItsStoredRectanglesOnTheNextUpdate)
+{
+    const ColorRGBA32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    Texture2D* redTexture = Solid(red);
+    Texture2D* blueTexture = Solid(blue);
+    Details().GetDetailPrototypes().push_back(Grass(redTexture));
+    Details().GetDetailPrototypes().push_back(Grass(blueTexture));
+    Details().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(blueTexture));
+    Details().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(redTexture));
+
+    Details().SetDetailPrototypesDirty();
+    Texture2D* atlas = Details().GetAtlasTexture();
+    ASSERT_NE(nullptr, atlas);
+    EXPECT_EQ(kInstanceIDNone, atlas->GetInstanceID());
+    EXPECT_TRUE(Details().ArePrototypesDirty());
+    EXPECT_EQ(61u, atlas->GetHideFlags());
+
+    Details().UpdateDetailPrototypesIfDirty();
+    EXPECT_FALSE(Details().ArePrototypesDirty());
+    ASSERT_EQ(atlas, Details().GetAtlasTexture());
+    ASSERT_NE(kInstanceIDNone, atlas->GetInstanceID());
+    EXPECT_EQ(atlas, Object::IDToPointer(atlas->GetInstanceID()));
+    EXPECT_TRUE(Details().GetPreloadTextureAtlasData().empty());
+    const dynamic_array<DetailPrototype>& prototypes = Details().GetDetailPrototypes();
+    EXPECT_TRUE(SameColor(blue, AtlasAt(Centre(prototypes[0]))));
+    EXPECT_TRUE(SameColor(red, AtlasAt(Centre(prototypes[1]))));
+
+    // A later update packs from the prototypes into the same atlas.
+    Details().RefreshPrototypesNow();
+    EXPECT_EQ(atlas, Details().GetAtlasTexture());
+    EXPECT_TRUE(SameColor(red, AtlasAt(Centre(prototypes[0]))));
+    EXPECT_TRUE(SameColor(blue, AtlasAt(Centre(prototypes[1]))));
+}
+
+// A stored texture that does not resolve leaves the atlas to the prototypes; an atlas packed at load and never
+// adopted goes with its data (the leak check sees it otherwise).
+TEST_F(DetailDatabaseTest, PreloadListWithAMissingTextureLeavesTheAtlasToThePrototypes)
+{
+    const ColorRGBA32 green(0, 200, 0, 255);
+    Texture2D* texture = Solid(green);
+    Details().GetDetailPrototypes().push_back(Grass(texture));
+    Texture2D* gone = Solid(ColorRGBA32(1, 2, 3, 255));
+    const InstanceID goneID = gone->GetInstanceID();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), static_cast<Object*>(gone)));
+    DestroyObjectHighLevel(gone);
+    Details().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(texture));
+    Details().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>::FromInstanceID(goneID));
+
+    // Whatever atlas the data had stays: no unregistered one replaces it.
+    Texture2D* before = Details().GetAtlasTexture();
+    Details().SetDetailPrototypesDirty();
+    EXPECT_EQ(before, Details().GetAtlasTexture());
+    Details().UpdateDetailPrototypesIfDirty();
+    ASSERT_NE(nullptr, Details().GetAtlasTexture());
+    EXPECT_NE(kInstanceIDNone, Details().GetAtlasTexture()->GetInstanceID());
+    EXPECT_TRUE(Details().GetPreloadTextureAtlasData().empty());
+    EXPECT_TRUE(SameColor(green, AtlasAt(Centre(Details().GetDetailPrototypes()[0]))));
+
+    TerrainData* other = TerrainData::CreateFromCode();
+    other->GetDetailDatabase().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(texture));
+    other->GetDetailDatabase().SetDetailPrototypesDirty();
+    EXPECT_NE(nullptr, other->GetDetailDatabase().GetAtlasTexture());
+    DestroyObjectHighLevel(other);
 }
 
 TEST_F(DetailDatabaseTest, LayersNamingMissingPrototypesAreRemovedWithOneErrorPerIndex)
