@@ -1,6 +1,6 @@
 // Terrain grass on Mesa, drawn by the built-in detail shaders through a camera's own culling: a strip of
 // grass under the camera shows the grass colour, ground without density and patches beyond the detail
-// distance show none.
+// distance show none; a terrain whose detail distance is not above the threshold never asks its renderer.
 
 #include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/Terrain.h"
@@ -167,5 +167,28 @@ TEST_F(DetailRendererGLESTest, GrassShowsWhereItGrowsWithinTheDetailDistanceOnly
     EXPECT_GT(grassNear, 6 * 16 / 2);
     EXPECT_EQ(0, grassFar);
     EXPECT_EQ(0, grassElsewhere);
+}
+TEST_F(DetailRendererGLESTest, DetailDistancesAtOrBelowTheThresholdNeverReachTheRenderer)
+{
+    AddGrass(ColorRGBA32(40, 220, 40, 255));
+    Plant(8);
+    Terrain& terrain = MakeTerrain(0.0f);
+    Camera& camera = MakeTopCamera();
+    struct Case
+    {
+        float distance;
+        bool asked;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{0.001f, false}, Case{25.0f, true}})
+    {
+        terrain.m_DetailObjectDistance = c.distance;
+        Render(camera);
+        Terrain::RendererSet* set = terrain.FindRenderers(camera.GetInstanceID());
+        ASSERT_NE(nullptr, set);
+        size_t records = 0;
+        for (int32_t mode = 0; mode < 3; ++mode)
+            records += set->details->GetPatches(mode).size();
+        EXPECT_EQ(c.asked, records > 0) << c.distance;
+    }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -227,6 +228,27 @@ TEST_F(DetailRendererTest, VisiblePatchesAreDrawnWithTheirModesWaving)
     EXPECT_EQ(16, perMode[kDetailBillboard]);
     EXPECT_EQ(16, perMode[kDetailMeshLit]);
     EXPECT_EQ(16, perMode[kDetailMeshGrass]);
+}
+
+// The distance is measured to the patch's bounds: a camera exactly at it still draws the patch.
+TEST_F(DetailRendererTest, APatchExactlyAtTheDetailDistanceIsDrawnAndOneJustBeyondIsNot)
+{
+    LoadDetailShaders();
+    Grid(1, {kDetailBillboard});
+    Build();
+    Look(Vector3f(32, 40, 32));
+    Frame(true, 100);
+    ASSERT_EQ(1u, Drawn().size());
+    const AABB bounds = m_Renderer->GetPatches(kDetailBillboard).at(0).rendererMesh->GetLocalAABB();
+    // Straight above the middle, 8 above the top: the squared distance is 64 exactly.
+    const Vector3f eye(bounds.m_Center.x, bounds.m_Center.y + bounds.m_Extent.y + 8.0f, bounds.m_Center.z);
+    ASSERT_EQ(64.0f, SqrDistancePointAABB(eye, bounds));
+    Look(eye);
+    for (const float distance : {8.0f, 7.999f})
+    {
+        Frame(true, distance);
+        EXPECT_EQ(distance == 8.0f ? 1u : 0u, Drawn().size()) << distance;
+    }
 }
 
 TEST_F(DetailRendererTest, MissingDetailShadersFallBackToDiffuseWithAWarningEachTime)
