@@ -150,18 +150,25 @@ bool MakeWindTree(Mesh& mesh, std::vector<Object*>& objects, std::vector<Object*
     return true;
 }
 
+// A 4 x 4 texture of one opaque colour.
+Texture2D* MakeFlatTexture(const char* name, const uint8_t (&c)[3], bool readable)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName(name);
+    texture->SetIsReadable(readable);
+    // 4: 32-bit RGBA.
+    texture->InitTexture(4, 4, 4, 0);
+    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->Apply(false, false);
+    return texture;
+}
+
 // A one-image billboard of one colour, as wide as high, standing on its origin.
 BillboardAsset* MakeLODTreeBillboard(std::vector<Object*>& objects, std::vector<Object*>& made)
 {
     namespace scene = terrain_sample_scene;
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    texture->SetName("Terrain_LODTreeBillboardImage");
-    // 4: 32-bit RGBA.
-    texture->InitTexture(4, 4, 4, 0);
-    const uint8_t(&c)[3] = scene::kLODTreeBillboardColor;
-    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
-    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
-    texture->Apply(false, false);
+    Texture2D* texture = MakeFlatTexture("Terrain_LODTreeBillboardImage", scene::kLODTreeBillboardColor, false);
     Material* material = Material::CreateMaterial(s_BillboardShader, 0);
     material->SetName("Terrain_LODTreeBillboard");
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = texture;
@@ -241,15 +248,8 @@ bool MakeLODTreePrefab(TerrainData& data, Mesh& mesh, std::vector<Object*>& obje
 void PlantGrass(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made)
 {
     namespace scene = terrain_sample_scene;
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    texture->SetName("Terrain_GrassImage");
     // Readable: the detail atlas is packed from it in the player.
-    texture->SetIsReadable(true);
-    texture->InitTexture(4, 4, 4, 0);
-    const uint8_t(&c)[3] = scene::kGrassColor;
-    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
-    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
-    texture->Apply(false, false);
+    Texture2D* texture = MakeFlatTexture("Terrain_GrassImage", scene::kGrassColor, true);
     objects.push_back(texture);
     made.push_back(texture);
 
