@@ -1,5 +1,6 @@
 // Shared by the terrain detail shaders: positions are terrain-local, as are the camera values of the detail
-// renderer. Objects wave by their weight, fade towards the detail distance and vanish beyond it.
+// renderer. Objects wave by their weight, fade towards the detail distance and vanish beyond it; both stages'
+// inputs and outputs are the same for every mode.
 uniform highp vec4 _WaveAndDistance;
 uniform lowp vec4 _WavingTint;
 uniform highp vec4 _CameraPosition;
@@ -38,3 +39,28 @@ highp float DetailLight(highp vec3 normal)
     highp vec3 toLight = normalize(_WorldSpaceLightPos0.xyz + vec3(0.0, 1e-4, 0.0));
     return 0.5 + 0.5 * max(0.0, dot(normalize(normal), toLight));
 }
+
+#ifdef VERTEX
+ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
+ZORVA_VERTEX_INPUT highp vec3 in_NORMAL0;
+ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
+ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
+ZORVA_VARYING_OUT highp vec2 uv;
+ZORVA_VARYING_OUT lowp vec4 tint;
+
+// The outputs of a vertex drawn at `position`, faded by where its object stands.
+void DetailVertex(highp vec3 position, highp vec3 faded)
+{
+    highp float fade = DetailFade(faded);
+    uv = in_TEXCOORD0;
+    tint = vec4(in_COLOR0.rgb * DetailLight(in_NORMAL0), fade);
+    gl_Position = DetailClipPosition(position, fade);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp float _Cutoff;
+ZORVA_VARYING_IN highp vec2 uv;
+ZORVA_VARYING_IN lowp vec4 tint;
+ZORVA_FRAGMENT_OUTPUT
+#endif
