@@ -94,6 +94,23 @@ void DestroyAll(Generated& generated)
             DestroyObjectHighLevel(mesh);
 }
 
+// One iteration's end: its meshes kept alive for the compiler, then destroyed outside the timing.
+void FinishIteration(benchmark::State& state, Generated& generated, int64_t& vertices)
+{
+    vertices += generated.vertices;
+    Keep(generated.meshes.back()->GetVertexData().GetData()[0]);
+    state.PauseTiming();
+    DestroyAll(generated);
+    state.ResumeTiming();
+}
+
+void ReportCounts(benchmark::State& state, int64_t patches, int64_t vertices)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * patches);
+    state.counters["patches"] = double(patches);
+    state.counters["vertices"] = benchmark::Counter(double(vertices), benchmark::Counter::kAvgIterations);
+}
+
 void RunGeneration(benchmark::State& state, int workers)
 {
     TheMeadow();
@@ -102,16 +119,10 @@ void RunGeneration(benchmark::State& state, int workers)
     for (auto _ : state)
     {
         Generated generated = GenerateAll();
-        vertices += generated.vertices;
-        Keep(generated.meshes.back()->GetVertexData().GetData()[0]);
-        state.PauseTiming();
-        DestroyAll(generated);
-        state.ResumeTiming();
+        FinishIteration(state, generated, vertices);
     }
     JobQueue::DestroyGlobal();
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPatches * kPatches);
-    state.counters["patches"] = double(kPatches * kPatches);
-    state.counters["vertices"] = benchmark::Counter(double(vertices), benchmark::Counter::kAvgIterations);
+    ReportCounts(state, kPatches * kPatches, vertices);
 }
 
 void BM_DetailPatchJobs(benchmark::State& state)
@@ -156,16 +167,10 @@ void BM_DetailPatchesFromPrecomputedArrays(benchmark::State& state)
             generated.meshes.push_back(mesh);
             generated.vertices += int64_t(count);
         }
-        vertices += generated.vertices;
-        Keep(generated.meshes.back()->GetVertexData().GetData()[0]);
-        state.PauseTiming();
-        DestroyAll(generated);
-        state.ResumeTiming();
+        FinishIteration(state, generated, vertices);
     }
     JobQueue::DestroyGlobal();
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(vertexBytes.size()));
-    state.counters["patches"] = double(vertexBytes.size());
-    state.counters["vertices"] = benchmark::Counter(double(vertices), benchmark::Counter::kAvgIterations);
+    ReportCounts(state, int64_t(vertexBytes.size()), vertices);
 }
 
 BENCHMARK(BM_DetailPatchJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
