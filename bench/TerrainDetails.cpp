@@ -1,6 +1,6 @@
 // Generating the detail patch meshes of a 16 x 16-patch density map (8 x 8 cells a patch, 3 grass quads a
 // cell, 196,608 vertices in all): one generation job a patch on three job workers, against the same jobs run
-// one by one on the calling thread (a queue without workers), and against writing the same vertex and index
+// one at a time (each waited for before the next is scheduled, on a queue of one worker), and against writing the same vertex and index
 // counts from arrays generated once beforehand. Every side makes and destroys the same 256 meshes and prints
 // the patches and vertices it wrote. Real time is counted, since the job side works on other threads.
 
@@ -68,8 +68,9 @@ struct Generated
     int64_t vertices = 0;
 };
 
-// Every patch's mesh, its job scheduled on the current global queue and waited for.
-Generated GenerateAll()
+// Every patch's mesh, its job scheduled on the current global queue and waited for: all together, or each
+// before the next is scheduled.
+Generated GenerateAll(bool oneAtATime = false)
 {
     DetailDatabase& details = TheMeadow().data->GetDetailDatabase();
     Generated out;
@@ -81,6 +82,8 @@ Generated GenerateAll()
                                          kDetailBillboard, 1.0f);
             out.meshes.push_back(mesh);
             out.vertices += mesh ? int64_t(mesh->GetVertexCount()) : 0;
+            if (oneAtATime)
+                CompleteFence(out.records.back()->fence);
         }
     for (auto& record : out.records)
         CompleteFence(record->fence);
@@ -111,14 +114,14 @@ void ReportCounts(benchmark::State& state, int64_t patches, int64_t vertices)
     state.counters["vertices"] = benchmark::Counter(double(vertices), benchmark::Counter::kAvgIterations);
 }
 
-void RunGeneration(benchmark::State& state, int workers)
+void RunGeneration(benchmark::State& state, int workers, bool oneAtATime)
 {
     TheMeadow();
     JobQueue::CreateGlobal("Job", "Worker", workers);
     int64_t vertices = 0;
     for (auto _ : state)
     {
-        Generated generated = GenerateAll();
+        Generated generated = GenerateAll(oneAtATime);
         FinishIteration(state, generated, vertices);
     }
     JobQueue::DestroyGlobal();
@@ -127,19 +130,19 @@ void RunGeneration(benchmark::State& state, int workers)
 
 void BM_DetailPatchJobs(benchmark::State& state)
 {
-    RunGeneration(state, 3);
+    RunGeneration(state, 3, false);
 }
 
 void BM_DetailPatchesOneThread(benchmark::State& state)
 {
-    RunGeneration(state, 0);
+    RunGeneration(state, 1, true);
 }
 
 // The same meshes, made and sized alike, filled by copying what one generation wrote.
 void BM_DetailPatchesFromPrecomputedArrays(benchmark::State& state)
 {
     TheMeadow();
-    JobQueue::CreateGlobal("Job", "Worker", 0);
+    JobQueue::CreateGlobal("Job", "Worker", 1);
     Generated reference = GenerateAll();
     std::vector<std::vector<uint8_t>> vertexBytes, indexBytes;
     std::vector<uint32_t> counts;

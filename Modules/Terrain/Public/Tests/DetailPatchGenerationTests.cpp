@@ -266,7 +266,9 @@ TEST_F(DetailPatchGenerationTest, TheSameDatabaseGivesTheSameBytesWithAnyNumberO
         AddLayer(patch, 0, counts);
         AddLayer(patch, 1, counts);
     }
-    auto run = [&](int workers) {
+    // The queue keeps one worker at the least: waiting on each patch at once stands for no workers, each job run
+    // alone (mostly by the waiting thread itself).
+    auto run = [&](int workers, bool oneAtATime) {
         GlobalJobQueueScope jobs(workers);
         std::vector<std::unique_ptr<DetailPatchRenderData>> records;
         std::vector<Mesh*> meshes;
@@ -277,17 +279,19 @@ TEST_F(DetailPatchGenerationTest, TheSameDatabaseGivesTheSameBytesWithAnyNumberO
                     records.push_back(std::make_unique<DetailPatchRenderData>());
                     if (Mesh* mesh = CreatePatchMesh(Details(), *records.back(), x, z, Vector3f(64, 30, 64), mode, 0.8f))
                         meshes.push_back(mesh);
+                    if (oneAtATime)
+                        CompleteFence(records.back()->fence);
                 }
         for (auto& record : records)
             CompleteFence(record->fence);
         m_Meshes.insert(m_Meshes.end(), meshes.begin(), meshes.end());
         return MeshBytes(meshes);
     };
-    const std::vector<uint8_t> first = run(1);
+    const std::vector<uint8_t> first = run(1, false);
     ASSERT_GT(first.size(), 1000u);
-    EXPECT_EQ(first, run(1));
-    EXPECT_EQ(first, run(0));
-    EXPECT_EQ(first, run(7));
+    EXPECT_EQ(first, run(1, false));
+    EXPECT_EQ(first, run(1, true));
+    EXPECT_EQ(first, run(7, false));
 }
 
 } // namespace
