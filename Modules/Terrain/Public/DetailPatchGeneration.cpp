@@ -90,6 +90,12 @@ void WriteVector2(const VertexChannelPointer& channel, int32_t vertex, const Vec
 {
     std::memcpy(channel.data + size_t(vertex) * channel.stride, &value, sizeof(Vector2f));
 }
+
+// The job system calls through its own function type; a cast function pointer would be called as another type.
+void RunPatchMeshJob(void* record)
+{
+    GeneratePatchMeshJob(static_cast<DetailPatchRenderData*>(record));
+}
 } // namespace
 
 DetailPatchGeometry CountPatchGeometry(const DetailDatabase& database, const DetailPatch& patch, int32_t renderMode,
@@ -187,7 +193,7 @@ Mesh* CreatePatchMesh(DetailDatabase& database, DetailPatchRenderData& record, i
             ErrorStringObject(Format("Terrain detail prototype '%s' has no mesh color.", name).c_str(), ownerID);
     }
 
-    ScheduleJob(record.fence, reinterpret_cast<JobFunc>(&GeneratePatchMeshJob), &record);
+    ScheduleJob(record.fence, &RunPatchMeshJob, &record);
     return mesh;
 }
 
