@@ -59,6 +59,13 @@ const DetailPrototype* LayerPrototype(const dynamic_array<DetailPrototype>& prot
     return index < prototypes.size() ? &prototypes[index] : nullptr;
 }
 
+// Whether the patch holds all counts of the layer; a division, since layer x cells can pass the size_t range
+// for the patch sizes a file may name.
+bool LayerFits(const DetailPatch& patch, size_t layer, size_t cells)
+{
+    return cells != 0 && patch.numberOfObjects.size() / cells > layer;
+}
+
 int32_t CellObjects(float density, int32_t n, int32_t budget, int32_t x, int32_t z)
 {
     const int32_t count = int32_t(density * float(std::min(n, budget)) + DetailDitherOffset(x, z));
@@ -108,15 +115,15 @@ DetailPatchGeometry CountPatchGeometry(const DetailDatabase& database, const Det
     for (size_t layer = 0; layer < patch.layerIndices.size(); ++layer)
     {
         const DetailPrototype* prototype = LayerPrototype(prototypes, patch, layer);
-        if (prototype == nullptr || !LayerDraws(*prototype, renderMode) ||
-            patch.numberOfObjects.size() < (layer + 1) * cells)
+        if (prototype == nullptr || !LayerDraws(*prototype, renderMode) || !LayerFits(patch, layer, cells))
             continue;
         const uint8_t* counts = patch.numberOfObjects.data() + layer * cells;
-        int32_t sum = 0;
+        // Wide: a large patch of full cells passes the 32-bit range before the limit cuts it.
+        int64_t sum = 0;
         for (int32_t z = 0; z < samples; ++z)
             for (int32_t x = 0; x < samples; ++x)
-                if (const int32_t n = counts[z * samples + x])
-                    sum += int32_t(float(n) * density + DetailDitherOffset(x, z));
+                if (const int32_t n = counts[size_t(z) * size_t(samples) + size_t(x)])
+                    sum += int64_t(float(n) * density + DetailDitherOffset(x, z));
         const int32_t vertices = int32_t(prototype->vertices.size());
         const int32_t allowed = (kDetailPatchVertexLimit - total.vertices) / vertices;
         if (allowed < sum)
@@ -125,8 +132,8 @@ DetailPatchGeometry CountPatchGeometry(const DetailDatabase& database, const Det
                           "(65536). Try decreasing detail density or detail resolution per patch.");
             sum = allowed;
         }
-        total.vertices += vertices * sum;
-        total.indices += int32_t(prototype->triangles.size()) * sum;
+        total.vertices += vertices * int32_t(sum);
+        total.indices += int32_t(prototype->triangles.size()) * int32_t(sum);
     }
     return total;
 }
@@ -228,7 +235,7 @@ void GeneratePatchMeshJob(DetailPatchRenderData* record)
     for (size_t layer = 0; layer < patch.layerIndices.size() && samples >= 1; ++layer)
     {
         const DetailPrototype* prototype = LayerPrototype(*record->prototypes, patch, layer);
-        if (prototype == nullptr || !LayerDraws(*prototype, mode) || patch.numberOfObjects.size() < (layer + 1) * cells)
+        if (prototype == nullptr || !LayerDraws(*prototype, mode) || !LayerFits(patch, layer, cells))
             continue;
         const int32_t V = int32_t(prototype->vertices.size());
         const int32_t T = int32_t(prototype->triangles.size());
@@ -236,8 +243,10 @@ void GeneratePatchMeshJob(DetailPatchRenderData* record)
         {
             for (int32_t x = 0; x < samples; ++x)
             {
-                const uint32_t cell = uint32_t(layer * cells) + uint32_t(z * samples + x);
-                const int32_t n = patch.numberOfObjects[cell];
+                const size_t at = layer * cells + size_t(z) * size_t(samples) + size_t(x);
+                // The seed takes the cell's index in 32 bits.
+                const uint32_t cell = uint32_t(at);
+                const int32_t n = patch.numberOfObjects[at];
                 // The room left in the mesh as counted: equal to the vertex limit's budget whenever the count
                 // and this pass agree, and never past the buffers when a truncated layer came out smaller.
                 int32_t budget = (record->vertexCount - record->vertexCursor) / V;

@@ -252,6 +252,21 @@ std::vector<uint8_t> MeshBytes(const std::vector<Mesh*>& meshes)
     return bytes;
 }
 
+// A stored patch size whose layers times cells pass the size_t range: the layer counts are not there, so
+// nothing is read or made.
+TEST_F(DetailPatchGenerationTest, LayersBeyondTheStoredCountsMakeNothingWhateverThePatchSize)
+{
+    Details().GetDetailPrototypes().push_back(Quad(kDetailBillboard));
+    Layout(1, 1 << 30);
+    for (int layer = 0; layer < 16; ++layer)
+        AddLayer(0, 0, {3, 3, 3, 3});
+    const DetailPatchGeometry geometry =
+        CountPatchGeometry(Details(), Details().GetPatches()[0], kDetailBillboard, 1.0f);
+    EXPECT_EQ(0, geometry.vertices);
+    EXPECT_EQ(0, geometry.indices);
+    EXPECT_EQ(nullptr, Generate(0, 0, kDetailBillboard, 1.0f));
+}
+
 TEST_F(DetailPatchGenerationTest, TheSameDatabaseGivesTheSameBytesWithAnyNumberOfWorkers)
 {
     Layout(3, 6);
