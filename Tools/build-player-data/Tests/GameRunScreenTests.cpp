@@ -1658,7 +1658,7 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
 // the round piece of its colour, the colour the model holds there, and no other cell shows a mark, before or
 // after. The pieces of the line strike the enemy, and the bar's damage numbers show over it in their own colour
 // and are gone again once the board has settled.
-TEST_F(GameRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemysNumbersShowOverItsBar)
+TEST_F(LineOfFourRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemysNumbersShowOverItsBar)
 {
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "3", "1"}, status);
@@ -1675,21 +1675,12 @@ TEST_F(GameRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemy
                              &most));
     ASSERT_LT(health, most) << "the line strikes the enemy";
 
-    // Before the swipe; every other frame while the line strikes; once the board has settled. Under this seed the
-    // battle's shade is still fading at the usual swipe frame, and the board is dimmed again for a while after
-    // the line: the swipe comes later, the settled frame once the board is bright again.
-    constexpr int kSwipe = kFixedStepBattleFrame + 20, kFirstShot = kSwipe + 4, kLastShot = kSwipe + 60;
-    constexpr int kSettled = kSwipe + 100;
-    const PrintedMove& m = moves.front();
-    std::string script = std::to_string(kSwipe - 1) + " screenshot before.png\n" +
-                         SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy);
-    for (int frame = kFirstShot; frame <= kLastShot; frame += 2)
-        script += std::to_string(frame) + " screenshot strike" + std::to_string(frame) + ".png\n";
-    script += std::to_string(kSettled) + " screenshot settled.png\n";
-    m_Folder.WriteFile("line.txt", script);
+    // Before the swipe; every other frame while the line strikes; once the board has settled.
+    constexpr int kFirstShot = LineOfFourRun::kFirstStrikeShot, kLastShot = LineOfFourRun::kLastStrikeShot;
+    m_Folder.WriteFile("line.txt", LineOfFourRun::Script(moves.front()));
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("line.txt")}, status,
-                 std::to_string(kSettled + 8).c_str(), false);
+        PlayGameShared({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("line.txt")},
+                       status, std::to_string(LineOfFourRun::kFrames).c_str());
     ASSERT_TRUE(PlayedTheSwap(status, output));
     EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("settled.png")))
         << "each cell, the special piece's included, in the colour the model holds there";
