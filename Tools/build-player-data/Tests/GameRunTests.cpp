@@ -641,17 +641,19 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
 
 // The battle HUD over level 1's board, read from the screenshot: the top bar, the moves box with the level's
 // 20 moves in its ink, one goal icon for its one mission, the bottom bar, and the board between them undimmed.
-TEST_F(GameRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOverTheBoard)
+// The shot is the first-move run's, before its first move: the HUD shows there as it does at any later frame
+// before a move (the seed changes only the board).
+TEST_F(FirstMoveRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOverTheBoard)
 {
     using namespace game_ui;
     int status = -1;
-    const std::string output = PlayGame({"-level", "1", "-screenshot", m_Folder.Path("hud.png")}, status, "300", false);
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_TRUE(InOrder(output, {"Menu: level popup plays level 1", "GameFlow.StateChanged: Battle"}));
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("hud.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("before.png"), width, height, pixels) && width > 0 && height > 0);
     const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
     const auto pixel = [&](int32_t column, int32_t row)
     {
@@ -729,12 +731,7 @@ TEST_F(FirstMoveRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndThe
     const PrintedBoard settled = ReadBoardLines(after, 9);
     ASSERT_EQ(9u, settled.size()) << played;
 
-    std::string script;
-    ASSERT_TRUE(FirstMoveRun::MakeScript(script));
-    m_Folder.WriteFile("swipes.txt", script);
-    const std::string output =
-        PlayGameShared({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
-                       status, std::to_string(FirstMoveRun::kFrames).c_str());
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -949,11 +946,12 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
 // the tiles, below the board the background and the frame's inner and outer bands in that order, and the battle
 // camera's clear colour above the frame. The immediate-mode GUI sample draws in a scene of its own: where its box
 // and its scroll area would be, the battle shows.
-TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
+TEST_F(IdleBoardRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
 {
     int status = -1;
+    m_Folder.WriteFile("idle.txt", IdleBoardRun::Script());
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-screenshot", m_Folder.Path("board.png")}, status, "110", false);
+        PlayGameShared(IdleBoardRun::Options(m_Folder), status, std::to_string(IdleBoardRun::kFrames).c_str());
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera off in Battle", "Board:\n"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
@@ -1021,12 +1019,7 @@ TEST_F(FirstMoveRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledT
                              &most));
     ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
 
-    std::string script;
-    ASSERT_TRUE(FirstMoveRun::MakeScript(script));
-    m_Folder.WriteFile("swipes.txt", script);
-    const std::string output =
-        PlayGameShared({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
-                       status, std::to_string(FirstMoveRun::kFrames).c_str());
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_TRUE(PlayedTheSwap(status, output));
 
     using namespace battle_scene;
@@ -1195,8 +1188,6 @@ TEST_F(FirstMoveRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheS
     // The swap's pieces on their way, the cleared run's pieces falling in, the board's later refill: the first
     // run is the shared one, the second swipes alone and ends a little after its last shot.
     const std::vector<int> shots = FirstMoveRun::MovingShots();
-    std::string shared;
-    ASSERT_TRUE(FirstMoveRun::MakeScript(shared));
     std::string second = FirstMoveRun::SwipeFrom(FirstMoveRun::kSwipe, m.column, m.row, m.dx, m.dy);
     for (const int frame : shots)
         second += std::to_string(frame) + " screenshot second" + std::to_string(frame) + ".png\n";
@@ -1205,12 +1196,11 @@ TEST_F(FirstMoveRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheS
     {
         for (const char* folder : {"Documents", "Library", "Caches"})
             std::filesystem::remove_all(m_Folder.Path(folder));
-        const std::string input = run == 0 ? "swipes.txt" : "second.txt";
-        m_Folder.WriteFile(input, run == 0 ? shared : second);
-        const std::vector<std::string> options = {"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
-                                                  m_Folder.Path(input)};
-        outputs[run] = run == 0 ? PlayGameShared(options, status, std::to_string(FirstMoveRun::kFrames).c_str())
-                                : PlayGame(options, status, std::to_string(shots.back() + 15).c_str(), false);
+        m_Folder.WriteFile("second.txt", second);
+        outputs[run] = run == 0 ? PlayFirstMoveRun(status)
+                                : PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
+                                            m_Folder.Path("second.txt")},
+                                           status, std::to_string(shots.back() + 15).c_str(), false);
         ASSERT_EQ(0, status) << outputs[run].substr(outputs[run].size() > 4000 ? outputs[run].size() - 4000 : 0);
         EXPECT_TRUE(InOrder(outputs[run], {"Swap played", "Swap made a run"}))
             << outputs[run].substr(outputs[run].size() > 20000 ? outputs[run].size() - 20000 : 0);
@@ -1257,12 +1247,7 @@ TEST_F(FirstMoveRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhi
 
     // The model's move, the board settled long after it, then the swipe to the right and a shot every frame.
     constexpr int kShots = FirstMoveRun::kSwapShots;
-    std::string script;
-    ASSERT_TRUE(FirstMoveRun::MakeScript(script));
-    m_Folder.WriteFile("swipes.txt", script);
-    const std::string output =
-        PlayGameShared({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
-                       status, std::to_string(FirstMoveRun::kFrames).c_str());
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run", "Swap played", "Swap made no run; swapping back"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
@@ -1721,18 +1706,14 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
 // stand on their skeletons and idle now and then. Every shot shows each cell in the colour the model holds
 // there; a piece at rest stays inside its circle, so the tile shows just beyond it, and an idle clip's pose
 // (wider, or lifted) covers that rim in some shots.
-TEST_F(GameRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsTheColoursTheModelHolds)
+TEST_F(IdleBoardRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsTheColoursTheModelHolds)
 {
-    // The battle's view has lit up fully a little after its input frame.
-    constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 160, kEvery = 8;
-    std::string script;
-    for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
-        script += std::to_string(frame) + " screenshot s" + std::to_string(frame) + ".png\n";
-    m_Folder.WriteFile("idle.txt", script);
+    constexpr int kFirstShot = IdleBoardRun::kFirstShot, kLastShot = IdleBoardRun::kLastShot,
+                  kEvery = IdleBoardRun::kEvery;
+    m_Folder.WriteFile("idle.txt", IdleBoardRun::Script());
     int status = -1;
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-timestep", kFixedStep, "-input", m_Folder.Path("idle.txt")}, status,
-                 std::to_string(kLastShot + 2).c_str(), false);
+        PlayGameShared(IdleBoardRun::Options(m_Folder), status, std::to_string(IdleBoardRun::kFrames).c_str());
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);

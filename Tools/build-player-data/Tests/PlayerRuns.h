@@ -1509,4 +1509,45 @@ struct FirstMoveRun
 
 class FirstMoveRunTest : public GameRunTest
 {
+protected:
+    std::string PlayFirstMoveRun(int& status)
+    {
+        std::string script;
+        status = -1;
+        const ::testing::AssertionResult made = FirstMoveRun::MakeScript(script);
+        EXPECT_TRUE(made);
+        if (!made)
+            return "";
+        m_Folder.WriteFile("swipes.txt", script);
+        return PlayGameShared({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
+                              status, std::to_string(FirstMoveRun::kFrames).c_str());
+    }
+};
+
+namespace PlayerRuns
+{
+// Level 1 under seed 7 at kFixedStep, untouched, for the checks of the board as it stands before the first move:
+// "s<frame>.png" every kEvery frames from kFirstShot (the battle's view has lit up fully a little after its input
+// frame) to kLastShot while the pieces idle, and "board.png" at kBoardShot.
+struct IdleBoardRun
+{
+    static constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 160, kEvery = 8;
+    static constexpr int kBoardShot = 110, kFrames = kLastShot + 2;
+    static std::string Script()
+    {
+        MergedScript script;
+        for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
+            script.Shot(frame, "s" + std::to_string(frame) + ".png");
+        script.Shot(kBoardShot, "board.png");
+        return script.Text();
+    }
+    static std::vector<std::string> Options(const TemporaryFolder& folder)
+    {
+        return {"-level", "1", "-seed", "7", "-timestep", kFixedStep, "-input", folder.Path("idle.txt")};
+    }
+};
+} // namespace PlayerRuns
+
+class IdleBoardRunTest : public GameRunTest
+{
 };
