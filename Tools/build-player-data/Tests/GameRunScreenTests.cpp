@@ -31,12 +31,13 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
     const std::string homePlay = touch(game_ui::kHomePlay.x, game_ui::kHomePlay.y);
     // The home screen's play button opens the same popup; the back key closes it before the map's tap.
-    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + homePlay + "\n202 up " + homePlay +
-                                      "\n240 screenshot launched.png\n241 key 27 down\n242 key 27 up\n"
-                                      "270 screenshot closed.png\n271 down " + level4 + "\n272 up " + level4 +
-                                      "\n310 screenshot popup.png\n311 down " + play + "\n312 up " + play +
-                                      "\n400 screenshot battle.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "410", false);
+    // At the level step the home screen stands from frame 24, a battle 30 frames after the popup's play.
+    m_Folder.WriteFile("map.txt", "30 screenshot map.png\n31 down " + homePlay + "\n32 up " + homePlay +
+                                      "\n40 screenshot launched.png\n41 key 27 down\n42 key 27 up\n"
+                                      "50 screenshot closed.png\n51 down " + level4 + "\n52 up " + level4 +
+                                      "\n60 screenshot popup.png\n61 down " + play + "\n62 up " + play +
+                                      "\n100 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt"), "-timestep", kLevelStep}, status, "105", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
@@ -347,12 +348,14 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     };
     const std::string settingsAt = touch(kHomeSettings.x, kHomeSettings.y);
     const std::string musicAt = touch(kSettingsPanel.x + kMusicSwitch.x, kSettingsPanel.y + kMusicSwitch.y);
-    m_Folder.WriteFile("home.txt", "260 screenshot home.png\n261 down " + settingsAt + "\n262 up " + settingsAt +
-                                       "\n266 screenshot settings.png\n267 down " + musicAt + "\n268 up " + musicAt +
-                                       "\n272 screenshot music.png\n273 key 27 down\n274 key 27 up\n"
-                                       "278 screenshot closed.png\n");
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("home.txt", "30 screenshot home.png\n31 down " + settingsAt + "\n32 up " + settingsAt +
+                                       "\n36 screenshot settings.png\n37 down " + musicAt + "\n38 up " + musicAt +
+                                       "\n42 screenshot music.png\n43 key 27 down\n44 key 27 up\n"
+                                       "48 screenshot closed.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kLevelStep}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -475,8 +478,9 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
     const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
     const std::string tab = std::to_string(std::lround(375.0f + kTabXs[2] * touchScale)) + " " +
                             std::to_string(std::lround(667.0f + kTabY * touchScale));
-    m_Folder.WriteFile("tab.txt", "260 down " + tab + "\n261 up " + tab + "\n266 screenshot boosters.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("tab.txt")}, status, "275", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("tab.txt", "30 down " + tab + "\n31 up " + tab + "\n36 screenshot boosters.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("tab.txt"), "-timestep", kLevelStep}, status, "45", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException"})
@@ -561,12 +565,14 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
     const std::string rename = touch(kBoosterPanel.x + kBoosterRename.x, kBoosterPanel.y + kBoosterRename.y);
     const std::string suggest = touch(kProfilePanel.x + kProfileSuggest.x, kProfilePanel.y + kProfileSuggest.y);
     const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
-    m_Folder.WriteFile("rename.txt", "260 down " + tab + "\n261 up " + tab +
-                                         "\n266 down " + rename + "\n267 up " + rename +
-                                         "\n272 screenshot editor.png\n273 down " + suggest + "\n274 up " + suggest +
-                                         "\n279 screenshot suggested.png\n280 down " + confirm + "\n281 up " + confirm +
-                                         "\n286 screenshot renamed.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("rename.txt")}, status, "292", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("rename.txt", "30 down " + tab + "\n31 up " + tab +
+                                         "\n36 down " + rename + "\n37 up " + rename +
+                                         "\n42 screenshot editor.png\n43 down " + suggest + "\n44 up " + suggest +
+                                         "\n49 screenshot suggested.png\n50 down " + confirm + "\n51 up " + confirm +
+                                         "\n56 screenshot renamed.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("rename.txt"), "-timestep", kLevelStep}, status, "62", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -651,11 +657,13 @@ TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoes
     { return std::to_string(std::lround(375.0f + x * touchScale)) + " " + std::to_string(std::lround(667.0f + y * touchScale)); };
     const std::string third = touch(kProfilePanel.x + kAvatarOptionXs[2], kProfilePanel.y + kAvatarOptionY);
     const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
-    m_Folder.WriteFile("name.txt", "260 screenshot asked.png\n261 down " + third + "\n262 up " + third +
-                                       "\n266 screenshot chosen.png\n267 down " + confirm + "\n268 up " + confirm +
-                                       "\n274 screenshot named.png\n");
+    // At the level step the name window stands from frame 16.
+    m_Folder.WriteFile("name.txt", "30 screenshot asked.png\n31 down " + third + "\n32 up " + third +
+                                       "\n36 screenshot chosen.png\n37 down " + confirm + "\n38 up " + confirm +
+                                       "\n44 screenshot named.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("name.txt")}, status, "290", false);
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("name.txt"), "-timestep", kLevelStep}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -1884,10 +1892,11 @@ TEST_F(GameRunTest, ThePopupsPlayButtonWithoutEnoughEnergyShowsTheOfferWindowOve
     const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
     const std::string play = CanvasTouch(kNextX, kResultButtonY);
     const std::string closeOffer = CanvasTouch(360, 470);
-    m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n241 down " +
-                                       play + "\n242 up " + play + "\n270 screenshot offer.png\n271 down " + closeOffer +
-                                       "\n272 up " + closeOffer + "\n300 screenshot back.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "305", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("taps.txt", "30 down " + homePlay + "\n31 up " + homePlay + "\n40 screenshot popup.png\n41 down " +
+                                       play + "\n42 up " + play + "\n50 screenshot offer.png\n51 down " + closeOffer +
+                                       "\n52 up " + closeOffer + "\n60 screenshot back.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "65", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "the short start starts nothing";
 
@@ -1920,7 +1929,8 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     const std::string first = PlayGame({}, status, "5");
     ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
     const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
-    m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n");
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("taps.txt", "30 down " + homePlay + "\n31 up " + homePlay + "\n40 screenshot popup.png\n");
 
     // The look of both slots, away from the count at their centres.
     const auto looks = [&](const std::string& name)
@@ -1946,7 +1956,7 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     m_Folder.WriteFile("Documents/profile.json", profile);
     m_Folder.WriteFile("Documents/gamecontent.json",
                        R"({"ItemDefinitions":[{"Kind":1,"Level":1,"Price":100,"UnlockAt":0}]})");
-    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "245", false);
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "45", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "FileNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
