@@ -157,10 +157,12 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
     { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
     const std::string second = touch(kSecondAnchor[0], kSecondAnchor[1]);
     const std::string home = touch(kHomeAnchor[0], kHomeAnchor[1]);
-    m_Folder.WriteFile("switch.txt", "200 screenshot chapter0.png\n201 down " + second + "\n202 up " + second +
-                                         "\n204 screenshot switching.png\n270 screenshot chapter1.png\n271 down " +
-                                         home + "\n272 up " + home + "\n340 screenshot back.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("switch.txt")}, status, "345", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("switch.txt", "30 screenshot chapter0.png\n31 down " + second + "\n32 up " + second +
+                                         "\n34 screenshot switching.png\n60 screenshot chapter1.png\n61 down " +
+                                         home + "\n62 up " + home + "\n90 screenshot back.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("switch.txt"), "-timestep", kLevelStep}, status, "95", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
