@@ -917,9 +917,9 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     ASSERT_FALSE(shipped.empty());
     ASSERT_NE(shipped, m_Folder.ReadFile("Documents/gamedata.bundle")) << "the change reaches the package";
 
-    // The menu closes the loading screen well inside these frames; the fixed step keeps them the same frames on
-    // a busy machine.
-    output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kFixedStep}, status, "120", false);
+    // The menu closes the loading screen well inside these frames (at the level step the home screen stands from
+    // frame 24); the fixed step keeps them the same frames on a busy machine.
+    output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kLevelStep}, status, "36", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -981,7 +981,8 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
     ASSERT_FALSE(other.empty());
     m_Folder.WriteFile(shippedPath, other);
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
-    output = RunGame({"-screenshot", m_Folder.Path("error.png")}, status, "120", false);
+    // At the level step the start-up's waits are over by frame 24.
+    output = RunGame({"-screenshot", m_Folder.Path("error.png"), "-timestep", kLevelStep}, status, "36", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
                                  "Content does not load from the application package either: gamedata"}))
