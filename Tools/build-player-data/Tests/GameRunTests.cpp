@@ -420,7 +420,7 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTh
     m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
     int status = -1;
     const std::string output =
-        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("look.txt")}, status, "40", false);
+        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("look.txt")}, status, "7", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     uint32_t width = 0;
     uint32_t height = 0;

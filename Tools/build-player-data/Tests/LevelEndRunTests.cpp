@@ -107,10 +107,10 @@ int ResultStars(const CanvasShot& shot)
 // the home screen from 24, the level popup from 32, the battle's board takes input from 70. A move's matches,
 // falls and the unit's turn take up to 62 frames: "board<k>.png" is the board just before move k + 1. The
 // complete window ("result.png") stands 120 frames after the winning move; "map.png" shows the menu after its
-// next button, with level 2's comic page playing over the map.
+// next button, with level 2's comic page playing over the map (from 6 frames after the button).
 struct LevelOneWonRun
 {
-    static constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 50;
+    static constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 14;
     static constexpr int kFrames = kMap + 5;
     // The board-play tool's moves, score and stars for seed 1.
     static ::testing::AssertionResult Play(std::vector<PrintedMove>& moves, int& score, int& stars)
