@@ -1188,7 +1188,7 @@ TEST_F(FirstMoveRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheS
     // The swap's pieces on their way, the cleared run's pieces falling in, the board's later refill: the first
     // run is the shared one, the second swipes alone and ends a little after its last shot.
     const std::vector<int> shots = FirstMoveRun::MovingShots();
-    std::string second = FirstMoveRun::SwipeFrom(FirstMoveRun::kSwipe, m.column, m.row, m.dx, m.dy);
+    std::string second = SwipeLines(FirstMoveRun::kSwipe, m.column, m.row, m.dx, m.dy);
     for (const int frame : shots)
         second += std::to_string(frame) + " screenshot second" + std::to_string(frame) + ".png\n";
     std::string outputs[2];

@@ -1464,29 +1464,18 @@ struct FirstMoveRun
     {
         return {kSwipe + 3, kSwipe + 10, kSwipe + 12, kSwipe + 14, kSwipe + 16, kSwipe + 18, kSwipe + 29, kSwipe + 31};
     }
-    // The swipe from the cell's piece centre half a cell in the direction, lifted two frames later.
-    static std::string SwipeFrom(int frame, int column, int row, int dx, int dy)
-    {
-        const float perUnit = 1334.0f / 14.5f;
-        const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
-        const float toX = x + float(dx) * perUnit / 2, toY = y + float(dy) * perUnit / 2;
-        char lines[200];
-        std::snprintf(lines, sizeof(lines), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame, x, y,
-                      frame + 1, toX, toY, frame + 2, toX, toY);
-        return lines;
-    }
     // The whole run's script: the model's first move `m`, then the swap of (column, row) with its right-hand
     // neighbour.
     static std::string Script(const PrintedMove& m, int column, int row)
     {
         MergedScript script;
         script.Shot(kBefore, "before.png");
-        script.Add(SwipeFrom(kSwipe, m.column, m.row, m.dx, m.dy));
+        script.Add(SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy));
         for (const int frame : MovingShots())
             script.Shot(frame, "first" + std::to_string(frame) + ".png");
         script.Shot(kAfter, "after.png");
         script.Shot(kSecondSwipe - 1, "settled.png");
-        script.Add(SwipeFrom(kSecondSwipe, column, row, 1, 0));
+        script.Add(SwipeLines(kSecondSwipe, column, row, 1, 0));
         for (int k = 1; k <= kSwapShots; ++k)
             script.Shot(kSecondSwipe + 2 + k, "swap" + std::to_string(k) + ".png");
         return script.Text();
