@@ -770,14 +770,14 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
     const float x = 375.0f + (3.0f - 3.0f) * perUnit, y = 667.0f + (4.0f - 5.0f) * perUnit;
     char script[320];
     std::snprintf(script, sizeof(script),
-                  "100 screenshot first.png\n104 screenshot second.png\n108 screenshot third.png\n"
-                  "109 down %.0f %.0f\n110 move %.0f %.0f\n111 up %.0f %.0f\n240 screenshot after.png\n",
+                  "50 screenshot first.png\n52 screenshot second.png\n54 screenshot third.png\n"
+                  "55 down %.0f %.0f\n56 move %.0f %.0f\n57 up %.0f %.0f\n120 screenshot after.png\n",
                   x, y, x + perUnit / 2, y, x + perUnit / 2, y);
     m_Folder.WriteFile("tutorial.txt", script);
     int status = -1;
     const std::string output =
-        PlayGame({"-level", "6", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("tutorial.txt")}, status,
-                 "250", false);
+        PlayGame({"-level", "6", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("tutorial.txt")}, status,
+                 "125", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     // The shade, frame and hand are among the built prefabs.
@@ -855,9 +855,9 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
                std::to_string(std::lround(667.0f + box.y * scale));
     };
     const std::string next = touch(game_ui::kTutorialContinue);
-    m_Folder.WriteFile("quest.txt", "130 screenshot first.png\n140 down " + next + "\n141 up " + next +
-                                        "\n170 screenshot second.png\n180 down " + next + "\n181 up " + next +
-                                        "\n220 screenshot closed.png\n");
+    m_Folder.WriteFile("quest.txt", "65 screenshot first.png\n70 down " + next + "\n71 up " + next +
+                                        "\n85 screenshot second.png\n90 down " + next + "\n91 up " + next +
+                                        "\n110 screenshot closed.png\n");
     // A first run writes the profile. A profile whose quests never ran sends the player to the first level's
     // teaching instead: the last quest id says the player has been there, and no quest is completed.
     int status = -1;
@@ -870,7 +870,7 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     profile.replace(quests, fresh.size(), "\"QuestProgress\":{\"Counter\":100,\"QuestIds\":[],\"LevelIds\":[]");
     m_Folder.WriteFile("Documents/profile.json", profile);
     const std::string output = RunGame(
-        {"-level", "3", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("quest.txt")}, status, "240", false);
+        {"-level", "3", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("quest.txt")}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 
