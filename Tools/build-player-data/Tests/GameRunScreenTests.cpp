@@ -842,11 +842,12 @@ TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelin
     const float top = kShopPanel.y + kShopCards.y + kShopCards.height / 2 - kShopCardHeight / 2;
     const float second = top - (kShopCardHeight + kShopCardSpacing);
     const std::string card = CanvasTouch(kShopPanel.x + 100, second - 80);
-    m_Folder.WriteFile("taps.txt", "260 down " + tab + "\n261 up " + tab + "\n266 down " + card + "\n267 up " + card +
-                                       "\n287 screenshot open.png\n337 screenshot flown.png\n" +
-                                       "357 screenshot closed.png\n");
+    // Frames of 0.1 s: the home screen stands from frame 120; the shots 1, 3.5 and 4.5 s after the card's tap.
+    m_Folder.WriteFile("taps.txt", "130 down " + tab + "\n131 up " + tab + "\n133 down " + card + "\n134 up " + card +
+                                       "\n144 screenshot open.png\n169 screenshot flown.png\n" +
+                                       "179 screenshot closed.png\n");
     const std::string output =
-        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "362", false);
+        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kFixedStep}, status, "182", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
@@ -1492,12 +1493,13 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
     const std::string card = CanvasTouch(100, -50);
     const std::string closeShop = CanvasTouch(kShopPanel.x + 430, kShopPanel.y + 700);
     const std::string closeOffer = CanvasTouch(360, 470);
-    m_Folder.WriteFile("taps.txt", "260 screenshot offer.png\n261 down " + card + "\n262 up " + card +
-                                       "\n270 screenshot coinshop.png\n271 down " + closeShop + "\n272 up " + closeShop +
-                                       "\n280 screenshot back.png\n281 down " + closeOffer + "\n282 up " + closeOffer +
-                                       "\n290 screenshot closed.png\n");
+    // At the level step the start-up's waits are over by frame 24.
+    m_Folder.WriteFile("taps.txt", "30 screenshot offer.png\n31 down " + card + "\n32 up " + card +
+                                       "\n40 screenshot coinshop.png\n41 down " + closeShop + "\n42 up " + closeShop +
+                                       "\n50 screenshot back.png\n51 down " + closeOffer + "\n52 up " + closeOffer +
+                                       "\n60 screenshot closed.png\n");
     const std::string output =
-        RunGame({"-level", "1", "-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "295", false);
+        RunGame({"-level", "1", "-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "65", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
