@@ -1040,7 +1040,7 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
               "58 down 718 1302\n59 up 718 1302\n62 screenshot closed.png\n";
     m_Folder.WriteFile("circle.txt", script);
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "150", false);
+    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "66", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("OnLogViewer")) << "every message of the viewer finds its receiver";
 
