@@ -273,11 +273,11 @@ TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePag
     const Rgb panel = colour(kConsentPanelColour);
     const float panelX = kConsentPanel.x - kConsentPanel.width / 2 + 20;
 
-    // At a fixed step the window stands by frame 40 and the menu follows an accept within 70 frames, the same
+    // At the level step the window stands by frame 8 and the menu follows an accept within 14 frames, the same
     // frames on a busy machine as on an idle one.
-    m_Folder.WriteFile("look.txt", "40 screenshot shown.png\n");
+    m_Folder.WriteFile("look.txt", "10 screenshot shown.png\n");
     int status = -1;
-    std::string output = PlayGame({"-input", m_Folder.Path("look.txt"), "-timestep", kFixedStep}, status, "50", false);
+    std::string output = PlayGame({"-input", m_Folder.Path("look.txt"), "-timestep", kLevelStep}, status, "12", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the start-up waits";
     // The text's lines: runs of rows with dark letters inside the text's box; the last is the settings link.
@@ -314,10 +314,10 @@ TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePag
     const std::string link = touch(lastLeft + 12, linkY);
     const std::string beside = touch(panelX, linkY);
     const std::string accept = touch(kConsentAccept.x, kConsentAccept.y);
-    m_Folder.WriteFile("consent.txt", "40 down " + link + "\n41 up " + link + "\n45 down " + beside + "\n46 up " +
-                                          beside + "\n50 screenshot still.png\n51 down " + accept + "\n52 up " +
-                                          accept + "\n120 screenshot menu.png\n");
-    output = RunGame({"-input", m_Folder.Path("consent.txt"), "-timestep", kFixedStep}, status, "130", false);
+    m_Folder.WriteFile("consent.txt", "10 down " + link + "\n11 up " + link + "\n13 down " + beside + "\n14 up " +
+                                          beside + "\n16 screenshot still.png\n17 down " + accept + "\n18 up " +
+                                          accept + "\n36 screenshot menu.png\n");
+    output = RunGame({"-input", m_Folder.Path("consent.txt"), "-timestep", kLevelStep}, status, "40", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     size_t opened = 0;
     for (size_t at = output.find("Opening the app settings at app-settings:"); at != std::string::npos;
