@@ -1837,11 +1837,11 @@ TEST_F(PlayerRunTest, AChapterShownWhileALevelsStarsGainIsPendingShowsThatLevelW
 TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
 {
     using namespace game_ui;
-    // At the fixed step the menu stands well inside these frames on a busy machine too.
-    m_Folder.WriteFile("home.txt", "110 screenshot home.png\n");
+    // At the level step the menu stands from frame 24, on a busy machine too.
+    m_Folder.WriteFile("home.txt", "30 screenshot home.png\n");
     int status = -1;
     const std::string output =
-        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kFixedStep}, status, "120", false);
+        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kLevelStep}, status, "34", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
