@@ -31,12 +31,13 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
     const std::string homePlay = touch(game_ui::kHomePlay.x, game_ui::kHomePlay.y);
     // The home screen's play button opens the same popup; the back key closes it before the map's tap.
-    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + homePlay + "\n202 up " + homePlay +
-                                      "\n240 screenshot launched.png\n241 key 27 down\n242 key 27 up\n"
-                                      "270 screenshot closed.png\n271 down " + level4 + "\n272 up " + level4 +
-                                      "\n310 screenshot popup.png\n311 down " + play + "\n312 up " + play +
-                                      "\n400 screenshot battle.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "410", false);
+    // At the level step the home screen stands from frame 24, a battle 30 frames after the popup's play.
+    m_Folder.WriteFile("map.txt", "30 screenshot map.png\n31 down " + homePlay + "\n32 up " + homePlay +
+                                      "\n40 screenshot launched.png\n41 key 27 down\n42 key 27 up\n"
+                                      "50 screenshot closed.png\n51 down " + level4 + "\n52 up " + level4 +
+                                      "\n60 screenshot popup.png\n61 down " + play + "\n62 up " + play +
+                                      "\n100 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt"), "-timestep", kLevelStep}, status, "105", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
@@ -156,10 +157,12 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
     { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
     const std::string second = touch(kSecondAnchor[0], kSecondAnchor[1]);
     const std::string home = touch(kHomeAnchor[0], kHomeAnchor[1]);
-    m_Folder.WriteFile("switch.txt", "200 screenshot chapter0.png\n201 down " + second + "\n202 up " + second +
-                                         "\n204 screenshot switching.png\n270 screenshot chapter1.png\n271 down " +
-                                         home + "\n272 up " + home + "\n340 screenshot back.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("switch.txt")}, status, "345", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("switch.txt", "30 screenshot chapter0.png\n31 down " + second + "\n32 up " + second +
+                                         "\n34 screenshot switching.png\n60 screenshot chapter1.png\n61 down " +
+                                         home + "\n62 up " + home + "\n90 screenshot back.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("switch.txt"), "-timestep", kLevelStep}, status, "95", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -270,11 +273,11 @@ TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePag
     const Rgb panel = colour(kConsentPanelColour);
     const float panelX = kConsentPanel.x - kConsentPanel.width / 2 + 20;
 
-    // At a fixed step the window stands by frame 40 and the menu follows an accept within 70 frames, the same
+    // At the level step the window stands by frame 8 and the menu follows an accept within 14 frames, the same
     // frames on a busy machine as on an idle one.
-    m_Folder.WriteFile("look.txt", "40 screenshot shown.png\n");
+    m_Folder.WriteFile("look.txt", "10 screenshot shown.png\n");
     int status = -1;
-    std::string output = PlayGame({"-input", m_Folder.Path("look.txt"), "-timestep", kFixedStep}, status, "50", false);
+    std::string output = PlayGame({"-input", m_Folder.Path("look.txt"), "-timestep", kLevelStep}, status, "12", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the start-up waits";
     // The text's lines: runs of rows with dark letters inside the text's box; the last is the settings link.
@@ -311,10 +314,10 @@ TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePag
     const std::string link = touch(lastLeft + 12, linkY);
     const std::string beside = touch(panelX, linkY);
     const std::string accept = touch(kConsentAccept.x, kConsentAccept.y);
-    m_Folder.WriteFile("consent.txt", "40 down " + link + "\n41 up " + link + "\n45 down " + beside + "\n46 up " +
-                                          beside + "\n50 screenshot still.png\n51 down " + accept + "\n52 up " +
-                                          accept + "\n120 screenshot menu.png\n");
-    output = RunGame({"-input", m_Folder.Path("consent.txt"), "-timestep", kFixedStep}, status, "130", false);
+    m_Folder.WriteFile("consent.txt", "10 down " + link + "\n11 up " + link + "\n13 down " + beside + "\n14 up " +
+                                          beside + "\n16 screenshot still.png\n17 down " + accept + "\n18 up " +
+                                          accept + "\n36 screenshot menu.png\n");
+    output = RunGame({"-input", m_Folder.Path("consent.txt"), "-timestep", kLevelStep}, status, "40", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     size_t opened = 0;
     for (size_t at = output.find("Opening the app settings at app-settings:"); at != std::string::npos;
@@ -347,12 +350,14 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     };
     const std::string settingsAt = touch(kHomeSettings.x, kHomeSettings.y);
     const std::string musicAt = touch(kSettingsPanel.x + kMusicSwitch.x, kSettingsPanel.y + kMusicSwitch.y);
-    m_Folder.WriteFile("home.txt", "260 screenshot home.png\n261 down " + settingsAt + "\n262 up " + settingsAt +
-                                       "\n266 screenshot settings.png\n267 down " + musicAt + "\n268 up " + musicAt +
-                                       "\n272 screenshot music.png\n273 key 27 down\n274 key 27 up\n"
-                                       "278 screenshot closed.png\n");
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("home.txt", "30 screenshot home.png\n31 down " + settingsAt + "\n32 up " + settingsAt +
+                                       "\n36 screenshot settings.png\n37 down " + musicAt + "\n38 up " + musicAt +
+                                       "\n42 screenshot music.png\n43 key 27 down\n44 key 27 up\n"
+                                       "48 screenshot closed.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kLevelStep}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -475,8 +480,9 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
     const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
     const std::string tab = std::to_string(std::lround(375.0f + kTabXs[2] * touchScale)) + " " +
                             std::to_string(std::lround(667.0f + kTabY * touchScale));
-    m_Folder.WriteFile("tab.txt", "260 down " + tab + "\n261 up " + tab + "\n266 screenshot boosters.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("tab.txt")}, status, "275", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("tab.txt", "30 down " + tab + "\n31 up " + tab + "\n36 screenshot boosters.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("tab.txt"), "-timestep", kLevelStep}, status, "45", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException"})
@@ -561,12 +567,14 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
     const std::string rename = touch(kBoosterPanel.x + kBoosterRename.x, kBoosterPanel.y + kBoosterRename.y);
     const std::string suggest = touch(kProfilePanel.x + kProfileSuggest.x, kProfilePanel.y + kProfileSuggest.y);
     const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
-    m_Folder.WriteFile("rename.txt", "260 down " + tab + "\n261 up " + tab +
-                                         "\n266 down " + rename + "\n267 up " + rename +
-                                         "\n272 screenshot editor.png\n273 down " + suggest + "\n274 up " + suggest +
-                                         "\n279 screenshot suggested.png\n280 down " + confirm + "\n281 up " + confirm +
-                                         "\n286 screenshot renamed.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("rename.txt")}, status, "292", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("rename.txt", "30 down " + tab + "\n31 up " + tab +
+                                         "\n36 down " + rename + "\n37 up " + rename +
+                                         "\n42 screenshot editor.png\n43 down " + suggest + "\n44 up " + suggest +
+                                         "\n49 screenshot suggested.png\n50 down " + confirm + "\n51 up " + confirm +
+                                         "\n56 screenshot renamed.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("rename.txt"), "-timestep", kLevelStep}, status, "62", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
@@ -651,11 +659,13 @@ TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoes
     { return std::to_string(std::lround(375.0f + x * touchScale)) + " " + std::to_string(std::lround(667.0f + y * touchScale)); };
     const std::string third = touch(kProfilePanel.x + kAvatarOptionXs[2], kProfilePanel.y + kAvatarOptionY);
     const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
-    m_Folder.WriteFile("name.txt", "260 screenshot asked.png\n261 down " + third + "\n262 up " + third +
-                                       "\n266 screenshot chosen.png\n267 down " + confirm + "\n268 up " + confirm +
-                                       "\n274 screenshot named.png\n");
+    // At the level step the name window stands from frame 16.
+    m_Folder.WriteFile("name.txt", "30 screenshot asked.png\n31 down " + third + "\n32 up " + third +
+                                       "\n36 screenshot chosen.png\n37 down " + confirm + "\n38 up " + confirm +
+                                       "\n44 screenshot named.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("name.txt")}, status, "290", false);
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("name.txt"), "-timestep", kLevelStep}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -832,11 +842,12 @@ TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelin
     const float top = kShopPanel.y + kShopCards.y + kShopCards.height / 2 - kShopCardHeight / 2;
     const float second = top - (kShopCardHeight + kShopCardSpacing);
     const std::string card = CanvasTouch(kShopPanel.x + 100, second - 80);
-    m_Folder.WriteFile("taps.txt", "260 down " + tab + "\n261 up " + tab + "\n266 down " + card + "\n267 up " + card +
-                                       "\n287 screenshot open.png\n337 screenshot flown.png\n" +
-                                       "357 screenshot closed.png\n");
+    // Frames of 0.1 s: the home screen stands from frame 120; the shots 1, 3.5 and 4.5 s after the card's tap.
+    m_Folder.WriteFile("taps.txt", "130 down " + tab + "\n131 up " + tab + "\n133 down " + card + "\n134 up " + card +
+                                       "\n144 screenshot open.png\n169 screenshot flown.png\n" +
+                                       "179 screenshot closed.png\n");
     const std::string output =
-        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "362", false);
+        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kFixedStep}, status, "182", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
@@ -907,9 +918,9 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     ASSERT_FALSE(shipped.empty());
     ASSERT_NE(shipped, m_Folder.ReadFile("Documents/gamedata.bundle")) << "the change reaches the package";
 
-    // The menu closes the loading screen well inside these frames; the fixed step keeps them the same frames on
-    // a busy machine.
-    output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kFixedStep}, status, "120", false);
+    // The menu closes the loading screen well inside these frames (at the level step the home screen stands from
+    // frame 24); the fixed step keeps them the same frames on a busy machine.
+    output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kLevelStep}, status, "36", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -971,7 +982,8 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
     ASSERT_FALSE(other.empty());
     m_Folder.WriteFile(shippedPath, other);
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
-    output = RunGame({"-screenshot", m_Folder.Path("error.png")}, status, "120", false);
+    // At the level step the start-up's waits are over by frame 24.
+    output = RunGame({"-screenshot", m_Folder.Path("error.png"), "-timestep", kLevelStep}, status, "36", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
                                  "Content does not load from the application package either: gamedata"}))
@@ -1028,7 +1040,7 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
               "58 down 718 1302\n59 up 718 1302\n62 screenshot closed.png\n";
     m_Folder.WriteFile("circle.txt", script);
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "150", false);
+    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "66", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("OnLogViewer")) << "every message of the viewer finds its receiver";
 
@@ -1481,12 +1493,13 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
     const std::string card = CanvasTouch(100, -50);
     const std::string closeShop = CanvasTouch(kShopPanel.x + 430, kShopPanel.y + 700);
     const std::string closeOffer = CanvasTouch(360, 470);
-    m_Folder.WriteFile("taps.txt", "260 screenshot offer.png\n261 down " + card + "\n262 up " + card +
-                                       "\n270 screenshot coinshop.png\n271 down " + closeShop + "\n272 up " + closeShop +
-                                       "\n280 screenshot back.png\n281 down " + closeOffer + "\n282 up " + closeOffer +
-                                       "\n290 screenshot closed.png\n");
+    // At the level step the start-up's waits are over by frame 24.
+    m_Folder.WriteFile("taps.txt", "30 screenshot offer.png\n31 down " + card + "\n32 up " + card +
+                                       "\n40 screenshot coinshop.png\n41 down " + closeShop + "\n42 up " + closeShop +
+                                       "\n50 screenshot back.png\n51 down " + closeOffer + "\n52 up " + closeOffer +
+                                       "\n60 screenshot closed.png\n");
     const std::string output =
-        RunGame({"-level", "1", "-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "295", false);
+        RunGame({"-level", "1", "-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "65", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
                               "ArgumentException", "InvalidOperationException"})
@@ -1658,7 +1671,7 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
 // the round piece of its colour, the colour the model holds there, and no other cell shows a mark, before or
 // after. The pieces of the line strike the enemy, and the bar's damage numbers show over it in their own colour
 // and are gone again once the board has settled.
-TEST_F(GameRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemysNumbersShowOverItsBar)
+TEST_F(LineOfFourRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemysNumbersShowOverItsBar)
 {
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "3", "1"}, status);
@@ -1675,21 +1688,12 @@ TEST_F(GameRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemy
                              &most));
     ASSERT_LT(health, most) << "the line strikes the enemy";
 
-    // Before the swipe; every other frame while the line strikes; once the board has settled. Under this seed the
-    // battle's shade is still fading at the usual swipe frame, and the board is dimmed again for a while after
-    // the line: the swipe comes later, the settled frame once the board is bright again.
-    constexpr int kSwipe = kFixedStepBattleFrame + 20, kFirstShot = kSwipe + 4, kLastShot = kSwipe + 60;
-    constexpr int kSettled = kSwipe + 100;
-    const PrintedMove& m = moves.front();
-    std::string script = std::to_string(kSwipe - 1) + " screenshot before.png\n" +
-                         SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy);
-    for (int frame = kFirstShot; frame <= kLastShot; frame += 2)
-        script += std::to_string(frame) + " screenshot strike" + std::to_string(frame) + ".png\n";
-    script += std::to_string(kSettled) + " screenshot settled.png\n";
-    m_Folder.WriteFile("line.txt", script);
+    // Before the swipe; every other frame while the line strikes; once the board has settled.
+    constexpr int kFirstShot = LineOfFourRun::kFirstStrikeShot, kLastShot = LineOfFourRun::kLastStrikeShot;
+    m_Folder.WriteFile("line.txt", LineOfFourRun::Script(moves.front()));
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("line.txt")}, status,
-                 std::to_string(kSettled + 8).c_str(), false);
+        PlayGameShared({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("line.txt")},
+                       status, std::to_string(LineOfFourRun::kFrames).c_str());
     ASSERT_TRUE(PlayedTheSwap(status, output));
     EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("settled.png")))
         << "each cell, the special piece's included, in the colour the model holds there";
@@ -1833,11 +1837,11 @@ TEST_F(PlayerRunTest, AChapterShownWhileALevelsStarsGainIsPendingShowsThatLevelW
 TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
 {
     using namespace game_ui;
-    // At the fixed step the menu stands well inside these frames on a busy machine too.
-    m_Folder.WriteFile("home.txt", "110 screenshot home.png\n");
+    // At the level step the menu stands from frame 24, on a busy machine too.
+    m_Folder.WriteFile("home.txt", "30 screenshot home.png\n");
     int status = -1;
     const std::string output =
-        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kFixedStep}, status, "120", false);
+        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kLevelStep}, status, "34", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // The flow reports the menu after entering it; its entry sequence may already have run by then (its first
     // await finds the short delay over when the machine is slow), so the report is looked for on its own.
@@ -1893,10 +1897,11 @@ TEST_F(GameRunTest, ThePopupsPlayButtonWithoutEnoughEnergyShowsTheOfferWindowOve
     const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
     const std::string play = CanvasTouch(kNextX, kResultButtonY);
     const std::string closeOffer = CanvasTouch(360, 470);
-    m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n241 down " +
-                                       play + "\n242 up " + play + "\n270 screenshot offer.png\n271 down " + closeOffer +
-                                       "\n272 up " + closeOffer + "\n300 screenshot back.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "305", false);
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("taps.txt", "30 down " + homePlay + "\n31 up " + homePlay + "\n40 screenshot popup.png\n41 down " +
+                                       play + "\n42 up " + play + "\n50 screenshot offer.png\n51 down " + closeOffer +
+                                       "\n52 up " + closeOffer + "\n60 screenshot back.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "65", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "the short start starts nothing";
 
@@ -1929,7 +1934,8 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     const std::string first = PlayGame({}, status, "5");
     ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
     const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
-    m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n");
+    // At the level step the home screen stands from frame 24.
+    m_Folder.WriteFile("taps.txt", "30 down " + homePlay + "\n31 up " + homePlay + "\n40 screenshot popup.png\n");
 
     // The look of both slots, away from the count at their centres.
     const auto looks = [&](const std::string& name)
@@ -1955,7 +1961,7 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     m_Folder.WriteFile("Documents/profile.json", profile);
     m_Folder.WriteFile("Documents/gamecontent.json",
                        R"({"ItemDefinitions":[{"Kind":1,"Level":1,"Price":100,"UnlockAt":0}]})");
-    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "245", false);
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", kLevelStep}, status, "45", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "FileNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);

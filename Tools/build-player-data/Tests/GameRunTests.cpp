@@ -420,7 +420,7 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTh
     m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
     int status = -1;
     const std::string output =
-        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("look.txt")}, status, "40", false);
+        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("look.txt")}, status, "7", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     uint32_t width = 0;
     uint32_t height = 0;
@@ -641,17 +641,19 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
 
 // The battle HUD over level 1's board, read from the screenshot: the top bar, the moves box with the level's
 // 20 moves in its ink, one goal icon for its one mission, the bottom bar, and the board between them undimmed.
-TEST_F(GameRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOverTheBoard)
+// The shot is the first-move run's, before its first move: the HUD shows there as it does at any later frame
+// before a move (the seed changes only the board).
+TEST_F(FirstMoveRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOverTheBoard)
 {
     using namespace game_ui;
     int status = -1;
-    const std::string output = PlayGame({"-level", "1", "-screenshot", m_Folder.Path("hud.png")}, status, "300", false);
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_TRUE(InOrder(output, {"Menu: level popup plays level 1", "GameFlow.StateChanged: Battle"}));
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("hud.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("before.png"), width, height, pixels) && width > 0 && height > 0);
     const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
     const auto pixel = [&](int32_t column, int32_t row)
     {
@@ -717,7 +719,7 @@ TEST_F(GameRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOve
     EXPECT_LT(lit, 0.25f * kGoalWidth * 80 * scale * scale) << "one digit, not a filled box";
 }
 
-TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+TEST_F(FirstMoveRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
 {
     // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
     int status = -1;
@@ -729,11 +731,7 @@ TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettl
     const PrintedBoard settled = ReadBoardLines(after, 9);
     ASSERT_EQ(9u, settled.size()) << played;
 
-    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
-    // The run ends a few frames after the script's last: every frame more costs time under the sanitizers.
-    const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("move.txt")}, status,
-                 std::to_string(kFixedStepBattleFrame + 10 + kFixedStepSettleFrames + 10).c_str(), false);
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -772,14 +770,14 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
     const float x = 375.0f + (3.0f - 3.0f) * perUnit, y = 667.0f + (4.0f - 5.0f) * perUnit;
     char script[320];
     std::snprintf(script, sizeof(script),
-                  "100 screenshot first.png\n104 screenshot second.png\n108 screenshot third.png\n"
-                  "109 down %.0f %.0f\n110 move %.0f %.0f\n111 up %.0f %.0f\n240 screenshot after.png\n",
+                  "50 screenshot first.png\n52 screenshot second.png\n54 screenshot third.png\n"
+                  "55 down %.0f %.0f\n56 move %.0f %.0f\n57 up %.0f %.0f\n120 screenshot after.png\n",
                   x, y, x + perUnit / 2, y, x + perUnit / 2, y);
     m_Folder.WriteFile("tutorial.txt", script);
     int status = -1;
     const std::string output =
-        PlayGame({"-level", "6", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("tutorial.txt")}, status,
-                 "250", false);
+        PlayGame({"-level", "6", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("tutorial.txt")}, status,
+                 "125", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     // The shade, frame and hand are among the built prefabs.
@@ -857,9 +855,9 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
                std::to_string(std::lround(667.0f + box.y * scale));
     };
     const std::string next = touch(game_ui::kTutorialContinue);
-    m_Folder.WriteFile("quest.txt", "130 screenshot first.png\n140 down " + next + "\n141 up " + next +
-                                        "\n170 screenshot second.png\n180 down " + next + "\n181 up " + next +
-                                        "\n220 screenshot closed.png\n");
+    m_Folder.WriteFile("quest.txt", "65 screenshot first.png\n70 down " + next + "\n71 up " + next +
+                                        "\n85 screenshot second.png\n90 down " + next + "\n91 up " + next +
+                                        "\n110 screenshot closed.png\n");
     // A first run writes the profile. A profile whose quests never ran sends the player to the first level's
     // teaching instead: the last quest id says the player has been there, and no quest is completed.
     int status = -1;
@@ -872,7 +870,7 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     profile.replace(quests, fresh.size(), "\"QuestProgress\":{\"Counter\":100,\"QuestIds\":[],\"LevelIds\":[]");
     m_Folder.WriteFile("Documents/profile.json", profile);
     const std::string output = RunGame(
-        {"-level", "3", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("quest.txt")}, status, "240", false);
+        {"-level", "3", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("quest.txt")}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 
@@ -948,11 +946,12 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
 // the tiles, below the board the background and the frame's inner and outer bands in that order, and the battle
 // camera's clear colour above the frame. The immediate-mode GUI sample draws in a scene of its own: where its box
 // and its scroll area would be, the battle shows.
-TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
+TEST_F(IdleBoardRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
 {
     int status = -1;
+    m_Folder.WriteFile("idle.txt", IdleBoardRun::Script());
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-screenshot", m_Folder.Path("board.png")}, status, "110", false);
+        PlayGameShared(IdleBoardRun::Options(m_Folder), status, std::to_string(IdleBoardRun::kFrames).c_str());
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera off in Battle", "Board:\n"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
@@ -1006,7 +1005,7 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
     EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
 }
 
-TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
+TEST_F(FirstMoveRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
 {
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
@@ -1020,10 +1019,7 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
                              &most));
     ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
 
-    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
-    const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("move.txt")}, status,
-                 std::to_string(kFixedStepBattleFrame + 10 + kFixedStepSettleFrames + 10).c_str(), false);
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_TRUE(PlayedTheSwap(status, output));
 
     using namespace battle_scene;
@@ -1179,7 +1175,7 @@ TEST_F(GameRunTest, TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsSh
 // level 1 with the same step, seed and swipe show pixel-equal frames while the swapped pieces move, the run
 // clears and the pieces above fall in, and those frames differ from one another (the board is moving in them).
 // Each run starts from empty folders, as the first does.
-TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
+TEST_F(FirstMoveRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
 {
     // The model's first move of level 1 under seed 1, as the board-play tool makes it.
     int status = -1;
@@ -1189,35 +1185,22 @@ TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFr
     const std::vector<PrintedMove> moves = ReadMoves(played);
     ASSERT_FALSE(moves.empty()) << played;
     const PrintedMove& m = moves.front();
-    const float perUnit = 1334.0f / 14.5f;
-    const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
-    const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
-    constexpr int kSwipe = kFixedStepBattleFrame;
-    // The swap's pieces on their way, the cleared run's pieces falling in, the board's later refill.
-    const std::vector<int> shots = {kSwipe + 3,  kSwipe + 10, kSwipe + 12, kSwipe + 14,
-                                    kSwipe + 16, kSwipe + 18, kSwipe + 29, kSwipe + 31};
-    const auto script = [&](const std::string& run)
-    {
-        std::string text;
-        char line[160];
-        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", kSwipe, x, y,
-                      kSwipe + 1, toX, toY, kSwipe + 2, toX, toY);
-        text += line;
-        for (const int frame : shots)
-            text += std::to_string(frame) + " screenshot " + run + std::to_string(frame) + ".png\n";
-        m_Folder.WriteFile(run + ".txt", text);
-    };
-    const std::string frames = std::to_string(shots.back() + 15);
+    // The swap's pieces on their way, the cleared run's pieces falling in, the board's later refill: the first
+    // run is the shared one, the second swipes alone and ends a little after its last shot.
+    const std::vector<int> shots = FirstMoveRun::MovingShots();
+    std::string second = SwipeLines(FirstMoveRun::kSwipe, m.column, m.row, m.dx, m.dy);
+    for (const int frame : shots)
+        second += std::to_string(frame) + " screenshot second" + std::to_string(frame) + ".png\n";
     std::string outputs[2];
     for (int run = 0; run < 2; ++run)
     {
-        const std::string name = run == 0 ? "first" : "second";
         for (const char* folder : {"Documents", "Library", "Caches"})
             std::filesystem::remove_all(m_Folder.Path(folder));
-        script(name);
-        outputs[run] = PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
-                                 m_Folder.Path(name + ".txt")},
-                                status, frames.c_str(), false);
+        m_Folder.WriteFile("second.txt", second);
+        outputs[run] = run == 0 ? PlayFirstMoveRun(status)
+                                : PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
+                                            m_Folder.Path("second.txt")},
+                                           status, std::to_string(shots.back() + 15).c_str(), false);
         ASSERT_EQ(0, status) << outputs[run].substr(outputs[run].size() > 4000 ? outputs[run].size() - 4000 : 0);
         EXPECT_TRUE(InOrder(outputs[run], {"Swap played", "Swap made a run"}))
             << outputs[run].substr(outputs[run].size() > 20000 ? outputs[run].size() - 20000 : 0);
@@ -1248,7 +1231,7 @@ TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFr
 // board after it), then a swipe that exchanges two side-by-side pieces of different colours making no run. At
 // a fixed step, some frame while they stand exchanged shows each cell in the other's colour, and once they
 // have swapped back both show their own colours again, as the whole board does.
-TEST_F(GameRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhileSwappedAndBackAfterwards)
+TEST_F(FirstMoveRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhileSwappedAndBackAfterwards)
 {
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
@@ -1262,32 +1245,9 @@ TEST_F(GameRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhileSwa
     ASSERT_TRUE(FindSwapWithoutRun(settled, column, row)) << played;
     const int left = PieceAt(settled, column, row), right = PieceAt(settled, column + 1, row);
 
-    const float perUnit = 1334.0f / 14.5f;
-    const auto point = [perUnit](float c, float r)
-    { return std::pair<float, float>{375.0f + (c - 3.0f) * perUnit, 667.0f + (r - 5.0f) * perUnit}; };
     // The model's move, the board settled long after it, then the swipe to the right and a shot every frame.
-    constexpr int kFirst = kFixedStepBattleFrame, kSecond = kFixedStepBattleFrame + 80, kShots = 14;
-    std::string script;
-    char line[200];
-    const PrintedMove& m = moves.front();
-    for (auto [frame, c, r, dx, dy] : {std::tuple<int, int, int, int, int>{kFirst, m.column, m.row, m.dx, m.dy},
-                                       {kSecond, column, row, 1, 0}})
-    {
-        const auto [x, y] = point(float(c), float(r));
-        const float toX = x + float(dx) * perUnit / 2, toY = y + float(dy) * perUnit / 2;
-        if (frame == kSecond)
-            script += std::to_string(kSecond - 1) + " screenshot settled.png\n";
-        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame, x, y,
-                      frame + 1, toX, toY, frame + 2, toX, toY);
-        script += line;
-    }
-    // From the frame after the lift on.
-    for (int k = 1; k <= kShots; ++k)
-        script += std::to_string(kSecond + 2 + k) + " screenshot swap" + std::to_string(k) + ".png\n";
-    m_Folder.WriteFile("swipes.txt", script);
-    const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
-                 status, std::to_string(kSecond + kShots + 8).c_str(), false);
+    constexpr int kShots = FirstMoveRun::kSwapShots;
+    const std::string output = PlayFirstMoveRun(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run", "Swap played", "Swap made no run; swapping back"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
@@ -1456,7 +1416,7 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
 // back to the pool when it is over: the swap's before the line's frames show, and none once the board has
 // settled. While the board resolves the HUD's overlay dims the battle's view: each frame's pixels are read back
 // to full light by the camera's background, as seen above the board in that frame.
-TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAndAreGoneOnceTheBoardHasSettled)
+TEST_F(LineOfFourRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAndAreGoneOnceTheBoardHasSettled)
 {
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "3", "1"}, status);
@@ -1468,27 +1428,12 @@ TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAnd
 
     // A shot of every frame while the pieces swap and the line begins, each after the swipe's line of that frame,
     // then of every fourth while the line resolves.
-    constexpr int kSwipe = kFixedStepBattleFrame + 20, kSettled = kSwipe + 100;
-    std::vector<int> shots;
-    for (int frame = kSwipe + 1; frame < kSwipe + 15; ++frame)
-        shots.push_back(frame);
-    for (int frame = kSwipe + 15; frame < kSettled - 15; frame += 4)
-        shots.push_back(frame);
+    const std::vector<int> shots = LineOfFourRun::EffectShots();
     const int kLastShot = shots.back();
-    std::istringstream swipe(SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy));
-    std::string script, swipeLine;
-    for (int frame = kSwipe; frame <= kLastShot; ++frame)
-    {
-        if (frame <= kSwipe + 2 && std::getline(swipe, swipeLine))
-            script += swipeLine + "\n";
-        if (std::find(shots.begin(), shots.end(), frame) != shots.end())
-            script += std::to_string(frame) + " screenshot f" + std::to_string(frame) + ".png\n";
-    }
-    script += std::to_string(kSettled) + " screenshot settled.png\n";
-    m_Folder.WriteFile("effects.txt", script);
+    m_Folder.WriteFile("line.txt", LineOfFourRun::Script(m));
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("effects.txt")}, status,
-                 std::to_string(kSettled + 8).c_str(), false);
+        PlayGameShared({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("line.txt")},
+                       status, std::to_string(LineOfFourRun::kFrames).c_str());
     ASSERT_TRUE(PlayedTheSwap(status, output));
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -1761,18 +1706,14 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
 // stand on their skeletons and idle now and then. Every shot shows each cell in the colour the model holds
 // there; a piece at rest stays inside its circle, so the tile shows just beyond it, and an idle clip's pose
 // (wider, or lifted) covers that rim in some shots.
-TEST_F(GameRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsTheColoursTheModelHolds)
+TEST_F(IdleBoardRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsTheColoursTheModelHolds)
 {
-    // The battle's view has lit up fully a little after its input frame.
-    constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 160, kEvery = 8;
-    std::string script;
-    for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
-        script += std::to_string(frame) + " screenshot s" + std::to_string(frame) + ".png\n";
-    m_Folder.WriteFile("idle.txt", script);
+    constexpr int kFirstShot = IdleBoardRun::kFirstShot, kLastShot = IdleBoardRun::kLastShot,
+                  kEvery = IdleBoardRun::kEvery;
+    m_Folder.WriteFile("idle.txt", IdleBoardRun::Script());
     int status = -1;
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-timestep", kFixedStep, "-input", m_Folder.Path("idle.txt")}, status,
-                 std::to_string(kLastShot + 2).c_str(), false);
+        PlayGameShared(IdleBoardRun::Options(m_Folder), status, std::to_string(IdleBoardRun::kFrames).c_str());
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);

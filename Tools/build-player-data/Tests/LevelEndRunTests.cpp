@@ -101,37 +101,82 @@ int ResultStars(const CanvasShot& shot)
                    : 0;
     return lit;
 }
+
+// Level 1 under seed 1 from a first start, played at the level step through to its win by the model's seven moves,
+// for the checks of the board after each move and of what the win leaves. The name window stands from frame 16,
+// the home screen from 24, the level popup from 32, the battle's board takes input from 70. A move's matches,
+// falls and the unit's turn take up to 62 frames: "board<k>.png" is the board just before move k + 1. The
+// complete window ("result.png") stands 120 frames after the winning move; "map.png" shows the menu after its
+// next button, with level 2's comic page playing over the map (from 6 frames after the button).
+struct LevelOneWonRun
+{
+    static constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 14;
+    static constexpr int kFrames = kMap + 5;
+    // The board-play tool's moves, score and stars for seed 1.
+    static ::testing::AssertionResult Play(std::vector<PrintedMove>& moves, int& score, int& stars)
+    {
+        int status = -1;
+        const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1"}, status);
+        moves = ReadMoves(played);
+        const size_t won = played.find("\nwon: ");
+        if (status != 0 || moves.size() != 7 || won == std::string::npos ||
+            std::sscanf(played.c_str() + won, "\nwon: score %d, stars %d", &score, &stars) != 2)
+            return ::testing::AssertionFailure() << "the model wins level 1 under seed 1 in seven moves: " << played;
+        return ::testing::AssertionSuccess();
+    }
+    static std::string Script(const std::vector<PrintedMove>& moves)
+    {
+        std::string script = Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
+                             Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
+                             std::to_string(kFirst - 1) + " screenshot board0.png\n";
+        for (int k = 0; k < 7; ++k)
+        {
+            script += Swipe(kFirst + k * kGap, moves[size_t(k)]);
+            if (k < 6)
+                script += std::to_string(kFirst + k * kGap + kGap - 4) + " screenshot board" + std::to_string(k + 1) +
+                          ".png\n";
+        }
+        script += std::to_string(kResult) + " screenshot result.png\n" +
+                  Tap(kResult + 2, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + std::to_string(kMap) +
+                  " screenshot map.png\n";
+        return Sorted(script);
+    }
+    static std::vector<std::string> Options(const TemporaryFolder& folder)
+    {
+        return {"-input", folder.Path("won.txt"), "-timestep", kLevelStep, "-seed", "1"};
+    }
+};
 } // namespace
 
-// A first start through the name window, the home screen's play button and the level popup's play: level 1
-// under seed 7 is won by the model's first move, the level complete window shows the model's stars, and its
-// next button leads back to the menu. The level progress holds level 1's stars, the profile level 2 unlocked and
-// the window's coins (the queued level result's award) paid on top of the balance it reported, and the next run
-// keeps them and shows them on the map.
-TEST_F(GameRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
+class LevelOneWonRunTest : public GameRunTest
 {
-    m_NamePlayer = false;
-    const std::string level = LevelOneSampleFile();
-    int status = -1;
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
-    ASSERT_EQ(0, status) << played;
-    const std::vector<PrintedMove> moves = ReadMoves(played);
-    ASSERT_EQ(1u, moves.size()) << "the model wins level 1 under seed 7 in one move: " << played;
-    int score = 0, stars = -1;
-    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
+protected:
+    void SetUp() override
+    {
+        GameRunTest::SetUp();
+        m_NamePlayer = false;
+    }
+    // The next run on the won run's folders: level 2's comic page plays over the map, and tapped away shows the map.
+    std::string PlayAgain(int& status)
+    {
+        m_Folder.WriteFile("again.txt", ComicTaps(22) + "36 screenshot again.png\n");
+        return RunGame({"-input", m_Folder.Path("again.txt"), "-timestep", kLevelStep}, status, "38", false);
+    }
+};
 
-    // At the level step: the name window stands from frame 16, the home screen from 24, the level popup from 32,
-    // the battle's board takes input from 70; the complete window shows once the closing bonus has played.
-    constexpr int kSwipe = 70, kResult = kSwipe + 300, kMap = kResult + 50;
-    const std::string script =
-        Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
-        Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) + Swipe(kSwipe, moves[0]) +
-        std::to_string(kResult) + " screenshot result.png\n" + Tap(kResult + 2, kResultPanel.x + kNextX,
-                                                                  kResultPanel.y + kResultButtonY) +
-        std::to_string(kMap) + " screenshot map.png\n";
-    m_Folder.WriteFile("won.txt", Sorted(script));
-    const std::string output = PlayGame({"-input", m_Folder.Path("won.txt"), "-timestep", kLevelStep, "-seed", "7"},
-                                        status, std::to_string(kMap + 5).c_str(), false);
+// A first start through the name window, the home screen's play button and the level popup's play: level 1
+// under seed 1 is won by the model's moves, the level complete window shows the model's stars, and its next
+// button leads back to the menu. The level progress holds level 1's stars, the profile level 2 unlocked and the
+// window's coins (the queued level result's award) paid on top of the balance it reported, and the next run
+// keeps them and shows them on the map.
+TEST_F(LevelOneWonRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
+{
+    std::vector<PrintedMove> moves;
+    int score = 0, stars = -1, status = -1;
+    ASSERT_TRUE(LevelOneWonRun::Play(moves, score, stars));
+    m_Folder.WriteFile("won.txt", LevelOneWonRun::Script(moves));
+    const std::string output = PlayGameShared(LevelOneWonRun::Options(m_Folder), status,
+                                              std::to_string(LevelOneWonRun::kFrames).c_str());
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "GameFlow.StateChanged: Battle", "Swap played",
                                  "GameFlow.StateChanged: Menu"}))
@@ -170,9 +215,7 @@ TEST_F(GameRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
 
     // The next run holds the win: level 2's comic page plays over the map, and tapped away shows the map with
     // level 1's stars and level 2 current.
-    m_Folder.WriteFile("again.txt", ComicTaps(22) + "36 screenshot again.png\n");
-    const std::string again =
-        RunGame({"-input", m_Folder.Path("again.txt"), "-timestep", kLevelStep}, status, "38", false);
+    const std::string again = PlayAgain(status);
     ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
     EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
     EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
@@ -268,20 +311,16 @@ TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpens
 // Level 1 under seed 1 played through to its win by the model's seven moves, each a swipe from the piece's centre
 // half a cell on: before the first the battle's board shows the pieces the model set up, and after each of the
 // next six, settled, the pieces the model holds after that move; the seventh wins, the level complete window
-// shows the model's stars, its next button leads to the map (level 2's comic page tapped away), which shows level
-// 1's stars and level 2 current; the level progress holds the model's stars and score, the profile level 2
-// unlocked. The run takes a fixed frame step, so the cascades' waits and the closing bonus end on the same frames
-// on a busy machine as on an idle one.
-TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
+// shows the model's stars, its next button leads to the map, which (level 2's comic page tapped away in the next
+// run) shows level 1's stars and level 2 current; the level progress holds the model's stars and score, the
+// profile level 2 unlocked. The run takes a fixed frame step, so the cascades' waits and the closing bonus end on
+// the same frames on a busy machine as on an idle one.
+TEST_F(LevelOneWonRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = LevelOneSampleFile();
-    int status = -1;
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1"}, status);
-    ASSERT_EQ(0, status) << played;
-    const std::vector<PrintedMove> moves = ReadMoves(played);
-    ASSERT_EQ(7u, moves.size()) << played;
-    int score = 0, stars = -1;
-    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
+    std::vector<PrintedMove> moves;
+    int score = 0, stars = -1, status = -1;
+    ASSERT_TRUE(LevelOneWonRun::Play(moves, score, stars));
     // The board after each move but the last, as the tool prints it when it stops there.
     std::vector<PrintedBoard> boards;
     for (int turns = 1; turns < 7; ++turns)
@@ -292,24 +331,9 @@ TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfte
         ASSERT_EQ(9u, boards.back().size()) << trace;
     }
 
-    // A move's matches, falls and the unit's turn take up to 62 frames at the level step; each board is read just
-    // before the next move. The complete window stands 120 frames after the winning move, the comic page over the
-    // map 6 after its next button.
-    constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 30;
-    std::string script = Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
-                         std::to_string(kFirst - 1) + " screenshot board0.png\n";
-    for (int k = 0; k < 7; ++k)
-    {
-        script += Swipe(kFirst + k * kGap, moves[size_t(k)]);
-        if (k < 6)
-            script += std::to_string(kFirst + k * kGap + kGap - 4) + " screenshot board" + std::to_string(k + 1) + ".png\n";
-    }
-    script += std::to_string(kResult) + " screenshot result.png\n" +
-              Tap(kResult + 2, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + ComicTaps(kResult + 14) +
-              std::to_string(kMap) + " screenshot map.png\n";
-    m_Folder.WriteFile("seven.txt", Sorted(script));
-    const std::string output = PlayGame({"-input", m_Folder.Path("seven.txt"), "-timestep", kLevelStep, "-seed", "1"},
-                                        status, std::to_string(kMap + 2).c_str(), false);
+    m_Folder.WriteFile("won.txt", LevelOneWonRun::Script(moves));
+    const std::string output = PlayGameShared(LevelOneWonRun::Options(m_Folder), status,
+                                              std::to_string(LevelOneWonRun::kFrames).c_str());
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::vector<std::string> order = {"GameFlow.StateChanged: Battle"};
     order.insert(order.end(), 7, "Swap played");
@@ -329,7 +353,9 @@ TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfte
     ASSERT_TRUE(Shows(result, kResultPanel.x - kResultPanel.width / 2 + 10, kResultPanel.y, kResultPanelColour))
         << "the level complete window";
     EXPECT_EQ(stars, ResultStars(result)) << "the model's stars";
-    EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("map.png")), stars));
+    EXPECT_FALSE(Shows(CanvasShot(m_Folder.Path("map.png")), kResultPanel.x - kResultPanel.width / 2 + 10,
+                       kResultPanel.y, kResultPanelColour))
+        << "the complete window is gone";
 
     const std::string progress = m_Folder.ReadFile("Documents/progressData.json");
     const size_t first = progress.find("\"Level\": 1,");
@@ -337,4 +363,7 @@ TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfte
     EXPECT_EQ(stars, IntAfter(progress.substr(first), "Stars")) << progress;
     EXPECT_EQ(score, IntAfter(progress.substr(first), "Best")) << progress;
     EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
+    const std::string again = PlayAgain(status);
+    ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
+    EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
 }

@@ -28,8 +28,10 @@ TEST_F(PlayerRunTest, TheNavigationSampleSettlesItsAgentsOnTheFloorSilently)
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
+    // The agents' heights are read from the log alone: nothing is drawn.
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "60", "-scene", scene::kSceneName,
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", "60", "-scene",
+                    scene::kSceneName,
                     "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
                     m_Folder.Path("Caches")},
                    status);

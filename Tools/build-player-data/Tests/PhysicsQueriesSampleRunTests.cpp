@@ -26,8 +26,9 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleProbesRayDownSeesTheCubeComeToRest)
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
+    // The probe's rays are read from the log alone: nothing is drawn.
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "120", "-timestep", "0.02", "-scene",
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", "120", "-timestep", "0.02", "-scene",
                     physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
                     m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);

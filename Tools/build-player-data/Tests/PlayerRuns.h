@@ -487,6 +487,14 @@ inline bool InOrder(const std::string& output, const std::vector<std::string>& t
 class GameRunTest : public PlayerRunTest
 {
 protected:
+    // A shared run's output and the test folder's files as it left them, kept for the life of the process.
+    struct SharedRun
+    {
+        int status = -1;
+        std::string output;
+        TemporaryFolder files;
+    };
+
     // The player on the sample data, as `./zorva run` starts it: its files in the test's folders, the consent
     // already in the preferences, frames enough for the start-up's waits.
     std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
@@ -524,6 +532,52 @@ protected:
             args.erase(std::find(args.begin(), args.end(), "-batchmode"));
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
+    }
+
+    // As PlayGame, for a drawn run whose output and files several tests read: the first test of the process that
+    // asks for these options, frames, preferences and input script plays it, and every later one gets its output
+    // and the files it left in the test's folder (screenshots, documents) without playing it again. Tests that
+    // share a run write the same script and sit in one suite, which the CTest split keeps in one process.
+    std::string PlayGameShared(const std::vector<std::string>& options, int& status, const char* frames,
+                               bool batchmode = false)
+    {
+        namespace fs = std::filesystem;
+        BuildSampleData();
+        // Only a first start on the shipped content is shared: the run's key is its command line with the test's
+        // folder taken out, and the text of the files it names there.
+        EXPECT_TRUE(m_Content.empty() && !m_Folder.Exists("Documents")) << "a shared run starts from the shipped data";
+        std::string key = std::string(frames) + (batchmode ? " batch\n" : "\n") + m_ExtraPrefs + "\n" +
+                          (m_GiveConsent ? "consent\n" : "") + (m_NamePlayer ? "named\n" : "");
+        const std::string root = m_Folder.Path() + "/";
+        for (const std::string& option : options)
+        {
+            if (option.rfind(root, 0) != 0)
+            {
+                key += option + "\n";
+                continue;
+            }
+            key += "<folder>/" + option.substr(root.size()) + "\n";
+            if (fs::is_regular_file(option))
+                key += m_Folder.ReadFile(option.substr(root.size())) + "\n";
+        }
+        static std::map<std::string, SharedRun> runs;
+        const auto found = runs.find(key);
+        if (found != runs.end())
+        {
+            fs::copy(found->second.files.Path(), m_Folder.Path(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            status = found->second.status;
+            return found->second.output;
+        }
+        const std::string output = RunGame(options, status, frames, batchmode);
+        SharedRun& run = runs[key];
+        run.status = status;
+        run.output = output;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_Folder.Path()))
+            if (entry.path().filename() != "Bundle")
+                fs::copy(entry.path(), fs::path(run.files.Path()) / entry.path().filename(),
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        return output;
     }
 
     // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
@@ -1319,3 +1373,170 @@ private:
     bool m_Busy = false;
 };
 } // namespace PlayerRuns
+
+namespace PlayerRuns
+{
+// An input script's lines merged by frame, each frame's touches before its screenshots (as the player plays
+// them), so that the scripts of several checks make one run.
+class MergedScript
+{
+public:
+    // Lines of the script's form ("<frame> ..."), in any order.
+    void Add(const std::string& lines)
+    {
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                (line.find(" screenshot ") != std::string::npos ? m_Shots : m_Input)[std::atoi(line.c_str())] +=
+                    line + "\n";
+    }
+    void Shot(int frame, const std::string& file) { m_Shots[frame] += std::to_string(frame) + " screenshot " + file + "\n"; }
+    std::string Text() const
+    {
+        std::map<int, std::string> frames;
+        for (const auto& [frame, lines] : m_Input)
+            frames[frame] += lines;
+        for (const auto& [frame, lines] : m_Shots)
+            frames[frame] += lines;
+        std::string text;
+        for (const auto& entry : frames)
+            text += entry.second;
+        return text;
+    }
+
+private:
+    std::map<int, std::string> m_Input, m_Shots;
+};
+
+// Level 1 under seed 3, whose model's first move makes a line of four, played at kFixedStep for the checks of the
+// swap's and the line's effects and of the special piece and the damage numbers the line leaves. Under this seed
+// the battle's shade is still fading at the usual swipe frame, and the board is dimmed again for a while after
+// the line: the swipe comes later, the settled frame once the board is bright again. "before.png" the frame before
+// the swipe; "f<frame>.png" every frame while the pieces swap and the line begins, then every fourth while the
+// line resolves; "strike<frame>.png" every other frame while the line strikes; "settled.png" at kSettled.
+struct LineOfFourRun
+{
+    static constexpr int kSwipe = kFixedStepBattleFrame + 20, kSettled = kSwipe + 100;
+    static constexpr int kFirstStrikeShot = kSwipe + 4, kLastStrikeShot = kSwipe + 60;
+    static std::vector<int> EffectShots()
+    {
+        std::vector<int> shots;
+        for (int frame = kSwipe + 1; frame < kSwipe + 15; ++frame)
+            shots.push_back(frame);
+        for (int frame = kSwipe + 15; frame < kSettled - 15; frame += 4)
+            shots.push_back(frame);
+        return shots;
+    }
+    static std::string Script(const PrintedMove& m)
+    {
+        MergedScript script;
+        script.Shot(kSwipe - 1, "before.png");
+        script.Add(SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy));
+        for (const int frame : EffectShots())
+            script.Shot(frame, "f" + std::to_string(frame) + ".png");
+        for (int frame = kFirstStrikeShot; frame <= kLastStrikeShot; frame += 2)
+            script.Shot(frame, "strike" + std::to_string(frame) + ".png");
+        script.Shot(kSettled, "settled.png");
+        return script.Text();
+    }
+    static constexpr int kFrames = kSettled + 8;
+};
+} // namespace PlayerRuns
+
+// The checks that read one shared run (PlayGameShared), one suite a run.
+class LineOfFourRunTest : public GameRunTest
+{
+};
+
+namespace PlayerRuns
+{
+// Level 1 under seed 1 at kFixedStep, for the checks of the model's first move and of a swap after it that
+// makes no run: "before.png" at kBefore, the battle's board at full colour; the model's first move swiped in
+// the next frame; "first<frame>.png" at each of MovingShots() while its pieces swap, clear and fall in;
+// "after.png" once the board has settled; "settled.png" long after, the frame before kSecondSwipe, the second
+// swipe (the caller's); "swap<k>.png" every frame from the one after its lift on, k from 1 to kSwapShots.
+struct FirstMoveRun
+{
+    static constexpr int kBefore = kFixedStepBattleFrame + 10, kSwipe = kBefore + 1;
+    static constexpr int kAfter = kBefore + kFixedStepSettleFrames, kSecondSwipe = kSwipe + 80, kSwapShots = 14;
+    static constexpr int kFrames = kSecondSwipe + kSwapShots + 8;
+    static std::vector<int> MovingShots()
+    {
+        return {kSwipe + 3, kSwipe + 10, kSwipe + 12, kSwipe + 14, kSwipe + 16, kSwipe + 18, kSwipe + 29, kSwipe + 31};
+    }
+    // The whole run's script: the model's first move `m`, then the swap of (column, row) with its right-hand
+    // neighbour.
+    static std::string Script(const PrintedMove& m, int column, int row)
+    {
+        MergedScript script;
+        script.Shot(kBefore, "before.png");
+        script.Add(SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy));
+        for (const int frame : MovingShots())
+            script.Shot(frame, "first" + std::to_string(frame) + ".png");
+        script.Shot(kAfter, "after.png");
+        script.Shot(kSecondSwipe - 1, "settled.png");
+        script.Add(SwipeLines(kSecondSwipe, column, row, 1, 0));
+        for (int k = 1; k <= kSwapShots; ++k)
+            script.Shot(kSecondSwipe + 2 + k, "swap" + std::to_string(k) + ".png");
+        return script.Text();
+    }
+    // The script from the board-play tool's first move and the board it leaves.
+    static ::testing::AssertionResult MakeScript(std::string& script)
+    {
+        int status = -1;
+        const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
+        const std::vector<PrintedMove> moves = ReadMoves(played);
+        const PrintedBoard settled = LastBoard(played);
+        int column = 0, row = 0;
+        if (status != 0 || moves.size() != 1 || settled.size() != 9 || !FindSwapWithoutRun(settled, column, row))
+            return ::testing::AssertionFailure() << "no first move and swap without a run in: " << played;
+        script = Script(moves.front(), column, row);
+        return ::testing::AssertionSuccess();
+    }
+};
+} // namespace PlayerRuns
+
+class FirstMoveRunTest : public GameRunTest
+{
+protected:
+    std::string PlayFirstMoveRun(int& status)
+    {
+        std::string script;
+        status = -1;
+        const ::testing::AssertionResult made = FirstMoveRun::MakeScript(script);
+        EXPECT_TRUE(made);
+        if (!made)
+            return "";
+        m_Folder.WriteFile("swipes.txt", script);
+        return PlayGameShared({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
+                              status, std::to_string(FirstMoveRun::kFrames).c_str());
+    }
+};
+
+namespace PlayerRuns
+{
+// Level 1 under seed 7 at kFixedStep, untouched, for the checks of the board as it stands before the first move:
+// "s<frame>.png" every kEvery frames from kFirstShot (the battle's view has lit up fully a little after its input
+// frame) to kLastShot while the pieces idle, and "board.png" at kBoardShot.
+struct IdleBoardRun
+{
+    static constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 160, kEvery = 8;
+    static constexpr int kBoardShot = 110, kFrames = kLastShot + 2;
+    static std::string Script()
+    {
+        MergedScript script;
+        for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
+            script.Shot(frame, "s" + std::to_string(frame) + ".png");
+        script.Shot(kBoardShot, "board.png");
+        return script.Text();
+    }
+    static std::vector<std::string> Options(const TemporaryFolder& folder)
+    {
+        return {"-level", "1", "-seed", "7", "-timestep", kFixedStep, "-input", folder.Path("idle.txt")};
+    }
+};
+} // namespace PlayerRuns
+
+class IdleBoardRunTest : public GameRunTest
+{
+};

@@ -183,7 +183,7 @@ TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayIn
         m_Folder.WriteFile(folder + "Input/wind.txt", "30 screenshot at30.png\n60 screenshot at60.png\n");
         int status = -1;
         const std::string output = RunProgram(
-            {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "80", "-timestep", "0.0333333333",
+            {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "62", "-timestep", "0.0333333333",
              "-scene", kSceneName, "-input", m_Folder.Path(folder + "Input/wind.txt"), "-documents",
              m_Folder.Path(folder + "Documents"), "-library", m_Folder.Path(folder + "Library"), "-caches",
              m_Folder.Path(folder + "Caches")},
