@@ -6,10 +6,11 @@
 #include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/Tests/ChainAvatarTestSupport.h"
+#include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
-#include "Modules/Animation/kestrane/clip/Clip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Math/FloatMath.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -48,6 +49,8 @@ struct Case
     bool sceneHolds;
     // "Arm/Leg" rises along z over the clip too.
     bool withAnimated;
+    // The curve holds the Animator's own transform instead of "Arm".
+    bool onRoot = false;
 };
 
 struct Local
@@ -93,19 +96,20 @@ protected:
         return l;
     }
 
-    // A clip of one state that holds the case's value on "Arm" for a second.
+    // A clip of one state that holds the case's value on "Arm" (or the root) for a second.
     AnimationClip* NewClip(const Case& c)
     {
+        const char* path = c.onRoot ? "" : "Arm";
         AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
         clip->SetName("Hold");
         const Vector3f v(c.value[0], c.value[1], c.value[2]);
         switch (c.kind)
         {
         case Kind::kPosition:
-            clip->AddPositionCurve(animationplayabletest::StraightVec3(1, v, v), "Arm");
+            clip->AddPositionCurve(animationplayabletest::StraightVec3(1, v, v), path);
             break;
         case Kind::kScale:
-            clip->AddScaleCurve(animationplayabletest::StraightVec3(1, v, v), "Arm");
+            clip->AddScaleCurve(animationplayabletest::StraightVec3(1, v, v), path);
             break;
         case Kind::kRotation:
         {
@@ -113,7 +117,7 @@ protected:
             AnimationCurveQuat curve;
             curve.AddKey(KeyframeQuat(0.0f, q));
             curve.AddKey(KeyframeQuat(1.0f, q));
-            clip->AddRotationCurve(curve, "Arm");
+            clip->AddRotationCurve(curve, path);
             break;
         }
         case Kind::kEuler:
@@ -121,7 +125,7 @@ protected:
             // Not the engine's own order, so that the clip's order must be followed.
             AnimationCurveVec3 curve = animationplayabletest::StraightVec3(1, v, v);
             curve.SetRotationOrder(kOrderXYZ);
-            clip->AddEulerCurve(curve, "Arm");
+            clip->AddEulerCurve(curve, path);
             break;
         }
         }
@@ -218,6 +222,7 @@ TEST_F(AnimatorConstantCurveTest, AHeldCurveReachesWhatItAnimatesUnlessTheSceneH
         {"hierarchy, Euler in the clip's order", true, Kind::kEuler, {30, 60, 45, 0}, false, false},
         {"hierarchy, beside an animated curve", true, Kind::kPosition, {0, 4, 0, 0}, false, true},
         {"hierarchy, the scene holds it", true, Kind::kScale, {2, 3, 0.5f, 0}, true, true},
+        {"hierarchy, the Animator's own transform", true, Kind::kPosition, {1, 4, 0, 0}, false, true, true},
         {"no hierarchy, position", false, Kind::kPosition, {0, 4, 0, 0}, false, false},
         {"no hierarchy, rotation", false, Kind::kRotation, {0, half, 0, half}, false, false},
         {"no hierarchy, scale", false, Kind::kScale, {2, 3, 0.5f, 0}, false, false},
@@ -245,14 +250,26 @@ TEST_F(AnimatorConstantCurveTest, AHeldCurveReachesWhatItAnimatesUnlessTheSceneH
         PlayableGraph* graph = animator.GetPrivateGraph().Resolve();
         ASSERT_NE(nullptr, graph);
         graph->Evaluate(0.5, 0, 0);
-        ExpectNear(Expected(c), Written(animator, c.hierarchy, 1));
+        const uint32_t node = c.onRoot ? 0 : 1;
+        ExpectNear(Expected(c), Written(animator, c.hierarchy, node));
         if (c.withAnimated)
         {
             EXPECT_NEAR(3.0f, Written(animator, c.hierarchy, 2).t.z, 1e-4f) << "the animated curve plays on";
         }
         // Held on the next frame too.
         graph->Evaluate(0.25, 0, 0);
-        ExpectNear(Expected(c), Written(animator, c.hierarchy, 1));
+        ExpectNear(Expected(c), Written(animator, c.hierarchy, node));
+        if (!c.sceneHolds)
+        {
+            // The defaults keep the scene's identity values, so that restoring them puts the scene back.
+            const kestrane::ValueArray& defaults = *data.bindings->values->values;
+            for (uint32_t i = 0; i < defaults.m_PositionCount; ++i)
+                EXPECT_FLOAT_EQ(0.0f, defaults.m_PositionValues[i].y) << "default position " << i;
+            for (uint32_t i = 0; i < defaults.m_QuaternionCount; ++i)
+                EXPECT_FLOAT_EQ(1.0f, defaults.m_QuaternionValues[i].w) << "default rotation " << i;
+            for (uint32_t i = 0; i < defaults.m_ScaleCount; ++i)
+                EXPECT_FLOAT_EQ(1.0f, defaults.m_ScaleValues[i].x) << "default scale " << i;
+        }
 
         DestroyObjectHighLevel(&animator.GetGameObject());
         m_Hero = kInstanceIDNone;
