@@ -220,6 +220,16 @@ protected:
         return *m_Bindings;
     }
     kestrane::ValueArray& Values() { return *m_Bindings->values->values; }
+    // Between the cases of one test: the bindings, the set and the root's children go.
+    void EndCase()
+    {
+        DestroyControllerBindings(m_Bindings, m_Heap);
+        m_Bindings = nullptr;
+        DestroyAnimationSet(m_Set.set.animationSet, m_Blocks);
+        m_Set.set.animationSet = nullptr;
+        for (int i = Root().GetChildrenCount() - 1; i >= 0; --i)
+            DestroyGameObject(Root().GetChild(i)->GetGameObject());
+    }
 
     GameObject* m_Root = nullptr;
     kestrane::memory::ChainedAllocator m_Blocks{4096, kMemAnimation};
@@ -333,12 +343,7 @@ TEST_F(AnimatorBindingTest, ConstantBindingsTheSceneAlreadyHoldsAreDropped)
         EXPECT_EQ(Vector3f(1, 2, 3), Vector3f(Values().m_PositionValues[0].x, Values().m_PositionValues[0].y,
                                               Values().m_PositionValues[0].z))
             << "read from the scene";
-        DestroyControllerBindings(m_Bindings, m_Heap);
-        m_Bindings = nullptr;
-        DestroyAnimationSet(m_Set.set.animationSet, m_Blocks);
-        m_Set.set.animationSet = nullptr;
-        for (int i = Root().GetChildrenCount() - 1; i >= 0; --i)
-            DestroyGameObject(Root().GetChild(i)->GetGameObject());
+        EndCase();
     }
 }
 
@@ -389,12 +394,7 @@ TEST_F(AnimatorBindingTest, KeptConstantBindingsTakeTheirValuesAndDroppedOnesHav
 
         WriteTransformBindings(bindings, values, nullptr, 0);
         EXPECT_EQ(Vector3f(2, 2, 2), Root().GetChild(0)->GetLocalScale());
-        DestroyControllerBindings(m_Bindings, m_Heap);
-        m_Bindings = nullptr;
-        DestroyAnimationSet(m_Set.set.animationSet, m_Blocks);
-        m_Set.set.animationSet = nullptr;
-        for (int i = Root().GetChildrenCount() - 1; i >= 0; --i)
-            DestroyGameObject(Root().GetChild(i)->GetGameObject());
+        EndCase();
     }
 }
 
