@@ -288,6 +288,10 @@ void WriteSeeds(const std::string& folder)
     held->EnsureMuscleClip();
     AnimatorController* heldController = MakeSampleController(*held);
     animator.SetRuntimeAnimatorController(heldController);
+    // Always animated, so that the pose pass writes the children too.
+    animator.SetApplyRootMotion(false);
+    animator.SetCullingMode(0);
+    animator.SetUpdateMode(0);
     WriteSeed(folder + "/slider-held", {{1, held}, {5, heldController}, {7, &animator}}, false);
     animator.SetRuntimeAnimatorController(controller);
     DestroyObjectHighLevel(&slider);
