@@ -7,6 +7,7 @@
 #include "Modules/Animation/kestrane/clip/Clip.h"
 #include "Modules/Animation/kestrane/clip/ClipMuscleConstant.h"
 #include "Runtime/Core/Containers/hash_map.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -445,6 +446,17 @@ AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<PPtr<Animat
     for (const PPtr<AnimationClip>& clip : clips)
         resolved.push_back(object_cast<AnimationClip>(Object::IDToPointer(clip.GetInstanceID())));
     return CreateAnimationSetBindings(resolved.data(), resolved.size(), allocator);
+}
+
+int32_t EulerOrderOfRotationSlot(const AnimationSet& set, uint32_t slot)
+{
+    for (uint32_t j = 0; j < set.m_ClipCount; ++j)
+    {
+        const AnimationSetClip& clip = set.m_ClipArray[j];
+        if (clip.eulerMap != nullptr && clip.eulerOrderMap != nullptr && clip.eulerMap[slot] != -1)
+            return clip.eulerOrderMap[slot];
+    }
+    return kDefaultRotationOrder;
 }
 
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, RuntimeBaseAllocator& allocator)

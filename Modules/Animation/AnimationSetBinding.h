@@ -81,5 +81,9 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                                                  RuntimeBaseAllocator& allocator);
 AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<PPtr<AnimationClip>>& clips,
                                                  RuntimeBaseAllocator& allocator);
+// The rotation order of the first clip that gives the rotation slot an Euler curve; the engine's own order
+// when none does.
+int32_t EulerOrderOfRotationSlot(const AnimationSet& set, uint32_t slot);
+
 // Null is ignored.
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, RuntimeBaseAllocator& allocator);

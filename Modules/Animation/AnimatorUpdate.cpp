@@ -138,6 +138,8 @@ void Animator::ProcessRootMotionJob(AnimatorJob& record)
     kestrane::RootMotionOutputInit(m_Result->motion);
     m_Result->rootMotionWritten = false;
     EvaluateOutputs(record, m_EvalConstant, m_EvalInput, *m_Result, true);
+    if (m_ControllerDataSet.bindings != nullptr)
+        StoreConstantTransformValues(*m_ControllerDataSet.bindings, *m_Result->values);
     if (m_Result->rootMotionWritten && workspace != nullptr)
     {
         const kestrane::RootMotionOutput& motion = m_Result->motion;
@@ -186,6 +188,8 @@ void Animator::ProcessAnimationJob(AnimatorJob& record)
         return;
     PrepareEvalInputForPass(m_EvalConstant, record.rootMotionWanted, false, m_EvalInput, *m_ValueMask);
     EvaluateOutputs(record, m_EvalConstant, m_EvalInput, *m_Result, false);
+    if (m_ControllerDataSet.bindings != nullptr)
+        StoreConstantTransformValues(*m_ControllerDataSet.bindings, *m_Result->values);
 }
 
 void Animator::FireEvents(AnimatorJob& record)

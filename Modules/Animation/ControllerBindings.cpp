@@ -7,6 +7,7 @@
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/clip/ClipRootValues.h"
+#include "Modules/Animation/kestrane/clip/ClipValues.h"
 #include "Modules/Animation/kestrane/memory/InPlaceAllocator.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
 #include "Runtime/Math/Quaternion.h"
@@ -368,6 +369,52 @@ void ReadBoundValues(const ControllerBindings& bindings, const kestrane::AvatarC
     for (uint64_t i = 0; i < bindings.intCount && i < values.m_IntCount; ++i)
         if (bindings.intCurves[i].bindType != kUnbound)
             values.m_IntValues[i] = int32_t(std::trunc(GetBoundCurveFloatValue(bindings.intCurves[i])));
+}
+
+void StoreConstantTransformValues(const ControllerBindings& bindings, kestrane::ValueArray& values)
+{
+    using namespace controllerbindings;
+    const AnimationSetBindings* set = bindings.values != nullptr ? bindings.values->source : nullptr;
+    if (set == nullptr || uint64_t(set->animatedTransformCount) >= set->transformBindingCount)
+        return;
+    uint32_t counters[3] = {0, 0, 0};
+    uint64_t cursor = 0;
+    for (uint64_t i = 0; i < set->transformBindingCount; ++i)
+    {
+        const TransformBindingKey& binding = set->transformBindings[i];
+        const ValueKind kind = KindOf(binding.attribute);
+        const uint32_t slot = kind != kNoKind ? counters[kind]++ : 0;
+        if (i < uint64_t(set->animatedTransformCount))
+            continue;
+        const uint32_t count = ComponentCount(binding.attribute);
+        if (cursor + count > set->constantValueCount)
+            return;
+        const float* c = set->constantTransformValues + cursor;
+        cursor += count;
+        // Dropped bindings are the last ones: their slots lie past the kept values of their kind.
+        switch (binding.attribute)
+        {
+        case kBindTransformPosition:
+            if (slot < values.m_PositionCount)
+                values.m_PositionValues[slot] = kestrane::float3(c[0], c[1], c[2]);
+            break;
+        case kBindTransformScale:
+            if (slot < values.m_ScaleCount)
+                values.m_ScaleValues[slot] = kestrane::float3(c[0], c[1], c[2]);
+            break;
+        case kBindTransformRotation:
+            if (slot < values.m_QuaternionCount)
+                values.m_QuaternionValues[slot] = kestrane::NormalizeClipQuaternion(c);
+            break;
+        case kBindTransformEuler:
+            if (slot < values.m_QuaternionCount && set->animationSet != nullptr)
+                values.m_QuaternionValues[slot] = kestrane::EulerDegreesToQuaternion(
+                    kestrane::float3(c[0], c[1], c[2]), EulerOrderOfRotationSlot(*set->animationSet, slot));
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 BoundValueArray* CreateBoundValueArray(const AnimationSetBindings* source, const kestrane::ValueArrayConstant& values,

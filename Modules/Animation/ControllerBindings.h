@@ -74,6 +74,9 @@ void FillNodeValueIndices(const AnimationSetBindings& set, const kestrane::Skele
                           const int32_t* map, const dynamic_array<TransformPathEntry>& paths, bool hierarchy,
                           NodeValueIndex* indices);
 void ReadBoundValues(const ControllerBindings& bindings, const kestrane::AvatarConstant& avatar, bool hierarchy);
+// Gives the kept constant transform bindings their constant values in an evaluated value array: the clips
+// never sample those curves. The dropped ones have no value; the scene holds theirs.
+void StoreConstantTransformValues(const ControllerBindings& bindings, kestrane::ValueArray& values);
 
 BoundValueArray* CreateBoundValueArray(const AnimationSetBindings* source, const kestrane::ValueArrayConstant& values,
                                        uint32_t count, const kestrane::AvatarConstant& avatar,

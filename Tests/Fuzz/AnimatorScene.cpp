@@ -15,7 +15,7 @@
 // the Animators sample's Slider (its controller and clips) as the running build writes it and under a stored
 // Animator tree of an older version, the Slider with root motion, culling and the unscaled update mode, and
 // the Slider's Animator with the sample humanoid avatar on a humanoid rig, with and without its transform
-// hierarchy.
+// hierarchy, and the Slider with a clip whose curves on its children hold one value.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -272,8 +272,32 @@ void WriteSeeds(const std::string& folder)
         animator.SetAvatar(nullptr);
         DestroyObjectHighLevel(avatar);
     }
+    // Curves on the Slider's children that hold one value lie in the clip's constant part.
+    AnimationClip* held = CreateObjectFromCode<AnimationClip>();
+    held->SetName(clips[0]->GetName());
+    AnimationCurveVec3 slide, scale, turn;
+    slide.AddKey(KeyframeVec3(0.0f, Vector3f(-2.0f, 0.0f, 0.0f)));
+    slide.AddKey(KeyframeVec3(1.0f, Vector3f(2.0f, 0.0f, 0.0f)));
+    scale.AddKey(KeyframeVec3(0.0f, Vector3f(2.0f, 2.0f, 2.0f)));
+    scale.AddKey(KeyframeVec3(1.0f, Vector3f(2.0f, 2.0f, 2.0f)));
+    turn.AddKey(KeyframeVec3(0.0f, Vector3f(30.0f, 60.0f, 45.0f)));
+    turn.AddKey(KeyframeVec3(1.0f, Vector3f(30.0f, 60.0f, 45.0f)));
+    held->AddPositionCurve(slide, "");
+    held->AddScaleCurve(scale, "Body");
+    held->AddEulerCurve(turn, "Body/Arm");
+    held->EnsureMuscleClip();
+    AnimatorController* heldController = MakeSampleController(*held);
+    animator.SetRuntimeAnimatorController(heldController);
+    // Always animated, so that the pose pass writes the children too.
+    animator.SetApplyRootMotion(false);
+    animator.SetCullingMode(0);
+    animator.SetUpdateMode(0);
+    WriteSeed(folder + "/slider-held", {{1, held}, {5, heldController}, {7, &animator}}, false);
+    animator.SetRuntimeAnimatorController(controller);
     DestroyObjectHighLevel(&slider);
     GetDirectorManager().ProcessCommands();
+    DestroyObjectHighLevel(heldController);
+    DestroyObjectHighLevel(held);
     DestroyObjectHighLevel(controller);
     for (AnimationClip* clip : clips)
         DestroyObjectHighLevel(clip);

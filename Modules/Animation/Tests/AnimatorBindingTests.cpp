@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -219,6 +220,16 @@ protected:
         return *m_Bindings;
     }
     kestrane::ValueArray& Values() { return *m_Bindings->values->values; }
+    // Between the cases of one test: the bindings, the set and the root's children go.
+    void EndCase()
+    {
+        DestroyControllerBindings(m_Bindings, m_Heap);
+        m_Bindings = nullptr;
+        DestroyAnimationSet(m_Set.set.animationSet, m_Blocks);
+        m_Set.set.animationSet = nullptr;
+        for (int i = Root().GetChildrenCount() - 1; i >= 0; --i)
+            DestroyGameObject(Root().GetChild(i)->GetGameObject());
+    }
 
     GameObject* m_Root = nullptr;
     kestrane::memory::ChainedAllocator m_Blocks{4096, kMemAnimation};
@@ -332,12 +343,58 @@ TEST_F(AnimatorBindingTest, ConstantBindingsTheSceneAlreadyHoldsAreDropped)
         EXPECT_EQ(Vector3f(1, 2, 3), Vector3f(Values().m_PositionValues[0].x, Values().m_PositionValues[0].y,
                                               Values().m_PositionValues[0].z))
             << "read from the scene";
-        DestroyControllerBindings(m_Bindings, m_Heap);
-        m_Bindings = nullptr;
-        DestroyAnimationSet(m_Set.set.animationSet, m_Blocks);
-        m_Set.set.animationSet = nullptr;
-        for (int i = Root().GetChildrenCount() - 1; i >= 0; --i)
-            DestroyGameObject(Root().GetChild(i)->GetGameObject());
+        EndCase();
+    }
+}
+
+TEST_F(AnimatorBindingTest, KeptConstantBindingsTakeTheirValuesAndDroppedOnesHaveNone)
+{
+    struct Case
+    {
+        const char* name;
+        bool optimise;
+        uint64_t kept;
+    };
+    // B's scale is held by the scene: dropped when allowed, then its value has no slot.
+    const Case cases[] = {{"allowed", true, 3}, {"not allowed", false, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Child("A");
+        Child("B");
+        m_Set = SetSpec();
+        m_Set.transforms = {{Crc("A"), kBindTransformPosition},
+                            {Crc("A"), kBindTransformEuler},
+                            {Crc("A"), kBindTransformScale},
+                            {Crc("B"), kBindTransformScale}};
+        m_Set.animated = 1;
+        m_Set.constants = {0, 90, 0, 2, 2, 2, 1, 1, 1};
+        ControllerBindings& bindings = BindToHierarchy(Avatar({{"", -1}}), c.optimise);
+        ASSERT_EQ(c.kept, bindings.transformCount);
+        kestrane::ValueArray& values = Values();
+        ASSERT_EQ(1u, values.m_PositionCount);
+        ASSERT_EQ(1u, values.m_QuaternionCount);
+        ASSERT_EQ(c.kept - 2, values.m_ScaleCount);
+        // What an evaluation left: the animated slot keeps it, the constant slots do not.
+        values.m_PositionValues[0] = kestrane::float3(7, 7, 7);
+        for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
+            values.m_ScaleValues[i] = kestrane::float3(0, 0, 0);
+        values.m_QuaternionValues[0] = kestrane::float4(0, 0, 0, 0);
+
+        StoreConstantTransformValues(bindings, values);
+        EXPECT_FLOAT_EQ(7.0f, values.m_PositionValues[0].y) << "animated values are the clips' own";
+        const float half = std::sqrt(0.5f);
+        EXPECT_NEAR(half, std::fabs(values.m_QuaternionValues[0].y), 1e-5f) << "a quarter turn about y";
+        EXPECT_NEAR(half, std::fabs(values.m_QuaternionValues[0].w), 1e-5f);
+        EXPECT_FLOAT_EQ(2.0f, values.m_ScaleValues[0].z);
+        if (c.kept == 4)
+        {
+            EXPECT_FLOAT_EQ(1.0f, values.m_ScaleValues[1].x) << "a kept constant the scene holds is still given";
+        }
+
+        WriteTransformBindings(bindings, values, nullptr, 0);
+        EXPECT_EQ(Vector3f(2, 2, 2), Root().GetChild(0)->GetLocalScale());
+        EndCase();
     }
 }
 
