@@ -271,6 +271,8 @@ private:
     // The IK pose while the IK callbacks run; null otherwise.
     kestrane::HumanPose* CallbackIKPose();
     void WriteRecord(AnimatorJob& record);
+    // The skeleton pose made global; the exposed transforms follow their nodes.
+    void WriteWithoutHierarchy(AnimatorJob& record);
     void Finish(float deltaTime);
     bool WantsRootMotion();
     void SyncResultBuffer();

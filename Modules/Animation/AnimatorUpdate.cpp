@@ -9,9 +9,11 @@
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarIK.h"
+#include "Modules/Animation/kestrane/clip/ClipValues.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
+#include "Modules/Animation/kestrane/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -452,11 +454,58 @@ void Animator::WriteRecord(AnimatorJob& record)
     if (m_HasTransformHierarchy && set.skeleton != nullptr && set.output != nullptr &&
         set.output->m_SkeletonPose != nullptr && set.constant != nullptr && !set.constant->m_Human.IsNull())
         WritePoseToSkeletonTransforms(*set.skeleton, *set.output->m_SkeletonPose, 1, record.extraChangeBits);
+    if (!m_HasTransformHierarchy)
+    {
+        WriteWithoutHierarchy(record);
+        return;
+    }
     const Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
-    // Without a hierarchy the bindings hold the exposed transforms only.
     WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
-    if (!m_HasTransformHierarchy && m_AvatarDataSet.workspace != nullptr)
-        m_AvatarDataSet.workspace->writtenThisFrame = true;
+}
+
+void Animator::WriteWithoutHierarchy(AnimatorJob& record)
+{
+    using namespace animatorupdate;
+    AvatarDataSet& set = m_AvatarDataSet;
+    const kestrane::AvatarConstant& avatar = *set.constant;
+    const kestrane::Skeleton* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
+    const kestrane::SkeletonPose* defaults = !avatar.m_DefaultPose.IsNull()          ? avatar.m_DefaultPose.Get()
+                                             : !avatar.m_AvatarSkeletonPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get()
+                                                                                     : nullptr;
+    if (skeleton == nullptr || defaults == nullptr || set.output == nullptr || set.output->m_SkeletonPose == nullptr ||
+        set.workspace == nullptr || set.skeleton == nullptr)
+        return;
+    kestrane::SkeletonPose& pose = *set.output->m_SkeletonPose;
+    // A humanoid's bones are already in the pose from its IK steps; the other nodes take their values.
+    const bool human = !avatar.m_Human.IsNull();
+    const NodeValueIndex* nodes = m_ControllerDataSet.bindings->values != nullptr
+                                      ? m_ControllerDataSet.bindings->values->nodeIndices
+                                      : nullptr;
+    if (nodes != nullptr)
+        kestrane::ApplyValuesToSkeletonPose(*skeleton, *defaults, *m_Result->values, nodes, pose,
+                                            human ? avatar.m_HumanSkeletonReverseIndexArray.Get() : nullptr, 1);
+    else if (!human)
+        kestrane::CopyPose(defaults, &pose);
+    if (!human && pose.m_Count > 0)
+        pose.m_X[0] = set.workspace->m_AvatarX;
+    kestrane::LocalToGlobalPose(skeleton, &pose, &pose);
+    if (set.output->m_MatrixPose != nullptr)
+        kestrane::PoseToMatrices(&pose, set.output->m_MatrixPose);
+    // The exposed transforms are the Animator's children: each takes its node's pose relative to the root.
+    for (uint64_t e = 0; e < set.skeleton->exposedCount && pose.m_Count > 0; ++e)
+    {
+        const ExposedTransform& exposed = set.skeleton->exposed[e];
+        if (exposed.transform == nullptr || exposed.followedNode < 0 || uint32_t(exposed.followedNode) >= pose.m_Count)
+            continue;
+        kestrane::xform relative;
+        kestrane::math::XformInvMul(pose.m_X[0], pose.m_X[exposed.followedNode], relative);
+        exposed.transform->SetLocalPositionWithExtraKinds(Vector3f(relative.t.x, relative.t.y, relative.t.z),
+                                                          record.extraChangeBits);
+        exposed.transform->SetLocalRotationWithExtraKinds(
+            NormalizedOrIdentity(Quaternionf(relative.q.x, relative.q.y, relative.q.z, relative.q.w)),
+            record.extraChangeBits);
+    }
+    set.workspace->writtenThisFrame = true;
 }
 
 void Animator::Finish(float deltaTime)

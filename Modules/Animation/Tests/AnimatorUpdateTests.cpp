@@ -1,13 +1,17 @@
 // The Animator's two passes over a frame: the root written by the first, the rest of the hierarchy by the
 // second; culling deciding which run; built-in root motion and the receiver that takes it over; the unscaled
-// update mode under a stopped clock; a later output seeing what the earlier ones accumulated. And its
+// update mode under a stopped clock; a later output seeing what the earlier ones accumulated; the skeleton pose
+// of an Animator without its hierarchy placing the exposed transforms. And its
 // parameters, set in every controller playable it reaches, with their combined codes and the queries' fallbacks.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorJobs.h"
+#include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/AvatarBuilder.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -21,6 +25,7 @@
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +309,44 @@ TEST_F(AnimatorUpdateTest, ALaterOutputIsGivenWhatTheEarlierOnesAccumulated)
     EXPECT_NEAR(1.0f, witness->previousRootX[0], 1e-4f);
     DestroyEvalOutput(result, m_Allocator);
     other->SetTarget(nullptr);
+}
+
+TEST_F(AnimatorUpdateTest, WithoutItsHierarchyAnAnimatorPlacesEachExposedTransformAtItsNodeBelowTheRoot)
+{
+    // The generic rig's avatar: Body (0, 1, 0), Body/Arm (0.5, 1.5, 0), Body/Arm/Hand (1, 1.5, 0).
+    humanoidrig::RigObjects rig = humanoidrig::MakeRig(humanoidrig::kGeneric, humanoidrig::kGenericCount, false);
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    avatar->SetAvatarData(BuildAvatarConstant(avatar, *rig.root, avatar->GetAllocatorForBuilding()), 0, {});
+    humanoidrig::DestroyRig(rig);
+    ASSERT_NE(nullptr, avatar->GetAvatarConstant());
+
+    // The body rises from 1 to 3 over a second; only the hand is left of the hierarchy.
+    AnimationClip* rise = CreateObjectFromCode<AnimationClip>();
+    rise->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(0, 1, 0), Vector3f(0, 3, 0)), "Body");
+    AnimationClipSettings settings = rise->GetSettings();
+    settings.stopTime = 1;
+    rise->SetSettings(settings);
+    m_Clips.push_back(rise);
+    GameObject& flat = NewGameObject("Flat");
+    m_Hero = flat.GetInstanceID();
+    flat.GetTransformPtr()->SetPosition(Vector3f(5, 0, 0));
+    GameObject& hand = NewGameObject("Hand");
+    SetParent(hand, &flat);
+    hand.GetTransformPtr()->SetLocalPosition(Vector3f(9, 9, 9));
+    Animator& animator = AddComponent<Animator>(flat);
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatar(avatar);
+    animator.SetRuntimeAnimatorController(NewController({StateOf("Rise", ClipMotion(0))}, {}, {rise}));
+    ASSERT_TRUE(animator.Prepare());
+    Step(animator, 0.5);
+    const Vector3f placed = hand.GetTransformPtr()->GetLocalPosition();
+    EXPECT_NEAR(1.0f, placed.x, 1e-4f);
+    EXPECT_NEAR(2.5f, placed.y, 1e-4f) << "the body at 2, the arm and hand from the avatar's pose";
+    EXPECT_NEAR(0.0f, placed.z, 1e-4f);
+    EXPECT_TRUE(animator.GetAvatarDataSet().workspace->writtenThisFrame) << "the skinning reuses this frame's pose";
+    DestroyObjectHighLevel(&flat);
+    m_Hero = kInstanceIDNone;
+    DestroyObjectHighLevel(avatar);
 }
 
 TEST_F(AnimatorUpdateTest, ParametersReachEveryControllerPlayableWithTheirCombinedCode)
