@@ -325,6 +325,8 @@ private:
     kestrane::ValueArrayMask* m_ValueMask = nullptr;
     kestrane::HumanPoseMask* m_BodyMask = nullptr;
     EvalOutput* m_Result = nullptr;
+    // This frame's IK steps put the human pose into the avatar pose.
+    bool m_HumanPoseReady = false;
     AnimatorRootMotion m_RootMotion;
     int32_t m_EvalInputGeneration = 1;
     int32_t m_BindingGeneration = 2;

@@ -194,6 +194,7 @@ void Animator::ProcessRootMotionJob(AnimatorJob& record)
 
 void Animator::ProcessAnimationJob(AnimatorJob& record)
 {
+    m_HumanPoseReady = false;
     if (m_AvatarDataSet.workspace != nullptr)
         animatorupdate::ReadGlobalTRS(record, *m_AvatarDataSet.workspace);
     if (m_Result == nullptr || m_ValueMask == nullptr)
@@ -232,7 +233,8 @@ void Animator::SolveIKJob(AnimatorJob& record)
         return;
     // Hints come from the pose as retargeted, before any callback moved a goal.
     kestrane::ApplyHumanIK(*set.constant, *set.input, *set.output, *set.memory, *set.workspace, set.memory->ikReset);
-    kestrane::WriteHumanPoseToAvatarPose(*set.constant, *set.input, *set.output, *set.memory, *set.workspace);
+    m_HumanPoseReady =
+        kestrane::WriteHumanPoseToAvatarPose(*set.constant, *set.input, *set.output, *set.memory, *set.workspace);
 }
 
 kestrane::HumanPose* Animator::CallbackIKPose()
@@ -451,8 +453,7 @@ void Animator::WriteRecord(AnimatorJob& record)
         return;
     memory->writeRequested = false;
     const AvatarDataSet& set = m_AvatarDataSet;
-    if (m_HasTransformHierarchy && set.skeleton != nullptr && set.output != nullptr &&
-        set.output->m_SkeletonPose != nullptr && set.constant != nullptr && !set.constant->m_Human.IsNull())
+    if (m_HasTransformHierarchy && m_HumanPoseReady && set.skeleton != nullptr)
         WritePoseToSkeletonTransforms(*set.skeleton, *set.output->m_SkeletonPose, 1, record.extraChangeBits);
     if (!m_HasTransformHierarchy)
     {
@@ -477,7 +478,7 @@ void Animator::WriteWithoutHierarchy(AnimatorJob& record)
         return;
     kestrane::SkeletonPose& pose = *set.output->m_SkeletonPose;
     // A humanoid's bones are already in the pose from its IK steps; the other nodes take their values.
-    const bool human = !avatar.m_Human.IsNull();
+    const bool human = m_HumanPoseReady;
     const NodeValueIndex* nodes = m_ControllerDataSet.bindings->values != nullptr
                                       ? m_ControllerDataSet.bindings->values->nodeIndices
                                       : nullptr;
