@@ -1,6 +1,7 @@
 // A humanoid Animator's IK steps: "OnAnimatorIK" once per frame for each layer that has the IK pass, with the
 // layer's index; a state machine behaviour's OnStateIK only there, for its own layer; a hand goal set in the
-// callback pulls the hand in the written transforms by its weight, and the goal setters refuse outside it.
+// callback pulls the hand in the written transforms by its weight, and the goal setters refuse outside it;
+// humanoids solved together on worker threads each reach their own goal.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tools/DataWriters/HumanoidRigObjects.h"
 
 #include "Tarvik/Registration.h"
@@ -143,6 +145,11 @@ protected:
     Animator& Humanoid(const std::vector<bool>& ikPasses,
                        void (*setUp)(AnimatorController&, void*) = nullptr, void* userData = nullptr)
     {
+        return HumanoidOn(*m_Rig.root, ikPasses, setUp, userData);
+    }
+    Animator& HumanoidOn(GameObject& root, const std::vector<bool>& ikPasses,
+                         void (*setUp)(AnimatorController&, void*) = nullptr, void* userData = nullptr)
+    {
         controllerwriter::ControllerDescription description;
         for (size_t i = 0; i < ikPasses.size(); ++i)
         {
@@ -155,7 +162,7 @@ protected:
         AnimatorController* controller = NewController(description, {m_Clips[0]});
         if (setUp != nullptr)
             setUp(*controller, userData);
-        Animator& animator = AddComponent<Animator>(*m_Rig.root);
+        Animator& animator = AddComponent<Animator>(root);
         animator.SetAvatar(m_Avatar);
         animator.SetRuntimeAnimatorController(controller);
         EXPECT_TRUE(animator.Prepare());
@@ -236,6 +243,52 @@ TEST_F(AnimatorIKTest, AHandGoalSetInTheCallbackPullsTheHandByItsWeight)
     Step(animator, 0.1);
     EXPECT_NEAR(0.0f, Magnitude(Bone("LeftHand") - rest), 1e-4f) << "a frame without a goal is the pose again";
 }
+TEST_F(AnimatorIKTest, HumanoidsSolvedTogetherOnWorkerThreadsEachReachTheirOwnGoal)
+{
+    GlobalJobQueueScope workers(3);
+    // Six rigs side by side, sharing the avatar; one pass over all of them a frame.
+    const size_t kCount = 6;
+    std::vector<humanoidrig::RigObjects> rigs(kCount);
+    std::vector<Animator*> animators;
+    std::vector<AnimatorIKWitness*> witnesses;
+    dynamic_array<PlayableOutput*> outputs;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        rigs[i] = humanoidrig::MakeRig(humanoidrig::kHumanoid, humanoidrig::kHumanoidBodyCount, false);
+        rigs[i].root->GetTransformPtr()->SetPosition(Vector3f(2.0f * float(i), 0, 0));
+        animators.push_back(&HumanoidOn(*rigs[i].root, {true}));
+        witnesses.push_back(&AddComponent<AnimatorIKWitness>(*rigs[i].root));
+        outputs.push_back(animators.back()->GetPrivateOutput().Resolve());
+    }
+    const auto frame = [&] {
+        for (Animator* animator : animators)
+            Frame(*animator->GetOwnControllerPlayable(), 0.1);
+        Animator::UpdatePass1(outputs);
+        Animator::UpdatePass2(outputs);
+    };
+    const auto hand = [&rigs](size_t i, const char* name) {
+        return rigs[i].transforms[(size_t)humanoidrig::FindBody(name)]->GetPosition();
+    };
+    frame();
+    std::vector<Vector3f> targets;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const Vector3f shoulder = hand(i, "LeftUpperArm");
+        targets.push_back(shoulder + (hand(i, "LeftHand") - shoulder) * 0.6f + Vector3f(0, 0.05f * float(i), 0.1f));
+        witnesses[i]->reaches = true;
+        witnesses[i]->weight = 1.0f;
+        witnesses[i]->target = targets.back();
+    }
+    frame();
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        EXPECT_TRUE(witnesses[i]->accepted) << i;
+        EXPECT_NEAR(0.0f, Magnitude(hand(i, "LeftHand") - targets[i]), 2e-3f) << "rig " << i;
+    }
+    for (humanoidrig::RigObjects& rig : rigs)
+        humanoidrig::DestroyRig(rig);
+}
+
 class AnimatorIKBehaviourTest : public AnimatorIKTest
 {
 protected:
