@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,12 +144,12 @@ protected:
     // The rig's root plays a controller of one layer per flag ("Layer0", ...), each standing in "Stand", the
     // flag its IK pass; the controller is set up further before it plays.
     Animator& Humanoid(const std::vector<bool>& ikPasses,
-                       void (*setUp)(AnimatorController&, void*) = nullptr, void* userData = nullptr)
+                       const std::function<void(AnimatorController&)>& setUp = nullptr)
     {
-        return HumanoidOn(*m_Rig.root, ikPasses, setUp, userData);
+        return HumanoidOn(*m_Rig.root, ikPasses, setUp);
     }
     Animator& HumanoidOn(GameObject& root, const std::vector<bool>& ikPasses,
-                         void (*setUp)(AnimatorController&, void*) = nullptr, void* userData = nullptr)
+                         const std::function<void(AnimatorController&)>& setUp = nullptr)
     {
         controllerwriter::ControllerDescription description;
         for (size_t i = 0; i < ikPasses.size(); ++i)
@@ -160,8 +161,8 @@ protected:
             description.layers.push_back(layer);
         }
         AnimatorController* controller = NewController(description, {m_Clips[0]});
-        if (setUp != nullptr)
-            setUp(*controller, userData);
+        if (setUp)
+            setUp(*controller);
         Animator& animator = AddComponent<Animator>(root);
         animator.SetAvatar(m_Avatar);
         animator.SetRuntimeAnimatorController(controller);
@@ -326,9 +327,10 @@ TEST_F(AnimatorIKBehaviourTest, OnStateIKComesOnlyFromTheIKStepsForTheBehaviours
         *m_Listener, ScriptingClassLookup(animatorikbehaviours::kTestImage, "Tests", "IKListener"));
     ASSERT_NE(nullptr, m_Listener->GetInstance());
     // The listener stands on layer 1's state of three.
-    const auto onLayerOne = [](AnimatorController& controller, void* listener) {
+    MonoBehaviour* listener = m_Listener;
+    const auto onLayerOne = [listener](AnimatorController& controller) {
         dynamic_array<PPtr<MonoBehaviour>> references(kMemAnimation);
-        references.push_back(PPtr<MonoBehaviour>(static_cast<MonoBehaviour*>(listener)));
+        references.push_back(PPtr<MonoBehaviour>(listener));
         StateMachineBehaviourVectorDescription ranges;
         std::pair<StateKey, StateRange> range;
         range.first.m_StateID = controllerplayabletest::Hash("Layer1.Stand");
@@ -339,7 +341,7 @@ TEST_F(AnimatorIKBehaviourTest, OnStateIKComesOnlyFromTheIKStepsForTheBehaviours
         ranges.m_StateMachineBehaviourIndices.push_back(0);
         controller.SetStateMachineBehaviours(references, ranges);
     };
-    Animator& animator = Humanoid({true, true, true}, onLayerOne, m_Listener);
+    Animator& animator = Humanoid({true, true, true}, onLayerOne);
     ASSERT_TRUE(animator.HasStateMachineBehaviours());
     animatorikbehaviours::Listened() = &animator;
 
