@@ -12,6 +12,7 @@
 #include "Modules/Animation/kestrane/clip/ClipValues.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
+#include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -25,7 +25,7 @@
 #include "Modules/Animation/StateMachineBehaviourPlayer.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
-#include "Modules/Animation/kestrane/human/HumanTables.h"
+#include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
