@@ -355,9 +355,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::abort();
     for (Material*& material : s_Materials)
         material = Produce<Material>();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

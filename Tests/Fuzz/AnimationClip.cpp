@@ -187,9 +187,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         AddComponent(*s_Target, TypeOf<MonoBehaviour>(), klass, nullptr) == nullptr)
         std::abort();
 
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -48,6 +48,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
@@ -74,29 +75,10 @@ using namespace kestrane;
 const size_t kMaxClips = 8;
 const size_t kMaxControllers = 4;
 
-// The clips and controllers read from the input, by their local identifier in it.
-std::map<int64_t, InstanceID> s_ClipIDs;
-
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
-
-InstanceID ClipOfTheFile(const LocalSerializedObjectIdentifier& identifier, TransferInstructionFlags)
-{
-    if (identifier.localSerializedFileIndex != 0)
-        return kInstanceIDNone;
-    const auto found = s_ClipIDs.find(identifier.localIdentifierInFile);
-    return found != s_ClipIDs.end() ? found->second : kInstanceIDNone;
-}
-
-void NoLocalIdentifier(InstanceID, LocalSerializedObjectIdentifier& identifier)
-{
-    identifier.localSerializedFileIndex = 0;
-    identifier.localIdentifierInFile = 0;
-}
-
-const PersistentReferenceConversion kLoadConversion = {&NoLocalIdentifier, &ClipOfTheFile, nullptr};
 
 struct Loaded
 {
@@ -109,15 +91,13 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
 {
     dynamic_array<int64_t> objects(kMemTempAlloc);
     file.CollectCreatableObjects(objects);
-    s_ClipIDs.clear();
+    fuzzserialized::FileReferences references;
     InstanceID nextID = 2;
     // Clips first: the controllers' references resolve to them, and they awake before the controllers; the
     // override controllers last, over the controllers.
     for (const RuntimeType* wanted :
          {TypeOf<AnimationClip>(), TypeOf<AnimatorController>(), TypeOf<AnimatorOverrideController>()})
     {
-        const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
-        SetPersistentReferenceConversion(&kLoadConversion);
         for (size_t i = 0; i < objects.size() && i < 64; ++i)
         {
             const RuntimeType* type = file.GetObjectType(objects[i]);
@@ -125,13 +105,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                 (type == TypeOf<AnimatorController>() && loaded.controllers.size() >= kMaxControllers) ||
                 (type == TypeOf<AnimatorOverrideController>() && loaded.overrides.size() >= kMaxControllers))
                 continue;
-            Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+            Object* object = fuzzserialized::ReadObject(file, objects[i], nextID);
             if (object == nullptr)
                 continue;
-            TypeTree* tree = nullptr;
-            bool tolerant = false;
-            file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
-            s_ClipIDs[objects[i]] = nextID;
+            references.Note(objects[i], nextID);
             if (type == TypeOf<AnimationClip>())
                 loaded.clips.push_back(static_cast<AnimationClip*>(object));
             else if (type == TypeOf<AnimatorController>())
@@ -140,7 +117,6 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                 loaded.overrides.push_back(static_cast<AnimatorOverrideController*>(object));
             nextID += 2;
         }
-        SetPersistentReferenceConversion(previous);
     }
 }
 
@@ -931,9 +907,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -941,12 +915,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadObjects(file, loaded); });
 
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (AnimationClip* clip : loaded.clips)

@@ -40,6 +40,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/InjectedClockTime.h"
 #include "Tools/DataWriters/HumanoidRigObjects.h"
@@ -103,30 +104,12 @@ namespace animatorscenefuzz
 const size_t kMaxOfAKind = 4;
 const int kFrames = 3;
 
-// The file's objects read so far, by their local identifier in it.
-std::map<int64_t, InstanceID> s_Read;
 InjectedClockTime s_Clock;
 
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
-
-InstanceID ObjectOfTheFile(const LocalSerializedObjectIdentifier& identifier, TransferInstructionFlags)
-{
-    if (identifier.localSerializedFileIndex != 0)
-        return kInstanceIDNone;
-    const auto found = s_Read.find(identifier.localIdentifierInFile);
-    return found != s_Read.end() ? found->second : kInstanceIDNone;
-}
-
-void NoLocalIdentifier(InstanceID, LocalSerializedObjectIdentifier& identifier)
-{
-    identifier.localSerializedFileIndex = 0;
-    identifier.localIdentifierInFile = 0;
-}
-
-const PersistentReferenceConversion kLoadConversion = {&NoLocalIdentifier, &ObjectOfTheFile, nullptr};
 
 struct Loaded
 {
@@ -140,10 +123,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
 {
     dynamic_array<int64_t> objects(kMemTempAlloc);
     file.CollectCreatableObjects(objects);
-    s_Read.clear();
+    fuzzserialized::FileReferences references;
     InstanceID nextID = 2;
-    const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
-    SetPersistentReferenceConversion(&kLoadConversion);
     for (const RuntimeType* wanted : {TypeOf<AnimationClip>(), TypeOf<Avatar>(), TypeOf<AnimatorController>(),
                                       TypeOf<AnimatorOverrideController>(), TypeOf<Animator>()})
     {
@@ -153,13 +134,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             const RuntimeType* type = file.GetObjectType(objects[i]);
             if (type != wanted)
                 continue;
-            Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+            Object* object = fuzzserialized::ReadObject(file, objects[i], nextID);
             if (object == nullptr)
                 continue;
-            TypeTree* tree = nullptr;
-            bool tolerant = false;
-            file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
-            s_Read[objects[i]] = nextID;
+            references.Note(objects[i], nextID);
             nextID += 2;
             ++ofThisKind;
             if (type == TypeOf<Animator>())
@@ -168,7 +146,6 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                 loaded.assets.push_back(object);
         }
     }
-    SetPersistentReferenceConversion(previous);
 }
 
 // Each Animator on a game object of its own under a track, as the scene's loader would put it back on its
@@ -359,9 +336,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BringUpObjectModel([] { RegisterClass_FuzzIKReacher("Tests"); });
     SetConsoleLogCallback(&Quiet);
     s_Clock.Install();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -369,12 +344,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadObjects(file, loaded); });
     Assemble(loaded, (data[0] & 2) != 0);
 
     AwakeFromLoadQueue queue(kMemTempAlloc);

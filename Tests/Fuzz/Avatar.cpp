@@ -35,6 +35,7 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
@@ -110,12 +111,9 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
         if ((!avatar && !mask) || (avatar && loaded.avatars.size() >= kMaxObjects) ||
             (mask && loaded.masks.size() >= kMaxObjects))
             continue;
-        Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = fuzzserialized::ReadObject(file, objects[i], nextID);
         if (object == nullptr)
             continue;
-        TypeTree* tree = nullptr;
-        bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
         if (avatar)
             loaded.avatars.push_back(static_cast<Avatar*>(object));
         else
@@ -288,9 +286,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Holder = &CreateGameObject("Holder", "Transform", nullptr);
     s_Humanoid = humanoidrig::MakeRig(humanoidrig::kHumanoid, humanoidrig::kHumanoidBodyCount, true);
     s_Humanoid.transforms[0]->SetParent(s_Holder->QueryComponent<Transform>());
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -298,12 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadObjects(file, loaded); });
 
     AvatarFuzzUser* user = CreateObjectFromCode<AvatarFuzzUser>();
     AwakeFromLoadQueue queue(kMemTempAlloc);

@@ -148,9 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     for (int version = 0; version < 3; ++version)
         s_Trees[version] = kestranefuzz::StoredTree("AvatarConstant", "", version,
                                                     [&](TypeTreeBuilder& builder) { layout.Transfer(builder); });
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

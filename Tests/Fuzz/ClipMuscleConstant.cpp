@@ -175,9 +175,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
                                                         ClipMuscleConstant* none = nullptr;
                                                         TransferMuscleClip(builder, size, none, layoutAllocator);
                                                     });
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

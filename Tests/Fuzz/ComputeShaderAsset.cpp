@@ -156,9 +156,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Tree = new TypeTree(kMemTempAlloc);
     GenerateTypeTree(*layout, *s_Tree, 0);
     DeleteObjectAndUnregister(layout);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

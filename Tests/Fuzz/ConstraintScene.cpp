@@ -159,9 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Named[1] = source.GetInstanceID();
     s_Named[2] = flat.GetInstanceID();
     s_Named[3] = s_TargetParent->GetInstanceID();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

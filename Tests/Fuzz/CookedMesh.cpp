@@ -127,9 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const uint32_t triangle[3] = {0, 1, 2};
     s_Mesh->SetVertices(corners, 3);
     s_Mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

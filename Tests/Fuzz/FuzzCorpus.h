@@ -29,4 +29,12 @@ inline bool IsEmptyFolder(const std::string& folder)
     closedir(dir);
     return empty;
 }
+
+// Writes the target's seeds into the corpus folder it was started with, when that folder is empty.
+inline void SeedIfEmpty(int argc, char** argv, void (*writeSeeds)(const std::string& folder))
+{
+    const std::string corpus = Folder(argc, argv);
+    if (!corpus.empty() && IsEmptyFolder(corpus))
+        writeSeeds(corpus);
+}
 } // namespace fuzzcorpus

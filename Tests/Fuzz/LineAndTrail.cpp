@@ -41,6 +41,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
@@ -105,13 +106,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<SpriteRenderer>() && sprites < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
-        Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = fuzzserialized::ReadObject(file, objects[i], nextID);
         nextID += 2;
         if (object == nullptr)
             continue;
-        TypeTree* tree = nullptr;
-        bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
         if (type == TypeOf<Material>())
             loaded.materials.push_back(static_cast<Material*>(object));
         else
@@ -287,9 +285,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Device->BeginFrame();
     s_Shader = fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Colored");
     MakeSprite();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -297,12 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadObjects(file, loaded); });
 
     Assemble(loaded);
     AwakeFromLoadQueue queue(kMemTempAlloc);

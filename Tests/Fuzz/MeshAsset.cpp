@@ -232,9 +232,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     GenerateTypeTree(*layout, *s_Tree, 0);
     DeleteObjectAndUnregister(layout);
     s_StreamPath = "/tmp/zorva-fuzz-mesh-" + std::to_string(getpid()) + ".resS";
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -67,6 +67,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -153,13 +154,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             (type == TypeOf<OcclusionArea>() && loaded.areas.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
-        Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = fuzzserialized::ReadObject(file, objects[i], nextID);
         nextID += 2;
         if (object == nullptr)
             continue;
-        TypeTree* tree = nullptr;
-        bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
         if (type == TypeOf<Mesh>())
             loaded.meshes.push_back(static_cast<Mesh*>(object));
         else if (type == TypeOf<Material>())
@@ -642,9 +640,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Texture = CreateObjectFromCode<Texture2D>();
     if (s_Texture->InitTexture(8, 8, 4, 0))
         s_Texture->UploadTexture();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -652,12 +648,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadObjects(file, loaded); });
 
     Assemble(loaded);
     AwakeFromLoadQueue queue(kMemTempAlloc);

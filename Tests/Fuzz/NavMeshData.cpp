@@ -318,9 +318,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     SetIsWorldPlaying(true);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -88,6 +88,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/TestParticlePhysics.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
@@ -293,12 +294,9 @@ void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
         }
         else
             continue;
-        Object* object = Object::Produce(type, type, id, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = fuzzserialized::ReadObject(file, objects[i], id);
         if (object == nullptr)
             continue;
-        TypeTree* tree = nullptr;
-        bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
         if (IsShapeAsset(type))
         {
             loaded.assets.push_back(object);
@@ -1312,12 +1310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadParticleObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadParticleObjects(file, loaded); });
 
     std::vector<InstanceID> gameObjects, lightObjects;
     AttachToGameObjects(loaded, gameObjects, lightObjects);

@@ -1008,9 +1008,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_FuzzTime->ResetTime(true);
     SetManagerInSlot(ManagerContext::kTimeManager, g_FuzzTime);
     SetIsWorldPlaying(true);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
@@ -74,12 +75,9 @@ void LoadCollections(SerializedFile& file, std::vector<ShaderVariantCollection*>
         const RuntimeType* type = file.GetObjectType(objects[i]);
         if (type != TypeOf<ShaderVariantCollection>())
             continue;
-        Object* object = Object::Produce(type, type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* object = fuzzserialized::ReadObject(file, objects[i], kInstanceIDNone, kCreateObjectDefault);
         if (object == nullptr)
             continue;
-        TypeTree* tree = nullptr;
-        bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         WriteObjectToVector(*object, bytes, kNoTransferInstructionFlags);
         ReadObjectFromVector(*object, bytes, kNoTransferInstructionFlags);
@@ -141,9 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ResolveStaticMeshVertexFormats();
     CreateGlobalPassContext();
     s_Shaders = fuzzshaders::LoadStoredBuiltinShaders();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -151,12 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     std::vector<ShaderVariantCollection*> loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadCollections(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadCollections(file, loaded); });
     for (ShaderVariantCollection* collection : loaded)
     {
         collection->AwakeFromLoad(kDidLoadFromDisk);

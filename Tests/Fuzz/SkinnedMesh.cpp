@@ -35,6 +35,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
@@ -96,13 +97,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<SkinnedMeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
-        Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = fuzzserialized::ReadObject(file, objects[i], nextID);
         nextID += 2;
         if (object == nullptr)
             continue;
-        TypeTree* tree = nullptr;
-        bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
         if (type == TypeOf<Mesh>())
             loaded.meshes.push_back(static_cast<Mesh*>(object));
         else
@@ -235,9 +233,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     CreateGlobalPassContext();
     s_Device->BeginFrame();
     LoadShader();
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
@@ -245,12 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     Loaded loaded;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadObjects(*file, loaded);
-    file->Release();
+    fuzzserialized::OpenAndLoad(data, size, [&](SerializedFile& file) { LoadObjects(file, loaded); });
 
     Assemble(loaded, (data[0] & 2) != 0);
     AwakeFromLoadQueue queue(kMemTempAlloc);

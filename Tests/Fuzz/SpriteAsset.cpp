@@ -412,9 +412,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     DeleteObjectAndUnregister(atlasLayout);
     const uint8_t opaque = 255;
     s_Texture = MakeTexture(48, 48, &opaque, 1);
-    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
-    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
-        WriteSeeds(corpus);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
 
