@@ -5,6 +5,7 @@
 #include "Modules/Animation/AnimationModuleRegistration.h"
 
 #include "Modules/Animation/AnimationManager.h"
+#include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
 #include "Modules/Animation/KestraneAnimation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
@@ -75,9 +76,9 @@ void InitializeAnimationModule()
     if (s_Initialized)
         return;
     s_Initialized = true;
-    // The Animator's skin-matrix job is installed here once Animators pose skeletons.
     s_Animation = ZORVA_NEW_ALIGNED(KestraneAnimation, kMemAnimation, 16)();
     SetIAnimation(s_Animation);
+    SetCalculateAnimatorSkinMatrices(&CalculateAnimatorSkinMatrices);
     kestrane::InitializeMuscleCurveTable();
     InitializeAnimationManager();
     GetModuleCallbackRecord().scriptCacheCreated.Register(&MarkAnimationScriptClass);

@@ -274,6 +274,16 @@ bool Animator::BuildAvatarDataSet()
         m_AvatarLink.UnlinkSingle();
         avatar->AddUserLink(m_AvatarLink);
     }
+    // Handled transforms outside the avatar's skeleton: a generic avatar of the hierarchy places them.
+    if (m_StreamHandles.NeedsHandlesClip(set.constant != nullptr && !set.constant->m_AvatarSkeleton.IsNull()
+                                             ? set.constant->m_AvatarSkeleton.Get()
+                                             : nullptr))
+        if (Transform* root = GetAvatarRoot())
+            if (kestrane::AvatarConstant* built = BuildAvatarConstant(GetAvatar(), root->GetGameObject(), m_Allocator))
+            {
+                set.constant = built;
+                set.constantOwned = true;
+            }
     if (set.constant == nullptr)
     {
         if (!m_HasTransformHierarchy)
@@ -445,6 +455,9 @@ void Animator::BuildControllerBindings()
     for (const BoundOutput& entry : m_BoundOutputs)
         if (AnimationPlayable* source = ResolvedSource(entry))
             source->CollectClips(m_Clips);
+    AnimationClip* handlesClip = m_StreamHandles.GetHandlesClip();
+    if (handlesClip != nullptr)
+        m_Clips.push_back(handlesClip);
     for (AnimationClip* clip : m_Clips)
     {
         if (clip == nullptr)
@@ -456,7 +469,8 @@ void Animator::BuildControllerBindings()
 
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
     ControllerDataSet& data = m_ControllerDataSet;
-    if (controller != nullptr && m_BoundOutputs.size() == 1)
+    // The handles' placeholder curves must be in the set: the controller's own set lacks them.
+    if (controller != nullptr && m_BoundOutputs.size() == 1 && handlesClip == nullptr)
     {
         data.set = controller->GetAnimationSetBindings();
         data.setOwned = false;
@@ -510,6 +524,13 @@ void Animator::RefreshEvalConstant()
             m_EvalConstant.hasRootValues = data.bindings->rootPositionIndex >= 0 ||
                                            data.bindings->rootRotationIndex >= 0 || data.bindings->rootScaleIndex >= 0;
             m_EvalConstantGeneration = m_BindingGeneration;
+            StreamHandleBindings handles;
+            handles.avatar = &avatar;
+            handles.set = data.set;
+            handles.bindings = data.bindings;
+            handles.root = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+            handles.contextInstanceID = GetInstanceID();
+            m_StreamHandles.Rebind(handles);
         }
     }
     if (m_ValueMask != nullptr && m_BodyMask != nullptr && m_EvalInputGeneration == m_BindingGeneration)
@@ -908,6 +929,7 @@ void Animator::PrepareDestroy()
 {
     Super::PrepareDestroy();
     ClearInternalState();
+    m_StreamHandles.Teardown();
     if (GetOwnControllerPlayable() != nullptr)
         DestroyControllerPlayable();
     if (m_Graph.IsValid())

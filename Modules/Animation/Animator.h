@@ -7,6 +7,7 @@
 // and rebuilds lazily after its controller, clips or avatar change. All Animators of a director row update
 // together in two passes: root motion, events and behaviour messages, then the pose and its writes.
 
+#include "Modules/Animation/AnimationStreamHandles.h"
 #include "Modules/Animation/AvatarPlayback.h"
 #include "Modules/Animation/Director/AnimationPlayable.h"
 #include "Modules/Animation/Director/AnimationPlayableOutput.h"
@@ -25,6 +26,8 @@
 
 class AnimationClip;
 class PlayableOutput;
+struct AnimatorSkinningJobData;
+struct AnimatorSkinningPose;
 struct AnimatorClipInfo;
 struct AnimatorStateInfo;
 enum class AnimatorPass;
@@ -201,6 +204,8 @@ public:
     JobFence& GetJobFence() { return m_JobFence; }
     // Users that hear "OnDidModifyMotion" and "OnDidDeleteMotion" from the Animator.
     UserList& GetUserList() { return m_Users; }
+    // The script side's stream handles; they resolve again whenever the bindings change.
+    AnimationStreamHandles& GetStreamHandles() { return m_StreamHandles; }
 
     // The records of one update pass over the outputs, in their order; forced when a visibility catch-up
     // updates a disabled Animator.
@@ -232,6 +237,13 @@ public:
     // The pose and root values the passes evaluated; null until bound.
     const EvalOutput* GetEvaluationResult() const { return m_Result; }
     AvatarDataSet& GetAvatarDataSetForUpdate() { return m_AvatarDataSet; }
+
+    // Without a transform hierarchy: the skeleton's local and global pose from this evaluation, for skinning.
+    void WriteSkinningPose();
+    // The global pose skinned meshes read (the written one, else the default pose at the Animator's place);
+    // false without one. Job threads, after the Animator's jobs; the pose is released afterwards.
+    bool GetSkinningPose(const AnimatorSkinningJobData& data, AnimatorSkinningPose& pose) const;
+    void ReleaseSkinningPose(AnimatorSkinningPose& pose) const;
     ControllerDataSet& GetControllerDataSetForUpdate() { return m_ControllerDataSet; }
 
     void AddBoundOutput(AnimationPlayableOutput& output);
@@ -271,7 +283,7 @@ private:
     // The IK pose while the IK callbacks run; null otherwise.
     kestrane::HumanPose* CallbackIKPose();
     void WriteRecord(AnimatorJob& record);
-    // The skeleton pose made global; the exposed transforms follow their nodes.
+    // The skinning pose of the frame, and each exposed transform placed at its node.
     void WriteWithoutHierarchy(AnimatorJob& record);
     void Finish(float deltaTime);
     bool WantsRootMotion();
@@ -348,4 +360,5 @@ private:
     UserList m_Users;
 
     AvatarPlayback m_AvatarPlayback;
+    AnimationStreamHandles m_StreamHandles;
 };

@@ -48,6 +48,7 @@ AnimatorJob MakeRecord(Animator& animator)
     if (Transform* transform =
             animator.GetGameObjectPtr() != nullptr ? animator.GetGameObjectPtr()->GetTransformPtr() : nullptr)
         record.transform = transform->GetTransformAccess();
+    animator.GetStreamHandles().RefreshTransforms();
     if (animator.GetUpdateMode() == kPhysicsUpdateMode)
         if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
             record.extraChangeBits =

@@ -9,7 +9,6 @@
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarIK.h"
-#include "Modules/Animation/kestrane/clip/ClipValues.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
 #include "Modules/Animation/kestrane/human/HumanPose.h"
@@ -468,46 +467,38 @@ void Animator::WriteRecord(AnimatorJob& record)
 void Animator::WriteWithoutHierarchy(AnimatorJob& record)
 {
     using namespace animatorupdate;
-    AvatarDataSet& set = m_AvatarDataSet;
-    const kestrane::AvatarConstant& avatar = *set.constant;
-    const kestrane::Skeleton* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
-    const kestrane::SkeletonPose* defaults = !avatar.m_DefaultPose.IsNull()          ? avatar.m_DefaultPose.Get()
-                                             : !avatar.m_AvatarSkeletonPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get()
-                                                                                     : nullptr;
-    if (skeleton == nullptr || defaults == nullptr || set.output == nullptr || set.output->m_SkeletonPose == nullptr ||
-        set.workspace == nullptr || set.skeleton == nullptr)
+    const AvatarDataSet& set = m_AvatarDataSet;
+    if (set.workspace == nullptr)
         return;
-    kestrane::SkeletonPose& pose = *set.output->m_SkeletonPose;
-    // A humanoid's bones are already in the pose from its IK steps; the other nodes take their values.
-    const bool human = m_HumanPoseReady;
-    const NodeValueIndex* nodes = m_ControllerDataSet.bindings->values != nullptr
-                                      ? m_ControllerDataSet.bindings->values->nodeIndices
-                                      : nullptr;
-    if (nodes != nullptr)
-        kestrane::ApplyValuesToSkeletonPose(*skeleton, *defaults, *m_Result->values, nodes, pose,
-                                            human ? avatar.m_HumanSkeletonReverseIndexArray.Get() : nullptr, 1);
-    else if (!human)
-        kestrane::CopyPose(defaults, &pose);
-    if (!human && pose.m_Count > 0)
-        pose.m_X[0] = set.workspace->m_AvatarX;
-    kestrane::LocalToGlobalPose(skeleton, &pose, &pose);
-    if (set.output->m_MatrixPose != nullptr)
-        kestrane::PoseToMatrices(&pose, set.output->m_MatrixPose);
-    // The exposed transforms are the Animator's children: each takes its node's pose relative to the root.
-    for (uint64_t e = 0; e < set.skeleton->exposedCount && pose.m_Count > 0; ++e)
+    WriteSkinningPose();
+    set.workspace->writtenThisFrame = true;
+    const kestrane::Skeleton* skeleton =
+        set.constant->m_AvatarSkeleton.IsNull() ? nullptr : set.constant->m_AvatarSkeleton.Get();
+    const kestrane::SkeletonPose* local = set.output != nullptr ? set.output->m_SkeletonPose : nullptr;
+    if (skeleton == nullptr || local == nullptr || set.skeleton == nullptr)
+        return;
+    const uint32_t count = std::min(skeleton->m_Count, local->m_Count);
+    // The exposed transforms are the Animator's children: each takes its node's pose relative to the root (node
+    // 0), composed from the local pose up the node's chain.
+    for (uint64_t e = 0; e < set.skeleton->exposedCount; ++e)
     {
         const ExposedTransform& exposed = set.skeleton->exposed[e];
-        if (exposed.transform == nullptr || exposed.followedNode < 0 || uint32_t(exposed.followedNode) >= pose.m_Count)
+        if (exposed.transform == nullptr || exposed.followedNode <= 0 || uint32_t(exposed.followedNode) >= count)
             continue;
-        kestrane::xform relative;
-        kestrane::math::XformInvMul(pose.m_X[0], pose.m_X[exposed.followedNode], relative);
+        kestrane::xform relative = local->m_X[exposed.followedNode];
+        for (int32_t parent = skeleton->m_Node[exposed.followedNode].m_ParentId; parent > 0 && uint32_t(parent) < count;
+             parent = skeleton->m_Node[parent].m_ParentId)
+        {
+            kestrane::xform above;
+            kestrane::math::XformMul(local->m_X[parent], relative, above);
+            relative = above;
+        }
         exposed.transform->SetLocalPositionWithExtraKinds(Vector3f(relative.t.x, relative.t.y, relative.t.z),
                                                           record.extraChangeBits);
         exposed.transform->SetLocalRotationWithExtraKinds(
             NormalizedOrIdentity(Quaternionf(relative.q.x, relative.q.y, relative.q.z, relative.q.w)),
             record.extraChangeBits);
     }
-    set.workspace->writtenThisFrame = true;
 }
 
 void Animator::Finish(float deltaTime)
@@ -560,6 +551,7 @@ void Animator::UpdatePass1(const dynamic_array<PlayableOutput*>& outputs, bool f
             animator.m_AvatarDataSet.input->m_DeltaTime = deltas[i];
             animator.m_AvatarDataSet.input->m_LinearVelocityBlending = animator.m_LinearVelocityBlending;
         }
+        animator.m_StreamHandles.RefreshProperties();
         if (!animator.m_JobFence.IsEmpty())
             CompleteFence(animator.m_JobFence);
         animator.m_JobFence.Clear();

@@ -15,7 +15,8 @@
 // humanoid rigs of 55 bones instead of sliders); the rest is the file. An empty corpus folder is seeded with
 // the Animators sample's Slider (its controller and clips) as the running build writes it and under a stored
 // Animator tree of an older version, the Slider with root motion, culling and the unscaled update mode, and
-// the Slider's Animator with the sample humanoid avatar on a humanoid rig, with and without its hierarchy.
+// the Slider's Animator with the sample humanoid avatar on a humanoid rig, with and without its transform
+// hierarchy.
 
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
@@ -313,8 +314,9 @@ void WriteSeeds(const std::string& folder)
         animator.SetAvatar(avatar);
         WriteSeed(folder + "/slider-humanoid", {{1, clips[0]}, {3, avatar}, {5, controller}, {7, &animator}}, false,
                   2);
+        // Without its transform hierarchy the pose pass writes the skeleton pose that skinning reads.
         animator.SetHasTransformHierarchy(false);
-        WriteSeed(folder + "/slider-humanoid-flat",
+        WriteSeed(folder + "/slider-humanoid-optimised",
                   {{1, clips[0]}, {3, avatar}, {5, controller}, {7, &animator}}, false, 2);
         animator.SetHasTransformHierarchy(true);
         animator.SetAvatar(nullptr);

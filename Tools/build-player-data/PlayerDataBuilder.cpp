@@ -13,6 +13,7 @@
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
+#include "Tools/build-player-data/AnimatorDummySampleSceneSource.h"
 #include "Tools/build-player-data/CharacterControllerSampleSceneSource.h"
 #include "Tools/build-player-data/VehiclesSampleSceneSource.h"
 #include "Tools/build-player-data/ClothSampleSceneSource.h"
@@ -1606,6 +1607,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders);
         ok = ok && BuildSampleScene(platformer_sample_scene::kSceneName, &MakePlatformerSampleScene, content, data,
                                     scripts, shaders);
+        ok = ok && BuildSampleScene(animator_dummy_sample_scene::kSceneName, &MakeAnimatorDummySampleScene, content,
+                                    data, scripts, shaders);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildEffectsSampleScene(content, data, scripts, shaders, settings, spritesDefault, builtinFont);
         ok = ok && BuildDeveloperScene(content, data, scripts);
@@ -1692,6 +1695,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, ragdoll2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, foot_planting_sample_scene::kSceneName) == i ||
                SceneIndex(content, platformer_sample_scene::kSceneName) == i ||
+               SceneIndex(content, animator_dummy_sample_scene::kSceneName) == i ||
                SceneIndex(content, effects_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));

@@ -43,7 +43,6 @@ template <class T> T* AddNative(GameObject& go, std::vector<Object*>& objects)
     return component;
 }
 
-// The grey ground with its top at the height: a sprite stretched over its box collider, on the ground layer.
 GameObject* AddGround(const char* scene, float top, Shader* spriteShader, std::vector<Object*>& objects,
                       std::vector<Object*>& made)
 {
@@ -88,7 +87,6 @@ T* AddListed(GameObject& go, const std::vector<std::pair<int64_t, Object*>>& scr
     return AddScript<T>(go, *script, objects, error);
 }
 
-// A sample character of the skeleton on the ground at x, playing "idle"; null with `error`.
 GameObject* AddCharacter(const std::string& content, const char* skeletonName, const char* name, float x, float y,
                          Shader* spriteShader, const std::vector<std::pair<int64_t, Object*>>& scripts,
                          SampleSkeleton& skeletons, std::vector<Object*>& objects, std::string& error)
@@ -106,6 +104,39 @@ GameObject* AddCharacter(const std::string& content, const char* skeletonName, c
         if (auto* skeleton = ScriptOf<Zorva::Kits::Skeletons::SkeletonAnimation>(go->GetComponentAtIndex(i)))
             skeleton->AnimationName = Tarvik::String::New("idle");
     return go;
+}
+
+bool AddStateAnimations(GameObject& go, Game::Samples::AnimationStateHandle& handle, const char* scene,
+                        const std::vector<std::pair<std::string, const char*>>& table,
+                        const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                        std::vector<Object*>& made, std::string& error)
+{
+    namespace Samples = Game::Samples;
+    MonoScript* referenceScript = FindScript(scripts, "Zorva.Kits.Skeletons.AnimationReferenceAsset");
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = nullptr;
+    for (int32_t i = 0; i < go.GetComponentCount(); ++i)
+        if (auto* component = ScriptOf<Zorva::Kits::Skeletons::SkeletonAnimation>(go.GetComponentAtIndex(i)))
+            skeleton = component;
+    if (referenceScript == nullptr || skeleton == nullptr)
+    {
+        error = std::string("no skeleton or animation reference script for the ") + scene + " sample's states";
+        return false;
+    }
+    handle.skeletonAnimation = skeleton;
+    for (const auto& [state, animation] : table)
+    {
+        auto* reference = AddScriptableObject<Zorva::Kits::Skeletons::AnimationReferenceAsset>(
+            *referenceScript, (std::string(scene) + "-" + state).c_str(), objects, made, error);
+        if (reference == nullptr)
+            return false;
+        reference->skeletonDataAsset = skeleton->skeletonDataAsset;
+        reference->animationName = Tarvik::String::New(animation);
+        auto* entry = Tarvik::New<Samples::StateAnimationEntry>();
+        entry->stateName = Tarvik::String::New(state.c_str());
+        entry->animation = reference;
+        handle.statesAndAnimations->Add(entry);
+    }
+    return true;
 }
 
 // A step of even speed along x and a lift that rises and falls once.
@@ -262,12 +293,7 @@ bool MakePlatformerSampleScene(const std::string& content, Shader* spriteShader,
     auto* controller = handle != nullptr ? AddListed<Samples::PlatformerController>(
                                                *go, scripts, "Game.Samples.PlatformerController", objects, error)
                                          : nullptr;
-    MonoScript* referenceScript = FindScript(scripts, "Zorva.Kits.Skeletons.AnimationReferenceAsset");
-    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = nullptr;
-    for (int32_t i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
-        if (auto* component = ScriptOf<Zorva::Kits::Skeletons::SkeletonAnimation>(go->GetComponentAtIndex(i)))
-            skeleton = component;
-    if (controller == nullptr || referenceScript == nullptr || skeleton == nullptr)
+    if (controller == nullptr)
     {
         if (error.empty())
             error = "cannot make the platformer sample's character";
@@ -276,26 +302,17 @@ bool MakePlatformerSampleScene(const std::string& content, Shader* spriteShader,
     body->SetRadius(scene::kHeroSize / 2);
     body->SetHeight(scene::kHeroSize);
     body->SetStepOffset(0.1f);
-    handle->skeletonAnimation = skeleton;
     // The controller's state names, each played as a hero animation.
-    const std::pair<Samples::CharacterState, const char*> table[] = {
+    const std::pair<Samples::CharacterState, const char*> states[] = {
         {Samples::CharacterState::Idle, "idle"},  {Samples::CharacterState::Walk, "run"},
         {Samples::CharacterState::Run, "run"},    {Samples::CharacterState::Crouch, "hit"},
         {Samples::CharacterState::Rise, "jump"},  {Samples::CharacterState::Fall, "jump"},
         {Samples::CharacterState::Attack, "shoot"}};
-    for (const auto& [state, animation] : table)
-    {
-        auto* reference = AddScriptableObject<Zorva::Kits::Skeletons::AnimationReferenceAsset>(
-            *referenceScript, (std::string("platformer-") + Samples::StateName(state)).c_str(), objects, made, error);
-        if (reference == nullptr)
-            return false;
-        reference->skeletonDataAsset = skeleton->skeletonDataAsset;
-        reference->animationName = Tarvik::String::New(animation);
-        auto* entry = Tarvik::New<Samples::StateAnimationEntry>();
-        entry->stateName = Tarvik::String::New(Samples::StateName(state));
-        entry->animation = reference;
-        handle->statesAndAnimations->Add(entry);
-    }
+    std::vector<std::pair<std::string, const char*>> table;
+    for (const auto& [state, animation] : states)
+        table.emplace_back(Samples::StateName(state), animation);
+    if (!AddStateAnimations(*go, *handle, "platformer", table, scripts, objects, made, error))
+        return false;
     controller->animationHandle = handle;
     // Found by the serialized reference: the controller's own component.
     controller->characterController = ScriptOf<ZorvaEngine::CharacterController>(*body);

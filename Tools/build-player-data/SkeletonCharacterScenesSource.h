@@ -25,9 +25,15 @@
 #include <utility>
 #include <vector>
 
+class GameObject;
 class Object;
 class SampleSkeleton;
 class Shader;
+
+namespace Game::Samples
+{
+class AnimationStateHandle;
+}
 
 namespace skeleton_character_scenes
 {
@@ -78,6 +84,24 @@ constexpr float kHeroX = 0.0f;
 // The controller's capsule: as tall and wide as the hero's body, centred on its origin.
 constexpr float kHeroSize = 0.6f;
 } // namespace platformer_sample_scene
+
+// What the skeletal character scenes build their scenes from; false or null with `error` where one fails.
+namespace skeleton_character_source
+{
+// The grey ground with its top at the height: a sprite stretched over its box collider, on the ground layer.
+GameObject* AddGround(const char* scene, float top, Shader* spriteShader, std::vector<Object*>& objects,
+                      std::vector<Object*>& made);
+// A sample character of the skeleton on the ground at x, playing "idle".
+GameObject* AddCharacter(const std::string& content, const char* skeletonName, const char* name, float x, float y,
+                         Shader* spriteShader, const std::vector<std::pair<int64_t, Object*>>& scripts,
+                         SampleSkeleton& skeletons, std::vector<Object*>& objects, std::string& error);
+// The state table of the handle on the character `go`: each state name plays its animation of the character's
+// skeleton through an animation reference named after the scene and the state.
+bool AddStateAnimations(GameObject& go, Game::Samples::AnimationStateHandle& handle, const char* scene,
+                        const std::vector<std::pair<std::string, const char*>>& table,
+                        const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                        std::vector<Object*>& made, std::string& error);
+} // namespace skeleton_character_source
 
 // A scene's objects (the camera's game object first); false with `error` when a file or script is missing.
 // What else is made (textures, sprites, materials) is also appended to `made`, for the caller to destroy.

@@ -1,7 +1,8 @@
-// The animation module's start-up and shutdown: one published interface, and the custom bindings that the
-// engine's classes register reaching the binding cache.
+// The animation module's start-up and shutdown: one published interface and skin job, and the custom
+// bindings that the engine's classes register reaching the binding cache.
 
 #include "Modules/Animation/AnimationModuleRegistration.h"
+#include "Modules/Animation/CalculateAnimatorSkinMatrices.h"
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -22,16 +23,19 @@ TEST_F(AnimationModuleTest, AStartUpDeliveredTwicePublishesOneInterfaceAndShutdo
 {
     IAnimation* published = GetIAnimation();
     ASSERT_NE(nullptr, published);
+    EXPECT_EQ(&CalculateAnimatorSkinMatrices, GetCalculateAnimatorSkinMatrices());
     InitializeAnimationModule();
     EXPECT_EQ(published, GetIAnimation());
 
     ShutdownAnimationModule();
     EXPECT_EQ(nullptr, GetIAnimation());
+    EXPECT_EQ(nullptr, GetCalculateAnimatorSkinMatrices()) << "no skin job without the module";
     ShutdownAnimationModule();
     EXPECT_EQ(nullptr, GetIAnimation());
 
     InitializeAnimationModule();
     EXPECT_NE(nullptr, GetIAnimation());
+    EXPECT_EQ(&CalculateAnimatorSkinMatrices, GetCalculateAnimatorSkinMatrices());
 }
 
 TEST_F(AnimationModuleTest, TheEnginesCustomBindingsAreRegisteredAfterStartUp)

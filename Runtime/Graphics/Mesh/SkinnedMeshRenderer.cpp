@@ -453,8 +453,7 @@ AnimatorSkinningJobData* SkinnedMeshRenderer::PrepareAnimatorJob(Matrix4x4f* out
     AnimatorSkinningJobData* data = AnimatorSkinningJobData::Create();
     if (data == nullptr)
         return nullptr;
-    if ((reinterpret_cast<uintptr_t>(out) & 15) != 0)
-        ErrorString("Skin matrices must be 16-byte aligned");
+    // A misaligned output is the job's to report: it logs once and still writes it.
     Transform* animatorTransform = static_cast<Component*>(m_BoundAnimator)->GetGameObject().GetTransformPtr();
     const TransformAccess access =
         animatorTransform != nullptr ? animatorTransform->GetTransformAccess() : TransformAccess{nullptr, 0};

@@ -1,6 +1,7 @@
 // The skeletal character samples opened with "-scene" on fixed 1/30 s frames, driven by scripted taps and read
 // from the player's screenshots.
 
+#include "Tools/build-player-data/AnimatorDummySampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
@@ -47,6 +48,31 @@ std::string ScreenPoint(float cameraSize, float x, float y)
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
+// The run ended well and raised nothing; the output's tail otherwise.
+::testing::AssertionResult RanCleanly(int status, const std::string& output)
+{
+    if (status != 0)
+        return ::testing::AssertionFailure() << "status " << status << ": "
+                                             << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    if (output.find("Exception") != std::string::npos)
+        return ::testing::AssertionFailure() << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    return ::testing::AssertionSuccess();
+}
+
+// The run's screenshots of those names in the folder, under the camera; the first that cannot be read otherwise.
+::testing::AssertionResult ReadShots(const TemporaryFolder& folder, float cameraSize,
+                                     const std::vector<const char*>& files, std::vector<Shot>& shots)
+{
+    shots.assign(files.size(), Shot());
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        shots[i].cameraSize = cameraSize;
+        if (!shots[i].Read(folder.Path(files[i])))
+            return ::testing::AssertionFailure() << "no screenshot " << files[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The world x of the middle of the run of a colour along the row at height y, and its width; NaN when none.
 std::pair<float, float> RunOf(const Shot& shot, float y, const Rgb& colour)
 {
@@ -63,6 +89,23 @@ std::pair<float, float> RunOf(const Shot& shot, float y, const Rgb& colour)
         }
     }
     return {(first + last) / 2, last - first};
+}
+// The world y of the middle of the run of a colour up the column at x, and its height; NaN when none.
+std::pair<float, float> ColumnRunOf(const Shot& shot, float x, const Rgb& colour)
+{
+    const float perUnit = float(shot.height) / (2 * shot.cameraSize);
+    float bottom = NAN, top = NAN;
+    for (uint32_t row = 0; row < shot.height; ++row)
+    {
+        const float y = (float(shot.height) / 2 - float(row) - 0.5f) / perUnit;
+        if (Near(shot.At(x, y), colour))
+        {
+            if (std::isnan(top))
+                top = y;
+            bottom = y;
+        }
+    }
+    return {(bottom + top) / 2, top - bottom};
 }
 } // namespace
 
@@ -82,15 +125,10 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("taps.txt")}, status,
                  std::to_string(kStood + 2).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot shots[3];
-    const char* files[3] = {"standing.png", "thrown.png", "stood.png"};
-    for (int i = 0; i < 3; ++i)
-    {
-        shots[i].cameraSize = kCameraSize;
-        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
-    }
+    ASSERT_TRUE(RanCleanly(status, output));
+    const std::vector<const char*> files = {"standing.png", "thrown.png", "stood.png"};
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
     const Rgb background{int(kBackground[0] * 255), int(kBackground[1] * 255), int(kBackground[2] * 255)};
     const Rgb ground{kGroundColour[0], kGroundColour[1], kGroundColour[2]};
     // The body's top and the gun, standing (the gun 0.15 right of the hand 0.4 right of the body's centre).
@@ -136,12 +174,10 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("drag.txt")}, status,
                  "68", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot planted, stepped;
-    planted.cameraSize = stepped.cameraSize = kCameraSize;
-    ASSERT_TRUE(planted.Read(m_Folder.Path("planted.png")));
-    ASSERT_TRUE(stepped.Read(m_Folder.Path("stepped.png")));
+    ASSERT_TRUE(RanCleanly(status, output));
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, {"planted.png", "stepped.png"}, shots));
+    const Shot &planted = shots[0], &stepped = shots[1];
     const float footY = kGroundTop + kFootHeight / 2, aboveFeet = kGroundTop + kFootHeight + 0.05f;
     // Standing: the feet a comfortable distance either side of the walker, each 0.24 wide.
     const auto nearBefore = RunOf(planted, footY, kGreen), farBefore = RunOf(planted, footY, kWhite);
@@ -183,32 +219,12 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
                  std::to_string(kLanded + 2).c_str(), false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-    Shot shots[3];
-    const char* files[3] = {"standing.png", "jump.png", "landed.png"};
-    for (int i = 0; i < 3; ++i)
-    {
-        shots[i].cameraSize = kCameraSize;
-        ASSERT_TRUE(shots[i].Read(m_Folder.Path(files[i]))) << files[i];
-    }
+    ASSERT_TRUE(RanCleanly(status, output));
+    const std::vector<const char*> files = {"standing.png", "jump.png", "landed.png"};
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
     // The middle of the red run up the hero's column.
-    const auto bodyY = [](const Shot& shot)
-    {
-        const float perUnit = float(shot.height) / (2 * shot.cameraSize);
-        float first = NAN, last = NAN;
-        for (uint32_t row = 0; row < shot.height; ++row)
-        {
-            const float y = (float(shot.height) / 2 - float(row) - 0.5f) / perUnit;
-            if (Near(shot.At(kHeroX - 0.2f, y), kRed))
-            {
-                if (std::isnan(last))
-                    last = y;
-                first = y;
-            }
-        }
-        return (first + last) / 2;
-    };
+    const auto bodyY = [](const Shot& shot) { return ColumnRunOf(shot, kHeroX - 0.2f, kRed).first; };
     // On the ground, the controller's skin (0.08) under its capsule.
     const float standY = bodyY(shots[0]);
     EXPECT_NEAR(kGroundTop + kHeroSize / 2 + 0.08f, standY, 0.03f) << "standing";
@@ -224,4 +240,33 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     EXPECT_GT(rise, 4.0f);
     EXPECT_NEAR(standY + rise, bodyY(shots[1]), 0.05f) << "0.3 s after the jump";
     EXPECT_NEAR(standY, bodyY(shots[2]), 0.05f) << "landed";
+}
+
+// The dummy's fake jump on the space key held from frame 20: two thirds of a second later its Animator is in
+// "Rise", whose animation holds the red body a body's height up in the column where it stood; after the fall,
+// which lasts as long as the rise, the Animator is back in "Idle" and the body stands on the ground again.
+TEST_F(GameRunTest, TheAnimatorDummySceneShowsTheFakeJumpsTopAndItsLanding)
+{
+    using namespace animator_dummy_sample_scene;
+    constexpr int kJump = 20, kTop = kJump + 20, kLanded = kJump + 52;
+    m_Folder.WriteFile("jump.txt", std::to_string(kJump - 1) + " screenshot standing.png\n" + std::to_string(kJump) +
+                                       " key 32 down\n" + std::to_string(kTop) + " screenshot top.png\n" +
+                                       std::to_string(kLanded) + " screenshot landed.png\n");
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
+                 std::to_string(kLanded + 2).c_str(), false);
+    ASSERT_TRUE(RanCleanly(status, output));
+    const std::vector<const char*> files = {"standing.png", "top.png", "landed.png"};
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, files, shots));
+    // Left of the eyes, up the body's column.
+    const float column = kDummyX - 0.15f, standY = kGroundTop + kBodyHeight / 2;
+    const float heights[3] = {standY, standY + kRiseHeight, standY};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto body = ColumnRunOf(shots[i], column, kRed);
+        EXPECT_NEAR(heights[i], body.first, 0.03f) << files[i];
+        EXPECT_NEAR(kBodyHeight, body.second, 0.03f) << "one whole body in " << files[i];
+    }
 }

@@ -130,7 +130,8 @@ void AnimationStateHandle::PlayOneShot(Animation* oneShot, int32_t)
         state->AddAnimation(0, m_TargetAnimation, true, 0);
 }
 
-void AnimationStateRelay::OnStateEnter(ZorvaEngine::Animator* animator, int32_t shortNameHash, int32_t layerIndex)
+void AnimationStateRelay::OnStateEnter(ZorvaEngine::Animator* animator, ZorvaEngine::AnimatorStateInfo stateInfo,
+                                       int32_t layerIndex)
 {
     if (!initialized)
     {
@@ -138,7 +139,7 @@ void AnimationStateRelay::OnStateEnter(ZorvaEngine::Animator* animator, int32_t 
         handle = Need(animator)->GetComponent<AnimationStateHandle>();
         initialized = true;
     }
-    Need(handle)->PlayAnimationForState(shortNameHash, layerIndex);
+    Need(handle)->PlayAnimationForState(stateInfo.get_stateHash(), layerIndex);
 }
 
 TransitionTable::TransitionTable()
@@ -205,8 +206,8 @@ TARVIK_REGISTER(Game::Samples::AnimationStateRelay, Game::kGameImage, "Game.Samp
     using Game::Samples::AnimationStateRelay;
     r.Field("handle", &AnimationStateRelay::handle);
     r.Field("initialized", &AnimationStateRelay::initialized);
-    // Not listed as a script method: the engine checks "OnStateEnter" against the state machine behaviour message,
-    // whose state-info parameter this relay does not take yet; it is called directly.
+    using Enter = void (AnimationStateRelay::*)(ZorvaEngine::Animator*, ZorvaEngine::AnimatorStateInfo, int32_t);
+    r.Method("OnStateEnter", static_cast<Enter>(&AnimationStateRelay::OnStateEnter));
 }
 TARVIK_REGISTER(Game::Samples::TransitionRecord, Game::kGameImage, "Game.Samples", "TransitionRecord")
 {

@@ -6,16 +6,11 @@
 #include "Platform/Kits/Skeleton/ReferenceAssets.h"
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
-#include "ScriptAPI/Core/ScriptableObject.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
-
-namespace ZorvaEngine
-{
-class Animator;
-}
 
 namespace Game::Samples
 {
@@ -78,15 +73,17 @@ private:
 };
 
 // Sits on animator states and hands every state entry to the handle beside the animator.
-class AnimationStateRelay : public ZorvaEngine::ScriptableObject
+class AnimationStateRelay : public ZorvaEngine::StateMachineBehaviour
 {
-    TARVIK_CLASS(AnimationStateRelay, ZorvaEngine::ScriptableObject)
+    TARVIK_CLASS(AnimationStateRelay, ZorvaEngine::StateMachineBehaviour)
 
 public:
     AnimationStateRelay() = default;
 
-    // The entered state's short-name hash and its layer.
-    void OnStateEnter(ZorvaEngine::Animator* animator, int32_t shortNameHash, int32_t layerIndex);
+    using ZorvaEngine::StateMachineBehaviour::OnStateEnter;
+    // Plays the entered state's short name on the track of its layer.
+    void OnStateEnter(ZorvaEngine::Animator* animator, ZorvaEngine::AnimatorStateInfo stateInfo,
+                      int32_t layerIndex) override;
 
     AnimationStateHandle* handle = nullptr;
     bool initialized = false;

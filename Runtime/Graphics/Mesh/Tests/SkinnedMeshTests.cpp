@@ -1315,16 +1315,18 @@ protected:
         SkinnedMeshTest::SetUp();
         m_Previous = GetIAnimation();
         SetIAnimation(&m_Animation);
+        m_PreviousJob = GetCalculateAnimatorSkinMatrices();
         SetCalculateAnimatorSkinMatrices(&SkeletonAnimation::SkinJob);
     }
     void TearDown() override
     {
-        SetCalculateAnimatorSkinMatrices(nullptr);
+        SetCalculateAnimatorSkinMatrices(m_PreviousJob);
         SetIAnimation(m_Previous);
         SkinnedMeshTest::TearDown();
     }
-    // The engine's animation module, when one is in.
+    // The engine's animation module and its job, when one is in.
     IAnimation* m_Previous = nullptr;
+    AnimatorSkinMatricesJob m_PreviousJob = nullptr;
     static uint32_t Hash(const char* name) { return Crc32Compute(name, std::strlen(name)); }
     // The strip without bone transforms, its two bones named Hip and Knee.
     Mesh* NewNamedStrip()

@@ -67,6 +67,14 @@ protected:
             text += (text.empty() ? "" : " ") + Name(e) + (e->get_Loop() ? ":loop" : ":once");
         return text;
     }
+    // A state's record as the animator fills it on entry: its short name's hash, its full path's beside it.
+    static ZorvaEngine::AnimatorStateInfo Entered(const char* state)
+    {
+        ZorvaEngine::AnimatorStateInfo info{};
+        info.m_Name = ZorvaEngine::Animator::StringToHash(S(state));
+        info.m_FullPath = ZorvaEngine::Animator::StringToHash(S((std::string("Base Layer.") + state).c_str()));
+        return info;
+    }
     static bool Raises(const std::function<void()>& call)
     {
         try
@@ -186,7 +194,7 @@ TEST_F(AnimationStateTest, TheRelayFindsTheHandleOnceAndWithoutOneReportsEveryEn
     auto* animator = r.hero->get_gameObject()->AddComponent<ZorvaEngine::Animator>();
     auto* relay = ZorvaEngine::ScriptableObject::CreateInstance<AnimationStateRelay>();
     Keep(relay);
-    relay->OnStateEnter(animator, ZorvaEngine::Animator::StringToHash(S("Jump")), 2);
+    relay->OnStateEnter(animator, Entered("Jump"), 2);
     EXPECT_EQ(r.handle, relay->handle);
     EXPECT_EQ("jump:loop", Queue(r.hero, 2));
 
@@ -194,11 +202,11 @@ TEST_F(AnimationStateTest, TheRelayFindsTheHandleOnceAndWithoutOneReportsEveryEn
     auto* lost = ZorvaEngine::ScriptableObject::CreateInstance<AnimationStateRelay>();
     Keep(lost);
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(Raises([&] { lost->OnStateEnter(bare, ZorvaEngine::Animator::StringToHash(S("Run")), 0); }));
+        EXPECT_TRUE(Raises([&] { lost->OnStateEnter(bare, Entered("Run"), 0); }));
     EXPECT_TRUE(lost->initialized);
     // The lookup is not repeated: a handle added later stays unheard.
     bare->get_gameObject()->AddComponent<AnimationStateHandle>();
-    EXPECT_TRUE(Raises([&] { lost->OnStateEnter(bare, 0, 0); }));
+    EXPECT_TRUE(Raises([&] { lost->OnStateEnter(bare, Entered("Idle"), 0); }));
 }
 
 TEST_F(AnimationStateTest, TheTransitionTableAnswersItsPairsAndRefusesADuplicatePair)

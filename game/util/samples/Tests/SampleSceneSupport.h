@@ -278,10 +278,12 @@ protected:
     }
     // What runs in each fixed step of a frame (physics, for the tests that step it).
     virtual void FixedStep() {}
+    // What runs after the updates and their coroutines (the Animators, for the tests that run them).
+    virtual void AnimatorRows() {}
     // Keys held (true) or let go for the next frames; a key going down reads as pressed in the next frame.
     void Key(ZorvaEngine::KeyCode key, bool down) { m_Input->SetKeyState(int32_t(key), down); }
-    // One player frame of the seconds: input axes, start messages and updates, coroutines, late updates, then
-    // the end of the frame, which forgets what was pressed in it.
+    // One player frame of the seconds: input axes, start messages and updates, coroutines, the Animators' rows,
+    // late updates, then the end of the frame, which forgets what was pressed in it.
     void Frame(double seconds = 1.0 / 60.0)
     {
         Advance(seconds);
@@ -289,6 +291,7 @@ protected:
         m_Calls->Update(DelayedCallManager::kRunFixedFrameRate);
         GetBehaviourManager().Update();
         m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        AnimatorRows();
         GetLateBehaviourManager().Update();
         m_Calls->Update(DelayedCallManager::kEndOfFrame);
         TriggerEndOfFrameCallbacks();
