@@ -1,5 +1,6 @@
 #include "Classes/ZorvaAppController.h"
 
+#include "Classes/AVKitVideoPlayback.h"
 #include "Classes/AppDelegateListener.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -214,7 +215,8 @@ void ZorvaAppController::applicationDidBecomeActive()
             ZorvaAfterBecomeActive();
             ZorvaPause(0);
         }
-        // A full-screen movie asked to resume comes with movie playback.
+        if (s_Flags.pausedAtResignation && shell::AVKitVideoPlayback::IsFullScreenMoviePlaying())
+            shell::AVKitVideoPlayback::TryResumeFullScreenMovie();
         ZorvaSetApplicationFocus(true);
     }
     else if (!s_Flags.startRequested)

@@ -45,6 +45,7 @@ void AllocateAndFree(benchmark::State& state, Allocate allocate, Free release)
             benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
+    state.counters["blocks"] = double(state.iterations() * kBlocks);
 }
 
 template <Shape shape> void MallocFree(benchmark::State& state)
@@ -77,14 +78,14 @@ template <Shape shape> void DefaultLabelAllocateFree(benchmark::State& state)
         [](void* p) { ZORVA_FREE(kMemDefault, p); });
 }
 
-BENCHMARK(MallocFree<kSeparateCallSites>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(TempLabelAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(StackAllocatorAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(DefaultLabelAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(MallocFree<kOneScope>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(TempLabelAllocateFree<kOneScope>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(StackAllocatorAllocateFree<kOneScope>)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(DefaultLabelAllocateFree<kOneScope>)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(MallocFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(TempLabelAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(StackAllocatorAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(DefaultLabelAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(MallocFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(TempLabelAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(StackAllocatorAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(DefaultLabelAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"MallocFree<kSeparateCallSites>", "StackAllocatorAllocateFree<kSeparateCallSites>"},

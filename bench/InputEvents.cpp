@@ -1,6 +1,6 @@
 // Queuing input events into the input module and handing them to the script side: 256 events of 40 bytes per
 // iteration, queued from the main thread (direct buffer writes) or from four threads that queue all the while
-// (through the ring; an iteration lasts until the main thread's updates have taken 256 more), against copying
+// (through the rings; an iteration lasts until the main thread's updates have taken 256 more), against copying
 // the same bytes with memcpy. The threaded case counts real time and the events the scripts received.
 
 #include "Modules/Input/Private/InputSystem.h"
@@ -64,6 +64,7 @@ void QueueEventMainThread(benchmark::State& benchState)
         state.UpdateInput(kInputUpdateDynamic);
     }
     benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+    benchState.counters["events"] = double(benchState.iterations() * kEvents);
 }
 BENCHMARK(QueueEventMainThread);
 
@@ -73,8 +74,8 @@ void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
     PrepareState(state);
     std::atomic<bool> quit{false};
     std::vector<std::thread> workers;
-    // The writers queue without pause, as device threads do under a burst: the ring decouples them from the
-    // main thread, which takes what they queued at each update. A writer finding the ring full gives its
+    // The writers queue without pause, as device threads do under a burst: the rings decouple them from the
+    // main thread, which takes what they queued at each update. A writer finding its ring full gives its
     // processor away, so that on one core the reader gets it.
     for (int w = 0; w < kWorkers; ++w)
     {
@@ -106,6 +107,7 @@ void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
     for (std::thread& worker : workers)
         worker.join();
     benchState.SetItemsProcessed(received);
+    benchState.counters["events"] = double(received);
 }
 BENCHMARK(QueueEventFourThreadsThroughRing)->UseRealTime();
 
@@ -122,6 +124,7 @@ void MemcpySameBytes(benchmark::State& benchState)
         benchmark::ClobberMemory();
     }
     benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+    benchState.counters["events"] = double(benchState.iterations() * kEvents);
 }
 BENCHMARK(MemcpySameBytes);
 } // namespace

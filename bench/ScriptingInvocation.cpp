@@ -2,6 +2,7 @@
 //   - through a prepared ScriptingInvocation (argument block, reference stores, exception slot);
 //   - through the runtime's invoke with a hand-built argument array (what the invocation adds to);
 //   - as a C++ virtual call through pointers the compiler cannot see through (the floor).
+// Each call counts as one item; the ratios at the end are calls per second against the plain call.
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -51,6 +52,8 @@ void ScriptingInvocationTwoArguments(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     Keep(mover->position);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
 }
 BENCHMARK(ScriptingInvocationTwoArguments);
 
@@ -68,6 +71,8 @@ void RuntimeInvokeTwoArguments(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     Keep(mover->position);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
 }
 BENCHMARK(RuntimeInvokeTwoArguments);
 
@@ -83,6 +88,8 @@ void VirtualCallTwoArguments(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     Keep(mover->position);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
 }
 BENCHMARK(VirtualCallTwoArguments);
 } // namespace
@@ -92,7 +99,11 @@ int main(int argc, char** argv)
     GetMemoryManager().EnsureMainThreadInitialized();
     Tarvik::InitializeRuntime();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // Each call is one item: the ratios compare calls per second with the plain call's, in this run.
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({{"VirtualCallTwoArguments", "ScriptingInvocationTwoArguments"},
+                          {"VirtualCallTwoArguments", "RuntimeInvokeTwoArguments"}});
     benchmark::Shutdown();
     return 0;
 }

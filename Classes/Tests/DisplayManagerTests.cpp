@@ -2,6 +2,7 @@
 // scale 2): which GL objects a rebuild makes, what reaches the drawable and when requests apply.
 
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/CVTextureCache.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
@@ -12,6 +13,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/Support/GLTestContext.h"
+#include "iOS/CFType.h"
+#include "iOS/CoreVideo.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/Screen.h"
 #include "iOS/View.h"
@@ -166,6 +169,48 @@ TEST_F(DisplaySurfaceTest, SmallerRenderSizeGetsAnOffscreenTargetAndAResolutionR
     m_Main->recreateSurface(SurfaceParams(-1, -1));
     EXPECT_EQ(0u, Surface()->targetFB);
     EXPECT_EQ(nullptr, Surface()->systemColorBuffer);
+}
+
+TEST_F(DisplaySurfaceTest, ATextureCacheTargetRendersIntoAPixelBufferTheCPUReadsAndGoesWithTheSurface)
+{
+    RenderingSurfaceParams params = SurfaceParams(-1, -1);
+    params.useCVTextureCache = 1;
+    m_Main->recreateSurface(params);
+    ZorvaDisplaySurfaceGLES* surface = Surface();
+    ASSERT_NE(nullptr, surface->cvTextureCache);
+    ASSERT_NE(nullptr, surface->cvTextureCacheTexture);
+    ASSERT_NE(nullptr, surface->cvPixelBuffer);
+    EXPECT_EQ(GetGLTextureFromCVTextureCache(surface->cvTextureCacheTexture), surface->targetColorTex);
+    ASSERT_NE(0u, surface->targetFB) << "the system size still renders off screen into the cache's texture";
+    EXPECT_EQ(surface->targetFB, EngineFramebufferGLES(surface));
+
+    ClearSurfaceFramebuffer(surface->context, surface->targetFB, 0.25f, 0.5f, 1.0f);
+    std::weak_ptr<const ios::CVPixelBuffer> buffer = ios::CFBridge<const ios::CVPixelBuffer>(surface->cvPixelBuffer);
+    std::weak_ptr<ios::CVOpenGLESTextureCache> cache =
+        ios::CFBridge<ios::CVOpenGLESTextureCache>(surface->cvTextureCache);
+    {
+        const ios::CVPixelBufferRef pixels = buffer.lock();
+        ASSERT_EQ(750u, pixels->width);
+        ASSERT_EQ(1334u, pixels->height);
+        ASSERT_EQ(ios::kCVReturnSuccess, ios::CVPixelBufferLockBaseAddress(*pixels, ios::kCVPixelBufferLock_ReadOnly));
+        const uint8_t* base = ios::CVPixelBufferGetBaseAddress(*pixels);
+        ASSERT_NE(nullptr, base);
+        for (const size_t offset : {size_t(0), pixels->bytesPerRow * 700 + 400 * 4, pixels->pixels.size() - 4})
+        {
+            const uint8_t* bgra = base + offset;
+            EXPECT_EQ((SurfacePixel{255, 128, 64, 255}), (SurfacePixel{bgra[0], bgra[1], bgra[2], bgra[3]}))
+                << "at byte " << offset;
+        }
+        ios::CVPixelBufferUnlockBaseAddress(*pixels, ios::kCVPixelBufferLock_ReadOnly);
+    }
+
+    params.useCVTextureCache = 0;
+    m_Main->recreateSurface(params);
+    EXPECT_EQ(nullptr, surface->cvTextureCache);
+    EXPECT_EQ(nullptr, surface->cvTextureCacheTexture);
+    EXPECT_EQ(nullptr, surface->cvPixelBuffer);
+    EXPECT_EQ(0u, surface->targetFB);
+    EXPECT_TRUE(buffer.expired() && cache.expired()) << "released with the target";
 }
 
 TEST_F(DisplaySurfaceTest, MultisampledTargetIsResolvedIntoTheDrawableBeforePresenting)

@@ -2,10 +2,12 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/CVTextureCache.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "iOS/CFType.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/View.h"
 
@@ -13,6 +15,8 @@
 #include <GLES3/gl3.h>
 // The extension header needs the core header first.
 #include <GLES2/gl2ext.h>
+
+#include <initializer_list>
 
 namespace
 {
@@ -226,16 +230,22 @@ void BuildDrawableBufferGLES(ZorvaDisplaySurfaceGLES* surface)
 void ReleaseTargetBufferGLES(ZorvaDisplaySurfaceGLES* surface)
 {
     ContextScopeGLES scope(surface->context);
-    if (surface->targetColorTex != 0 && surface->cvTextureCacheTexture == nullptr)
+    if (surface->targetColorTex != 0)
     {
-        glDeleteTextures(1, &surface->targetColorTex);
+        // A cache texture's name is the cache's to delete.
+        if (surface->cvTextureCacheTexture == nullptr)
+            glDeleteTextures(1, &surface->targetColorTex);
         ZorvaForgetGLESTexture(surface->targetColorTex);
     }
     surface->targetColorTex = 0;
     ZorvaBindGLESFramebuffer(0, 0);
     ZorvaBindGLESFramebuffer(1, 0);
-    // No texture cache on this platform: the three references stay empty.
-    surface->cvTextureCacheTexture = surface->cvPixelBuffer = surface->cvTextureCache = nullptr;
+    for (void** reference : {&surface->cvTextureCacheTexture, &surface->cvPixelBuffer, &surface->cvTextureCache})
+    {
+        if (*reference != nullptr)
+            ios::CFRelease(*reference);
+        *reference = nullptr;
+    }
     DeleteFramebuffer(surface->targetFB);
     DeleteRenderbuffer(surface->msaaColorRB);
     DeleteFramebuffer(surface->msaaFB);
@@ -248,8 +258,17 @@ void BuildTargetBufferGLES(ZorvaDisplaySurfaceGLES* surface)
     const bool offscreen = surface->targetW != surface->systemW || surface->targetH != surface->systemH;
     if (offscreen || surface->useCVTextureCache)
     {
-        // The platform's texture cache is not on this machine: the target is a plain texture.
-        glGenTextures(1, &surface->targetColorTex);
+        // Only a surface that asks for the texture cache renders into a pixel buffer the CPU reads back.
+        if (surface->useCVTextureCache)
+            surface->cvTextureCache = CreateCVTextureCache();
+        if (surface->cvTextureCache != nullptr)
+        {
+            surface->cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
+                surface->cvTextureCache, surface->targetW, surface->targetH, &surface->cvPixelBuffer);
+            surface->targetColorTex = GetGLTextureFromCVTextureCache(surface->cvTextureCacheTexture);
+        }
+        if (surface->targetColorTex == 0)
+            glGenTextures(1, &surface->targetColorTex);
         ++s_Counters.objectsCreated;
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -258,8 +277,9 @@ void BuildTargetBufferGLES(ZorvaDisplaySurfaceGLES* surface)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface->targetW, surface->targetH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        if (surface->cvTextureCacheTexture == nullptr)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface->targetW, surface->targetH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
         surface->targetFB = GenFramebuffer();
         ZorvaBindGLESFramebuffer(0, surface->targetFB);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorTex, 0);

@@ -1,5 +1,6 @@
 #include "Modules/Animation/KestraneAnimation.h"
 
+#include "Modules/Animation/AnimatedPropertyBuilder.h"
 #include "Modules/Animation/AnimatedPropertyEvaluator.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
@@ -51,18 +52,16 @@ void KestraneAnimation::RegisterAnimationBinding(const RuntimeType* type, int32_
         cache->RegisterIAnimationBinding(type, static_cast<uint32_t>(kind), binding);
 }
 
-AnimatedPropertyEvaluator* KestraneAnimation::CreateAnimatedPropertyEvaluator(Object& object,
-                                                                              ScriptingObject* scriptObject)
+IAnimatedPropertyEvaluator* KestraneAnimation::CreateAnimatedPropertyEvaluator(Object& object,
+                                                                               ScriptingObject* scriptObject)
 {
-    // Clips do not build evaluators yet.
-    (void)object, (void)scriptObject;
-    return nullptr;
+    return AnimatedPropertyBuilder::Create(&object, scriptObject);
 }
 
-void KestraneAnimation::DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator)
+void KestraneAnimation::DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator** evaluator)
 {
     if (evaluator == nullptr || *evaluator == nullptr)
         return;
-    ZORVA_DELETE(*evaluator, kMemAnimation);
+    ZORVA_DELETE(static_cast<AnimatedPropertyEvaluator*>(*evaluator), kMemAnimation);
     *evaluator = nullptr;
 }

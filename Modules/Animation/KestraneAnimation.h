@@ -11,6 +11,6 @@ public:
     bool GetSkeletonBoneIndices(Object& animator, const uint32_t* hashes, int32_t count, uint16_t* outIndices) override;
     JobFence& GetAnimatorJobFence(Object& animator) override;
     void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override;
-    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object, ScriptingObject* scriptObject) override;
-    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override;
+    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object, ScriptingObject* scriptObject) override;
+    void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator** evaluator) override;
 };

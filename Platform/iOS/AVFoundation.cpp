@@ -38,6 +38,7 @@ std::mutex g_HookLock;
 std::set<std::string> g_FailingKeys;
 double g_KeyDelay = 0.0;
 std::string g_ItemFailure;
+std::atomic<bool> g_UnknownDurations{false};
 std::atomic<uint64_t> g_KeyLoads{0};
 
 int HexValue(char c)
@@ -83,6 +84,10 @@ void SetItemFailure(const std::string& description)
 {
     std::lock_guard<std::mutex> lock(g_HookLock);
     g_ItemFailure = description;
+}
+void SetUnknownDurations(bool unknown)
+{
+    g_UnknownDurations.store(unknown);
 }
 uint64_t GetKeyLoadCount()
 {
@@ -334,7 +339,7 @@ AVKeyValueStatus AVURLAsset::StatusOfValueForKey(const std::string& key, Error* 
     const auto found = m_Keys.find(key);
     const AVKeyValueStatus status = found == m_Keys.end() ? AVKeyValueStatus::kUnknown : found->second;
     if (error != nullptr && status == AVKeyValueStatus::kFailed)
-        *error = Error{-11800, m_LoadError.empty() ? std::string("The operation could not be completed") : m_LoadError};
+        *error = Error{-11800, m_LoadError.empty() ? std::string("The operation could not be completed") : m_LoadError, {}};
     return status;
 }
 
@@ -394,7 +399,7 @@ bool AVURLAsset::ReadThroughDelegate(std::vector<uint8_t>& bytes, std::string& e
             if (!delegate->ShouldWaitForLoadingOfRequestedResource(*loader, request))
             {
                 refused.store(true);
-                request->FinishLoadingWithError(Error{-11800, "The delegate refused the request"});
+                request->FinishLoadingWithError(Error{-11800, "The delegate refused the request", {}});
             }
             answered->store(true);
         });
@@ -915,7 +920,7 @@ CMTime AVPlayerItem::GetCurrentTime() const
 
 CMTime AVPlayerItem::GetDuration() const
 {
-    if (GetStatus() != AVPlayerItemStatus::kReadyToPlay)
+    if (GetStatus() != AVPlayerItemStatus::kReadyToPlay || g_UnknownDurations.load())
         return kCMTimeInvalid;
     return m_Asset->GetDuration();
 }
@@ -962,7 +967,7 @@ void AVPlayerItem::SetStatus(AVPlayerItemStatus status, const std::string& error
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!error.empty())
-            m_Error = Error{-11829, error};
+            m_Error = Error{-11829, error, {}};
         m_Status.store(status);
         for (const auto& entry : m_Observers)
             observers.push_back(entry.second);

@@ -80,6 +80,8 @@ struct Error
 {
     int code = 0;
     std::string localizedDescription;
+    // Empty when the error gives none.
+    std::string localizedFailureReason;
 };
 
 namespace avtest
@@ -94,6 +96,8 @@ void SetFailingKeys(std::set<std::string> keys);
 void SetKeyDelay(double seconds);
 // Items that turn ready turn failed instead, with this description (empty: off).
 void SetItemFailure(const std::string& description);
+// Ready items answer an invalid duration, as for a source that states none (false: off).
+void SetUnknownDurations(bool unknown);
 // Key loads started since the process began (each asset's LoadValuesAsynchronously counts once).
 uint64_t GetKeyLoadCount();
 } // namespace avtest

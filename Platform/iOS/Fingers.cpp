@@ -1,5 +1,7 @@
 #include "Platform/iOS/Fingers.h"
 
+#include "Platform/iOS/GestureRecognizer.h"
+
 #include <utility>
 #include <vector>
 
@@ -19,23 +21,26 @@ void Dispatch(Touch* touch)
     Touch* const changed[1] = {touch};
     const TouchSet set{changed, 1};
     const Event event{TouchSet{all.data(), all.size()}};
-    if (View* view = touch->view())
-        switch (touch->phase())
-        {
-        case kTouchPhaseBegan:
-            view->touchesBegan(set, event);
-            break;
-        case kTouchPhaseMoved:
-        case kTouchPhaseStationary:
-            view->touchesMoved(set, event);
-            break;
-        case kTouchPhaseEnded:
-            view->touchesEnded(set, event);
-            break;
-        case kTouchPhaseCancelled:
-            view->touchesCancelled(set, event);
-            break;
-        }
+    View* view = touch->view();
+    if (view == nullptr)
+        return;
+    DeliverTouchesToRecognizers(view, touch->phase(), set, event);
+    switch (touch->phase())
+    {
+    case kTouchPhaseBegan:
+        view->touchesBegan(set, event);
+        break;
+    case kTouchPhaseMoved:
+    case kTouchPhaseStationary:
+        view->touchesMoved(set, event);
+        break;
+    case kTouchPhaseEnded:
+        view->touchesEnded(set, event);
+        break;
+    case kTouchPhaseCancelled:
+        view->touchesCancelled(set, event);
+        break;
+    }
 }
 
 Touch* Find(int64_t finger)

@@ -1,5 +1,6 @@
 #include "Platform/iOS/View.h"
 
+#include "Platform/iOS/GestureRecognizer.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Screen.h"
 #include "Platform/iOS/ViewController.h"
@@ -35,6 +36,25 @@ View::~View()
     removeFromSuperview();
     for (View* child : m_Subviews)
         child->m_Superview = nullptr;
+    for (GestureRecognizer* recognizer : m_GestureRecognizers)
+        recognizer->m_View = nullptr;
+}
+
+void View::addGestureRecognizer(GestureRecognizer* recognizer)
+{
+    if (recognizer->m_View != nullptr)
+        recognizer->m_View->removeGestureRecognizer(recognizer);
+    recognizer->m_View = this;
+    m_GestureRecognizers.push_back(recognizer);
+}
+
+void View::removeGestureRecognizer(GestureRecognizer* recognizer)
+{
+    const auto found = std::find(m_GestureRecognizers.begin(), m_GestureRecognizers.end(), recognizer);
+    if (found == m_GestureRecognizers.end())
+        return;
+    m_GestureRecognizers.erase(found);
+    recognizer->m_View = nullptr;
 }
 
 void View::setBounds(const Rect& bounds)

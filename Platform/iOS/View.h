@@ -16,6 +16,7 @@ class Screen;
 class View;
 class ViewController;
 class Window;
+class GestureRecognizer;
 struct TouchSet;
 struct Event;
 struct KeyCommand;
@@ -115,6 +116,10 @@ public:
     virtual void touchesCancelled(const TouchSet&, const Event&) {}
     // The deepest visible view of this tree under a point in this view's coordinates, or null.
     View* hitTest(const Point& point);
+    // Not owned; a recogniser belongs to one view at a time.
+    void addGestureRecognizer(GestureRecognizer* recognizer);
+    void removeGestureRecognizer(GestureRecognizer* recognizer);
+    const std::vector<GestureRecognizer*>& gestureRecognizers() const { return m_GestureRecognizers; }
     // The key commands the view offers a hardware keyboard (null for none) and the press of one of them.
     virtual const std::vector<KeyCommand>* keyCommands() { return nullptr; }
     virtual void handleKeyCommand(const KeyCommand&) {}
@@ -138,6 +143,7 @@ private:
     View* m_Superview = nullptr;
     ViewController* m_ViewController = nullptr;
     std::vector<View*> m_Subviews;
+    std::vector<GestureRecognizer*> m_GestureRecognizers;
 };
 
 // Lays out every view marked since the last pass (the run loop's turn does this by itself).

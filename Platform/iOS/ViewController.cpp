@@ -83,6 +83,32 @@ ViewController::~ViewController()
         m_Window->setRootViewController(nullptr);
     if (m_View != nullptr && m_View->viewController() == this)
         m_View->setViewController(nullptr);
+    // A presentation never outlives either side.
+    if (m_Presenting != nullptr && m_Presenting->m_Presented == this)
+        m_Presenting->m_Presented = nullptr;
+    if (m_Presented != nullptr && m_Presented->m_Presenting == this)
+        m_Presented->m_Presenting = nullptr;
+}
+
+void ViewController::presentViewController(ViewController* controller)
+{
+    if (m_Presented != nullptr)
+        dismissViewController();
+    m_Presented = controller;
+    if (controller == nullptr)
+        return;
+    controller->m_Presenting = this;
+    controller->didPresentOver(this);
+}
+
+void ViewController::dismissViewController()
+{
+    ViewController* presented = m_Presented;
+    m_Presented = nullptr;
+    if (presented == nullptr)
+        return;
+    presented->m_Presenting = nullptr;
+    presented->didDismiss();
 }
 
 void ViewController::setView(View* view)

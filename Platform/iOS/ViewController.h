@@ -82,8 +82,13 @@ public:
 
     // Not owned.
     ViewController* presentedViewController() const { return m_Presented; }
-    void presentViewController(ViewController* controller) { m_Presented = controller; }
-    void dismissViewController() { m_Presented = nullptr; }
+    ViewController* presentingViewController() const { return m_Presenting; }
+    // Without animation: the change is done when the call returns.
+    void presentViewController(ViewController* controller);
+    void dismissViewController();
+    // The presented side of both, for controllers that show their view over the presenter's window.
+    virtual void didPresentOver(ViewController*) {}
+    virtual void didDismiss() {}
 
     static void attemptRotationToDeviceOrientation();
     static int AttemptRotationCount();
@@ -92,6 +97,7 @@ private:
     View* m_View = nullptr;
     Window* m_Window = nullptr;
     ViewController* m_Presented = nullptr;
+    ViewController* m_Presenting = nullptr;
     bool m_Appeared = false;
     int m_HomeIndicatorUpdates = 0;
     int m_SystemGestureUpdates = 0;

@@ -6,12 +6,21 @@
 
 #include <cstdint>
 
-class AnimatedPropertyEvaluator;
 class IAnimationBinding;
 class Object;
 struct ScriptingObject;
 struct AnimatorSkinningJobData;
 struct RuntimeType;
+
+// Writes a clip's curve values into the fields of one script object at a time; made and freed by the
+// animation module.
+class IAnimatedPropertyEvaluator
+{
+public:
+    virtual ~IAnimatedPropertyEvaluator() = default;
+    // target: the script object's memory; a null target is left alone.
+    virtual void Evaluate(void* target, float time) const = 0;
+};
 
 class IAnimation
 {
@@ -37,9 +46,10 @@ public:
 
     // An evaluator of the clip's curves on fields of the object and its script object; null for anything but
     // a clip.
-    virtual AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object, ScriptingObject* scriptObject) = 0;
+    virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object,
+                                                                        ScriptingObject* scriptObject) = 0;
     // Frees the evaluator, when there is one, and stores null.
-    virtual void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) = 0;
+    virtual void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator** evaluator) = 0;
 
 private:
     JobFence m_PoseFence;

@@ -120,6 +120,8 @@ void CleanupCrashReportingModule();
 // The "PerformanceReporting" module (Modules/PerformanceReporting): no engine classes.
 void InitializePerformanceReportingModule();
 void CleanupPerformanceReportingModule();
+// The "Director" module (Modules/Director): the playable director.
+void RegisterDirectorClasses();
 // The "Grid" module (Modules/Grid).
 void RegisterGridClasses();
 // The "Localization" module (Modules/Localization).
@@ -293,7 +295,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", &RegisterAudioClasses},
     {"Cloth", &RegisterClothClasses},
-    {"Director", nullptr},
+    {"Director", &RegisterDirectorClasses},
     {"Grid", &RegisterGridClasses},
     {"Localization", &RegisterLocalizationClasses},
     {"Physics", &RegisterPhysicsClasses},

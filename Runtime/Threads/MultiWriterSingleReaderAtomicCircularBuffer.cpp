@@ -1,14 +1,28 @@
 #include "Runtime/Threads/MultiWriterSingleReaderAtomicCircularBuffer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Threads/Thread.h"
 
 #include <cstring>
+
+namespace
+{
+// The length word is shared between a writer (who publishes it) and the reader (who polls it).
+inline uint32_t LoadWord(const uint32_t* word)
+{
+    return std::atomic_ref<const uint32_t>(*word).load(std::memory_order_acquire);
+}
+inline void StoreWord(uint32_t* word, uint32_t value, std::memory_order order)
+{
+    std::atomic_ref<uint32_t>(*word).store(value, order);
+}
+} // namespace
 
 MultiWriterSingleReaderAtomicCircularBuffer::MultiWriterSingleReaderAtomicCircularBuffer(uint32_t size) : m_Size(size)
 {
     m_Start = static_cast<char*>(ZORVA_MALLOC_ALIGNED(kMemThread, size, 16));
     m_End = m_Start + size;
+    // Zero everywhere: a length word not yet written reads as unpublished.
+    memset(m_Start, 0, size);
 }
 
 MultiWriterSingleReaderAtomicCircularBuffer::~MultiWriterSingleReaderAtomicCircularBuffer()
@@ -19,19 +33,21 @@ MultiWriterSingleReaderAtomicCircularBuffer::~MultiWriterSingleReaderAtomicCircu
 uint32_t* MultiWriterSingleReaderAtomicCircularBuffer::ReserveSpaceForData(uint32_t length)
 {
     const uint32_t mask = m_Size - 1;
+    uint32_t off = m_ReservedOffset.load(std::memory_order_relaxed);
     for (;;)
     {
-        uint32_t off = m_ReservedOffset.load();
+        // Acquire: the reader cleared the bytes it gave back before it moved the read offset past them.
         uint32_t r = m_ReadOffset.load(std::memory_order_acquire);
         if (r - off == 1 || (r == 0 && off == mask))
             return nullptr;
         uint32_t next = off + MessageBytes(length);
         if ((off < r && next >= r) || (off >= r && (next & mask) >= r && next != (next & mask)))
             return nullptr;
-        if (m_ReservedOffset.compare_exchange_weak(off, next & mask))
+        if (m_ReservedOffset.compare_exchange_weak(off, next & mask, std::memory_order_relaxed))
         {
             uint32_t* message = reinterpret_cast<uint32_t*>(m_Start + off);
-            *message = length;
+            // Unpublished: the reader stops here until the commit sets the mark.
+            StoreWord(message, length, std::memory_order_relaxed);
             return message;
         }
     }
@@ -61,47 +77,51 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CommitWrite(uint32_t* message,
 {
     if (data && length > 0)
         WriteData(message, data, offset, length);
-    const uint32_t at = (uint32_t)((char*)message - m_Start);
-    const uint32_t next = (at + MessageBytes(*message)) & (m_Size - 1);
-    // Messages become visible in reservation order: the committed offset reaches this message only once every
-    // earlier one is published, and nobody but this writer moves it on from there. The earlier writer is
-    // usually a few instructions from its own commit, so a short spin beats giving the processor away; a
-    // writer that lost its processor meanwhile gets it back through the yield.
-    // Acquire: the earlier writers' data is published together with this one's.
-    for (uint32_t tries = 0; m_CommittedOffset.load(std::memory_order_acquire) != at; ++tries)
-    {
-        if (tries < kCommitSpins)
-            Thread::YieldProcessor();
-        else
-            Thread::YieldThread();
-    }
-    m_CommittedOffset.store(next, std::memory_order_release);
+    // Each message publishes itself, whatever the writers before it are doing: the reader takes messages in
+    // reservation order and stops at the first one not yet published, so a slow writer holds back only the
+    // reader, never another writer. Release: the data is visible with the mark.
+    StoreWord(message, *message | kPublished, std::memory_order_release);
 }
 
 uint32_t MultiWriterSingleReaderAtomicCircularBuffer::GetNextMessageSize() const
 {
-    uint32_t r = m_ReadOffset.load(std::memory_order_relaxed);
-    if (m_CommittedOffset.load(std::memory_order_acquire) == r)
-        return 0;
-    return *reinterpret_cast<const uint32_t*>(m_Start + r);
+    const uint32_t word = LoadWord(reinterpret_cast<const uint32_t*>(m_Start + m_ReaderOffset));
+    return (word & kPublished) != 0 ? word & ~kPublished : 0;
 }
 
 bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextMessage(void* destination)
 {
-    uint32_t r = m_ReadOffset.load(std::memory_order_relaxed);
-    if (m_CommittedOffset.load(std::memory_order_acquire) == r)
+    const uint32_t r = m_ReaderOffset;
+    uint32_t* word = reinterpret_cast<uint32_t*>(m_Start + r);
+    const uint32_t published = LoadWord(word);
+    if ((published & kPublished) == 0)
         return false;
-    uint32_t length = *reinterpret_cast<const uint32_t*>(m_Start + r);
-    uint32_t rounded = (length + 3) & ~3u;
-    uint32_t from = (r + 4) & (m_Size - 1);
+    const uint32_t length = published & ~kPublished;
+    const uint32_t rounded = (length + 3) & ~3u;
+    const uint32_t from = (r + 4) & (m_Size - 1);
+    // The message's bytes are copied out and cleared, so that a later lap finds no stale mark in them.
     if (m_Size - from >= rounded) [[likely]]
+    {
         memcpy(destination, m_Start + from, rounded);
+        memset(m_Start + from, 0, rounded);
+    }
     else
     {
         const uint32_t first = m_Size - from;
         memcpy(destination, m_Start + from, first);
         memcpy((char*)destination + first, m_Start, rounded - first);
+        memset(m_Start + from, 0, first);
+        memset(m_Start, 0, rounded - first);
     }
-    m_ReadOffset.store((r + MessageBytes(length)) & (m_Size - 1), std::memory_order_release);
+    StoreWord(word, 0, std::memory_order_relaxed);
+    const uint32_t next = (r + MessageBytes(length)) & (m_Size - 1);
+    m_ReaderOffset = next;
+    // The writers read the shared offset at every reservation: it moves on only when the reader has given
+    // back a quarter of the ring or reaches a message not yet published, where it may stop.
+    // Release: the writers that reserve the bytes given back see them cleared.
+    const uint32_t shared = m_ReadOffset.load(std::memory_order_relaxed);
+    if (((next - shared) & (m_Size - 1)) >= m_Size / 4 ||
+        (LoadWord(reinterpret_cast<const uint32_t*>(m_Start + next)) & kPublished) == 0)
+        m_ReadOffset.store(next, std::memory_order_release);
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A byte ring into which any number of threads post length-prefixed messages for one reader. Writers claim
-// space by compare-and-swap and publish in the order they claimed it. A message is a 32-bit length word and
-// the data rounded up to 4 bytes; data may wrap at the buffer end, the length word never does.
+// space by compare-and-swap; each publishes its own message by marking its length word, without waiting for
+// the writers before it. The reader takes messages in the order their space was claimed and stops at the
+// first one not yet published. A message is a 32-bit length word and the data rounded up to 4 bytes; data
+// may wrap at the buffer end, the length word never does.
 
 #include <atomic>
 #include <cstdint>
@@ -18,15 +20,15 @@ public:
     // The new message's length word (already written), or null when the ring is full.
     uint32_t* ReserveSpaceForData(uint32_t length);
     void WriteData(uint32_t* message, const void* data, uint32_t offset, uint32_t length);
-    // Optionally copies, then publishes once every earlier reservation has been published.
+    // Optionally copies, then publishes; the reader sees it once every earlier reservation is published too.
     void CommitWrite(uint32_t* message, const void* data = nullptr, uint32_t offset = 0, uint32_t length = 0);
     uint32_t GetNextMessageSize() const;
     // Copies the data rounded up to 4 bytes into destination and consumes the message.
     bool ReadNextMessage(void* destination);
 
 private:
-    // Pause instructions a commit waits for the writers before it, then it yields its thread.
-    static constexpr uint32_t kCommitSpins = 256;
+    // The published mark in a length word; lengths stay far below it.
+    static constexpr uint32_t kPublished = 0x80000000u;
 
     static uint32_t MessageBytes(uint32_t length) { return 4 + ((length + 3) & ~3u); }
     void CopyIn(uint32_t offset, const void* data, uint32_t length);
@@ -35,10 +37,13 @@ private:
     char* m_End;
     uint32_t m_Size;
     // A cache line apart (padding, not alignment: the ring lives inside objects allocated 16-aligned): the
-    // reader's offset, the writers' reservations and the published end are written by different threads.
+    // shared read offset, which the writers read at every reservation and the reader moves seldom; the
+    // reader's own position, written at every message; the writers' reservations, last so that a holder
+    // can keep writer-side state on their line.
     std::atomic<uint32_t> m_ReadOffset{0};
     [[maybe_unused]] char m_ReadPadding[60];
-    std::atomic<uint32_t> m_CommittedOffset{0};
-    [[maybe_unused]] char m_CommittedPadding[60];
+    // The reader's own position, ahead of the shared one by what it has not given back yet.
+    uint32_t m_ReaderOffset = 0;
+    [[maybe_unused]] char m_ReaderPadding[60];
     std::atomic<uint32_t> m_ReservedOffset{0};
 };

@@ -14,6 +14,8 @@
 // before auto-sync), materials and rigid bodies (legacy and current layouts) out of every range. Audio settings
 // read also build their sound system, on the sound kit's test capture, and mix a block. Wind zones and tree wind
 // assets (values that are not numbers, stored groups missing) are listed and registered and run for ten frames.
+// Playable directors of stored versions 1 to 3 bind objects and files the file does not have and list their
+// exposed references out of order.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Tests/StoredAudioSettings.h"
+#include "Modules/Director/PlayableDirector.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
@@ -73,6 +76,7 @@
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/StoredLayout.h"
 #include "Tests/Fuzz/AudioMixerSeeds.h"
+#include "Tests/Fuzz/DirectorSeeds.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 
@@ -737,6 +741,9 @@ void WriteSeeds(const std::string& folder)
         DestroyObjectHighLevel(entry.second);
     fuzzwind::StoredPartialWindAsset partialWind;
     WriteSeed(folder, "tree-wind-missing-groups.assets", StoredLayoutFile(partialWind, TypeOf<SpeedTreeWindAsset>()));
+
+    for (auto& [name, director] : fuzzdirector::MakeStoredDirectors())
+        WriteSeed(folder, name, StoredLayoutFile(director, TypeOf<PlayableDirector>()));
 }
 } // namespace
 

@@ -4,15 +4,17 @@
 // errors, interpolated heights and normals across the grid and past its edges into a neighbour, written,
 // read again and destroyed with what its awake made. A terrain of the data stands in the scene for one culling
 // pass of a camera (its tree prototypes then made mesh trees and LOD-group trees, so that the read trees are
-// partitioned, walked and drawn as meshes and billboards, or given LOD renderers, levels and wind), and the same bytes
-// are read as a terrain component. A physics module stands in place, so the load cooks the physics height field from
+// partitioned, walked and drawn as meshes and billboards, or given LOD renderers, levels and wind; its detail
+// prototypes a grass texture or a prototype mesh, and its preload list those textures, so that the atlas is packed
+// at load and adopted and the read patches are generated on job workers), and the same bytes are read as a terrain
+// component. A physics module stands in place, so the load cooks the physics height field from
 // the samples and destruction releases it.
 //
 // Input: byte 0 holds the options (bit 0 the tolerant reader; bits 1 and 2 the splat database's stored
 // version 1 or 2, bit 3 the detail database's version 1, bit 4 the detail prototypes' version 1, bits 5 and
 // 6 the heightmap's version 1 to 3, bit 7 the older splat records' field name), then the asset's bytes. With
 // an empty corpus folder the target seeds it with the sample hill in every version, trees of bad
-// prototypes, hostile level counts and heights arrays of the wrong length.
+// prototypes, hostile level counts, heights arrays of the wrong length and a hostile detail patch size.
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
@@ -37,12 +39,14 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
@@ -167,17 +171,38 @@ void WriteSeeds(const std::string& folder)
     for (const TreeInstance& tree : {Tree(0.5f, 0.5f, 0), Tree(-1.0f, 3.0f, 0), Tree(0.2f, 0.2f, 7),
                                      Tree(0.3f, 0.9f, -2)})
         hill->GetTreeDatabase().GetTreeInstances().push_back(tree);
+    // Details: 4 x 4 patches of 4 x 4 cells; grass quads, billboards and vertex-lit meshes over one another, a
+    // layer of a prototype that does not exist, and a preload list of both textures the target makes.
+    DetailDatabase& details = hill->GetDetailDatabase();
     DetailPrototype grass;
-    hill->GetDetailDatabase().GetDetailPrototypes().push_back(grass);
-    DetailPatch patch;
-    patch.layerIndices.push_back(0);
-    patch.numberOfObjects.push_back(9);
-    hill->GetDetailDatabase().GetPatches().push_back(patch);
+    details.GetDetailPrototypes().push_back(grass);
+    grass.renderMode = kDetailBillboard;
+    details.GetDetailPrototypes().push_back(grass);
+    DetailPrototype rock;
+    rock.usePrototypeMesh = 1;
+    rock.renderMode = kDetailMeshLit;
+    details.GetDetailPrototypes().push_back(rock);
+    details.SetPatchLayout(4, 4);
+    for (int i = 0; i < 16; ++i)
+    {
+        DetailPatch patch;
+        for (uint8_t layer : {uint8_t(i % 3), uint8_t((i + 1) % 3), uint8_t(i == 5 ? 9 : 2)})
+        {
+            patch.layerIndices.push_back(layer);
+            for (int cell = 0; cell < 16; ++cell)
+                patch.numberOfObjects.push_back(uint8_t((cell * 7 + i) % 5 == 0 ? 0 : (cell + layer) % 4 + 1));
+        }
+        details.GetPatches().push_back(patch);
+    }
+    details.GetPreloadTextureAtlasData().resize_initialized(2);
     hill->GetSplatDatabase().SetAlphamapResolution(sample_terrain::kAlphamapResolution);
     // Every reader and stored version.
     const uint8_t versions[] = {0, 1, 1 | 2, 1 | 4, 1 | 2 | 128, 1 | 8, 1 | 16, 1 | 32, 1 | 64, 1 | 96, 1 | 2 | 8 | 16 | 32};
     for (uint8_t options : versions)
         WriteSeed(folder, "hill-" + std::to_string(options) + ".bytes", options, *hill);
+    // A patch size whose layers times cells pass the size_t range.
+    details.SetPatchLayout(1, 1 << 30);
+    WriteSeed(folder, "huge-patch-samples.bytes", 0, *hill);
     DestroyObjectHighLevel(hill);
 
     // Hostile level counts and heights that do not fill the grid.
@@ -243,6 +268,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     using namespace terrainfuzz;
     BringUpObjectModel();
+    // Detail patches are generated on a worker, as in the player.
+    JobQueue::CreateGlobal("Job", "Worker", 1);
     SetIPhysics(&s_Physics);
     SetConsoleLogCallback(&Quiet);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
@@ -329,6 +356,37 @@ void CullTerrainInScene(TerrainData& data)
         prototypes[i].prefab = (i & 1) == 0 ? &prefab : &lodPrefab;
     data.GetTreeDatabase().RefreshPrototypes();
 
+    // Details: a flat grass texture, and a rock of one triangle (no normals, no colours) of another texture.
+    Texture2D* grassTexture = CreateObjectFromCode<Texture2D>();
+    grassTexture->InitTexture(4, 4, 4, 0);
+    Texture2D* rockTexture = CreateObjectFromCode<Texture2D>();
+    rockTexture->InitTexture(2, 2, 4, 0);
+    Mesh* rockMesh = CreateObjectFromCode<Mesh>();
+    const Vector3f rockCorners[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    rockMesh->SetVertices(rockCorners, 3);
+    const float rockUVs[6] = {0, 0, 1, 0, 0, 1};
+    rockMesh->SetUVs(0, rockUVs, 2, 3);
+    const uint32_t rockIndices[3] = {0, 1, 2};
+    rockMesh->SetIndices(rockIndices, 3, 0, kPrimitiveTriangles);
+    Material* rockMaterial = Material::CreateMaterial(nullptr, 0);
+    rockMaterial->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = rockTexture;
+    GameObject& rock = CreateGameObject("Rock", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    rock.SetActive(false);
+    rock.QueryComponent<MeshFilter>()->SetSharedMesh(rockMesh);
+    rock.QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    rock.QueryComponent<MeshRenderer>()->SetMaterial(rockMaterial->GetInstanceID(), 0);
+    DetailDatabase& details = data.GetDetailDatabase();
+    for (DetailPrototype& prototype : details.GetDetailPrototypes())
+    {
+        prototype.prototypeTexture = grassTexture;
+        prototype.prototype = &rock;
+    }
+    dynamic_array<PPtr<Texture2D>>& preload = details.GetPreloadTextureAtlasData();
+    for (size_t i = 0; i < preload.size(); ++i)
+        preload[i] = (i & 1) == 0 ? grassTexture : rockTexture;
+    // As a load does once the fields are read: the atlas packed from the preload list, adopted at the first draw.
+    details.SetDetailPrototypesDirty();
+
     GameObject& terrainObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
     Terrain* terrain = terrainObject.QueryComponent<Terrain>();
     terrain->SetTerrainData(PPtr<TerrainData>(&data));
@@ -379,6 +437,11 @@ void CullTerrainInScene(TerrainData& data)
     DestroyObjectHighLevel(wind);
     DestroyObjectHighLevel(treeMaterial);
     DestroyObjectHighLevel(treeMesh);
+    DestroyObjectHighLevel(&rock);
+    DestroyObjectHighLevel(rockMaterial);
+    DestroyObjectHighLevel(rockMesh);
+    DestroyObjectHighLevel(grassTexture);
+    DestroyObjectHighLevel(rockTexture);
 }
 } // namespace terrainfuzz
 } // namespace

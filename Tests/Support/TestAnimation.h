@@ -28,8 +28,8 @@ public:
     {
         registrations.push_back({type, kind, binding});
     }
-    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
-    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override { *evaluator = nullptr; }
+    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator** evaluator) override { *evaluator = nullptr; }
 
     // The curve of the attribute bound on the target as a custom binding; bindType 0 when it does not bind.
     static BoundCurve Bind(const IAnimationBinding& binding, Object& target, const char* attribute, bool pptr = false)

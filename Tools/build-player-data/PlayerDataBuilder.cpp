@@ -1595,6 +1595,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         SetTerrainSampleTreeShaders(FindBuiltinShader(shaders, terrain_sample_scene::kTreeShaderFileID),
                                     FindBuiltinShader(shaders, terrain_sample_scene::kWindTreeShaderFileID),
                                     FindBuiltinShader(shaders, terrain_sample_scene::kBillboardShaderFileID));
+        SetTerrainSampleDetailShaders(FindBuiltinShader(shaders, terrain_sample_scene::kDetailShaderFileIDs[0]),
+                                      FindBuiltinShader(shaders, terrain_sample_scene::kDetailShaderFileIDs[1]),
+                                      FindBuiltinShader(shaders, terrain_sample_scene::kDetailShaderFileIDs[2]));
         ok = ok && BuildSampleScene(terrain_sample_scene::kSceneName, &MakeTerrainSampleScene, content, data, scripts,
                                     shaders, terrain_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(ragdoll_sample_scene::kSceneName, &MakeRagdollSampleScene, content, data, scripts,

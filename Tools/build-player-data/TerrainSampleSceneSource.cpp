@@ -5,6 +5,7 @@
 
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -67,6 +69,7 @@ template <class T> T* Add(GameObject& go, std::vector<Object*>& objects)
 Shader* s_TreeShader = nullptr;
 Shader* s_WindTreeShader = nullptr;
 Shader* s_BillboardShader = nullptr;
+Shader* s_DetailShaders[3] = {nullptr, nullptr, nullptr};
 
 // The inactive tree prefab: the sample tree's mesh in its trunk and crown colours, and its terrain prototype.
 bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made,
@@ -82,10 +85,6 @@ GameObject& MakeObject(const char* name, const Vector3f& position, const Quatern
     objects.push_back(&go);
     objects.push_back(&transform);
     return go;
-}
-ColorRGBAf ToColor(const uint8_t (&c)[3])
-{
-    return ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
 }
 
 // Two materials of the shader in the sample tree's trunk and crown colours, or the given ones.
@@ -151,18 +150,25 @@ bool MakeWindTree(Mesh& mesh, std::vector<Object*>& objects, std::vector<Object*
     return true;
 }
 
+// A 4 x 4 texture of one opaque colour.
+Texture2D* MakeFlatTexture(const char* name, const uint8_t (&c)[3], bool readable)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName(name);
+    texture->SetIsReadable(readable);
+    // 4: 32-bit RGBA.
+    texture->InitTexture(4, 4, 4, 0);
+    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->Apply(false, false);
+    return texture;
+}
+
 // A one-image billboard of one colour, as wide as high, standing on its origin.
 BillboardAsset* MakeLODTreeBillboard(std::vector<Object*>& objects, std::vector<Object*>& made)
 {
     namespace scene = terrain_sample_scene;
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    texture->SetName("Terrain_LODTreeBillboardImage");
-    // 4: 32-bit RGBA.
-    texture->InitTexture(4, 4, 4, 0);
-    const uint8_t(&c)[3] = scene::kLODTreeBillboardColor;
-    const std::vector<ColorRGBA32> texels(16, ColorRGBA32(c[0], c[1], c[2], 255));
-    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
-    texture->Apply(false, false);
+    Texture2D* texture = MakeFlatTexture("Terrain_LODTreeBillboardImage", scene::kLODTreeBillboardColor, false);
     Material* material = Material::CreateMaterial(s_BillboardShader, 0);
     material->SetName("Terrain_LODTreeBillboard");
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = texture;
@@ -238,6 +244,43 @@ bool MakeLODTreePrefab(TerrainData& data, Mesh& mesh, std::vector<Object*>& obje
     return true;
 }
 
+// The grass prototype (mode 2: waving grass quads, in the texture's colour alone) and its two areas.
+void PlantGrass(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    namespace scene = terrain_sample_scene;
+    // Readable: the detail atlas is packed from it in the player.
+    Texture2D* texture = MakeFlatTexture("Terrain_GrassImage", scene::kGrassColor, true);
+    objects.push_back(texture);
+    made.push_back(texture);
+
+    DetailDatabase& details = data.GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = texture;
+    grass.renderMode = kDetailMeshGrass;
+    grass.minWidth = 1.0f;
+    grass.maxWidth = 1.5f;
+    grass.minHeight = 0.8f;
+    grass.maxHeight = 1.2f;
+    grass.healthyColor = grass.dryColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    details.GetDetailPrototypes().push_back(grass);
+
+    const int samples = scene::kDetailPatchSamples, patches = scene::kDetailPatchCount;
+    details.SetPatchLayout(patches, samples);
+    details.GetPatches().resize_initialized(size_t(patches * patches));
+    for (const scene::GrassArea& area : {scene::kNearGrass, scene::kFarGrass})
+        for (int z = area.z0; z < area.z1; ++z)
+            for (int x = area.x0; x < area.x1; ++x)
+            {
+                DetailPatch& patch = details.GetPatches()[size_t(x / samples + (z / samples) * patches)];
+                if (patch.layerIndices.empty())
+                {
+                    patch.layerIndices.push_back(0);
+                    patch.numberOfObjects.resize_initialized(size_t(samples * samples), 0);
+                }
+                patch.numberOfObjects[size_t((z % samples) * samples + x % samples)] = uint8_t(scene::kGrassPerCell);
+            }
+}
+
 bool MakeTreePrefab(TerrainData& data, std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
 {
     namespace scene = terrain_sample_scene;
@@ -273,6 +316,13 @@ void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree, Shader* billbo
     s_TreeShader = trees;
     s_WindTreeShader = windTree;
     s_BillboardShader = billboard;
+}
+
+void SetTerrainSampleDetailShaders(Shader* billboard, Shader* meshLit, Shader* meshGrass)
+{
+    s_DetailShaders[0] = billboard;
+    s_DetailShaders[1] = meshLit;
+    s_DetailShaders[2] = meshGrass;
 }
 
 bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
@@ -326,6 +376,11 @@ bool MakeTerrainSampleScene(const std::string&, Shader* flatShader,
         return false;
     }
     terrain->SetTerrainData(PPtr<TerrainData>(hill.data));
+    for (int32_t mode = 0; mode < 3; ++mode)
+        hill.data->GetDetailDatabase().SetDetailShader(mode, PPtr<Shader>(s_DetailShaders[mode]));
+    terrain->m_DetailObjectDistance = scene::kDetailDistance;
+    if (s_DetailShaders[kDetailMeshGrass] != nullptr)
+        PlantGrass(*hill.data, objects, made);
     if (s_TreeShader != nullptr && !MakeTreePrefab(*hill.data, objects, made, error))
         return false;
     GameObject& windObject = MakeObject("Terrain_Wind", Vector3f(0.0f, 20.0f, 0.0f),

@@ -3,7 +3,8 @@
 // the sample hill (a terrain of 128 x 30 x 128 with grass below and rock on its top, trees round its foot), which
 // carries a terrain collider, a directional wind zone, a tree of its own before the hill that sways in the wind
 // (a Tree with a tree wind asset), and a red sphere with a rigid body and a sphere collider dropped onto the hill's top. The sphere's
-// probe script (Sample.TerrainProbe) logs where the sphere comes to rest, once.
+// probe script (Sample.TerrainProbe) logs where the sphere comes to rest, once. Grass grows in two areas of the
+// hill, one near enough to be drawn.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -45,6 +46,8 @@ constexpr float kWindTreeScale[3] = {3.0f, 6.0f, 3.0f};
 // ("Billboard.shader"). A tall one stands on the near side of the hill's top (its mesh at LOD biases from 1 to
 // 2), smaller ones in a row on its far side (billboards).
 constexpr int64_t kBillboardShaderFileID = 7630;
+// The detail shaders of the three detail modes, in mode order.
+constexpr int64_t kDetailShaderFileIDs[3] = {8930, 8931, 8932};
 constexpr const char* kLODTreePrefabName = "Terrain_LODTreePrefab";
 constexpr float kLODTreeMeshHeight = 0.1f;
 constexpr uint8_t kLODTreeTrunkColor[3] = {120, 60, 140};
@@ -62,6 +65,20 @@ inline LODTreePlace GetLODTreePlace(int i)
         return LODTreePlace{0.42f, 0.3f, 4.0f, 10.0f};
     return LODTreePlace{0.29f + 0.022f * float(i - 1), 0.7f, 2.5f, 5.0f};
 }
+// Grass: one detail prototype of a flat-colour texture in detail cells of one unit (16 patches of 8 cells a side),
+// four to a cell, in two areas of cells [x0, x1) x [z0, z1): one on the hill's near slope between the tree ring
+// and the rock, within the terrain's detail distance, and one beyond the hill's top, past it.
+constexpr float kDetailDistance = 70.0f;
+constexpr int kDetailPatchCount = 16;
+constexpr int kDetailPatchSamples = 8;
+constexpr int kGrassPerCell = 4;
+constexpr uint8_t kGrassColor[3] = {180, 230, 40};
+struct GrassArea
+{
+    int x0, z0, x1, z1;
+};
+constexpr GrassArea kNearGrass = {56, 28, 72, 40};
+constexpr GrassArea kFarGrass = {56, 68, 72, 80};
 // The probe's line once the sphere has stood still for a second of fixed steps: its position, four decimals.
 constexpr const char* kRestLine = "TerrainProbe: the sphere rests at ";
 constexpr const char* kTerrainName = "Terrain_Hill";
@@ -69,8 +86,9 @@ constexpr const char* kSphereName = "Terrain_Sphere";
 } // namespace terrain_sample_scene
 
 // The built-in shaders the terrain's trees, the wind tree and the LOD trees' billboards are drawn with, set before
-// the scene is made (none: no trees, no wind tree, no LOD trees).
+// the scene is made (none: no trees, no wind tree, no LOD trees); the detail shaders likewise (none: no grass).
 void SetTerrainSampleTreeShaders(Shader* trees, Shader* windTree, Shader* billboard);
+void SetTerrainSampleDetailShaders(Shader* billboard, Shader* meshLit, Shader* meshGrass);
 
 // The scene's objects (the camera's game object first); false with `error` when the probe script or the flat
 // shader is missing. `skeletons` is unused, as the sample scenes' makers share one form.

@@ -19,6 +19,11 @@ uint32_t AlignTo4(uint32_t value)
 {
     return (value + 3u) & ~3u;
 }
+
+// Threads are dealt into the lanes in the order they first queue, so that a few device threads each have a
+// ring of their own.
+std::atomic<uint32_t> s_NextLane{0};
+thread_local uint32_t t_Lane = UINT32_MAX;
 } // namespace
 
 void SetInputKeyboardActiveQuery(bool (*query)())
@@ -27,7 +32,7 @@ void SetInputKeyboardActiveQuery(bool (*query)())
 }
 
 InputModuleState::InputModuleState()
-    : m_Ring(kRingSize), m_Buffer(kMemInput), m_DiscoveryList(kMemInput), m_CallbacksList(kMemInput)
+    : m_Buffer(kMemInput), m_DiscoveryList(kMemInput), m_CallbacksList(kMemInput)
 {
     m_Buffer.resize_uninitialized(8192);
 }
@@ -177,24 +182,27 @@ bool InputModuleState::QueueEvent(const InputEventHeader* event)
     if (size < sizeof(InputEventHeader))
         return false;
 
-    const uint32_t eventId = uint32_t(m_NextEventId.fetch_add(1, std::memory_order_relaxed));
     if (Thread::CurrentThreadIsMainThread())
-    {
-        const size_t at = AlignTo4(uint32_t(m_UsedBytes));
-        if (!AppendToBuffer(event, size))
-            return false;
-        memcpy(m_Buffer.data() + at + 8, &eventId, 4);
-        return true;
-    }
+        return AppendToBuffer(event, size);
 
-    uint32_t* message = m_Ring.ReserveSpaceForData(size);
+    // Other threads touch only their lane: an id drawn here would make every writer contend for the counter.
+    if (t_Lane == UINT32_MAX)
+        t_Lane = s_NextLane.fetch_add(1, std::memory_order_relaxed) % kRingLanes;
+    RingLane& lane = m_Lanes[t_Lane];
+    uint32_t* message = lane.ring.ReserveSpaceForData(size);
     if (message == nullptr)
         return false;
-    m_Ring.WriteData(message, event, 0, size);
-    m_Ring.WriteData(message, &eventId, 8, 4);
-    m_Ring.CommitWrite(message);
-    m_PendingRingEntries.fetch_add(1, std::memory_order_release);
+    lane.ring.CommitWrite(message, event, 0, size);
+    lane.pending.fetch_add(1, std::memory_order_release);
     return true;
+}
+
+uint32_t InputModuleState::GetPendingRingEntries() const
+{
+    uint32_t pending = 0;
+    for (const RingLane& lane : m_Lanes)
+        pending += lane.pending.load(std::memory_order_acquire);
+    return pending;
 }
 
 bool InputModuleState::AppendToBuffer(const void* event, uint32_t size)
@@ -213,6 +221,8 @@ bool InputModuleState::AppendToBuffer(const void* event, uint32_t size)
     if (at + size > m_Buffer.size())
         m_Buffer.resize_uninitialized(m_Buffer.size() + std::max<uint32_t>(AlignTo4(size), 1024));
     memcpy(m_Buffer.data() + at, event, size);
+    const uint32_t eventId = uint32_t(m_NextEventId++);
+    memcpy(m_Buffer.data() + at + 8, &eventId, 4);
     m_UsedBytes = int32_t(at + size);
     ++m_EventCount;
     return true;
@@ -238,13 +248,19 @@ void InputModuleState::UpdateInput(uint32_t updateType)
     if (m_ScriptCalls.NotifyBeforeUpdate != nullptr)
         m_ScriptCalls.NotifyBeforeUpdate(updateType);
 
+    // Lane by lane, each in the order its writers reserved: one order for the frame, each thread's kept.
     alignas(8) uint8_t entry[kMaxEventSize];
-    for (uint32_t pending = GetPendingRingEntries(); pending > 0; --pending)
+    for (RingLane& lane : m_Lanes)
     {
-        if (!m_Ring.ReadNextMessage(entry))
-            break;
-        m_PendingRingEntries.fetch_sub(1, std::memory_order_acq_rel);
-        AppendToBuffer(entry, reinterpret_cast<const InputEventHeader*>(entry)->sizeInBytes);
+        uint32_t taken = 0;
+        for (const uint32_t pending = lane.pending.load(std::memory_order_acquire); taken < pending; ++taken)
+        {
+            if (!lane.ring.ReadNextMessage(entry))
+                break;
+            AppendToBuffer(entry, reinterpret_cast<const InputEventHeader*>(entry)->sizeInBytes);
+        }
+        if (taken > 0)
+            lane.pending.fetch_sub(taken, std::memory_order_acq_rel);
     }
 
     if (m_ScriptCalls.NotifyUpdate == nullptr)

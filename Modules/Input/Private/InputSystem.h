@@ -2,7 +2,8 @@
 // The meeting point between platform input back ends and the script-side input system. Back ends register
 // devices with a JSON description and queue binary events from any thread; once per input update the events
 // gathered since the last one reach the scripts in one contiguous buffer. The main thread writes that buffer
-// directly; other threads go through a lock-free ring that only the main thread drains.
+// directly; other threads go through lock-free rings that only the main thread drains, one ring for each of a
+// few lanes that the threads are dealt into, so that device threads do not contend for one ring.
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/MultiWriterSingleReaderAtomicCircularBuffer.h"
@@ -83,7 +84,8 @@ public:
     static constexpr int kStateHeadSize = 24; // head and state format
     static constexpr int kDeltaHeadSize = 28; // head, state format and state offset
     static constexpr int kMaxDeltaStateBytes = kMaxEventSize - kDeltaHeadSize;
-    static constexpr uint32_t kRingSize = 8192;
+    static constexpr uint32_t kRingSize = 8192; // each lane's
+    static constexpr uint32_t kRingLanes = 8;
     static constexpr int32_t kMaxDeviceId = 65535;
     // Events waiting in the main-thread buffer stop at 4 MB (about 100,000 events): past it the newest are
     // dropped, with one warning, until an update takes them.
@@ -103,7 +105,7 @@ public:
     void SetDeviceDiscoveredCallback(bool present) { m_HasDeviceDiscoveredCallback = present; }
     bool HasDeviceDiscoveredCallback() const { return m_HasDeviceDiscoveredCallback; }
 
-    // Any thread. False when the event is refused, the cross-thread ring is full or the buffer is at its cap.
+    // Any thread. False when the event is refused, the thread's ring is full or the buffer is at its cap.
     bool QueueEvent(const InputEventHeader* event);
     void QueueDeviceEvent(uint32_t type, int32_t deviceId, double time);
     bool QueueTextEvent(uint32_t type, int32_t deviceId, int32_t value, double time);
@@ -127,7 +129,7 @@ public:
 
     // Events waiting in the main-thread buffer (ring entries join it at the next update).
     int32_t GetBufferedEventCount() const { return m_EventCount; }
-    uint32_t GetPendingRingEntries() const { return m_PendingRingEntries.load(std::memory_order_acquire); }
+    uint32_t GetPendingRingEntries() const;
 
 private:
     struct DiscoveredDevice
@@ -148,11 +150,21 @@ private:
     // False, and nothing kept, once the buffer holds its most.
     bool AppendToBuffer(const void* event, uint32_t size);
 
+    // A cross-thread ring and its count of published entries, beside the ring's writer side; the padding
+    // keeps them off the next lane's reader side.
+    struct RingLane
+    {
+        RingLane() : ring(kRingSize) {}
+        MultiWriterSingleReaderAtomicCircularBuffer ring;
+        std::atomic<uint32_t> pending{0};
+        [[maybe_unused]] char padding[60];
+    };
+
     InputScriptCalls m_ScriptCalls;
     int32_t m_UpdateMask = 3;
-    MultiWriterSingleReaderAtomicCircularBuffer m_Ring;
-    std::atomic<uint32_t> m_PendingRingEntries{0};
-    std::atomic<uint64_t> m_NextEventId{1};
+    RingLane m_Lanes[kRingLanes];
+    // Main thread only: ring entries take their ids as they join the buffer.
+    uint64_t m_NextEventId = 1;
 
     dynamic_array<uint8_t, 16> m_Buffer;
     int32_t m_UsedBytes = 0;

@@ -388,9 +388,13 @@ TEST_F(InputSystemTest, EventsFromFourThreadsAndTheMainThreadReachTheScriptsOnce
 
     std::set<uint32_t> ids, tags;
     std::vector<uint32_t> nextPerThread(kThreads + 1, 0);
+    uint32_t lastId = 0;
     for (const std::vector<uint8_t>& event : script.events)
     {
         EXPECT_TRUE(ids.insert(HeadOf(event).eventId).second);
+        // Ids are drawn as events join the main-thread buffer: they rise along it.
+        EXPECT_GT(HeadOf(event).eventId, lastId);
+        lastId = HeadOf(event).eventId;
         const uint32_t tag = U32At(event, 20);
         EXPECT_TRUE(tags.insert(tag).second);
         const uint32_t source = tag >> 16;

@@ -3,6 +3,7 @@
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
 #include "Modules/Terrain/Public/TerrainRenderer.h"
+#include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -314,6 +315,8 @@ void Terrain::SetPackedLightmapIndex(uint32_t packed)
     {
         set.terrain->lightmapIndex = int16_t(m_LightmapIndex);
         set.terrain->dynamicLightmapIndex = int16_t(m_LightmapIndexDynamic);
+        set.details->lightmapIndices[0] = m_LightmapIndex;
+        set.details->lightmapIndices[1] = m_LightmapIndexDynamic;
     }
 }
 
@@ -325,7 +328,10 @@ void Terrain::SetLightmapScaleOffset(const Vector4f& scaleOffset, int which)
     field = scaleOffset;
     const Vector4f value = GetRendererLightmapScaleOffset(which);
     for (RendererSet& set : m_RendererSets)
+    {
         (which == 0 ? set.terrain->lightmapST : set.terrain->dynamicLightmapST) = value;
+        set.details->lightmapScaleOffsets[which == 0 ? 0 : 1] = value;
+    }
 }
 
 Vector4f Terrain::GetRendererLightmapScaleOffset(int which) const
@@ -394,6 +400,7 @@ void Terrain::SetRendererPositions(const Vector3f& position)
     {
         set.terrain->SetPosition(position);
         set.trees->SetPosition(position);
+        set.details->position = position;
     }
 }
 
@@ -401,6 +408,7 @@ void Terrain::ReleaseRendererSet(size_t index)
 {
     ZORVA_DELETE(m_RendererSets[index].terrain, kMemTerrain);
     ZORVA_DELETE(m_RendererSets[index].trees, kMemTerrain);
+    ZORVA_DELETE(m_RendererSets[index].details, kMemTerrain);
     m_RendererSets[index] = m_RendererSets.back();
     m_RendererSets.pop_back();
 }
@@ -433,6 +441,8 @@ void Terrain::FlushChanges()
             set.terrain->ReloadErrors();
         if ((flags & kTerrainChangedTreeInstances) != 0)
             set.trees->RebuildTrees();
+        if ((flags & kTerrainChangedHeightmap) != 0)
+            set.details->ReloadAllDetails();
     }
     if ((flags & (kTerrainChangedHeightmap | kTerrainChangedDelayedHeightmapUpdate)) != 0)
         MarkNeighbourhoodNormalMapsDirty();
@@ -507,7 +517,12 @@ Terrain::RendererSet* Terrain::GetRenderers(InstanceID camera)
     renderer->lightmapST = GetRendererLightmapScaleOffset(0);
     renderer->dynamicLightmapST = GetRendererLightmapScaleOffset(1);
     TreeRenderer* trees = ZORVA_NEW(TreeRenderer, kMemTerrain)(data->GetTreeDatabase(), GetPosition());
-    m_RendererSets.push_back(RendererSet{camera, renderer, frame, trees});
+    DetailRenderer* details = ZORVA_NEW(DetailRenderer, kMemTerrain)(PPtr<TerrainData>(data), GetPosition());
+    details->lightmapIndices[0] = m_LightmapIndex;
+    details->lightmapIndices[1] = m_LightmapIndexDynamic;
+    details->lightmapScaleOffsets[0] = GetRendererLightmapScaleOffset(0);
+    details->lightmapScaleOffsets[1] = GetRendererLightmapScaleOffset(1);
+    m_RendererSets.push_back(RendererSet{camera, renderer, frame, trees, details});
     return &m_RendererSets.back();
 }
 
@@ -517,6 +532,7 @@ void Terrain::DestroyRenderers()
     {
         ZORVA_DELETE(set.terrain, kMemTerrain);
         ZORVA_DELETE(set.trees, kMemTerrain);
+        ZORVA_DELETE(set.details, kMemTerrain);
     }
     m_RendererSets.clear();
     m_RendererSets.shrink_to_fit();
@@ -533,6 +549,9 @@ void Terrain::HandleTerrainChanged(uint32_t flags)
     if ((flags & kTerrainChangedHeightmapResolution) != 0)
         for (RendererSet& set : m_RendererSets)
             set.terrain->RebuildTree();
+    else if ((flags & kTerrainChangedRemoveDirtyDetailsImmediately) != 0)
+        for (RendererSet& set : m_RendererSets)
+            set.details->RemoveDirtyDetails();
     m_PendingChanges |= flags;
 }
 

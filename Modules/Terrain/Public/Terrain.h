@@ -24,6 +24,7 @@ class TerrainMaterialSet;
 class TerrainRenderer;
 
 class TreeRenderer;
+class DetailRenderer;
 
 class Terrain : public Behaviour, public TerrainDataUser
 {
@@ -43,13 +44,14 @@ public:
         kRenderTrees = 2,
         kRenderDetails = 4,
     };
-    // A camera's renderers; details get theirs once their renderer exists.
+    // A camera's renderers.
     struct RendererSet
     {
         InstanceID camera;
         TerrainRenderer* terrain;
         uint32_t lastUsedFrame;
         TreeRenderer* trees;
+        DetailRenderer* details;
     };
     static constexpr uint32_t kUnusedFramesBeforeRelease = 100;
 

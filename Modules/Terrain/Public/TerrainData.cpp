@@ -29,11 +29,13 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
     transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", MetaHideInEditor);
     transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", MetaHideInEditor);
     transfer.Transfer(m_Heightmap, "m_Heightmap", MetaHideInEditor);
+    if (transfer.IsReading())
+        m_DetailDatabase.SetDetailPrototypesDirty();
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TerrainData)
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(&m_TreeDatabase),
+    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase),
       m_Heightmap(this), m_Users(kMemTerrain)
 {
 }
@@ -58,6 +60,7 @@ void TerrainData::CheckConsistency()
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
     m_TreeDatabase.ValidateTrees();
+    m_DetailDatabase.RemoveInvalidDetailLayers();
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -71,6 +74,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
             AddUser(terrain);
     // Ends with the rebuild notice (8), which then reaches those terrains too.
     m_TreeDatabase.RefreshPrototypes();
+    m_DetailDatabase.RefreshPrototypesNow();
 }
 
 void TerrainData::PrepareDestroy()
@@ -79,6 +83,7 @@ void TerrainData::PrepareDestroy()
     m_Heightmap.MainThreadCleanup();
     m_SplatDatabase.MainThreadCleanup();
     m_TreeDatabase.ReleaseAllPrototypeMaterials();
+    m_DetailDatabase.DestroyDetailAtlas();
     Super::PrepareDestroy();
 }
 
@@ -132,11 +137,5 @@ void TerrainData::SendHeightmapChangedCallback(const RectInt& region, bool flag)
 
 SplatDatabase::SplatDatabase(TerrainData* owner)
     : m_Owner(owner), m_TerrainLayers(kMemTerrain), m_AlphaTextures(kMemTerrain), m_StoredSplats(kMemTerrain)
-{
-}
-
-DetailDatabase::DetailDatabase(TreeDatabase* trees)
-    : m_TreeDatabase(trees), m_Patches(kMemTerrain), m_DetailPrototypes(kMemTerrain),
-      m_RandomRotations(kMemTerrain), m_PreloadTextureAtlasData(kMemTerrain)
 {
 }

@@ -3,6 +3,7 @@
 #include "Modules/Terrain/Public/Terrain.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainMaterialSet.h"
+#include "Modules/Terrain/Public/DetailRenderer.h"
 #include "Modules/Terrain/Public/TreeRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -406,7 +407,20 @@ TerrainCullRecords* TerrainManager::CullTerrains(const Camera& camera, const Cul
                                          anchor, passes.data(), int(passes.size()),
                                          basemap != nullptr ? basemap->GetInstanceID() : kInstanceIDNone,
                                          record.patches);
-        // Details join here once their renderer exists.
+    }
+
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const TerrainCullRecord& record = result->records[i];
+        if (!record.drawDetails)
+            continue;
+        Terrain* terrain = kept[i].terrain;
+        Terrain::RendererSet* set = terrain->FindRenderers(cameraID);
+        if (set == nullptr)
+            continue;
+        set->details->RenderDetails(camera, int32_t(terrain->GetGameObjectPtr()->GetLayer()),
+                                    terrain->collectDetailPatches, terrain->m_DetailObjectDistance,
+                                    terrain->m_DetailObjectDensity);
     }
 
     for (size_t i = 0; i < kept.size(); ++i)

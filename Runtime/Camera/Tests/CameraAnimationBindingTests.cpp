@@ -28,8 +28,8 @@ struct RecordingAnimation : IAnimation
     {
         registrations.push_back({type, kind, binding});
     }
-    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
-    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
+    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator**) override {}
     std::vector<Registration> registrations;
 };
 

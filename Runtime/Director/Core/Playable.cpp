@@ -6,6 +6,8 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/ScriptCallbacks.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -258,7 +260,12 @@ void Playable::Destroy()
     if ((m_Flags & kPlayableGraphStartHandled) && !(m_Flags & kPlayableGraphStopHandled))
         CallGraphStop();
     CallScriptMethod(*this, kScriptOnPlayableDestroy, nullptr, nullptr);
-    m_PropertyEvaluator = nullptr; // released by the animation module once it owns evaluators
+    if (m_PropertyEvaluator != nullptr)
+    {
+        if (IAnimation* animation = GetIAnimation())
+            animation->DestroyAnimatedPropertyEvaluator(&m_PropertyEvaluator);
+        m_PropertyEvaluator = nullptr;
+    }
     m_ScriptObject.Release();
     m_CallbackIndex = 0;
     if (m_HandleNode != nullptr)
@@ -267,6 +274,13 @@ void Playable::Destroy()
 
 void Playable::PrepareFrame(const PlayableTraverseData& data)
 {
+    if (m_PropertyEvaluator != nullptr)
+    {
+        GetCallbacks();
+        if (m_CallbackIndex != 0)
+            if (ScriptingObjectPtr object = m_ScriptObject.Resolve())
+                m_PropertyEvaluator->Evaluate(object, static_cast<float>(m_Time));
+    }
     CallScriptMethod(*this, kScriptPrepareFrame, &data, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class IAnimatedPropertyEvaluator;
 class Object;
 class PlayableGraph;
 class PlayableOutput;
@@ -136,7 +137,8 @@ public:
 
     uint32_t m_Flags = kPlayableThreadSafe | kPlayableConnectionsChanged;
     uint32_t m_WrapMode = kPlayableWrapNone;
-    void* m_PropertyEvaluator = nullptr;
+    // Owned; writes animated fields of the script object before each "PrepareFrame".
+    IAnimatedPropertyEvaluator* m_PropertyEvaluator = nullptr;
     uint64_t m_LastVisitedFrame = ~0ull;
     double m_Delay = 0;
     double m_Time = 0;

@@ -148,11 +148,12 @@ void WriteFloatLike(uint8_t* p, uint32_t format, float value)
         std::memcpy(p, &half, 2);
         break;
     }
+    // A value that is not a number has no nearest byte: it writes zero.
     case kVertexFormatUNorm8:
-        *p = uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+        *p = std::isnan(value) ? 0 : uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
         break;
     default:
-        *p = uint8_t(int8_t(std::floor(std::clamp(value, -1.0f, 1.0f) * 127.0f + 0.5f)));
+        *p = std::isnan(value) ? 0 : uint8_t(int8_t(std::floor(std::clamp(value, -1.0f, 1.0f) * 127.0f + 0.5f)));
         break;
     }
 }
@@ -305,8 +306,12 @@ VertexData::VertexData(const VertexData& source, uint32_t channels, const Stream
     : VertexData()
 {
     SetupChannels(source.m_VertexCount, channels, 0, layout, formats);
+    // A source without bytes (released after upload, or kept by its owner) gives a copy without bytes: its
+    // count alone must not decide an allocation.
+    if (source.m_Data == nullptr)
+        return;
     AllocateData(m_DataSize);
-    if (m_Data == nullptr || source.m_Data == nullptr)
+    if (m_Data == nullptr)
         return;
     if (m_DataSize == source.m_DataSize && m_ChannelMask == source.m_ChannelMask && LayoutEquals(source))
         std::memcpy(m_Data, source.m_Data, m_DataSize);
@@ -319,8 +324,10 @@ VertexData::VertexData(const VertexData& source, uint32_t channels) : VertexData
     const StreamLayout layout = source.GetStreamLayout();
     const ChannelFormats formats = source.GetChannelFormats();
     SetupChannels(source.m_VertexCount, channels, 0, layout, formats);
+    if (source.m_Data == nullptr)
+        return;
     AllocateData(m_DataSize);
-    if (m_Data == nullptr || source.m_Data == nullptr)
+    if (m_Data == nullptr)
         return;
     if (m_DataSize == source.m_DataSize)
         std::memcpy(m_Data, source.m_Data, m_DataSize);

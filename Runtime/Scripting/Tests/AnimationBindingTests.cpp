@@ -17,8 +17,8 @@ struct RecordingAnimation : IAnimation
         registeredKind = kind;
         registered = binding;
     }
-    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
-    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
+    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator**) override {}
     const RuntimeType* registeredType = nullptr;
     int32_t registeredKind = -1;
     IAnimationBinding* registered = nullptr;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -191,59 +190,93 @@ TEST(MultiWriterSingleReaderAtomicCircularBuffer, WrappedMessageReadsBackAndFull
     ring.CommitWrite(m);
 }
 
-TEST(MultiWriterSingleReaderAtomicCircularBuffer, LaterCommitWaitsForTheEarlierReservation)
+TEST(MultiWriterSingleReaderAtomicCircularBuffer, ALaterCommitPublishesAtOnceAndIsReadAfterTheEarlierOne)
 {
     MultiWriterSingleReaderAtomicCircularBuffer ring(128);
     uint32_t* first = ring.ReserveSpaceForData(4);
-    uint32_t* second = ring.ReserveSpaceForData(4);
-    std::atomic<bool> secondDone{false};
-    std::thread later(
-        [&]
-        {
-            ring.CommitWrite(second, "BBBB", 0, 4);
-            secondDone = true;
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(secondDone.load());
+    uint32_t* second = ring.ReserveSpaceForData(8);
+    // The later writer does not wait for the earlier one, and the reader does not pass the earlier one.
+    ring.CommitWrite(second, "BBBBbbbb", 0, 8);
+    char out[8];
     EXPECT_EQ(0u, ring.GetNextMessageSize());
+    EXPECT_FALSE(ring.ReadNextMessage(out));
     ring.CommitWrite(first, "AAAA", 0, 4);
-    later.join();
-    char out[4];
+    EXPECT_EQ(4u, ring.GetNextMessageSize());
     ASSERT_TRUE(ring.ReadNextMessage(out));
     EXPECT_EQ(0, memcmp("AAAA", out, 4));
+    EXPECT_EQ(8u, ring.GetNextMessageSize());
     ASSERT_TRUE(ring.ReadNextMessage(out));
-    EXPECT_EQ(0, memcmp("BBBB", out, 4));
+    EXPECT_EQ(0, memcmp("BBBBbbbb", out, 8));
+    EXPECT_FALSE(ring.ReadNextMessage(out));
 }
 
-// A commit that waits for an earlier writer keeps its thread runnable (it spins, then yields): a sleep in the
-// wait would cost every cross-thread message a trip through the scheduler's timers.
-TEST(MultiWriterSingleReaderAtomicCircularBuffer, AWaitingCommitNeverSleeps)
+// Writers of messages of many lengths through a small ring that wraps thousands of times, read while they
+// write: every message arrives once, whole and in its writer's order. Bytes left from an earlier lap must
+// never pass for a published message, and the reader must give the space back wherever it stops.
+TEST(MultiWriterSingleReaderAtomicCircularBuffer, WritersAcrossManyLapsArriveOnceWholeAndInTheirOrder)
 {
-    MultiWriterSingleReaderAtomicCircularBuffer ring(128);
-    uint32_t* first = ring.ReserveSpaceForData(4);
-    uint32_t* second = ring.ReserveSpaceForData(4);
-    std::atomic<bool> waiting{false};
-    long sleeps = -1;
-    std::thread later(
-        [&]
+    constexpr int kWriters = 4;
+    constexpr uint32_t kEach = 20000;
+    MultiWriterSingleReaderAtomicCircularBuffer ring(256);
+    auto lengthOf = [](uint32_t index) { return 8 + index % 23; };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back(
+            [&, w]
+            {
+                uint8_t data[32];
+                for (uint32_t i = 0; i < kEach; ++i)
+                {
+                    const uint32_t length = lengthOf(i);
+                    // Writer and index, then bytes derived from both.
+                    data[0] = uint8_t(w);
+                    memcpy(data + 1, &i, 4);
+                    for (uint32_t b = 5; b < length; ++b)
+                        data[b] = uint8_t(w * 31 + i * 7 + b);
+                    uint32_t* message;
+                    while ((message = ring.ReserveSpaceForData(length)) == nullptr)
+                        std::this_thread::yield();
+                    ring.CommitWrite(message, data, 0, length);
+                }
+            });
+    std::vector<uint32_t> next(kWriters, 0);
+    int faults = 0;
+    // After a fault the reader still drains, so that no writer waits for room forever.
+    for (uint32_t received = 0; received < kWriters * kEach;)
+    {
+        // Every message here has data: a length of 0 means nothing published yet.
+        const uint32_t length = ring.GetNextMessageSize();
+        if (length == 0)
         {
-            rusage before, after;
-            getrusage(RUSAGE_THREAD, &before);
-            waiting = true;
-            ring.CommitWrite(second, "BBBB", 0, 4);
-            getrusage(RUSAGE_THREAD, &after);
-            sleeps = after.ru_nvcsw - before.ru_nvcsw;
-        });
-    while (!waiting.load())
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ring.CommitWrite(first, "AAAA", 0, 4);
-    later.join();
-    EXPECT_EQ(0, sleeps) << "voluntary context switches of the waiting writer";
-    char out[4];
-    ASSERT_TRUE(ring.ReadNextMessage(out));
-    EXPECT_EQ(0, memcmp("AAAA", out, 4));
-    ASSERT_TRUE(ring.ReadNextMessage(out));
-    EXPECT_EQ(0, memcmp("BBBB", out, 4));
+            std::this_thread::yield();
+            continue;
+        }
+        uint8_t out[32];
+        if (!ring.ReadNextMessage(out))
+        {
+            if (faults++ == 0)
+                ADD_FAILURE() << "a message of " << length << " bytes that could not be read";
+            continue;
+        }
+        ++received;
+        const int w = out[0];
+        uint32_t i;
+        memcpy(&i, out + 1, 4);
+        if (w >= kWriters || i != next[w] || length != lengthOf(i))
+        {
+            if (faults++ == 0)
+                ADD_FAILURE() << "message " << received << ": writer " << w << " index " << i << " length " << length;
+            continue;
+        }
+        ++next[w];
+        for (uint32_t b = 5; b < length; ++b)
+            faults += out[b] != uint8_t(w * 31 + i * 7 + b);
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(0, faults);
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(kEach, next[w]) << "writer " << w;
+    EXPECT_EQ(0u, ring.GetNextMessageSize());
 }
 } // namespace

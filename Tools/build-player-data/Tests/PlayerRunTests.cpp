@@ -1256,6 +1256,9 @@ const char* const kBuiltinShaderNames[] = {
     "Hidden/ConvertTexture",
     "Hidden/BlitCopyWithDepth",
     "Zorva/Unlit Time Color",
+    "Hidden/TerrainEngine/Details/Billboard",
+    "Hidden/TerrainEngine/Details/MeshLit",
+    "Hidden/TerrainEngine/Details/MeshGrass",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.

@@ -166,8 +166,9 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
 }
 
 // The standalone wind tree sways: its pixels at frames 30 and 60 differ (the sky's do not), and a second run
-// draws the same two pictures.
-TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysTheSameWayInEveryRun)
+// draws the same two pictures. At frame 30 the near grass shows the grass colour where it grows and the ground
+// around it the terrain layers', and the grass beyond the detail distance shows none.
+TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun)
 {
     using namespace terrain_sample_scene;
     BuildSampleData();
@@ -219,4 +220,53 @@ TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysTheSameWayInEveryRun)
     const uint32_t crownRows = (foot.row - top.row) / 2;
     EXPECT_GT(differing(top.row, top.row + crownRows, foot.column, top.column), 50) << "the crown sways";
     EXPECT_EQ(0, differing(0, height / 4, 0, width)) << "the sky stays";
+
+    // Grass: each detail cell's middle on the ground, at frame 30 of the first run.
+    const std::vector<uint8_t>& shot = pictures[0];
+    auto cellPixel = [&](int x, int z) {
+        const float u = (float(x) + 0.5f) / 128.0f, v = (float(z) + 0.5f) / 128.0f;
+        const ScreenPoint p =
+            Project({u * 128.0f, sample_terrain::HillHeight(u, v) * sample_terrain::kScale.y, v * 128.0f}, width, height);
+        return &shot[(size_t(p.row) * width + p.column) * 4];
+    };
+    // Lit colours keep their hue: the grass yellow-green, the grass layer green before red (as are the trees
+    // before it), the rock nearly grey.
+    auto grass = [](const uint8_t* p) {
+        return p[1] > 80 && p[0] > p[1] * 0.6 && p[0] < p[1] * 0.95 && p[2] < p[1] * 0.35;
+    };
+    auto layers = [](const uint8_t* p) {
+        const bool green = p[1] > 40 && p[1] > p[0] * 1.5 && p[1] > p[2] * 1.5;
+        const bool rock = p[0] > 40 && p[0] >= p[1] * 0.85 && p[2] >= p[1] * 0.7;
+        return green || rock;
+    };
+    auto inside = [](const GrassArea& a, int x, int z, int margin) {
+        return x >= a.x0 - margin && x < a.x1 + margin && z >= a.z0 - margin && z < a.z1 + margin;
+    };
+    int nearCells = 0, nearGrass = 0;
+    for (int z = kNearGrass.z0; z < kNearGrass.z1; ++z)
+        for (int x = kNearGrass.x0; x < kNearGrass.x1; ++x, ++nearCells)
+            nearGrass += grass(cellPixel(x, z)) ? 1 : 0;
+    // The trees before it hide some of its front rows.
+    EXPECT_GT(nearGrass * 2, nearCells) << nearGrass << " of " << nearCells;
+    for (int z = kFarGrass.z0; z < kFarGrass.z1; ++z)
+        for (int x = kFarGrass.x0; x < kFarGrass.x1; ++x)
+        {
+            const uint8_t* p = cellPixel(x, z);
+            EXPECT_FALSE(grass(p)) << "beyond the detail distance at " << x << ", " << z;
+            EXPECT_TRUE(layers(p)) << "beyond the detail distance at " << x << ", " << z;
+        }
+    // Round the near grass, two cells clear of it (its blades lean over its edges): no grass, and mostly the
+    // layers (trunks and edges make the rest).
+    int aroundCells = 0, aroundLayers = 0;
+    for (int z = kNearGrass.z0 - 4; z < kNearGrass.z1 + 8; ++z)
+        for (int x = kNearGrass.x0 - 8; x < kNearGrass.x1 + 8; ++x)
+        {
+            if (inside(kNearGrass, x, z, 2))
+                continue;
+            const uint8_t* p = cellPixel(x, z);
+            EXPECT_FALSE(grass(p)) << "round the grass at " << x << ", " << z;
+            ++aroundCells;
+            aroundLayers += layers(p) ? 1 : 0;
+        }
+    EXPECT_GT(aroundLayers * 5, aroundCells * 4) << aroundLayers << " of " << aroundCells;
 }

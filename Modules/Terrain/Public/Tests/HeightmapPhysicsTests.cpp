@@ -71,6 +71,9 @@ struct RecordingCollider final : HeightmapCollider
 
 TEST(HeightmapPhysics, WithoutAPhysicsModuleThereIsNoHeightField)
 {
+    // Engine fixtures run earlier in this program leave their physics module installed.
+    IPhysics* installed = GetIPhysics();
+    SetIPhysics(nullptr);
     Heightmap heightmap(nullptr);
     heightmap.SetResolution(33);
     RecordingCollider collider(heightmap);
@@ -79,6 +82,7 @@ TEST(HeightmapPhysics, WithoutAPhysicsModuleThereIsNoHeightField)
     EXPECT_FALSE(heightmap.CreatePhysicsHeightField());
     heightmap.PostLoad();
     EXPECT_EQ(std::vector<physx::PxHeightField*>{nullptr}, collider.shapes);
+    SetIPhysics(installed);
 }
 
 TEST(HeightmapPhysics, SamplesGoOverColumnByColumnAndAreCookedOnce)

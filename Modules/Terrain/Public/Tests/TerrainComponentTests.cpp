@@ -321,7 +321,9 @@ TEST_F(TerrainComponentTest, NeighboursOfAnotherResolutionOrCulledForTheCameraAr
             Manager().ReleaseTerrainCullRecords(Cull(Manager(), camera));
         EXPECT_EQ(1, log.Count("Right neighbor of the terrain has a different heightmap resolution. Stop neighboring."));
         EXPECT_EQ(1, log.Count("Left neighbor of the terrain has a different heightmap resolution. Stop neighboring."));
-        EXPECT_EQ(2u, log.Entries().size());
+        // These terrains have no detail shaders: their detail renderers say so, and nothing else is posted.
+        const int fallbacks = log.Count("Detail rendering shaders not found");
+        EXPECT_EQ(size_t(2 + fallbacks), log.Entries().size());
     }
     EXPECT_EQ(nullptr, left.FindRenderers(camera.GetInstanceID())->terrain->GetNeighbor(TerrainTile::kRight));
     EXPECT_EQ(nullptr, right.FindRenderers(camera.GetInstanceID())->terrain->GetNeighbor(TerrainTile::kLeft));

@@ -1278,8 +1278,8 @@ public:
     {
         registrations.push_back({type, kind, binding});
     }
-    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
-    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
+    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator**) override {}
     JobFence& GetAnimatorJobFence(Object&) override { return poseFence; }
 
     static void SkinJob(AnimatorSkinningJobData* data)

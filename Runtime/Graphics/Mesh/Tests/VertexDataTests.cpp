@@ -157,6 +157,22 @@ TEST(VertexData, ConvertsBetweenFormatsByTheTable)
          kVertexFormatUNorm8,
          1,
          {255}},
+        {"not a number to unorm8",
+         kVertexChannelTexCoord0,
+         kVertexFormatFloat32,
+         2,
+         Bytes<float>({std::nanf(""), -std::nanf("")}),
+         kVertexFormatUNorm8,
+         2,
+         {0, 0}},
+        {"not a number to snorm8",
+         kVertexChannelColor,
+         kVertexFormatFloat32,
+         4,
+         Bytes<float>({std::nanf(""), 1.0f, -1.0f, 0.0f}),
+         kVertexFormatSNorm8,
+         4,
+         {0, 127, uint8_t(-127), 0}},
         {"unorm8 to half, nearest",
          kVertexChannelTexCoord0,
          kVertexFormatUNorm8,
@@ -411,6 +427,34 @@ TEST(VertexData, AStoredChannelOfNoBytesDropsTheVertices)
         EXPECT_EQ(0u, read.GetVertexCount());
         VertexData packed(read, read.GetChannelMask(), SingleStreamLayout, DefaultChannelFormats);
         EXPECT_EQ(0u, packed.GetDataSize());
+    }
+}
+
+// A block stored without bytes (its owner keeps them, or they were released after the upload) keeps its count
+// and layout; copies and re-layouts of it have no bytes either, so a stored count alone never sizes an
+// allocation (a file may store billions).
+TEST(VertexData, CopiesOfABlockWithoutBytesHaveNone)
+{
+    VertexData data;
+    const float position[3] = {1, 2, 3};
+    MakeSingle(data, kVertexChannelPosition, kVertexFormatFloat32, 3, 1, position);
+    std::vector<uint8_t> bytes = transfertest::WriteFast(data);
+    const uint32_t count = 1000, none = 0;
+    std::memcpy(bytes.data(), &count, 4);
+    const size_t sizeAt = 4 + 4 + 14 * 4;
+    std::memcpy(bytes.data() + sizeAt, &none, 4);
+    bytes.resize(sizeAt + 4);
+    VertexData read;
+    transfertest::ReadFast(read, bytes);
+    ASSERT_EQ(count, read.GetVertexCount());
+    ASSERT_EQ(nullptr, read.GetData());
+    const VertexData packed(read, read.GetChannelMask(), SingleStreamLayout, DefaultChannelFormats);
+    const VertexData copy(read, read.GetChannelMask());
+    for (const VertexData* made : {&packed, &copy})
+    {
+        EXPECT_EQ(nullptr, made->GetData());
+        EXPECT_EQ(count, made->GetVertexCount());
+        EXPECT_EQ(size_t(count) * 12, made->GetDataSize());
     }
 }
 
