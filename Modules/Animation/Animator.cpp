@@ -371,8 +371,6 @@ void Animator::CreatePrivateGraph()
         output->SetTarget(this);
         if (AnimatorControllerPlayable* own = GetOwnControllerPlayable())
             output->SetSourcePlayable(own);
-        graph->SetTimeUpdateMode(m_UpdateMode == animator::kUpdateUnscaledTime ? kTimeUpdateUnscaledGameTime
-                                                                               : kTimeUpdateGameTime);
         ApplyUpdateModeToGraph();
     }
     CollectControllerPlayables();
@@ -384,8 +382,12 @@ void Animator::CreatePrivateGraph()
 void Animator::ApplyUpdateModeToGraph()
 {
     if (PlayableGraph* graph = Graph())
+    {
         graph->SetUpdatePhase(m_UpdateMode == animator::kUpdatePhysics ? animator::kFixedUpdateRow
                                                                        : animator::kAnimationBeginRow);
+        graph->SetTimeUpdateMode(m_UpdateMode == animator::kUpdateUnscaledTime ? kTimeUpdateUnscaledGameTime
+                                                                               : kTimeUpdateGameTime);
+    }
 }
 
 void Animator::SetUpdateMode(int32_t mode)

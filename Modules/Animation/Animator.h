@@ -47,6 +47,7 @@ struct AvatarConstant;
 struct AvatarEvaluationInput;
 struct AvatarFrameState;
 struct AvatarOutputPoses;
+struct HumanPose;
 struct HumanWorkPoses;
 } // namespace kestrane
 
@@ -216,6 +217,18 @@ public:
     // The jobs' work on one record; they touch only this Animator's data.
     void ProcessRootMotionJob(AnimatorJob& record);
     void ProcessAnimationJob(AnimatorJob& record);
+    // A humanoid's IK steps: the evaluated human pose retargeted with its goals cleared; then, when asked
+    // for, the goals solved and the pose put into the avatar pose that the write jobs write.
+    void PrepareIKJob(AnimatorJob& record);
+    void SolveIKJob(AnimatorJob& record);
+
+    // What the IK callbacks ask of a humanoid while they run ("OnAnimatorIK", OnStateIK): goal 0 left foot,
+    // 1 right foot, 2 left hand, 3 right hand; positions and rotations in world space, weights clamped to
+    // [0, 1]. False, setting nothing, outside the callbacks, for another goal or without a human.
+    bool SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
+                   float rotationWeight);
+    bool SetIKHint(int goal, const Vector3f& position, float weight);
+    bool SetLookAt(const Vector3f& position, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
     // Whether some behaviour handled one of the messages; layer -1 for all layers.
     bool SendBehaviourMessages(int32_t mask, const AnimatorJob& record, int32_t layer);
     // Instance IDs of the behaviours of that script class, over every bound controller playable.
@@ -267,7 +280,11 @@ private:
     void FireEvents(AnimatorJob& record);
     void ApplyRootMotion(AnimatorJob& record, float deltaTime);
     void SendIKCallbacks(const AnimatorJob& record, int32_t layer);
+    // The IK pose while the IK callbacks run; null otherwise.
+    kestrane::HumanPose* CallbackIKPose();
     void WriteRecord(AnimatorJob& record);
+    // The skinning pose of the frame, and each exposed transform placed at its node.
+    void WriteWithoutHierarchy(AnimatorJob& record);
     void Finish(float deltaTime);
     bool WantsRootMotion();
     void SyncResultBuffer();
@@ -320,6 +337,8 @@ private:
     kestrane::ValueArrayMask* m_ValueMask = nullptr;
     kestrane::HumanPoseMask* m_BodyMask = nullptr;
     EvalOutput* m_Result = nullptr;
+    // This frame's IK steps put the human pose into the avatar pose.
+    bool m_HumanPoseReady = false;
     AnimatorRootMotion m_RootMotion;
     int32_t m_EvalInputGeneration = 1;
     int32_t m_BindingGeneration = 2;

@@ -8,8 +8,12 @@
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/avatar/AvatarIK.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
 #include "Modules/Animation/kestrane/controller/ControllerMemory.h"
+#include "Modules/Animation/kestrane/human/HumanPose.h"
+#include "Modules/Animation/kestrane/human/HumanPoseOps.h"
+#include "Modules/Animation/kestrane/skeleton/Skeleton.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -89,11 +93,21 @@ void PoseStep(AnimatorJob& record, void*)
         record.animator->ProcessAnimationJob(record);
 }
 
-void SolveStep(AnimatorJob& record, void*)
+void IKSetupStep(AnimatorJob& record, void*)
 {
-    if (!record.IsLive() || record.avatar->workspace == nullptr)
-        return;
-    ReadGlobalTRS(record, *record.avatar->workspace);
+    if (record.IsLive())
+        record.animator->PrepareIKJob(record);
+}
+
+void IKSolveStep(AnimatorJob& record, void*)
+{
+    if (record.IsLive())
+        record.animator->SolveIKJob(record);
+}
+
+kestrane::float3 ToFloat3(const Vector3f& v)
+{
+    return kestrane::float3(v.x, v.y, v.z);
 }
 
 float FirstGraphDeltaTime(const dynamic_array<PlayableOutput*>& outputs)
@@ -182,6 +196,7 @@ void Animator::ProcessRootMotionJob(AnimatorJob& record)
 
 void Animator::ProcessAnimationJob(AnimatorJob& record)
 {
+    m_HumanPoseReady = false;
     if (m_AvatarDataSet.workspace != nullptr)
         animatorupdate::ReadGlobalTRS(record, *m_AvatarDataSet.workspace);
     if (m_Result == nullptr || m_ValueMask == nullptr)
@@ -190,6 +205,87 @@ void Animator::ProcessAnimationJob(AnimatorJob& record)
     EvaluateOutputs(record, m_EvalConstant, m_EvalInput, *m_Result, false);
     if (m_ControllerDataSet.bindings != nullptr)
         StoreConstantTransformValues(*m_ControllerDataSet.bindings, *m_Result->values);
+}
+
+void Animator::PrepareIKJob(AnimatorJob&)
+{
+    AvatarDataSet& set = m_AvatarDataSet;
+    kestrane::AvatarOutputPoses* output = set.output;
+    if (m_Result == nullptr || m_Result->humanPose == nullptr || output == nullptr || set.memory == nullptr ||
+        set.workspace == nullptr || set.input == nullptr || output->m_HumanPose[0] == nullptr ||
+        output->m_HumanPose[1] == nullptr)
+        return;
+    // The blended pose places the body and gives the muscles alike.
+    kestrane::HumanPoseCopy(*output->m_HumanPose[0], *m_Result->humanPose);
+    kestrane::HumanPoseCopy(*output->m_HumanPose[1], *m_Result->humanPose);
+    // The body lands under the transform as the pose job found it, root motion already applied.
+    set.memory->m_AvatarX = set.workspace->m_AvatarX;
+    bool singleLayer = !m_ControllerPlayables.empty() && m_ControllerPlayables.size() == m_BoundOutputs.size();
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        singleLayer = singleLayer && playable->GetLayerCount() <= 1;
+    kestrane::PrepareHumanIK(*set.constant, *set.input, *output, *set.memory, *set.workspace,
+                             singleLayer || set.input->m_WholePose);
+}
+
+void Animator::SolveIKJob(AnimatorJob& record)
+{
+    AvatarDataSet& set = m_AvatarDataSet;
+    if (set.workspace == nullptr)
+        return;
+    animatorupdate::ReadGlobalTRS(record, *set.workspace);
+    if (set.memory == nullptr || set.output == nullptr || set.input == nullptr || !set.memory->ikApply)
+        return;
+    // Hints come from the pose as retargeted, before any callback moved a goal.
+    kestrane::ApplyHumanIK(*set.constant, *set.input, *set.output, *set.memory, *set.workspace, set.memory->ikReset);
+    m_HumanPoseReady =
+        kestrane::WriteHumanPoseToAvatarPose(*set.constant, *set.input, *set.output, *set.memory, *set.workspace);
+}
+
+kestrane::HumanPose* Animator::CallbackIKPose()
+{
+    if ((m_InternalBits & kSendingIKCallbacks) == 0 || m_AvatarDataSet.output == nullptr)
+        return nullptr;
+    return m_AvatarDataSet.output->m_HumanPose[2];
+}
+
+bool Animator::SetIKGoal(int goal, const Vector3f& position, const Quaternionf& rotation, float positionWeight,
+                         float rotationWeight)
+{
+    using namespace animatorupdate;
+    kestrane::HumanPose* pose = CallbackIKPose();
+    if (pose == nullptr || goal < 0 || goal >= int(kestrane::kHumanGoalCount))
+        return false;
+    kestrane::HumanGoal& target = pose->m_GoalArray[goal];
+    target.m_X.t = ToFloat3(position);
+    const Quaternionf q = NormalizedOrIdentity(rotation);
+    target.m_X.q = kestrane::float4(q.x, q.y, q.z, q.w);
+    target.m_WeightT = Clamp01(positionWeight);
+    target.m_WeightR = Clamp01(rotationWeight);
+    return true;
+}
+
+bool Animator::SetIKHint(int goal, const Vector3f& position, float weight)
+{
+    using namespace animatorupdate;
+    kestrane::HumanPose* pose = CallbackIKPose();
+    if (pose == nullptr || goal < 0 || goal >= int(kestrane::kHumanGoalCount))
+        return false;
+    pose->m_GoalArray[goal].m_HintT = ToFloat3(position);
+    pose->m_GoalArray[goal].m_HintWeightT = Clamp01(weight);
+    return true;
+}
+
+bool Animator::SetLookAt(const Vector3f& position, float bodyWeight, float headWeight, float eyesWeight,
+                         float clampWeight)
+{
+    using namespace animatorupdate;
+    kestrane::HumanPose* pose = CallbackIKPose();
+    if (pose == nullptr)
+        return false;
+    pose->m_LookAtPosition = ToFloat3(position);
+    pose->m_LookAtWeight =
+        kestrane::float4(Clamp01(clampWeight), Clamp01(bodyWeight), Clamp01(headWeight), Clamp01(eyesWeight));
+    return true;
 }
 
 void Animator::FireEvents(AnimatorJob& record)
@@ -360,13 +456,52 @@ void Animator::WriteRecord(AnimatorJob& record)
     if (memory == nullptr || !memory->writeRequested || m_Result == nullptr)
         return;
     memory->writeRequested = false;
-    const Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
-    // Without a hierarchy the bindings hold the exposed transforms only.
-    WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
-    if (!m_HasTransformHierarchy && m_AvatarDataSet.workspace != nullptr)
+    const AvatarDataSet& set = m_AvatarDataSet;
+    if (m_HasTransformHierarchy && m_HumanPoseReady && set.skeleton != nullptr)
+        WritePoseToSkeletonTransforms(*set.skeleton, *set.output->m_SkeletonPose, 1, record.extraChangeBits);
+    if (!m_HasTransformHierarchy)
     {
-        WriteSkinningPose();
-        m_AvatarDataSet.workspace->writtenThisFrame = true;
+        WriteWithoutHierarchy(record);
+        return;
+    }
+    const Transform* own = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+    WriteTransformBindings(*m_ControllerDataSet.bindings, *m_Result->values, own, record.extraChangeBits);
+}
+
+void Animator::WriteWithoutHierarchy(AnimatorJob& record)
+{
+    using namespace animatorupdate;
+    const AvatarDataSet& set = m_AvatarDataSet;
+    if (set.workspace == nullptr)
+        return;
+    WriteSkinningPose();
+    set.workspace->writtenThisFrame = true;
+    const kestrane::Skeleton* skeleton =
+        set.constant->m_AvatarSkeleton.IsNull() ? nullptr : set.constant->m_AvatarSkeleton.Get();
+    const kestrane::SkeletonPose* local = set.output != nullptr ? set.output->m_SkeletonPose : nullptr;
+    if (skeleton == nullptr || local == nullptr || set.skeleton == nullptr)
+        return;
+    const uint32_t count = std::min(skeleton->m_Count, local->m_Count);
+    // The exposed transforms are the Animator's children: each takes its node's pose relative to the root (node
+    // 0), composed from the local pose up the node's chain.
+    for (uint64_t e = 0; e < set.skeleton->exposedCount; ++e)
+    {
+        const ExposedTransform& exposed = set.skeleton->exposed[e];
+        if (exposed.transform == nullptr || exposed.followedNode <= 0 || uint32_t(exposed.followedNode) >= count)
+            continue;
+        kestrane::xform relative = local->m_X[exposed.followedNode];
+        for (int32_t parent = skeleton->m_Node[exposed.followedNode].m_ParentId; parent > 0 && uint32_t(parent) < count;
+             parent = skeleton->m_Node[parent].m_ParentId)
+        {
+            kestrane::xform above;
+            kestrane::math::XformMul(local->m_X[parent], relative, above);
+            relative = above;
+        }
+        exposed.transform->SetLocalPositionWithExtraKinds(Vector3f(relative.t.x, relative.t.y, relative.t.z),
+                                                          record.extraChangeBits);
+        exposed.transform->SetLocalRotationWithExtraKinds(
+            NormalizedOrIdentity(Quaternionf(relative.q.x, relative.q.y, relative.q.z, relative.q.w)),
+            record.extraChangeBits);
     }
 }
 
@@ -470,6 +605,10 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
     for (AnimatorJob& record : jobs.records)
         record.rootMotionWanted = record.animator->WantsRootMotion();
     RunAnimatorRecordJobs(jobs.records, &PoseStep, nullptr);
+    const AnimatorRecordStep writeStep = [](AnimatorJob& record, void*) {
+        if (record.IsLive())
+            record.animator->WriteRecord(record);
+    };
     int ikPasses = 0;
     for (AnimatorJob& record : jobs.records)
         if (record.IsLive())
@@ -479,8 +618,12 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         }
     if (!jobs.humanoids.empty())
     {
-        RunAnimatorRecordJobs(jobs.humanoids, &SolveStep, nullptr);
+        // The retargeted pose is written before the callbacks, so that they read the bones where they are.
+        RunAnimatorRecordJobs(jobs.humanoids, &IKSetupStep, nullptr);
+        RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
+        RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
         for (int layer = 0; layer < ikPasses; ++layer)
+        {
             for (AnimatorJob& humanoid : jobs.humanoids)
             {
                 if (!humanoid.IsLive())
@@ -495,15 +638,16 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
                     humanoid.animator->SendIKCallbacks(humanoid, layer);
                 if (humanoid.IsLive())
                 {
-                    humanoid.avatar->memory->ikReset = false;
-                    humanoid.avatar->memory->ikApply = send;
+                    kestrane::AvatarFrameState& memory = *humanoid.avatar->memory;
+                    memory.ikReset = false;
+                    memory.ikApply = memory.writeRequested = send;
                 }
             }
+            RunAnimatorRecordJobs(jobs.humanoids, &IKSolveStep, nullptr);
+            RunAnimatorWriteJobs(jobs.humanoids, jobs.humanoidGroups, writeStep, nullptr);
+        }
     }
-    RunAnimatorWriteJobs(jobs.records, jobs.groups, [](AnimatorJob& record, void*) {
-        if (record.IsLive())
-            record.animator->WriteRecord(record);
-    }, nullptr);
+    RunAnimatorWriteJobs(jobs.records, jobs.groups, writeStep, nullptr);
     RestrictedScriptCalls restricted;
     for (AnimatorJob& record : jobs.records)
         if (Alive(record))

@@ -8,7 +8,8 @@
 // clock: every parameter of each Animator's controller set through the Animator by its identifier (as float,
 // bool, trigger or reset, whatever its kind, from the input), then the player loop's director rows (time,
 // update, both animation passes, deferred evaluation, late update with its commands); between frames the
-// input may switch an Animator's game object or the Animator itself off and on. Then all is unloaded.
+// input may switch an Animator's game object or the Animator itself off and on. A humanoid's IK callback
+// sets a hand goal, its hint and the look-at from the input, as a script would. Then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag, bit 1 the Animators stand on
 // humanoid rigs of 55 bones instead of sliders); the rest is the file. An empty corpus folder is seeded with
@@ -25,8 +26,13 @@
 #include "Modules/Animation/StateMachineBehaviourPlayer.h"
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/controller/ControllerConstant.h"
+#include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -50,6 +56,47 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The bytes an IK callback takes its goals from: the fuzz input of the run.
+struct IKFeed
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t read = 0;
+    uint8_t Next() { return size == 0 ? 0 : data[read++ % size]; }
+    // Within a few metres of the origin, either side.
+    float Coordinate() { return (float(Next()) - 128.0f) / 32.0f; }
+};
+IKFeed s_IKFeed;
+
+// Sets, in every "OnAnimatorIK", a hand goal with its hint and the look-at from the input.
+class FuzzIKReacher : public Component
+{
+    ZORVA_DECLARE_OBJECT(FuzzIKReacher, Component)
+public:
+    FuzzIKReacher(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void InitializeClass()
+    {
+        MessageHandler::Get().SetClassMessageCallback(TypeOf<FuzzIKReacher>(), kAnimatorIK, &OnIK, TypeOf<int>());
+    }
+    static void OnIK(Object* receiver, int, MessageData&)
+    {
+        Animator* animator = static_cast<FuzzIKReacher*>(receiver)->GetGameObject().QueryComponent<Animator>();
+        if (animator == nullptr)
+            return;
+        IKFeed& in = s_IKFeed;
+        const int goal = int(in.Next() % (kestrane::kHumanGoalCount + 1));
+        const Vector3f position(in.Coordinate(), in.Coordinate(), in.Coordinate());
+        const Quaternionf rotation(in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate());
+        animator->SetIKGoal(goal, position, rotation, in.Coordinate(), in.Coordinate());
+        animator->SetIKHint(goal, Vector3f(in.Coordinate(), in.Coordinate(), in.Coordinate()), in.Coordinate());
+        animator->SetLookAt(Vector3f(in.Coordinate(), in.Coordinate(), in.Coordinate()), in.Coordinate(),
+                            in.Coordinate(), in.Coordinate(), in.Coordinate());
+    }
+};
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(FuzzIKReacher, 922592, kTypeNoFlags, &FuzzIKReacher::InitializeClass, nullptr,
+                                      nullptr)
+ZORVA_DECLARE_CLASS_REGISTRATION(FuzzIKReacher)
 
 namespace
 {
@@ -112,7 +159,10 @@ void Assemble(Loaded& loaded, bool humanoid)
         track.GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, -1.0f, 0.0f));
         GameObject* holder = nullptr;
         if (humanoid)
+        {
             holder = humanoidrig::MakeRig(humanoidrig::kHumanoid, humanoidrig::kHumanoidBodyCount, true).root;
+            AddComponent(*holder, TypeOf<FuzzIKReacher>(), nullptr, nullptr);
+        }
         else
         {
             holder = &CreateGameObject("Slider", "Transform", static_cast<const char*>(nullptr));
@@ -309,7 +359,7 @@ using namespace animatorscenefuzz;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    BringUpObjectModel();
+    BringUpObjectModel([] { RegisterClass_FuzzIKReacher("Tests"); });
     SetConsoleLogCallback(&Quiet);
     s_Clock.Install();
     fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
@@ -334,6 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
 
     Feed feed(data, size);
+    s_IKFeed = IKFeed{data, size, 0};
     Play(loaded, feed);
 
     for (GameObject* track : loaded.sliders)

@@ -354,6 +354,7 @@ ControllerConstant* WriteControllerConstant(const ControllerDescription& descrip
         record->m_Binding = writer.Name(layer.name);
         record->m_DefaultWeight = layer.defaultWeight;
         record->m_LayerBlendingMode = layer.blendingMode;
+        record->m_IKPass = layer.ikPass;
         if (!layer.mask.empty())
         {
             std::vector<SkeletonMaskElement> elements;

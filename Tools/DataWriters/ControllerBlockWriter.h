@@ -114,6 +114,8 @@ struct LayerDescription
     std::string synchronizedWith;
     std::vector<std::pair<std::string, MotionDescription>> synchronizedMotions;
     bool synchronizedLayerAffectsTiming = false;
+    // Whether the Animator runs its IK callbacks for this layer.
+    bool ikPass = true;
 };
 
 struct ControllerDescription

@@ -1,22 +1,36 @@
 // The Animator's two passes over a frame: the root written by the first, the rest of the hierarchy by the
-// second; culling deciding which run; built-in root motion and the receiver that takes it over. And its
+// second; culling deciding which run; built-in root motion and the receiver that takes it over; the unscaled
+// update mode under a stopped clock; a later output seeing what the earlier ones accumulated; the skeleton pose
+// of an Animator without its hierarchy placing the exposed transforms. And its
 // parameters, set in every controller playable it reaches, with their combined codes and the queries' fallbacks.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorJobs.h"
+#include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/AvatarBuilder.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
+#include "Modules/Animation/kestrane/ValueArray.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tools/DataWriters/HumanoidRigObjects.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 // Hears the built-in root motion; takes the move over when told to.
@@ -52,6 +66,31 @@ namespace animatorupdatetest
 {
 using controllerplayabletest::ClipMotion;
 using controllerplayabletest::StateOf;
+
+// Writes nothing; notes the root position of the previous result it is given, NaN for none.
+class PreviousResultWitness final : public AnimationPlayable
+{
+public:
+    int32_t slot = -1;
+    std::vector<float> previousRootX;
+
+    int32_t ScriptClassPlace() const override { return AnimationScriptingClasses::kPlace_animationMixerPlayable; }
+    void MotionPass(const EvalConstant&, const EvalInput& input, EvalOutput& output) override { Note(input, output); }
+    void PosePass(const EvalConstant&, const EvalInput& input, EvalOutput& output) override { Note(input, output); }
+
+private:
+    void Note(const EvalInput& input, EvalOutput& output)
+    {
+        kestrane::ValueArrayMaskClear(output.mask);
+        previousRootX.push_back(input.currentValues != nullptr ? input.currentValues->m_PositionValues[slot].x : NAN);
+    }
+};
+
+double s_RealTime = 0.0;
+double RealTime()
+{
+    return s_RealTime;
+}
 
 class AnimatorUpdateTest : public controllerplayabletest::ControllerPlayableTest
 {
@@ -193,6 +232,123 @@ TEST_F(AnimatorUpdateTest, BuiltInRootMotionLeavesTheRootToAReceiverThatTakesItO
         m_Hero = kInstanceIDNone;
     }
 }
+TEST_F(AnimatorUpdateTest, AnUnscaledAnimatorAdvancesByTheRealFrameTimeWhileTheTimeScaleIsZero)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    s_RealTime = 0.0;
+    TimeManager::SetRealTimeSource(&RealTime);
+    Object* savedTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    TimeManager* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    time->ResetTime(true);
+    time->SetTimeScale(0.0f);
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    // The player loop's director rows of one frame.
+    const auto frame = [time](double seconds) {
+        s_RealTime += seconds;
+        time->Update();
+        GetPlayerLoopCallbacks().systems[kPlayerLoop_EarlyUpdate_DirectorSampleTime]();
+        GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_DirectorUpdateAnimationBegin]();
+        GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_DirectorUpdateAnimationEnd]();
+    };
+    struct Case
+    {
+        int32_t updateMode;
+        float moved;
+    };
+    // The slide covers 2 a second; a frame of 0.25 s.
+    const Case cases[] = {{0, 0.0f}, {2, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.updateMode);
+        Animator& animator = NewSlidingHero(0);
+        animator.SetUpdateMode(c.updateMode);
+        ASSERT_TRUE(animator.Prepare());
+        // The time manager's and the director's first frames step nothing.
+        frame(0.02);
+        frame(0.02);
+        const float before = Root(animator).x;
+        frame(0.25);
+        ASSERT_NEAR(0.25f, time->GetUnscaledDeltaTime(), 1e-5f);
+        EXPECT_NEAR(c.moved, Root(animator).x - before, 1e-4f);
+        EXPECT_NEAR(c.moved * 2.0f, Arm(animator).GetLocalPosition().y - before * 2.0f, 1e-3f) << "both passes ran";
+        DestroyObjectHighLevel(&animator.GetGameObject());
+        m_Hero = kInstanceIDNone;
+    }
+    SetManagerInSlot(ManagerContext::kTimeManager, savedTime);
+    DestroyObjectHighLevel(time);
+    TimeManager::SetRealTimeSource(nullptr);
+    SetIsWorldPlaying(wasPlaying);
+}
+
+TEST_F(AnimatorUpdateTest, ALaterOutputIsGivenWhatTheEarlierOnesAccumulated)
+{
+    Animator& animator = NewSlidingHero(0);
+    PreviousResultWitness* witness = Create<PreviousResultWitness>();
+    AnimationPlayableOutput* other = CreateAnimationPlayableOutput(*m_Graph, "other");
+    other->SetSourcePlayable(witness);
+    other->SetTarget(&animator);
+    ASSERT_TRUE(animator.Prepare());
+    const EvalConstant& constant = animator.GetEvalConstant();
+    ASSERT_GE(constant.rootPositionIndex, 0);
+    witness->slot = constant.rootPositionIndex;
+    Frame(*animator.GetOwnControllerPlayable(), 0.5);
+    dynamic_array<PlayableOutput*> outputs;
+    outputs.push_back(other);
+    outputs.push_back(animator.GetPrivateOutput().Resolve());
+    AnimatorJobs jobs;
+    Animator::GatherJobs(outputs, AnimatorPass::kPose, false, jobs);
+    ASSERT_EQ(1u, jobs.records.size());
+    ASSERT_EQ(2u, jobs.records[0].outputs.size());
+    EvalOutput* result = CreateEvalOutput(constant, false, m_Allocator);
+    EvalInput input = animator.GetEvalInput();
+    input.valueMask = nullptr;
+    EvaluateOutputs(jobs.records[0], constant, input, *result, false);
+    // The own controller went first: half way along the slide, at weight 1.
+    ASSERT_EQ(1u, witness->previousRootX.size());
+    EXPECT_NEAR(1.0f, witness->previousRootX[0], 1e-4f);
+    DestroyEvalOutput(result, m_Allocator);
+    other->SetTarget(nullptr);
+}
+
+TEST_F(AnimatorUpdateTest, WithoutItsHierarchyAnAnimatorPlacesEachExposedTransformAtItsNodeBelowTheRoot)
+{
+    // The generic rig's avatar: Body (0, 1, 0), Body/Arm (0.5, 1.5, 0), Body/Arm/Hand (1, 1.5, 0).
+    humanoidrig::RigObjects rig = humanoidrig::MakeRig(humanoidrig::kGeneric, humanoidrig::kGenericCount, false);
+    Avatar* avatar = CreateObjectFromCode<Avatar>();
+    avatar->SetAvatarData(BuildAvatarConstant(avatar, *rig.root, avatar->GetAllocatorForBuilding()), 0, {});
+    humanoidrig::DestroyRig(rig);
+    ASSERT_NE(nullptr, avatar->GetAvatarConstant());
+
+    // The body rises from 1 to 3 over a second; only the hand is left of the hierarchy.
+    AnimationClip* rise = CreateObjectFromCode<AnimationClip>();
+    rise->AddPositionCurve(animationplayabletest::StraightVec3(1, Vector3f(0, 1, 0), Vector3f(0, 3, 0)), "Body");
+    AnimationClipSettings settings = rise->GetSettings();
+    settings.stopTime = 1;
+    rise->SetSettings(settings);
+    m_Clips.push_back(rise);
+    GameObject& flat = NewGameObject("Flat");
+    m_Hero = flat.GetInstanceID();
+    flat.GetTransformPtr()->SetPosition(Vector3f(5, 0, 0));
+    GameObject& hand = NewGameObject("Hand");
+    SetParent(hand, &flat);
+    hand.GetTransformPtr()->SetLocalPosition(Vector3f(9, 9, 9));
+    Animator& animator = AddComponent<Animator>(flat);
+    animator.SetHasTransformHierarchy(false);
+    animator.SetAvatar(avatar);
+    animator.SetRuntimeAnimatorController(NewController({StateOf("Rise", ClipMotion(0))}, {}, {rise}));
+    ASSERT_TRUE(animator.Prepare());
+    Step(animator, 0.5);
+    const Vector3f placed = hand.GetTransformPtr()->GetLocalPosition();
+    EXPECT_NEAR(1.0f, placed.x, 1e-4f);
+    EXPECT_NEAR(2.5f, placed.y, 1e-4f) << "the body at 2, the arm and hand from the avatar's pose";
+    EXPECT_NEAR(0.0f, placed.z, 1e-4f);
+    EXPECT_TRUE(animator.GetAvatarDataSet().workspace->writtenThisFrame) << "the skinning reuses this frame's pose";
+    DestroyObjectHighLevel(&flat);
+    m_Hero = kInstanceIDNone;
+    DestroyObjectHighLevel(avatar);
+}
+
 TEST_F(AnimatorUpdateTest, ParametersReachEveryControllerPlayableWithTheirCombinedCode)
 {
     EXPECT_EQ(int32_t(0x352441C2), Animator::StringToHash("abc"));

@@ -33,10 +33,16 @@ class Watcher : public ZorvaEngine::StateMachineBehaviour
 {
     TARVIK_CLASS(Watcher, ZorvaEngine::StateMachineBehaviour)
 };
+// No controller lists one.
+class Absent : public ZorvaEngine::StateMachineBehaviour
+{
+    TARVIK_CLASS(Absent, ZorvaEngine::StateMachineBehaviour)
+};
 } // namespace animatorquerybehaviours
 
 TARVIK_REGISTER(animatorquerybehaviours::Stepper, animatorquerybehaviours::kTestImage, "Tests", "Stepper") {}
 TARVIK_REGISTER(animatorquerybehaviours::Watcher, animatorquerybehaviours::kTestImage, "Tests", "Watcher") {}
+TARVIK_REGISTER(animatorquerybehaviours::Absent, animatorquerybehaviours::kTestImage, "Tests", "Absent") {}
 
 namespace
 {
@@ -161,12 +167,16 @@ TEST_F(AnimatorQueryScriptTest, APlayingBlendReportsItsLayerStateAndBothClips)
 
     EXPECT_EQ(2, m_Animator->GetActiveClipInfoCount(0));
     auto* clips = Tarvik::New<Tarvik::List<ZorvaEngine::AnimatorClipInfo>>(8);
+    for (int32_t i = 0; i < 3; ++i)
+        clips->Add(ZorvaEngine::AnimatorClipInfo{7, 3.0f});
     Tarvik::Array<ZorvaEngine::AnimatorClipInfo>* items = clips->Items();
     const int32_t version = VersionOf(clips);
     m_Animator->GetActiveClipInfo(0, clips);
     EXPECT_EQ(items, clips->Items()) << "an array long enough is kept";
     ASSERT_EQ(2, clips->Count());
     EXPECT_EQ(version + 1, VersionOf(clips));
+    EXPECT_EQ(7, items->Items()[2].m_ClipInstanceID) << "only the size and the elements up to it are written";
+    EXPECT_FLOAT_EQ(3.0f, items->Items()[2].get_weight());
     float total = 0.0f;
     for (int32_t i = 0; i < 2; ++i)
     {
@@ -251,6 +261,11 @@ TEST_F(AnimatorQueryScriptTest, BehavioursAreAnsweredByTheirScriptClass)
         m_Animator->InternalGetBehaviours(ZorvaEngine::StateMachineBehaviour::StaticClass()->GetSystemType());
     ASSERT_NE(nullptr, machines);
     EXPECT_EQ(3, machines->Length()) << "the base class answers every behaviour";
+    Tarvik::ArrayBase* none =
+        m_Animator->InternalGetBehaviours(animatorquerybehaviours::Absent::StaticClass()->GetSystemType());
+    ASSERT_NE(nullptr, none) << "no match is an empty array, not null";
+    EXPECT_EQ(0, none->Length());
+    EXPECT_EQ(animatorquerybehaviours::Absent::StaticClass(), none->ElementClass());
 }
 
 TEST_F(AnimatorQueryScriptTest, AClipInfoOfIdZeroOrOfAGoneClipHasNoClip)

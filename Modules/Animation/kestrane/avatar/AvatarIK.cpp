@@ -278,7 +278,7 @@ void ApplyHumanIK(const AvatarConstant& avatar, const AvatarEvaluationInput&, Av
     ClearIKWeights(ik);
 }
 
-void WriteHumanPoseToAvatarPose(const AvatarConstant& avatar, const AvatarEvaluationInput&, AvatarOutputPoses& output,
+bool WriteHumanPoseToAvatarPose(const AvatarConstant& avatar, const AvatarEvaluationInput&, AvatarOutputPoses& output,
                                 AvatarFrameState& state, HumanWorkPoses& work)
 {
     const Human* human = HumanWithSkeleton(avatar);
@@ -286,7 +286,7 @@ void WriteHumanPoseToAvatarPose(const AvatarConstant& avatar, const AvatarEvalua
     const Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.Get();
     if (human == nullptr || !HasWorkPoses(work) || avatarPose == nullptr || avatarSkeleton == nullptr ||
         avatar.m_AvatarSkeletonPose.IsNull() || avatarPose->m_Count == 0)
-        return;
+        return false;
     const Skeleton* humanSkeleton = human->m_Skeleton.Get();
     SkeletonPose* humanPose = work.m_GlobalPose;
     CopyPose(work.m_LocalPose, humanPose);
@@ -308,5 +308,6 @@ void WriteHumanPoseToAvatarPose(const AvatarConstant& avatar, const AvatarEvalua
         humanPose->m_X[0] = avatarPose->m_X[(uint32_t)carrier];
     }
     CopyPoseByIndexMap(humanPose, avatarPose, mapCount, map);
+    return true;
 }
 } // namespace kestrane

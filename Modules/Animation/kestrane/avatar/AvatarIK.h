@@ -28,7 +28,8 @@ void ComputeFootGoal(int32_t side, const AvatarConstant& avatar, const AvatarEva
 // The hints (with computeHints), the IK solve when something asks for it, the feet kept, the weights cleared.
 void ApplyHumanIK(const AvatarConstant& avatar, const AvatarEvaluationInput& input, AvatarOutputPoses& output,
                   AvatarFrameState& state, HumanWorkPoses& work, bool computeHints);
-// Twist spread over a copy of the human skeleton pose, which then goes into the avatar skeleton pose.
-void WriteHumanPoseToAvatarPose(const AvatarConstant& avatar, const AvatarEvaluationInput& input,
+// Twist spread over a copy of the human skeleton pose, which then goes into the avatar skeleton pose; false
+// when there was nothing to write.
+bool WriteHumanPoseToAvatarPose(const AvatarConstant& avatar, const AvatarEvaluationInput& input,
                                 AvatarOutputPoses& output, AvatarFrameState& state, HumanWorkPoses& work);
 } // namespace kestrane
