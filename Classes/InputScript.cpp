@@ -12,10 +12,12 @@
 #include "iOS/View.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -146,7 +148,13 @@ bool InputScript::Load(const std::string& path, std::string& error)
         return false;
     }
     const size_t slash = path.rfind('/');
-    return Parse(text, slash == std::string::npos ? std::string() : path.substr(0, slash), error);
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    // The player works in its data folder once it runs: a folder typed relative to the working folder is
+    // fixed now, so that the screenshots land beside the script.
+    char working[PATH_MAX];
+    if (path[0] != '/' && getcwd(working, sizeof(working)) != nullptr)
+        folder = folder.empty() ? std::string(working) : std::string(working) + "/" + folder;
+    return Parse(text, folder, error);
 }
 
 bool InputScript::Parse(std::string_view text, const std::string& folder, std::string& error)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -128,6 +130,19 @@ TEST(InputScript, AFileIsReadWithItsNameAndItsScreenshotsAreTakenOnceAfterTheirF
     EXPECT_EQ(2u, s_Written.size()) << "each is taken once";
     EXPECT_TRUE(script.TakeScreenshots(9, write));
     EXPECT_EQ(folder.Path("c.png"), s_Written.back());
+
+    // A script named relative to the working folder keeps its screenshots beside it, though the player works in
+    // its data folder by the time it takes them.
+    char working[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(working, sizeof(working)));
+    ASSERT_EQ(0, chdir(folder.Path("").c_str()));
+    InputScript relative;
+    const bool loaded = relative.Load("script.txt", error);
+    ASSERT_EQ(0, chdir(working));
+    ASSERT_TRUE(loaded) << error;
+    s_Written.clear();
+    EXPECT_FALSE(relative.TakeScreenshots(9, write));
+    EXPECT_EQ((std::vector<std::string>{folder.Path("a.png"), folder.Path("b.png"), folder.Path("c.png")}), s_Written);
 
     // The splash screen's frames are counted apart from the frames that take input, and a screenshot of one the
     // run never showed is left unplayed.
