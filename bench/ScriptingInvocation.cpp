@@ -1,6 +1,9 @@
 // A two-argument call from engine code into a script method, each in one run:
 //   - through a prepared ScriptingInvocation (argument block, reference stores, exception slot);
 //   - through the runtime's invoke with a hand-built argument array (what the invocation adds to);
+//   - through the method's generated call wrapper alone, with a hand-built argument array: the two indirect
+//     calls (the wrapper, then the virtual method) under every call through a method record, without the
+//     runtime's checks, its exception handler or the invocation's argument block;
 //   - as a C++ virtual call through pointers the compiler cannot see through (the floor).
 // Each call counts as one item; the ratios at the end are calls per second against the plain call.
 #include "bench/BenchmarkMain.h"
@@ -8,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 
+#include "Tarvik/Call.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
@@ -76,6 +80,25 @@ void RuntimeInvokeTwoArguments(benchmark::State& state)
 }
 BENCHMARK(RuntimeInvokeTwoArguments);
 
+void CallWrapperTwoArguments(benchmark::State& state)
+{
+    Bench::Mover* mover = Tarvik::New<Bench::Mover>();
+    const Tarvik::Method* method = MoveMethod();
+    Tarvik::Invoker invoker = reinterpret_cast<const Tarvik::detail::MethodHead*>(method)->m_invoker;
+    int32_t dx = 1;
+    float scale = 1.0f;
+    for (auto _ : state)
+    {
+        void* args[] = {&dx, &scale};
+        Keep(Opaque(invoker)(method, mover, args));
+        benchmark::ClobberMemory();
+    }
+    Keep(mover->position);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = double(state.iterations());
+}
+BENCHMARK(CallWrapperTwoArguments);
+
 void VirtualCallTwoArguments(benchmark::State& state)
 {
     Bench::Mover* mover = Tarvik::New<Bench::Mover>();
@@ -103,7 +126,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"VirtualCallTwoArguments", "ScriptingInvocationTwoArguments"},
-                          {"VirtualCallTwoArguments", "RuntimeInvokeTwoArguments"}});
+                          {"VirtualCallTwoArguments", "RuntimeInvokeTwoArguments"},
+                          {"VirtualCallTwoArguments", "CallWrapperTwoArguments"},
+                          {"CallWrapperTwoArguments", "ScriptingInvocationTwoArguments"}});
     benchmark::Shutdown();
     return 0;
 }
