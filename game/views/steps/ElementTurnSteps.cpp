@@ -193,7 +193,7 @@ void ElementEffectStep::BeginLevel(LevelData* board)
 Tarvik::Task* ElementEffectStep::Execute()
 {
     // Most stages hold no element with a turn effect: the turn goes on at once, without a routine.
-    if (Enabled && !StageCensus::Of(Context).MayHoldUnit(kEffectUnit))
+    if (Enabled && Context != nullptr && !StageCensus::Of(Context).MayHoldUnit(kEffectUnit))
         return BoardStep::Execute();
     return Run();
 }
