@@ -14,6 +14,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/ui/BoardSignals.h"
@@ -371,6 +372,8 @@ TEST_F(LevelFeatureTest, AShooterFiresEveryIntervalWhileItCarriesNothing)
     EXPECT_EQ(2, marked) << "each shot marks a plain piece";
 
     shooter->Overlays->Add(Tarvik::New<OverlayKind8>());
+    // Changed in place, as the board's own steps change overlays: the whole-stage reads see it.
+    BoardCell::MarkBoardChanged();
     const int32_t before = shooter->Count;
     step->Execute();
     Advance(300);
@@ -403,6 +406,62 @@ TEST_F(LevelFeatureTest, AGrowerAtZeroSwapsItsElement300MsAfterItsEffect)
     EXPECT_NE(nullptr, ViewOf(level, level->GetCellAt(0, 0)->Element));
     EXPECT_EQ(1, Kind(level, 0, 1)) << "a grow type the factory lacks leaves the cell as it is";
     EXPECT_EQ(0, status->Current);
+    EXPECT_TRUE(run->get_IsCompleted());
+}
+
+// ---- The stage census the unit phase's steps ask ----
+
+TEST_F(LevelFeatureTest, TheStageCensusSeesEveryElementAndOverlayPlacedSinceItsLastRead)
+{
+    LevelData* level = Board(2, 2);
+    Piece(level, 0, 0);
+    const StageCensus* census = &StageCensus::Of(level);
+    EXPECT_TRUE(census->MayHoldUnit(1));
+    EXPECT_FALSE(census->MayHold<ElementKind13>());
+    EXPECT_FALSE(census->MayHoldOverlayKind(6));
+
+    // Each change goes through the cell or marks the board, as the board's steps change it.
+    Put<ElementKind13>(level, 1, 1);
+    census = &StageCensus::Of(level);
+    EXPECT_TRUE(census->MayHold<ElementKind13>());
+    EXPECT_TRUE(census->MayHoldUnit(level->GetCellAt(1, 1)->Element->get_UnitId()));
+    level->GetCellAt(0, 0)->Element->Overlays->Add(Tarvik::New<OverlayKind6>());
+    BoardCell::MarkBoardChanged();
+    census = &StageCensus::Of(level);
+    EXPECT_TRUE(census->MayHoldOverlayKind(6));
+    EXPECT_TRUE(census->MayHold<OverlayKind6>());
+    level->GetCellAt(1, 1)->SetElement(nullptr);
+    EXPECT_FALSE(StageCensus::Of(level).MayHold<ElementKind13>());
+
+    // Another board is read for itself, though nothing changed in between.
+    LevelData* other = Board(1, 1);
+    Put<ElementKind15>(other, 0, 0);
+    EXPECT_TRUE(StageCensus::Of(other).MayHold<ElementKind15>());
+    EXPECT_FALSE(StageCensus::Of(level).MayHold<ElementKind15>());
+
+    // An element without its overlay list cannot be told: every answer is yes, so that the steps walk.
+    auto* bare = Tarvik::New<ColouredElement>();
+    bare->Overlays = nullptr;
+    level->GetCellAt(0, 1)->SetElement(bare);
+    EXPECT_TRUE(StageCensus::Of(level).MayHold<ElementKind14>());
+    EXPECT_TRUE(StageCensus::Of(level).MayHoldOverlayKind(5));
+}
+
+TEST_F(LevelFeatureTest, ASwitchPlacedAfterATurnWithoutOneFlipsOnTheNextTurn)
+{
+    LevelData* level = Board(1, 2);
+    Piece(level, 0, 0);
+    Piece(level, 0, 1, 2);
+    ShowAll(level);
+    auto* toggle = Made<ToggleStep>(level);
+    EXPECT_TRUE(toggle->Execute()->get_IsCompleted());
+    EXPECT_EQ(0, m_BoardChanges);
+    auto* flip = Put<ElementKind13>(level, 0, 1);
+    flip->Shielded = true;
+    Tarvik::Task* run = toggle->Execute();
+    EXPECT_FALSE(flip->Shielded) << "the switch placed since flips";
+    EXPECT_EQ(1, m_BoardChanges);
+    Advance(300);
     EXPECT_TRUE(run->get_IsCompleted());
 }
 

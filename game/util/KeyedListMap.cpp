@@ -12,8 +12,10 @@ namespace Game
 {
 Tarvik::List<Tarvik::Object*>* KeyedListMap::Find(Tarvik::Object* key)
 {
-    // Objects never move: the address picks the slot.
-    const auto slot = static_cast<std::size_t>((reinterpret_cast<uintptr_t>(key) >> 4) % kRecent);
+    // Objects never move: the address picks the slot. Keys made one after another lie a few granules apart,
+    // so the address is spread by a multiplicative hash before its top bits pick the slot.
+    const auto slot = static_cast<std::size_t>(
+        (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
     if (m_RecentKeys[slot] == key)
         return m_RecentQueues[slot];
     Tarvik::List<Tarvik::Object*>* queue = nullptr;

@@ -31,7 +31,9 @@ private:
     // hashes every character).
     Tarvik::List<Tarvik::Object*>* Find(Tarvik::Object* key);
 
-    static constexpr int kRecent = 8;
+    // A board's pool holds a few dozen keys (pieces, cells, effects).
+    static constexpr int kRecentBits = 6;
+    static constexpr int kRecent = 1 << kRecentBits;
     Tarvik::Dictionary<Tarvik::Object*, Tarvik::List<Tarvik::Object*>*>* m_Queues = nullptr;
     Tarvik::Object* m_RecentKeys[kRecent] = {};
     Tarvik::List<Tarvik::Object*>* m_RecentQueues[kRecent] = {};

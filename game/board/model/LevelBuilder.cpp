@@ -307,12 +307,26 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
     // The view key of each element id, made once: every piece spawned asks for one.
     static Tarvik::Dictionary<Tarvik::String*, Tarvik::String*>* const s_Keys =
         Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Tarvik::String*>>();
+    // Most ids are the same string objects each time (a piece's id per colour): the last ids seen are found by
+    // identity before the dictionary hashes their text.
+    static constexpr std::size_t kRecent = 16;
+    static Tarvik::String* s_RecentIds[kRecent] = {};
+    static Tarvik::String* s_RecentKeys[kRecent] = {};
+    static std::size_t s_NextRecent = 0;
     Tarvik::String* id = Tarvik::Ref<ElementBase>(element)->get_Pid();
+    for (std::size_t i = 0; i < kRecent; ++i)
+        if (s_RecentIds[i] == id)
+            return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make);
     Tarvik::String* key = nullptr;
     if (!s_Keys->TryGetValue(id, key))
     {
         key = Tarvik::String::New(std::string(kElementPrefix) + Tarvik::Ref<Tarvik::String>(id)->ToUtf8());
         s_Keys->Set(id, key);
+        // Only the id the dictionary keeps as its key is remembered: an equal id made anew for one call may be
+        // collected, and its address taken by another text.
+        s_RecentIds[s_NextRecent] = id;
+        s_RecentKeys[s_NextRecent] = key;
+        s_NextRecent = (s_NextRecent + 1) % kRecent;
     }
     return ViewRegistry::Spawn(key, &ElementView::Make);
 }

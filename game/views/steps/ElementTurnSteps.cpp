@@ -5,6 +5,7 @@
 #include "game/board/model/BoardRules.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
@@ -22,6 +23,8 @@ using ZorvaEngine::Vector2Int;
 namespace
 {
 constexpr Vector2Int kNeighbours[4] = {Vector2Int(0, -1), Vector2Int(-1, 0), Vector2Int(0, 1), Vector2Int(1, 0)};
+// The unit whose element acts on its cell every turn.
+constexpr int32_t kEffectUnit = 113;
 
 bool IsRoam(BoardCell* cell)
 {
@@ -66,6 +69,9 @@ Tarvik::Task* ToggleStep::Execute()
     if (!Enabled)
         return BoardStep::Execute();
     LevelData* level = Tarvik::Ref<LevelData>(Grid).operator->();
+    // Most stages hold no switch: nothing to walk for.
+    if (!StageCensus::Of(level).MayHold<ElementKind13>())
+        return BoardStep::Execute();
     bool flipped = false;
     const int32_t height = level->get_StageHeight();
     const int32_t width = level->get_StageWidth();
@@ -186,6 +192,9 @@ void ElementEffectStep::BeginLevel(LevelData* board)
 
 Tarvik::Task* ElementEffectStep::Execute()
 {
+    // Most stages hold no element with a turn effect: the turn goes on at once, without a routine.
+    if (Enabled && Context != nullptr && !StageCensus::Of(Context).MayHoldUnit(kEffectUnit))
+        return BoardStep::Execute();
     return Run();
 }
 
@@ -197,7 +206,7 @@ Tarvik::Async<> ElementEffectStep::Run()
         for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
         {
             BoardCell* cell = Context->GetCell(row, column);
-            if (cell == nullptr || cell->get_IsEmpty() || cell->Element->get_UnitId() != 113)
+            if (cell == nullptr || cell->get_IsEmpty() || cell->Element->get_UnitId() != kEffectUnit)
                 continue;
             Current = BoardRules::ElementEffect(1, Context, cell);
             if (Current == nullptr)

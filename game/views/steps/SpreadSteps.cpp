@@ -6,6 +6,7 @@
 #include "game/board/model/BoardRandom.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/board/steps/BoardDelay.h"
@@ -224,6 +225,10 @@ void GrowerStep::Collect()
         FiringShooters = Tarvik::New<Tarvik::List<BoardCell*>>();
     Growers->Clear();
     FiringShooters->Clear();
+    // Most stages hold neither growers nor shooters: nothing to walk for.
+    const StageCensus& census = StageCensus::Of(level);
+    if (!census.MayHold<OverlayKind1>() && !census.MayHold<ElementKind14>())
+        return;
     const int32_t height = level->get_StageHeight();
     const int32_t width = level->get_StageWidth();
     for (int32_t row = 0; row < height; ++row)

@@ -5,6 +5,7 @@
 #include "game/board/model/IDamageable.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/meta/ElementPlacement.h"
@@ -106,6 +107,10 @@ void StatusTickStep::BeginLevel(LevelData* board)
 
 void StatusTickStep::Collect()
 {
+    // Most stages hold no status: nothing to walk for.
+    const StageCensus& census = StageCensus::Of(Context);
+    if (!census.MayHoldOverlayKind(5) && !census.MayHoldOverlayKind(6))
+        return;
     for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
         for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
         {

@@ -2,6 +2,7 @@
 
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/util/GameImage.h"
@@ -17,6 +18,7 @@ using namespace Game;
 namespace
 {
 constexpr int32_t kDisablingKind = 1;
+constexpr int32_t kActorUnit = 18;
 } // namespace
 
 UnitTurnStep::UnitTurnStep(LevelData* context) : Context(context) {}
@@ -34,6 +36,10 @@ void UnitTurnStep::Collect()
     Actors->Clear();
     Chargers->Clear();
     LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
+    // Most stages hold neither actors nor chargers: nothing to walk for.
+    const StageCensus& census = StageCensus::Of(level);
+    if (!census.MayHoldUnit(kActorUnit) && !census.MayHold<ElementKind15>())
+        return;
     const int32_t height = level->get_StageHeight();
     const int32_t width = level->get_StageWidth();
     for (int32_t row = 0; row < height; ++row)
@@ -44,7 +50,7 @@ void UnitTurnStep::Collect()
                 continue;
             ElementBase* element = cell->Element;
             // The overlays are read only for the kinds that ask them: most cells hold neither kind.
-            const bool actor = element->get_UnitId() == 18;
+            const bool actor = element->get_UnitId() == kActorUnit;
             auto* charger = Tarvik::As<ElementKind15>(element);
             if (!actor && (charger == nullptr || charger->Threshold <= 0))
                 continue;

@@ -6,6 +6,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
@@ -75,6 +76,13 @@ BoardCell* WalkerStep::AreaNeighbour(BoardCell* cell, int32_t dx, int32_t dy)
 
 Tarvik::Task* WalkerStep::Execute()
 {
+    // Most stages hold no walker, and no exit waits for its reply: the turn goes on at once, without a routine.
+    if (Enabled && !ExitPending && Context != nullptr && !StageCensus::Of(Context).MayHold<ElementKind3>())
+    {
+        PortalArrivals->Clear();
+        ExitCells->Clear();
+        return BoardStep::Execute();
+    }
     return Run();
 }
 

@@ -1,0 +1,130 @@
+#include "game/board/model/StageCensus.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/views/BoardElementBase.h"
+#include "game/views/ColouredElement.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace Game
+{
+namespace
+{
+// The key of an object whose address may be taken again by a later one: the stamp moves between the two.
+uintptr_t CensusKey(const void* object)
+{
+    return ~reinterpret_cast<uintptr_t>(object);
+}
+} // namespace
+
+const StageCensus& StageCensus::Of(LevelData* level)
+{
+    static StageCensus census;
+    LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
+    if (census.Holds(l))
+    {
+#ifndef NDEBUG
+        // Every change of what the census counts must move the stamp: a change that did not reads as a stale stage.
+        static StageCensus fresh;
+        fresh.Read(l);
+        assert(fresh.SameAs(census) && "the stage changed without moving the board's stamp");
+#endif
+        return census;
+    }
+    census.m_Filled = false;
+    const uint64_t stamp = BoardCell::BoardStamp();
+    census.Read(l);
+    census.m_Stamp = stamp;
+    census.m_LevelKey = CensusKey(l);
+    census.m_MapKey = CensusKey(l->get_Map());
+    census.m_Filled = true;
+    return census;
+}
+
+bool StageCensus::Holds(LevelData* level) const
+{
+    return m_Filled && m_Stamp == BoardCell::BoardStamp() && m_LevelKey == CensusKey(level) &&
+           m_MapKey == CensusKey(level->get_Map()) && m_Width == level->get_StageWidth() &&
+           m_Height == level->get_StageHeight() &&
+           m_From == ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+}
+
+void StageCensus::Note(const Tarvik::Class* klass)
+{
+    if (std::find(m_Classes.begin(), m_Classes.end(), klass) == m_Classes.end())
+        m_Classes.push_back(klass);
+}
+
+void StageCensus::Read(LevelData* level)
+{
+    m_Units = 0;
+    m_Overlays = 0;
+    m_OtherUnits = false;
+    m_OtherOverlays = false;
+    m_Unknown = false;
+    m_Classes.clear();
+    m_Width = level->get_StageWidth();
+    m_Height = level->get_StageHeight();
+    m_From = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    // The standard piece's unit id is its class's: most cells hold one, told without the virtual call.
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
+    const Tarvik::Class* last = nullptr;
+    // The cells as the steps' walks read them, row by row.
+    for (int32_t row = 0; row < m_Height; ++row)
+        for (int32_t column = 0; column < m_Width; ++column)
+        {
+            BoardCell* cell = level->GetCell(row, column);
+            if (cell == nullptr || cell->Element == nullptr)
+                continue;
+            ElementBase* element = cell->Element;
+            const Tarvik::Class* klass = element->GetClass();
+            if (klass != last)
+            {
+                Note(klass);
+                last = klass;
+            }
+            Put(m_Units, m_OtherUnits, klass == coloured ? 1 : element->get_UnitId());
+            if (element->Overlays == nullptr)
+            {
+                m_Unknown = true;
+                continue;
+            }
+            for (BoardElementBase* overlay : *element->Overlays)
+            {
+                if (overlay == nullptr)
+                {
+                    m_Unknown = true;
+                    continue;
+                }
+                Put(m_Overlays, m_OtherOverlays, overlay->get_TypeId());
+                Note(overlay->GetClass());
+            }
+        }
+}
+
+bool StageCensus::MayHoldClass(const Tarvik::Class* klass) const
+{
+    if (m_Unknown)
+        return true;
+    for (const Tarvik::Class* held : m_Classes)
+        if (held == klass || Tarvik::detail::ClassDerivesFrom(held, klass))
+            return true;
+    return false;
+}
+
+bool StageCensus::SameAs(const StageCensus& other) const
+{
+    // The classes as a set: the order they were first seen in may differ.
+    if (m_Units != other.m_Units || m_Overlays != other.m_Overlays || m_OtherUnits != other.m_OtherUnits ||
+        m_OtherOverlays != other.m_OtherOverlays || m_Unknown != other.m_Unknown ||
+        m_Classes.size() != other.m_Classes.size())
+        return false;
+    for (const Tarvik::Class* klass : m_Classes)
+        if (std::find(other.m_Classes.begin(), other.m_Classes.end(), klass) == other.m_Classes.end())
+            return false;
+    return true;
+}
+} // namespace Game

@@ -1,0 +1,63 @@
+#pragma once
+// What stands on the level's current stage, by kind: the unit ids and classes of its elements and the type ids
+// and classes of their overlays. The unit phase's feature steps ask it before they walk the stage for elements
+// of their own kind, which most boards hold none of: those steps' walks become one. Read in one walk and kept
+// while the board's stamp stands (BoardCell::BoardStamp), as the stage grid is; checked against a fresh read
+// where assertions are on. Answers are "may": a stage the census cannot tell (an element without its overlay
+// list) answers yes to everything, so that the step walks and fails as it would have. Main thread only.
+
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/Object.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Game
+{
+class LevelData;
+
+class StageCensus
+{
+public:
+    static const StageCensus& Of(LevelData* level);
+
+    bool MayHoldUnit(int32_t unitId) const { return m_Unknown || Has(m_Units, m_OtherUnits, unitId); }
+    bool MayHoldOverlayKind(int32_t typeId) const { return m_Unknown || Has(m_Overlays, m_OtherOverlays, typeId); }
+    // An element or overlay of the class or of a class derived from it.
+    bool MayHoldClass(const Tarvik::Class* klass) const;
+    template <class T> bool MayHold() const { return MayHoldClass(T::StaticClass()); }
+
+private:
+    static bool Has(uint64_t bits, bool others, int32_t id)
+    {
+        return id >= 0 && id < 64 ? (bits >> id & 1) != 0 : others;
+    }
+    static void Put(uint64_t& bits, bool& others, int32_t id)
+    {
+        if (id >= 0 && id < 64)
+            bits |= uint64_t{1} << id;
+        else
+            others = true;
+    }
+    void Read(LevelData* level);
+    void Note(const Tarvik::Class* klass);
+    bool SameAs(const StageCensus& other) const;
+    bool Holds(LevelData* level) const;
+
+    uint64_t m_Units = 0;
+    uint64_t m_Overlays = 0;
+    bool m_OtherUnits = false;
+    bool m_OtherOverlays = false;
+    bool m_Unknown = false;
+    std::vector<const Tarvik::Class*> m_Classes; // each once, in the order first seen
+
+    bool m_Filled = false;
+    uint64_t m_Stamp = 0;
+    uintptr_t m_LevelKey = 0;
+    uintptr_t m_MapKey = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    ZorvaEngine::Vector2Int m_From{0, 0};
+};
+} // namespace Game
