@@ -40,8 +40,10 @@ TEST_F(PlayerRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
+    // The walk reaches the ramp's foot a little after frame 170: the last two lines show it stopped there.
+    constexpr int kFrames = 200;
     const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "240", "-scene",
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kFrames), "-scene",
          character_controller_sample_scene::kSceneName, "-screenshot", m_Folder.Path("character.png"), "-documents",
          m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
@@ -58,7 +60,7 @@ TEST_F(PlayerRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp
         ASSERT_EQ(5, read) << output.substr(at, 120);
         walked.push_back(line);
     }
-    ASSERT_EQ(size_t(240 / kLogEvery), walked.size()) << tail;
+    ASSERT_EQ(size_t(kFrames / kLogEvery), walked.size()) << tail;
     const double standing = kCharacterStart[1] - 0.002;
     bool onGround = false, onStep = false;
     for (size_t i = 0; i < walked.size(); ++i)

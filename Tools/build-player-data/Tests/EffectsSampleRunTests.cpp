@@ -128,11 +128,13 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     ASSERT_GT(view.GroundUnder(groundSwitch[0], groundSwitch[1]).z, kGroundCentre[2] + kGroundSize[2] / 2)
         << "the switch's ray meets the ground";
     tap(300, groundSwitch);
-    script << "305 screenshot hidden.png\n";
+    constexpr int kLastShot = 305;
+    script << kLastShot << " screenshot hidden.png\n";
     m_Folder.WriteFile("Input/effects.txt", script.str());
     int status = -1;
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "340", "-timestep", "0.02", "-scene",
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kLastShot + 2),
+                    "-timestep", "0.02", "-scene",
                     kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
                     "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);

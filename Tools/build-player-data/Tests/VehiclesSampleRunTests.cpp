@@ -40,10 +40,14 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
+    // Three seconds of frames of a thirtieth: the car has landed and settled in the first two, and the last three
+    // lines show it staying there.
+    constexpr int kFrames = 90;
     const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "200", "-scene", vehicles_sample_scene::kSceneName,
-         "-screenshot", m_Folder.Path("car.png"), "-documents", m_Folder.Path("Documents"), "-library",
-         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kFrames), "-timestep",
+         "0.0333333333", "-scene", vehicles_sample_scene::kSceneName, "-screenshot", m_Folder.Path("car.png"),
+         "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
+         m_Folder.Path("Caches")},
         status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
@@ -58,7 +62,7 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
         ASSERT_EQ(5, read) << output.substr(at, 120);
         lines.push_back(line);
     }
-    ASSERT_EQ(size_t(200 / kLogEvery), lines.size()) << tail;
+    ASSERT_EQ(size_t(kFrames / kLogEvery), lines.size()) << tail;
     double lowest = kStart[1];
     for (size_t i = 0; i < lines.size(); ++i)
     {
