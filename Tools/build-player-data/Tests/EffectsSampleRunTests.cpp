@@ -133,7 +133,7 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     m_Folder.WriteFile("Input/effects.txt", script.str());
     int status = -1;
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kLastShot + 2),
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kLastShot),
                     "-timestep", "0.02", "-scene",
                     kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
                     "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},

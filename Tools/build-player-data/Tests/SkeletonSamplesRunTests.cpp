@@ -1,5 +1,6 @@
 // The skeletal character samples opened with "-scene" on fixed 1/30 s frames, driven by scripted taps and read
-// from the player's screenshots.
+// from the player's screenshots. Each run ends with the frame of its last screenshot, which the player takes
+// before it stops.
 
 #include "Tools/build-player-data/AnimatorDummySampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
@@ -124,7 +125,7 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("taps.txt")}, status,
-                 std::to_string(kStood + 2).c_str(), false);
+                 std::to_string(kStood).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     const std::vector<const char*> files = {"standing.png", "thrown.png", "stood.png"};
     std::vector<Shot> shots;
@@ -173,7 +174,7 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("drag.txt")}, status,
-                 "68", false);
+                 "66", false);
     ASSERT_TRUE(RanCleanly(status, output));
     std::vector<Shot> shots;
     ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, {"planted.png", "stepped.png"}, shots));
@@ -218,7 +219,7 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
-                 std::to_string(kLanded + 2).c_str(), false);
+                 std::to_string(kLanded).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     const std::vector<const char*> files = {"standing.png", "jump.png", "landed.png"};
     std::vector<Shot> shots;
@@ -255,7 +256,7 @@ TEST_F(GameRunTest, TheAnimatorDummySceneShowsTheFakeJumpsTopAndItsLanding)
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
-                 std::to_string(kLanded + 2).c_str(), false);
+                 std::to_string(kLanded).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     const std::vector<const char*> files = {"standing.png", "top.png", "landed.png"};
     std::vector<Shot> shots;
