@@ -41,16 +41,23 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
         m_Folder.MakeFolder(folder);
     int status = -1;
     // Three seconds of frames of a thirtieth: the car has landed and settled in the first two, and the last three
-    // lines show it staying there.
+    // lines show it staying there. The lines are read from the log alone: this run draws nothing.
     constexpr int kFrames = 90;
     const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kFrames), "-timestep",
-         "0.0333333333", "-scene", vehicles_sample_scene::kSceneName, "-screenshot", m_Folder.Path("car.png"),
-         "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-         m_Folder.Path("Caches")},
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", std::to_string(kFrames),
+         "-timestep", "0.0333333333", "-scene", vehicles_sample_scene::kSceneName, "-documents",
+         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
         status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
+    // The picture comes from a run of few long frames over the same three seconds, as the other samples' do: the
+    // physics takes the same fixed steps, and the last frame is the same.
+    const std::string pictured = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kFrames / 3), "-timestep", "0.1",
+         "-scene", vehicles_sample_scene::kSceneName, "-screenshot", m_Folder.Path("car.png"), "-documents",
+         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
+    ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
     using namespace vehicles_sample_scene;
 
     std::vector<ProbeLine> lines;
@@ -103,11 +110,14 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
     const uint8_t* ground = pixel({3.0f, 0.0f, 0.0f});
     EXPECT_TRUE(near(ground, kGroundColor)) << int(ground[0]) << " " << int(ground[1]) << " " << int(ground[2]);
 
-    std::istringstream log(output);
-    for (std::string line; std::getline(log, line);)
+    for (const std::string* run : {&output, &pictured})
     {
-        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
-        EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
-        EXPECT_EQ(std::string::npos, line.find("WheelCollider")) << line;
+        std::istringstream log(*run);
+        for (std::string line; std::getline(log, line);)
+        {
+            EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+            EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
+            EXPECT_EQ(std::string::npos, line.find("WheelCollider")) << line;
+        }
     }
 }
