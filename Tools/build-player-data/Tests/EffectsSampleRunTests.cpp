@@ -132,12 +132,11 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     script << kLastShot << " screenshot hidden.png\n";
     m_Folder.WriteFile("Input/effects.txt", script.str());
     int status = -1;
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kLastShot),
-                    "-timestep", "0.02", "-scene",
-                    kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
-                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                   status);
+    const std::string output = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kLastShot), "-timestep", "0.02",
+         "-scene", kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
+         "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

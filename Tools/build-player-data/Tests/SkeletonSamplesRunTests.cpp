@@ -172,8 +172,8 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
                          "\n" + std::to_string(kDrag - 1) + " screenshot planted.png\n" + std::to_string(kDrag) +
                          " down " + grab + "\n";
     for (int i = 1; i <= 15; ++i)
-        script += std::to_string(kDrag + i) + " move " + ScreenPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) +
-                  "\n";
+        script +=
+            std::to_string(kDrag + i) + " move " + ScreenPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) + "\n";
     script += std::to_string(kDrag + 16) + " up " + ScreenPoint(kCameraSize, kWalkerX + 1.5f, grabY) + "\n" +
               std::to_string(kStepped) + " screenshot stepped.png\n";
     m_Folder.WriteFile("drag.txt", script);

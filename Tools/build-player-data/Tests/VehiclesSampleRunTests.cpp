@@ -43,11 +43,11 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
     // Three seconds of frames of a thirtieth: the car has landed and settled in the first two, and the last three
     // lines show it staying there. The lines are read from the log alone: this run draws nothing.
     constexpr int kFrames = 90;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", std::to_string(kFrames),
-         "-timestep", "0.0333333333", "-scene", vehicles_sample_scene::kSceneName, "-documents",
-         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
+                                           std::to_string(kFrames), "-timestep", "0.0333333333", "-scene",
+                                           vehicles_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"),
+                                           "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                          status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
     // The picture comes from a run of few long frames over the same three seconds, as the other samples' do: the
