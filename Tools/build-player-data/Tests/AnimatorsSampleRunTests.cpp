@@ -4,7 +4,7 @@
 // brings it there too; no error line.
 
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include "Tests/Support/PNGFile.h"
 
@@ -24,10 +24,10 @@ protected:
     std::string PlayAnimators(int& status)
     {
         m_NamePlayer = false;
-        m_Folder.WriteFile("animators.txt", "24 screenshot early.png\n");
-        return PlayGameShared({"-scene", animators_sample_scene::kSceneName, "-timestep", "0.1", "-input",
-                               m_Folder.Path("animators.txt"), "-screenshot", m_Folder.Path("late.png")},
-                              status, "25");
+        m_Folder.WriteFile("animators.txt", "24 screenshot early.png\n25 screenshot late.png\n");
+        return PlayGameShared(
+            {"-scene", animators_sample_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("animators.txt")},
+            status, "25");
     }
 };
 } // namespace

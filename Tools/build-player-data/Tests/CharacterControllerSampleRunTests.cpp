@@ -3,7 +3,7 @@
 // touched is told once to its script, and the picture shows the character before the ramp.
 
 #include "Tools/build-player-data/CharacterControllerSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <array>
 #include <cmath>
@@ -34,19 +34,13 @@ std::array<uint32_t, 2> SeenAt(const std::array<float, 3>& point, uint32_t width
 }
 } // namespace
 
-TEST_F(PlayerRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp)
+TEST_F(SampleSceneRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp)
 {
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
     int status = -1;
     // The walk reaches the ramp's foot a little after frame 170: the last two lines show it stopped there.
     constexpr int kFrames = 200;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kFrames), "-scene",
-         character_controller_sample_scene::kSceneName, "-screenshot", m_Folder.Path("character.png"), "-documents",
-         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    const std::string output = PlaySampleScene(character_controller_sample_scene::kSceneName, {}, kFrames,
+                                               ShotAt(kFrames, "character.png"), status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
     using namespace character_controller_sample_scene;

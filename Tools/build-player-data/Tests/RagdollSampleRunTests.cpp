@@ -2,7 +2,7 @@
 // have settled with every limb inside its character joint's limits.
 
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,7 +22,7 @@ struct RagdollAngles
 };
 } // namespace
 
-TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
+TEST_F(SampleSceneRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
 {
     BuildSampleData();
     for (const char* folder : {"Documents", "Library", "Caches"})
@@ -94,11 +94,7 @@ TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
 
     // The torso and the limbs are drawn in their colours, lying on the ground: below the middle of the picture,
     // where the horizon is. The picture comes from a run of few long frames, as the other samples' do.
-    const std::string pictured =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "40", "-timestep", "0.1", "-scene",
-                    kSceneName, "-screenshot", m_Folder.Path("ragdoll.png"), "-documents", m_Folder.Path("Documents"),
-                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                   status);
+    const std::string pictured = PlaySampleScene(kSceneName, {"-timestep", "0.1"}, 40, ShotAt(40, "ragdoll.png"), status);
     ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
     expectNoErrorLines(pictured);
     uint32_t width = 0, height = 0;

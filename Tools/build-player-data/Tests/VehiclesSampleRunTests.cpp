@@ -3,7 +3,7 @@
 // standing on the ground.
 
 #include "Tools/build-player-data/VehiclesSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <array>
 #include <cmath>
@@ -34,7 +34,7 @@ std::array<uint32_t, 2> VehicleSeenAt(const std::array<float, 3>& point, uint32_
 }
 } // namespace
 
-TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
+TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
 {
     BuildSampleData();
     for (const char* folder : {"Documents", "Library", "Caches"})
@@ -52,11 +52,8 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
     ASSERT_EQ(0, status) << tail;
     // The picture comes from a run of few long frames over the same three seconds, as the other samples' do: the
     // physics takes the same fixed steps, and the last frame is the same.
-    const std::string pictured = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", std::to_string(kFrames / 3), "-timestep", "0.1",
-         "-scene", vehicles_sample_scene::kSceneName, "-screenshot", m_Folder.Path("car.png"), "-documents",
-         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    const std::string pictured = PlaySampleScene(vehicles_sample_scene::kSceneName, {"-timestep", "0.1"}, kFrames / 3,
+                                                 ShotAt(kFrames / 3, "car.png"), status);
     ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
     using namespace vehicles_sample_scene;
 
