@@ -4,7 +4,7 @@
 // brings it there too; no error line.
 
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include "Tests/Support/PNGFile.h"
 
@@ -14,32 +14,36 @@
 #include <string>
 #include <vector>
 
-TEST_F(PlayerRunTest, TheAnimatorsSampleBouncesAndItsEventReachesTheScript)
+namespace
 {
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
-    const auto run = [&](const char* frames, const char* screenshot, int& status)
+// Both checks read one run of the sample: 25 frames of a tenth, 2.5 s of game time, "early.png" at frame 24 and
+// "late.png" at the last.
+class AnimatorsSampleRunTest : public GameRunTest
+{
+protected:
+    std::string PlayAnimators(int& status)
     {
-        return RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", frames, "-timestep", "0.1",
-                           "-scene", animators_sample_scene::kSceneName, "-screenshot", m_Folder.Path(screenshot),
-                           "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-                           m_Folder.Path("Caches")},
-                          status);
-    };
+        m_NamePlayer = false;
+        m_Folder.WriteFile("animators.txt", "24 screenshot early.png\n25 screenshot late.png\n");
+        return PlayGameShared(
+            {"-scene", animators_sample_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("animators.txt")},
+            status, "25");
+    }
+};
+} // namespace
+
+TEST_F(AnimatorsSampleRunTest, TheAnimatorsSampleBouncesAndItsEventReachesTheScript)
+{
     int status = -1;
-    // 2.5 s of game time: the event's half-second mark passes three times, the script logs the first.
-    const std::string output = run("25", "late.png", status);
+    // The event's half-second mark passes three times, the script logs the first.
+    const std::string output = PlayAnimators(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    // A frame earlier the block stands elsewhere.
-    const std::string earlier = run("24", "early.png", status);
-    ASSERT_EQ(0, status) << earlier.substr(earlier.size() > 4000 ? earlier.size() - 4000 : 0);
     const std::string line = animators_sample_scene::kEventLine;
     const size_t first = output.find(line);
     ASSERT_NE(std::string::npos, first) << output;
     EXPECT_EQ(std::string::npos, output.find(line, first + line.size())) << "logged once";
 
-    // The block's middle row in each picture: it moves from one frame to the next.
+    // The block's middle row in each picture: it moves from one frame to the next (the frame before the last).
     std::vector<double> rows;
     for (const char* shot : {"early.png", "late.png"})
     {
@@ -74,20 +78,12 @@ TEST_F(PlayerRunTest, TheAnimatorsSampleBouncesAndItsEventReachesTheScript)
         EXPECT_TRUE(text.rfind("Extensions:", 0) == 0 || text.find("rror") == std::string::npos) << text;
 }
 
-TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFollowerFollows)
+TEST_F(AnimatorsSampleRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFollowerFollows)
 {
     namespace scene = animators_sample_scene;
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
     int status = -1;
-    // 40 frames of a thirtieth: a third of a second past the end of the one-second slide.
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "40", "-timestep", "0.0333333",
-                    "-scene", scene::kSceneName, "-screenshot", m_Folder.Path("slider.png"), "-documents",
-                    m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-                    m_Folder.Path("Caches")},
-                   status);
+    // 1.5 s past the end of the one-second slide, which holds its last key.
+    const std::string output = PlayAnimators(status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const std::string line : {scene::kSliderLine, scene::kFollowerLine})
     {
@@ -99,7 +95,7 @@ TEST_F(PlayerRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFollowerFol
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("slider.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("late.png"), width, height, pixels) && width > 0 && height > 0);
     const size_t channels = pixels.size() / (size_t(width) * height);
     // The camera looks at y = 0.5 with half a height of 4.5 units; rows count from the top.
     const double unit = double(height) / 9.0;

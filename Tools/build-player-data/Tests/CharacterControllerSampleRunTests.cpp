@@ -3,7 +3,7 @@
 // touched is told once to its script, and the picture shows the character before the ramp.
 
 #include "Tools/build-player-data/CharacterControllerSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <array>
 #include <cmath>
@@ -34,17 +34,13 @@ std::array<uint32_t, 2> SeenAt(const std::array<float, 3>& point, uint32_t width
 }
 } // namespace
 
-TEST_F(PlayerRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp)
+TEST_F(SampleSceneRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp)
 {
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "240", "-scene",
-         character_controller_sample_scene::kSceneName, "-screenshot", m_Folder.Path("character.png"), "-documents",
-         m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    // The walk reaches the ramp's foot a little after frame 170: the last two lines show it stopped there.
+    constexpr int kFrames = 200;
+    const std::string output = PlaySampleScene(character_controller_sample_scene::kSceneName, {}, kFrames,
+                                               ShotAt(kFrames, "character.png"), status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
     using namespace character_controller_sample_scene;
@@ -58,7 +54,7 @@ TEST_F(PlayerRunTest, TheCharacterControllerSampleClimbsTheStepAndStopsAtTheRamp
         ASSERT_EQ(5, read) << output.substr(at, 120);
         walked.push_back(line);
     }
-    ASSERT_EQ(size_t(240 / kLogEvery), walked.size()) << tail;
+    ASSERT_EQ(size_t(kFrames / kLogEvery), walked.size()) << tail;
     const double standing = kCharacterStart[1] - 0.002;
     bool onGround = false, onStep = false;
     for (size_t i = 0; i < walked.size(); ++i)

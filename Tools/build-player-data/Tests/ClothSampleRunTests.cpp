@@ -2,7 +2,7 @@
 // has the flag's colour just below that edge and the background where the free corner started.
 
 #include "Tools/build-player-data/ClothSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,18 +36,11 @@ bool HasColour(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t colu
 }
 } // namespace
 
-TEST_F(PlayerRunTest, TheClothSampleFlagHangsFromItsPinnedEdge)
+TEST_F(SampleSceneRunTest, TheClothSampleFlagHangsFromItsPinnedEdge)
 {
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
     using namespace cloth_sample_scene;
     int status = -1;
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "120", "-timestep", "0.02", "-scene",
-                    kSceneName, "-screenshot", m_Folder.Path("cloth.png"), "-documents", m_Folder.Path("Documents"),
-                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                   status);
+    const std::string output = PlaySampleScene(kSceneName, {"-timestep", "0.02"}, 120, ShotAt(120, "cloth.png"), status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

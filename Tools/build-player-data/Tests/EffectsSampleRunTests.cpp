@@ -5,7 +5,7 @@
 
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/EffectsSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -90,11 +90,8 @@ float CanvasScale()
 }
 } // namespace effects_sample_run
 
-TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereOnAMiss)
+TEST_F(SampleSceneRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereOnAMiss)
 {
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches", "Input"})
-        m_Folder.MakeFolder(folder);
     using namespace effects_sample_scene;
     using namespace effects_sample_run;
     const SampleView view;
@@ -128,14 +125,10 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
     ASSERT_GT(view.GroundUnder(groundSwitch[0], groundSwitch[1]).z, kGroundCentre[2] + kGroundSize[2] / 2)
         << "the switch's ray meets the ground";
     tap(300, groundSwitch);
-    script << "305 screenshot hidden.png\n";
-    m_Folder.WriteFile("Input/effects.txt", script.str());
+    constexpr int kLastShot = 305;
+    script << kLastShot << " screenshot hidden.png\n";
     int status = -1;
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "340", "-timestep", "0.02", "-scene",
-                    kSceneName, "-input", m_Folder.Path("Input/effects.txt"), "-documents", m_Folder.Path("Documents"),
-                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                   status);
+    const std::string output = PlaySampleScene(kSceneName, {"-timestep", "0.02"}, kLastShot, script.str(), status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
@@ -151,9 +144,7 @@ TEST_F(PlayerRunTest, TheEffectsSampleSpawnsWhereAClickMeetsTheGroundAndNowhereO
                                  {"stopped.png", &stopped},
                                  {"hidden.png", &hidden}})
     {
-        ASSERT_TRUE(
-            ReadPNG(m_Folder.Path(std::string("Input/") + name), picture->width, picture->height, picture->pixels))
-            << name;
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(name), picture->width, picture->height, picture->pixels)) << name;
         ASSERT_EQ(uint32_t(kScreenWidth), picture->width);
         ASSERT_EQ(uint32_t(kScreenHeight), picture->height);
     }

@@ -2,7 +2,7 @@
 // have settled with every limb inside its character joint's limits.
 
 #include "Tools/build-player-data/RagdollSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,27 +22,38 @@ struct RagdollAngles
 };
 } // namespace
 
-TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
+TEST_F(SampleSceneRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
 {
     BuildSampleData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
+    // The probes' angles are read from the log alone: the long run of short frames draws nothing, and the run that
+    // draws the picture below is checked for error lines too.
     const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "300", "-timestep", "0.02", "-scene",
-                    ragdoll_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
-                    m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", "300", "-timestep",
+                    "0.02", "-scene", ragdoll_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"),
+                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
                    status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
     using namespace ragdoll_sample_scene;
+    // No error line (the device's extension list names "GL_KHR_no_error"), and no message that names its source.
+    const auto expectNoErrorLines = [](const std::string& log)
+    {
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+        {
+            EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+            EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
+        }
+    };
+    expectNoErrorLines(output);
 
     std::map<std::string, std::vector<RagdollAngles>> logged;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
-        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
-        EXPECT_EQ(std::string::npos, line.find("(Filename:")) << line;
         const size_t at = line.find(kProbeLine);
         if (at == std::string::npos)
             continue;
@@ -83,12 +94,9 @@ TEST_F(PlayerRunTest, TheRagdollSampleSettlesWithEveryLimbInsideItsJointsLimits)
 
     // The torso and the limbs are drawn in their colours, lying on the ground: below the middle of the picture,
     // where the horizon is. The picture comes from a run of few long frames, as the other samples' do.
-    const std::string pictured =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "40", "-timestep", "0.1", "-scene",
-                    kSceneName, "-screenshot", m_Folder.Path("ragdoll.png"), "-documents", m_Folder.Path("Documents"),
-                    "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-                   status);
+    const std::string pictured = PlaySampleScene(kSceneName, {"-timestep", "0.1"}, 40, ShotAt(40, "ragdoll.png"), status);
     ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
+    expectNoErrorLines(pictured);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("ragdoll.png"), width, height, pixels) && width > 0 && height > 0);

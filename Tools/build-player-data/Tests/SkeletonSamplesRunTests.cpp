@@ -1,5 +1,6 @@
 // The skeletal character samples opened with "-scene" on fixed 1/30 s frames, driven by scripted taps and read
-// from the player's screenshots.
+// from the player's screenshots. Each run ends with the frame of its last screenshot, which the player takes
+// before it stops.
 
 #include "Tools/build-player-data/AnimatorDummySampleSceneSource.h"
 #include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
@@ -124,7 +125,7 @@ TEST_F(GameRunTest, TheRagdoll2DSceneThrowsTheHeroOnATapAndStandsItUpAgainOnceIt
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("taps.txt")}, status,
-                 std::to_string(kStood + 2).c_str(), false);
+                 std::to_string(kStood).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     const std::vector<const char*> files = {"standing.png", "thrown.png", "stood.png"};
     std::vector<Shot> shots;
@@ -165,15 +166,21 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
     // A tap first puts the pointer where the drag starts: the mover's delta is the pointer's move since the last
     // frame, and a finger comes down where it likes.
     const std::string grab = ScreenPoint(kCameraSize, kWalkerX, grabY);
-    std::string script = "10 down " + grab + "\n11 up " + grab + "\n19 screenshot planted.png\n20 down " + grab + "\n";
+    // The walker stands still from the fourth frame on: the tap comes in the fifth, the drag ten frames later.
+    constexpr int kTap = 5, kDrag = kTap + 10, kStepped = kDrag + 46;
+    std::string script = std::to_string(kTap) + " down " + grab + "\n" + std::to_string(kTap + 1) + " up " + grab +
+                         "\n" + std::to_string(kDrag - 1) + " screenshot planted.png\n" + std::to_string(kDrag) +
+                         " down " + grab + "\n";
     for (int i = 1; i <= 15; ++i)
-        script += std::to_string(20 + i) + " move " + ScreenPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) + "\n";
-    script += "36 up " + ScreenPoint(kCameraSize, kWalkerX + 1.5f, grabY) + "\n66 screenshot stepped.png\n";
+        script +=
+            std::to_string(kDrag + i) + " move " + ScreenPoint(kCameraSize, kWalkerX + 0.1f * float(i), grabY) + "\n";
+    script += std::to_string(kDrag + 16) + " up " + ScreenPoint(kCameraSize, kWalkerX + 1.5f, grabY) + "\n" +
+              std::to_string(kStepped) + " screenshot stepped.png\n";
     m_Folder.WriteFile("drag.txt", script);
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("drag.txt")}, status,
-                 "68", false);
+                 std::to_string(kStepped).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     std::vector<Shot> shots;
     ASSERT_TRUE(ReadShots(m_Folder, kCameraSize, {"planted.png", "stepped.png"}, shots));
@@ -209,7 +216,8 @@ TEST_F(GameRunTest, TheFootPlantingSceneStepsTheDraggedWalkersFeetOntoTheGround)
 TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGround)
 {
     using namespace platformer_sample_scene;
-    constexpr int kJump = 20, kTop = kJump + 9, kLanded = kJump + 60;
+    // The hero stands still from the second frame on.
+    constexpr int kJump = 10, kTop = kJump + 9, kLanded = kJump + 60;
     // The key reads as pressed in the frame it goes down in.
     m_Folder.WriteFile("jump.txt", std::to_string(kJump - 1) + " screenshot standing.png\n" + std::to_string(kJump) +
                                        " key 32 down\n" + std::to_string(kTop) + " screenshot jump.png\n" +
@@ -218,7 +226,7 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
-                 std::to_string(kLanded + 2).c_str(), false);
+                 std::to_string(kLanded).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     const std::vector<const char*> files = {"standing.png", "jump.png", "landed.png"};
     std::vector<Shot> shots;
@@ -242,20 +250,21 @@ TEST_F(GameRunTest, ThePlatformerSceneJumpsTheHeroToItsHeightAndLandsItOnTheGrou
     EXPECT_NEAR(standY, bodyY(shots[2]), 0.05f) << "landed";
 }
 
-// The dummy's fake jump on the space key held from frame 20: two thirds of a second later its Animator is in
+// The dummy's fake jump on the space key held from frame 10: two thirds of a second later its Animator is in
 // "Rise", whose animation holds the red body a body's height up in the column where it stood; after the fall,
 // which lasts as long as the rise, the Animator is back in "Idle" and the body stands on the ground again.
 TEST_F(GameRunTest, TheAnimatorDummySceneShowsTheFakeJumpsTopAndItsLanding)
 {
     using namespace animator_dummy_sample_scene;
-    constexpr int kJump = 20, kTop = kJump + 20, kLanded = kJump + 52;
+    // The dummy stands still from the second frame on.
+    constexpr int kJump = 10, kTop = kJump + 20, kLanded = kJump + 52;
     m_Folder.WriteFile("jump.txt", std::to_string(kJump - 1) + " screenshot standing.png\n" + std::to_string(kJump) +
                                        " key 32 down\n" + std::to_string(kTop) + " screenshot top.png\n" +
                                        std::to_string(kLanded) + " screenshot landed.png\n");
     int status = -1;
     const std::string output =
         PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input", m_Folder.Path("jump.txt")}, status,
-                 std::to_string(kLanded + 2).c_str(), false);
+                 std::to_string(kLanded).c_str(), false);
     ASSERT_TRUE(RanCleanly(status, output));
     const std::vector<const char*> files = {"standing.png", "top.png", "landed.png"};
     std::vector<Shot> shots;

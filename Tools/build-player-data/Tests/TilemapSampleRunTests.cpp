@@ -3,7 +3,7 @@
 // three frames, and the screenshot shows each cell's colour where the cell lies and the dropped box resting on the
 // top row and the second box on the row a composite merged; no error line.
 
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 #include "Tools/build-player-data/TilemapSampleSceneSource.h"
 
 #include <array>
@@ -14,18 +14,11 @@
 #include <string>
 #include <vector>
 
-TEST_F(PlayerRunTest, TheTilemapSampleStartsItsCellsAndHandsOverTheAnimatedFrames)
+TEST_F(SampleSceneRunTest, TheTilemapSampleStartsItsCellsAndHandsOverTheAnimatedFrames)
 {
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "25", "-timestep", "0.1", "-scene",
-                    tilemap_sample_scene::kSceneName, "-screenshot", m_Folder.Path("tilemap.png"), "-documents",
-                    m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-                    m_Folder.Path("Caches")},
-                   status);
+    const std::string output = PlaySampleScene(tilemap_sample_scene::kSceneName, {"-timestep", "0.1"}, 25,
+                                               ShotAt(25, "tilemap.png"), status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     using namespace tilemap_sample_scene;
 

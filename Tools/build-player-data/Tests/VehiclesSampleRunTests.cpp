@@ -3,7 +3,7 @@
 // standing on the ground.
 
 #include "Tools/build-player-data/VehiclesSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include <array>
 #include <cmath>
@@ -34,19 +34,27 @@ std::array<uint32_t, 2> VehicleSeenAt(const std::array<float, 3>& point, uint32_
 }
 } // namespace
 
-TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
+TEST_F(SampleSceneRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
 {
     BuildSampleData();
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "200", "-scene", vehicles_sample_scene::kSceneName,
-         "-screenshot", m_Folder.Path("car.png"), "-documents", m_Folder.Path("Documents"), "-library",
-         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
-        status);
+    // Three seconds of frames of a thirtieth: the car has landed and settled in the first two, and the last three
+    // lines show it staying there. The lines are read from the log alone: this run draws nothing.
+    constexpr int kFrames = 90;
+    const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
+                                           std::to_string(kFrames), "-timestep", "0.0333333333", "-scene",
+                                           vehicles_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"),
+                                           "-library", m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+                                          status);
     const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_EQ(0, status) << tail;
+    // The picture comes from a run of few long frames over the same three seconds, as the other samples' do: the
+    // physics takes the same fixed steps, and the last frame is the same.
+    const std::string pictured = PlaySampleScene(vehicles_sample_scene::kSceneName, {"-timestep", "0.1"}, kFrames / 3,
+                                                 ShotAt(kFrames / 3, "car.png"), status);
+    ASSERT_EQ(0, status) << pictured.substr(pictured.size() > 4000 ? pictured.size() - 4000 : 0);
     using namespace vehicles_sample_scene;
 
     std::vector<ProbeLine> lines;
@@ -58,7 +66,7 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
         ASSERT_EQ(5, read) << output.substr(at, 120);
         lines.push_back(line);
     }
-    ASSERT_EQ(size_t(200 / kLogEvery), lines.size()) << tail;
+    ASSERT_EQ(size_t(kFrames / kLogEvery), lines.size()) << tail;
     double lowest = kStart[1];
     for (size_t i = 0; i < lines.size(); ++i)
     {
@@ -99,11 +107,14 @@ TEST_F(PlayerRunTest, TheVehiclesSampleCarSettlesOnItsSuspensionsAndStaysPut)
     const uint8_t* ground = pixel({3.0f, 0.0f, 0.0f});
     EXPECT_TRUE(near(ground, kGroundColor)) << int(ground[0]) << " " << int(ground[1]) << " " << int(ground[2]);
 
-    std::istringstream log(output);
-    for (std::string line; std::getline(log, line);)
+    for (const std::string* run : {&output, &pictured})
     {
-        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
-        EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
-        EXPECT_EQ(std::string::npos, line.find("WheelCollider")) << line;
+        std::istringstream log(*run);
+        for (std::string line; std::getline(log, line);)
+        {
+            EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+            EXPECT_EQ(std::string::npos, line.find("Unable to find")) << line;
+            EXPECT_EQ(std::string::npos, line.find("WheelCollider")) << line;
+        }
     }
 }

@@ -3,7 +3,7 @@
 // quad (the left half), and the WAV file's strongest tone is the clip's 440 Hz; no error line.
 
 #include "Tests/Support/AudioSamples.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 #include "Tools/build-player-data/VideoSampleSceneSource.h"
 #include "Tools/make-webm/WebmClipWriter.h"
 
@@ -28,20 +28,18 @@ int ClipFrameShown(const uint8_t* pixel)
 }
 } // namespace
 
-class VideoSampleRunTest : public GameRunTest
+class VideoSampleRunTest : public SampleSceneRunTest
 {
 };
 
 TEST_F(VideoSampleRunTest, TheClipIsSeenBehindTheSceneAndOnTheQuadAndItsToneHeard)
 {
-    m_NamePlayer = false;
     const std::string png = m_Folder.Path("video.png");
     const std::string wav = m_Folder.Path("video.wav");
     int status = -1;
-    const std::string output =
-        PlayGame({"-scene", video_sample_scene::kSceneName, "-timestep", "0.0333333333", "-screenshot", png,
-                  "-audio-file", wav},
-                 status, "60", false);
+    const std::string output = PlaySampleScene(video_sample_scene::kSceneName,
+                                               {"-timestep", "0.0333333333", "-audio-file", wav}, 60,
+                                               ShotAt(60, "video.png"), status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     // Every logged error or warning names its source file.
     EXPECT_EQ(std::string::npos, output.find("(Filename:")) << output;
