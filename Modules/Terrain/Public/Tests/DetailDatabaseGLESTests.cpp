@@ -353,13 +353,15 @@ TEST_F(DetailDatabaseTest, TheAtlasIsNeverSampledAnisotropicallyWhereTheQualityF
         else
             details.RefreshPrototypesNow();
         Texture2D* atlas = details.GetAtlasTexture();
-        ASSERT_NE(nullptr, atlas);
-        ASSERT_NE(nullptr, atlas->GetNativeTexturePtr());
-        EXPECT_EQ(1, SampledAnisotropy(*m_Gles, *atlas));
-        // Setting the mode again applies it to every live texture.
-        Texture::SetAnisotropicFilteringMode(2, true);
-        EXPECT_EQ(1, SampledAnisotropy(*m_Gles, *atlas));
-        EXPECT_GT(SampledAnisotropy(*m_Gles, *plain), 1);
+        EXPECT_TRUE(atlas != nullptr && atlas->GetNativeTexturePtr() != nullptr);
+        if (atlas != nullptr && atlas->GetNativeTexturePtr() != nullptr)
+        {
+            EXPECT_EQ(1, SampledAnisotropy(*m_Gles, *atlas));
+            // Setting the mode again applies it to every live texture.
+            Texture::SetAnisotropicFilteringMode(2, true);
+            EXPECT_EQ(1, SampledAnisotropy(*m_Gles, *atlas));
+            EXPECT_GT(SampledAnisotropy(*m_Gles, *plain), 1);
+        }
         DestroyObjectHighLevel(data);
     }
 }
