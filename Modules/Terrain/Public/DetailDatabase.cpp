@@ -21,6 +21,15 @@ namespace
 constexpr uint32_t kDetailAtlasHideFlags = 61;
 constexpr int32_t kDetailAtlasMaximumSize = 2048;
 
+// The atlas is never sampled anisotropically, whatever the quality settings force (taken at its next upload).
+// Its textures sit side by side with no gap, so a stretched footprint reads the neighbours; and Mesa's
+// software rasteriser walks the whole footprint texel by texel, which for the thin sliver of a grass quad seen
+// edge-on covers the atlas over and over for one pixel and stalls the frame for seconds.
+void KeepAtlasIsotropic(Texture2D& atlas)
+{
+    atlas.GetSettings().m_Aniso = 0;
+}
+
 void ClearGeometry(DetailPrototype& prototype)
 {
     // Normals stay: the Part's invalid prototypes keep whatever they had.
@@ -173,6 +182,7 @@ void DetailDatabase::UpdateDetailPrototypes()
         m_AtlasTexture->SetIsReadable(true);
         m_AtlasTexture->InitTexture(2, 2, 5, Texture2D::kMipmapFlag, 1, -1, nullptr, kTexDim2D);
         m_AtlasTexture->SetHideFlags(kDetailAtlasHideFlags);
+        KeepAtlasIsotropic(*m_AtlasTexture);
         m_AtlasTexture->SetWrapMode(1);
     }
     else if (m_AtlasID == kInstanceIDNone)
@@ -266,6 +276,7 @@ void DetailDatabase::PrepareAtlasFromPreload()
     m_AtlasTexture->SetIsReadable(true);
     m_AtlasTexture->PostRead();
     m_AtlasTexture->SetHideFlags(kDetailAtlasHideFlags);
+    KeepAtlasIsotropic(*m_AtlasTexture);
     m_PreloadRectangles.resize_initialized(textures.size(), Rectf());
     if (!PackTextures(*m_AtlasTexture, kDetailAtlasMaximumSize, int32_t(textures.size()), textures.data(),
                       m_PreloadRectangles.data(), 0, false, false))

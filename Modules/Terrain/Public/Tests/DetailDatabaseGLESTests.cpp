@@ -5,6 +5,7 @@
 #include "Modules/Terrain/Public/DetailDatabase.h"
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -302,6 +304,66 @@ TEST_F(DetailDatabaseTest, PreloadListWithAMissingTextureLeavesTheAtlasToTheProt
     other->GetDetailDatabase().SetDetailPrototypesDirty();
     EXPECT_NE(nullptr, other->GetDetailDatabase().GetAtlasTexture());
     DestroyObjectHighLevel(other);
+}
+
+// The maximum anisotropy the device's texture object of `texture` samples with (1: none).
+GLint SampledAnisotropy(GLESTestDevice& gles, const Texture& texture)
+{
+    auto& gl = gles.Device().GetApi().gl;
+    GLint bound = 0, anisotropy = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl.glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<uintptr_t>(texture.GetNativeTexturePtr())));
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    gl.glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return anisotropy;
+}
+
+// Puts back the anisotropic filtering mode a test forces.
+struct AnisotropicModeGuard
+{
+    int32_t saved = Texture::GetAnisotropicFilteringMode();
+    ~AnisotropicModeGuard() { Texture::SetAnisotropicFilteringMode(saved, true); }
+};
+
+// Quality levels that force anisotropy on every texture leave the atlas out, however it was packed and when the
+// mode changes later: on a software rasteriser one pixel of a grass quad seen edge-on walked the atlas texel by
+// texel for seconds.
+TEST_F(DetailDatabaseTest, TheAtlasIsNeverSampledAnisotropicallyWhereTheQualityForcesIt)
+{
+    AnisotropicModeGuard guard;
+    Texture::SetAnisotropicFilteringMode(2, true);
+    // An ordinary texture gets the forced anisotropy: the reading below sees what the device was given.
+    Texture2D* plain = Solid(ColorRGBA32(0, 0, 200, 255));
+    plain->Apply(false, false);
+    ASSERT_GT(SampledAnisotropy(*m_Gles, *plain), 1);
+
+    for (const bool preloaded : {false, true})
+    {
+        SCOPED_TRACE(preloaded ? "packed at load" : "packed from the prototypes");
+        TerrainData* data = TerrainData::CreateFromCode();
+        DetailDatabase& details = data->GetDetailDatabase();
+        Texture2D* grass = Solid(ColorRGBA32(0, 200, 0, 255));
+        details.GetDetailPrototypes().push_back(Grass(grass));
+        if (preloaded)
+        {
+            details.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(grass));
+            details.SetDetailPrototypesDirty();
+            details.UpdateDetailPrototypesIfDirty();
+        }
+        else
+            details.RefreshPrototypesNow();
+        Texture2D* atlas = details.GetAtlasTexture();
+        EXPECT_TRUE(atlas != nullptr && atlas->GetNativeTexturePtr() != nullptr);
+        if (atlas != nullptr && atlas->GetNativeTexturePtr() != nullptr)
+        {
+            EXPECT_EQ(1, SampledAnisotropy(*m_Gles, *atlas));
+            // Setting the mode again applies it to every live texture.
+            Texture::SetAnisotropicFilteringMode(2, true);
+            EXPECT_EQ(1, SampledAnisotropy(*m_Gles, *atlas));
+            EXPECT_GT(SampledAnisotropy(*m_Gles, *plain), 1);
+        }
+        DestroyObjectHighLevel(data);
+    }
 }
 
 TEST_F(DetailDatabaseTest, LayersNamingMissingPrototypesAreRemovedWithOneErrorPerIndex)
