@@ -32,7 +32,7 @@ void KeepAtlasIsotropic(Texture2D& atlas)
 
 void ClearGeometry(DetailPrototype& prototype)
 {
-    // Normals stay: the Part's invalid prototypes keep whatever they had.
+    // Normals stay: an invalid prototype keeps whatever it had.
     prototype.vertices.clear();
     prototype.uvs.clear();
     prototype.colors.clear();

@@ -1,4 +1,4 @@
-// The grid path search: the Part's edge cases, shortest lengths against a breadth-first search on random
+// The grid path search: its edge cases, shortest lengths against a breadth-first search on random
 // maps, long paths, the overridable costs, and what a search allocates.
 
 #include "game/util/pathfinding/Tests/PathfindingTestSupport.h"
