@@ -187,7 +187,8 @@ TEST(KitSceneTest, MorePairsTouchThanTheScenePreallocatesAndEveryBoxStillRestsOn
     static_assert(kSide * kSide >= 4 * kit::kPooledPairs);
     std::vector<PxRigidDynamic*> boxes;
     for (int i = 0; i < kSide * kSide; ++i)
-        boxes.push_back(kit.Box(kit.scene, PxVec3(-9.0f + 1.2f * float(i % kSide), 0.55f, -9.0f + 1.2f * float(i / kSide))));
+        boxes.push_back(
+            kit.Box(kit.scene, PxVec3(-9.0f + 1.2f * float(i % kSide), 0.55f, -9.0f + 1.2f * float(i / kSide))));
     kit.Step(kit.scene, 30);
     kit.events.Clear();
     kit.Step(kit.scene);
