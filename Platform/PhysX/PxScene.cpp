@@ -343,7 +343,13 @@ Scene::Scene(const PxSceneDesc& desc)
       m_TaskManager(desc.cpuDispatcher), m_StepTask(*this)
 {
     InstallCallbacks();
-    m_Configuration = New<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 manifolds and 4096 pair algorithms, written through at construction:
+    // about 1,100 pages touched for every scene, the engine's default scene at start-up included, however
+    // few bodies it holds. Small pools fill first and the dispatcher takes further pairs from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+    m_Configuration = New<btDefaultCollisionConfiguration>(pools);
     m_Dispatcher = New<btCollisionDispatcher>(m_Configuration);
     m_Broadphase = New<btDbvtBroadphase>();
     m_Solver = NewJointSolver();

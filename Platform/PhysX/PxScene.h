@@ -12,6 +12,10 @@ namespace kit
 class Scene;
 class JointCore;
 
+// Touching pairs a scene holds in its preallocated manifold and pair-algorithm pools; pairs beyond these come
+// from the heap.
+constexpr int kPooledPairs = 64;
+
 class StepTask final : public PxLightCpuTask
 {
 public:

@@ -591,9 +591,20 @@ constexpr uint32_t kStrong = 2;
 constexpr uint32_t kChunkSlots = 1024;
 constexpr uint32_t kMaxChunks = 1u << 16; // 64 M handles of each kind
 
+// The directory of a kind's chunks: 512 KB, of which a process uses a few bytes. Fresh zeroed pages from calloc,
+// so that only the pages of chunks in use are ever touched; zeroing it in a constructor touched all 128 at the
+// first handle.
+std::atomic<void*>** NewChunkDirectory()
+{
+    auto** directory = static_cast<std::atomic<void*>**>(std::calloc(kMaxChunks, sizeof(std::atomic<void*>*)));
+    if (directory == nullptr)
+        Fatal("out of memory");
+    return directory;
+}
+
 struct HandleKind
 {
-    std::atomic<std::atomic<void*>*> chunks[kMaxChunks] = {}; // published once, read without the lock
+    std::atomic<void*>** chunks = NewChunkDirectory(); // each entry published once, read without the lock
     std::vector<uint32_t> free;
     // One flag per slot ever taken: a slot freed twice would sit on the free list twice and be handed to
     // two handles.
@@ -618,7 +629,7 @@ std::atomic<void*>* Slot(HandleKind& kind, uint32_t index)
 {
     if (index / kChunkSlots >= kMaxChunks)
         return nullptr;
-    std::atomic<void*>* chunk = kind.chunks[index / kChunkSlots].load(std::memory_order_acquire);
+    std::atomic<void*>* chunk = std::atomic_ref(kind.chunks[index / kChunkSlots]).load(std::memory_order_acquire);
     return chunk == nullptr ? nullptr : chunk + index % kChunkSlots;
 }
 
@@ -635,14 +646,15 @@ uint32_t TakeSlot(HandleKind& kind, bool collectorScanned)
     kind.inUse.push_back(true);
     if (index / kChunkSlots >= kMaxChunks)
         Fatal("GC handle table full");
-    if (kind.chunks[index / kChunkSlots].load(std::memory_order_relaxed) == nullptr)
+    if (std::atomic_ref(kind.chunks[index / kChunkSlots]).load(std::memory_order_relaxed) == nullptr)
     {
         std::size_t bytes = sizeof(std::atomic<void*>) * kChunkSlots;
         void* chunk = collectorScanned ? GC_MALLOC_UNCOLLECTABLE(bytes) : std::calloc(1, bytes);
         if (chunk == nullptr)
             Fatal("out of memory");
         std::memset(chunk, 0, bytes);
-        kind.chunks[index / kChunkSlots].store(static_cast<std::atomic<void*>*>(chunk), std::memory_order_release);
+        std::atomic_ref(kind.chunks[index / kChunkSlots])
+            .store(static_cast<std::atomic<void*>*>(chunk), std::memory_order_release);
     }
     return index;
 }

@@ -1,5 +1,6 @@
 #include "Modules/Physics/PhysXGlue.h"
 #include "PhysX/PxPhysics.h"
+#include "PhysX/PxScene.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,26 @@ TEST(KitSceneTest, BoxFallsTouchesAndRestsThenLosesTouchWhenMoved)
     kit.Step(kit.scene);
     ASSERT_EQ(1u, kit.events.contacts.size());
     EXPECT_TRUE(kit.events.contacts[0].events.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST));
+}
+
+// A scene preallocates room for a few touching pairs only; the pairs beyond it touch, report and hold their
+// boxes up just as the first ones do.
+TEST(KitSceneTest, MorePairsTouchThanTheScenePreallocatesAndEveryBoxStillRestsOnTheGround)
+{
+    KitScene kit;
+    kit.Ground(kit.scene);
+    constexpr int kSide = 16;
+    static_assert(kSide * kSide >= 4 * kit::kPooledPairs);
+    std::vector<PxRigidDynamic*> boxes;
+    for (int i = 0; i < kSide * kSide; ++i)
+        boxes.push_back(
+            kit.Box(kit.scene, PxVec3(-9.0f + 1.2f * float(i % kSide), 0.55f, -9.0f + 1.2f * float(i / kSide))));
+    kit.Step(kit.scene, 30);
+    kit.events.Clear();
+    kit.Step(kit.scene);
+    EXPECT_EQ(kSide * kSide, kit.events.Count(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        ASSERT_NEAR(0.5f, boxes[i]->getGlobalPose().p.y, 0.05f) << "box " << i;
 }
 
 TEST(KitSceneTest, TriggerReportsFoundAndLostAndPushesNothing)
