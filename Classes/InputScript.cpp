@@ -331,6 +331,14 @@ bool InputScript::TakeSplashScreenshots(int64_t presentedFrame, bool (*write)(co
     return TakeScreenshotsUpTo(m_SplashShots, m_NextSplashShot, presentedFrame, m_Name, write);
 }
 
+bool InputScript::ScreenshotDue(int64_t frame) const
+{
+    for (size_t i = m_NextScreenshot; i < m_Events.size() && m_Events[i].frame <= frame; ++i)
+        if (m_Events[i].kind == InputScriptEvent::kScreenshot)
+            return true;
+    return false;
+}
+
 size_t InputScript::EventsAfter(int64_t frame) const
 {
     size_t count = m_SplashShots.size() - m_NextSplashShot;

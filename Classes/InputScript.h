@@ -74,6 +74,8 @@ public:
     // How many events belong to frames after `frame`, with the splash screenshots not taken: those a run that
     // ended there never played.
     size_t EventsAfter(int64_t frame) const;
+    // Whether a screenshot not taken yet belongs to a frame up to `frame`: that frame's pixels are read.
+    bool ScreenshotDue(int64_t frame) const;
 
     const std::vector<InputScriptEvent>& SplashScreenshots() const { return m_SplashShots; }
 

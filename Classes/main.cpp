@@ -4,7 +4,7 @@
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
 //                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
-//                [-scene <name>] [-audio-file <file>] [boot options...]
+//                [-scene <name>] [-audio-file <file>] [-rasterize-shots-only] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
@@ -24,6 +24,10 @@
 // first scene, as a developer opens one sample scene (a name the build lacks logs an error; the first scene loads).
 // "-audio-file" has the sound kit's automatic output write what it mixes to that WAV file (32-bit float), as far
 // as the engine's clock has gone at each frame: with "-timestep" the file holds exactly the frames' time.
+// "-rasterize-shots-only" is for test runs that read only the input script's screenshots: a frame whose pixels no
+// screenshot reads still runs, culls and issues its draws, but the GL device discards its primitives and clears
+// (rasterizer discard), so that the software rasterizer fills only the frames that are read. The splash screen's
+// frames and a run with "-screenshot" are filled whole; the option needs the device on the main thread.
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
@@ -37,6 +41,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -54,6 +59,8 @@
 #include "iOS/SystemLog.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
+
+#include <GLES3/gl3.h>
 
 #include <cerrno>
 #include <climits>
@@ -78,6 +85,7 @@ struct PlayerOptions
     const char* screenshot = nullptr;
     long screenshotSuperSize = 1;
     bool hasInputScript = false;
+    bool rasterizeShotsOnly = false;
 };
 PlayerOptions s_Options;
 // The last frame's capture was asked for.
@@ -380,6 +388,25 @@ public:
         ZorvaAppController::showGameUI();
     }
 
+    // Under "-rasterize-shots-only", whether the next frame is filled: the splash screen's, and those whose pixels a
+    // screenshot reads after them. The GL state is set directly: the device's cache never switches this capability.
+    static void RasterizeNextFrame(bool splashFrame)
+    {
+        if (!s_Options.rasterizeShotsOnly || !GetShellFlags().graphicsReady)
+            return;
+        if (GetGfxThreadingMode() != kGfxThreadingModeDirect)
+        {
+            PrintConsole("-rasterize-shots-only: the device draws on a thread of its own, every frame is filled\n");
+            s_Options.rasterizeShotsOnly = false;
+            return;
+        }
+        const bool filled = splashFrame || s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1);
+        if (filled)
+            glDisable(GL_RASTERIZER_DISCARD);
+        else
+            glEnable(GL_RASTERIZER_DISCARD);
+    }
+
     void repaint() override
     {
         if (FrameLimitReached())
@@ -393,6 +420,7 @@ public:
         }
         // The splash screen's frames are numbered apart: they take no input.
         const bool splashFrame = s_Options.hasInputScript && !IsSplashScreenFinished();
+        RasterizeNextFrame(splashFrame);
         ZorvaAppController::repaint();
         if (splashFrame && !s_InputScript.TakeSplashScreenshots(
                                ++s_SplashFramesShown, [](const char* path)
@@ -470,7 +498,7 @@ int main(int argc, char** argv)
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
                                       "[-seed N] [-timestep <seconds>] [-scene <name>] [-audio-file <file>] "
-                                      "[boot options...]\n";
+                                      "[-rasterize-shots-only] [boot options...]\n";
     const char* frameText = nullptr;
     if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
                     "a non-negative whole number"))
@@ -528,6 +556,16 @@ int main(int argc, char** argv)
         s_Options.hasInputScript = true;
         // Each frame's scripted input is played as that frame takes its input.
         ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
+    }
+    if (HasFlag(argc, argv, "-rasterize-shots-only"))
+    {
+        // Without a script no frame is read; with "-screenshot" the last one is, whichever frame that turns out to be.
+        if (!s_Options.hasInputScript)
+            PrintConsole("-rasterize-shots-only: no input script, every frame is filled\n");
+        else if (FindOption(argc, argv, "-screenshot") != nullptr)
+            PrintConsole("-rasterize-shots-only: -screenshot reads the last frame, every frame is filled\n");
+        else
+            s_Options.rasterizeShotsOnly = true;
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
     // The screenshot's path is the working folder's, as the user typed it, not the data folder's.

@@ -122,14 +122,25 @@ TEST(InputScript, AFileIsReadWithItsNameAndItsScreenshotsAreTakenOnceAfterTheirF
         s_Written.push_back(path);
         return std::string(path).find("b.png") == std::string::npos;
     };
+    EXPECT_FALSE(script.ScreenshotDue(1));
+    EXPECT_TRUE(script.ScreenshotDue(2));
     EXPECT_TRUE(script.TakeScreenshots(1, write));
     EXPECT_TRUE(s_Written.empty());
     EXPECT_FALSE(script.TakeScreenshots(3, write)) << "a failed write is reported";
     EXPECT_EQ((std::vector<std::string>{folder.Path("a.png"), folder.Path("b.png")}), s_Written);
+    EXPECT_FALSE(script.ScreenshotDue(4)) << "the frame 2 shots are taken";
+    EXPECT_TRUE(script.ScreenshotDue(5));
     EXPECT_TRUE(script.TakeScreenshots(4, write));
     EXPECT_EQ(2u, s_Written.size()) << "each is taken once";
     EXPECT_TRUE(script.TakeScreenshots(9, write));
     EXPECT_EQ(folder.Path("c.png"), s_Written.back());
+    EXPECT_FALSE(script.ScreenshotDue(9));
+    // Touches and keys are no screenshots.
+    folder.WriteFile("touches.txt", "1 down 5 5\n2 up 5 5\n3 key 32 down\n4 screenshot e.png\n");
+    InputScript touches;
+    ASSERT_TRUE(touches.Load(folder.Path("touches.txt"), error)) << error;
+    EXPECT_FALSE(touches.ScreenshotDue(3));
+    EXPECT_TRUE(touches.ScreenshotDue(4));
 
     // A script named relative to the working folder keeps its screenshots beside it, though the player works in
     // its data folder by the time it takes them.
