@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,17 @@ inline bool PumpUntil(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+// Loading seeks the player to zero on a framework thread; landing after the clock has moved, that seek would put
+// the time back. A seek of the test's own to the present time supersedes it, and once that one has landed none is
+// left to land.
+inline bool LandPendingSeeks(ios::AVPlayer& player)
+{
+    auto landed = std::make_shared<std::atomic<bool>>(false);
+    player.SeekToTime(player.GetCurrentTime(), ios::kCMTimeZero, ios::kCMTimeZero,
+                      [landed](bool) { landed->store(true); });
+    return PumpUntil([&landed] { return landed->load(); });
 }
 
 // Every framework callback already queued has arrived.

@@ -28,7 +28,8 @@ protected:
     bool LoadAndWait(const ios::URLValue& url)
     {
         m_Player->setDelegate(&m_Delegate);
-        return m_Player->loadVideo(url) && PumpUntil([this] { return m_Player->readyToPlay(); });
+        return m_Player->loadVideo(url) && PumpUntil([this] { return m_Player->readyToPlay(); }) &&
+               LandPendingSeeks(*m_Player->player());
     }
 
     MediaClockScope m_Clock;

@@ -82,7 +82,8 @@ protected:
     }
     bool LoadAndWait(const ios::URLValue& url)
     {
-        return m_Player->loadVideo(url) && PumpUntil([this] { return m_Player->readyToPlay(); });
+        return m_Player->loadVideo(url) && PumpUntil([this] { return m_Player->readyToPlay(); }) &&
+               LandPendingSeeks(*m_Player->player());
     }
     // An asset loaded by the test and prepared on the player, until ready.
     bool PrepareAndWait(const std::shared_ptr<ios::AVURLAsset>& asset)
