@@ -30,7 +30,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Core/Debug.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "Tools/board-play/BoardDriver.h"
 
 #include "Tarvik/List.h"

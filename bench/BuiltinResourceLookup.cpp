@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "Tests/Support/EngineBringUp.h"
-#include "bench/BenchmarkMain.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Tools/DataWriters/EngineBringUp.h"
+#include "bench/BenchmarkMain.h"
 
 namespace
 {

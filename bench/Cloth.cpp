@@ -17,7 +17,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <BulletSoftBody/btSoftBody.h>

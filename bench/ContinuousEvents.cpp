@@ -7,7 +7,7 @@
 #include "Modules/ZorvaAnalytics/ContinuousEvent/Manager.h"
 #include "Modules/ZorvaAnalytics/CoreStats/BaseZorvaAnalytics.h"
 #include "Runtime/Profiler/ProfilerManager.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 namespace
 {

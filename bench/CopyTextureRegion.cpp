@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 #include "iOS/EAGLContext.h"
 

@@ -7,7 +7,7 @@
 #include "Modules/ZorvaConnect/ZorvaConnectSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cstdarg>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/Logger.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"

@@ -14,8 +14,8 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/TestScreenManager.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "iOS/EAGLContext.h"
 

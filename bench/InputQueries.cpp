@@ -11,7 +11,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "ScriptAPI/Core/Input.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include "Tarvik/GC.h"
 #include "Tarvik/String.h"

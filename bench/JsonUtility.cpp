@@ -9,7 +9,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/ValueTypes.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Registration.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/Camera/ProbeSamplingContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <random>

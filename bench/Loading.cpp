@@ -19,7 +19,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/SerializedFileWriter.h"
 #include "bench/BenchmarkMain.h"
 

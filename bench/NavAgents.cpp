@@ -16,7 +16,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "bench/BenchmarkMain.h"
 

@@ -9,7 +9,7 @@
 #include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/NavMeshTileBuilder.h"
 #include "bench/BenchmarkMain.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <algorithm>

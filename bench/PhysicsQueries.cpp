@@ -18,7 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Physics/Physics.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <btBulletCollisionCommon.h>

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "ScriptAPI/Core/AnimationCurve.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include "Tarvik/GC.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"

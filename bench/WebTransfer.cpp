@@ -7,10 +7,10 @@
 #include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandlerBuffer.h"
 #include "Modules/ZorvaWebRequest/Public/TransportiPhone.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
-#include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 #include <curl/curl.h>

@@ -17,8 +17,8 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <chrono>
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/AnimationClipSource.h"
 

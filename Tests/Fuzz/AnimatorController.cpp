@@ -19,11 +19,11 @@
 // also played as the Animator plays it, through a controller playable, and on an Animator over a small
 // hierarchy: built, rebound, its bound values written back, switched off and on, and destroyed.
 
-#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
-#include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationSetBinding.h"
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorOverrideController.h"
 #include "Modules/Animation/ControllerBindings.h"
 #include "Modules/Animation/Director/AnimationMixerPlayable.h"
 #include "Modules/Animation/Director/AnimationStatePlayables.h"
@@ -49,8 +49,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tools/DataWriters/ControllerBlockWriter.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/AnimationClipSource.h"

@@ -42,8 +42,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/InjectedClockTime.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.

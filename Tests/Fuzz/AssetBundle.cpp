@@ -23,7 +23,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/GameObject.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Exception.h"

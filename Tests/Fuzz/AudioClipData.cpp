@@ -28,16 +28,16 @@
 #include "Modules/Audio/Tests/StoredAudioSettings.h"
 #include "Modules/ZorvaWebRequest/Public/IWWWStream.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <sndfile.h>
 

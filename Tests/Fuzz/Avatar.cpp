@@ -13,8 +13,8 @@
 // avatar built over the test's generic rig, once as the running build writes them and once with the human
 // description stored as version 2 (the tolerant reader, and its upgrade).
 
-#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
+#include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AvatarBuilder.h"
 #include "Modules/Animation/AvatarMask.h"
 #include "Modules/Animation/KestraneAnimation.h"
@@ -23,8 +23,8 @@
 #include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
 #include "Modules/Animation/kestrane/avatar/AvatarIK.h"
 #include "Modules/Animation/kestrane/human/HumanPoseOps.h"
-#include "Modules/Animation/kestrane/motion/RootMotionOutput.h"
 #include "Modules/Animation/kestrane/memory/ChainedAllocator.h"
+#include "Modules/Animation/kestrane/motion/RootMotionOutput.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -36,7 +36,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/HumanoidRigObjects.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.

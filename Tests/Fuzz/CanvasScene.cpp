@@ -36,8 +36,8 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/DataWriters/SerializedFileWriter.h"
 // The data builder's sources are compiled into the target.

@@ -41,7 +41,7 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/make-webm/WebmClipWriter.h"
 

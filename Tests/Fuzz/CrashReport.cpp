@@ -12,8 +12,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <rapidjson/document.h>
 

@@ -12,7 +12,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/ILogHandler.h"
 #include "ScriptAPI/Core/Logger.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/boot/profile/ErrorLogReplay.h"
 #include "game/boot/profile/FileLogger.h"
 #include "game/util/GameImage.h"

@@ -11,7 +11,7 @@
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/TextCore/FontEngine.h"
 #include "ScriptAPI/TextRendering/Font.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "packages/text/assets/RGX_FontAsset.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/boot/content/GameContent.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"

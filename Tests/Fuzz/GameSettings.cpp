@@ -13,7 +13,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/PlayerProfile.h"

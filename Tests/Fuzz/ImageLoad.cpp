@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "iOS/TextInput.h"
 
 #include <cstddef>

@@ -15,7 +15,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/List.h"

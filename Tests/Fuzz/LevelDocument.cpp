@@ -18,7 +18,7 @@
 
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/CellEffects.h"

@@ -18,8 +18,8 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cmath>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/util/GameImage.h"
 #include "game/util/logviewer/LogViewer.h"
 #include "game/util/logviewer/LogViewerCompanions.h"

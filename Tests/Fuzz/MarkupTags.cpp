@@ -43,7 +43,7 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzTextAssets.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "packages/text/assets/RGX_FontAsset.h"

@@ -25,8 +25,8 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/UnitQuadGLES.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 

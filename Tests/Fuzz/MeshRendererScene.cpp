@@ -70,8 +70,8 @@
 #include "Tests/Fuzz/FuzzSerializedInput.h"
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/TomeBuilder.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/BuiltinShadersSource.h"

@@ -8,14 +8,14 @@
 // Input: byte 0 picks the floor (bit 0), the surface turn (bits 1 to 3, eighths of a turn about y) and the
 // agent radius (bits 4 to 7, tenths); byte 1 the surface offset; then 16 bytes per shape, at most 8 shapes.
 
+#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMesh/QueryFilter.h"
 #include "Modules/AI/Obstacles/CarveNavMeshTile.h"
-#include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/NavMeshTileBuilder.h"
 
 #include <cmath>

@@ -26,8 +26,8 @@
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/TomeBuilder.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cmath>
 #include <cstring>

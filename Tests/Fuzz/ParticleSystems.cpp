@@ -89,8 +89,8 @@
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Fuzz/FuzzSerializedInput.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/TestParticlePhysics.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 

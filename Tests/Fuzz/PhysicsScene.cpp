@@ -70,8 +70,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
 
 #include <cmath>

@@ -17,15 +17,15 @@
 //      cancelled, and the refresh.
 // Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
 
-#include "Platform/iOS/NetworkReachability.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/iOS/NetworkReachability.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/boot/ServerTime.h"
 #include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/ClientState.h"

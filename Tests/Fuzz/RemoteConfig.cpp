@@ -20,8 +20,8 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -35,11 +35,11 @@
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "packages/text/assets/RGX_FontAssetSearch.h"
-#include "packages/ui/Image.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/ui/Image.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Exception.h"

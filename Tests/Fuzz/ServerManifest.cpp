@@ -26,7 +26,7 @@
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/LoopbackContentServer.cpp"
 #include "Tests/Support/LoopbackHttpServer.cpp"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/Tests/MessageBoxResponder.cpp"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/ShaderAssetWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 

@@ -19,7 +19,7 @@
 #include "ScriptAPI/Core/TextAsset.h"
 #include "ScriptAPI/Core/Texture.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"

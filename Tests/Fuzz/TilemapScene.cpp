@@ -38,9 +38,9 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/InjectedClockTime.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <algorithm>
 #include <climits>

@@ -14,9 +14,9 @@
 #include "ScriptAPI/ZorvaWebRequest/ZorvaWebRequest.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/CoreModuleScriptScope.cpp"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
 #include "Tests/Support/ScriptingTestSupport.cpp"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"

@@ -7,8 +7,8 @@
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
 #include "Platform/iOS/URLSession.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LoopbackHttpServer.cpp"
+#include "Tools/DataWriters/EngineBringUp.h"
 
 #include <chrono>
 #include <cstdint>

@@ -19,8 +19,8 @@
 
 #include "Modules/Video/Public/Base/SimpleMediaAttributes.h"
 #include "Modules/Video/Public/Base/VideoClipPlayback.h"
-#include "Modules/Video/Public/Base/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/Base/VideoMedia.h"
+#include "Modules/Video/Public/Base/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/VideoClip.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -31,7 +31,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/make-webm/WebmClipWriter.h"
 
 namespace

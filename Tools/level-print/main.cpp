@@ -9,8 +9,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
-#include "Tests/Support/ToolConsole.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ToolConsole.h"
 #include "Tools/level-print/LevelPrinter.h"
 #include "game/util/GameImage.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "game/util/GameImage.h"
 
 #include <gtest/gtest.h>
