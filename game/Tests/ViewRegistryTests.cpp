@@ -218,6 +218,34 @@ TEST_F(ViewRegistryTest, ChildViewsAreMadeOnceUnderTheOwnersParentAtItsOrigin)
                       .rfind("InvalidCastException", 0));
 }
 
+TEST_F(ViewRegistryTest, AChildCacheHandsBackWhatItHoldsAfterDetachesAndAcrossRounds)
+{
+    for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab", "Board/Bars/Ring.prefab"})
+        AddPrefab<CountingView>(path);
+    auto* host = Tarvik::New<ZorvaEngine::GameObject>(S("unit"));
+    auto* owner = Tarvik::New<Game::ChildViewCache>(host->get_transform());
+    const auto pooled = [](const char* key) { return ViewRegistry::get_Pool()->CountOf(S(key)); };
+
+    owner->ReleaseAll(); // nothing held: nothing handed back
+    EXPECT_EQ(0, pooled("Health.prefab"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "views made new" : "views taken from the pool");
+        for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab", "Board/Bars/Ring.prefab"})
+            ASSERT_NE(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S(path)));
+        EXPECT_EQ(0, pooled("Health.prefab") + pooled("Shield.prefab") + pooled("Ring.prefab"));
+        EXPECT_TRUE(owner->Detach(S("Shield.prefab")));
+        EXPECT_FALSE(owner->Detach(S("Shield.prefab")));
+        EXPECT_EQ(1, pooled("Shield.prefab"));
+        owner->ReleaseAll();
+        EXPECT_EQ((std::vector<int>{1, 1, 1}),
+                  (std::vector<int>{pooled("Health.prefab"), pooled("Shield.prefab"), pooled("Ring.prefab")}));
+        EXPECT_EQ(nullptr, Game::ChildViewCache::Find<CountingView>(owner, S("Ring.prefab")));
+        owner->ReleaseAll();
+        EXPECT_EQ(1, pooled("Ring.prefab")) << "an emptied cache hands nothing back again";
+    }
+}
+
 TEST_F(ViewRegistryTest, PooledViewsStandAtDepthYAttachedViewsKeepTheirLocalPoint)
 {
     auto* plain = Tarvik::New<ZorvaEngine::GameObject>(S("plain"))->AddComponent<CountingView>();

@@ -23,6 +23,7 @@
 #include "Tarvik/TypeOf.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -92,8 +93,9 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
         BuildStateTable(Board);
     else
         ReadySteps(Board);
-    AttachCellSteps();
-    EnableSteps();
+    std::vector<EnableEntry> enableOrder;
+    Tarvik::List<BoardCell*>* cells = AttachCellStepsFor(enableOrder);
+    EnableAttachedSteps(cells, enableOrder);
     return Play();
 }
 
@@ -158,35 +160,44 @@ Tarvik::List<BoardCell*>* BoardController::Cells()
 
 void BoardController::AttachCellSteps()
 {
+    std::vector<EnableEntry> unused;
+    AttachCellStepsFor(unused);
+}
+
+Tarvik::List<BoardCell*>* BoardController::AttachCellStepsFor(std::vector<EnableEntry>& enableOrder)
+{
     // A step stays when a cell accepts it. Each step asks the cells in map order up to the first that does,
     // once however many states hold it, instead of every cell asking every step of every state; all are asked
     // before any is dropped. The steps stay reachable through the state table meanwhile.
     Tarvik::List<BoardCell*>* cells = Cells();
-    // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step.
-    std::vector<BoardStep*> asked;
-    std::vector<BoardStep*> accepting;
+    // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step. Each step
+    // asked, with the index of the first cell that accepts it (-1: none).
+    std::vector<std::pair<BoardStep*, int32_t>> asked;
     for (auto& entry : *StateTable)
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
-            const auto place = std::lower_bound(asked.begin(), asked.end(), step);
-            if (place != asked.end() && *place == step)
+            const auto place = std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1));
+            if (place != asked.end() && place->first == step)
                 continue;
-            asked.insert(place, step);
-            for (BoardCell* cell : *cells)
-                if (step->AcceptsCell(cell))
-                {
-                    accepting.push_back(step);
-                    break;
-                }
+            int32_t first = -1;
+            for (int32_t i = 0; i < cells->Count() && first < 0; ++i)
+                if (step->AcceptsCell((*cells)[i]))
+                    first = i;
+            asked.insert(place, {step, first});
         }
-    std::sort(accepting.begin(), accepting.end());
+    enableOrder.clear();
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
-            if (std::binary_search(accepting.begin(), accepting.end(), step))
+            const int32_t first =
+                std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1))->second;
+            if (first >= 0)
+            {
                 kept->Add(step);
+                enableOrder.push_back(EnableEntry{first, step});
+            }
             else
             {
                 step->Disable();
@@ -195,6 +206,29 @@ void BoardController::AttachCellSteps()
         }
         entry.value->set_Steps(kept);
     }
+    // The order in which EnableSteps finds them accepted: by the first cell that accepts each, then in table
+    // and list order.
+    std::stable_sort(enableOrder.begin(), enableOrder.end(),
+                     [](const EnableEntry& a, const EnableEntry& b) { return a.cell < b.cell; });
+    return cells;
+}
+
+void BoardController::EnableAttachedSteps(Tarvik::List<BoardCell*>* cells, const std::vector<EnableEntry>& order)
+{
+    // EnableSteps walks the cells for every kept step again, asking it of each cell until one accepts. The
+    // calls that answer no change nothing, so each kept step is asked again only of the cell that accepted
+    // it, in the same order, and the steps are enabled after all are asked, as EnableSteps does. Should a
+    // step now answer otherwise, the full walk decides.
+    bool same = true;
+    for (std::size_t i = 0; same && i < order.size(); ++i)
+        same = order[i].step->AcceptsCell((*cells)[order[i].cell]);
+    if (!same)
+    {
+        EnableSteps();
+        return;
+    }
+    for (const EnableEntry& entry : order)
+        entry.step->Enable();
 }
 
 void BoardController::EnableSteps()
