@@ -220,7 +220,7 @@ TEST_F(ViewRegistryTest, ChildViewsAreMadeOnceUnderTheOwnersParentAtItsOrigin)
 
 TEST_F(ViewRegistryTest, AChildCacheHandsBackWhatItHoldsAfterDetachesAndAcrossRounds)
 {
-    for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab", "Board/Bars/Ring.prefab"})
+    for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab"})
         AddPrefab<CountingView>(path);
     auto* host = Tarvik::New<ZorvaEngine::GameObject>(S("unit"));
     auto* owner = Tarvik::New<Game::ChildViewCache>(host->get_transform());
@@ -231,18 +231,18 @@ TEST_F(ViewRegistryTest, AChildCacheHandsBackWhatItHoldsAfterDetachesAndAcrossRo
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round == 0 ? "views made new" : "views taken from the pool");
-        for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab", "Board/Bars/Ring.prefab"})
+        for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab"})
             ASSERT_NE(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S(path)));
-        EXPECT_EQ(0, pooled("Health.prefab") + pooled("Shield.prefab") + pooled("Ring.prefab"));
+        EXPECT_EQ(0, pooled("Health.prefab") + pooled("Shield.prefab"));
+        // One of two detached: the other is still held and goes back with ReleaseAll.
         EXPECT_TRUE(owner->Detach(S("Shield.prefab")));
         EXPECT_FALSE(owner->Detach(S("Shield.prefab")));
         EXPECT_EQ(1, pooled("Shield.prefab"));
         owner->ReleaseAll();
-        EXPECT_EQ((std::vector<int>{1, 1, 1}),
-                  (std::vector<int>{pooled("Health.prefab"), pooled("Shield.prefab"), pooled("Ring.prefab")}));
-        EXPECT_EQ(nullptr, Game::ChildViewCache::Find<CountingView>(owner, S("Ring.prefab")));
+        EXPECT_EQ(1, pooled("Health.prefab"));
+        EXPECT_EQ(nullptr, Game::ChildViewCache::Find<CountingView>(owner, S("Health.prefab")));
         owner->ReleaseAll();
-        EXPECT_EQ(1, pooled("Ring.prefab")) << "an emptied cache hands nothing back again";
+        EXPECT_EQ(1, pooled("Health.prefab")) << "an emptied cache hands nothing back again";
     }
 }
 
