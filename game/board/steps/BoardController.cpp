@@ -93,9 +93,13 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
         BuildStateTable(Board);
     else
         ReadySteps(Board);
-    std::vector<EnableEntry> enableOrder;
-    Tarvik::List<BoardCell*>* cells = AttachCellStepsFor(enableOrder);
-    EnableAttachedSteps(cells, enableOrder);
+    // Kept from level to level with their room: the engine's heap allocations are dear (each is tracked).
+    static std::vector<BoardCell*> s_Cells;
+    static std::vector<EnableEntry> s_EnableOrder;
+    AttachCellStepsFor(s_Cells, s_EnableOrder);
+    EnableAttachedSteps(s_Cells, s_EnableOrder);
+    s_Cells.clear();
+    s_EnableOrder.clear();
     return Play();
 }
 
@@ -160,19 +164,28 @@ Tarvik::List<BoardCell*>* BoardController::Cells()
 
 void BoardController::AttachCellSteps()
 {
+    std::vector<BoardCell*> cells;
     std::vector<EnableEntry> unused;
-    AttachCellStepsFor(unused);
+    AttachCellStepsFor(cells, unused);
 }
 
-Tarvik::List<BoardCell*>* BoardController::AttachCellStepsFor(std::vector<EnableEntry>& enableOrder)
+void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::vector<EnableEntry>& enableOrder)
 {
     // A step stays when a cell accepts it. Each step asks the cells in map order up to the first that does,
     // once however many states hold it, instead of every cell asking every step of every state; all are asked
-    // before any is dropped. The steps stay reachable through the state table meanwhile.
-    Tarvik::List<BoardCell*>* cells = Cells();
+    // before any is dropped. The steps stay reachable through the state table meanwhile, the cells through the
+    // board's map: the cells are asked from a plain array, a few thousand calls a level.
+    cells.clear();
+    if (BoardMap* map = Tarvik::Ref<LevelData>(Board)->get_Map())
+        for (int32_t row = 0; row < map->GetLength(0); ++row)
+            for (int32_t column = 0; column < map->GetLength(1); ++column)
+                if (BoardCell* cell = map->Get(row, column))
+                    cells.push_back(cell);
     // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step. Each step
     // asked, with the index of the first cell that accepts it (-1: none).
-    std::vector<std::pair<BoardStep*, int32_t>> asked;
+    static std::vector<std::pair<BoardStep*, int32_t>> s_Asked;
+    std::vector<std::pair<BoardStep*, int32_t>>& asked = s_Asked;
+    asked.clear();
     for (auto& entry : *StateTable)
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
@@ -180,9 +193,12 @@ Tarvik::List<BoardCell*>* BoardController::AttachCellStepsFor(std::vector<Enable
             if (place != asked.end() && place->first == step)
                 continue;
             int32_t first = -1;
-            for (int32_t i = 0; i < cells->Count() && first < 0; ++i)
-                if (step->AcceptsCell((*cells)[i]))
-                    first = i;
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (step->AcceptsCell(cells[i]))
+                {
+                    first = static_cast<int32_t>(i);
+                    break;
+                }
             asked.insert(place, {step, first});
         }
     enableOrder.clear();
@@ -208,12 +224,19 @@ Tarvik::List<BoardCell*>* BoardController::AttachCellStepsFor(std::vector<Enable
     }
     // The order in which EnableSteps finds them accepted: by the first cell that accepts each, then in table
     // and list order.
-    std::stable_sort(enableOrder.begin(), enableOrder.end(),
-                     [](const EnableEntry& a, const EnableEntry& b) { return a.cell < b.cell; });
-    return cells;
+    // A stable insertion sort: a few dozen entries, mostly in order already, and no buffer to allocate.
+    for (std::size_t i = 1; i < enableOrder.size(); ++i)
+    {
+        const EnableEntry entry = enableOrder[i];
+        std::size_t j = i;
+        for (; j > 0 && enableOrder[j - 1].cell > entry.cell; --j)
+            enableOrder[j] = enableOrder[j - 1];
+        enableOrder[j] = entry;
+    }
+    asked.clear();
 }
 
-void BoardController::EnableAttachedSteps(Tarvik::List<BoardCell*>* cells, const std::vector<EnableEntry>& order)
+void BoardController::EnableAttachedSteps(const std::vector<BoardCell*>& cells, const std::vector<EnableEntry>& order)
 {
     // EnableSteps walks the cells for every kept step again, asking it of each cell until one accepts. The
     // calls that answer no change nothing, so each kept step is asked again only of the cell that accepted
@@ -221,7 +244,7 @@ void BoardController::EnableAttachedSteps(Tarvik::List<BoardCell*>* cells, const
     // step now answer otherwise, the full walk decides.
     bool same = true;
     for (std::size_t i = 0; same && i < order.size(); ++i)
-        same = order[i].step->AcceptsCell((*cells)[order[i].cell]);
+        same = order[i].step->AcceptsCell(cells[static_cast<std::size_t>(order[i].cell)]);
     if (!same)
     {
         EnableSteps();

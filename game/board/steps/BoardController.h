@@ -137,11 +137,11 @@ private:
         int32_t cell;
         BoardStep* step;
     };
-    // AttachCellSteps, giving the cells it asked and the kept steps in the order EnableSteps finds them
-    // accepted. The steps stay reachable through the state table.
-    Tarvik::List<BoardCell*>* AttachCellStepsFor(std::vector<EnableEntry>& enableOrder);
+    // AttachCellSteps, giving the cells it asked (map order) and the kept steps in the order EnableSteps finds
+    // them accepted.
+    void AttachCellStepsFor(std::vector<BoardCell*>& cells, std::vector<EnableEntry>& enableOrder);
     // EnableSteps right after AttachCellSteps, from what that found: the same calls that accept and the same
     // steps enabled in the same order, without the calls that answer no.
-    void EnableAttachedSteps(Tarvik::List<BoardCell*>* cells, const std::vector<EnableEntry>& order);
+    void EnableAttachedSteps(const std::vector<BoardCell*>& cells, const std::vector<EnableEntry>& order);
 };
 } // namespace Game
