@@ -342,6 +342,9 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
 {
     const int64_t startCpu = ProcessCpuNs();
     BoardRun run;
+    // Room for a short game's states and turns: the lists do not grow state by state.
+    run.states.reserve(64);
+    run.turns.reserve(8);
     std::optional<gametest::TurnFlowResponders> defaults;
     if (responders == nullptr)
         defaults.emplace().IntroLevel = levelNumber;
