@@ -231,6 +231,11 @@ TEST_F(ViewRegistryTest, AChildCacheHandsBackWhatItHoldsAfterDetachesAndAcrossRo
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round == 0 ? "views made new" : "views taken from the pool");
+        // Made, then released with nothing detached.
+        ASSERT_NE(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S("Board/Bars/Health.prefab")));
+        EXPECT_EQ(0, pooled("Health.prefab"));
+        owner->ReleaseAll();
+        EXPECT_EQ(1, pooled("Health.prefab"));
         for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab"})
             ASSERT_NE(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S(path)));
         EXPECT_EQ(0, pooled("Health.prefab") + pooled("Shield.prefab"));
