@@ -6,9 +6,10 @@
 //   - the long level: the sample level with 40 turns and an enemy that outlasts them, so that every game plays
 //     all its turns and ends by running out of them;
 //   - the feature levels (walkers, spreads, switches, portals, emitters and the others) in turn.
-// Each reports turns per CPU second (process CPU time of whole games) and the CPU time of one turn alone (from
-// the first swap to the last, without the set-up and the end). Against them, in the same run, one possible-move
-// search (MoveFinder::FindMoves) per turn of those games on their boards, the least any player of a turn must do.
+// Each reports turns per CPU second (process CPU time of whole games), the CPU time of one turn alone (from
+// the first swap to the last, without the set-up and the end) and that of a game's set-up (from its start to
+// its first swap). Against them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of
+// those games on their boards, the least any player of a turn must do.
 
 #include "bench/BenchmarkMain.h"
 
@@ -169,10 +170,17 @@ struct TurnCounts
     int64_t cpuNs = 0;
     int64_t innerTurns = 0; // the turns between a game's first swap and its last
     int64_t innerCpuNs = 0;
+    int64_t setupGames = 0; // the games that reached a first swap
+    int64_t setupCpuNs = 0; // their CPU time up to it
 
     void Add(const BoardRun& run, int64_t cpuNs)
     {
         turns += run.swapsRequested;
+        if (run.swapsRequested > 0)
+        {
+            ++setupGames;
+            setupCpuNs += run.setupCpuNs;
+        }
         this->cpuNs += cpuNs;
         if (run.swapsRequested > 1)
         {
@@ -185,6 +193,8 @@ struct TurnCounts
         state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
         state.counters["turn CPU us"] =
             innerTurns > 0 ? static_cast<double>(innerCpuNs) / 1e3 / static_cast<double>(innerTurns) : 0;
+        state.counters["set-up CPU us"] =
+            setupGames > 0 ? static_cast<double>(setupCpuNs) / 1e3 / static_cast<double>(setupGames) : 0;
         state.counters["turns per game"] =
             state.iterations() > 0 ? static_cast<double>(turns) / static_cast<double>(state.iterations()) : 0;
     }

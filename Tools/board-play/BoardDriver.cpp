@@ -340,7 +340,11 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
                            gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps,
                            int32_t hintCap)
 {
+    const int64_t startCpu = ProcessCpuNs();
     BoardRun run;
+    // Room for a short game's states and turns: the lists do not grow state by state.
+    run.states.reserve(64);
+    run.turns.reserve(8);
     std::optional<gametest::TurnFlowResponders> defaults;
     if (responders == nullptr)
         defaults.emplace().IntroLevel = levelNumber;
@@ -372,7 +376,10 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     {
         const int64_t now = ProcessCpuNs();
         if (run.swapsRequested == 0)
+        {
             firstSwapCpu = now;
+            run.setupCpuNs = now - startCpu;
+        }
         run.turnCpuNs = now - firstSwapCpu;
         closeTurns();
         run.turns.push_back(BoardTurn{move, {}, {}, 0, {}});

@@ -69,7 +69,10 @@ struct BoardRun
     // Process CPU time from the first swap request to the last: the turns between them, without the level's
     // set-up before and its last turn and end after.
     int64_t turnCpuNs = 0;
-    std::string board; // the board where the run stopped, as PrintBoard gives it
+    // Process CPU time from the run's start to the first swap request: the level's set-up, its board built,
+    // its states run up to the player's first wait and the hint found; 0 when no swap was requested.
+    int64_t setupCpuNs = 0;
+    std::string board;            // the board where the run stopped, as PrintBoard gives it
     std::vector<BoardTurn> turns; // the swaps played, in order
     // The outcome: the level's result (won) or its out-of-turns end (lost), or the turn cap reached first.
     bool won = false;

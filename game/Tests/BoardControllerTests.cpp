@@ -29,6 +29,7 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tests/KitsTestFixture.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "Tools/board-play/BoardDriver.h"
 
@@ -38,9 +39,50 @@
 #include <string>
 #include <vector>
 
+namespace controllertest
+{
+// A step that notes when it is enabled or disabled ("<name> enable") and when it accepts a cell, accepting the
+// cells as RecordingStep does: every cell, only the one at (AcceptRow, AcceptColumn), or none (-2).
+class SwitchJournalStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(SwitchJournalStep, Game::BoardStep)
+
+public:
+    SwitchJournalStep() = default;
+    explicit SwitchJournalStep(const char* name, int32_t row = -1, int32_t column = -1)
+        : Name(name), AcceptRow(row), AcceptColumn(column)
+    {
+    }
+    void Enable() override
+    {
+        BoardStep::Enable();
+        steptest::Journal().push_back(std::string(Name) + " enable");
+    }
+    void Disable() override
+    {
+        BoardStep::Disable();
+        steptest::Journal().push_back(std::string(Name) + " disable");
+    }
+    // Notes every call that accepts ("<name> accepts"): the calls a level's start makes that answer yes.
+    bool AcceptsCell(Game::BoardCell* cell) override
+    {
+        const bool accepts =
+            AcceptRow == -1 || (cell->Position.m_Y == AcceptRow && cell->Position.m_X == AcceptColumn);
+        if (accepts)
+            steptest::Journal().push_back(std::string(Name) + " accepts");
+        return accepts;
+    }
+
+    const char* Name = "";
+    int32_t AcceptRow = -1;
+    int32_t AcceptColumn = -1;
+};
+} // namespace controllertest
+
 namespace
 {
 using namespace Game;
+using controllertest::SwitchJournalStep;
 using steptest::Journal;
 using steptest::RecordingStep;
 using steptest::TestState;
@@ -660,6 +702,47 @@ TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopIsHeldForGoodStartsAtOn
     }
 }
 
+TEST_F(LevelAfterLevelTest, ALevelsStartAsksAndEnablesItsStepsAsAttachingThenEnablingThemDoes)
+{
+    // The sample board is full: cells in map order, rows outer. Attaching asks each step once up to the first
+    // cell that accepts it; enabling asks every kept step of every state again, in the order of the first cell
+    // each accepts (a step in two states twice), and then enables them in that order.
+    auto* late = Tarvik::New<SwitchJournalStep>("late", 2, 0);
+    auto* early = Tarvik::New<SwitchJournalStep>("early", 0, 1);
+    auto* twice = Tarvik::New<SwitchJournalStep>("twice");
+    auto* nowhere = Tarvik::New<SwitchJournalStep>("nowhere", -2);
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({late, twice, nowhere})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({early, twice})));
+    Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+    const std::vector<std::string> expected = {
+        "late accepts",  "twice accepts", "early accepts", "nowhere disable", "twice accepts", "twice accepts",
+        "early accepts", "late accepts",  "twice enable",  "twice enable",    "early enable",  "late enable"};
+    // The start builds the board (its cells learn their positions); the same board is then asked again.
+    LevelData* level = Sample();
+    for (const bool throughStart : {true, false})
+    {
+        SCOPED_TRACE(throughStart ? "the level's start" : "the cells asked again");
+        Journal().clear();
+        if (throughStart)
+            m_Controller->StartLevel(level, 1);
+        else
+        {
+            ASSERT_EQ(level, m_Controller->Board);
+            m_Controller->AttachCellSteps();
+            m_Controller->EnableSteps();
+        }
+        std::vector<std::string> switched;
+        for (const std::string& line : Journal())
+            if (line.ends_with(" enable") || line.ends_with(" disable") || line.ends_with(" accepts"))
+                switched.push_back(line);
+        EXPECT_EQ(expected, switched);
+        EXPECT_EQ(2, (*m_Controller->StateTable)[0]->get_Steps()->Count());
+        EXPECT_FALSE(nowhere->Enabled);
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200);
+    }
+}
+
 TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTeardown)
 {
     for (const bool next : {true, false})
@@ -695,3 +778,5 @@ TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTea
     }
 }
 } // namespace
+
+TARVIK_REGISTER(controllertest::SwitchJournalStep, kitstest::kTestImage, "GameTests", "SwitchJournalStep") {}

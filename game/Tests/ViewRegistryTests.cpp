@@ -218,6 +218,39 @@ TEST_F(ViewRegistryTest, ChildViewsAreMadeOnceUnderTheOwnersParentAtItsOrigin)
                       .rfind("InvalidCastException", 0));
 }
 
+TEST_F(ViewRegistryTest, AChildCacheHandsBackWhatItHoldsAfterDetachesAndAcrossRounds)
+{
+    for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab"})
+        AddPrefab<CountingView>(path);
+    auto* host = Tarvik::New<ZorvaEngine::GameObject>(S("unit"));
+    auto* owner = Tarvik::New<Game::ChildViewCache>(host->get_transform());
+    const auto pooled = [](const char* key) { return ViewRegistry::get_Pool()->CountOf(S(key)); };
+
+    owner->ReleaseAll(); // nothing held: nothing handed back
+    EXPECT_EQ(0, pooled("Health.prefab"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "views made new" : "views taken from the pool");
+        // Made, then released with nothing detached.
+        ASSERT_NE(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S("Board/Bars/Health.prefab")));
+        EXPECT_EQ(0, pooled("Health.prefab"));
+        owner->ReleaseAll();
+        EXPECT_EQ(1, pooled("Health.prefab"));
+        for (const char* path : {"Board/Bars/Health.prefab", "Board/Bars/Shield.prefab"})
+            ASSERT_NE(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S(path)));
+        EXPECT_EQ(0, pooled("Health.prefab") + pooled("Shield.prefab"));
+        // One of two detached: the other is still held and goes back with ReleaseAll.
+        EXPECT_TRUE(owner->Detach(S("Shield.prefab")));
+        EXPECT_FALSE(owner->Detach(S("Shield.prefab")));
+        EXPECT_EQ(1, pooled("Shield.prefab"));
+        owner->ReleaseAll();
+        EXPECT_EQ(1, pooled("Health.prefab"));
+        EXPECT_EQ(nullptr, Game::ChildViewCache::Find<CountingView>(owner, S("Health.prefab")));
+        owner->ReleaseAll();
+        EXPECT_EQ(1, pooled("Health.prefab")) << "an emptied cache hands nothing back again";
+    }
+}
+
 TEST_F(ViewRegistryTest, PooledViewsStandAtDepthYAttachedViewsKeepTheirLocalPoint)
 {
     auto* plain = Tarvik::New<ZorvaEngine::GameObject>(S("plain"))->AddComponent<CountingView>();

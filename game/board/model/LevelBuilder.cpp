@@ -268,6 +268,9 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             if (BoardCell* other = map->Get(r, c))
                 if (auto* part = Tarvik::As<ElementKind6>(other->Element))
                     owned.emplace_back(part->Owner, Vector2Int(c, r));
+    // GiveCells acts on the multi-cell view classes alone: a class it turned down once (a plain piece's view,
+    // most of a board) is not offered a list of parts again.
+    static std::vector<const Tarvik::Class*> s_SingleCell;
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -275,13 +278,15 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             auto* view = cell != nullptr && cell->Element != nullptr
                              ? level->GetElementView<Tarvik::Object>(cell->Element->get_Uid())
                              : nullptr;
-            if (view == nullptr)
+            if (view == nullptr ||
+                std::find(s_SingleCell.begin(), s_SingleCell.end(), view->GetClass()) != s_SingleCell.end())
                 continue;
             auto* parts = Tarvik::New<Tarvik::List<Vector2Int>>();
             for (const auto& [owner, at] : owned)
                 if (owner == cell->Element)
                     parts->Add(at);
-            BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts);
+            if (!BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts))
+                s_SingleCell.push_back(view->GetClass());
         }
 }
 

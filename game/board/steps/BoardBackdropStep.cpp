@@ -20,7 +20,9 @@ Tarvik::Task* BoardBackdropStep::Execute()
 Tarvik::Async<> BoardBackdropStep::Run()
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    Backdrop = Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kBackdropKey), &UnitView::Make));
+    // One key object for every level: the pool finds a key it has seen by identity, without hashing its text.
+    static Tarvik::String* const s_BackdropKey = Tarvik::String::New(kBackdropKey);
+    Backdrop = Tarvik::As<UnitView>(ViewRegistry::Spawn(s_BackdropKey, &UnitView::Make));
     if (Backdrop != nullptr)
     {
         // In front of the camera, one row below the board's layout offset.

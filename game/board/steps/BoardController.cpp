@@ -23,6 +23,7 @@
 #include "Tarvik/TypeOf.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -92,8 +93,13 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
         BuildStateTable(Board);
     else
         ReadySteps(Board);
-    AttachCellSteps();
-    EnableSteps();
+    // Kept from level to level with their room: the engine's heap allocations are dear (each is tracked).
+    static std::vector<BoardCell*> s_Cells;
+    static std::vector<EnableEntry> s_EnableOrder;
+    AttachCellStepsFor(s_Cells, s_EnableOrder);
+    EnableAttachedSteps(s_Cells, s_EnableOrder);
+    s_Cells.clear();
+    s_EnableOrder.clear();
     return Play();
 }
 
@@ -158,35 +164,56 @@ Tarvik::List<BoardCell*>* BoardController::Cells()
 
 void BoardController::AttachCellSteps()
 {
+    std::vector<BoardCell*> cells;
+    std::vector<EnableEntry> unused;
+    AttachCellStepsFor(cells, unused);
+}
+
+void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::vector<EnableEntry>& enableOrder)
+{
     // A step stays when a cell accepts it. Each step asks the cells in map order up to the first that does,
     // once however many states hold it, instead of every cell asking every step of every state; all are asked
-    // before any is dropped. The steps stay reachable through the state table meanwhile.
-    Tarvik::List<BoardCell*>* cells = Cells();
-    // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step.
-    std::vector<BoardStep*> asked;
-    std::vector<BoardStep*> accepting;
+    // before any is dropped. The steps stay reachable through the state table meanwhile, the cells through the
+    // board's map: the cells are asked from a plain array, a few thousand calls a level.
+    cells.clear();
+    if (BoardMap* map = Tarvik::Ref<LevelData>(Board)->get_Map())
+        for (int32_t row = 0; row < map->GetLength(0); ++row)
+            for (int32_t column = 0; column < map->GetLength(1); ++column)
+                if (BoardCell* cell = map->Get(row, column))
+                    cells.push_back(cell);
+    // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step. Each step
+    // asked, with the index of the first cell that accepts it (-1: none).
+    static std::vector<std::pair<BoardStep*, int32_t>> s_Asked;
+    std::vector<std::pair<BoardStep*, int32_t>>& asked = s_Asked;
+    asked.clear();
     for (auto& entry : *StateTable)
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
-            const auto place = std::lower_bound(asked.begin(), asked.end(), step);
-            if (place != asked.end() && *place == step)
+            const auto place = std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1));
+            if (place != asked.end() && place->first == step)
                 continue;
-            asked.insert(place, step);
-            for (BoardCell* cell : *cells)
-                if (step->AcceptsCell(cell))
+            int32_t first = -1;
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (step->AcceptsCell(cells[i]))
                 {
-                    accepting.push_back(step);
+                    first = static_cast<int32_t>(i);
                     break;
                 }
+            asked.insert(place, {step, first});
         }
-    std::sort(accepting.begin(), accepting.end());
+    enableOrder.clear();
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
-            if (std::binary_search(accepting.begin(), accepting.end(), step))
+            const int32_t first =
+                std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1))->second;
+            if (first >= 0)
+            {
                 kept->Add(step);
+                enableOrder.push_back(EnableEntry{first, step});
+            }
             else
             {
                 step->Disable();
@@ -195,6 +222,36 @@ void BoardController::AttachCellSteps()
         }
         entry.value->set_Steps(kept);
     }
+    // The order in which EnableSteps finds them accepted: by the first cell that accepts each, then in table
+    // and list order.
+    // A stable insertion sort: a few dozen entries, mostly in order already, and no buffer to allocate.
+    for (std::size_t i = 1; i < enableOrder.size(); ++i)
+    {
+        const EnableEntry entry = enableOrder[i];
+        std::size_t j = i;
+        for (; j > 0 && enableOrder[j - 1].cell > entry.cell; --j)
+            enableOrder[j] = enableOrder[j - 1];
+        enableOrder[j] = entry;
+    }
+    asked.clear();
+}
+
+void BoardController::EnableAttachedSteps(const std::vector<BoardCell*>& cells, const std::vector<EnableEntry>& order)
+{
+    // EnableSteps walks the cells for every kept step again, asking it of each cell until one accepts. The
+    // calls that answer no change nothing, so each kept step is asked again only of the cell that accepted
+    // it, in the same order, and the steps are enabled after all are asked, as EnableSteps does. Should a
+    // step now answer otherwise, the full walk decides.
+    bool same = true;
+    for (std::size_t i = 0; same && i < order.size(); ++i)
+        same = order[i].step->AcceptsCell(cells[static_cast<std::size_t>(order[i].cell)]);
+    if (!same)
+    {
+        EnableSteps();
+        return;
+    }
+    for (const EnableEntry& entry : order)
+        entry.step->Enable();
 }
 
 void BoardController::EnableSteps()

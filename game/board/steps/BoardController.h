@@ -16,6 +16,7 @@
 #include "Tarvik/Task.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zorva::Kits
 {
@@ -118,8 +119,7 @@ public:
 
 private:
     // Raises LevelCancelledException after any of its waits once its level is cancelled.
-    Tarvik::Async<> RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table,
-                              LevelCancellation* cancellation);
+    Tarvik::Async<> RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table, LevelCancellation* cancellation);
     Tarvik::Async<> PlayStates();
     // Once a loop has ended, however it ended: the controller stops listening when it was the current level's,
     // and a torn-down board hands its views back.
@@ -130,5 +130,18 @@ private:
     Tarvik::List<BoardStep*>* AllStepsOf(int32_t state, BoardStepSequence* sequence);
     void Subscribe();
     void Unsubscribe();
+    // A step AttachCellSteps kept (one entry per state that holds it) with the index of the first of the cells
+    // asked that accepts it.
+    struct EnableEntry
+    {
+        int32_t cell;
+        BoardStep* step;
+    };
+    // AttachCellSteps, giving the cells it asked (map order) and the kept steps in the order EnableSteps finds
+    // them accepted.
+    void AttachCellStepsFor(std::vector<BoardCell*>& cells, std::vector<EnableEntry>& enableOrder);
+    // EnableSteps right after AttachCellSteps, from what that found: the same calls that accept and the same
+    // steps enabled in the same order, without the calls that answer no.
+    void EnableAttachedSteps(const std::vector<BoardCell*>& cells, const std::vector<EnableEntry>& order);
 };
 } // namespace Game

@@ -30,6 +30,7 @@ Tarvik::Object* ChildViewCache::GetOrCreateObject(Tarvik::String* path, MakeView
         pooled->SetParent(Tarvik::Ref<ZorvaEngine::Component>(m_Parent)->get_transform());
         pooled->SetLocalPosition(ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
         m_Views->Add(key, view);
+        ++m_Held;
     }
     return view;
 }
@@ -40,6 +41,7 @@ bool ChildViewCache::Detach(Tarvik::String* key)
     if (key == nullptr || !m_Views->TryGetValue(key, view))
         return false;
     m_Views->Remove(key);
+    --m_Held;
     IPooledView* pooled = Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->();
     pooled->SetParent(nullptr);
     ViewRegistry::Register(pooled);
@@ -49,13 +51,14 @@ bool ChildViewCache::Detach(Tarvik::String* key)
 void ChildViewCache::ReleaseAll()
 {
     // Asked of every unit view handed out again, whose cache is mostly empty.
-    if (m_Views->Count() == 0)
+    if (m_Held == 0)
         return;
     // Released from a copy: a view's hidden hook may reach the cache.
     auto* released = Tarvik::New<Tarvik::List<Tarvik::Object*>>(m_Views->Count());
     for (auto& entry : *m_Views)
         released->Add(entry.value);
     m_Views->Clear();
+    m_Held = 0;
     for (Tarvik::Object* view : *released)
     {
         // Unparented, as Detach leaves it: a pooled view may next be used on its own.

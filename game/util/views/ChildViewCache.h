@@ -8,6 +8,8 @@
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cstdint>
+
 namespace ZorvaEngine
 {
 class Component;
@@ -51,6 +53,9 @@ public:
 
     Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>* m_Views = nullptr;
     ZorvaEngine::Component* m_Parent = nullptr;
+    // The number of views in m_Views, kept beside the owner: every view handed out again asks whether its
+    // cache is empty, and reading it here spares a load of the dictionary, which is rarely in the cache.
+    int32_t m_Held = 0;
 };
 
 class ViewLoader final : public Tarvik::Object

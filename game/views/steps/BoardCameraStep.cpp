@@ -66,13 +66,16 @@ Tarvik::Task* BoardCameraStep::Enter()
 {
     ZorvaEngine::Camera* camera = get_MainCamera();
     Path = Tarvik::Ref<LevelData>(Context)->BuildCameraPath();
+    // The lines are made once: a board without a camera (a headless run) says so at every level.
+    static Tarvik::String* const s_NoCameraLine = Tarvik::String::New(kNoCameraLine);
+    static Tarvik::String* const s_NoPathLine = Tarvik::String::New(kNoPathLine);
     if (camera == nullptr)
-        ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kNoCameraLine));
+        ZorvaEngine::Debug::LogWarning(s_NoCameraLine);
     else
     {
         camera->set_orthographicSize(FittedSize(ZorvaEngine::Screen::get_width(), ZorvaEngine::Screen::get_height()));
         if (Path->Count() == 0)
-            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kNoPathLine));
+            ZorvaEngine::Debug::LogWarning(s_NoPathLine);
         else
             camera->get_transform()->set_position((*Path)[0]);
     }

@@ -64,7 +64,8 @@ Tarvik::Async<> IntroWaitStep::Run()
 
 void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal* signal)
 {
-    GameAudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
+    static Tarvik::String* const s_AnswerSound = Tarvik::String::New(kAnswerSound);
+    GameAudioManager::PlaySound(s_AnswerSound, 0, 1.0f);
     Gate->Release();
     // The boosters taken into the level are the profile's equipped ones.
     ClientState::get_Instance()->OnLevelStarted(Tarvik::Ref<IntroAnswerSignal>(signal)->Level,
