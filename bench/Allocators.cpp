@@ -5,11 +5,13 @@
 //   - one scope: a function that takes its 16 blocks and gives them back; every pointer escapes through a
 //     register, and memory is clobbered once after the allocations and once after the frees, so the frees
 //     read what the allocations wrote and nothing folds.
+// Beside them a bare bump over the same memory, the floor the stack allocator's bookkeeping sits on.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "bench/BenchmarkMain.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace
@@ -70,6 +72,66 @@ template <Shape shape> void StackAllocatorAllocateFree(benchmark::State& state)
         state, [&](size_t size) { return stack.Allocate(size, 16); }, [&](void* p) { stack.Deallocate(p); });
 }
 
+// Not an allocator of the engine: the floor under the stack allocator's fast path. The same memory, position
+// word, 16-byte header and fit test, without the statistics (bytes, blocks, peak) and without marks for
+// blocks freed out of order, which this floor does not take back. What separates the stack from it in the
+// same run is what its bookkeeping costs.
+class BumpFloor
+{
+public:
+    explicit BumpFloor(size_t size) : m_Memory((char*)aligned_alloc(4096, size)), m_Size(size) {}
+    ~BumpFloor() { free(m_Memory); }
+    bool HasMemory() const { return m_Memory != nullptr; }
+
+    void* Allocate(size_t size)
+    {
+        size_t span = (size + 15) & ~(size_t)15;
+        uint64_t position = m_Position;
+        size_t top = (uint32_t)position + 16;
+        if (top + span > m_Size)
+            return Refuse();
+        char* block = m_Memory + top;
+        *(uint64_t*)(block - 16) = position;
+        m_Position = (top + span) | (uint64_t)top << 32;
+        return block;
+    }
+    void Deallocate(void* p)
+    {
+        if (p == m_Memory + (m_Position >> 32))
+            m_Position = *(uint64_t*)((char*)p - 16);
+        else
+            LeaveBlock();
+    }
+
+private:
+    // The stack's slow paths are calls that may touch its state, which keeps that state in memory through
+    // a caller's loop; the floor's cold paths say the same.
+    static void* Refuse()
+    {
+        asm volatile("" : : : "memory");
+        return nullptr;
+    }
+    static void LeaveBlock() { asm volatile("" : : : "memory"); }
+
+    uint64_t m_Position = 0;
+    char* m_Memory;
+    size_t m_Size;
+};
+
+template <Shape shape> void BumpFloorAllocateFree(benchmark::State& state)
+{
+    BumpFloor floor(1024 * 1024);
+    if (!floor.HasMemory())
+    {
+        state.SkipWithError("the floor's memory was refused");
+        return;
+    }
+    // Reachable from outside, as the stack allocator is through its out-of-line constructor.
+    Keep(&floor);
+    AllocateAndFree<shape>(
+        state, [&](size_t size) { return floor.Allocate(size); }, [&](void* p) { floor.Deallocate(p); });
+}
+
 // Label 10 through the memory manager: the default heap allocator.
 template <Shape shape> void DefaultLabelAllocateFree(benchmark::State& state)
 {
@@ -81,14 +143,18 @@ template <Shape shape> void DefaultLabelAllocateFree(benchmark::State& state)
 BENCHMARK(MallocFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK(TempLabelAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK(StackAllocatorAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(BumpFloorAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64);
 BENCHMARK(DefaultLabelAllocateFree<kSeparateCallSites>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK(MallocFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK(TempLabelAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 BENCHMARK(StackAllocatorAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
+BENCHMARK(BumpFloorAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64);
 BENCHMARK(DefaultLabelAllocateFree<kOneScope>)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"MallocFree<kSeparateCallSites>", "StackAllocatorAllocateFree<kSeparateCallSites>"},
                                  {"MallocFree<kSeparateCallSites>", "TempLabelAllocateFree<kSeparateCallSites>"},
                                  {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
-                                 {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"})
+                                 {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"},
+                                 {"MallocFree<kSeparateCallSites>", "BumpFloorAllocateFree<kSeparateCallSites>"},
+                                 {"MallocFree<kOneScope>", "BumpFloorAllocateFree<kOneScope>"})
