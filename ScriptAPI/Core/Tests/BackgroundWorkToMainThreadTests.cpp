@@ -321,6 +321,47 @@ TEST_F(SynchronizationContextTest, PostsRacingTheDrainsEachRunOnceAndNoneIsLeftB
     EXPECT_EQ(0, PendingWork(m_Context));
     EXPECT_EQ(0, ZorvaSynchronizationContext::ExecuteTasksCounted());
 }
+// Main-thread posts made while workers post and drains run: every post runs once, each thread's in the order it
+// made them.
+TEST_F(SynchronizationContextTest, MainThreadPostsRacingWorkerPostsKeepEachThreadsOrder)
+{
+    constexpr int32_t kWorkers = 2;
+    constexpr int32_t kPostsEach = 1500;
+    // Written by the callbacks, which all run on this thread.
+    std::vector<std::vector<int32_t>> ranBy(kWorkers + 1);
+    const auto numbered = [&ranBy](int32_t source, int32_t number)
+    {
+        return Tarvik::SendOrPostCallbackBase::FromLambda<SendOrPostCallback>(
+            [&ranBy, source, number](Tarvik::Object*) { ranBy[static_cast<std::size_t>(source)].push_back(number); });
+    };
+    std::atomic<int32_t> finished{0};
+    std::vector<std::thread> workers;
+    for (int32_t w = 1; w <= kWorkers; ++w)
+        workers.emplace_back(
+            [&, w]
+            {
+                Tarvik::ThreadAttach(nullptr);
+                for (int32_t i = 0; i < kPostsEach; ++i)
+                    m_Context->Post(numbered(w, i), nullptr);
+                finished.fetch_add(1);
+                Tarvik::ThreadDetach();
+            });
+    int32_t posted = 0;
+    while (finished.load() < kWorkers || posted < kPostsEach)
+    {
+        for (int32_t i = 0; i < 3 && posted < kPostsEach; ++i)
+            m_Context->Post(numbered(0, posted++), nullptr);
+        ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    ZorvaSynchronizationContext::ExecuteTasks();
+    std::vector<int32_t> inOrder(kPostsEach);
+    for (int32_t i = 0; i < kPostsEach; ++i)
+        inOrder[static_cast<std::size_t>(i)] = i;
+    for (int32_t source = 0; source <= kWorkers; ++source)
+        EXPECT_EQ(inOrder, ranBy[static_cast<std::size_t>(source)]) << "source " << source;
+}
 } // namespace scriptlogging
 
 TARVIK_REGISTER(scriptlogging::OtherContext, scriptlogging::kTestImage, "Tests", "OtherContext") {}
