@@ -183,14 +183,12 @@ void TakeDueLocked(int64_t now, DueBatch& batch)
         s_PendingDelays->RemoveAt(i);
 }
 
+bool TryClaimAndFinish(Task* task, Exception* exception);
+
 void CompleteDelays(const DueBatch& batch)
 {
     for (int32_t i = 0; i < batch.count; ++i)
-    {
-        Task* task = batch.entries[i];
-        if (task->TryBeginCompletion())
-            task->FinishCompletion(nullptr);
-    }
+        TryClaimAndFinish(batch.entries[i], nullptr);
 }
 
 // Fires delays on the monotonic clock while no other clock is injected, until its generation is stopped.
@@ -364,27 +362,26 @@ bool Task::TryBeginCompletion()
     return claimed;
 }
 
-void Task::FinishCompletion(Exception* exception)
+namespace
 {
-    detail::TaskContinuation* continuations;
-    void* awaiter;
-    SynchronizationContext* awaiterContext;
-    LockStatus(m_status);
-    m_exception = exception;
-    continuations = m_continuations;
-    m_continuations = nullptr;
-    awaiter = m_awaiter;
-    awaiterContext = m_awaiterContext;
-    m_awaiterContext = nullptr;
-    UnlockStatus(m_status, exception != nullptr ? kFaulted : kRanToCompletion);
+// Completes a task whose lock bit the caller holds, then runs its waiters.
+void FinishLocked(Task* task, Exception* exception)
+{
+    task->m_exception = exception;
+    detail::TaskContinuation* continuations = task->m_continuations;
+    task->m_continuations = nullptr;
+    void* awaiter = task->m_awaiter;
+    SynchronizationContext* awaiterContext = task->m_awaiterContext;
+    task->m_awaiterContext = nullptr;
+    UnlockStatus(task->m_status, exception != nullptr ? Task::kFaulted : Task::kRanToCompletion);
     // The first waiter, as RunContinuation would resume it; a completed task takes no new one of its own.
     if (awaiter != nullptr)
     {
         if (awaiterContext != nullptr)
-            awaiterContext->Post(ResumeAwaiterCallback(), this);
+            awaiterContext->Post(ResumeAwaiterCallback(), task);
         else
         {
-            m_awaiter = nullptr;
+            task->m_awaiter = nullptr;
             ResumeFrame(awaiter);
         }
     }
@@ -399,7 +396,28 @@ void Task::FinishCompletion(Exception* exception)
         continuations = next;
     }
     for (; ordered != nullptr; ordered = ordered->next)
-        RunContinuation(this, ordered);
+        RunContinuation(task, ordered);
+}
+
+// TryBeginCompletion and FinishCompletion under one taking of the lock bit, for a completer with no result to
+// store: a delay falling due.
+bool TryClaimAndFinish(Task* task, Exception* exception)
+{
+    const int32_t status = LockStatus(task->m_status);
+    if (status != Task::kWaitingForActivation)
+    {
+        UnlockStatus(task->m_status, status);
+        return false;
+    }
+    FinishLocked(task, exception);
+    return true;
+}
+} // namespace
+
+void Task::FinishCompletion(Exception* exception)
+{
+    LockStatus(m_status);
+    FinishLocked(this, exception);
 }
 
 void Task::AddContinuation(detail::TaskContinuation* continuation)

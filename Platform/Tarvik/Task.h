@@ -272,7 +272,7 @@ template <class TaskType> struct AsyncPromiseBase
             TaskType* task = handle.promise().task;
             Exception* failure = handle.promise().failure;
             handle.destroy();
-            task->TryBeginCompletion(); // only the routine itself completes its task
+            // Only the routine itself completes its task: no claim to make first.
             task->FinishCompletion(failure);
         }
         void await_resume() noexcept {}

@@ -27,26 +27,21 @@ WorkList* NewWorkList()
     return Tarvik::New<WorkList>(ZorvaSynchronizationContext::kInitialCapacity);
 }
 
-// Posts to every context, counted under the queue's lock after the work is in: a drain that sees no post
-// since its last locked look finds the queue empty without taking the lock (most frames post nothing). A post
-// still adding during the check is left for the next drain, as one coming right after the check would be.
-std::atomic<uint64_t> s_PostsMade{0};
-
-void AddPending(WorkList* queue, const ZorvaSynchronizationContext::WorkRequest& work)
+std::atomic_ref<uint64_t> Counter(uint64_t& value)
 {
-    Monitor::Lock lock(queue);
-    queue->Add(work);
-    s_PostsMade.fetch_add(1, std::memory_order_relaxed);
+    return std::atomic_ref<uint64_t>(value);
 }
 } // namespace
 
 ZorvaSynchronizationContext::ZorvaSynchronizationContext(int32_t mainThreadID)
-    : m_AsyncWorkQueue(NewWorkList()), m_CurrentFrameWork(NewWorkList()), m_MainThreadID(mainThreadID)
+    : m_AsyncWorkQueue(NewWorkList()), m_CurrentFrameWork(NewWorkList()), m_MainThreadID(mainThreadID), m_Origin(this),
+      m_MainThreadWork(NewWorkList()), m_MainThreadWorkOrder(Tarvik::New<List<int64_t>>(kInitialCapacity))
 {
 }
 
-ZorvaSynchronizationContext::ZorvaSynchronizationContext(List<WorkRequest>* queue, int32_t mainThreadID)
-    : m_AsyncWorkQueue(queue), m_CurrentFrameWork(NewWorkList()), m_MainThreadID(mainThreadID)
+ZorvaSynchronizationContext::ZorvaSynchronizationContext(ZorvaSynchronizationContext* original)
+    : m_AsyncWorkQueue(original->m_AsyncWorkQueue), m_CurrentFrameWork(NewWorkList()),
+      m_MainThreadID(original->m_MainThreadID), m_Origin(original->m_Origin)
 {
 }
 
@@ -64,18 +59,34 @@ void ZorvaSynchronizationContext::Send(Tarvik::SendOrPostCallback* callback, Tar
         Tarvik::ManualResetEvent* handle;
         ~DisposeOnExit() { handle->Dispose(); }
     } dispose{waitHandle};
-    AddPending(m_AsyncWorkQueue, WorkRequest{callback, state, waitHandle});
+    {
+        Monitor::Lock lock(m_AsyncWorkQueue);
+        m_AsyncWorkQueue->Add(WorkRequest{callback, state, waitHandle});
+        Counter(m_Origin->m_QueuedPosts).fetch_add(1, std::memory_order_release);
+    }
     waitHandle->WaitOne();
 }
 
 void ZorvaSynchronizationContext::Post(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state)
 {
-    AddPending(m_AsyncWorkQueue, WorkRequest{callback, state, nullptr});
+    ZorvaSynchronizationContext* origin = m_Origin;
+    if (m_MainThreadID == Tarvik::CurrentManagedThreadId())
+    {
+        // Ordered after every post of another thread counted by now (and so after any the main thread has
+        // heard of), before every later one.
+        origin->m_MainThreadWork->Add(WorkRequest{callback, state, nullptr});
+        origin->m_MainThreadWorkOrder->Add(
+            static_cast<int64_t>(Counter(origin->m_QueuedPosts).load(std::memory_order_acquire)));
+        return;
+    }
+    Monitor::Lock lock(m_AsyncWorkQueue);
+    m_AsyncWorkQueue->Add(WorkRequest{callback, state, nullptr});
+    Counter(origin->m_QueuedPosts).fetch_add(1, std::memory_order_release);
 }
 
 Tarvik::SynchronizationContext* ZorvaSynchronizationContext::CreateCopy()
 {
-    return Tarvik::New<ZorvaSynchronizationContext>(m_AsyncWorkQueue, m_MainThreadID);
+    return Tarvik::New<ZorvaSynchronizationContext>(this);
 }
 
 void ZorvaSynchronizationContext::Exec()
@@ -83,19 +94,61 @@ void ZorvaSynchronizationContext::Exec()
     ExecCounted();
 }
 
-int32_t ZorvaSynchronizationContext::ExecCounted()
+void ZorvaSynchronizationContext::TakePending(bool ownThread)
 {
-    // Read before the lock: every post counted by then is in the queue when the lock is taken.
-    const uint64_t posts = s_PostsMade.load(std::memory_order_relaxed);
-    if (posts == m_postsSeenAtDrain && m_CurrentFrameWork->Count() == 0)
-        return 0;
+    ZorvaSynchronizationContext* origin = m_Origin;
+    // Only the main thread touches its own posts; another thread's drain leaves them to the main thread's.
+    List<WorkRequest>* own = ownThread ? origin->m_MainThreadWork : nullptr;
+    const int32_t ownCount = own != nullptr ? own->Count() : 0;
+    const auto takeOwn = [&](int32_t from, int32_t to)
+    {
+        for (int32_t i = from; i < to; ++i)
+            m_CurrentFrameWork->Add((*own)[i]);
+    };
+    // Read before the lock: every post counted by then is in the queue when the lock is taken; one made later
+    // waits for the next drain.
+    const uint64_t queued = Counter(origin->m_QueuedPosts).load(std::memory_order_acquire);
+    if (queued == Counter(origin->m_QueuedTaken).load(std::memory_order_relaxed))
+        takeOwn(0, ownCount);
+    else
     {
         Monitor::Lock lock(m_AsyncWorkQueue);
-        m_postsSeenAtDrain = posts;
-        m_CurrentFrameWork->AddRange(m_AsyncWorkQueue);
+        const int32_t count = m_AsyncWorkQueue->Count();
+        const uint64_t taken = Counter(origin->m_QueuedTaken).load(std::memory_order_relaxed);
+        Counter(origin->m_QueuedTaken).store(taken + static_cast<uint64_t>(count), std::memory_order_relaxed);
+        // Each post of the main thread goes after the queued posts made before it.
+        int32_t next = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int64_t index = static_cast<int64_t>(taken) + i;
+            int32_t upTo = next;
+            while (upTo < ownCount && (*origin->m_MainThreadWorkOrder)[upTo] <= index)
+                ++upTo;
+            takeOwn(next, upTo);
+            next = upTo;
+            m_CurrentFrameWork->Add((*m_AsyncWorkQueue)[i]);
+        }
+        takeOwn(next, ownCount);
         m_AsyncWorkQueue->Clear();
     }
-    // The lock is not held here, so a callback may post more work (for the next frame) without deadlock.
+    if (own != nullptr)
+    {
+        own->Clear();
+        origin->m_MainThreadWorkOrder->Clear();
+    }
+}
+
+int32_t ZorvaSynchronizationContext::ExecCounted()
+{
+    ZorvaSynchronizationContext* origin = m_Origin;
+    const bool ownThread = m_MainThreadID == Tarvik::CurrentManagedThreadId();
+    // Most frames post nothing: no lock and no list is touched then.
+    if (m_CurrentFrameWork->Count() == 0 && (!ownThread || origin->m_MainThreadWork->Count() == 0) &&
+        Counter(origin->m_QueuedPosts).load(std::memory_order_relaxed) ==
+            Counter(origin->m_QueuedTaken).load(std::memory_order_relaxed))
+        return 0;
+    TakePending(ownThread);
+    // No lock is held here, so a callback may post more work (for the next frame) without deadlock.
     const int32_t count = m_CurrentFrameWork->Count();
     for (int32_t i = 0; i < count; ++i)
     {

@@ -1,7 +1,9 @@
 #pragma once
 // ZorvaEngine.ZorvaSynchronizationContext: the main thread's synchronization context. Any thread hands work
 // to it; the engine drains the handed-over work once a frame on the main thread (ExecuteTasks). Copies
-// share one pending queue, so work posted through any copy reaches the same drain.
+// share one pending queue, so work posted through any copy reaches the same drain. Work the main thread posts
+// to itself (every resumed await) is kept apart, without a lock; a drain runs it and the work of other threads
+// in the one order the posts were made in.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/List.h"
@@ -29,8 +31,9 @@ public:
     };
 
     explicit ZorvaSynchronizationContext(int32_t mainThreadID);
-    // A copy: its own current-frame list, the given pending queue.
-    ZorvaSynchronizationContext(Tarvik::List<WorkRequest>* queue, int32_t mainThreadID);
+    // A copy (CreateCopy): its own current-frame list, the original's pending work (the queue and the main
+    // thread's work kept apart, so that a drain through any copy runs all of it).
+    explicit ZorvaSynchronizationContext(ZorvaSynchronizationContext* original);
 
     void Send(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state) override;
     void Post(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state) override;
@@ -53,9 +56,19 @@ public:
 
 private:
     int32_t ExecCounted();
+    // Moves the pending work into the current frame's list, in the order it was posted.
+    void TakePending(bool ownThread);
 
-    // The count of posts (to any context) this context's last drain under the lock had seen: while no post
-    // came since, the queue holds nothing to run. Read and written by the draining thread only.
-    uint64_t m_postsSeenAtDrain = ~uint64_t{0};
+    // The context whose pending work this one shares (itself unless it is a copy); the fields below are used
+    // on that one only.
+    ZorvaSynchronizationContext* m_Origin = nullptr;
+    // Work the main thread posted since its last drain, and for each the number of posts from other threads
+    // made before it. Touched by the main thread only.
+    Tarvik::List<WorkRequest>* m_MainThreadWork = nullptr;
+    Tarvik::List<int64_t>* m_MainThreadWorkOrder = nullptr;
+    // Posts other threads made to the queue (counted under its lock, after the work is in) and those drains
+    // took out of it (under the lock). While the two are equal the queue holds nothing, and a drain skips the lock.
+    uint64_t m_QueuedPosts = 0;
+    uint64_t m_QueuedTaken = 0;
 };
 } // namespace ZorvaEngine

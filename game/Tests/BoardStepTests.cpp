@@ -8,6 +8,7 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/views/steps/LevelStartSteps.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -55,6 +56,33 @@ public:
     int32_t Exits = 0;
 };
 
+// A step that plays one letter of its plan per execute: r asks for another pass at once, w asks for one after a
+// 10 ms board wait, e names state 5 at once, q names nothing, f hands back no task (the phase fails), c clears
+// the state it runs in.
+class PassStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(PassStep, Game::BoardStep)
+
+public:
+    Tarvik::Task* Execute() override
+    {
+        const char letter = Plan[Passes++];
+        if (letter == 'r' || letter == 'w')
+            get_OnCompleted()->Invoke(1);
+        else if (letter == 'e')
+            get_OnCompleted()->Invoke(5);
+        else if (letter == 'f')
+            return nullptr;
+        else if (letter == 'c')
+            State->Clear();
+        return letter == 'w' ? Game::BoardDelay::Wait(10) : BoardStep::Execute();
+    }
+
+    const char* Plan = "";
+    int32_t Passes = 0;
+    Game::BoardStepSequence* State = nullptr;
+};
+
 int32_t s_DelayRequests = 0;
 int32_t s_HeardState = -1;
 } // namespace steptest
@@ -62,6 +90,7 @@ int32_t s_HeardState = -1;
 TARVIK_REGISTER(steptest::TasklessStep, kitstest::kTestImage, "GameTests", "TasklessStep") {}
 TARVIK_REGISTER(steptest::ExecutingStep, kitstest::kTestImage, "GameTests", "ExecutingStep") {}
 TARVIK_REGISTER(steptest::ExitingStep, kitstest::kTestImage, "GameTests", "ExitingStep") {}
+TARVIK_REGISTER(steptest::PassStep, kitstest::kTestImage, "GameTests", "PassStep") {}
 
 namespace
 {
@@ -294,6 +323,45 @@ TEST_F(BoardStepTest, FailuresStopConstructionOrThePhase)
     ASSERT_TRUE(running->get_IsFaulted());
     EXPECT_EQ(std::string("InvalidOperationException"), running->get_Exception()->GetClass()->Name());
     EXPECT_EQ((std::vector<std::string>{"slow execute", "slow done"}), Take());
+}
+
+// The settle's execute phase runs pass after pass while its steps ask for state 1: passes that finish at once
+// finish the phase at once, a pass that waits holds it until the wait ends, a failing pass fails it, and a state
+// cleared during a pass ends the level (9).
+TEST_F(BoardStepTest, TheSettleRepeatsPassesWhileItsStepsAskForThem)
+{
+    struct Case
+    {
+        const char* plan;
+        bool waits;
+        int32_t next; // -1: the phase fails with ArgumentException
+    };
+    const Case cases[] = {
+        {"q", false, 3},   {"rre", false, 5}, {"rrq", false, 3}, {"rwre", true, 5}, {"wq", true, 3},
+        {"rf", false, -1}, {"wf", true, -1},  {"rc", false, 9},  {"wwc", true, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plan);
+        auto* step = Tarvik::New<steptest::PassStep>();
+        step->Plan = c.plan;
+        auto* state = Tarvik::New<RepeatingStepSequence>(Steps({step}));
+        step->State = state;
+        Task* execute = state->ExecuteAsync();
+        EXPECT_EQ(!c.waits, execute->get_IsCompleted());
+        for (int32_t i = 0; i < 10 && !execute->get_IsCompleted(); ++i)
+            Advance(10);
+        ASSERT_TRUE(execute->get_IsCompleted());
+        EXPECT_EQ(static_cast<int32_t>(std::char_traits<char>::length(c.plan)), step->Passes);
+        if (c.next < 0)
+        {
+            ASSERT_TRUE(execute->get_IsFaulted());
+            EXPECT_EQ(std::string("ArgumentException"), execute->get_Exception()->GetClass()->Name());
+            continue;
+        }
+        EXPECT_FALSE(execute->get_IsFaulted());
+        EXPECT_EQ(c.next, state->get_NextState());
+    }
 }
 
 TEST_F(BoardStepTest, BoardDelayEndsWhenItsTimeHasPassedAndTheGateIsOpen)

@@ -171,6 +171,84 @@ TEST_F(SynchronizationContextTest, ASendFromAWorkerRunsOnTheMainThread)
     EXPECT_EQ(m_Context->m_MainThreadID, ranOn.load());
 }
 
+// The main thread's own posts are kept apart from other threads' queue: a drain still runs them all in the order
+// they were posted, whenever one post is known to come after another (a worker posting after being told of a main
+// thread's post, the main thread posting after a worker it waited for). Each letter is a post: M by the main
+// thread, W by a worker that posts it and ends before the next letter, C by the main thread through a copy; a bar
+// is a drain.
+TEST_F(SynchronizationContextTest, MainThreadAndWorkerPostsRunInTheOrderTheyWereMade)
+{
+    struct Case
+    {
+        const char* posts;
+    };
+    const Case cases[] = {{"MWM"}, {"WMW"}, {"MMWWMM"}, {"WWMMWW"}, {"MCWCM"}, {"MW|WM|M"}, {"W|MW|"}, {"CWMWC|WWM"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.posts);
+        m_Runs->Clear();
+        auto* copy = Tarvik::As<ZorvaSynchronizationContext>(m_Context->CreateCopy());
+        std::vector<int32_t> expected;
+        std::vector<int32_t> ran;
+        int32_t tag = 0;
+        for (const char* p = c.posts; *p != '\0'; ++p)
+        {
+            if (*p == '|')
+            {
+                ZorvaSynchronizationContext::ExecuteTasks();
+                continue;
+            }
+            ++tag;
+            expected.push_back(tag);
+            SendOrPostCallback* work = Recording(m_Runs, tag);
+            if (*p == 'W')
+            {
+                std::thread worker(
+                    [&]
+                    {
+                        Tarvik::ThreadAttach(nullptr);
+                        m_Context->Post(work, nullptr);
+                        Tarvik::ThreadDetach();
+                    });
+                worker.join();
+            }
+            else
+                (*p == 'C' ? copy : m_Context)->Post(work, nullptr);
+        }
+        ZorvaSynchronizationContext::ExecuteTasks();
+        for (int32_t i = 0; i < m_Runs->Count(); ++i)
+            ran.push_back((*m_Runs)[i]);
+        EXPECT_EQ(expected, ran);
+        EXPECT_EQ(0, ZorvaSynchronizationContext::ExecuteTasksCounted());
+    }
+}
+
+// A drain on another thread (its current context the main thread's) runs the queued work of other threads and
+// leaves the main thread's own posts, in their place, to the main thread's next drain.
+TEST_F(SynchronizationContextTest, ADrainOnAnotherThreadLeavesTheMainThreadsPostsInPlace)
+{
+    m_Context->Post(Recording(m_Runs, 1), nullptr);
+    int32_t drainedThere = -1;
+    std::thread worker(
+        [&]
+        {
+            Tarvik::ThreadAttach(nullptr);
+            m_Context->Post(Recording(m_Runs, 2), nullptr);
+            SynchronizationContext::SetSynchronizationContext(m_Context);
+            drainedThere = ZorvaSynchronizationContext::ExecuteTasksCounted();
+            SynchronizationContext::SetSynchronizationContext(nullptr);
+            Tarvik::ThreadDetach();
+        });
+    worker.join();
+    EXPECT_EQ(1, drainedThere);
+    m_Context->Post(Recording(m_Runs, 3), nullptr);
+    EXPECT_EQ(2, ZorvaSynchronizationContext::ExecuteTasksCounted());
+    ASSERT_EQ(3, m_Runs->Count());
+    EXPECT_EQ(2, (*m_Runs)[0]);
+    EXPECT_EQ(1, (*m_Runs)[1]);
+    EXPECT_EQ(3, (*m_Runs)[2]);
+}
+
 namespace
 {
 // Another context class: the per-frame drain must leave it alone.
@@ -242,6 +320,47 @@ TEST_F(SynchronizationContextTest, PostsRacingTheDrainsEachRunOnceAndNoneIsLeftB
     EXPECT_EQ(kWorkers * kPostsEach, drained);
     EXPECT_EQ(0, PendingWork(m_Context));
     EXPECT_EQ(0, ZorvaSynchronizationContext::ExecuteTasksCounted());
+}
+// Main-thread posts made while workers post and drains run: every post runs once, each thread's in the order it
+// made them.
+TEST_F(SynchronizationContextTest, MainThreadPostsRacingWorkerPostsKeepEachThreadsOrder)
+{
+    constexpr int32_t kWorkers = 2;
+    constexpr int32_t kPostsEach = 1500;
+    // Written by the callbacks, which all run on this thread.
+    std::vector<std::vector<int32_t>> ranBy(kWorkers + 1);
+    const auto numbered = [&ranBy](int32_t source, int32_t number)
+    {
+        return Tarvik::SendOrPostCallbackBase::FromLambda<SendOrPostCallback>(
+            [&ranBy, source, number](Tarvik::Object*) { ranBy[static_cast<std::size_t>(source)].push_back(number); });
+    };
+    std::atomic<int32_t> finished{0};
+    std::vector<std::thread> workers;
+    for (int32_t w = 1; w <= kWorkers; ++w)
+        workers.emplace_back(
+            [&, w]
+            {
+                Tarvik::ThreadAttach(nullptr);
+                for (int32_t i = 0; i < kPostsEach; ++i)
+                    m_Context->Post(numbered(w, i), nullptr);
+                finished.fetch_add(1);
+                Tarvik::ThreadDetach();
+            });
+    int32_t posted = 0;
+    while (finished.load() < kWorkers || posted < kPostsEach)
+    {
+        for (int32_t i = 0; i < 3 && posted < kPostsEach; ++i)
+            m_Context->Post(numbered(0, posted++), nullptr);
+        ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    ZorvaSynchronizationContext::ExecuteTasks();
+    std::vector<int32_t> inOrder(kPostsEach);
+    for (int32_t i = 0; i < kPostsEach; ++i)
+        inOrder[static_cast<std::size_t>(i)] = i;
+    for (int32_t source = 0; source <= kWorkers; ++source)
+        EXPECT_EQ(inOrder, ranBy[static_cast<std::size_t>(source)]) << "source " << source;
 }
 } // namespace scriptlogging
 

@@ -166,9 +166,11 @@ Tarvik::Task* BoardStepSequence::ExitAsync()
 
 void BoardStepSequence::FireStateSignal()
 {
-    auto* signal = Tarvik::New<BoardStateSignal>();
-    signal->State = get_StateId();
-    GetSignalBus()->Fire(signal);
+    // Every visit of the state tells the same thing: one record serves them all.
+    if (m_StateSignal == nullptr)
+        m_StateSignal = Tarvik::New<BoardStateSignal>();
+    m_StateSignal->State = get_StateId();
+    GetSignalBus()->Fire(m_StateSignal);
 }
 
 void BoardStepSequence::Clear()

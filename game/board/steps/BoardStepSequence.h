@@ -13,6 +13,8 @@
 
 namespace Game
 {
+class BoardStateSignal;
+
 class BoardStepSequence : public Tarvik::Object
 {
     TARVIK_CLASS(BoardStepSequence, Tarvik::Object)
@@ -50,6 +52,7 @@ public:
     Zorva::Kits::SignalBus* m_SignalBus = nullptr;
     Tarvik::List<BoardStep*>* m_Steps = Tarvik::New<Tarvik::List<BoardStep*>>();
     bool m_Armed = false;
+    BoardStateSignal* m_StateSignal = nullptr;
 
 protected:
     // Work of the state itself around a step's execute phase; none by default.

@@ -175,21 +175,37 @@ void RaisedCellStep::Place(BoardCell* cell, bool withEffect)
 
 Tarvik::Task* RepeatingStepSequence::ExecuteAsync()
 {
-    return Repeat();
-}
-
-Tarvik::Async<> RepeatingStepSequence::Repeat()
-{
+    // Passes that finish at once (most settles) run here, without a routine or a task of their own; at the first
+    // pass that waits, the rest goes on in a routine.
     while (true)
     {
         // Every pass starts from the default: a step that asked for a repeat once must ask again, or the
         // settle would spin without ever waiting.
         Setting = kDefaultNext;
+        Tarvik::Task* pass = BoardStepSequence::ExecuteAsync();
+        if (!pass->get_IsCompleted())
+            return Repeat(pass);
+        if (pass->get_IsFaulted())
+            return pass;
+        if (!EndOfPass())
+            return Tarvik::Task::get_CompletedTask();
+    }
+}
+
+bool RepeatingStepSequence::EndOfPass()
+{
+    if (!get_Armed())
+        Setting = kEnd;
+    return Setting == get_StateId();
+}
+
+Tarvik::Async<> RepeatingStepSequence::Repeat(Tarvik::Task* pass)
+{
+    co_await pass;
+    while (EndOfPass())
+    {
+        Setting = kDefaultNext;
         co_await BoardStepSequence::ExecuteAsync();
-        if (!get_Armed())
-            Setting = kEnd;
-        if (Setting != get_StateId())
-            co_return;
     }
 }
 

@@ -120,6 +120,10 @@ public:
     int32_t Setting = kDefaultNext;
 
 private:
-    Tarvik::Async<> Repeat();
+    // After a pass: the level ends (9) once the sequence was released; true when the steps asked for another
+    // pass.
+    bool EndOfPass();
+    // Awaits the pass that waited, then runs the passes after it.
+    Tarvik::Async<> Repeat(Tarvik::Task* pass);
 };
 } // namespace Game
