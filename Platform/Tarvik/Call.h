@@ -50,13 +50,14 @@ struct MethodHead
 {
     using Head = detail::MethodHead;
     const Head* head = reinterpret_cast<const Head*>(method);
-    // Laid out so that the common call, an instance method on an object of its class, takes no branch.
+    // The common call, an instance method on an object of exactly its class, tested first; a null target
+    // goes the long way to its NullReferenceException.
     if (method != nullptr) [[likely]]
     {
         const uint8_t kind = head->m_kind & (Head::kKindSlowCall | Head::kKindChecksTarget);
-        if (kind == Head::kKindChecksTarget
-                ? target == nullptr || static_cast<Object*>(target)->GetClass() == head->m_class
-                : kind == 0) [[likely]]
+        if ((kind == Head::kKindChecksTarget && target != nullptr &&
+             static_cast<Object*>(target)->GetClass() == head->m_class) ||
+            kind == 0) [[likely]]
         {
             if (exception != nullptr)
                 *exception = nullptr;

@@ -194,7 +194,7 @@ template <class Get, class Direct, class Owner, class R, class... P, class... Ar
         {
             using Plain = R (*)(Owner*, P...);
             const Plain direct = Direct{}(TypeTag<Plain>{});
-            if ((Plain)(self->*fn) == direct)
+            if ((Plain)(self->*fn) == direct) [[likely]]
                 return direct(self, std::forward<Args>(args)...);
         }
 #endif
