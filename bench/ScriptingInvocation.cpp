@@ -1,9 +1,11 @@
 // A two-argument call from engine code into a script method, each in one run:
 //   - through a prepared ScriptingInvocation (argument block, reference stores, exception slot);
+//   - the same on an object whose C++ class overrides the method: the wrapper finds another function in
+//     the vtable slot and calls it through the slot (two indirect calls);
 //   - through the runtime's invoke with a hand-built argument array (what the invocation adds to);
-//   - through the method's generated call wrapper alone, with a hand-built argument array: the two indirect
-//     calls (the wrapper, then the virtual method) under every call through a method record, without the
-//     runtime's checks, its exception handler or the invocation's argument block;
+//   - through the method's generated call wrapper alone, with a hand-built argument array: the one indirect
+//     call under every call through a method record, without the runtime's checks, its exception handler
+//     or the invocation's argument block;
 //   - as a C++ virtual call through pointers the compiler cannot see through (the floor).
 // Each call counts as one item; the ratios at the end are calls per second against the plain call.
 #include "bench/BenchmarkMain.h"
@@ -26,6 +28,13 @@ public:
     virtual void Move(int32_t dx, float scale) { position += static_cast<int64_t>(dx * scale); }
     int64_t position = 0;
 };
+
+// A C++ override with no class record of its own: its objects are of Mover's script class.
+class DoubleMover : public Mover
+{
+public:
+    void Move(int32_t dx, float scale) override { position += 2 * static_cast<int64_t>(dx * scale); }
+};
 } // namespace Bench
 
 TARVIK_REGISTER(Bench::Mover, "BenchInvocation.dll", "Bench", "Mover")
@@ -40,9 +49,9 @@ const Tarvik::Method* MoveMethod()
     return Bench::Mover::StaticClass()->FindMethod("Move", 2);
 }
 
-void ScriptingInvocationTwoArguments(benchmark::State& state)
+template <class MoverClass> void ScriptingInvocationTwoArguments(benchmark::State& state)
 {
-    Bench::Mover* mover = Tarvik::New<Bench::Mover>();
+    Bench::Mover* mover = Tarvik::New<MoverClass>();
     auto method = reinterpret_cast<ScriptingMethodPtr>(MoveMethod());
     auto target = reinterpret_cast<ScriptingObjectPtr>(mover);
     int32_t dx = 1;
@@ -59,7 +68,8 @@ void ScriptingInvocationTwoArguments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["calls"] = double(state.iterations());
 }
-BENCHMARK(ScriptingInvocationTwoArguments);
+BENCHMARK(ScriptingInvocationTwoArguments<Bench::Mover>)->Name("ScriptingInvocationTwoArguments");
+BENCHMARK(ScriptingInvocationTwoArguments<Bench::DoubleMover>)->Name("ScriptingInvocationOverride");
 
 void RuntimeInvokeTwoArguments(benchmark::State& state)
 {
@@ -126,6 +136,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"VirtualCallTwoArguments", "ScriptingInvocationTwoArguments"},
+                          {"VirtualCallTwoArguments", "ScriptingInvocationOverride"},
                           {"VirtualCallTwoArguments", "RuntimeInvokeTwoArguments"},
                           {"VirtualCallTwoArguments", "CallWrapperTwoArguments"},
                           {"CallWrapperTwoArguments", "ScriptingInvocationTwoArguments"}});

@@ -50,22 +50,30 @@ struct MethodHead
 {
     using Head = detail::MethodHead;
     const Head* head = reinterpret_cast<const Head*>(method);
-    if (method == nullptr || (head->m_kind & Head::kKindSlowCall) != 0 ||
-        ((head->m_kind & Head::kKindChecksTarget) != 0 && target != nullptr &&
-         static_cast<Object*>(target)->GetClass() != head->m_class))
-        return Invoke(method, target, args, exception);
-    if (exception != nullptr)
-        *exception = nullptr;
-    try
+    // The common call, an instance method on an object of exactly its class, tested first; a null target
+    // goes the long way to its NullReferenceException.
+    if (method != nullptr) [[likely]]
     {
-        return head->m_invoker(method, target, args);
+        const uint8_t kind = head->m_kind & (Head::kKindSlowCall | Head::kKindChecksTarget);
+        if ((kind == Head::kKindChecksTarget && target != nullptr &&
+             static_cast<Object*>(target)->GetClass() == head->m_class) ||
+            kind == 0) [[likely]]
+        {
+            if (exception != nullptr)
+                *exception = nullptr;
+            try
+            {
+                return head->m_invoker(method, target, args);
+            }
+            catch (...)
+            {
+                Exception* discarded = nullptr;
+                detail::CatchInto(exception != nullptr ? exception : &discarded);
+            }
+            return nullptr;
+        }
     }
-    catch (...)
-    {
-        Exception* discarded = nullptr;
-        detail::CatchInto(exception != nullptr ? exception : &discarded);
-    }
-    return nullptr;
+    return Invoke(method, target, args, exception);
 }
 
 } // namespace Tarvik

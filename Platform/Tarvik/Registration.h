@@ -24,7 +24,9 @@
 //
 // The class record (name, parent, sizes, flags) is made at start-up; the block runs on first use of
 // the members, so classes may refer to each other freely. Offsets come from the member pointers, types
-// from the C++ types (ClassOf.h), call wrappers are generated from the function pointers. A
+// from the C++ types (ClassOf.h); each registered function gets a call wrapper of its own (r.Method is a
+// macro that hands the function over as a constant), so a call through a method record makes one
+// indirect call, to the wrapper, which calls the function directly. A
 // default-constructible class gets its parameterless constructor ".ctor" registered automatically.
 // Value types use TARVIK_STRUCT in the struct and the same TARVIK_REGISTER; enums TARVIK_DECLARE_ENUM
 // in the header and TARVIK_REGISTER_ENUM here; nested classes TARVIK_REGISTER_NESTED.
@@ -154,21 +156,74 @@ template <class Owner> Owner* TargetAs(void* target)
         return static_cast<Owner*>(target);
 }
 
-template <class F, class... A, std::size_t... I>
-Object* CallUnpacked(F fn, void* target, [[maybe_unused]] void* const* args, TypeList<A...>, std::index_sequence<I...>)
+// The function a method record calls, as a constant: `Get` is a captureless lambda returning it (see the
+// Method macro below), so each registered function has a call wrapper of its own and the call inside it is
+// direct. `Direct` converts the function to a plain function pointer (a compiler extension, GCC only).
+struct NoDirectCall
 {
-    using Traits = FnTraits<F>;
+};
+
+// Whether a virtual member function's wrapper may call the function directly when the object's vtable
+// slot holds it: a concrete class of the object model (so the function is defined, single inheritance
+// puts the class at the object's start) and a result passed in registers.
+template <class F, class Direct>
+inline constexpr bool kMayCallDirectly =
+    !std::is_same_v<Direct, NoDirectCall> && FnTraits<F>::kMember &&
+    std::is_base_of_v<Object, typename FnTraits<F>::Owner> && !std::is_abstract_v<typename FnTraits<F>::Owner> &&
+    (std::is_void_v<typename FnTraits<F>::Return> || std::is_scalar_v<typename FnTraits<F>::Return>);
+
+template <class T> struct TypeTag
+{
+    using Type = T;
+};
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#endif
+// A member function call that stays virtual: when the object's slot holds the very function the wrapper
+// was made for, it is called directly (its body may inline here); an override is called through the slot.
+template <class Get, class Direct, class Owner, class R, class... P, class... Args>
+[[gnu::always_inline]] inline R CallMember(TypeList<P...>, Owner* self, Args&&... args)
+{
+    constexpr auto fn = Get{}();
+    if constexpr (kMayCallDirectly<std::remove_cv_t<decltype(fn)>, Direct>)
+    {
+#if defined(__GNUC__) && !defined(__clang__)
+        if (IsVirtualMember(fn))
+        {
+            using Plain = R (*)(Owner*, P...);
+            const Plain direct = Direct{}(TypeTag<Plain>{});
+            if ((Plain)(self->*fn) == direct) [[likely]]
+                return direct(self, std::forward<Args>(args)...);
+        }
+#endif
+    }
+    return (self->*fn)(std::forward<Args>(args)...);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <class Get, class Direct, class... A, std::size_t... I>
+[[gnu::always_inline]] inline Object* CallUnpacked(void* target, [[maybe_unused]] void* const* args, TypeList<A...>,
+                                                   std::index_sequence<I...>)
+{
+    constexpr auto fn = Get{}();
+    using Traits = FnTraits<std::remove_cv_t<decltype(fn)>>;
     using R = typename Traits::Return;
     if constexpr (Traits::kMember)
     {
-        auto* self = TargetAs<typename Traits::Owner>(target);
+        using Owner = typename Traits::Owner;
+        auto* self = TargetAs<Owner>(target);
         if constexpr (std::is_void_v<R>)
         {
-            (self->*fn)(ArgumentFrom<A>(args[I])...);
+            CallMember<Get, Direct, Owner, R>(TypeList<A...>{}, self, ArgumentFrom<A>(args[I])...);
             return nullptr;
         }
         else
-            return ResultToObject<R>((self->*fn)(ArgumentFrom<A>(args[I])...));
+            return ResultToObject<R>(
+                CallMember<Get, Direct, Owner, R>(TypeList<A...>{}, self, ArgumentFrom<A>(args[I])...));
     }
     else
     {
@@ -183,14 +238,13 @@ Object* CallUnpacked(F fn, void* target, [[maybe_unused]] void* const* args, Typ
     }
 }
 
-// The call wrapper of every method whose C++ function has type F; the function itself is kept in the
-// method record.
-template <class F> Object* CallWrapper(const Method* method, void* target, void* const* args)
+// The call wrapper of one registered function; the function is also kept in the method record (stack
+// traces name methods by its address).
+template <class Get, class Direct> Object* CallWrapper(const Method*, void* target, void* const* args)
 {
-    using Traits = FnTraits<F>;
-    F fn;
-    std::memcpy(static_cast<void*>(&fn), method->FunctionStorage(), sizeof(F));
-    return CallUnpacked(fn, target, args, typename Traits::Args{}, std::make_index_sequence<Traits::kArity>{});
+    using Traits = FnTraits<std::remove_cv_t<decltype(Get{}())>>;
+    return CallUnpacked<Get, Direct>(target, args, typename Traits::Args{},
+                                     std::make_index_sequence<Traits::kArity>{});
 }
 
 template <class A> Object* CreateAttribute()
@@ -332,10 +386,17 @@ public:
     }
 
     // A method: a member function (instance; virtual when the C++ function is) or a plain function
-    // (static). Lambdas without captures go in with a leading `+`.
-    template <class F> MethodBuilder Method(const char* name, F fn) { return AddMethod(name, fn, false); }
+    // (static). Lambdas without captures go in with a leading `+`. Written r.Method(name, function): the
+    // macro below turns the function into the constant these take.
+    template <class Get, class Direct> MethodBuilder Method(const char* name, Get, Direct)
+    {
+        return AddMethod<Get, Direct>(name, false);
+    }
     // An instantiation of a generic method (a template), e.g. GenericInstance("Get", &C::Get<int32_t>).
-    template <class F> MethodBuilder GenericInstance(const char* name, F fn) { return AddMethod(name, fn, true); }
+    template <class Get, class Direct> MethodBuilder GenericInstance(const char* name, Get, Direct)
+    {
+        return AddMethod<Get, Direct>(name, true);
+    }
 
     // An open generic method: found by name, skipped by method search, never callable.
     MethodBuilder GenericDefinition(const char* name, int32_t paramCount)
@@ -373,8 +434,11 @@ public:
     }
 
 private:
-    template <class F> MethodBuilder AddMethod(const char* name, F fn, bool genericInstance)
+    template <class Get, class Direct> MethodBuilder AddMethod(const char* name, bool genericInstance)
     {
+        static_assert(std::is_empty_v<Get> && std::is_default_constructible_v<Get>, "a function constant");
+        constexpr auto fn = Get{}();
+        using F = std::remove_cv_t<decltype(fn)>;
         using Traits = detail::FnTraits<F>;
         static_assert(sizeof(F) <= sizeof(Tarvik::Method::FunctionBytes));
         Tarvik::Method* m = detail::NewMethod(m_class);
@@ -389,7 +453,7 @@ private:
             m->m_flags |= MethodAttributes::Virtual;
         m->m_genericInstance = genericInstance;
         std::memcpy(m->m_function.bytes, static_cast<const void*>(&fn), sizeof(F));
-        m->m_invoker = &detail::CallWrapper<F>;
+        m->m_invoker = &detail::CallWrapper<Get, Direct>;
         return MethodBuilder(m);
     }
 
@@ -580,3 +644,20 @@ struct AutoRegister
         return tarvikClass;                                                                                            \
     }                                                                                                                  \
     static const ::Tarvik::detail::AutoRegister TARVIK_UNIQUE(tarvikAutoRegister)(&::Tarvik::ExternalClass<Enum>::Get)
+
+// r.Method(name, function) and r.GenericInstance(name, function) hand the builder the function as a constant
+// (a lambda returning it), so that its call wrapper is made for it alone; on GCC also a lambda converting it
+// to a plain function pointer, which the wrapper of a virtual function compares with the object's slot.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TARVIK_DIRECT_CALL(...)                                                                                        \
+    [](auto plain) {                                                                                                   \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpmf-conversions\"") return (               \
+            typename decltype(plain)::Type)(__VA_ARGS__);                                                              \
+        _Pragma("GCC diagnostic pop")                                                                                  \
+    }
+#else
+#define TARVIK_DIRECT_CALL(...) ::Tarvik::detail::NoDirectCall{}
+#endif
+#define TARVIK_FUNCTION_CONSTANT(...) [] { return (__VA_ARGS__); }, TARVIK_DIRECT_CALL(__VA_ARGS__)
+#define Method(name, ...) Method(name __VA_OPT__(, TARVIK_FUNCTION_CONSTANT(__VA_ARGS__)))
+#define GenericInstance(name, ...) GenericInstance(name __VA_OPT__(, TARVIK_FUNCTION_CONSTANT(__VA_ARGS__)))

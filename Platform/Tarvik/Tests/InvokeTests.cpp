@@ -81,6 +81,45 @@ TEST(Invoke, CallsThroughMethodRecords)
     EXPECT_EQ(greeting->ToUtf8(), "hello");
 }
 
+namespace
+{
+// A C++ override with no class record of its own: its objects are of Animal's script class, so a call
+// through Animal's record passes the inline class test and must still reach the override.
+class Parrot : public Animal
+{
+public:
+    int32_t Speak(int32_t times) override { return times * 7; }
+};
+} // namespace
+
+TEST(Invoke, VirtualMethodsReachTheObjectsOwnFunction)
+{
+    const Method* speak = Find(Animal::StaticClass(), "Speak", 1);
+    struct Case
+    {
+        const char* what;
+        Animal* target;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"the class's own function", New<Animal>(), 12},
+        {"a registered class's override", New<Dog>(), 300},
+        {"an override in a C++ class of the same script class", New<Parrot>(), 21},
+    };
+    int32_t times = 3;
+    void* args[] = {&times};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Exception* error = reinterpret_cast<Exception*>(1);
+        EXPECT_EQ(Unbox<int32_t>(Invoke(speak, c.target, args, &error)), c.expected);
+        EXPECT_EQ(error, nullptr);
+        error = reinterpret_cast<Exception*>(1);
+        EXPECT_EQ(Unbox<int32_t>(InvokeInline(speak, c.target, args, &error)), c.expected);
+        EXPECT_EQ(error, nullptr);
+    }
+}
+
 TEST(Invoke, ScriptExceptionsLandInTheSlot)
 {
     Dog* dog = New<Dog>();
