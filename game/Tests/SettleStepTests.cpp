@@ -170,6 +170,126 @@ TEST_F(SettleTest, FallsInACircleStopAskingForPassesOnceNoFallCouldLastSoLong)
     EXPECT_EQ(std::vector<int32_t>{1}, TakeReports()) << "a new visit counts afresh";
 }
 
+// Visits ask, after the first pass of a state, only the cells that may still move, carrying what they learnt
+// from visit to visit: on boards with holes, walls, gaps and sideways gravities, with pieces put in and taken
+// out between the visits as the spawners and the clearing do, they must end exactly where passes over every
+// cell end, cell for cell and flag for flag.
+TEST_F(SettleTest, VisitsEndWhereFullPassesOverEveryCellEnd)
+{
+    struct Draw
+    {
+        uint32_t state;
+        uint32_t operator()(uint32_t below)
+        {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % below;
+        }
+    };
+    // The same board each time for a seed: 7 rows of 5, some cells walls or gaps, some gravities sideways.
+    const auto make = [](uint32_t seed)
+    {
+        Draw next{seed * 2654435761u + 1u};
+        LevelData* level = Board({".....", ".....", ".....", ".....", ".....", ".....", "....."}, false);
+        for (int32_t r = 0; r < 7; ++r)
+            for (int32_t c = 0; c < 5; ++c)
+            {
+                const uint32_t kind = next(20);
+                BoardCell* cell = level->GetCellAt(r, c);
+                if (kind == 0)
+                    cell = PutCell(level, r, c, Tarvik::New<WallCell>());
+                else if (kind == 1 && r > 0 && r < 6)
+                    cell = PutCell(level, r, c, Tarvik::New<GapCell>());
+                if (next(8) == 0)
+                    cell->Gravity = next(2) == 0 ? Vector2Int(1, 0) : Vector2Int(-1, 0);
+                if (cell->get_Kind() == kCellPlain && next(3) != 0)
+                {
+                    auto* piece = Tarvik::New<ColouredElement>();
+                    piece->ColorId = static_cast<int32_t>(next(6)) + 1;
+                    cell->SetElement(piece);
+                }
+            }
+        return level;
+    };
+    // Between visits: a piece put into an empty plain cell, or a piece taken out, the same on both boards.
+    const auto change = [](LevelData* level, uint32_t draw)
+    {
+        Draw next{draw};
+        const int32_t r = static_cast<int32_t>(next(7));
+        const int32_t c = static_cast<int32_t>(next(5));
+        BoardCell* cell = level->GetCellAt(r, c);
+        if (cell->get_Kind() != kCellPlain)
+            return;
+        if (cell->get_IsEmpty())
+        {
+            auto* piece = Tarvik::New<ColouredElement>();
+            piece->ColorId = static_cast<int32_t>(next(6)) + 1;
+            cell->SetElement(piece);
+        }
+        else if (next(2) == 0)
+            cell->SetElement(nullptr);
+    };
+    const auto flags = [](LevelData* level)
+    {
+        std::string text;
+        for (int32_t r = 0; r < level->get_RowCount(); ++r)
+            for (int32_t c = 0; c < level->get_ColumnCount(); ++c)
+            {
+                BoardCell* cell = level->GetCellAt(r, c);
+                text += cell->get_IsEmpty() ? '.' : static_cast<char>('0' + cell->Element->ColorId);
+                text += cell->Reserved ? 'r' : '-';
+                text += cell->AlternateSide ? 'a' : '-';
+                text += cell->HasFallOrigin ? std::to_string(cell->FallOrigin.m_X) + "," +
+                                                  std::to_string(cell->FallOrigin.m_Y)
+                                            : "-";
+                text += ' ';
+            }
+        return text;
+    };
+    // Every change of an element moves the board's stamp, whichever board it is on: each board plays its
+    // visits alone, and the boards are compared after every visit.
+    const auto play = [&](LevelData* level, bool visits, uint32_t seed)
+    {
+        std::vector<std::string> seen;
+        auto* gravity = Tarvik::New<GravityStep>(level);
+        gravity->Enter();
+        for (int32_t run = 0; run < 8; ++run)
+        {
+            if (run > 0)
+                for (uint32_t k = 0; k < 3; ++k)
+                    change(level, seed * 7919u + static_cast<uint32_t>(run) * 104729u + k);
+            if (run == 5)
+                BoardCell::MarkBoardChanged(); // a change in place: the next visit asks every cell
+            if (visits)
+                gravity->Execute();
+            else
+            {
+                for (int32_t r = 0; r < level->get_RowCount(); ++r)
+                    for (int32_t c = 0; c < level->get_ColumnCount(); ++c)
+                        level->GetCellAt(r, c)->Reserved = false;
+                gravity->Moved = false;
+                while (gravity->FallPass())
+                {
+                }
+            }
+            seen.push_back(flags(level) + (gravity->Moved ? "moved" : "still"));
+        }
+        return seen;
+    };
+    int32_t moved = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed)
+    {
+        const std::vector<std::string> visited = play(make(seed), true, seed);
+        const std::vector<std::string> passed = play(make(seed), false, seed);
+        ASSERT_EQ(passed.size(), visited.size());
+        for (std::size_t run = 0; run < visited.size(); ++run)
+        {
+            ASSERT_EQ(passed[run], visited[run]) << "seed " << seed << " visit " << run;
+            moved += visited[run].find("moved") != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_GT(moved, 120) << "the boards fall";
+}
+
 // --- spawners ---------------------------------------------------------------------------------------------
 
 TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)
@@ -343,6 +463,47 @@ TEST_F(SettleTest, AWaveLengthensOnlyTheFirstLegAndAnIdleBoardWaits151Ms)
     EXPECT_FALSE(exit->get_IsCompleted());
     Advance(1);
     EXPECT_TRUE(exit->get_IsCompleted());
+}
+
+// Later passes of a visit pass over views that stand still, but not over a cell whose element changed since,
+// through SetElement or written straight into the field.
+TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPass)
+{
+    // Passes over still views are made only with the views' journal off, as every pass journals every view.
+    struct JournalOff
+    {
+        bool was = UnitView::Journalling();
+        JournalOff() { UnitView::Journalling() = false; }
+        ~JournalOff() { UnitView::Journalling() = was; }
+    } off;
+    LevelData* level = Board({"12", "34"});
+    auto* step = Tarvik::New<FallAnimationStep>(level);
+    step->Enter();
+    step->Execute();
+    const auto queued = [level](int32_t row, int32_t column) { return ViewAt(level, row, column)->MovePoints->Count(); };
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(0, queued(r, c)) << "every view stands on its cell";
+
+    BoardCell::SwapElements(level->GetCellAt(0, 0), level->GetCellAt(0, 1));
+    BoardCell* left = level->GetCellAt(1, 0);
+    BoardCell* right = level->GetCellAt(1, 1);
+    ElementBase* moved = left->Element;
+    left->Element = right->Element;
+    right->Element = moved;
+    step->Execute();
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            ElementView* view = ViewAt(level, r, c);
+            ASSERT_EQ(1, view->MovePoints->Count()) << r << "," << c;
+            EXPECT_EQ(ZorvaEngine::Vector3(static_cast<float>(c), static_cast<float>(r), static_cast<float>(r)),
+                      (*view->MovePoints)[0]);
+        }
+    step->Execute();
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(1, queued(r, c)) << "a leg is queued once";
 }
 
 // --- refill assist ------------------------------------------------------------------------------------------
