@@ -11,7 +11,6 @@
 
 #include "Tarvik/List.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace Game
@@ -46,29 +45,12 @@ public:
     bool Moved = false;
     int32_t MovingRuns = 0; // the runs of this visit that moved something
 
-    // The pass cells that may still move, by pass index, and the pass cells that read each one as a cell below:
-    // a cell found settled, blocked, empty or reserved sleeps until it is no longer reserved, its element
-    // changes or one of the cells it reads below is emptied.
-    struct Waking
-    {
-        std::vector<uint8_t> awake;
-        const std::vector<int32_t>* start = nullptr; // per pass index, into `readers`; one more at the end
-        const std::vector<int32_t>* readers = nullptr;
-        void Wake(int32_t at)
-        {
-            if (at < 0)
-                return;
-            for (int32_t k = (*start)[static_cast<std::size_t>(at)]; k < (*start)[static_cast<std::size_t>(at) + 1]; ++k)
-                awake[static_cast<std::size_t>((*readers)[static_cast<std::size_t>(k)])] = 1;
-        }
-    };
-
 private:
-    bool RunPass(const std::vector<PassCell>& cells, Waking* waking);
-    bool TryFall(BoardCell* cell, Waking* waking, int32_t at);
+    bool RunPass(const std::vector<PassCell>& cells);
+    bool TryFall(BoardCell* cell);
     // The element of cell moves into target, reserved for this pass; false, moving nothing, when target lies
-    // below the stage in play. The cell's readers wake when it is emptied.
-    bool FallInto(BoardCell* cell, BoardCell* target, Waking* waking, int32_t at);
+    // below the stage in play.
+    bool FallInto(BoardCell* cell, BoardCell* target);
     void Request(int32_t state);
 };
 } // namespace Game
