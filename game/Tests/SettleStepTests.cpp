@@ -345,6 +345,47 @@ TEST_F(SettleTest, AWaveLengthensOnlyTheFirstLegAndAnIdleBoardWaits151Ms)
     EXPECT_TRUE(exit->get_IsCompleted());
 }
 
+// Later passes of a visit pass over views that stand still, but not over a cell whose element changed since,
+// through SetElement or written straight into the field.
+TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPass)
+{
+    // Passes over still views are made only with the views' journal off, as every pass journals every view.
+    struct JournalOff
+    {
+        bool was = UnitView::Journalling();
+        JournalOff() { UnitView::Journalling() = false; }
+        ~JournalOff() { UnitView::Journalling() = was; }
+    } off;
+    LevelData* level = Board({"12", "34"});
+    auto* step = Tarvik::New<FallAnimationStep>(level);
+    step->Enter();
+    step->Execute();
+    const auto queued = [level](int32_t row, int32_t column) { return ViewAt(level, row, column)->MovePoints->Count(); };
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(0, queued(r, c)) << "every view stands on its cell";
+
+    BoardCell::SwapElements(level->GetCellAt(0, 0), level->GetCellAt(0, 1));
+    BoardCell* left = level->GetCellAt(1, 0);
+    BoardCell* right = level->GetCellAt(1, 1);
+    ElementBase* moved = left->Element;
+    left->Element = right->Element;
+    right->Element = moved;
+    step->Execute();
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            ElementView* view = ViewAt(level, r, c);
+            ASSERT_EQ(1, view->MovePoints->Count()) << r << "," << c;
+            EXPECT_EQ(ZorvaEngine::Vector3(static_cast<float>(c), static_cast<float>(r), static_cast<float>(r)),
+                      (*view->MovePoints)[0]);
+        }
+    step->Execute();
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(1, queued(r, c)) << "a leg is queued once";
+}
+
 // --- refill assist ------------------------------------------------------------------------------------------
 
 TEST_F(SettleTest, TheAssistValueComesFromBaseAndBonusAndDecaysPerRefill)

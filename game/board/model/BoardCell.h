@@ -51,8 +51,11 @@ public:
     void SetElement(ElementBase* element)
     {
         Element = element;
-        ++s_BoardStamp;
+        m_ElementStamp = ++s_BoardStamp;
     }
+    // The board's stamp when the element was last put here through SetElement (0 before the first): a step that
+    // noted it can tell that the cell's element did not change since.
+    uint64_t ElementStamp() const { return m_ElementStamp; }
     // What the whole-stage reads take from the board changed in place: an element's colour or kind, its
     // overlays, a cell's effects, the barricades. Those reads keep their snapshot while the stamp stands.
     static void MarkBoardChanged() { ++s_BoardStamp; }
@@ -73,6 +76,7 @@ public:
 private:
     Tarvik::List<CellEffectBase*>* m_Effects = nullptr;
     int32_t m_Id = 0;
+    uint64_t m_ElementStamp = 0;
 
     static int32_t s_NextId;
     static uint64_t s_BoardStamp;

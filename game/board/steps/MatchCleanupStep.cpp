@@ -9,6 +9,7 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/BoardElementBase.h"
 #include "game/views/UnitViews.h"
 
@@ -36,14 +37,20 @@ Tarvik::Task* MatchCleanupStep::Execute()
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
+    // Most elements are coloured pieces (kind 1, never spent), and few are marked: neither is written nor asked
+    // its kind.
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
             BoardCell* cell = map->Get(row, column);
             if (cell == nullptr || cell->Element == nullptr)
                 continue;
-            cell->Element->IsMarked = false;
-            if (cell->Element->get_UnitId() == kSpentKind && cell->Element->Overlays->Count() == 0)
+            ElementBase* element = cell->Element;
+            if (element->IsMarked)
+                element->IsMarked = false;
+            if (element->GetClass() != coloured && element->get_UnitId() == kSpentKind &&
+                element->Overlays->Count() == 0)
                 ReleaseElement(board, cell);
         }
     BattleProgress* progress = ProgressOf(board);

@@ -13,6 +13,8 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 using namespace Game;
 using ZorvaEngine::Vector2;
@@ -30,6 +32,33 @@ Vector2 EntryPoint(BoardCell* cell)
 Vector2 ShownPoint(BoardCell* cell)
 {
     return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
+}
+
+// What the last pass of a visit saw at each map place. Nothing that runs between the passes of one visit moves
+// a view off a cell whose element stays, so a later pass passes over a place whose cell, element and element
+// stamp are as they were, where a view stood with its point or its last queued leg on the cell, no effect lifts
+// the element and no fall origin waits: asking it again would queue nothing and change nothing. Places without a
+// view are always asked, as their drop records grow every pass. Kept per thread, never followed: the step, the
+// map and the cells are only compared. Off while the views' journal is on, as every pass journals every view.
+struct Seen
+{
+    const BoardCell* cell = nullptr;
+    const ElementBase* element = nullptr;
+    uint64_t stamp = 0;
+    bool still = false;
+};
+struct SeenPlaces
+{
+    uintptr_t step = 0;
+    uintptr_t map = 0;
+    bool valid = false;
+    std::vector<Seen> places;
+};
+thread_local SeenPlaces t_Seen;
+
+void ForgetSeen()
+{
+    t_Seen.valid = false;
 }
 } // namespace
 
@@ -52,16 +81,36 @@ Tarvik::Task* FallAnimationStep::Execute()
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
     const bool anyPending = pending->Count() != 0;
+    SeenPlaces& seen = t_Seen;
+    const uintptr_t stepKey = ~reinterpret_cast<uintptr_t>(this);
+    const uintptr_t mapKey = ~reinterpret_cast<uintptr_t>(map);
+    const bool useSeen = seen.valid && seen.step == stepKey && seen.map == mapKey &&
+                         seen.places.size() == static_cast<std::size_t>(count) && !UnitView::Journalling();
+    if (!useSeen)
+    {
+        seen.valid = false;
+        seen.places.assign(static_cast<std::size_t>(count), Seen{});
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         BoardCell* cell = cells[i];
+        Seen& place = seen.places[static_cast<std::size_t>(i)];
         // No cell class has an emptiness rule of its own: an empty cell holds no element.
         if (cell == nullptr || cell->Element == nullptr)
+        {
+            place.still = false;
             continue;
+        }
+        const bool plain = cell->get_Effects()->Count() == 0;
+        if (useSeen && place.still && place.cell == cell && place.element == cell->Element &&
+            place.stamp == cell->ElementStamp() && plain && !cell->HasFallOrigin)
+            continue;
+        place = Seen{cell, cell->Element, cell->ElementStamp(), false};
         const int32_t uid = cell->Element->get_Uid();
-        const Vector2 target = ShownPoint(cell);
+        const Vector2 target = plain ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
         if (auto* view = level->GetElementView<ElementView>(uid))
         {
+            place.still = plain;
             // The view's point, read as its (never overridden) getter reads it.
             if (view->Point != target)
             {
@@ -95,11 +144,21 @@ Tarvik::Task* FallAnimationStep::Execute()
         }
         cell->HasFallOrigin = false;
     }
+    seen.step = stepKey;
+    seen.map = mapKey;
+    seen.valid = true;
     return BoardStep::Execute();
+}
+
+Tarvik::Task* FallAnimationStep::Enter()
+{
+    ForgetSeen();
+    return BoardStep::Enter();
 }
 
 Tarvik::Task* FallAnimationStep::Exit()
 {
+    ForgetSeen();
     return PlayAll();
 }
 

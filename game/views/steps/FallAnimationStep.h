@@ -27,6 +27,7 @@ public:
     explicit FallAnimationStep(LevelData* board);
     void BeginLevel(LevelData* board) override;
 
+    Tarvik::Task* Enter() override;
     Tarvik::Task* Execute() override;
     Tarvik::Task* Exit() override;
 
