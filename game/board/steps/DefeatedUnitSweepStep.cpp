@@ -23,12 +23,12 @@ Tarvik::Task* DefeatedUnitSweepStep::Execute()
     return Run();
 }
 
-Tarvik::Async<> DefeatedUnitSweepStep::Run()
+int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     const bool decided = Tarvik::Ref<BattleProgress>(board->get_Runtime())->FastMode;
-    auto* breaks = Tarvik::New<Tarvik::List<ElementView*>>();
-    auto* handled = Tarvik::New<Tarvik::List<UnitElement*>>();
+    // Most sweeps find no fallen part: the list of the units handled is made by the first.
+    Tarvik::List<UnitElement*>* handled = nullptr;
     int32_t longest = 0;
     // Nothing in the sweep changes the stage: its size is read once.
     const int32_t height = board->get_StageHeight();
@@ -51,6 +51,11 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                     ViewRegistry::Register(view);
                 auto* part = Tarvik::As<ElementKind6>(unit);
                 auto* owner = part != nullptr ? Tarvik::As<UnitElement>(part->Owner) : nullptr;
+                if (owner != nullptr && handled == nullptr)
+                {
+                    handled = Tarvik::New<Tarvik::List<UnitElement*>>();
+                    breaks = Tarvik::New<Tarvik::List<ElementView*>>();
+                }
                 if (owner != nullptr && handled->IndexOf(owner) < 0)
                 {
                     handled->Add(owner);
@@ -82,10 +87,19 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                 break;
             }
         }
+    return longest;
+}
+
+Tarvik::Async<> DefeatedUnitSweepStep::Run()
+{
+    // The walk runs outside the routine: its state stays in registers, not in the routine's frame.
+    Tarvik::List<ElementView*>* breaks = nullptr;
+    const int32_t longest = Sweep(breaks);
     // A wait of 0 still passes the pause gate.
     co_await BoardDelay::Wait(longest);
-    for (ElementView* effect : *breaks)
-        ViewRegistry::Register(effect);
+    if (breaks != nullptr)
+        for (ElementView* effect : *breaks)
+            ViewRegistry::Register(effect);
 }
 
 void DefeatedUnitSweepStep::BeginLevel(LevelData* board)

@@ -5,12 +5,14 @@
 
 #include "game/board/steps/BoardStep.h"
 
+#include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 
 #include <cstdint>
 
 namespace Game
 {
+class ElementView;
 class LevelData;
 
 class DefeatedUnitSweepStep final : public BoardStep
@@ -31,5 +33,8 @@ public:
 
 private:
     Tarvik::Async<> Run();
+    // Takes the fallen off the stage and answers the longest break effect's time; the break effects it starts
+    // go into breaks, made by the first (null when none).
+    int32_t Sweep(Tarvik::List<ElementView*>*& breaks);
 };
 } // namespace Game
