@@ -42,8 +42,13 @@ public:
     }
 };
 
-// The signal bus of the project-wide container, resolved into the cache on first use.
-Zorva::Kits::SignalBus* ResolveSignalBus(Zorva::Kits::SignalBus*& cache);
+// The signal bus of the project-wide container, resolved into the cache on first use. Inline: the board's
+// signals ask it for every record they fire.
+Zorva::Kits::SignalBus* ResolveSignalBusFirst(Zorva::Kits::SignalBus*& cache);
+inline Zorva::Kits::SignalBus* ResolveSignalBus(Zorva::Kits::SignalBus*& cache)
+{
+    return cache != nullptr ? cache : ResolveSignalBusFirst(cache);
+}
 
 // Direction flags of a cell's sides.
 enum DirectionFlags : int32_t
