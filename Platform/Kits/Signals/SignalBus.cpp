@@ -27,9 +27,7 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
         list = Tarvik::New<Subscriptions>();
         m_subscriptions->Add(signalType, list);
         // The slot may remember the class as one without a list.
-        const int slot = SlotOf(signalType);
-        m_slotTypes[slot] = signalType;
-        m_slotLists[slot] = list;
+        m_slots[SlotOf(signalType)] = {signalType, list};
     }
     auto* subscription = Tarvik::New<SignalSubscription>();
     subscription->handler = handler;
@@ -63,22 +61,12 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
     return false;
 }
 
-SignalBus::Subscriptions* SignalBus::ListOf(SystemType* signalType)
-{
-    const int slot = SlotOf(signalType);
-    if (m_slotTypes[slot] == signalType)
-        return m_slotLists[slot];
-    return Lookup(signalType);
-}
-
 SignalBus::Subscriptions* SignalBus::Lookup(SystemType* signalType)
 {
     Subscriptions* list = nullptr;
     if (!m_subscriptions->TryGetValue(signalType, list))
         list = nullptr;
-    const int slot = SlotOf(signalType);
-    m_slotTypes[slot] = signalType;
-    m_slotLists[slot] = list;
+    m_slots[SlotOf(signalType)] = {signalType, list};
     return list;
 }
 

@@ -87,7 +87,12 @@ private:
     using Subscriptions = Tarvik::List<SignalSubscription*>;
     void Compact();
     // The subscriptions of the record class; null when it has none.
-    Subscriptions* ListOf(Tarvik::SystemType* signalType);
+    Subscriptions* ListOf(Tarvik::SystemType* signalType)
+    {
+        const Slot& slot = m_slots[SlotOf(signalType)];
+        return slot.type == signalType ? slot.list : Lookup(signalType);
+    }
+    // ListOf from the dictionary, remembered in the class's slot.
     Subscriptions* Lookup(Tarvik::SystemType* signalType);
     // Subscriptions still in the list: emptied slots are there only while m_hasRemoved.
     int32_t LiveCount(Subscriptions* list);
@@ -97,7 +102,7 @@ private:
     // answer (its list, or none yet) in the slot its address maps to, overwritten only by a class of the same
     // slot or by its own first subscription: a delivery reads its handlers with one comparison, not the
     // dictionary's hashing, while nothing subscribes to a new class.
-    static constexpr int kSlotBits = 7;
+    static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
     static int SlotOf(const Tarvik::SystemType* signalType)
     {
@@ -106,8 +111,12 @@ private:
         const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(signalType));
         return static_cast<int>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
     }
-    Tarvik::SystemType* m_slotTypes[kSlots] = {};
-    Subscriptions* m_slotLists[kSlots] = {};
+    struct Slot
+    {
+        Tarvik::SystemType* type = nullptr;
+        Subscriptions* list = nullptr;
+    };
+    Slot m_slots[kSlots] = {};
     int32_t m_firing = 0;      // nesting depth of deliveries under way
     bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
 };

@@ -8,6 +8,8 @@
 
 #include "Tarvik/String.h"
 
+#include <cstdint>
+
 namespace Zorva::Kits
 {
 class SignalBus;
@@ -40,6 +42,24 @@ public:
         return shielded && health >= 1 && !ignoreShield ? static_cast<int32_t>(static_cast<float>(amount) * 0.2f)
                                                         : amount;
     }
+};
+
+// Counts the moments a unit or a damageable cell effect may have come to stand below 1 health: when it is made
+// (its health starts at 0) and when its setter gives it such a health. Health changes move no board stamp:
+// a step that found nothing fallen, and nothing has fallen since, need not look again.
+class HealthFalls
+{
+public:
+    static uint64_t Count() { return s_Count; }
+    static void Note() { ++s_Count; }
+    static void NoteIfDown(int32_t health)
+    {
+        if (health < 1)
+            ++s_Count;
+    }
+
+private:
+    static inline uint64_t s_Count = 0;
 };
 
 // The signal bus of the project-wide container, resolved into the cache on first use. Inline: the board's
