@@ -8,7 +8,9 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/HealthRules.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -27,8 +29,8 @@
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/MetaSignals.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
@@ -763,6 +765,73 @@ TEST_F(PlayerMoveTest, SeveralFallenPartsOfOneUnitBreakItOnce)
     for (int32_t x : {1, 2, 3})
         EXPECT_EQ(nullptr, level->GetCell(2, x)->Element);
     EXPECT_EQ(alive, level->GetCell(4, 4)->Element);
+}
+
+// One sweep step over several sweeps: whatever fell or came into the stage between two of them is taken by the
+// second, however little changed on the board since the first.
+TEST_F(PlayerMoveTest, EachSweepTakesWhatFellOrCameIntoTheStageSinceTheLastOne)
+{
+    UseClock();
+    // A 6 x 5 map whose stage is its lower five rows; row 5 lies outside the stage.
+    LevelData* level = Level(6, 5, {0, 0}, {5, 5});
+    const auto enemy = [](int32_t health)
+    {
+        auto* unit = Tarvik::New<ElementKind2>();
+        unit->m_MaxHealth = 10;
+        unit->set_Health(health);
+        return unit;
+    };
+    const auto cover = [](int32_t health)
+    {
+        auto* layer = Tarvik::New<CellEffectKind5>();
+        layer->MaxHealth = 10;
+        layer->set_Health(health);
+        return layer;
+    };
+    ElementKind2* hit = enemy(5);
+    level->GetCell(1, 1)->SetElement(hit);
+    ElementKind2* outside = enemy(0);
+    level->GetCellAt(5, 2)->SetElement(outside);
+    CellEffectKind5* layer = cover(4);
+    level->GetCell(3, 3)->get_Effects()->Add(layer);
+    LevelBuilder::CreateViews(level);
+    auto* step = Tarvik::New<DefeatedUnitSweepStep>(level);
+    const auto sweep = [&] { Finish(step->Execute()); };
+
+    sweep();
+    EXPECT_EQ(hit, level->GetCell(1, 1)->Element);
+    EXPECT_EQ(1, level->GetCell(3, 3)->get_Effects()->Count());
+    // The fallen unit outside the stage stays, and comes in with its health unchanged.
+    EXPECT_EQ(outside, level->GetCellAt(5, 2)->Element);
+    level->GetCellAt(5, 2)->SetElement(nullptr);
+    level->GetCell(4, 2)->SetElement(outside);
+    sweep();
+    EXPECT_EQ(nullptr, level->GetCell(4, 2)->Element);
+
+    sweep(); // nothing left to take
+    EXPECT_TRUE(HealthRules::ApplyDamage(5, hit));
+    sweep();
+    EXPECT_EQ(nullptr, level->GetCell(1, 1)->Element);
+
+    // A spent cover waits while the level is decided, and goes once it is not.
+    EXPECT_TRUE(HealthRules::ApplyDamage(4, layer));
+    level->get_Runtime()->FastMode = true;
+    sweep();
+    EXPECT_EQ(1, level->GetCell(3, 3)->get_Effects()->Count());
+    level->get_Runtime()->FastMode = false;
+    sweep();
+    EXPECT_EQ(0, level->GetCell(3, 3)->get_Effects()->Count());
+
+    // A second spent cover under the first goes with the sweep after the first's.
+    CellEffectKind5* upper = cover(0);
+    CellEffectKind5* lower = cover(0);
+    level->GetCell(2, 2)->get_Effects()->Add(upper);
+    level->GetCell(2, 2)->get_Effects()->Add(lower);
+    sweep();
+    ASSERT_EQ(1, level->GetCell(2, 2)->get_Effects()->Count());
+    EXPECT_EQ(lower, (*level->GetCell(2, 2)->get_Effects())[0]);
+    sweep();
+    EXPECT_EQ(0, level->GetCell(2, 2)->get_Effects()->Count());
 }
 
 TEST_F(PlayerMoveTest, TheCleanUpCountsTheMovesCellsAndTheRelayKeepsTheLastTap)

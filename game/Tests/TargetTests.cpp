@@ -123,6 +123,78 @@ TEST_F(TargetTest, FirstGroupOrdersByDistanceWithTheCellBiases)
               Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 4, false)));
 }
 
+TEST_F(TargetTest, TheDamageableOverlayOfTheSmallestPriorityIsStruckTheFirstOfEqualOnes)
+{
+    // Type ids of a piece's overlays in their list order ("-" marks one that takes no damage), and the index
+    // of the one struck: priorities go 1, 9, 4, 2, then every other type.
+    struct Case
+    {
+        std::vector<std::pair<int32_t, bool>> overlays;
+        size_t struck;
+    };
+    const std::vector<Case> cases = {
+        {{{7, true}, {2, true}, {4, true}}, 2},
+        {{{2, true}, {9, true}, {9, true}}, 1},
+        {{{7, true}, {8, true}}, 0},
+        {{{1, false}, {2, true}, {1, true}}, 2},
+        {{{1, false}, {3, true}}, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        LevelData* level = Stage(3);
+        auto* piece = Piece(2);
+        std::vector<BoardElementBase*> made;
+        for (const auto& [type, damageable] : cases[i].overlays)
+        {
+            BoardElementBase* overlay = nullptr;
+            if (damageable)
+            {
+                auto* layer = Tarvik::New<OverlayKind4>();
+                layer->TypeId = type;
+                overlay = layer;
+            }
+            else
+            {
+                auto* mark = Tarvik::New<OverlayKind6>();
+                mark->TypeId = type;
+                overlay = mark;
+            }
+            piece->Overlays->Add(overlay);
+            made.push_back(overlay);
+        }
+        level->GetCell(0, 2)->SetElement(piece);
+        Tarvik::List<AttackTarget*>* targets = TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false);
+        ASSERT_EQ(1, targets->Count()) << i;
+        EXPECT_EQ(AttackTarget::kOverlay, (*targets)[0]->Kind) << i;
+        EXPECT_EQ(made[cases[i].struck], (*targets)[0]->Subject) << i;
+    }
+}
+
+TEST_F(TargetTest, ATargetOverSeveralCellsIsListedOnceAtItsNearestDistanceWithTheLastCellHoldingIt)
+{
+    LevelData* level = Stage(5);
+    // One enemy standing in three cells, met in the walk at 4.24, then 4.00, then 5.66 from the attacker;
+    // another enemy between them in the walk, at 5.00.
+    auto* big = Enemy(5);
+    auto* other = Enemy(5);
+    // The second group asks the level about each target: neither is a mission target.
+    big->Verdict.Set(false);
+    other->Verdict.Set(false);
+    level->GetCell(3, 3)->SetElement(big);
+    level->GetCell(3, 4)->SetElement(other);
+    level->GetCell(4, 0)->SetElement(big);
+    level->GetCell(4, 4)->SetElement(big);
+    for (int32_t colour : {1, 4})
+    {
+        Tarvik::List<AttackTarget*>* targets = TargetFinder::FindTargets(level, Vector2Int(0, 0), colour, false);
+        ASSERT_EQ(2, targets->Count()) << colour;
+        AttackTarget* first = (*targets)[0];
+        EXPECT_EQ(big, first->Subject) << colour;
+        EXPECT_EQ(level->GetCell(4, 4), first->Cell) << colour;
+        EXPECT_NEAR(colour == 1 ? 3.98 : 4.0, first->Distance, 1e-5) << colour;
+    }
+}
+
 TEST_F(TargetTest, AnAdjacentEnemyBehindABarricadeIsOutOfReachOfTheFirstGroupOnly)
 {
     LevelData* level = Stage(3);

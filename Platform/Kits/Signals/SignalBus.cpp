@@ -21,11 +21,13 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
         Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
     if (handler == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("handler");
-    Subscriptions* list = nullptr;
-    if (!m_subscriptions->TryGetValue(signalType, list))
+    Subscriptions* list = ListOf(signalType);
+    if (list == nullptr)
     {
         list = Tarvik::New<Subscriptions>();
         m_subscriptions->Add(signalType, list);
+        // The slot may remember the class as one without a list.
+        m_slots[SlotOf(signalType)] = {signalType, list};
     }
     auto* subscription = Tarvik::New<SignalSubscription>();
     subscription->handler = handler;
@@ -35,13 +37,16 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
 
 bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handler)
 {
-    Subscriptions* list = nullptr;
-    if (signalType == nullptr || handler == nullptr || !m_subscriptions->TryGetValue(signalType, list))
+    if (signalType == nullptr || handler == nullptr)
+        return false;
+    Subscriptions* list = ListOf(signalType);
+    if (list == nullptr)
         return false;
     for (int32_t i = 0; i < list->Count(); ++i)
     {
         SignalSubscription* subscription = (*list)[i];
-        if (subscription == nullptr || !subscription->handler->Equals(handler))
+        // The very delegate that subscribed is the usual one to leave: told without the comparison's call.
+        if (subscription == nullptr || (subscription->handler != handler && !subscription->handler->Equals(handler)))
             continue;
         if (m_firing > 0)
         {
@@ -56,30 +61,23 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
     return false;
 }
 
-SignalBus::Subscriptions* SignalBus::ListOf(SystemType* signalType)
+SignalBus::Subscriptions* SignalBus::Lookup(SystemType* signalType)
 {
-    if (m_recentTypes[0] == signalType)
-        return m_recentLists[0];
-    // A hit moves one slot towards the front: the classes fired most (a board's delay requests, its state
-    // changes) end up found by the first comparisons.
-    for (int i = 1; i < kRecent; ++i)
-        if (m_recentTypes[i] == signalType)
-        {
-            Subscriptions* list = m_recentLists[i];
-            m_recentTypes[i] = m_recentTypes[i - 1];
-            m_recentLists[i] = m_recentLists[i - 1];
-            m_recentTypes[i - 1] = signalType;
-            m_recentLists[i - 1] = list;
-            return list;
-        }
     Subscriptions* list = nullptr;
-    // A class without a list gets one at its first subscription: only found lists are remembered.
     if (!m_subscriptions->TryGetValue(signalType, list))
-        return nullptr;
-    m_recentTypes[m_nextRecent] = signalType;
-    m_recentLists[m_nextRecent] = list;
-    m_nextRecent = (m_nextRecent + 1) % kRecent;
+        list = nullptr;
+    m_slots[SlotOf(signalType)] = {signalType, list};
     return list;
+}
+
+int32_t SignalBus::LiveCount(Subscriptions* list)
+{
+    if (!m_hasRemoved)
+        return list->Count();
+    int32_t count = 0;
+    for (int32_t i = 0; i < list->Count(); ++i)
+        count += (*list)[i] != nullptr ? 1 : 0;
+    return count;
 }
 
 void SignalBus::Fire(Object* signal)
@@ -87,8 +85,7 @@ void SignalBus::Fire(Object* signal)
     if (signal == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
     SystemType* type = signal->GetClass()->GetSystemType();
-    // The class fired last is asked here, without the call: a board fires runs of the same class.
-    Subscriptions* list = m_recentTypes[0] == type ? m_recentLists[0] : ListOf(type);
+    Subscriptions* list = ListOf(type);
     if (list == nullptr)
         return;
     // Handlers added during this delivery lie beyond the count taken here.
@@ -130,13 +127,15 @@ void SignalBus::Fire(SystemType* signalType)
 
 int32_t SignalBus::SubscriberCount(SystemType* signalType)
 {
-    Subscriptions* list = nullptr;
-    if (signalType == nullptr || !m_subscriptions->TryGetValue(signalType, list))
+    if (signalType == nullptr)
         return 0;
-    int32_t count = 0;
-    for (int32_t i = 0; i < list->Count(); ++i)
-        count += (*list)[i] != nullptr ? 1 : 0;
-    return count;
+    Subscriptions* list = ListOf(signalType);
+    return list != nullptr ? LiveCount(list) : 0;
+}
+
+bool SignalBus::IsHeard(SystemType* signalType)
+{
+    return SubscriberCount(signalType) > 0;
 }
 
 void SignalBus::Compact()

@@ -13,6 +13,7 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cstdint>
 #include <type_traits>
 
 namespace Zorva::Kits
@@ -64,25 +65,58 @@ public:
     // A record that nobody hears is not built.
     template <class S> void Fire()
     {
-        if (SubscriberCount(Tarvik::TypeOf<S>()) > 0)
+        if (IsHeard(Tarvik::TypeOf<S>()))
             Fire(Tarvik::New<S>());
+    }
+    // Builds the record, has fill set its fields, and fires it; not built when nobody hears its class.
+    template <class S, class Fill> void Fire(Fill&& fill)
+    {
+        if (!IsHeard(Tarvik::TypeOf<S>()))
+            return;
+        S* signal = Tarvik::New<S>();
+        fill(signal);
+        Fire(signal);
     }
 
     int32_t SubscriberCount(Tarvik::SystemType* signalType);
+
+    // SubscriberCount(signalType) > 0.
+    bool IsHeard(Tarvik::SystemType* signalType);
 
 private:
     using Subscriptions = Tarvik::List<SignalSubscription*>;
     void Compact();
     // The subscriptions of the record class; null when it has none.
-    Subscriptions* ListOf(Tarvik::SystemType* signalType);
+    Subscriptions* ListOf(Tarvik::SystemType* signalType)
+    {
+        const Slot& slot = m_slots[SlotOf(signalType)];
+        return slot.type == signalType ? slot.list : Lookup(signalType);
+    }
+    // ListOf from the dictionary, remembered in the class's slot.
+    Subscriptions* Lookup(Tarvik::SystemType* signalType);
+    // Subscriptions still in the list: emptied slots are there only while m_hasRemoved.
+    int32_t LiveCount(Subscriptions* list);
 
     Tarvik::Dictionary<Tarvik::SystemType*, Subscriptions*>* m_subscriptions = nullptr;
-    // A class's list, once made, stays its list for the bus's life: the lists of the last few classes fired
-    // are found by identity, ahead of the dictionary's hashing (the board fires a few classes many times a turn).
-    static constexpr int kRecent = 8;
-    Tarvik::SystemType* m_recentTypes[kRecent] = {};
-    Subscriptions* m_recentLists[kRecent] = {};
-    int32_t m_nextRecent = 0;
+    // A class's list, once made, stays its list for the bus's life. Every class asked of the bus keeps its
+    // answer (its list, or none yet) in the slot its address maps to, overwritten only by a class of the same
+    // slot or by its own first subscription: a delivery reads its handlers with one comparison, not the
+    // dictionary's hashing, while nothing subscribes to a new class.
+    static constexpr int kSlotBits = 8;
+    static constexpr int kSlots = 1 << kSlotBits;
+    static int SlotOf(const Tarvik::SystemType* signalType)
+    {
+        // The top bits of a Fibonacci hash: type records lie at regular strides, which low bits would map
+        // to few slots.
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(signalType));
+        return static_cast<int>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    struct Slot
+    {
+        Tarvik::SystemType* type = nullptr;
+        Subscriptions* list = nullptr;
+    };
+    Slot m_slots[kSlots] = {};
     int32_t m_firing = 0;      // nesting depth of deliveries under way
     bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
 };

@@ -148,4 +148,101 @@ TEST_F(SignalBusTest, AClassFiredBeforeAnyoneListensIsHeardByEverySubscriptionMa
     m_Bus->Fire<BoardNoticeSignal>();
     EXPECT_EQ((std::vector<std::string>{"a:2", "a:3", "b:3", "b: notice"}), Heard());
 }
+
+// Records of many classes, asked before and after their first subscriptions and in turn: each class's
+// handlers hear its records only, however the bus remembers the classes it was asked about.
+TEST_F(SignalBusTest, EveryClassHearsOnlyItsOwnRecordsBeforeAndAfterItsFirstSubscription)
+{
+    using Tarvik::List;
+    using Tarvik::Object;
+    using Tarvik::String;
+    // Held where the collector looks; the plain vectors below only name them.
+    auto* held = Tarvik::New<List<Object*>>();
+    held->Add(Tarvik::New<ValueSignal>());
+    held->Add(Tarvik::New<BoardNoticeSignal>());
+    held->Add(Tarvik::New<List<int32_t>>());
+    held->Add(Tarvik::New<List<float>>());
+    held->Add(Tarvik::New<List<double>>());
+    held->Add(Tarvik::New<List<bool>>());
+    held->Add(Tarvik::New<List<int64_t>>());
+    held->Add(Tarvik::New<List<Object*>>());
+    held->Add(Tarvik::New<List<String*>>());
+    held->Add(Tarvik::New<List<ValueSignal*>>());
+    held->Add(Tarvik::New<List<Listener*>>());
+    held->Add(Tarvik::New<List<BoardNoticeSignal*>>());
+    held->Add(Tarvik::New<List<List<int32_t>*>>());
+    held->Add(Tarvik::New<List<uint8_t>>());
+    std::vector<Object*> records;
+    for (Object* record : *held)
+        records.push_back(record);
+    static std::vector<Object*> s_Delivered;
+    s_Delivered.clear();
+    const auto deliver = [](Tarvik::DelegateBase*, Object* signal) { s_Delivered.push_back(signal); };
+    Listener* listener = MakeListener("l");
+    const auto fireAll = [&]
+    {
+        s_Delivered.clear();
+        for (Object* record : records)
+            m_Bus->Fire(record);
+        return s_Delivered;
+    };
+    // Nobody listens yet: every class is asked and found without subscribers.
+    EXPECT_TRUE(fireAll().empty());
+    for (Object* record : records)
+        EXPECT_FALSE(m_Bus->IsHeard(record->GetClass()->GetSystemType()));
+    // Every other class gets a subscriber.
+    std::vector<Object*> expected;
+    for (size_t i = 0; i < records.size(); i += 2)
+    {
+        m_Bus->Subscribe(records[i]->GetClass()->GetSystemType(), Action<>::Create(listener, &Listener::OnNotice),
+                         deliver);
+        expected.push_back(records[i]);
+    }
+    EXPECT_EQ(expected, fireAll());
+    // Then the rest, twice each.
+    expected.clear();
+    for (size_t i = 1; i < records.size(); i += 2)
+        for (int k = 0; k < 2; ++k)
+            m_Bus->Subscribe(records[i]->GetClass()->GetSystemType(), Action<>::Create(listener, &Listener::OnNotice),
+                             deliver);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        expected.push_back(records[i]);
+        if (i % 2 == 1)
+            expected.push_back(records[i]);
+        EXPECT_EQ(i % 2 == 1 ? 2 : 1, m_Bus->SubscriberCount(records[i]->GetClass()->GetSystemType()));
+    }
+    EXPECT_EQ(expected, fireAll());
+    // Leaving: each class loses one subscription, the lone ones fall silent.
+    expected.clear();
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        EXPECT_TRUE(m_Bus->Unsubscribe(records[i]->GetClass()->GetSystemType(),
+                                       Action<>::Create(listener, &Listener::OnNotice)));
+        EXPECT_EQ(i % 2 == 1, m_Bus->IsHeard(records[i]->GetClass()->GetSystemType()));
+        if (i % 2 == 1)
+            expected.push_back(records[i]);
+    }
+    EXPECT_EQ(expected, fireAll());
+}
+
+TEST_F(SignalBusTest, ARecordBuiltOnDemandIsBuiltOnlyWhenItsClassIsHeard)
+{
+    int32_t built = 0;
+    const auto fill = [&built](ValueSignal* signal)
+    {
+        ++built;
+        signal->Value = 5;
+    };
+    m_Bus->Fire<ValueSignal>(fill);
+    EXPECT_EQ(0, built);
+    Listener* a = MakeListener("a");
+    a->self = Action<ValueSignal*>::Create(a, &Listener::OnValueOnce);
+    m_Bus->Subscribe<ValueSignal>(a->self);
+    m_Bus->Fire<ValueSignal>(fill);
+    // The handler left during its delivery: the next record is not built.
+    m_Bus->Fire<ValueSignal>(fill);
+    EXPECT_EQ(1, built);
+    EXPECT_EQ(std::vector<std::string>{"a once:5"}, Heard());
+}
 } // namespace

@@ -3,6 +3,7 @@
 // effects of the level's big objects. Every effect takes its `Uid` from one counter (first 0, never
 // reset). The damageable ones fire EffectDestroyedSignal when their last health goes.
 
+#include "game/board/model/HealthRules.h"
 #include "game/board/model/IDamageable.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
@@ -97,7 +98,7 @@ class DamageableEffect : public CellEffectBase, public IDamageable
     TARVIK_CLASS(DamageableEffect, CellEffectBase)
 
 public:
-    DamageableEffect() = default;
+    DamageableEffect() { HealthFalls::Note(); }
 
     IDamageable* AsDamageable() override { return this; }
 
@@ -105,7 +106,11 @@ public:
     int32_t get_MaxHealth() override { return MaxHealth; }
     OptionalBool& get_Verdict() override { return Verdict; }
     int32_t get_Health() override { return m_Health; }
-    void set_Health(int32_t value) override { m_Health = value; }
+    void set_Health(int32_t value) override
+    {
+        m_Health = value;
+        HealthFalls::NoteIfDown(value);
+    }
     float get_HealthRatio() override { return static_cast<float>(m_Health) / static_cast<float>(MaxHealth); }
     bool TakeDamage(int32_t amount, bool flag) override;
 

@@ -25,10 +25,9 @@ bool HealthRules::ApplyDamage(int32_t damage, IDamageable* target)
     return true;
 }
 
-Zorva::Kits::SignalBus* ResolveSignalBus(Zorva::Kits::SignalBus*& cache)
+Zorva::Kits::SignalBus* ResolveSignalBusFirst(Zorva::Kits::SignalBus*& cache)
 {
-    if (cache == nullptr)
-        cache = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    cache = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     return cache;
 }
 

@@ -8,6 +8,8 @@
 
 #include "Tarvik/String.h"
 
+#include <cstdint>
+
 namespace Zorva::Kits
 {
 class SignalBus;
@@ -42,8 +44,31 @@ public:
     }
 };
 
-// The signal bus of the project-wide container, resolved into the cache on first use.
-Zorva::Kits::SignalBus* ResolveSignalBus(Zorva::Kits::SignalBus*& cache);
+// Counts the moments a unit or a damageable cell effect may have come to stand below 1 health: when it is made
+// (its health starts at 0) and when its setter gives it such a health. Health changes move no board stamp:
+// a step that found nothing fallen, and nothing has fallen since, need not look again.
+class HealthFalls
+{
+public:
+    static uint64_t Count() { return s_Count; }
+    static void Note() { ++s_Count; }
+    static void NoteIfDown(int32_t health)
+    {
+        if (health < 1)
+            ++s_Count;
+    }
+
+private:
+    static inline uint64_t s_Count = 0;
+};
+
+// The signal bus of the project-wide container, resolved into the cache on first use. Inline: the board's
+// signals ask it for every record they fire.
+Zorva::Kits::SignalBus* ResolveSignalBusFirst(Zorva::Kits::SignalBus*& cache);
+inline Zorva::Kits::SignalBus* ResolveSignalBus(Zorva::Kits::SignalBus*& cache)
+{
+    return cache != nullptr ? cache : ResolveSignalBusFirst(cache);
+}
 
 // Direction flags of a cell's sides.
 enum DirectionFlags : int32_t

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,26 +65,39 @@ bool Holds(BoardCell* cell, Tarvik::Object* subject)
 
 } // namespace
 
-IDamageable* AttackTarget::get_Damageable()
+namespace
+{
+IDamageable* DamageableOf(Tarvik::Object* subject)
 {
     // The subject's family answers for its damageable kinds, told apart by class records; the C++ cast's
     // search of the hierarchy is left for anything else.
-    if (auto* element = Tarvik::As<ElementBase>(Subject))
+    if (auto* element = Tarvik::As<ElementBase>(subject))
         return element->AsDamageable();
-    if (auto* effect = Tarvik::As<CellEffectBase>(Subject))
+    if (auto* effect = Tarvik::As<CellEffectBase>(subject))
         return effect->AsDamageable();
-    if (auto* overlay = Tarvik::As<BoardElementBase>(Subject))
+    if (auto* overlay = Tarvik::As<BoardElementBase>(subject))
         return overlay->AsDamageable();
-    if (auto* barricade = Tarvik::As<Barricade>(Subject))
+    if (auto* barricade = Tarvik::As<Barricade>(subject))
         return barricade->AsDamageable();
-    return dynamic_cast<IDamageable*>(Subject);
+    return dynamic_cast<IDamageable*>(subject);
+}
+
+bool NearerFirst(float distance, int32_t kind, float otherDistance, int32_t otherKind)
+{
+    if (!ZorvaEngine::Mathf::Approximately(distance, otherDistance))
+        return distance < otherDistance;
+    return kind < otherKind;
+}
+} // namespace
+
+IDamageable* AttackTarget::get_Damageable()
+{
+    return DamageableOf(Subject);
 }
 
 bool TargetFinder::DistanceOrder(AttackTarget* a, AttackTarget* b)
 {
-    if (!ZorvaEngine::Mathf::Approximately(a->Distance, b->Distance))
-        return a->Distance < b->Distance;
-    return a->Kind < b->Kind;
+    return NearerFirst(a->Distance, a->Kind, b->Distance, b->Kind);
 }
 
 int32_t TargetFinder::OverlayPriority(int32_t typeId)
@@ -138,20 +152,18 @@ CellParts PartsOf(BoardCell* c)
     Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
     if (ElementBase* element = parts.element)
     {
-        if (element->Overlays->Count() != 0)
-        {
-            std::vector<BoardElementBase*> overlays;
-            for (BoardElementBase* candidate : *element->Overlays)
-                if (candidate->AsDamageable() != nullptr)
-                    overlays.push_back(candidate);
-            std::stable_sort(overlays.begin(), overlays.end(),
-                             [](BoardElementBase* a, BoardElementBase* b) {
-                                 return TargetFinder::OverlayPriority(a->get_TypeId()) <
-                                        TargetFinder::OverlayPriority(b->get_TypeId());
-                             });
-            if (!overlays.empty())
-                parts.overlay = overlays.front();
-        }
+        // The first damageable overlay of the smallest priority: the one a stable sort by priority puts first.
+        int32_t bestPriority = 0;
+        for (BoardElementBase* candidate : *element->Overlays)
+            if (candidate->AsDamageable() != nullptr)
+            {
+                const int32_t priority = TargetFinder::OverlayPriority(candidate->get_TypeId());
+                if (parts.overlay == nullptr || priority < bestPriority)
+                {
+                    parts.overlay = candidate;
+                    bestPriority = priority;
+                }
+            }
         parts.own = element->AsDamageable();
     }
     for (CellEffectBase* candidate : *effects)
@@ -219,7 +231,7 @@ AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, f
 }
 // The lists sorted here hold a few targets: an insertion sort orders them as std::stable_sort does (both keep
 // equal targets in their order) without the buffer std::stable_sort takes from the heap on every call.
-constexpr std::ptrdiff_t kFewTargets = 16;
+constexpr std::ptrdiff_t kFewTargets = 48;
 
 template <class It, class Less> void StableSortFew(It first, It last, Less less)
 {
@@ -245,6 +257,55 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
     return TargetOf(PartsOf(c), c, secondGroup, distance);
 }
 
+namespace
+{
+// A target before its record is made: only the targets a search keeps get one.
+struct Candidate
+{
+    Tarvik::Object* subject = nullptr;
+    BoardCell* cell = nullptr;
+    float distance = 0.0f;
+    int32_t kind = 0;
+    AttackTarget* record = nullptr;
+    bool notice = false; // the level's answer to the target's notice
+};
+
+// The candidates of the searches under way on this thread, one list per depth: a search runs inside another
+// through the level's event handlers. Kept between searches so that a search allocates no list of its own.
+// The subjects listed stand on the board (or among its barricades) while their search runs; each kept one has
+// its record before any handler runs.
+struct CandidateLists
+{
+    std::vector<std::unique_ptr<std::vector<Candidate>>> byDepth;
+    int32_t depth = 0;
+};
+thread_local CandidateLists t_Candidates;
+
+class CandidateScope
+{
+public:
+    CandidateScope()
+    {
+        CandidateLists& lists = t_Candidates;
+        if (lists.depth == static_cast<int32_t>(lists.byDepth.size()))
+            lists.byDepth.push_back(std::make_unique<std::vector<Candidate>>());
+        m_List = lists.byDepth[static_cast<size_t>(lists.depth++)].get();
+        m_List->clear();
+    }
+    ~CandidateScope()
+    {
+        m_List->clear();
+        --t_Candidates.depth;
+    }
+    CandidateScope(const CandidateScope&) = delete;
+    CandidateScope& operator=(const CandidateScope&) = delete;
+    std::vector<Candidate>& List() { return *m_List; }
+
+private:
+    std::vector<Candidate>* m_List;
+};
+} // namespace
+
 Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
                                                        int32_t colour, bool ignoreZones)
 {
@@ -253,7 +314,8 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     const bool zoned = !ignoreZones && !(progress != nullptr && progress->FastMode);
     CellEffectKind11* attackerZone = zoned ? ZoneOf(level->GetCell(attacker)) : nullptr;
 
-    auto* targets = Tarvik::New<Tarvik::List<AttackTarget*>>();
+    CandidateScope scope;
+    std::vector<Candidate>& found = scope.List();
     if (level->Barricades != nullptr)
         for (Barricade* barricade : *level->Barricades)
         {
@@ -268,7 +330,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
                 continue;
             const float d =
                 Distance(attacker, static_cast<float>(a.m_X + c.m_X) / 2.0f, static_cast<float>(a.m_Y + c.m_Y) / 2.0f);
-            targets->Add(Tarvik::New<AttackTarget>(barricade, first, std::max(1.0f, d), AttackTarget::kBarricade));
+            found.push_back({barricade, first, std::max(1.0f, d), AttackTarget::kBarricade});
         }
 
     const int32_t rows = level->get_StageHeight();
@@ -284,122 +346,99 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     const bool inside =
         from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
     BoardCell* const* mapCells = map->Cells();
+    const bool secondGroup = colour >= 3 && colour <= 5;
     for (int32_t row = 0; row < rows; ++row)
     {
         BoardCell* const* line = inside ? mapCells + (row + from.m_Y) * mapColumns + from.m_X : nullptr;
         for (int32_t column = 0; column < columns; ++column)
         {
             BoardCell* cell = line != nullptr ? line[column] : map->Get(row + from.m_Y, column + from.m_X);
-            // Most cells offer nothing to strike: told before their zone and distance are asked. A missing
-            // cell is asked in the full order, which raises where a walk over the cells would.
-            if (cell != nullptr && Bare(cell, coloured))
-                continue;
-            CellParts parts;
-            if (cell != nullptr)
+            if (cell == nullptr)
             {
-                parts = PartsOf(cell);
-                if (!parts.Any())
-                    continue;
+                // Asked in the full order, which raises where a walk over the cells would.
+                if (!zoned || SameZoneAs(nullptr, attackerZone))
+                    MakeTarget(cell, secondGroup,
+                               Distance(attacker, static_cast<float>(column), static_cast<float>(row)));
+                continue;
             }
+            // Most cells offer nothing to strike: told before their zone and distance are asked.
+            if (Bare(cell, coloured))
+                continue;
+            const CellParts parts = PartsOf(cell);
+            if (!parts.Any())
+                continue;
             if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
                 continue;
             const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
-            const bool secondGroup = colour >= 3 && colour <= 5;
-            if (cell == nullptr)
-            {
-                // Raises as the full order would.
-                if (AttackTarget* r = MakeTarget(cell, secondGroup, d))
-                    targets->Add(r);
-                continue;
-            }
             const Choice choice = ChooseIn(parts, secondGroup, d);
             if (choice.subject == nullptr)
                 continue;
-            int32_t same = -1;
-            for (int32_t i = 0; i < targets->Count() && same < 0; ++i)
-                if ((*targets)[i]->Subject == choice.subject)
-                    same = i;
-            if (same < 0)
+            size_t same = 0;
+            while (same < found.size() && found[same].subject != choice.subject)
+                ++same;
+            if (same == found.size())
             {
-                targets->Add(Tarvik::New<AttackTarget>(choice.subject, cell, choice.distance, choice.kind));
+                found.push_back({choice.subject, cell, choice.distance, choice.kind});
                 continue;
             }
             // A target over several cells keeps one record, at its nearest cell, moved to the end of the list
             // when this cell is nearer.
-            AttackTarget* old = (*targets)[same];
+            Candidate& old = found[same];
             if (Holds(cell, choice.subject))
-                old->Cell = cell;
-            if (old->Distance > choice.distance)
+                old.cell = cell;
+            if (old.distance > choice.distance)
             {
-                targets->RemoveAt(same);
-                targets->Add(Tarvik::New<AttackTarget>(choice.subject, old->Cell, choice.distance, choice.kind));
+                const Candidate moved{choice.subject, old.cell, choice.distance, choice.kind};
+                found.erase(found.begin() + static_cast<std::ptrdiff_t>(same));
+                found.push_back(moved);
             }
         }
     }
 
-    // The kept targets in a list this thread reuses (the engine's heap takes a lock per allocation); a search
-    // that runs inside another, through the event below, takes a list of its own.
-    thread_local std::vector<AttackTarget*> t_Kept;
-    thread_local std::vector<std::pair<bool, AttackTarget*>> t_Keyed;
-    thread_local bool t_KeptInUse = false;
-    std::vector<AttackTarget*> own;
-    std::vector<std::pair<bool, AttackTarget*>> ownKeyed;
-    const bool reused = !t_KeptInUse;
-    std::vector<AttackTarget*>& kept = reused ? t_Kept : own;
-    std::vector<std::pair<bool, AttackTarget*>>& keyed = reused ? t_Keyed : ownKeyed;
-    struct Release
+    // Only the targets with health left are kept, in their order.
+    std::erase_if(found, [](const Candidate& candidate) { return DamageableOf(candidate.subject)->get_Health() == 0; });
+
+    if (secondGroup)
     {
-        bool reused;
-        std::vector<AttackTarget*>& kept;
-        std::vector<std::pair<bool, AttackTarget*>>& keyed;
-        ~Release()
+        // The records are made before the level hears of them: its handlers may take a subject off the board.
+        auto* made = Tarvik::New<Tarvik::List<AttackTarget*>>();
+        for (Candidate& candidate : found)
         {
-            if (!reused)
-                return;
-            kept.clear();
-            keyed.clear();
-            t_KeptInUse = false;
+            candidate.record =
+                Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind);
+            made->Add(candidate.record);
         }
-    } release{reused, kept, keyed};
-    if (reused)
-        t_KeptInUse = true;
-    for (AttackTarget* target : *targets)
-        if (target->get_Damageable()->get_Health() != 0)
-            kept.push_back(target);
-
-    if (colour >= 3 && colour <= 5)
-    {
-        for (AttackTarget* target : kept)
-            keyed.emplace_back(
-                level->HandleEvent(Tarvik::New<ElementNotice>(target->Subject, target->Cell, target->Kind)), target);
-        StableSortFew(keyed.begin(), keyed.end(),
-                      [](const auto& a, const auto& b)
+        for (Candidate& candidate : found)
+            candidate.notice =
+                level->HandleEvent(Tarvik::New<ElementNotice>(candidate.subject, candidate.cell, candidate.kind));
+        StableSortFew(found.begin(), found.end(),
+                      [](const Candidate& a, const Candidate& b)
                       {
-                          if (a.first != b.first)
-                              return a.first;
-                          if (a.second->Kind != b.second->Kind)
-                              return a.second->Kind < b.second->Kind;
-                          return a.second->Distance < b.second->Distance;
+                          if (a.notice != b.notice)
+                              return a.notice;
+                          if (a.kind != b.kind)
+                              return a.kind < b.kind;
+                          return a.distance < b.distance;
                       });
-        for (size_t i = 0; i < keyed.size(); ++i)
-            kept[i] = keyed[i].second;
+        made->Clear();
+        for (const Candidate& candidate : found)
+            made->Add(candidate.record);
+        return made;
     }
-    else
-    {
-        std::erase_if(kept,
-                      [&](AttackTarget* target)
-                      {
-                          if (target->Distance > 1.0f || target->Kind == AttackTarget::kBarricade)
-                              return false;
-                          const ZorvaEngine::Vector2Int local = level->ToStageLocal(target->Cell);
-                          return BoardQuery::HasBarrierInDirection(target->Cell, attacker - local, level);
-                      });
-        StableSortFew(kept.begin(), kept.end(), DistanceOrder);
-    }
-
-    targets->Clear();
-    for (AttackTarget* target : kept)
-        targets->Add(target);
+    std::erase_if(found,
+                  [&](const Candidate& candidate)
+                  {
+                      if (candidate.distance > 1.0f || candidate.kind == AttackTarget::kBarricade)
+                          return false;
+                      const ZorvaEngine::Vector2Int local = level->ToStageLocal(candidate.cell);
+                      return BoardQuery::HasBarrierInDirection(candidate.cell, attacker - local, level);
+                  });
+    StableSortFew(found.begin(), found.end(),
+                  [](const Candidate& a, const Candidate& b)
+                  { return NearerFirst(a.distance, a.kind, b.distance, b.kind); });
+    auto* targets = Tarvik::New<Tarvik::List<AttackTarget*>>();
+    for (const Candidate& candidate : found)
+        targets->Add(Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind));
     return targets;
 }
 

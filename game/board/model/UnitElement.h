@@ -5,6 +5,7 @@
 // the turn logic removes it.
 
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/HealthRules.h"
 #include "game/views/ColouredElement.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
@@ -19,7 +20,7 @@ class UnitElement : public ElementBase, public IDamageable
     TARVIK_CLASS(UnitElement, ElementBase)
 
 public:
-    UnitElement() = default;
+    UnitElement() { HealthFalls::Note(); }
 
     bool get_SignalFlag() override { return true; }
     bool get_IsBlocking() override { return true; }
@@ -42,7 +43,11 @@ public:
     int32_t get_MaxHealth() override { return m_MaxHealth; }
     OptionalBool& get_Verdict() override { return Verdict; }
     int32_t get_Health() override { return m_Health; }
-    void set_Health(int32_t value) override { m_Health = value; }
+    void set_Health(int32_t value) override
+    {
+        m_Health = value;
+        HealthFalls::NoteIfDown(value);
+    }
 
     OptionalBool Verdict;
     int32_t m_Health = 0;

@@ -23,13 +23,83 @@ Tarvik::Task* DefeatedUnitSweepStep::Execute()
     return Run();
 }
 
-Tarvik::Async<> DefeatedUnitSweepStep::Run()
+namespace
+{
+// A unit standing with health below 1; most cells hold a coloured piece, which is no unit: told by its class
+// without the search of its bases.
+UnitElement* FallenUnit(ElementBase* element, const Tarvik::Class* coloured)
+{
+    auto* unit = element == nullptr || element->GetClass() == coloured ? nullptr : Tarvik::As<UnitElement>(element);
+    return unit != nullptr && unit->get_Health() < 1 ? unit : nullptr;
+}
+
+// The cell's first cover, the only one a sweep looks at; none when it has none.
+CellEffectKind5* FirstCover(BoardCell* cell)
+{
+    if (cell->get_Effects()->Count() == 0)
+        return nullptr;
+    for (CellEffectBase* layer : *cell->get_Effects())
+        if (auto* cover = Tarvik::As<CellEffectKind5>(layer))
+            return cover;
+    return nullptr;
+}
+
+// Nothing outside the stage that a sweep would take off were it in the stage: no fallen unit, no spent first
+// cover. An element may come into the stage without its health changing. The cells of the stage are those a
+// sweep that took nothing has just read.
+bool NothingFallenOutsideTheStage(LevelData* board, const Tarvik::Class* coloured)
+{
+    const int32_t rows = board->get_RowCount();
+    const int32_t columns = board->get_ColumnCount();
+    const ZorvaEngine::Vector2Int from =
+        ZorvaEngine::Vector2Int(0, 0) - board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    const int32_t height = board->get_StageHeight();
+    const int32_t width = board->get_StageWidth();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            if (row >= from.m_Y && row < from.m_Y + height && column >= from.m_X && column < from.m_X + width)
+                continue;
+            BoardCell* cell = board->GetCellAt(row, column);
+            if (cell == nullptr)
+                continue;
+            ElementBase* element = cell->Element;
+            if (auto* unit =
+                    element == nullptr || element->GetClass() == coloured ? nullptr : Tarvik::As<UnitElement>(element))
+            {
+                // A part without a unit to answer for its health is not asked here (the asking raises): it keeps
+                // the sweeps looking.
+                auto* part = Tarvik::As<ElementKind6>(unit);
+                if (part != nullptr && Tarvik::As<UnitElement>(part->Owner) == nullptr)
+                    return false;
+                if (unit->get_Health() < 1)
+                    return false;
+            }
+            if (CellEffectKind5* cover = FirstCover(cell); cover != nullptr && cover->get_Health() < 1)
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+bool DefeatedUnitSweepStep::StillClean(LevelData* board, bool decided) const
+{
+    return m_Clean && m_CleanFalls == HealthFalls::Count() && m_CleanLevel == board && m_CleanMap == board->get_Map() &&
+           (m_CleanWithCovers || decided) && m_CleanFrom == board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)) &&
+           m_CleanWidth == board->get_StageWidth() && m_CleanHeight == board->get_StageHeight();
+}
+
+int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     const bool decided = Tarvik::Ref<BattleProgress>(board->get_Runtime())->FastMode;
-    auto* breaks = Tarvik::New<Tarvik::List<ElementView*>>();
-    auto* handled = Tarvik::New<Tarvik::List<UnitElement*>>();
+    // Nothing fell since a sweep found nothing fallen anywhere on the map: this one would find nothing either.
+    if (StillClean(board, decided))
+        return 0;
+    // Most sweeps find no fallen part: the list of the units handled is made by the first.
+    Tarvik::List<UnitElement*>* handled = nullptr;
     int32_t longest = 0;
+    bool took = false;
     // Nothing in the sweep changes the stage: its size is read once.
     const int32_t height = board->get_StageHeight();
     const int32_t width = board->get_StageWidth();
@@ -40,17 +110,18 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
             BoardCell* cell = board->GetCell(row, column);
             if (cell == nullptr)
                 continue;
-            // Most cells hold a coloured piece, which is no unit: told by its class without the search of
-            // its bases.
-            ElementBase* element = cell->Element;
-            auto* unit =
-                element == nullptr || element->GetClass() == coloured ? nullptr : Tarvik::As<UnitElement>(element);
-            if (unit != nullptr && unit->get_Health() < 1)
+            if (UnitElement* unit = FallenUnit(cell->Element, coloured))
             {
+                took = true;
                 if (auto* view = board->GetElementView<PooledView>(unit->get_Uid()))
                     ViewRegistry::Register(view);
                 auto* part = Tarvik::As<ElementKind6>(unit);
                 auto* owner = part != nullptr ? Tarvik::As<UnitElement>(part->Owner) : nullptr;
+                if (owner != nullptr && handled == nullptr)
+                {
+                    handled = Tarvik::New<Tarvik::List<UnitElement*>>();
+                    breaks = Tarvik::New<Tarvik::List<ElementView*>>();
+                }
                 if (owner != nullptr && handled->IndexOf(owner) < 0)
                 {
                     handled->Add(owner);
@@ -65,33 +136,47 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                 }
                 cell->SetElement(nullptr);
             }
-            if (decided || cell->get_Effects()->Count() == 0)
+            if (decided)
                 continue;
-            for (CellEffectBase* layer : *cell->get_Effects())
+            CellEffectKind5* cover = FirstCover(cell);
+            if (cover != nullptr && cover->get_Health() < 1)
             {
-                auto* cover = Tarvik::As<CellEffectKind5>(layer);
-                if (cover == nullptr)
-                    continue;
-                if (cover->get_Health() < 1)
-                {
-                    cell->get_Effects()->Remove(cover);
-                    BoardCell::MarkBoardChanged();
-                    if (auto* layers = board->GetCellView<UnitView>(cell->get_Id()))
-                        layers->RemovePart(cover->get_TypeId());
-                }
-                break;
+                took = true;
+                cell->get_Effects()->Remove(cover);
+                BoardCell::MarkBoardChanged();
+                if (auto* layers = board->GetCellView<UnitView>(cell->get_Id()))
+                    layers->RemovePart(cover->get_TypeId());
             }
         }
+    // A sweep that took something may have uncovered more for the next one (a second spent cover).
+    m_Clean = !took && NothingFallenOutsideTheStage(board, coloured);
+    m_CleanFalls = HealthFalls::Count();
+    m_CleanLevel = board;
+    m_CleanMap = board->get_Map();
+    m_CleanWithCovers = !decided;
+    m_CleanFrom = board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    m_CleanWidth = width;
+    m_CleanHeight = height;
+    return longest;
+}
+
+Tarvik::Async<> DefeatedUnitSweepStep::Run()
+{
+    // The walk runs outside the routine: its state stays in registers, not in the routine's frame.
+    Tarvik::List<ElementView*>* breaks = nullptr;
+    const int32_t longest = Sweep(breaks);
     // A wait of 0 still passes the pause gate.
     co_await BoardDelay::Wait(longest);
-    for (ElementView* effect : *breaks)
-        ViewRegistry::Register(effect);
+    if (breaks != nullptr)
+        for (ElementView* effect : *breaks)
+            ViewRegistry::Register(effect);
 }
 
 void DefeatedUnitSweepStep::BeginLevel(LevelData* board)
 {
     BoardStep::BeginLevel(board);
     Board = board;
+    m_Clean = false;
 }
 
 TARVIK_REGISTER(DefeatedUnitSweepStep, kGameImage, "Game", "DefeatedUnitSweepStep")

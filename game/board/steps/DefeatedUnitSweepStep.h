@@ -5,12 +5,17 @@
 
 #include "game/board/steps/BoardStep.h"
 
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 
 #include <cstdint>
 
 namespace Game
 {
+class BoardMap;
+class ElementView;
 class LevelData;
 
 class DefeatedUnitSweepStep final : public BoardStep
@@ -31,5 +36,20 @@ public:
 
 private:
     Tarvik::Async<> Run();
+    // Takes the fallen off the stage and answers the longest break effect's time; the break effects it starts
+    // go into breaks, made by the first (null when none).
+    int32_t Sweep(Tarvik::List<ElementView*>*& breaks);
+    // The last sweep found nothing to take on the whole map, and since then nothing fell (HealthFalls), the
+    // level, its map and its stage stayed, and covers are not asked now unless they were then.
+    bool StillClean(LevelData* board, bool decided) const;
+
+    bool m_Clean = false;
+    uint64_t m_CleanFalls = 0;
+    LevelData* m_CleanLevel = nullptr;
+    BoardMap* m_CleanMap = nullptr;
+    bool m_CleanWithCovers = false;
+    ZorvaEngine::Vector2Int m_CleanFrom{0, 0};
+    int32_t m_CleanWidth = 0;
+    int32_t m_CleanHeight = 0;
 };
 } // namespace Game

@@ -94,7 +94,7 @@ Tarvik::Task* ElementKindStep::Execute()
 
 Tarvik::Async<> ElementKindStep::Run()
 {
-    SignalBus->Fire(Tarvik::New<ElementKindActing>());
+    SignalBus->Fire<ElementKindActing>();
     co_await ActAsync(Units);
 }
 

@@ -60,7 +60,7 @@ Tarvik::Task* SpecialStrikeStep::Execute()
     Struck = false;
     Tarvik::Task* replay = AttackPass();
     if (Struck)
-        SignalBus->Fire(Tarvik::New<SpecialsStruckSignal>());
+        SignalBus->Fire<SpecialsStruckSignal>();
     return replay;
 }
 

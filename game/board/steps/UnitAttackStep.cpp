@@ -87,11 +87,8 @@ Tarvik::Task* UnitAttackStep::Execute()
 {
     BattleProgress* progress = Progress();
     for (MatchGroup* group : *progress->AttackGroups)
-    {
-        auto* signal = Tarvik::New<AttackGroupSignal>();
-        signal->set_Count(group->get_Count());
-        SignalBus->Fire(signal);
-    }
+        SignalBus->Fire<AttackGroupSignal>([group](AttackGroupSignal* signal)
+                                           { signal->set_Count(group->get_Count()); });
     return AttackPass();
 }
 
@@ -210,12 +207,12 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             shown = board->GetElementView<Tarvik::Object>(part->Owner->get_Uid());
         QueueHit(track, shown, amount, critical, subject->get_HealthRatio(), subject->get_Health());
         if (subject->get_Health() > 0)
-        {
-            auto* hit = Tarvik::New<UnitHitSignal>();
-            hit->Attacker = cell->Element;
-            hit->Target = element;
-            SignalBus->Fire(hit);
-        }
+            SignalBus->Fire<UnitHitSignal>(
+                [cell, element](UnitHitSignal* hit)
+                {
+                    hit->Attacker = cell->Element;
+                    hit->Target = element;
+                });
         else
         {
             targetCell->SetElement(nullptr);

@@ -149,11 +149,13 @@ void BonusStrikeStep::QueueLaunch(BoardCell* /*cell*/, int32_t index, float x, f
 
 Tarvik::Async<> BonusStrikeStep::PlayAsync()
 {
-    auto* signal = Tarvik::New<BonusStrikeSignal>();
-    signal->Colours = Tarvik::Array<int32_t>::New(StrikeRecords->Count());
-    for (int32_t i = 0; i < StrikeRecords->Count(); ++i)
-        (*signal->Colours)[i] = (*StrikeRecords)[i]->Colour;
-    SignalBus->Fire(signal);
+    SignalBus->Fire<BonusStrikeSignal>(
+        [this](BonusStrikeSignal* signal)
+        {
+            signal->Colours = Tarvik::Array<int32_t>::New(StrikeRecords->Count());
+            for (int32_t i = 0; i < StrikeRecords->Count(); ++i)
+                (*signal->Colours)[i] = (*StrikeRecords)[i]->Colour;
+        });
     co_await BoardDelay::Wait(kSignalPauseMs);
     co_await RunAttacks();
 }
