@@ -89,10 +89,12 @@ bool OpenSDL(std::string& why)
             ZORVA_DYNAMIC_SYMBOL(table, StartTextInput, SDL_StartTextInput),
             ZORVA_DYNAMIC_SYMBOL(table, UnlockSurface, SDL_UnlockSurface),
             ZORVA_DYNAMIC_SYMBOL(table, UpdateWindowSurface, SDL_UpdateWindowSurface)};
-        return OpenDynamicLibrary("libSDL2-2.0.so.0", symbols, std::size(symbols), failure);
-    }();
-    if (opened)
+        if (!OpenDynamicLibrary("libSDL2-2.0.so.0", symbols, std::size(symbols), failure))
+            return false;
+        // Set once, under the guard of this initialisation, which every later caller passes first.
         s_SDL = &table;
+        return true;
+    }();
     why = failure;
     return opened;
 }
