@@ -565,7 +565,9 @@ TEST_F(KitSoundTest, TheStreamThreadDecodesAheadAndTheStreamSoundsAsTheDecodedSa
         for (int tries = 0; waitAhead && tries < 2000 && FMOD::Host::CountStreamFramesAhead(m_System) == 0; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (waitAhead)
+        {
             EXPECT_GT(FMOD::Host::CountStreamFramesAhead(m_System), 0u) << "decoded before any block was mixed";
+        }
         const AudioSamples heard = Step(30);
         channel->stop();
         return heard.samples;
