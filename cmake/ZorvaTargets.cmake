@@ -545,6 +545,13 @@ function(zorva_add_fuzzers)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/TerrainTestData.cpp)
     endif()
     zorva_link_layers(fuzz_${name})
+    # Targets that answer over the tests' loopback HTTPS server use OpenSSL's TLS library, which the layers do not
+    # link.
+    file(STRINGS ${f} uses_openssl REGEX "Tests/Support/(LoopbackHttpServer|FixtureCertificate)\\.cpp|<openssl/"
+         LIMIT_COUNT 1)
+    if(uses_openssl)
+      target_link_libraries(fuzz_${name} PRIVATE PkgConfig::OPENSSL)
+    endif()
     # Targets that pack their seed archives themselves use zlib's checksum.
     file(STRINGS ${f} uses_zlib REGEX "#include <zlib.h>" LIMIT_COUNT 1)
     if(uses_zlib AND TARGET ZLIB::ZLIB)

@@ -1,6 +1,7 @@
 // The kit's outputs (null, no sound, WAV file, test capture, SDL audio through the host window) and what the
 // host sets about them: the automatic choice, the clock, the drivers the built-in outputs report.
 
+#include "FMOD/FMODCodecLibraries.h"
 #include "FMOD/FMODInternal.h"
 #include "iOS/HostWindow.h"
 
@@ -155,11 +156,18 @@ public:
         }
         if (m_Path.empty())
             return FMOD_ERR_OUTPUT_INIT;
+        std::string why;
+        m_Sndfile = detail::Sndfile(why);
+        if (m_Sndfile == nullptr)
+        {
+            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "the WAV file %s could not be opened: %s", m_Path.c_str(), why.c_str());
+            return FMOD_ERR_OUTPUT_INIT;
+        }
         SF_INFO info = {};
         info.samplerate = rate;
         info.channels = channels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        m_File = sf_open(m_Path.c_str(), SFM_WRITE, &info);
+        m_File = m_Sndfile->open(m_Path.c_str(), SFM_WRITE, &info);
         {
             std::lock_guard<std::mutex> guard(s_HostMutex);
             m_Opened = s_WavOpened;
@@ -168,7 +176,7 @@ public:
         if (m_File == nullptr)
         {
             KitDebug(FMOD_DEBUG_LEVEL_ERROR, "the WAV file %s could not be opened: %s", m_Path.c_str(),
-                     sf_strerror(nullptr));
+                     m_Sndfile->strerror(nullptr));
             return FMOD_ERR_OUTPUT_INIT;
         }
         m_Frames = 0;
@@ -179,14 +187,15 @@ public:
     void Deliver(const float* samples, unsigned int frames, int) override
     {
         if (m_File != nullptr)
-            m_Frames += static_cast<unsigned long long>(sf_writef_float(m_File, samples, sf_count_t(frames)));
+            m_Frames +=
+                static_cast<unsigned long long>(m_Sndfile->writef_float(m_File, samples, sf_count_t(frames)));
     }
     void Close() override
     {
         BuiltinOutput::Close();
         if (m_File == nullptr)
             return;
-        sf_close(m_File);
+        m_Sndfile->close(m_File);
         m_File = nullptr;
         if (m_Closed != nullptr)
             m_Closed(m_Path.c_str(), m_Frames);
@@ -194,6 +203,7 @@ public:
 
 private:
     KitString m_Path;
+    const detail::SndfileFunctions* m_Sndfile = nullptr; // set before m_File is
     SNDFILE* m_File = nullptr;
     unsigned long long m_Frames = 0;
     Host::WavOpened m_Opened = nullptr;

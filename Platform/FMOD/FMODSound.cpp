@@ -12,9 +12,9 @@
 #include "FMOD/FMODSoundBank.h"
 
 #include <pthread.h>
+#include "FMOD/FMODCodecLibraries.h"
+
 #include <samplerate.h>
-#include <sndfile.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -286,22 +286,29 @@ public:
     ~VorbisDecoder() override
     {
         if (m_Open)
-            ov_clear(&m_File);
+            m_Lib->clear(&m_File);
     }
     FMOD_RESULT Open(std::unique_ptr<ByteReader> reader)
     {
         m_Reader = std::move(reader);
+        std::string why;
+        m_Lib = Vorbisfile(why);
+        if (m_Lib == nullptr)
+        {
+            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "Ogg Vorbis cannot be decoded: %s", why.c_str());
+            return FMOD_ERR_FORMAT;
+        }
         const ov_callbacks callbacks = {&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
-        if (ov_open_callbacks(m_Reader.get(), &m_File, nullptr, 0, callbacks) != 0)
+        if (m_Lib->open_callbacks(m_Reader.get(), &m_File, nullptr, 0, callbacks) != 0)
             return FMOD_ERR_FORMAT;
         m_Open = true;
-        const vorbis_info* info = ov_info(&m_File, -1);
-        const ogg_int64_t total = ov_pcm_total(&m_File, -1);
+        const vorbis_info* info = m_Lib->info(&m_File, -1);
+        const ogg_int64_t total = m_Lib->pcm_total(&m_File, -1);
         if (info == nullptr || info->channels < 1 || info->channels > kMaxChannelsPerUnit || info->rate < 1 ||
             info->rate > 384000 || total < 0)
             return FMOD_ERR_FORMAT;
         // One logical stream only: a chained file would change its format on the way.
-        if (ov_streams(&m_File) != 1)
+        if (m_Lib->streams(&m_File) != 1)
             return FMOD_ERR_FORMAT;
         channels = info->channels;
         rate = int(info->rate);
@@ -315,7 +322,7 @@ public:
         {
             float** planes = nullptr;
             int section = 0;
-            const long got = ov_read_float(&m_File, &planes, int(std::min<long>(count - done, 4096)), &section);
+            const long got = m_Lib->read_float(&m_File, &planes, int(std::min<long>(count - done, 4096)), &section);
             if (got <= 0)
                 break;
             for (long f = 0; f < got; ++f)
@@ -325,10 +332,14 @@ public:
         }
         return done;
     }
-    bool Seek(uint64_t frame) override { return frame <= frames && ov_pcm_seek(&m_File, ogg_int64_t(frame)) == 0; }
+    bool Seek(uint64_t frame) override
+    {
+        return frame <= frames && m_Lib->pcm_seek(&m_File, ogg_int64_t(frame)) == 0;
+    }
 
 private:
     std::unique_ptr<ByteReader> m_Reader;
+    const VorbisfileFunctions* m_Lib = nullptr; // set before m_File is opened
     OggVorbis_File m_File = {};
     bool m_Open = false;
 };
@@ -366,14 +377,21 @@ public:
     ~SndfileDecoder() override
     {
         if (m_File != nullptr)
-            sf_close(m_File);
+            m_Lib->close(m_File);
     }
     FMOD_RESULT Open(std::unique_ptr<ByteReader> reader, int* type)
     {
         m_Reader = std::move(reader);
+        std::string why;
+        m_Lib = Sndfile(why);
+        if (m_Lib == nullptr)
+        {
+            KitDebug(FMOD_DEBUG_LEVEL_ERROR, "WAV and MPEG cannot be decoded: %s", why.c_str());
+            return FMOD_ERR_FORMAT;
+        }
         SF_VIRTUAL_IO io = {&SfLength, &SfSeek, &SfRead, &SfWrite, &SfTell};
         SF_INFO info = {};
-        m_File = sf_open_virtual(&io, SFM_READ, &info, m_Reader.get());
+        m_File = m_Lib->open_virtual(&io, SFM_READ, &info, m_Reader.get());
         if (m_File == nullptr)
             return FMOD_ERR_FORMAT;
         const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -397,11 +415,15 @@ public:
                                                                          : FMOD_SOUND_FORMAT_PCM16;
         return FMOD_OK;
     }
-    long Read(float* out, long count) override { return long(sf_readf_float(m_File, out, count)); }
-    bool Seek(uint64_t frame) override { return frame <= frames && sf_seek(m_File, sf_count_t(frame), SEEK_SET) >= 0; }
+    long Read(float* out, long count) override { return long(m_Lib->readf_float(m_File, out, count)); }
+    bool Seek(uint64_t frame) override
+    {
+        return frame <= frames && m_Lib->seek(m_File, sf_count_t(frame), SEEK_SET) >= 0;
+    }
 
 private:
     std::unique_ptr<ByteReader> m_Reader;
+    const SndfileFunctions* m_Lib = nullptr; // set before m_File is opened
     SNDFILE* m_File = nullptr;
 };
 } // namespace

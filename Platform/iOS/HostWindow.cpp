@@ -2,6 +2,7 @@
 
 #include "Platform/iOS/ApplicationMain.h"
 #include "Platform/iOS/Device.h"
+#include "Platform/iOS/DynamicLibrary.h"
 #include "Platform/iOS/Fingers.h"
 #include "Platform/iOS/KeyCommand.h"
 #include "Platform/iOS/RunLoop.h"
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,81 @@ namespace ios
 {
 namespace
 {
+// The SDL functions the window and the audio device call; members are named without the library's prefix.
+struct SDLFunctions
+{
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&::SDL_CreateWindow) CreateWindow;
+    decltype(&::SDL_DestroyWindow) DestroyWindow;
+    decltype(&::SDL_FlushEvents) FlushEvents;
+    decltype(&::SDL_GetAudioDeviceName) GetAudioDeviceName;
+    decltype(&::SDL_GetAudioDeviceSpec) GetAudioDeviceSpec;
+    decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_GetNumAudioDevices) GetNumAudioDevices;
+    decltype(&::SDL_GetRGBA) GetRGBA;
+    decltype(&::SDL_GetTicks) GetTicks;
+    decltype(&::SDL_GetWindowID) GetWindowID;
+    decltype(&::SDL_GetWindowSize) GetWindowSize;
+    decltype(&::SDL_GetWindowSurface) GetWindowSurface;
+    decltype(&::SDL_InitSubSystem) InitSubSystem;
+    decltype(&::SDL_LockSurface) LockSurface;
+    decltype(&::SDL_MapRGBA) MapRGBA;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&::SDL_PollEvent) PollEvent;
+    decltype(&::SDL_Quit) Quit;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_StartTextInput) StartTextInput;
+    decltype(&::SDL_UnlockSurface) UnlockSurface;
+    decltype(&::SDL_UpdateWindowSurface) UpdateWindowSurface;
+};
+
+// Set by the first open of the window or of the audio; every other call comes after one of them.
+const SDLFunctions* s_SDL = nullptr;
+
+// SDL, opened on the first call; false, with `why`, when it cannot be.
+bool OpenSDL(std::string& why)
+{
+    static SDLFunctions table;
+    static std::string failure;
+    static const bool opened = [] {
+        const DynamicSymbol symbols[] = {
+            ZORVA_DYNAMIC_SYMBOL(table, CloseAudioDevice, SDL_CloseAudioDevice),
+            ZORVA_DYNAMIC_SYMBOL(table, CreateWindow, SDL_CreateWindow),
+            ZORVA_DYNAMIC_SYMBOL(table, DestroyWindow, SDL_DestroyWindow),
+            ZORVA_DYNAMIC_SYMBOL(table, FlushEvents, SDL_FlushEvents),
+            ZORVA_DYNAMIC_SYMBOL(table, GetAudioDeviceName, SDL_GetAudioDeviceName),
+            ZORVA_DYNAMIC_SYMBOL(table, GetAudioDeviceSpec, SDL_GetAudioDeviceSpec),
+            ZORVA_DYNAMIC_SYMBOL(table, GetError, SDL_GetError),
+            ZORVA_DYNAMIC_SYMBOL(table, GetNumAudioDevices, SDL_GetNumAudioDevices),
+            ZORVA_DYNAMIC_SYMBOL(table, GetRGBA, SDL_GetRGBA),
+            ZORVA_DYNAMIC_SYMBOL(table, GetTicks, SDL_GetTicks),
+            ZORVA_DYNAMIC_SYMBOL(table, GetWindowID, SDL_GetWindowID),
+            ZORVA_DYNAMIC_SYMBOL(table, GetWindowSize, SDL_GetWindowSize),
+            ZORVA_DYNAMIC_SYMBOL(table, GetWindowSurface, SDL_GetWindowSurface),
+            ZORVA_DYNAMIC_SYMBOL(table, InitSubSystem, SDL_InitSubSystem),
+            ZORVA_DYNAMIC_SYMBOL(table, LockSurface, SDL_LockSurface),
+            ZORVA_DYNAMIC_SYMBOL(table, MapRGBA, SDL_MapRGBA),
+            ZORVA_DYNAMIC_SYMBOL(table, OpenAudioDevice, SDL_OpenAudioDevice),
+            ZORVA_DYNAMIC_SYMBOL(table, PauseAudioDevice, SDL_PauseAudioDevice),
+            ZORVA_DYNAMIC_SYMBOL(table, PollEvent, SDL_PollEvent),
+            ZORVA_DYNAMIC_SYMBOL(table, Quit, SDL_Quit),
+            ZORVA_DYNAMIC_SYMBOL(table, QuitSubSystem, SDL_QuitSubSystem),
+            ZORVA_DYNAMIC_SYMBOL(table, SetHint, SDL_SetHint),
+            ZORVA_DYNAMIC_SYMBOL(table, StartTextInput, SDL_StartTextInput),
+            ZORVA_DYNAMIC_SYMBOL(table, UnlockSurface, SDL_UnlockSurface),
+            ZORVA_DYNAMIC_SYMBOL(table, UpdateWindowSurface, SDL_UpdateWindowSurface)};
+        if (!OpenDynamicLibrary("libSDL2-2.0.so.0", symbols, std::size(symbols), failure))
+            return false;
+        // Set once, under the guard of this initialisation, which every later caller passes first.
+        s_SDL = &table;
+        return true;
+    }();
+    why = failure;
+    return opened;
+}
+
 SDL_Window* s_Window = nullptr;
 uint64_t s_Presented = 0;
 bool s_AudioStarted = false;
@@ -35,7 +113,7 @@ constexpr SDL_FingerID kMouseFinger = -1;
 // SDL stamps events in milliseconds since its start; touches carry the system uptime, as on the device.
 double Seconds(uint32_t milliseconds)
 {
-    return SystemUptime() - static_cast<uint32_t>(SDL_GetTicks() - milliseconds) / 1000.0;
+    return SystemUptime() - static_cast<uint32_t>(s_SDL->GetTicks() - milliseconds) / 1000.0;
 }
 
 void FingerDown(SDL_FingerID finger, double x, double y, uint32_t time)
@@ -197,27 +275,33 @@ bool HostWindow::Open(const char* title)
 {
     if (s_Window != nullptr)
         return true;
+    std::string why;
+    if (!OpenSDL(why))
+    {
+        std::fprintf(stderr, "The window could not be opened: %s\n", why.c_str());
+        return false;
+    }
     // Signals are the player's: SIGTERM and SIGINT terminate the application as they do headless.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    s_SDL->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The frames arrive as pixels: a window surface drawn through SDL's own GL renderer would make its context
     // current on this thread, under the engine's, and take the engine's next GL calls.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    s_SDL->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (s_SDL->InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());
+        std::fprintf(stderr, "The window could not be opened: %s\n", s_SDL->GetError());
         return false;
     }
     const ScreenSize size = Screen::mainScreen()->bounds();
-    s_Window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(size.width),
+    s_Window = s_SDL->CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(size.width),
                                 static_cast<int>(size.height), SDL_WINDOW_RESIZABLE);
     if (s_Window == nullptr)
     {
-        std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fprintf(stderr, "The window could not be opened: %s\n", s_SDL->GetError());
+        s_SDL->QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     s_Presented = 0;
-    SDL_StartTextInput();
+    s_SDL->StartTextInput();
     RunLoop::Main().SetInputSource(&HostWindow::PollEvents);
     return true;
 }
@@ -228,11 +312,11 @@ void HostWindow::Close()
     if (s_Window == nullptr)
         return;
     RunLoop::Main().SetInputSource(nullptr);
-    Fingers::CancelAll(Seconds(SDL_GetTicks()));
-    SDL_DestroyWindow(s_Window);
+    Fingers::CancelAll(Seconds(s_SDL->GetTicks()));
+    s_SDL->DestroyWindow(s_Window);
     s_Window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    s_SDL->QuitSubSystem(SDL_INIT_VIDEO);
+    s_SDL->Quit();
 }
 
 bool HostWindow::IsOpen()
@@ -242,22 +326,22 @@ bool HostWindow::IsOpen()
 
 uint32_t HostWindow::WindowID()
 {
-    return s_Window != nullptr ? SDL_GetWindowID(s_Window) : 0;
+    return s_Window != nullptr ? s_SDL->GetWindowID(s_Window) : 0;
 }
 
 void HostWindow::GetSize(int& width, int& height)
 {
     width = height = 0;
     if (s_Window != nullptr)
-        SDL_GetWindowSize(s_Window, &width, &height);
+        s_SDL->GetWindowSize(s_Window, &width, &height);
 }
 
 void HostWindow::Present(const uint8_t* rgba, int width, int height)
 {
-    SDL_Surface* surface = s_Window != nullptr ? SDL_GetWindowSurface(s_Window) : nullptr;
+    SDL_Surface* surface = s_Window != nullptr ? s_SDL->GetWindowSurface(s_Window) : nullptr;
     if (surface == nullptr || rgba == nullptr || width <= 0 || height <= 0)
         return;
-    if (SDL_LockSurface(surface) != 0)
+    if (s_SDL->LockSurface(surface) != 0)
         return;
     // Nearest texel of the frame for each window pixel; GL's rows run bottom-up.
     for (int y = 0; y < surface->h; ++y)
@@ -268,13 +352,13 @@ void HostWindow::Present(const uint8_t* rgba, int width, int height)
         {
             const int sx = static_cast<int>(static_cast<int64_t>(x) * width / surface->w);
             const uint8_t* p = rgba + (static_cast<size_t>(sy) * width + sx) * 4;
-            const Uint32 pixel = SDL_MapRGBA(surface->format, p[0], p[1], p[2], p[3]);
+            const Uint32 pixel = s_SDL->MapRGBA(surface->format, p[0], p[1], p[2], p[3]);
             std::memcpy(row + static_cast<size_t>(x) * surface->format->BytesPerPixel, &pixel,
                         surface->format->BytesPerPixel);
         }
     }
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(s_Window);
+    s_SDL->UnlockSurface(surface);
+    s_SDL->UpdateWindowSurface(s_Window);
     ++s_Presented;
 }
 
@@ -285,16 +369,16 @@ uint64_t HostWindow::PresentedCount()
 
 bool HostWindow::ReadPixel(int x, int y, uint8_t rgba[4])
 {
-    SDL_Surface* surface = s_Window != nullptr ? SDL_GetWindowSurface(s_Window) : nullptr;
-    if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h || SDL_LockSurface(surface) != 0)
+    SDL_Surface* surface = s_Window != nullptr ? s_SDL->GetWindowSurface(s_Window) : nullptr;
+    if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h || s_SDL->LockSurface(surface) != 0)
         return false;
     Uint32 pixel = 0;
     std::memcpy(&pixel,
                 static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
                     static_cast<size_t>(x) * surface->format->BytesPerPixel,
                 surface->format->BytesPerPixel);
-    SDL_GetRGBA(pixel, surface->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-    SDL_UnlockSurface(surface);
+    s_SDL->GetRGBA(pixel, surface->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    s_SDL->UnlockSurface(surface);
     return true;
 }
 
@@ -311,7 +395,7 @@ void HostWindow::PollEvents()
     if (s_Window == nullptr)
         return;
     SDL_Event event;
-    while (s_Window != nullptr && SDL_PollEvent(&event) != 0)
+    while (s_Window != nullptr && s_SDL->PollEvent(&event) != 0)
     {
         if (event.type == SDL_QUIT)
         {
@@ -319,7 +403,7 @@ void HostWindow::PollEvents()
             continue;
         }
         int width = 0, height = 0;
-        SDL_GetWindowSize(s_Window, &width, &height);
+        s_SDL->GetWindowSize(s_Window, &width, &height);
         switch (event.type)
         {
         case SDL_MOUSEBUTTONDOWN:
@@ -365,7 +449,7 @@ void HostWindow::PollEvents()
         default:
             break;
         }
-        if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(s_Window))
+        if (event.type != SDL_WINDOWEVENT || event.window.windowID != s_SDL->GetWindowID(s_Window))
             continue;
         switch (event.window.event)
         {
@@ -394,14 +478,20 @@ bool StartAudio()
 {
     if (s_AudioStarted)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    std::string why;
+    if (!OpenSDL(why))
     {
-        std::fprintf(stderr, "The audio device could not be started: %s\n", SDL_GetError());
+        std::fprintf(stderr, "The audio device could not be started: %s\n", why.c_str());
+        return false;
+    }
+    if (s_SDL->InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        std::fprintf(stderr, "The audio device could not be started: %s\n", s_SDL->GetError());
         return false;
     }
     s_AudioStarted = true;
     // SDL announces every device it finds as it starts; those are in its list already.
-    SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
+    s_SDL->FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
     return true;
 }
 
@@ -419,22 +509,22 @@ int HostWindow::AudioDeviceCount()
 {
     if (!StartAudio())
         return 0;
-    const int count = SDL_GetNumAudioDevices(0);
+    const int count = s_SDL->GetNumAudioDevices(0);
     return count > 0 ? count : 0;
 }
 
 bool HostWindow::AudioDeviceInfo(int index, char* name, int nameLength, int& rate, int& channels)
 {
-    if (!StartAudio() || index < 0 || index >= SDL_GetNumAudioDevices(0))
+    if (!StartAudio() || index < 0 || index >= s_SDL->GetNumAudioDevices(0))
         return false;
-    const char* deviceName = SDL_GetAudioDeviceName(index, 0);
+    const char* deviceName = s_SDL->GetAudioDeviceName(index, 0);
     if (name != nullptr && nameLength > 0)
         std::snprintf(name, static_cast<size_t>(nameLength), "%s", deviceName != nullptr ? deviceName : "");
     SDL_AudioSpec preferred;
-    SDL_zero(preferred);
+    std::memset(&preferred, 0, sizeof(preferred));
     rate = 48000;
     channels = 2;
-    if (SDL_GetAudioDeviceSpec(index, 0, &preferred) == 0)
+    if (s_SDL->GetAudioDeviceSpec(index, 0, &preferred) == 0)
     {
         if (preferred.freq > 0)
             rate = preferred.freq;
@@ -449,7 +539,7 @@ bool HostWindow::OpenAudio(const char* device, int rate, int channels, int frame
     if (s_AudioDevice != 0 || !StartAudio())
         return false;
     SDL_AudioSpec wanted;
-    SDL_zero(wanted);
+    std::memset(&wanted, 0, sizeof(wanted));
     wanted.freq = rate;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = static_cast<Uint8>(channels);
@@ -459,27 +549,27 @@ bool HostWindow::OpenAudio(const char* device, int rate, int channels, int frame
     s_AudioFill = fill;
     s_AudioUser = user;
     // No change allowed: SDL converts to what the device takes, so the callback's frames are the mixer's.
-    s_AudioDevice = SDL_OpenAudioDevice(device, 0, &wanted, &obtained, 0);
+    s_AudioDevice = s_SDL->OpenAudioDevice(device, 0, &wanted, &obtained, 0);
     if (s_AudioDevice == 0)
     {
-        std::fprintf(stderr, "The audio device could not be opened: %s\n", SDL_GetError());
+        std::fprintf(stderr, "The audio device could not be opened: %s\n", s_SDL->GetError());
         s_AudioFill = nullptr;
         s_AudioUser = nullptr;
         return false;
     }
-    SDL_PauseAudioDevice(s_AudioDevice, 0);
+    s_SDL->PauseAudioDevice(s_AudioDevice, 0);
     return true;
 }
 
 void HostWindow::CloseAudio()
 {
     if (s_AudioDevice != 0)
-        SDL_CloseAudioDevice(s_AudioDevice);
+        s_SDL->CloseAudioDevice(s_AudioDevice);
     s_AudioDevice = 0;
     s_AudioFill = nullptr;
     s_AudioUser = nullptr;
     if (s_AudioStarted)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s_SDL->QuitSubSystem(SDL_INIT_AUDIO);
     s_AudioStarted = false;
 }
 

@@ -10,6 +10,9 @@
 //
 // The host's audio device is SDL's too (its audio subsystem, started on first use, a 32-bit float device): the
 // sound kit plays through it while the window is open.
+//
+// SDL itself is opened when the window or the audio is first asked for, not linked: headless runs never load
+// it or the dozens of libraries it stands on.
 
 #include <cstdint>
 
@@ -21,8 +24,8 @@ class HostWindow
 {
 public:
     // Opens the window (SDL's video driver from SDL_VIDEODRIVER, its "offscreen" driver in tests) and
-    // polls its events on every turn of the main run loop. False, with SDL's reason printed, when no window
-    // can be made.
+    // polls its events on every turn of the main run loop. False, with the reason printed, when SDL cannot be
+    // opened or no window can be made.
     static bool Open(const char* title);
     static void Close();
     static bool IsOpen();
@@ -45,8 +48,8 @@ public:
     static int AudioDeviceCount();
     static bool AudioDeviceInfo(int index, char* name, int nameLength, int& rate, int& channels);
     // Opens a device (null: the default) that pulls interleaved floats from `fill` on SDL's audio thread, at
-    // exactly the rate and channel count given (SDL converts). False, with SDL's reason printed, when it
-    // cannot. One device at a time.
+    // exactly the rate and channel count given (SDL converts). False, with the reason printed, when SDL cannot
+    // be opened or the device cannot. One device at a time.
     typedef void (*AudioFill)(void* user, float* samples, int frames);
     static bool OpenAudio(const char* device, int rate, int channels, int frames, AudioFill fill, void* user);
     // Closes the device and stops SDL's audio.

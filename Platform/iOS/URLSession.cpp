@@ -2,8 +2,6 @@
 
 #include "iOS/URLSessionTrust.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -17,8 +15,6 @@ namespace
 std::mutex s_DefaultsLock;
 double s_DefaultIdleTimeout = 60.0;
 std::string s_DefaultTrustedCertificates;
-
-std::once_flag s_CurlInit;
 
 bool IsRedirectStatus(int status)
 {
@@ -190,7 +186,6 @@ void URLSessionConfiguration::SetDefaultAdditionalTrustedCertificates(const std:
 std::shared_ptr<URLSession> URLSession::Create(const URLSessionConfiguration& configuration,
     std::shared_ptr<URLSessionDelegate> delegate, OperationQueue& delegateQueue)
 {
-    std::call_once(s_CurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     return std::shared_ptr<URLSession>(new URLSession(configuration, std::move(delegate), delegateQueue));
 }
 
@@ -246,6 +241,7 @@ void URLSessionTask::Resume()
 // One transfer's state, shared by the libcurl callbacks of the running task.
 struct URLSessionTask::Transfer
 {
+    const CurlFunctions* lib;
     URLSessionTask* task;
     URLSessionDelegate* delegate;
     CURL* curl;
@@ -292,7 +288,7 @@ struct URLSessionTask::Transfer
         if (response.statusCode >= 100 && response.statusCode < 200)
             return true; // interim responses are not reported
         curl_off_t length = -1;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        if (lib->easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
             length = -1;
         response.expectedContentLength = length;
         task->m_ExpectedToReceive = length;
@@ -345,23 +341,25 @@ void URLSessionTask::Run()
     URLSessionDelegate* delegate = session->GetDelegate().get();
     const URLSessionConfiguration& configuration = session->GetConfiguration();
 
-    CURL* curl = curl_easy_init();
-    Transfer transfer{this, delegate, curl, {}, true, false, false, nullptr, 0};
+    // Without libcurl (its reason printed once) the task fails as one whose transfer could not start.
+    const CurlFunctions* lib = Curl();
+    CURL* curl = lib != nullptr ? lib->easy_init() : nullptr;
+    Transfer transfer{lib, this, delegate, curl, {}, true, false, false, nullptr, 0};
     if (curl == nullptr || m_Cancelled)
     {
         if (curl)
-            curl_easy_cleanup(curl);
+            lib->easy_cleanup(curl);
         delegate->DidCompleteWithError(*this, m_Cancelled ? URLError::kCancelled : URLError::kUnknown);
         return;
     }
 
-    curl_easy_setopt(curl, CURLOPT_URL, m_Request.url.c_str());
+    lib->easy_setopt(curl, CURLOPT_URL, m_Request.url.c_str());
     // Only web traffic: no file, mail or other schemes reach libcurl through a request URL.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (!configuration.additionalTrustedCertificatesFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, configuration.additionalTrustedCertificatesFile.c_str());
+        lib->easy_setopt(curl, CURLOPT_CAINFO, configuration.additionalTrustedCertificatesFile.c_str());
     ServerTrustHook trustHook;
     trustHook.host = HostOfURL(m_Request.url);
     trustHook.decide = [this, delegate](const ServerTrust& trust) {
@@ -370,24 +368,24 @@ void URLSessionTask::Run()
     if (!InstallServerTrustHook(curl, trustHook))
     {
         // The delegate could not be asked about the server, as a session must: the task does not run.
-        curl_easy_cleanup(curl);
+        lib->easy_cleanup(curl);
         delegate->DidCompleteWithError(*this, URLError::kSecureConnectionFailed);
         return;
     }
 
     // The idle time-out: the connection must come up, and bytes keep arriving, within the interval.
     long idle = std::max(1L, (long)(configuration.timeoutIntervalForRequest + 0.5));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idle);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idle);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idle);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idle);
 
     if (m_Request.httpMethod == "HEAD")
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        lib->easy_setopt(curl, CURLOPT_NOBODY, 1L);
     else if (m_Request.httpMethod != "GET" || m_Upload)
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_Request.httpMethod.c_str());
+        lib->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_Request.httpMethod.c_str());
 
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Expect:"); // the body goes at once, without a 100-continue round
+    headers = lib->slist_append(headers, "Expect:"); // the body goes at once, without a 100-continue round
     curl_off_t uploadSize = -1;
     for (const auto& [name, value] : m_Request.allHTTPHeaderFields)
     {
@@ -401,47 +399,47 @@ void URLSessionTask::Run()
         if (m_Upload && strcasecmp(name.c_str(), "Transfer-Encoding") == 0)
             continue; // libcurl chunks an upload of unknown size itself
         std::string line = name + (value.empty() ? ";" : ": " + value);
-        headers = curl_slist_append(headers, line.c_str());
+        headers = lib->slist_append(headers, line.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     if (m_Upload)
     {
         transfer.body = delegate->NeedNewBodyStream(*this);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        lib->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         if (uploadSize >= 0)
-            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, uploadSize);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, +[](char* out, size_t size, size_t count, void* user) -> size_t {
+            lib->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, uploadSize);
+        lib->easy_setopt(curl, CURLOPT_READDATA, &transfer);
+        lib->easy_setopt(curl, CURLOPT_READFUNCTION, +[](char* out, size_t size, size_t count, void* user) -> size_t {
             return static_cast<Transfer*>(user)->OnBodyRead(out, size * count);
         });
     }
 
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* line, size_t size, size_t count, void* user) -> size_t {
+    lib->easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* line, size_t size, size_t count, void* user) -> size_t {
         auto* t = static_cast<Transfer*>(user);
         if (t->task->m_Cancelled)
             return 0;
         return t->OnHeaderLine(line, size * count);
     });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* bytes, size_t size, size_t count, void* user) -> size_t {
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* bytes, size_t size, size_t count, void* user) -> size_t {
         auto* t = static_cast<Transfer*>(user);
         if (t->task->m_Cancelled || t->stopped)
             return 0;
         t->delegate->DidReceiveData(*t->task, reinterpret_cast<const uint8_t*>(bytes), size * count);
         return size * count;
     });
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
         +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
             return static_cast<URLSessionTask*>(user)->m_Cancelled ? 1 : 0;
         });
 
-    CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    CURLcode result = lib->easy_perform(curl);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     if (transfer.body)
         transfer.body->CloseReadEnd();
 

@@ -1,19 +1,44 @@
 #include "Platform/iOS/URLSessionTrust.h"
 
+#include "Platform/iOS/DynamicLibrary.h"
 #include "Platform/iOS/Security.h"
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace ios
 {
 namespace
 {
+// The one TLS function the hook calls that lies in OpenSSL's TLS library rather than its certificate library;
+// libcurl has loaded it by the time a transfer is hooked.
+struct TLSFunctions
+{
+    decltype(&::SSL_CTX_set_cert_verify_callback) set_cert_verify_callback;
+};
+
+const TLSFunctions* TLS()
+{
+    static const TLSFunctions* const opened = []() -> const TLSFunctions* {
+        static TLSFunctions table;
+        const DynamicSymbol symbols[] = {
+            ZORVA_DYNAMIC_SYMBOL(table, set_cert_verify_callback, SSL_CTX_set_cert_verify_callback)};
+        std::string why;
+        if (!OpenDynamicLibrary("libssl.so.3", symbols, std::size(symbols), why))
+        {
+            std::fprintf(stderr, "Server trust cannot be checked: %s\n", why.c_str());
+            return nullptr;
+        }
+        return &table;
+    }();
+    return opened;
+}
+
 int URLErrorForCertificate(int error)
 {
     switch (error)
@@ -72,37 +97,78 @@ int VerifyServer(X509_STORE_CTX* store, void* argument)
 
 CURLcode OnSslContext(CURL*, void* context, void* argument)
 {
-    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &VerifyServer, argument);
+    TLS()->set_cert_verify_callback(static_cast<SSL_CTX*>(context), &VerifyServer, argument);
     return CURLE_OK;
 }
 } // namespace
 
+const CurlFunctions* Curl()
+{
+    static const CurlFunctions* const opened = []() -> const CurlFunctions* {
+        static CurlFunctions table;
+        const DynamicSymbol symbols[] = {
+            ZORVA_DYNAMIC_SYMBOL(table, global_init, curl_global_init),
+            ZORVA_DYNAMIC_SYMBOL(table, easy_init, curl_easy_init),
+            ZORVA_DYNAMIC_SYMBOL(table, easy_setopt, curl_easy_setopt),
+            ZORVA_DYNAMIC_SYMBOL(table, easy_getinfo, curl_easy_getinfo),
+            ZORVA_DYNAMIC_SYMBOL(table, easy_perform, curl_easy_perform),
+            ZORVA_DYNAMIC_SYMBOL(table, easy_cleanup, curl_easy_cleanup),
+            ZORVA_DYNAMIC_SYMBOL(table, slist_append, curl_slist_append),
+            ZORVA_DYNAMIC_SYMBOL(table, slist_free_all, curl_slist_free_all),
+            ZORVA_DYNAMIC_SYMBOL(table, url, curl_url),
+            ZORVA_DYNAMIC_SYMBOL(table, url_set, curl_url_set),
+            ZORVA_DYNAMIC_SYMBOL(table, url_get, curl_url_get),
+            ZORVA_DYNAMIC_SYMBOL(table, url_cleanup, curl_url_cleanup),
+            ZORVA_DYNAMIC_SYMBOL(table, free, curl_free)};
+        std::string why;
+        if (!OpenDynamicLibrary("libcurl.so.4", symbols, std::size(symbols), why))
+        {
+            std::fprintf(stderr, "Web requests cannot be made: %s\n", why.c_str());
+            return nullptr;
+        }
+        // Once, before any handle, while no other thread uses the library.
+        if (table.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        {
+            std::fprintf(stderr, "Web requests cannot be made: libcurl did not start\n");
+            return nullptr;
+        }
+        return &table;
+    }();
+    return opened;
+}
+
 bool InstallServerTrustHook(void* curl, ServerTrustHook& hook)
 {
+    const CurlFunctions* lib = Curl();
+    if (lib == nullptr || TLS() == nullptr)
+        return false;
     // Peer verification stays on (OpenSSL asks for the chain); the host is checked inside the hook, so
     // that a delegate may accept a server whose name differs. libcurl's own host check goes only once the
     // hook is in place.
-    return curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &hook) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L) == CURLE_OK;
+    return lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+           lib->easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &hook) == CURLE_OK &&
+           lib->easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext) == CURLE_OK &&
+           lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L) == CURLE_OK;
 }
 
 std::string HostOfURL(const std::string& url)
 {
+    const CurlFunctions* lib = Curl();
+    if (lib == nullptr)
+        return std::string();
     std::string host;
-    CURLU* parsed = curl_url();
+    CURLU* parsed = lib->url();
     char* part = nullptr;
-    if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK)
+    if (parsed != nullptr && lib->url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        lib->url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK)
     {
         host = part;
         // IPv6 literals come bracketed.
         if (host.size() > 2 && host.front() == '[' && host.back() == ']')
             host = host.substr(1, host.size() - 2);
     }
-    curl_free(part);
-    curl_url_cleanup(parsed);
+    lib->free(part);
+    lib->url_cleanup(parsed);
     return host;
 }
 } // namespace ios

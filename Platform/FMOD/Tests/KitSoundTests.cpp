@@ -3,6 +3,7 @@
 
 #include "FMOD/FMODHost.h"
 #include "FMOD/FMODSoundBank.h"
+#include "Platform/iOS/DynamicLibrary.h"
 #include "Platform/FMOD/Tests/KitTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -11,10 +12,12 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -175,6 +178,37 @@ TEST_F(KitSoundTest, WavOggAndMpegFilesOpenByProbingTheirData)
         EXPECT_GT(rms, 0.2);
         sound->release();
     }
+}
+
+// libsndfile and libvorbisfile are opened by the first sound of theirs: without them every such file is refused as
+// one the kit cannot read. In a fresh process, since the kit opens each library once.
+TEST_F(KitSoundTest, WithoutItsCodecLibrariesWavOggAndMpegFilesAreRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Init();
+    const std::vector<float> tone = SineFrames(440.0, 44100, 4410, 2);
+    const std::pair<const char*, int> files[] = {{"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                                 {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                                                 {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}};
+    for (const auto& file : files)
+        ASSERT_TRUE(WriteSoundFile(m_Folder.Path(file.first), tone, 2, 44100, file.second));
+    auto openEach = [&]
+    {
+        ios::ReplaceDynamicLibraryForTests("libsndfile.so.1", "libzorva-absent.so.0");
+        ios::ReplaceDynamicLibraryForTests("libvorbisfile.so.3", "libzorva-absent.so.0");
+        int refused = 0;
+        for (const auto& file : files)
+        {
+            FMOD_CREATESOUNDEXINFO info = Info();
+            FMOD::Sound* sound = nullptr;
+            const FMOD_RESULT result =
+                m_System->createSound(m_Folder.Path(file.first).c_str(), FMOD_CREATECOMPRESSEDSAMPLE, &info, &sound);
+            std::fprintf(stderr, "%s: %d\n", file.first, int(result));
+            refused += result == FMOD_ERR_FORMAT ? 1 : 0;
+        }
+        std::_Exit(refused == 3 ? 0 : 1);
+    };
+    EXPECT_EXIT(openEach(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KitSoundTest, AClipAtHalfTheMixRateKeepsItsPitch)
@@ -531,7 +565,9 @@ TEST_F(KitSoundTest, TheStreamThreadDecodesAheadAndTheStreamSoundsAsTheDecodedSa
         for (int tries = 0; waitAhead && tries < 2000 && FMOD::Host::CountStreamFramesAhead(m_System) == 0; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (waitAhead)
+        {
             EXPECT_GT(FMOD::Host::CountStreamFramesAhead(m_System), 0u) << "decoded before any block was mixed";
+        }
         const AudioSamples heard = Step(30);
         channel->stop();
         return heard.samples;
