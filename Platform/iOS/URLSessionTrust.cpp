@@ -1,12 +1,10 @@
 #include "Platform/iOS/URLSessionTrust.h"
 
+#include "Platform/iOS/CryptoFunctions.h"
 #include "Platform/iOS/DynamicLibrary.h"
 #include "Platform/iOS/Security.h"
 
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
-#include <openssl/x509v3.h>
 
 #include <cstdio>
 #include <vector>
@@ -52,29 +50,35 @@ int URLErrorForCertificate(int error)
 int VerifyServer(X509_STORE_CTX* store, void* argument)
 {
     ServerTrustHook& hook = *static_cast<ServerTrustHook*>(argument);
-    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(store);
-    // An address literal is checked against the certificate's addresses, a name against its names. Without a
-    // host there is nothing to check the certificate against (an empty name would clear the check): refused.
-    if (hook.host.empty() || (X509_VERIFY_PARAM_set1_ip_asc(param, hook.host.c_str()) != 1 &&
-                              X509_VERIFY_PARAM_set1_host(param, hook.host.c_str(), 0) != 1))
+    const CryptoFunctions* crypto = Crypto();
+    if (crypto == nullptr)
     {
         hook.failureCode = URLError::kServerCertificateUntrusted;
-        X509_STORE_CTX_set_error(store, X509_V_ERR_HOSTNAME_MISMATCH);
         return 0;
     }
-    const bool verified = X509_verify_cert(store) == 1;
-    const int error = X509_STORE_CTX_get_error(store);
+    X509_VERIFY_PARAM* param = crypto->X509_STORE_CTX_get0_param(store);
+    // An address literal is checked against the certificate's addresses, a name against its names. Without a
+    // host there is nothing to check the certificate against (an empty name would clear the check): refused.
+    if (hook.host.empty() || (crypto->X509_VERIFY_PARAM_set1_ip_asc(param, hook.host.c_str()) != 1 &&
+                              crypto->X509_VERIFY_PARAM_set1_host(param, hook.host.c_str(), 0) != 1))
+    {
+        hook.failureCode = URLError::kServerCertificateUntrusted;
+        crypto->X509_STORE_CTX_set_error(store, X509_V_ERR_HOSTNAME_MISMATCH);
+        return 0;
+    }
+    const bool verified = crypto->X509_verify_cert(store) == 1;
+    const int error = crypto->X509_STORE_CTX_get_error(store);
 
     ServerTrust trust;
     trust.result = static_cast<ServerTrust::Result>(TrustResultOfVerification(verified, error));
-    if (X509* leaf = X509_STORE_CTX_get0_cert(store))
+    if (X509* leaf = crypto->X509_STORE_CTX_get0_cert(store))
     {
-        const int length = i2d_X509(leaf, nullptr);
+        const int length = crypto->i2d_X509(leaf, nullptr);
         if (length > 0)
         {
             trust.leafDER.resize(static_cast<size_t>(length));
             unsigned char* out = trust.leafDER.data();
-            i2d_X509(leaf, &out);
+            crypto->i2d_X509(leaf, &out);
         }
     }
     const AuthChallengeDisposition disposition =
@@ -82,7 +86,7 @@ int VerifyServer(X509_STORE_CTX* store, void* argument)
     if (disposition == AuthChallengeDisposition::kUseCredential)
     {
         // Accepted by the delegate: OpenSSL's stored verdict must not fail the connection afterwards.
-        X509_STORE_CTX_set_error(store, X509_V_OK);
+        crypto->X509_STORE_CTX_set_error(store, X509_V_OK);
         return 1;
     }
     if (disposition == AuthChallengeDisposition::kCancelAuthenticationChallenge)

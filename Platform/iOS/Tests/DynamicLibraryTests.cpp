@@ -1,11 +1,14 @@
 // Libraries opened on first use: a table is filled whole from the library or not at all, with the missing
-// library or function named; and the layers that open SDL and libcurl fail as their callers expect when the
-// library is missing: the window and the audio device do not open and say why, a web request completes with an
+// library or function named; and the layers that open SDL, libcurl and libcrypto fail as their callers expect
+// when the library is missing: the window and the audio device do not open and say why, a web request completes with an
 // error. Those run in a fresh process each, since a layer opens its library once.
 
 #include "Platform/iOS/DynamicLibrary.h"
 #include "Platform/iOS/HostWindow.h"
+#include "Platform/iOS/Security.h"
 #include "Platform/iOS/URLSession.h"
+
+#include "Tests/Support/FixtureCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -155,7 +159,29 @@ private:
     const bool audio = ios::HostWindow::OpenAudio(nullptr, 48000, 2, 512, nullptr, nullptr);
     std::_Exit(!window && !ios::HostWindow::IsOpen() && devices == 0 && !audio ? 0 : 2);
 }
+// In the child of a death test: a well-formed certificate read with libcrypto missing. Exits 0 when no
+// certificate is made (and so no trust can be built on it).
+[[noreturn]] void ReadCertificateWithoutLibcrypto(const std::vector<uint8_t>& der)
+{
+    ios::ReplaceDynamicLibraryForTests("libcrypto.so.3", kAbsentLibrary);
+    const bool made = ios::Certificate::CreateWithData(der.data(), der.size()) != nullptr;
+    std::_Exit(made ? 2 : 0);
+}
 } // namespace
+
+TEST(LayersWithoutTheirLibrary, ACertificateIsNotMadeAndTheReasonIsPrinted)
+{
+    const FixtureCertificate fixture = FixtureCertificate::Make();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadCertificateWithoutLibcrypto(fixture.certificateDER), ::testing::ExitedWithCode(0),
+                "Certificates cannot be read or checked: .*libzorva-absent\\.so\\.0");
+    // With the library there, the same bytes make a certificate that a trust can be built on (after the death
+    // test: the child runs this test's body up to it, and must not have opened the library before).
+    const std::shared_ptr<ios::Certificate> certificate =
+        ios::Certificate::CreateWithData(fixture.certificateDER.data(), fixture.certificateDER.size());
+    ASSERT_NE(nullptr, certificate);
+    EXPECT_NE(nullptr, ios::Trust::CreateWithCertificates({certificate}));
+}
 
 TEST(LayersWithoutTheirLibrary, AWebRequestCompletesWithAnErrorAndTheReasonIsPrinted)
 {
