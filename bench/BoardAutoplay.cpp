@@ -26,6 +26,7 @@
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
@@ -105,9 +106,6 @@ struct Games
         longStats = StatsWithHealth(1000000);
         keep->Add(sampleStats);
         keep->Add(longStats);
-        // No audio database is loaded here: the games play with the sound muted, as a player may set it, so
-        // that no sound the board asks for is looked up (and warned about as missing) in an empty list.
-        Game::GameAudioManager::set_IsSoundMuted(true);
         // The level end pays into a profile kept in memory, and the level start counts its attempt in a client
         // state record kept in the same store.
         Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
@@ -127,6 +125,12 @@ struct Games
         HostFolders folders;
         folders.documents = documents.c_str();
         SetHostFolders(folders);
+        // No audio database is loaded here: the games play with the sound muted, as a player may set it, so
+        // that no sound the board asks for is looked up (and warned about as missing) in an empty list. The
+        // setting is kept in preferences of this run's own: the user's, which the player and the board-play
+        // tool read, stay as they were.
+        ios::UserDefaults::SetStandardPath(documents + "/Library/Preferences/com.zorva.player.prefs");
+        Game::GameAudioManager::set_IsSoundMuted(true);
     }
     ~Games()
     {
