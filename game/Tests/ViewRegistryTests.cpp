@@ -290,6 +290,14 @@ TEST_F(ViewRegistryTest, AGroupHandsEveryViewBackOnceAndEndsEmpty)
     EXPECT_EQ(1, a->hidden);
     group->ReleaseAll();
     EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(S("Bar.prefab")));
+
+    // Filled again after a release (with a view out of the pool): the next release hands it back too.
+    auto* c = ViewRegistry::Create<CountingView>(S("Board/Bars/Bar.prefab"), 1);
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Bar.prefab")));
+    group->get_Views()->Add(S("c"), c);
+    group->ReleaseAll();
+    EXPECT_EQ(0, group->views->Count());
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(S("Bar.prefab")));
 }
 
 TEST_F(ViewRegistryTest, KeyedObjectsOfAnotherClassAnswerNull)

@@ -10,6 +10,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/GameImage.h"
+#include "game/util/GameLog.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -25,14 +26,6 @@
 #include <string>
 
 using namespace Game;
-
-namespace
-{
-void Log(const std::string& line)
-{
-    ZorvaEngine::Debug::Log(Tarvik::String::New(line.c_str()));
-}
-} // namespace
 
 LevelEndStep::LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::List<EndBonusRow*>* bonusTable)
     : Board(board), Profile(profile), BonusTable(bonusTable)
@@ -111,7 +104,7 @@ Tarvik::Async<> LevelEndStep::Run()
     {
         if (goalReached)
             EndBonus(collector);
-        Log("Collected amount " + std::to_string(collector->Amount));
+        LogGameLine([&] { return "Collected amount " + std::to_string(collector->Amount); });
         float share = static_cast<float>(collector->Amount) / static_cast<float>(goal->Target);
         // Up to the target the award follows the amount; past it the full reward plus half per further
         // target, at most 1.5 rewards.
@@ -121,7 +114,7 @@ Tarvik::Async<> LevelEndStep::Run()
             share = std::min(share - 1.0f, 1.0f) * 0.5f;
         }
         coins += share * static_cast<float>(goal->Reward);
-        Log("Collector coins " + std::to_string(coins) + " at share " + std::to_string(share));
+        LogGameLine([&] { return "Collector coins " + std::to_string(coins) + " at share " + std::to_string(share); });
         ClientState::get_Instance()->get_Counters()->set_bonus(static_cast<int32_t>(coins));
     }
     const int32_t paid = static_cast<int32_t>(coins);
@@ -160,7 +153,9 @@ Tarvik::List<EndBonusRow*>* LevelEndStep::RowsOf(ChanceTable* table)
     const auto length = [](auto* column) { return column != nullptr ? column->Length() : 0; };
     const int32_t count = std::min({length(baseChance), length(bonus), length(factor)});
     if (count != length(baseChance) || count != length(bonus) || count != length(factor) || count == 0)
-        Log("End-bonus table columns differ in length or are missing; " + std::to_string(count) + " rows used");
+        LogGameLine([&] {
+            return "End-bonus table columns differ in length or are missing; " + std::to_string(count) + " rows used";
+        });
     auto* rows = Tarvik::New<Tarvik::List<EndBonusRow*>>();
     for (int32_t k = 0; k < count; ++k)
         rows->Add(Tarvik::New<EndBonusRow>((*baseChance)[k], (*bonus)[k], (*factor)[k]));
@@ -182,7 +177,7 @@ void LevelEndStep::EndBonus(ElementKind15* collector)
     if (BonusTable == nullptr)
         BonusTable = RowsOf(Tarvik::Ref<GlobalEconomy>(ContentCache::LoadSharedKind5())->Chances);
     auto* table = Tarvik::Ref<Tarvik::List<EndBonusRow*>>(BonusTable).operator->();
-    Log("End bonus from score " + std::to_string(session->Score));
+    LogGameLine([&] { return "End bonus from score " + std::to_string(session->Score); });
 
     const int32_t roll1 = ZorvaEngine::Random::Range(1, 101);
     if (!session->FastMode)
@@ -225,7 +220,7 @@ void LevelEndStep::EndBonus(ElementKind15* collector)
             break;
         }
     }
-    Log("End bonus to score " + std::to_string(session->Score));
+    LogGameLine([&] { return "End bonus to score " + std::to_string(session->Score); });
 }
 
 TARVIK_REGISTER(LevelEndStep, kGameImage, "Game", "LevelEndStep")

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <optional>
 
 namespace Zorva::Kits
 {
@@ -915,10 +916,53 @@ private:
     bool m_rootDone = false;
 };
 
+// Each thread keeps one output buffer with the room of its largest document so far: a game's saves write the
+// same few documents again and again. A write started while the kept buffer is in use (a converter writing a
+// document of its own) gets a buffer of its own.
+class KeptBuffer
+{
+public:
+    KeptBuffer()
+    {
+        thread_local rapidjson::StringBuffer t_Buffer;
+        thread_local bool t_InUse = false;
+        if (!t_InUse)
+        {
+            t_InUse = true;
+            m_inUse = &t_InUse;
+            m_buffer = &t_Buffer;
+            m_buffer->Clear();
+        }
+        else
+            m_buffer = &m_own.emplace();
+    }
+    ~KeptBuffer()
+    {
+        if (m_inUse == nullptr)
+            return;
+        // A rare large document does not keep its room for the thread's life.
+        if (m_buffer->GetSize() > kKeepLimit)
+        {
+            m_buffer->Clear();
+            m_buffer->ShrinkToFit();
+        }
+        *m_inUse = false;
+    }
+    KeptBuffer(const KeptBuffer&) = delete;
+    KeptBuffer& operator=(const KeptBuffer&) = delete;
+    rapidjson::StringBuffer& Get() { return *m_buffer; }
+
+private:
+    static constexpr std::size_t kKeepLimit = 1 << 20;
+    rapidjson::StringBuffer* m_buffer = nullptr;
+    bool* m_inUse = nullptr;
+    std::optional<rapidjson::StringBuffer> m_own;
+};
+
 template <class W> class TextOutOf final : public TextOut
 {
 public:
-    TextOutOf() : m_writer(m_buffer) {}
+    TextOutOf() : m_buffer(m_kept.Get()), m_writer(m_buffer) {}
     W& Writer() { return m_writer; }
     std::string_view Result() override { return {m_buffer.GetString(), m_buffer.GetSize()}; }
 
@@ -945,7 +989,8 @@ protected:
     }
 
 private:
-    rapidjson::StringBuffer m_buffer;
+    KeptBuffer m_kept;
+    rapidjson::StringBuffer& m_buffer;
     W m_writer;
 };
 } // namespace

@@ -114,10 +114,13 @@ ViewGroup::ViewGroup(Tarvik::Object* owner)
 
 void ViewGroup::ReleaseAll()
 {
-    // Asked of every element view handed out again, whose group is mostly empty.
+    // Asked of every unit view handed out again, whose group is mostly empty.
+    if (!m_MayHold)
+        return;
+    m_MayHold = false;
     if (views->Count() == 0)
         return;
-    // Released from a copy: a view's hidden hook may touch the group.
+    // Released from a copy: a view's hidden hook may touch the group (and refill it through get_Views).
     auto* released = Tarvik::New<Tarvik::List<PooledView*>>(views->Count());
     for (auto& entry : *views)
         released->Add(entry.value);

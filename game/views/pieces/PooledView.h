@@ -111,10 +111,21 @@ public:
 
     // Hands every view back to the registry, then forgets them.
     void ReleaseAll();
-    Tarvik::Dictionary<Tarvik::String*, PooledView*>* get_Views() { return views; }
+    // The map, for filling: a group whose map was never handed out since its last release holds nothing.
+    Tarvik::Dictionary<Tarvik::String*, PooledView*>* get_Views()
+    {
+        m_MayHold = true;
+        return views;
+    }
     Tarvik::Object* get_Owner() { return owner; }
 
+    // Filled through get_Views() only.
     Tarvik::Dictionary<Tarvik::String*, PooledView*>* views = nullptr;
     Tarvik::Object* owner = nullptr;
+
+private:
+    // Kept beside the owner's pointer: ReleaseAll, asked of every unit view handed out again, learns that the
+    // group is empty without loading the (cold) map.
+    bool m_MayHold = false;
 };
 } // namespace Game

@@ -441,6 +441,61 @@ TEST(JsonErrors, BadDocumentsRaiseScriptExceptionsThatSayWhere)
     EXPECT_EQ(board->tier, 6);
 }
 
+// Writes a profile as a text holding the profile's own document, written while the outer document is.
+class NestedProfileConverter final : public JsonConverter
+{
+    TARVIK_CLASS(NestedProfileConverter, JsonConverter)
+
+public:
+    bool CanConvert(Tarvik::SystemType* objectType) override
+    {
+        return Tarvik::ClassFromSystemType(objectType) == Profile::StaticClass();
+    }
+    Object* ReadJson(JsonReader*, Tarvik::SystemType*, Object*, JsonSerializer*) override { return nullptr; }
+    void WriteJson(JsonWriter* writer, Object* value, JsonSerializer*) override
+    {
+        writer->WriteValue(String::New(JsonConvert::SerializeUtf8(value, nullptr, nullptr)));
+    }
+    bool get_CanRead() override { return false; }
+};
+
+TEST(JsonWrites, EachDocumentStandsAloneWhetherWrittenInsideAnotherOrAfterOneThatFailed)
+{
+    Profile* profile = Tarvik::New<Profile>();
+    profile->set_Stars(2);
+    const std::string alone = R"({"LastLevelUnlocked":1001,"name":null,"Stars":2,"Doubled":4})";
+    ASSERT_EQ(JsonConvert::SerializeUtf8(profile, nullptr, nullptr), alone);
+
+    // A converter's own document, written in the middle of the outer one, in either formatting.
+    for (Formatting formatting : {Formatting::None, Formatting::Indented})
+    {
+        SCOPED_TRACE(formatting == Formatting::None ? "plain" : "indented");
+        JsonSerializerSettings* settings = Tarvik::New<JsonSerializerSettings>();
+        settings->set_Formatting(formatting);
+        settings->get_Converters()->Add(Tarvik::New<NestedProfileConverter>());
+        Level* level = Tarvik::New<Level>();
+        level->anything = profile;
+        const std::string outer = JsonConvert::SerializeUtf8(level, nullptr, settings);
+        auto* back = Tarvik::Cast<Level>(JsonConvert::DeserializeUtf8(outer, Level::StaticClass(), nullptr));
+        ASSERT_NE(Tarvik::As<String>(back->anything), nullptr) << outer;
+        EXPECT_EQ(Text(Tarvik::Cast<String>(back->anything)), alone);
+        // The next plain write after the nested one: nothing of either is left in it.
+        EXPECT_EQ(JsonConvert::SerializeUtf8(profile, nullptr, nullptr), alone);
+    }
+
+    // A write that fails part-way leaves nothing behind for the next.
+    Level* loop = Tarvik::New<Level>();
+    loop->anything = loop;
+    RaisedMessage<JsonSerializationException>([&] { JsonConvert::SerializeUtf8(loop, nullptr, nullptr); });
+    EXPECT_EQ(JsonConvert::SerializeUtf8(profile, nullptr, nullptr), alone);
+
+    // A document larger than the room a thread keeps, then a small one.
+    Level* large = Tarvik::New<Level>();
+    large->anything = String::New(std::string(3 << 20, 'x'));
+    EXPECT_EQ(JsonConvert::SerializeUtf8(large, nullptr, nullptr).size(), (3u << 20) + 46);
+    EXPECT_EQ(JsonConvert::SerializeUtf8(profile, nullptr, nullptr), alone);
+}
+
 TEST(JsonErrors, ObjectsThatCannotBeWrittenRaise)
 {
     Level* loop = Tarvik::New<Level>();
@@ -459,3 +514,4 @@ TEST(JsonErrors, ObjectsThatCannotBeWrittenRaise)
 } // namespace
 
 TARVIK_REGISTER(IntOrObjectConverter, jsontest::kImage, "JsonTests", "IntOrObjectConverter") {}
+TARVIK_REGISTER(NestedProfileConverter, jsontest::kImage, "JsonTests", "NestedProfileConverter") {}
