@@ -34,6 +34,8 @@ extern "C" void AnnotateIgnoreSyncBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 #endif
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -43,6 +45,9 @@ extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 #include <mutex>
 #include <utility>
 #include <vector>
+
+// The C library's record of the stack pointer at the program's entry.
+extern "C" void* __libc_stack_end;
 
 namespace Tarvik
 {
@@ -286,6 +291,18 @@ int GC_CALLBACK ScansStaticDataOf(const char* path, void*, std::size_t)
     // The program itself comes with an empty name.
     return path == nullptr || !IsSystemLibrary(path) ? 1 : 0;
 }
+
+// The cold end of the process's first stack, when the calling thread is that one: where the C library found the
+// stack at the program's entry (argc and argv above it, every frame below). Left to the collector, it asks the
+// C library for the thread's stack, which reads the whole of /proc/self/maps: a line a mapping, over a millisecond
+// for a program linked against a hundred libraries.
+bool FindFirstThreadStackBottom(GC_stack_base& base)
+{
+    if (__libc_stack_end == nullptr || getpid() != gettid())
+        return false;
+    base.mem_base = __libc_stack_end;
+    return true;
+}
 } // namespace
 
 void InitializeRuntime()
@@ -303,6 +320,8 @@ void InitializeRuntime()
                        // wake a marker thread per core (GC_MARKERS in the environment still decides).
                        GC_set_markers_count(1);
                        GC_register_has_static_roots_callback(&ScansStaticDataOf);
+                       if (GC_stack_base base{}; FindFirstThreadStackBottom(base))
+                           GC_set_stackbottom(nullptr, &base);
                        GC_INIT();
                        // GC_INITIAL_HEAP_SIZE in the environment may ask for more.
                        if (GC_get_heap_size() < kInitialHeapBytes)

@@ -518,7 +518,8 @@ Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, C
                          int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer, bool isInterface)
 {
     std::lock_guard lock(Registry::Mutex());
-    static std::map<std::vector<Class*>, Class*> instances;
+    // Never destroyed, as the class records it points at are not.
+    static auto& instances = *new std::map<std::vector<Class*>, Class*>();
     std::vector<Class*> key{definition};
     key.insert(key.end(), arguments.begin(), arguments.end());
     auto found = instances.find(key);
