@@ -12,9 +12,9 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
-#include <type_traits>
 
 namespace Tarvik
 {
