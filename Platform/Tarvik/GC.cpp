@@ -34,6 +34,7 @@ extern "C" void AnnotateIgnoreSyncBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 #endif
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +46,6 @@ extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 #include <mutex>
 #include <utility>
 #include <vector>
-
-// The C library's record of the stack pointer at the program's entry.
-extern "C" void* __libc_stack_end;
 
 namespace Tarvik
 {
@@ -292,15 +290,16 @@ int GC_CALLBACK ScansStaticDataOf(const char* path, void*, std::size_t)
     return path == nullptr || !IsSystemLibrary(path) ? 1 : 0;
 }
 
-// The cold end of the process's first stack, when the calling thread is that one: where the C library found the
-// stack at the program's entry (argc and argv above it, every frame below). Left to the collector, it asks the
-// C library for the thread's stack, which reads the whole of /proc/self/maps: a line a mapping, over a millisecond
-// for a program linked against a hundred libraries.
+// The cold end of the process's first stack, when the calling thread is that one: the kernel puts the program's
+// file name at the top of that stack, above argv, the environment and every frame. Left to the collector, it asks
+// the C library for the thread's stack, which reads the whole of /proc/self/maps: a line a mapping, over a
+// millisecond for a program linked against a hundred libraries.
 bool FindFirstThreadStackBottom(GC_stack_base& base)
 {
-    if (__libc_stack_end == nullptr || getpid() != gettid())
+    const auto top = reinterpret_cast<char*>(getauxval(AT_EXECFN));
+    if (top == nullptr || getpid() != gettid() || top <= static_cast<char*>(__builtin_frame_address(0)))
         return false;
-    base.mem_base = __libc_stack_end;
+    base.mem_base = top;
     return true;
 }
 } // namespace
