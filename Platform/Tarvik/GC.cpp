@@ -34,6 +34,9 @@ extern "C" void AnnotateIgnoreSyncBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 #endif
 
+#include <sys/auxv.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -286,6 +289,19 @@ int GC_CALLBACK ScansStaticDataOf(const char* path, void*, std::size_t)
     // The program itself comes with an empty name.
     return path == nullptr || !IsSystemLibrary(path) ? 1 : 0;
 }
+
+// The cold end of the process's first stack, when the calling thread is that one: the kernel puts the program's
+// file name at the top of that stack, above argv, the environment and every frame. Left to the collector, it asks
+// the C library for the thread's stack, which reads the whole of /proc/self/maps: a line a mapping, over a
+// millisecond for a program linked against a hundred libraries.
+bool FindFirstThreadStackBottom(GC_stack_base& base)
+{
+    const auto top = reinterpret_cast<char*>(getauxval(AT_EXECFN));
+    if (top == nullptr || getpid() != gettid() || top <= static_cast<char*>(__builtin_frame_address(0)))
+        return false;
+    base.mem_base = top;
+    return true;
+}
 } // namespace
 
 void InitializeRuntime()
@@ -303,6 +319,8 @@ void InitializeRuntime()
                        // wake a marker thread per core (GC_MARKERS in the environment still decides).
                        GC_set_markers_count(1);
                        GC_register_has_static_roots_callback(&ScansStaticDataOf);
+                       if (GC_stack_base base{}; FindFirstThreadStackBottom(base))
+                           GC_set_stackbottom(nullptr, &base);
                        GC_INIT();
                        // GC_INITIAL_HEAP_SIZE in the environment may ask for more.
                        if (GC_get_heap_size() < kInitialHeapBytes)

@@ -20,10 +20,17 @@ struct Table
     std::unordered_map<std::string, NativeFunction> functions;
 };
 
+// Never destroyed: freeing the node and name of every entry one by one was most of what the exit did, and a
+// script call made from a static destructor may still resolve. Sized for the engine's list at once.
 Table& Calls()
 {
-    static Table table;
-    return table;
+    static Table* const table = []
+    {
+        auto* made = new Table();
+        made->functions.reserve(1024);
+        return made;
+    }();
+    return *table;
 }
 
 NativeFunction Find(Table& table, std::string_view name)

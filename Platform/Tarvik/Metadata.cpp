@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace Tarvik
 {
@@ -67,14 +70,32 @@ Class* Image::ClassAt(int32_t index) const
     return m_classes[static_cast<std::size_t>(index)];
 }
 
+namespace
+{
+// Each image's classes by lookup name, in registration order: the engine looks up hundreds of classes by name
+// at start-up, and a walk over all of an image's classes for each was most of that. Keys view the names kept in
+// the class records, which live as long as the process. Guarded by the registry's mutex.
+using ClassesByName = std::unordered_map<std::string_view, std::vector<Class*>>;
+
+ClassesByName& NameIndex(const Image* image)
+{
+    static auto& indexes = *new std::unordered_map<const Image*, ClassesByName>();
+    return indexes[image];
+}
+} // namespace
+
 Class* Image::ClassFromName(std::string_view nameSpace, std::string_view name) const
 {
     std::lock_guard lock(Registry::Mutex());
+    const ClassesByName& index = NameIndex(this);
+    const auto found = index.find(name);
+    if (found == index.end())
+        return nullptr;
     // The latest registration of a name wins, as for internal calls: a test module's stand-in for a class
     // of a linked module shadows it.
-    for (auto it = m_classes.rbegin(); it != m_classes.rend(); ++it)
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
     {
-        if ((*it)->m_lookupName == name && (*it)->m_lookupNamespace == nameSpace)
+        if ((*it)->m_lookupNamespace == nameSpace)
             return *it;
     }
     return nullptr;
@@ -155,7 +176,10 @@ Class* detail::CreateClass(const ClassDescription& description)
     }
     // Instances of generic definitions and array classes are not entries of their image.
     if (k->m_image != nullptr && description.genericDefinition == nullptr)
+    {
         k->m_image->m_classes.push_back(k);
+        NameIndex(k->m_image)[k->m_lookupName].push_back(k);
+    }
     Registry::AllClasses().push_back(k);
     return k;
 }
@@ -518,7 +542,8 @@ Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, C
                          int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer, bool isInterface)
 {
     std::lock_guard lock(Registry::Mutex());
-    static std::map<std::vector<Class*>, Class*> instances;
+    // Never destroyed, as the class records it points at are not.
+    static auto& instances = *new std::map<std::vector<Class*>, Class*>();
     std::vector<Class*> key{definition};
     key.insert(key.end(), arguments.begin(), arguments.end());
     auto found = instances.find(key);

@@ -90,11 +90,16 @@ int main(int argc, char** argv)
     container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
     container->Bind<Game::PlayerProfile>()->AsSingle();
     // The persistent data path is a folder of this run's own: the client state keeps its record in the store
-    // above, but the backend client makes its state folder there.
+    // above, but the backend client makes its state folder there. In memory where the host has such a folder:
+    // making and removing the two folders on a disk took over a millisecond of the run.
     std::error_code ignored;
-    const std::filesystem::path documents =
-        std::filesystem::temp_directory_path() / ("zorva-board-play-" + std::to_string(getpid()));
-    std::filesystem::create_directories(documents, ignored);
+    const std::string folderName = "zorva-board-play-" + std::to_string(getpid());
+    std::filesystem::path documents = std::filesystem::path("/dev/shm") / folderName;
+    if (!std::filesystem::create_directory(documents, ignored))
+    {
+        documents = std::filesystem::temp_directory_path() / folderName;
+        std::filesystem::create_directories(documents, ignored);
+    }
     if (GetVirtualFileSystem() == nullptr)
         CreateVirtualFileSystem();
     const std::string documentsPath = documents.string();

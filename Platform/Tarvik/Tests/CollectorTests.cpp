@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -176,6 +177,17 @@ TEST(Collector, ObjectsHeldOnlyByTheProgramsStaticDataStayAlive)
     FullCollection();
     EXPECT_LE(CountAlive(weak), kCount / 10);
     FreeAll(weak);
+}
+
+// Set by the test program's main, which holds the nodes in its own frame; it starts the runtime.
+extern GCHandle g_heldByMainFrame[8];
+
+// The first thread's stack is scanned up to its cold end, past the frame that started the runtime.
+TEST(Collector, ObjectsHeldOnlyByMainsFrameStayAlive)
+{
+    FullCollection();
+    const std::vector<GCHandle> weak(std::begin(g_heldByMainFrame), std::end(g_heldByMainFrame));
+    EXPECT_EQ(CountAlive(weak), 8);
 }
 
 namespace
@@ -518,7 +530,8 @@ TEST(Collector, TheLargeBlockNoticeIsDroppedAndOtherWarningsPrint)
     testing::internal::CaptureStderr();
     warn(large, 4198400);
     warn(other, 12);
-    EXPECT_EQ("GC Warning: Out of Memory! Heap size: 12 MiB. Returning NULL!\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("GC Warning: Out of Memory! Heap size: 12 MiB. Returning NULL!\n",
+              testing::internal::GetCapturedStderr());
 }
 
 namespace

@@ -37,6 +37,39 @@ TEST(Metadata, ClassesAreFoundByImageNamespaceAndName)
     EXPECT_EQ(Outer::StaticClass()->NestedTypes()[0], inner);
 }
 
+// One name in two namespaces of an image, then registered again in the first: each namespace finds its own
+// class, and the later registration shadows the earlier one.
+TEST(Metadata, ANameRegisteredTwiceFindsTheLaterClassOfItsNamespace)
+{
+    const auto make = [](const char* nameSpace)
+    {
+        detail::ClassDescription description;
+        description.image = "ShadowedNames.dll";
+        description.nameSpace = nameSpace;
+        description.name = "Twin";
+        return detail::CreateClass(description);
+    };
+    Class* first = make("One");
+    Class* other = make("Two");
+    Class* later = make("One");
+    Image* image = FindImage("ShadowedNames.dll");
+    ASSERT_NE(image, nullptr);
+    const struct
+    {
+        const char* nameSpace;
+        const char* name;
+        Class* found;
+    } cases[] = {
+        {"One", "Twin", later},   {"Two", "Twin", other}, {"Three", "Twin", nullptr},
+        {"One", "twin", nullptr}, {"", "Twin", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(image->ClassFromName(c.nameSpace, c.name), c.found) << c.nameSpace << "." << c.name;
+    ASSERT_EQ(image->ClassCount(), 3);
+    EXPECT_EQ(image->ClassAt(0), first);
+    EXPECT_EQ(image->ClassAt(2), later);
+}
+
 TEST(Metadata, SubclassAndDerivation)
 {
     struct Case
