@@ -22,17 +22,32 @@ public:
     static int s_CaptureLine;
     static StackTrace* s_Trace;
 
-    static void Start(int32_t depth) { New<Walk>()->Step(depth, String::New("s")); }
-    virtual void Step(int32_t depth, String* tag)
+    // Kept out of line and their calls out of tail position (KeepFrame): an optimised build would fold these
+    // small functions into their callers or jump to their callees, and a walk sees only the frames that exist.
+    [[gnu::noinline]] static void Start(int32_t depth)
+    {
+        New<Walk>()->Step(depth, String::New("s"));
+        KeepFrame();
+    }
+    [[gnu::noinline]] virtual void Step(int32_t depth, String* tag)
     {
         if (depth > 0)
-            return EngineHelper(depth - 1, tag);
+        {
+            EngineHelper(depth - 1, tag);
+            KeepFrame();
+            return;
+        }
         s_CaptureLine = __LINE__ + 1;
         s_Trace = New<StackTrace>(0, true);
     }
     // Not registered: a frame of the engine, dropped from the walk.
-    void EngineHelper(int32_t depth, String* tag) { Step(depth, tag); }
-    static void Raise() { Throw<InvalidOperationException>("walked"); }
+    [[gnu::noinline]] void EngineHelper(int32_t depth, String* tag)
+    {
+        Step(depth, tag);
+        KeepFrame();
+    }
+    static void KeepFrame() { asm volatile(""); }
+    [[gnu::noinline]] static void Raise() { Throw<InvalidOperationException>("walked"); }
 };
 int Walk::s_CaptureLine = 0;
 StackTrace* Walk::s_Trace = nullptr;
