@@ -8,6 +8,7 @@
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -66,10 +67,16 @@ void Consider(LivenessWalk* walk, const void* word)
 void ScanWords(LivenessWalk* walk, const void* start, std::size_t bytes)
 {
     const char* p = static_cast<const char*>(start);
+    // Other threads may change a word as it is read (counters and states they update atomically): an aligned
+    // word is read as one relaxed atomic load, which costs a plain load and is never torn.
+    const bool aligned = reinterpret_cast<uintptr_t>(p) % alignof(void*) == 0;
     for (std::size_t offset = 0; offset + sizeof(void*) <= bytes; offset += sizeof(void*))
     {
         const void* word;
-        std::memcpy(&word, p + offset, sizeof(word));
+        if (aligned)
+            word = __atomic_load_n(reinterpret_cast<const void* const*>(p + offset), __ATOMIC_RELAXED);
+        else
+            std::memcpy(&word, p + offset, sizeof(word));
         if (word != nullptr)
             Consider(walk, word);
     }
