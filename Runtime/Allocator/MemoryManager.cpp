@@ -188,6 +188,41 @@ void MemoryManager::InitializeDefaultAllocators()
     BindLabel(kMemBootstrap, m_Bootstrap);
 }
 
+// Room for this thread's temporary stack. Every temporary allocation stores to the stack's words and then
+// reads the thread-local slot that points at it; where a word shares the slot's offset within its page, the
+// processor holds the load as if it depended on the store (it compares the low 12 bits first), which made the
+// label path half again as slow in some runs. A place whose words all miss that offset is kept.
+void* MemoryManager::PlaceThreadStack()
+{
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(&t_FastPathTempStack) % kPage;
+    const auto aliases = [slot](void* memory)
+    {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(memory) % kPage;
+        return (slot + kPage - first) % kPage < sizeof(StackAllocator) ||
+               (first + kPage - slot) % kPage < sizeof(t_FastPathTempStack);
+    };
+    constexpr int kTries = 4;
+    void* refused[kTries] = {};
+    void* memory = nullptr;
+    for (int i = 0; i < kTries; ++i)
+    {
+        memory = Allocate(sizeof(StackAllocator), 64, kMemManager, kAllocateOptionNone, kSourceFile, __LINE__);
+        if (memory == nullptr || !aliases(memory))
+            break;
+        refused[i] = memory;
+        memory = nullptr;
+    }
+    // Every try aliasing (not seen): the last one serves.
+    if (memory == nullptr)
+        for (int i = kTries - 1; i >= 0 && memory == nullptr; --i)
+            std::swap(memory, refused[i]);
+    for (void* other : refused)
+        if (other != nullptr)
+            Deallocate(other, kMemManager);
+    return memory;
+}
+
 void MemoryManager::ThreadInitialize(size_t tempBlockSize)
 {
     bool mainThread = Thread::CurrentThreadIsMainThread();
@@ -196,7 +231,7 @@ void MemoryManager::ThreadInitialize(size_t tempBlockSize)
     if (m_DebugMode || !m_TLSHolder || m_TLSHolder->GetCurrentAllocator())
         return;
 
-    void* memory = Allocate(sizeof(StackAllocator), 64, kMemManager, kAllocateOptionNone, kSourceFile, __LINE__);
+    void* memory = PlaceThreadStack();
     if (!memory)
         return;
     StackAllocator* stack = new (memory)

@@ -98,6 +98,8 @@ public:
     static size_t GetJobTempAllocatorBlockSize();
 
 private:
+    // Memory for this thread's temporary stack, placed clear of its thread-local slot's page offset.
+    void* PlaceThreadStack();
     void InitializeAllocators();
     void InitializeDebugAllocators(const char* guardValue);
     void InitializeDefaultAllocators();

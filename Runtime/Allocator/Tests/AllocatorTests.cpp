@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TempAllocatorFastPath.h"
 #include "Runtime/Allocator/ZorvaDefaultAllocator.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -519,6 +520,33 @@ TEST(TLSAllocator, ThreadExitDestroysTheThreadsStack)
         })
         .join();
     EXPECT_EQ(reservedBefore, holder->GetReservedBytes());
+}
+
+// A thread's stack never shares a page offset with the thread-local slot every temporary allocation reads
+// after storing to the stack (the processor would hold that load behind the store): wherever the heap would
+// put it, shifted here through a page by an allocation held before it.
+TEST(TLSAllocator, AThreadsStackLiesClearOfItsSlotsPageOffset)
+{
+    MemoryManager& memory = GetMemoryManager();
+    int aliased = 0;
+    for (size_t shift = 0; shift < 4096; shift += 32)
+    {
+        std::thread(
+            [&]
+            {
+                void* before = memory.Allocate(shift + 16, 16, kMemManager);
+                memory.ThreadInitialize(32 * 1024);
+                const uintptr_t slot = reinterpret_cast<uintptr_t>(&t_FastPathTempStack) % 4096;
+                const uintptr_t first = reinterpret_cast<uintptr_t>(memory.GetCurrentThreadStackAllocator()) % 4096;
+                if ((slot + 4096 - first) % 4096 < sizeof(StackAllocator) ||
+                    (first + 4096 - slot) % 4096 < sizeof(t_FastPathTempStack))
+                    ++aliased;
+                memory.ThreadCleanup();
+                memory.Deallocate(before, kMemManager);
+            })
+            .join();
+    }
+    EXPECT_EQ(0, aliased);
 }
 
 // The holder's statistics sum every thread's stack, read from any thread while the stacks' threads use them.
