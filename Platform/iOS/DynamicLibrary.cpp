@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -59,6 +60,15 @@ bool OpenDynamicLibrary(const char* soname, const DynamicSymbol* symbols, size_t
     }
     why.clear();
     return true;
+}
+
+bool OpenDynamicLibraryOrSay(const char* soname, const DynamicSymbol* symbols, size_t count, const char* unavailable)
+{
+    std::string why;
+    if (OpenDynamicLibrary(soname, symbols, count, why))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", unavailable, why.c_str());
+    return false;
 }
 
 void ReplaceDynamicLibraryForTests(const char* soname, const char* replacement)

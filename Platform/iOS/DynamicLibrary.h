@@ -35,6 +35,10 @@ template <class Function> DynamicSymbol DynamicSymbolOf(const char* name, Functi
 // slot cleared and `why` saying which library or function is missing, when it cannot.
 bool OpenDynamicLibrary(const char* soname, const DynamicSymbol* symbols, size_t count, std::string& why);
 
+// The same for a layer whose callers learn only that it is unavailable: when it cannot open, the error stream
+// gets "<unavailable>: <why>" (unavailable says what cannot be done, e.g. "Web requests cannot be made").
+bool OpenDynamicLibraryOrSay(const char* soname, const DynamicSymbol* symbols, size_t count, const char* unavailable);
+
 // Tests: every later open of `soname` opens `replacement` instead (null: the library itself again). Layers open
 // their library once, so this takes effect only in a process that has not used the layer yet.
 void ReplaceDynamicLibraryForTests(const char* soname, const char* replacement);

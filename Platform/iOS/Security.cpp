@@ -3,7 +3,6 @@
 #include "Platform/iOS/CryptoFunctions.h"
 #include "Platform/iOS/DynamicLibrary.h"
 
-#include <cstdio>
 #include <iterator>
 #include <mutex>
 
@@ -37,13 +36,10 @@ const CryptoFunctions* Crypto()
             ZORVA_DYNAMIC_SYMBOL(table, sk_push, OPENSSL_sk_push),
             ZORVA_DYNAMIC_SYMBOL(table, sk_num, OPENSSL_sk_num),
             ZORVA_DYNAMIC_SYMBOL(table, sk_value, OPENSSL_sk_value)};
-        std::string why;
-        if (!OpenDynamicLibrary("libcrypto.so.3", symbols, std::size(symbols), why))
-        {
-            std::fprintf(stderr, "Certificates cannot be read or checked: %s\n", why.c_str());
-            return nullptr;
-        }
-        return &table;
+        return OpenDynamicLibraryOrSay("libcrypto.so.3", symbols, std::size(symbols),
+                                       "Certificates cannot be read or checked")
+                   ? &table
+                   : nullptr;
     }();
     return opened;
 }

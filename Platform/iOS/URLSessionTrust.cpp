@@ -26,13 +26,9 @@ const TLSFunctions* TLS()
         static TLSFunctions table;
         const DynamicSymbol symbols[] = {
             ZORVA_DYNAMIC_SYMBOL(table, set_cert_verify_callback, SSL_CTX_set_cert_verify_callback)};
-        std::string why;
-        if (!OpenDynamicLibrary("libssl.so.3", symbols, std::size(symbols), why))
-        {
-            std::fprintf(stderr, "Server trust cannot be checked: %s\n", why.c_str());
-            return nullptr;
-        }
-        return &table;
+        return OpenDynamicLibraryOrSay("libssl.so.3", symbols, std::size(symbols), "Server trust cannot be checked")
+                   ? &table
+                   : nullptr;
     }();
     return opened;
 }
@@ -124,12 +120,8 @@ const CurlFunctions* Curl()
             ZORVA_DYNAMIC_SYMBOL(table, url_get, curl_url_get),
             ZORVA_DYNAMIC_SYMBOL(table, url_cleanup, curl_url_cleanup),
             ZORVA_DYNAMIC_SYMBOL(table, free, curl_free)};
-        std::string why;
-        if (!OpenDynamicLibrary("libcurl.so.4", symbols, std::size(symbols), why))
-        {
-            std::fprintf(stderr, "Web requests cannot be made: %s\n", why.c_str());
+        if (!OpenDynamicLibraryOrSay("libcurl.so.4", symbols, std::size(symbols), "Web requests cannot be made"))
             return nullptr;
-        }
         // Once, before any handle, while no other thread uses the library.
         if (table.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         {
