@@ -102,8 +102,9 @@ Tarvik::Task* FallAnimationStep::Execute()
             continue;
         }
         const bool plain = cell->get_Effects()->Count() == 0;
-        if (useSeen && place.still && place.cell == cell && place.element == cell->Element &&
-            place.stamp == cell->ElementStamp() && plain && !cell->HasFallOrigin)
+        // Most places are as they were: every part of the answer is read and the place branches once.
+        if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
+            (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
             continue;
         place = Seen{cell, cell->Element, cell->ElementStamp(), false};
         const int32_t uid = cell->Element->get_Uid();

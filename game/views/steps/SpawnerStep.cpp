@@ -236,7 +236,9 @@ Tarvik::Task* SpawnerStep::Execute()
     }
     for (BoardCell* cell : *RefillCells)
     {
-        if (!cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
+        // Most runs find most refill cells filled: their columns did not empty. No cell class has an
+        // emptiness rule of its own, so the field answers without the virtual question.
+        if (cell->Element != nullptr || BoardQuery::IsBlocked(cell))
             continue;
         if (cell->get_Kind() == kCellGap && !GapChainOpen(cell))
             continue;
