@@ -170,6 +170,153 @@ TEST_F(SettleTest, FallsInACircleStopAskingForPassesOnceNoFallCouldLastSoLong)
     EXPECT_EQ(std::vector<int32_t>{1}, TakeReports()) << "a new visit counts afresh";
 }
 
+// Falls end at the last row of the stage in play, wherever the stage lies in the map and wherever it moves
+// between runs: straight falls and diagonal slides alike.
+TEST_F(SettleTest, GravityKeepsEveryFallInsideTheStageInPlay)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> rows;
+        Vector2Int from;
+        Vector2Int to;
+        std::vector<std::string> settled;
+    } cases[] = {
+        {"a stage from the second row: down to its last row, not past it",
+         {".", "1", ".", ".", "."},
+         {0, 1},
+         {1, 4},
+         {".", ".", ".", "1", "."}},
+        {"a piece above the stage falls into it", {"1", ".", ".", "."}, {0, 1}, {1, 3}, {".", ".", "1", "."}},
+        {"a slide into the stage's last row",
+         {"#.#", ".1.", ".#.", "..."},
+         {0, 1},
+         {3, 3},
+         {"#.#", "...", "1#.", "..."}},
+        {"no slide past the stage's last row",
+         {"#.#", ".1.", ".#.", "..."},
+         {0, 0},
+         {3, 2},
+         {"#.#", ".1.", ".#.", "..."}},
+        {"a slide to the one open side, beside the cell below", {"#1", ".2"}, {0, 0}, {2, 2}, {"#.", "12"}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto height = static_cast<int32_t>(c.rows.size());
+        const auto width = static_cast<int32_t>(c.rows[0].size());
+        LevelData* level = Level(height, width, c.from, c.to);
+        for (int32_t r = 0; r < height; ++r)
+            for (int32_t col = 0; col < width; ++col)
+            {
+                const char at = c.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)];
+                if (at == '#')
+                    PutCell(level, r, col, Tarvik::New<WallCell>());
+                else if (at != '.')
+                {
+                    auto* piece = Tarvik::New<ColouredElement>();
+                    piece->ColorId = at - '0';
+                    level->GetCellAt(r, col)->SetElement(piece);
+                }
+            }
+        auto* gravity = Tarvik::New<GravityStep>(level);
+        Listen(gravity);
+        for (int32_t run = 0; run < 10; ++run)
+        {
+            gravity->Execute();
+            if (TakeReports() != std::vector<int32_t>{1})
+                break;
+        }
+        std::vector<std::string> printed = Print(level);
+        for (int32_t r = 0; r < height; ++r)
+            for (int32_t col = 0; col < width; ++col)
+                if (level->GetCellAt(r, col)->get_Kind() == kCellWall)
+                    printed[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)] = '#';
+        EXPECT_EQ(c.settled, printed) << c.name;
+    }
+
+    // The stage moves one row down between runs: the next run lets the piece into the row it opened.
+    LevelData* level = Level(5, 1, {0, 1}, {1, 4});
+    level->GetCellAt(3, 0)->SetElement(Tarvik::New<ColouredElement>());
+    auto* gravity = Tarvik::New<GravityStep>(level);
+    Listen(gravity);
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{3}, TakeReports()) << "the stage's last row holds the piece";
+    level->Stages->Add(Tarvik::New<LevelStage>(Vector2Int(0, 2), Vector2Int(1, 5)));
+    level->CurrentStage = 1;
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    EXPECT_FALSE(level->GetCellAt(4, 0)->get_IsEmpty()) << "the piece fell into the row the stage opened";
+}
+
+// A run reads the map as it stands: a cell's gravity turned, or a cell replaced, since the last run changes
+// where the next run lets pieces fall.
+TEST_F(SettleTest, GravityFollowsCellsAndGravitiesChangedBetweenRuns)
+{
+    LevelData* turned = Board({"1", ".", "."});
+    auto* gravity = Tarvik::New<GravityStep>(turned);
+    Listen(gravity);
+    gravity->Execute();
+    EXPECT_EQ((std::vector<std::string>{".", "1", "."}), Print(turned));
+    turned->GetCellAt(1, 0)->Gravity = Vector2Int(0, -1);
+    TakeReports();
+    gravity->Execute();
+    EXPECT_EQ((std::vector<std::string>{"1", ".", "."}), Print(turned))
+        << "the piece falls the way its cell points now";
+
+    LevelData* walled = Board({"1", ".", "."});
+    gravity = Tarvik::New<GravityStep>(walled);
+    Listen(gravity);
+    gravity->Execute();
+    EXPECT_EQ((std::vector<std::string>{".", "1", "."}), Print(walled));
+    PutCell(walled, 2, 0, Tarvik::New<WallCell>());
+    TakeReports();
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{3}, TakeReports()) << "a wall now stands below the piece";
+    EXPECT_EQ((std::vector<std::string>{".", "1", "."}), Print(walled));
+}
+
+// Moving pieces (kind 4) fall first in every pass: of two pieces that can slide into one cell, the moving one
+// takes it though the walk reaches the other first. A piece put into a cell since the last run, even by a
+// write that no stamp records, is asked its kind again.
+TEST_F(SettleTest, MovingPiecesFallFirstAndAPiecePutInSinceTheLastRunIsAskedItsKind)
+{
+    // "1#2" over "#.#": both pieces slide into the free cell between the walls; the walk comes to the left
+    // one first.
+    const auto board = []
+    {
+        LevelData* level = Board({"1.2", "..."}, false);
+        PutCell(level, 0, 1, Tarvik::New<WallCell>());
+        PutCell(level, 1, 0, Tarvik::New<WallCell>());
+        PutCell(level, 1, 2, Tarvik::New<WallCell>());
+        return level;
+    };
+    LevelData* plain = board();
+    auto* gravity = Tarvik::New<GravityStep>(plain);
+    gravity->Execute();
+    EXPECT_EQ(1, plain->GetCellAt(1, 1)->Element->ColorId) << "the walk's order: the left piece slides";
+
+    LevelData* moving = board();
+    auto* walker = Tarvik::New<MovingElement>();
+    moving->GetCellAt(0, 2)->SetElement(walker);
+    gravity = Tarvik::New<GravityStep>(moving);
+    gravity->Execute();
+    EXPECT_EQ(walker, moving->GetCellAt(1, 1)->Element) << "the moving piece goes first";
+    EXPECT_FALSE(moving->GetCellAt(0, 0)->get_IsEmpty());
+
+    // The first run saw a coloured piece on the right; the next finds a moving one written straight into
+    // the cell's field.
+    LevelData* replaced = board();
+    gravity = Tarvik::New<GravityStep>(replaced);
+    gravity->Execute();
+    ASSERT_EQ(1, replaced->GetCellAt(1, 1)->Element->ColorId);
+    replaced->GetCellAt(0, 0)->SetElement(replaced->GetCellAt(1, 1)->Element);
+    replaced->GetCellAt(1, 1)->SetElement(nullptr);
+    walker = Tarvik::New<MovingElement>();
+    replaced->GetCellAt(0, 2)->Element = walker;
+    gravity->Execute();
+    EXPECT_EQ(walker, replaced->GetCellAt(1, 1)->Element) << "the new piece's kind was asked";
+}
+
 // --- spawners ---------------------------------------------------------------------------------------------
 
 TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)

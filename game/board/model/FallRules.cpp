@@ -50,6 +50,10 @@ bool Barred(BoardCell* cell, Vector2Int direction, LevelData* board)
         return false;
     return BoardQuery::HasBarrierInDirection(cell, direction, board);
 }
+bool Barred(BoardCell* cell, Vector2Int direction, const FallRules::Pass& pass)
+{
+    return !pass.open && BoardQuery::HasBarrierInDirection(cell, direction, pass.level);
+}
 
 // A barricade on the cell's upper side, against the gravity given.
 bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
@@ -57,15 +61,22 @@ bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
     return Barred(cell, gravity * -1, board);
 }
 
+// The level has no barricade: every side test answers false.
+bool NoBarricades(LevelData* board)
+{
+    const Tarvik::List<Barricade*>* barricades = board->Barricades;
+    return barricades != nullptr && barricades->Count() == 0;
+}
+
 // One side of the diagonal rule: the candidate cell, or null when the side is closed.
-BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gravity, Vector2Int side)
+BoardCell* OpenSide(const FallRules::Pass& pass, BoardCell* s, BoardCell* c, Vector2Int gravity, Vector2Int side)
 {
     if (c == nullptr || !Empty(c) || Blocked(c) || c->Reserved || IsGap(c))
         return nullptr;
     // Without barricades both paths are open: the four side tests below answer false.
-    const Tarvik::List<Barricade*>* barricades = board->Barricades;
-    if (barricades != nullptr && barricades->Count() == 0)
+    if (pass.open)
         return c;
+    LevelData* board = pass.level;
     // Closed when both L-shaped paths cross a barricade: the one through the cell below (below s, then c's
     // side towards s's column) and the one through the cell beside (s's side, then above c).
     const bool belowS = Barred(s, gravity, board);
@@ -76,7 +87,77 @@ BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gra
         return nullptr;
     return c;
 }
+
+// CanSlideInto within a pass.
+bool SlideOpen(const FallRules::Pass& pass, BoardCell* cell)
+{
+    const Vector2Int gravity = cell->Gravity;
+    const Vector2Int up = gravity * -1;
+    if (Barred(cell, up, pass))
+        return true;
+    // Up to a blocked cell or a closed upper side: an element standing free above, or the map's edge, may
+    // still fall in. The first such cell answers, as no later cell can make it true again.
+    for (int32_t i = 1; i <= kSlideScan; ++i)
+    {
+        BoardCell* c = pass.map->Find(cell->Position - gravity * i);
+        if (c == nullptr)
+            return false;
+        if (Blocked(c))
+            break;
+        if (!Empty(c))
+            return false;
+        if (Barred(c, up, pass))
+            break;
+    }
+    return true;
+}
+
+// The diagonal rule for s with its two candidates, side 1 (s + G + S) and side 2 (s + G - S), already found.
+BoardCell* DiagonalBetween(const FallRules::Pass& pass, BoardCell* source, BoardCell* side1, BoardCell* side2)
+{
+    const Vector2Int gravity = source->Gravity;
+    const Vector2Int across(gravity.m_Y, gravity.m_X);
+    BoardCell* const candidates[2] = {side1, side2};
+    const Vector2Int sides[2] = {across, across * -1};
+    BoardCell* open[2] = {};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        BoardCell* c = candidates[k];
+        if (c != nullptr && c->Position.m_Y >= pass.stageEnd)
+            return nullptr;
+        open[k] = OpenSide(pass, source, c, gravity, sides[k]);
+    }
+
+    // Side 2 first unless the cell's last slide went there.
+    const int32_t preferred = source->AlternateSide ? 0 : 1;
+    const int32_t fallback = 1 - preferred;
+    if (open[preferred] != nullptr && SlideOpen(pass, open[preferred]))
+        return open[preferred];
+    if (open[fallback] == nullptr)
+        return nullptr;
+    return SlideOpen(pass, open[fallback]) ? open[fallback] : nullptr;
+}
+
+// The diagonal rule for s, its candidates looked up in the map.
+BoardCell* DiagonalOf(const FallRules::Pass& pass, BoardCell* source)
+{
+    const Vector2Int gravity = source->Gravity;
+    const Vector2Int across(gravity.m_Y, gravity.m_X);
+    const Vector2Int below = source->Position + gravity;
+    return DiagonalBetween(pass, source, pass.map->Find(below + across), pass.map->Find(below - across));
+}
 } // namespace
+
+FallRules::Pass FallRules::PassOf(LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    Pass pass;
+    pass.level = level;
+    pass.map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    pass.stageEnd = level->get_StageHeight() - level->ToStageLocal(Vector2Int(0, 0)).m_Y;
+    pass.open = NoBarricades(level);
+    return pass;
+}
 
 bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& target)
 {
@@ -87,17 +168,31 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
         return false;
     // Every way down needs a free cell there, and the questions below change nothing: answered at once. A cell
     // with none below is settled.
-    if (IsSettled(level->get_Map(), source))
+    const Below below = CellsBelow(Tarvik::Ref<BoardMap>(level->get_Map()).operator->(), source);
+    if (IsSettled(below))
         return false;
-    return FindOpenFallTarget(level, source, target);
+    return FindOpenFallTarget(PassOf(level), source, below, target);
 }
 
-bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCell*& target)
+bool FallRules::FindFallTarget(const Pass& pass, BoardCell* s, BoardCell*& target)
 {
     target = nullptr;
+    BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
+    if (Blocked(source))
+        return false;
+    const Below below = CellsBelow(pass.map, source);
+    if (IsSettled(below))
+        return false;
+    return FindOpenFallTarget(pass, source, below, target);
+}
+
+bool FallRules::FindOpenFallTarget(const Pass& pass, BoardCell* source, const Below& cells, BoardCell*& target)
+{
+    target = nullptr;
+    LevelData* level = pass.level;
     const Vector2Int gravity = source->Gravity;
     const Vector2Int below = source->Position + gravity;
-    BoardCell* t = level->GetCellChecked(below);
+    BoardCell* t = cells.straight;
     if (t == nullptr)
         return false;
 
@@ -105,7 +200,7 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
     {
         BoardCell* last = LastGapBelow(level, below);
         BoardCell* landing = nullptr;
-        if (last != nullptr && FindFallTarget(level, last, landing))
+        if (last != nullptr && FindFallTarget(pass, last, landing))
         {
             landing->HasFallOrigin = true;
             landing->FallOrigin = last->Position;
@@ -114,7 +209,7 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
         }
     }
 
-    const bool bar = Barred(source, gravity, level);
+    const bool bar = Barred(source, gravity, pass);
     const bool open = !Blocked(t) && !IsGap(t);
     if (Empty(t) && open && !bar)
     {
@@ -124,10 +219,11 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
         return true;
     }
     // The element below slides first; this one waits for the next pass.
-    if (!Empty(t) && open && DiagonalTarget(level, t) != nullptr)
+    if (!Empty(t) && open && DiagonalOf(pass, t) != nullptr)
         return false;
 
-    target = DiagonalTarget(level, source);
+    // The cells beside the one below are the two candidates of the diagonal rule.
+    target = DiagonalBetween(pass, source, cells.side, cells.otherSide);
     if (target == nullptr)
         return false;
     source->AlternateSide = !source->AlternateSide;
@@ -163,55 +259,12 @@ BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)
 
 BoardCell* FallRules::DiagonalTarget(LevelData* board, BoardCell* s)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
-    const Vector2Int gravity = source->Gravity;
-    const Vector2Int across(gravity.m_Y, gravity.m_X);
-    const Vector2Int sides[2] = {across, across * -1};
-
-    // The first map row below the stage in play.
-    const int32_t stageEnd = level->get_StageHeight() - level->ToStageLocal(Vector2Int(0, 0)).m_Y;
-    BoardCell* open[2] = {};
-    for (int32_t k = 0; k < 2; ++k)
-    {
-        BoardCell* c = level->GetCellChecked(source->Position + gravity + sides[k]);
-        if (c != nullptr && c->Position.m_Y >= stageEnd)
-            return nullptr;
-        open[k] = OpenSide(level, source, c, gravity, sides[k]);
-    }
-
-    // Side 2 first unless the cell's last slide went there.
-    const int32_t preferred = source->AlternateSide ? 0 : 1;
-    const int32_t fallback = 1 - preferred;
-    if (open[preferred] != nullptr && CanSlideInto(level, open[preferred]))
-        return open[preferred];
-    if (open[fallback] == nullptr)
-        return nullptr;
-    return CanSlideInto(level, open[fallback]) ? open[fallback] : nullptr;
+    return DiagonalOf(PassOf(board), Tarvik::Ref<BoardCell>(s).operator->());
 }
 
 bool FallRules::CanSlideInto(LevelData* board, BoardCell* t)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    BoardCell* cell = Tarvik::Ref<BoardCell>(t).operator->();
-    const Vector2Int gravity = cell->Gravity;
-    if (ClosedAbove(cell, gravity, level))
-        return true;
-    // Up to a blocked cell or a closed upper side: an element standing free above, or the map's edge, may
-    // still fall in. The first such cell answers, as no later cell can make it true again.
-    for (int32_t i = 1; i <= kSlideScan; ++i)
-    {
-        BoardCell* c = level->GetCellChecked(cell->Position - gravity * i);
-        if (c == nullptr)
-            return false;
-        if (Blocked(c))
-            break;
-        if (!Empty(c))
-            return false;
-        if (ClosedAbove(c, gravity, level))
-            break;
-    }
-    return true;
+    return SlideOpen(PassOf(board), Tarvik::Ref<BoardCell>(t).operator->());
 }
 } // namespace Game
 

@@ -20,9 +20,23 @@ class FallRules final : public Tarvik::Object
 public:
     // True with the cell the element of s falls into; false when it stays this pass (target null).
     static bool FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& target);
-    // FindFallTarget of a cell already found neither blocked nor settled (the gravity pass asks both first);
-    // board and cell not null.
-    static bool FindOpenFallTarget(LevelData* board, BoardCell* s, BoardCell*& target);
+    // What the rules read of the board that stays as it is through a gravity run, which only moves elements:
+    // the map, the first map row below the stage in play and whether the level has no barricade at all.
+    struct Pass
+    {
+        LevelData* level = nullptr;
+        const BoardMap* map = nullptr;
+        int32_t stageEnd = 0;
+        bool open = false; // no barricade anywhere: no side of any cell is closed
+    };
+    // The pass of the board as it stands (not null).
+    static Pass PassOf(LevelData* board);
+    // FindFallTarget within a pass.
+    static bool FindFallTarget(const Pass& pass, BoardCell* s, BoardCell*& target);
+    struct Below;
+    // FindFallTarget of a cell already found neither blocked nor settled (the gravity pass asks both first),
+    // with the cells below it found by CellsBelow; cell not null.
+    static bool FindOpenFallTarget(const Pass& pass, BoardCell* s, const Below& below, BoardCell*& target);
     // The last gap of the chain that starts at the position (the cell itself when it is no gap); null when
     // a barricade closes a cell's upper side, a gap on the way holds an element or the chain leaves the map.
     static BoardCell* LastGapBelow(LevelData* board, ZorvaEngine::Vector2Int position);

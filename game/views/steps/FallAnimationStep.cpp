@@ -102,8 +102,9 @@ Tarvik::Task* FallAnimationStep::Execute()
             continue;
         }
         const bool plain = cell->get_Effects()->Count() == 0;
-        if (useSeen && place.still && place.cell == cell && place.element == cell->Element &&
-            place.stamp == cell->ElementStamp() && plain && !cell->HasFallOrigin)
+        // Most places are as they were: every part of the answer is read and the place branches once.
+        if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
+            (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
             continue;
         place = Seen{cell, cell->Element, cell->ElementStamp(), false};
         const int32_t uid = cell->Element->get_Uid();
@@ -159,10 +160,14 @@ Tarvik::Task* FallAnimationStep::Enter()
 Tarvik::Task* FallAnimationStep::Exit()
 {
     ForgetSeen();
-    return PlayAll();
+    const int32_t longest = PlayAll();
+    // Nothing reads the step's mark while its paths play: the wait itself is the exit's task, with no routine
+    // around it to clear the mark afterwards.
+    Active = false;
+    return BoardDelay::Wait(longest + kMarginMs);
 }
 
-Tarvik::Async<> FallAnimationStep::PlayAll()
+int32_t FallAnimationStep::PlayAll()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
@@ -233,8 +238,7 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
     Record = nullptr;
     static Tarvik::String* const s_FallSound = Tarvik::String::New(kFallSound);
     GameAudioManager::PlaySound(s_FallSound, 3, 1.0f);
-    co_await BoardDelay::Wait(longest + kMarginMs);
-    Active = false;
+    return longest;
 }
 
 TARVIK_REGISTER(FallAnimationStep, kGameImage, "Game", "FallAnimationStep")

@@ -35,6 +35,8 @@ public:
     DropRecord* Record = nullptr;
 
 private:
-    Tarvik::Async<> PlayAll();
+    // Makes the new elements' views, plays every queued path and the fall sound; the longest path's
+    // milliseconds (1 at least).
+    int32_t PlayAll();
 };
 } // namespace Game

@@ -13,6 +13,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
 
+#include <cstdint>
 #include <vector>
 
 using namespace Game;
@@ -67,7 +68,18 @@ void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells,
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t column = 0; column < columns; ++column)
             if (BoardCell* cell = map->Get(row, column))
-                cells.push_back({cell, FallRules::CellsBelow(map, cell)});
+            {
+                const FallRules::Below below = FallRules::CellsBelow(map, cell);
+                BoardCell* const found[3] = {below.straight, below.side, below.otherSide};
+                GravityStep::PassCell entry{cell, below, {cell, cell, cell}, 0};
+                for (uint32_t k = 0; k < 3; ++k)
+                    if (found[k] != nullptr)
+                    {
+                        entry.read[k] = found[k];
+                        entry.present |= 1u << k;
+                    }
+                cells.push_back(entry);
+            }
     if (placed == nullptr)
         return;
     placed->clear();
@@ -80,39 +92,70 @@ void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells,
     }
 }
 
-// The listed cells are the map's as it stands: the same cell at every place (none where there is none), each
-// with its position and gravity, which is all that the cells below each depend on. Cached pointers are only
-// compared, never followed.
-bool StillListed(const PassList& list, const BoardMap* map)
+// The pass may move the element of the cell: it holds one, has not received it in this run and is not
+// settled (FallRules::IsSettled). Asked of every cell in every pass, whose answers follow the board's pattern,
+// so it reads every field it needs and branches once.
+bool MayFall(const GravityStep::PassCell& entry)
+{
+    static const Tarvik::Class* const s_Gap = GapCell::StaticClass();
+    const BoardCell* cell = entry.cell;
+    const BoardCell* below = entry.read[0];
+    const bool holds = (cell->Element != nullptr) & !cell->Reserved;
+    const bool hasBelow = (entry.present & 1u) != 0;
+    const bool open = (below->Element == nullptr) | (below->GetClass() == s_Gap);
+    const bool side = ((entry.present & 2u) != 0) & (entry.read[1]->Element == nullptr);
+    const bool otherSide = ((entry.present & 4u) != 0) & (entry.read[2]->Element == nullptr);
+    return holds & hasBelow & (open | side | otherSide);
+}
+
+// One sweep of the map's places in pass order (rows from the bottom, each from column 0): checks that the
+// listed cells are the map's as it stands (the same cell at every place, none where there is none, each with
+// its position and gravity, which is all that the cells below each depend on), and starts the run on each
+// cell: its reservation cleared, and the heavy cells noted in pass order. False at the first place that
+// differs; what the sweep did up to there is done again by the next. Cached pointers are only compared.
+bool StartListed(const PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* heavy, const Tarvik::Class* coloured)
 {
     const int32_t rows = map->GetLength(0);
     const int32_t columns = map->GetLength(1);
     if (list.map != map || list.rows != rows || list.columns != columns)
         return false;
-    // One sweep of the places in index order: the pass order follows from them.
     BoardCell* const* items = map->Cells();
     const PassList::Placed* placed = list.placed.data();
-    for (int32_t i = 0; i < rows * columns; ++i)
-    {
-        BoardCell* cell = items[i];
-        if (cell != placed[i].cell)
-            return false;
-        if (cell != nullptr && (placed[i].position != cell->Position || placed[i].gravity != cell->Gravity))
-            return false;
-    }
+    for (int32_t row = rows - 1; row >= 0; --row)
+        for (int32_t i = row * columns, end = i + columns; i < end; ++i)
+        {
+            BoardCell* cell = items[i];
+            if (cell != placed[i].cell)
+                return false;
+            if (cell == nullptr)
+                continue;
+            if (placed[i].position != cell->Position || placed[i].gravity != cell->Gravity)
+                return false;
+            cell->Reserved = false;
+            // Most cells hold coloured pieces, which are never heavy: their kind is not asked.
+            ElementBase* element = cell->Element;
+            if (element != nullptr && element->GetClass() != coloured &&
+                element->get_UnitId() == GravityStep::kHeavyUnit)
+                heavy->Add(cell);
+        }
     return true;
 }
 
-const std::vector<GravityStep::PassCell>& PassCellsOf(BoardMap* map)
+// The cells in pass order for a run, each started (see StartListed); listed again when the map changed.
+const std::vector<GravityStep::PassCell>& StartRun(BoardMap* map, Tarvik::List<BoardCell*>* heavy)
 {
     PassList& list = t_PassList;
-    if (StillListed(list, map))
+    static const Tarvik::Class* const s_Coloured = ColouredElement::StaticClass();
+    heavy->Clear();
+    if (StartListed(list, map, heavy, s_Coloured))
         return list.cells;
     list.map = nullptr;
     ListPassCells(map, list.cells, &list.placed);
     list.map = map;
     list.rows = map->GetLength(0);
     list.columns = map->GetLength(1);
+    heavy->Clear();
+    StartListed(list, map, heavy, s_Coloured);
     return list.cells;
 }
 } // namespace
@@ -125,21 +168,11 @@ Tarvik::Task* GravityStep::Execute()
         Request(7);
         return BoardStep::Execute();
     }
-    HeavyCells->Clear();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    const std::vector<PassCell>& cells = PassCellsOf(map);
-    // Most cells hold coloured pieces, which are never heavy: their kind is not asked.
-    const Tarvik::Class* coloured = ColouredElement::StaticClass();
-    for (const PassCell& entry : cells)
-    {
-        BoardCell* cell = entry.cell;
-        cell->Reserved = false;
-        if (cell->Element != nullptr && cell->Element->GetClass() != coloured &&
-            cell->Element->get_UnitId() == kHeavyUnit)
-            HeavyCells->Add(cell);
-    }
+    const std::vector<PassCell>& cells = StartRun(map, HeavyCells);
+    const FallRules::Pass pass = FallRules::PassOf(level);
     Moved = false;
-    while (RunPass(cells))
+    while (RunPass(pass, cells))
     {
     }
     // Every element moves at most one cell a run and no fall is longer than the map, nor are more
@@ -164,44 +197,45 @@ Tarvik::Task* GravityStep::Enter()
 
 bool GravityStep::FallPass()
 {
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     std::vector<PassCell> cells;
-    ListPassCells(Tarvik::Ref<BoardMap>(Tarvik::Ref<LevelData>(Board)->get_Map()).operator->(), cells);
-    return RunPass(cells);
+    ListPassCells(Tarvik::Ref<BoardMap>(level->get_Map()).operator->(), cells);
+    return RunPass(FallRules::PassOf(level), cells);
 }
 
-bool GravityStep::RunPass(const std::vector<PassCell>& cells)
+bool GravityStep::RunPass(const FallRules::Pass& pass, const std::vector<PassCell>& cells)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     bool result = false;
     for (BoardCell* cell : *HeavyCells)
-        result |= TryFall(cell);
+        result |= TryFall(pass, cell);
     for (const PassCell& entry : cells)
     {
-        BoardCell* cell = entry.cell;
         // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
         // cheapest questions and answer most cells. The fall rules need not ask them again.
-        if (cell->Reserved || cell->Element == nullptr || FallRules::IsSettled(entry.below) ||
-            BoardQuery::IsBlocked(cell))
+        if (!MayFall(entry))
+            continue;
+        BoardCell* cell = entry.cell;
+        if (BoardQuery::IsBlocked(cell))
             continue;
         BoardCell* target = nullptr;
-        if (FallRules::FindOpenFallTarget(level, cell, target))
-            result |= FallInto(cell, target);
+        if (FallRules::FindOpenFallTarget(pass, cell, entry.below, target))
+            result |= FallInto(pass, cell, target);
     }
     return result;
 }
 
-bool GravityStep::TryFall(BoardCell* cell)
+bool GravityStep::TryFall(const FallRules::Pass& pass, BoardCell* cell)
 {
     BoardCell* target = nullptr;
-    if (cell->get_IsEmpty() || !FallRules::FindFallTarget(Board, cell, target))
+    if (cell->get_IsEmpty() || !FallRules::FindFallTarget(pass, cell, target))
         return false;
-    return FallInto(cell, target);
+    return FallInto(pass, cell, target);
 }
 
-bool GravityStep::FallInto(BoardCell* cell, BoardCell* target)
+bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target)
 {
     // Nothing falls out of the stage in play: the stage below stays as it is until it is revealed.
-    if (Board->ToStageLocal(target).m_Y >= Board->get_StageHeight())
+    if (target->Position.m_Y >= pass.stageEnd)
     {
         target->HasFallOrigin = false;
         return false;

@@ -33,11 +33,15 @@ public:
     // One pass over the heavy cells, then the grid; true when an element moved.
     bool FallPass();
 
-    // A cell of the map in pass order (bottom row first, each row from the left) with its cells below.
+    // A cell of the map in pass order (bottom row first, each row from the left) with its cells below, and
+    // the same three again for the settled test, which reads them without a branch: the cell itself stands in
+    // where the map has none, and `present` says which are real (bit 0 the cell below, 1 and 2 the sides).
     struct PassCell
     {
         BoardCell* cell;
         FallRules::Below below;
+        BoardCell* read[3];
+        uint32_t present;
     };
 
     LevelData* Board = nullptr;
@@ -46,11 +50,11 @@ public:
     int32_t MovingRuns = 0; // the runs of this visit that moved something
 
 private:
-    bool RunPass(const std::vector<PassCell>& cells);
-    bool TryFall(BoardCell* cell);
+    bool RunPass(const FallRules::Pass& pass, const std::vector<PassCell>& cells);
+    bool TryFall(const FallRules::Pass& pass, BoardCell* cell);
     // The element of cell moves into target, reserved for this pass; false, moving nothing, when target lies
     // below the stage in play.
-    bool FallInto(BoardCell* cell, BoardCell* target);
+    bool FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target);
     void Request(int32_t state);
 };
 } // namespace Game

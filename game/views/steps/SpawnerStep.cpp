@@ -218,6 +218,11 @@ void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spa
 {
     cell->SetElement(element);
     auto* record = Tarvik::New<DropRecord>();
+    // The fall animation adds a leg to the path in every pass until the settle state ends, and a stay makes
+    // about as many passes as the map has rows: the path gets that room at once instead of growing from four.
+    const int32_t room = Board->get_RowCount() + 2;
+    record->Cells = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(room);
+    record->Seconds = Tarvik::New<Tarvik::List<float>>(room);
     record->Order = SpawnIndex;
     const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);
     record->Target = ZorvaEngine::Vector3(static_cast<float>(start.m_X), static_cast<float>(start.m_Y), 0.0f);
@@ -236,7 +241,9 @@ Tarvik::Task* SpawnerStep::Execute()
     }
     for (BoardCell* cell : *RefillCells)
     {
-        if (!cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
+        // Most runs find most refill cells filled: their columns did not empty. No cell class has an
+        // emptiness rule of its own, so the field answers without the virtual question.
+        if (cell->Element != nullptr || BoardQuery::IsBlocked(cell))
             continue;
         if (cell->get_Kind() == kCellGap && !GapChainOpen(cell))
             continue;
