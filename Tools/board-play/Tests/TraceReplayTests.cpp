@@ -124,14 +124,14 @@ protected:
 
 Game::GlobalEconomy* TraceReplayTest::s_Economy = nullptr;
 
-// The economy the tool plays with, read whole: a file beyond the first read's room (the shipped file with
-// spaces after it) gives the same stats as the file itself; a missing file and a folder are refused as
+// The economy the tool plays with, read whole: a file far beyond a first read's room (the shipped file after
+// 70,000 spaces) gives the same stats as the file itself; a missing file and a folder are refused as
 // unreadable, an empty file by the reader.
 TEST_F(TraceReplayTest, TheEconomyIsReadWholeAndAnUnreadableOneIsRefused)
 {
     const std::string shipped = ReadAll(Source("content/game/settings/GlobalEconomy.json"));
     ASSERT_FALSE(shipped.empty());
-    m_Folder.WriteFile("padded.json", shipped + std::string(70000, ' '));
+    m_Folder.WriteFile("padded.json", std::string(70000, ' ') + shipped);
     m_Folder.WriteFile("empty.json", "");
     struct Case
     {
