@@ -34,11 +34,14 @@
 #include "Tarvik/TypeOf.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -123,6 +126,39 @@ void AppendChanges(Game::LevelData* level, const std::vector<int64_t>& before, s
             if (i < before.size() && before[i] != now)
                 changes.push_back(CellChange{{column, row}, TokenText(before[i]), TokenText(now)});
         }
+}
+
+// The file's bytes, read straight into the text (a stream and a string stream copied them twice). False when
+// it cannot be opened or read, or is a folder.
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    // One byte beyond the size: the read that finds the end needs room, and a file that grew is read on.
+    text.resize(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+    size_t used = 0;
+    while (ok)
+    {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        used += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    text.resize(ok ? used : 0);
+    return ok;
 }
 
 int64_t ProcessCpuNs()
@@ -241,10 +277,8 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
 
 Game::GlobalEconomy* BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
 {
-    std::ifstream file(economyPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file)
+    std::string text;
+    if (!ReadWholeFile(economyPath, text))
     {
         error = "cannot read " + economyPath;
         return nullptr;
@@ -252,7 +286,7 @@ Game::GlobalEconomy* BoardDriver::UseGameStats(const std::string& economyPath, s
     try
     {
         auto* economy = ZorvaEngine::ScriptableObject::CreateInstance<Game::GlobalEconomy>();
-        ZorvaEngine::JsonUtility::FromJsonInternal(Tarvik::String::New(text.str().c_str()), economy,
+        ZorvaEngine::JsonUtility::FromJsonInternal(Tarvik::String::New(text.c_str()), economy,
                                                    Tarvik::TypeOf<Game::GlobalEconomy>());
         if (economy->FightingData == nullptr)
         {

@@ -41,13 +41,18 @@ public:
     DateTime LocalNow() override { return local; }
     float RealtimeSinceStartup() override { return realtime; }
     float DeltaTime() override { return delta; }
-    bool IsInternetReachable() override { return reachable; }
+    bool IsInternetReachable() override
+    {
+        ++reachabilityAsks;
+        return reachable;
+    }
 
     DateTime utc = DateTime::FromParts(2030, 5, 6, 7, 8, 9, DateTime::kUtc);
     DateTime local = DateTime::FromParts(2030, 5, 6, 9, 8, 9, DateTime::kLocal);
     float realtime = 100.0f;
     float delta = 0.0f;
     bool reachable = true;
+    int reachabilityAsks = 0;
 };
 
 // Answers every datagram on a loopback port with the given bytes.
@@ -275,6 +280,37 @@ TEST_F(TimeTest, HttpAnswerSetsTheTimeAndALaterSyncKeepsNowContinuous)
     EXPECT_EQ(1u, server.GetRequests().size());
     m_Time.reachable = false;
     EXPECT_EQ(ServerTime::Now().Ticks(), GameTime::Now().Ticks()) << "a synchronised time wins offline too";
+}
+
+// The game's now for each pairing of a synchronisation and the reachability; the reachability (a read of the
+// network interfaces on a device) is never needed for the answer, so it is never asked.
+TEST_F(TimeTest, GameNowFollowsTheSynchronisationWithoutAskingTheReachability)
+{
+    const DateTime server = Utc(2024, 1, 1, 0, 0, 0);
+    struct Case
+    {
+        bool synchronised;
+        bool reachable;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {false, false, m_Time.utc.Ticks()},
+        {false, true, m_Time.utc.Ticks()},
+        {true, false, server.AddTicks(3 * DateTime::kTicksPerSecond).Ticks()},
+        {true, true, server.AddTicks(3 * DateTime::kTicksPerSecond).Ticks()},
+    };
+    for (const Case& c : cases)
+    {
+        ServerTime::ResetForTests();
+        m_Time.realtime = 100.0f;
+        if (c.synchronised)
+            ServerTime::SynchroniseForTests(server);
+        m_Time.realtime = 103.0f;
+        m_Time.reachable = c.reachable;
+        m_Time.reachabilityAsks = 0;
+        EXPECT_EQ(c.expected, GameTime::Now().Ticks()) << c.synchronised << c.reachable;
+        EXPECT_EQ(0, m_Time.reachabilityAsks) << c.synchronised << c.reachable;
+    }
 }
 
 TEST_F(TimeTest, RefusedHttpFallsBackToNtpAndABadNtpAnswerLeavesTheDeviceClock)

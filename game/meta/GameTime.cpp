@@ -58,7 +58,9 @@ TimeSource& TimeSource::Get()
 
 Tarvik::DateTime GameTime::Now()
 {
-    if (!ServerTime::HasServerTime() && !TimeSource::Get().IsInternetReachable())
+    // Without a synchronisation the server clock answers the device's universal time, reachable or not: the
+    // reachability (a read of the network interfaces) cannot change the answer, so it is not asked.
+    if (!ServerTime::HasServerTime())
         return TimeSource::Get().UtcNow();
     try
     {

@@ -19,6 +19,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/JSONSerialize/JsonUtility.h"
 
 #include "Tarvik/TypeOf.h"
 
@@ -122,6 +123,57 @@ protected:
 };
 
 Game::GlobalEconomy* TraceReplayTest::s_Economy = nullptr;
+
+// The economy the tool plays with, read whole: a file far beyond a first read's room (the shipped file after
+// 70,000 spaces) gives the same stats as the file itself; a missing file and a folder are refused as
+// unreadable, an empty file by the reader.
+TEST_F(TraceReplayTest, TheEconomyIsReadWholeAndAnUnreadableOneIsRefused)
+{
+    const std::string shipped = ReadAll(Source("content/game/settings/GlobalEconomy.json"));
+    ASSERT_FALSE(shipped.empty());
+    m_Folder.WriteFile("padded.json", std::string(70000, ' ') + shipped);
+    m_Folder.WriteFile("empty.json", "");
+    struct Case
+    {
+        std::string path;
+        const char* reason; // null: read
+    };
+    const Case cases[] = {
+        {m_Folder.Path("padded.json"), nullptr},
+        {m_Folder.Path("missing.json"), "cannot read "},
+        {m_Folder.Path(), "cannot read "},
+        {m_Folder.Path("empty.json"), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        Game::GlobalEconomy* economy = BoardDriver::UseGameStats(c.path, error);
+        if (c.reason != nullptr)
+        {
+            EXPECT_EQ(nullptr, economy);
+            EXPECT_EQ(c.reason + c.path, error);
+            continue;
+        }
+        if (c.path.find("empty") != std::string::npos)
+        {
+            // An empty text is no economy: the reader's own error, not a read failure.
+            EXPECT_EQ(nullptr, economy);
+            EXPECT_EQ(std::string::npos, error.find("cannot read")) << error;
+            continue;
+        }
+        ASSERT_NE(nullptr, economy) << error;
+        EXPECT_EQ(ZorvaEngine::JsonUtility::ToJson(s_Economy)->ToUtf8(),
+                  ZorvaEngine::JsonUtility::ToJson(economy)->ToUtf8());
+        ZorvaEngine::Object::DestroyImmediate(economy);
+    }
+    // The suite's stats again, for the replays.
+    std::string error;
+    Game::GlobalEconomy* again = BoardDriver::UseGameStats(Source("content/game/settings/GlobalEconomy.json"), error);
+    ASSERT_NE(nullptr, again) << error;
+    ZorvaEngine::Object::DestroyImmediate(s_Economy);
+    s_Economy = again;
+}
 
 TEST_F(TraceReplayTest, TheSampleLevelsPlayTheirRecordedGames)
 {

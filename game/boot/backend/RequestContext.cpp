@@ -14,6 +14,7 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -31,6 +32,50 @@ constexpr char kAddressSeparator = '.';
 Tarvik::String* Text(const char* text)
 {
     return Tarvik::String::New(text);
+}
+
+// The common parameters' keys in their order. Texts never change, so every event shares one set, made on
+// the first event; static storage, which the collector scans.
+enum CommonKey : int32_t
+{
+    kDeviceId,
+    kDeviceLabel,
+    kPlatform,
+    kOperatingSystem,
+    kAddress,
+    kAppVersion,
+    kSessionCount,
+    kLaunchCount,
+    kCoins,
+    kLastLevel,
+    kUserId,
+    kTestGroup,
+    kEnergy,
+    kDaysPlayed,
+    kUnits,
+    kAttributionId,
+    kAdvertisingId,
+    kCommonKeyCount,
+};
+
+const std::array<Tarvik::String*, kCommonKeyCount>& CommonKeys()
+{
+    static const std::array<Tarvik::String*, kCommonKeyCount> s_Keys = []
+    {
+        const char* const names[kCommonKeyCount] = {
+            RequestContext::kDeviceIdKey,        RequestContext::kDeviceLabelKey,   RequestContext::kPlatformKey,
+            RequestContext::kOperatingSystemKey, RequestContext::kAddressKey,       RequestContext::kAppVersionKey,
+            RequestContext::kSessionCountKey,    RequestContext::kLaunchCountKey,   RequestContext::kCoinsKey,
+            RequestContext::kLastLevelKey,       RequestContext::kUserIdKey,        RequestContext::kTestGroupKey,
+            RequestContext::kEnergyKey,          RequestContext::kDaysPlayedKey,    RequestContext::kUnitsKey,
+            RequestContext::kAttributionIdKey,   RequestContext::kAdvertisingIdKey,
+        };
+        std::array<Tarvik::String*, kCommonKeyCount> keys{};
+        for (int32_t i = 0; i < kCommonKeyCount; ++i)
+            keys[static_cast<size_t>(i)] = Text(names[i]);
+        return keys;
+    }();
+    return s_Keys;
 }
 
 // The address's parts as numbers, empty parts dropped; false when a part is no decimal number.
@@ -88,23 +133,24 @@ BackendEvent* RequestContext::BuildEvent(Tarvik::String* name)
         advertisingId = Tarvik::Ref<PlayerProfile>(profile)->get_AdvertisingId();
     ClientStateData* data = ClientState::get_Instance()->get_Data();
     EventDictionary* p = event->get_parameters();
-    p->Set(Text(kDeviceIdKey), deviceId);
-    p->Set(Text(kDeviceLabelKey), deviceLabel);
-    p->Set(Text(kPlatformKey), platformName);
-    p->Set(Text(kOperatingSystemKey), operatingSystem);
-    p->Set(Text(kAddressKey), publicAddress);
-    p->Set(Text(kAppVersionKey), appVersion);
-    p->Set(Text(kSessionCountKey), Tarvik::Box(data->get_sessionCount()));
-    p->Set(Text(kLaunchCountKey), Tarvik::Box(data->get_launchCount()));
-    p->Set(Text(kCoinsKey), Tarvik::Box(profile->get_Coins()));
-    p->Set(Text(kLastLevelKey), Tarvik::Box(profile->get_LastLevelUnlocked()));
-    p->Set(Text(kUserIdKey), profile->get_UserId());
-    p->Set(Text(kTestGroupKey), Tarvik::Box(profile->get_TestGroup()));
-    p->Set(Text(kEnergyKey), Tarvik::Box(profile->get_Energy()));
-    p->Set(Text(kDaysPlayedKey), Tarvik::Box(profile->GetDaysPlayed()));
-    p->Set(Text(kUnitsKey), UnitsText());
-    p->Set(Text(kAttributionIdKey), attributionId);
-    p->Set(Text(kAdvertisingIdKey), advertisingId);
+    const std::array<Tarvik::String*, kCommonKeyCount>& key = CommonKeys();
+    p->Set(key[kDeviceId], deviceId);
+    p->Set(key[kDeviceLabel], deviceLabel);
+    p->Set(key[kPlatform], platformName);
+    p->Set(key[kOperatingSystem], operatingSystem);
+    p->Set(key[kAddress], publicAddress);
+    p->Set(key[kAppVersion], appVersion);
+    p->Set(key[kSessionCount], Tarvik::Box(data->get_sessionCount()));
+    p->Set(key[kLaunchCount], Tarvik::Box(data->get_launchCount()));
+    p->Set(key[kCoins], Tarvik::Box(profile->get_Coins()));
+    p->Set(key[kLastLevel], Tarvik::Box(profile->get_LastLevelUnlocked()));
+    p->Set(key[kUserId], profile->get_UserId());
+    p->Set(key[kTestGroup], Tarvik::Box(profile->get_TestGroup()));
+    p->Set(key[kEnergy], Tarvik::Box(profile->get_Energy()));
+    p->Set(key[kDaysPlayed], Tarvik::Box(profile->GetDaysPlayed()));
+    p->Set(key[kUnits], UnitsText());
+    p->Set(key[kAttributionId], attributionId);
+    p->Set(key[kAdvertisingId], advertisingId);
     return event;
 }
 
