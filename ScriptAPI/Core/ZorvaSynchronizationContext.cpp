@@ -185,7 +185,11 @@ void ZorvaSynchronizationContext::WorkRequest::Invoke()
 {
     try
     {
-        Tarvik::Ref<Tarvik::SendOrPostCallback>(m_DelegateCallback)->Invoke(m_DelegateState);
+        // A delegate is never an engine object that teardown marks destroyed: the null check is all a checked
+        // reference would make, without reading the delegate's class record on every resumed await.
+        if (m_DelegateCallback == nullptr)
+            Tarvik::detail::ThrowNullReference();
+        m_DelegateCallback->Invoke(m_DelegateState);
     }
     catch (const Tarvik::ThrownException& e)
     {
