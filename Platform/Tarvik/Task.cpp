@@ -14,8 +14,8 @@
 #include <condition_variable>
 #include <coroutine>
 #include <exception>
-#include <mutex>
 #include <linux/membarrier.h>
+#include <mutex>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -40,7 +40,9 @@ namespace sole
 constexpr int32_t kUnclaimed = 0;
 constexpr int32_t kClaiming = 1;
 constexpr int32_t kAlone = 2;
-constexpr int32_t kShared = 3;
+// A second thread waits for the first one to leave its unlocked work; every other thread waits with it.
+constexpr int32_t kHandingOver = 3;
+constexpr int32_t kShared = 4;
 
 std::atomic<int32_t> s_State{kUnclaimed};
 // Set by the first thread around its unlocked work.
@@ -76,15 +78,21 @@ bool RegisterBarrier()
         return;
     }
     t_Role = kOther;
-    while ((state = s_State.load(std::memory_order_acquire)) == kClaiming)
+    for (;;)
+    {
+        state = s_State.load(std::memory_order_acquire);
+        if (state == kShared)
+            return;
+        if (state == kAlone && s_State.compare_exchange_strong(state, kHandingOver, std::memory_order_acq_rel))
+            break;
         std::this_thread::yield();
-    if (state != kAlone || !s_State.compare_exchange_strong(state, kShared, std::memory_order_acq_rel))
-        return;
+    }
     // Every thread passes a full barrier: a first thread that found itself alone has its busy mark visible now,
-    // and one that looks after this sees the shared state.
+    // and one that looks after this sees that it is alone no more.
     syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0);
     while (s_Busy.load(std::memory_order_acquire) != 0)
         std::this_thread::yield();
+    s_State.store(kShared, std::memory_order_release);
 }
 
 // True when the calling thread may do its task or delay work unlocked; then it must call Leave after it.

@@ -23,7 +23,7 @@ Action<Task*>* CountContinuation()
     return Action<Task*>::FromLambda([](Task*) { s_Continued.fetch_add(1, std::memory_order_relaxed); });
 }
 
-// The main thread waits on completion sources that a worker completes as soon as each is handed to it: the two
+// The main thread waits on completion sources that workers complete as soon as each is handed to them: they
 // race on every task, first while the main thread still works alone, then in rounds after the hand-over. Every
 // waiter runs exactly once.
 int RaceWaitsAgainstAWorkersCompletions()
@@ -45,24 +45,27 @@ int RaceWaitsAgainstAWorkersCompletions()
         for (int32_t i = 0; i < kTasks; ++i)
             (*sources)[i] = New<TaskCompletionSource<bool>>();
         std::atomic<int32_t> handed{0};
-        std::thread worker(
-            [&]
+        // Two workers, taking every other task: both may come to tasks while the first hand-over is under way.
+        const auto complete = [&](int32_t from)
+        {
+            ThreadAttach(GetRootDomain());
+            for (int32_t i = from; i < kTasks; i += 2)
             {
-                ThreadAttach(GetRootDomain());
-                for (int32_t i = 0; i < kTasks; ++i)
-                {
-                    while (handed.load(std::memory_order_acquire) <= i)
-                        std::this_thread::yield();
-                    (*sources)[i]->TrySetResult(true);
-                }
-                ThreadDetach();
-            });
+                while (handed.load(std::memory_order_acquire) <= i)
+                    std::this_thread::yield();
+                (*sources)[i]->TrySetResult(true);
+            }
+            ThreadDetach();
+        };
+        std::thread even(complete, 0);
+        std::thread odd(complete, 1);
         for (int32_t i = 0; i < kTasks; ++i)
         {
             handed.store(i + 1, std::memory_order_release);
             (*sources)[i]->get_Task()->ContinueWith(counted);
         }
-        worker.join();
+        even.join();
+        odd.join();
         for (int32_t i = 0; i < kTasks; ++i)
             if (!(*sources)[i]->get_Task()->get_IsCompletedSuccessfully())
                 return 3;
