@@ -109,7 +109,18 @@ void ZorvaSynchronizationContext::TakePending(bool ownThread)
     // waits for the next drain.
     const uint64_t queued = Counter(origin->m_QueuedPosts).load(std::memory_order_acquire);
     if (queued == Counter(origin->m_QueuedTaken).load(std::memory_order_relaxed))
+    {
+        // The main thread's posts alone (every drain of a board played headless): the lists trade places
+        // instead of the work being copied from one to the other.
+        if (own != nullptr && m_CurrentFrameWork->Count() == 0)
+        {
+            origin->m_MainThreadWork = m_CurrentFrameWork;
+            m_CurrentFrameWork = own;
+            origin->m_MainThreadWorkOrder->Clear();
+            return;
+        }
         takeOwn(0, ownCount);
+    }
     else
     {
         Monitor::Lock lock(m_AsyncWorkQueue);
