@@ -9,33 +9,171 @@
 #include "Tarvik/Threading.h"
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <exception>
+#include <linux/membarrier.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Tarvik
 {
 namespace
 {
-// Claimed by a completer, between TryBeginCompletion and FinishCompletion (no status number of its own).
-constexpr int32_t kCompleting = 0x10;
-// The status word's lock bit, held around a task's waiters and its final status against a completion on
-// another thread: a task's own word, so that a wait takes one atomic operation rather than a shared mutex.
-constexpr int32_t kStatusLocked = 0x100;
+// ---- One thread in play ----
+//
+// A board played headless (the autoplay, the board tool) uses tasks and delays on its main thread alone, yet
+// every wait and completion took a locked instruction. Until a second thread touches a task or the delay list,
+// the first thread to do so works on them without the lock bit or the delay lock: it marks itself busy, checks
+// that it is still alone, and does the work with plain loads and stores. A second thread ends that for good:
+// it announces itself, makes the first thread's earlier stores visible with a process-wide barrier (the
+// membarrier call, so that the first thread's path needs no fence of its own), waits until the first thread is
+// not busy, and from then on every thread takes the locks. Without the expedited barrier (an old kernel) every
+// thread takes the locks from the start.
+namespace sole
+{
+constexpr int32_t kUnclaimed = 0;
+constexpr int32_t kClaiming = 1;
+constexpr int32_t kAlone = 2;
+// A second thread waits for the first one to leave its unlocked work; every other thread waits with it.
+constexpr int32_t kHandingOver = 3;
+constexpr int32_t kShared = 4;
+
+std::atomic<int32_t> s_State{kUnclaimed};
+// Set by the first thread around its unlocked work.
+std::atomic<int32_t> s_Busy{0};
+
+enum Role : int8_t
+{
+    kUnknown,
+    kFirst,
+    kOther,
+};
+thread_local Role t_Role = kUnknown;
+thread_local int32_t t_Depth = 0;
+// The task status the thread holds was taken alone (no lock bit set).
+thread_local bool t_StatusAlone = false;
+
+bool RegisterBarrier()
+{
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0);
+    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+        return false;
+    return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+}
+
+// Called once per thread, at its first task or delay work.
+[[gnu::noinline]] void Classify()
+{
+    int32_t state = kUnclaimed;
+    if (s_State.compare_exchange_strong(state, kClaiming, std::memory_order_acq_rel))
+    {
+        t_Role = kFirst;
+        s_State.store(RegisterBarrier() ? kAlone : kShared, std::memory_order_release);
+        return;
+    }
+    t_Role = kOther;
+    for (;;)
+    {
+        state = s_State.load(std::memory_order_acquire);
+        if (state == kShared)
+            return;
+        if (state == kAlone && s_State.compare_exchange_strong(state, kHandingOver, std::memory_order_acq_rel))
+            break;
+        std::this_thread::yield();
+    }
+    // Every thread passes a full barrier: a first thread that found itself alone has its busy mark visible now,
+    // and one that looks after this sees that it is alone no more.
+    syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0);
+    while (s_Busy.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+    s_State.store(kShared, std::memory_order_release);
+}
+
+// True when the calling thread may do its task or delay work unlocked; then it must call Leave after it.
+inline bool Enter()
+{
+    if (t_Role != kFirst)
+    {
+        if (t_Role == kOther)
+            return false;
+        Classify();
+        if (t_Role != kFirst)
+            return false;
+    }
+    if (t_Depth++ == 0)
+    {
+        s_Busy.store(1, std::memory_order_relaxed);
+        // Ordered by the other thread's barrier, not by a fence here.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (s_State.load(std::memory_order_relaxed) != kAlone)
+        {
+            // For good: the thread takes the locks as every other one does.
+            t_Role = kOther;
+            t_Depth = 0;
+            s_Busy.store(0, std::memory_order_release);
+            return false;
+        }
+    }
+    return true;
+}
+
+inline void Leave()
+{
+    assert(t_Depth > 0);
+    if (--t_Depth == 0)
+    {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        s_Busy.store(0, std::memory_order_release);
+    }
+}
+
+// The delay list's lock, skipped while one thread is in play.
+class DelayLock
+{
+public:
+    explicit DelayLock(detail::ShortLock& lock) : m_lock(Enter() ? nullptr : &lock)
+    {
+        if (m_lock != nullptr)
+            m_lock->lock();
+    }
+    ~DelayLock()
+    {
+        if (m_lock != nullptr)
+            m_lock->unlock();
+        else
+            Leave();
+    }
+    DelayLock(const DelayLock&) = delete;
+    DelayLock& operator=(const DelayLock&) = delete;
+
+private:
+    detail::ShortLock* m_lock;
+};
+} // namespace sole
+
+constexpr int32_t kCompleting = Task::kCompleting;
+constexpr int32_t kStatusLocked = Task::kStatusLocked;
 
 std::atomic_ref<int32_t> StatusWord(int32_t& status)
 {
     return std::atomic_ref<int32_t>(status);
 }
 
-// Takes the task's lock bit; the status under it.
+// Takes the task's lock bit; the status under it. Alone, the thread only marks itself busy.
 int32_t LockStatus(int32_t& status)
 {
     std::atomic_ref<int32_t> word = StatusWord(status);
+    if (sole::Enter())
+    {
+        sole::t_StatusAlone = true;
+        return word.load(std::memory_order_acquire);
+    }
     for (;;)
     {
         int32_t seen = word.load(std::memory_order_relaxed);
@@ -50,6 +188,11 @@ int32_t LockStatus(int32_t& status)
 void UnlockStatus(int32_t& status, int32_t value)
 {
     StatusWord(status).store(value, std::memory_order_release);
+    if (sole::t_StatusAlone)
+    {
+        sole::t_StatusAlone = false;
+        sole::Leave();
+    }
 }
 
 bool IsFinal(int32_t status)
@@ -195,6 +338,9 @@ void CompleteDelays(const DueBatch& batch)
 void TimerThreadMain(uint64_t generation)
 {
     pthread_setname_np(pthread_self(), kTimerThreadName);
+    // Known as a second thread before it takes the delay lock, which the first one may still be skipping.
+    if (sole::Enter())
+        sole::Leave();
     ThreadAttach(GetRootDomain());
     Delays& delays = GetDelays();
     for (;;)
@@ -328,20 +474,6 @@ Exception* CurrentExceptionAsScript()
     }
 }
 } // namespace detail
-
-int32_t Task::get_Status() const
-{
-    // The status is stored last, with release, once the exception is in place: a reader needs no lock.
-    const int32_t status =
-        StatusWord(const_cast<int32_t&>(m_status)).load(std::memory_order_acquire) & ~kStatusLocked;
-    return status == kCompleting ? kWaitingForActivation : status;
-}
-
-bool Task::get_IsCompleted() const
-{
-    const int32_t status = get_Status();
-    return status == kRanToCompletion || status == kFaulted;
-}
 
 Exception* Task::get_Exception() const
 {
@@ -496,7 +628,7 @@ Task* Task::Delay(int32_t milliseconds)
     Delays& delays = GetDelays();
     bool timed = false;
     {
-        std::lock_guard lock(delays.lock);
+        sole::DelayLock lock(delays.lock);
         timed = delays.clock == nullptr;
         entry->due = NowLocked(delays) + milliseconds;
         entry->sequence = delays.nextSequence++;
@@ -524,7 +656,7 @@ void StopDelayTimer()
     Delays& delays = GetDelays();
     std::thread timer;
     {
-        std::lock_guard lock(delays.lock);
+        sole::DelayLock lock(delays.lock);
         ++delays.timerGeneration;
         timer = std::move(delays.timer);
     }
@@ -543,7 +675,7 @@ void SetTaskClock(TaskClock* clock)
 {
     Delays& delays = GetDelays();
     {
-        std::lock_guard lock(delays.lock);
+        sole::DelayLock lock(delays.lock);
         delays.clock = clock;
     }
     delays.changed.notify_all();
@@ -559,7 +691,7 @@ int32_t FireDueDelays()
     do
     {
         {
-            std::lock_guard lock(delays.lock);
+            sole::DelayLock lock(delays.lock);
             if (!timed)
                 now = NowLocked(delays);
             timed = true;
@@ -574,7 +706,7 @@ int32_t FireDueDelays()
 int64_t NextDelayDue()
 {
     Delays& delays = GetDelays();
-    std::lock_guard lock(delays.lock);
+    sole::DelayLock lock(delays.lock);
     if (s_PendingDelays == nullptr || s_PendingDelays->Count() == 0)
         return -1;
     return (*s_PendingDelays)[0]->due;

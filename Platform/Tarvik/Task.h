@@ -26,6 +26,7 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/Registration.h"
 
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <type_traits>
@@ -72,11 +73,27 @@ public:
     static constexpr int32_t kWaitingForActivation = 1;
     static constexpr int32_t kRanToCompletion = 5;
     static constexpr int32_t kFaulted = 7;
+    // Claimed by a completer, between TryBeginCompletion and FinishCompletion (no status number of its own).
+    static constexpr int32_t kCompleting = 0x10;
+    // The status word's lock bit, held around a task's waiters and its final status against a completion on
+    // another thread: a task's own word, so that a wait takes one atomic operation rather than a shared mutex.
+    static constexpr int32_t kStatusLocked = 0x100;
 
     Task() = default;
 
-    int32_t get_Status() const;
-    bool get_IsCompleted() const;
+    // Read on every await and step: inline, one acquire load (the status is stored last, with release, once the
+    // exception is in place).
+    int32_t get_Status() const
+    {
+        const int32_t status =
+            std::atomic_ref<int32_t>(const_cast<int32_t&>(m_status)).load(std::memory_order_acquire) & ~kStatusLocked;
+        return status == kCompleting ? kWaitingForActivation : status;
+    }
+    bool get_IsCompleted() const
+    {
+        const int32_t status = get_Status();
+        return status == kRanToCompletion || status == kFaulted;
+    }
     bool get_IsFaulted() const { return get_Status() == kFaulted; }
     bool get_IsCompletedSuccessfully() const { return get_Status() == kRanToCompletion; }
     // The failure of a faulted task; null otherwise.

@@ -109,7 +109,18 @@ void ZorvaSynchronizationContext::TakePending(bool ownThread)
     // waits for the next drain.
     const uint64_t queued = Counter(origin->m_QueuedPosts).load(std::memory_order_acquire);
     if (queued == Counter(origin->m_QueuedTaken).load(std::memory_order_relaxed))
+    {
+        // The main thread's posts alone (every drain of a board played headless): the lists trade places
+        // instead of the work being copied from one to the other.
+        if (own != nullptr && m_CurrentFrameWork->Count() == 0)
+        {
+            origin->m_MainThreadWork = m_CurrentFrameWork;
+            m_CurrentFrameWork = own;
+            origin->m_MainThreadWorkOrder->Clear();
+            return;
+        }
         takeOwn(0, ownCount);
+    }
     else
     {
         Monitor::Lock lock(m_AsyncWorkQueue);
@@ -185,7 +196,11 @@ void ZorvaSynchronizationContext::WorkRequest::Invoke()
 {
     try
     {
-        Tarvik::Ref<Tarvik::SendOrPostCallback>(m_DelegateCallback)->Invoke(m_DelegateState);
+        // A delegate is never an engine object that teardown marks destroyed: the null check is all a checked
+        // reference would make, without reading the delegate's class record on every resumed await.
+        if (m_DelegateCallback == nullptr)
+            Tarvik::detail::ThrowNullReference();
+        m_DelegateCallback->Invoke(m_DelegateState);
     }
     catch (const Tarvik::ThrownException& e)
     {

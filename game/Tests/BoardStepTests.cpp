@@ -314,6 +314,21 @@ TEST_F(BoardStepTest, FailuresStopConstructionOrThePhase)
     EXPECT_EQ(std::string("ArgumentException"), execute->get_Exception()->GetClass()->Name());
     EXPECT_TRUE(Take().empty());
 
+    // A null put into the list later fails every phase at it, with the steps before it run and none after.
+    for (int32_t phase = 0; phase < 3; ++phase)
+    {
+        SCOPED_TRACE(phase);
+        auto* holed =
+            Tarvik::New<TestState>(Steps({Tarvik::New<RecordingStep>("before"), Tarvik::New<RecordingStep>("after")}));
+        holed->get_Steps()->Insert(1, nullptr);
+        Take();
+        Task* run = phase == 0 ? holed->EnterAsync() : phase == 1 ? holed->ExecuteAsync() : holed->ExitAsync();
+        ASSERT_TRUE(run->get_IsFaulted());
+        EXPECT_EQ(std::string("NullReferenceException"), run->get_Exception()->GetClass()->Name());
+        const char* const ran[] = {"before enter", "before execute", "before exit"};
+        EXPECT_EQ(std::vector<std::string>{ran[phase]}, Take());
+    }
+
     // Changing the list under a running phase fails it at its next step.
     auto* changing =
         Tarvik::New<TestState>(Steps({Tarvik::New<RecordingStep>("slow", -1, 10), Tarvik::New<RecordingStep>("next")}));

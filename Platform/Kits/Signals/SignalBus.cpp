@@ -26,8 +26,10 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
     {
         list = Tarvik::New<Subscriptions>();
         m_subscriptions->Add(signalType, list);
-        // The slot may remember the class as one without a list.
+        // The slot may remember the class as one without a list; so may its class slot.
         m_slots[SlotOf(signalType)] = {signalType, list};
+        for (ClassSlot& slot : m_classSlots)
+            slot = {};
     }
     auto* subscription = Tarvik::New<SignalSubscription>();
     subscription->handler = handler;
@@ -70,6 +72,13 @@ SignalBus::Subscriptions* SignalBus::Lookup(SystemType* signalType)
     return list;
 }
 
+SignalBus::Subscriptions* SignalBus::LookupClass(const Tarvik::Class* klass)
+{
+    Subscriptions* list = ListOf(const_cast<Tarvik::Class*>(klass)->GetSystemType());
+    m_classSlots[SlotOf(klass)] = {klass, list};
+    return list;
+}
+
 int32_t SignalBus::LiveCount(Subscriptions* list)
 {
     if (!m_hasRemoved)
@@ -84,8 +93,7 @@ void SignalBus::Fire(Object* signal)
 {
     if (signal == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
-    SystemType* type = signal->GetClass()->GetSystemType();
-    Subscriptions* list = ListOf(type);
+    Subscriptions* list = ListOfClass(signal->GetClass());
     if (list == nullptr)
         return;
     // Handlers added during this delivery lie beyond the count taken here.

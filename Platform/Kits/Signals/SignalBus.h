@@ -104,7 +104,7 @@ private:
     // dictionary's hashing, while nothing subscribes to a new class.
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
-    static int SlotOf(const Tarvik::SystemType* signalType)
+    static int SlotOf(const void* signalType)
     {
         // The top bits of a Fibonacci hash: type records lie at regular strides, which low bits would map
         // to few slots.
@@ -117,6 +117,20 @@ private:
         Subscriptions* list = nullptr;
     };
     Slot m_slots[kSlots] = {};
+    // The same answers keyed by the record's class, which a delivery reads from the record's header without
+    // going through the class's type object. Forgotten whenever a class gets its first list.
+    struct ClassSlot
+    {
+        const Tarvik::Class* klass = nullptr;
+        Subscriptions* list = nullptr;
+    };
+    ClassSlot m_classSlots[kSlots] = {};
+    Subscriptions* ListOfClass(const Tarvik::Class* klass)
+    {
+        const ClassSlot& slot = m_classSlots[SlotOf(klass)];
+        return slot.klass == klass ? slot.list : LookupClass(klass);
+    }
+    Subscriptions* LookupClass(const Tarvik::Class* klass);
     int32_t m_firing = 0;      // nesting depth of deliveries under way
     bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
 };

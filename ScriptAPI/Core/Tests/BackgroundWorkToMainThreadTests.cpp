@@ -20,10 +20,10 @@ namespace scriptlogging
 {
 namespace
 {
-using ZorvaEngine::ZorvaSynchronizationContext;
 using Tarvik::List;
 using Tarvik::SendOrPostCallback;
 using Tarvik::SynchronizationContext;
+using ZorvaEngine::ZorvaSynchronizationContext;
 
 // A callback that appends its tag to the run list; a negative tag throws after appending.
 SendOrPostCallback* Recording(List<int32_t>* runs, int32_t tag)
@@ -182,7 +182,9 @@ TEST_F(SynchronizationContextTest, MainThreadAndWorkerPostsRunInTheOrderTheyWere
     {
         const char* posts;
     };
-    const Case cases[] = {{"MWM"}, {"WMW"}, {"MMWWMM"}, {"WWMMWW"}, {"MCWCM"}, {"MW|WM|M"}, {"W|MW|"}, {"CWMWC|WWM"}};
+    // The last two drain the main thread's posts alone first, then posts of both.
+    const Case cases[] = {{"MWM"},     {"WMW"},   {"MMWWMM"},    {"WWMMWW"}, {"MCWCM"},
+                          {"MW|WM|M"}, {"W|MW|"}, {"CWMWC|WWM"}, {"MM|WM"},  {"M|C|MWM|W"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.posts);

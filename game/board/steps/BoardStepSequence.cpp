@@ -86,7 +86,11 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
         if (cursor.stage == 1)
         {
             cursor.stage = 2;
-            const Tarvik::Ref<BoardStep> checked(step);
+            // Steps are plain script objects, which no engine teardown marks destroyed: the null check is all
+            // a checked reference would make, without reading the step's class record.
+            if (step == nullptr)
+                Tarvik::detail::ThrowNullReference();
+            BoardStep* const checked = step;
             // A phase the step's class leaves to the base only marks the step: on a running board there is
             // nothing to wait for, so the gate is not asked. A closed gate holds the next step as after any
             // other phase.
