@@ -82,8 +82,12 @@ def main():
     total = sum(where.values())
     print(f"{total} faults")
     print("| faults | where (object, section) |\n|---:|---|")
-    for label, n in where.most_common():
+    shown = where.most_common(30)
+    for label, n in shown:
         print(f"| {n} | {label} |")
+    rest = total - sum(n for _, n in shown)
+    if rest:
+        print(f"| {rest} | {len(where) - len(shown)} other places |")
     print("\n| faults | where | taken by code in |\n|---:|---|---|")
     for (label, obj), n in by_code.most_common(25):
         print(f"| {n} | {label} | {obj} |")
