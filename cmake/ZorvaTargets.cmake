@@ -143,6 +143,33 @@ function(zorva_link_layers target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
+# The programs a user starts (the player and the tools) are linked for a short start where the layers are linked
+# statically and nothing is sanitized (the release tree); Tools/link-cost/ measures what each part saves.
+#  - The loader looks every symbol reference up through the shared objects in the order they are needed. The C++
+#    libraries' references to their own symbols (vtables, typeinfo) are most of those look-ups, so they come
+#    first (ZORVA_START_LIBRARIES, in the order they had among themselves and after the program itself, so that
+#    every symbol binds where it did: compare LD_DEBUG=bindings).
+#  - The static constructors (.text.startup) and the code compiled as cold (.text.unlikely) stay out of .text, so
+#    that start-up code shares pages and the hot code is denser.
+#  - Relative relocations packed (DT_RELR): the loader reads about 16 KB instead of 2 MB of them. glibc takes
+#    them only from a program that requires GLIBC_ABI_DT_RELR, which GNU ld writes and this mold does not, so
+#    these few programs link with GNU ld (a few seconds more each); the others keep mold.
+function(zorva_start_link target)
+  if(ZORVA_SHARED_LAYERS OR ZORVA_SANITIZE OR ZORVA_FUZZ)
+    return()
+  endif()
+  if(ZORVA_START_LIBRARIES)
+    list(JOIN ZORVA_START_LIBRARIES " " first)
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--push-state,--no-as-needed ${first} -Wl,--pop-state")
+  endif()
+  # GNU ld's own script already places those sections apart; mold needs to be asked.
+  if(ZORVA_GNU_LD)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  else()
+    target_link_options(${target} PRIVATE LINKER:-z,keep-text-section-prefix)
+  endif()
+endfunction()
+
 # The layers are linked whole into each program that links this; linking them here as well would define every
 # engine symbol twice.
 function(zorva_add_tool_code)
@@ -165,6 +192,7 @@ function(zorva_add_tools)
       add_executable(zorva-${name} ${srcs})
       target_link_libraries(zorva-${name} PRIVATE zorva_tool_code)
       zorva_link_layers(zorva-${name})
+      zorva_start_link(zorva-${name})
       # The board-play tool reads the game's economy from the content folder.
       if(name STREQUAL "board-play")
         target_compile_definitions(zorva-${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
