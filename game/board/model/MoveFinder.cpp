@@ -45,6 +45,7 @@ template <class Found> bool ScanSwaps(StageGrid& grid, bool stopAtFirst, Found f
 {
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
+    grid.PrepareTrials();
     using ZorvaEngine::Vector2Int;
     static const Vector2Int kTries[4] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
     bool any = false;

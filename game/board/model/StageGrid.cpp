@@ -136,6 +136,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
 {
     StageGrid& grid = *this;
     grid.m_RunsSwept = false;
+    grid.m_PairsRead = false;
     grid.m_Width = std::max(0, l->get_StageWidth());
     grid.m_Height = std::max(0, l->get_StageHeight());
     grid.m_From = Vector2Int(0, 0) - l->ToStageLocal(Vector2Int(0, 0));
@@ -169,8 +170,9 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 if (element == nullptr || element->GetClass() == colouredPiece)
                 {
                     grid.m_Pieces[at] = element == nullptr ? StagePiece{} : ReadColoured(element);
-                    grid.m_Spots[at] =
-                        kPlain | (cell->get_Effects()->Count() != 0 && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
+                    const bool effects = cell->get_Effects()->Count() != 0;
+                    grid.m_Spots[at] = kPlain | (effects ? kEffects : 0) |
+                                       (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
                     continue;
                 }
             }
@@ -180,6 +182,8 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 spot |= kBlocked;
             if (cell->get_Kind() == kCellPlain)
                 spot |= kPlain;
+            if (cell->get_Effects()->Count() != 0)
+                spot |= kEffects;
             grid.m_Spots[at] = spot;
         }
     grid.m_Colours.resize(count);
@@ -206,6 +210,62 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     }
 }
 
+bool StageGrid::MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
+{
+    const StagePiece* pieces = m_Pieces.data();
+    const StagePiece& moved = pieces[from];
+    const int32_t colour = moved.colour;
+    const bool ownRule = moved.Has(StagePiece::kOwnRule);
+    const auto piece = [&](int32_t at) -> const StagePiece& { return pieces[at == from ? to : at]; };
+    // The piece at `at` might chain with the moved one.
+    const auto near = [&](int32_t at)
+    {
+        const StagePiece& other = piece(at);
+        return ownRule || other.Has(StagePiece::kOwnRule) || other.colour == colour;
+    };
+    // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
+    // piece's own rule.
+    const auto further = [&](int32_t at, int32_t inner)
+    { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
+    const bool left = column > 0 && near(to - 1);
+    const bool right = column < m_Width - 1 && near(to + 1);
+    if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||
+        (right && column < m_Width - 2 && further(to + 2, to + 1)))
+        return true;
+    const bool below = row > 0 && near(to - m_Width);
+    const bool above = row < m_Height - 1 && near(to + m_Width);
+    return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
+           (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
+}
+
+void StageGrid::ReadPairs()
+{
+    const std::size_t count = m_Colours.size();
+    m_Pairs.resize(count);
+    const int32_t* colours = m_Colours.data();
+    const auto pair = [colours](int32_t a, int32_t b) { return colours[a] == colours[b] ? colours[a] : kNoPair; };
+    for (int32_t row = 0; row < m_Height; ++row)
+        for (int32_t column = 0; column < m_Width; ++column)
+        {
+            const int32_t at = IndexOf(row, column);
+            LinePairs& pairs = m_Pairs[static_cast<std::size_t>(at)];
+            pairs = LinePairs{};
+            if (column > 1)
+                pairs.left = pair(at - 1, at - 2);
+            if (column < m_Width - 2)
+                pairs.right = pair(at + 1, at + 2);
+            if (column > 0 && column < m_Width - 1)
+                pairs.across = pair(at - 1, at + 1);
+            if (row > 1)
+                pairs.below = pair(at - m_Width, at - 2 * m_Width);
+            if (row < m_Height - 2)
+                pairs.above = pair(at + m_Width, at + 2 * m_Width);
+            if (row > 0 && row < m_Height - 1)
+                pairs.along = pair(at - m_Width, at + m_Width);
+        }
+    m_PairsRead = true;
+}
+
 void StageGrid::RequireComplete() const
 {
     if (m_Absent != 0)
@@ -215,29 +275,35 @@ void StageGrid::RequireComplete() const
 const std::vector<int8_t>& StageGrid::Runs()
 {
     std::vector<int8_t>& runs = m_Runs;
-    if (m_RunsSwept)
+    // Trial swaps come in pairs that put the records back: the sweep of the records as read stands.
+    if (m_RunsSwept && !m_Traded)
         return runs;
     runs.assign(m_Pieces.size(), 0);
     // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
-    const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side)
+    const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side, int8_t bit,
+                                     int8_t start)
     {
-        int32_t start = 0;
+        int32_t from = 0;
         for (int32_t i = 1; i <= length; ++i)
         {
             const int32_t at = first + i * stride;
             if (i < length && Links(at - stride, at, side))
                 continue;
-            if (i - start >= 3)
-                for (int32_t k = start; k < i; ++k)
-                    runs[static_cast<std::size_t>(first + k * stride)] = 1;
-            start = i;
+            if (i - from >= 3)
+            {
+                for (int32_t k = from; k < i; ++k)
+                    runs[static_cast<std::size_t>(first + k * stride)] |= bit;
+                runs[static_cast<std::size_t>(first + from * stride)] |= start;
+            }
+            from = i;
         }
     };
     for (int32_t row = 0; row < m_Height; ++row)
-        sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight);
+        sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight, kRowRun, kRowRunStart);
     for (int32_t column = 0; column < m_Width; ++column)
-        sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp);
-    m_RunsSwept = true;
+        sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp, kColumnRun, kColumnRunStart);
+    // A sweep of traded records is not kept.
+    m_RunsSwept = !m_Traded;
     return runs;
 }
 

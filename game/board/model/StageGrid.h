@@ -15,6 +15,7 @@
 #include "Tarvik/Object.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -98,6 +99,7 @@ public:
         kAbsent = 1,  // the map holds no cell there
         kBlocked = 2, // BoardQuery::IsBlocked
         kPlain = 4,   // a plain cell (kind 1)
+        kEffects = 8, // the cell holds effects
     };
 
     // The one grid, filled with the level's current stage, or as it stands when nothing on the board changed
@@ -150,14 +152,37 @@ public:
     {
         return MayChainAfterSwap(to, from, to / m_Width, to % m_Width);
     }
+    // Reads what MayChainAfterSwap tells most swaps by, once per Fill: a search of trial swaps asks it first.
+    void PrepareTrials()
+    {
+        if (!m_PairsRead)
+            ReadPairs();
+    }
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
-        // Most stages hold no kind with a rule of its own: then colours alone tell, read from their own array.
+        // Most stages hold no kind with a rule of its own, and most trial swaps trade pieces of two colours with
+        // a neighbour: then the pairs of like colours around to, kept per record, tell it (the same answer as
+        // the colours one by one below). The pieces' colours are read from their own array.
         if (m_OwnRules == 0)
         {
             const int32_t* colours = m_Colours.data();
             const int32_t colour = colours[from];
+            if (m_PairsRead && !m_Traded && colour != colours[to])
+            {
+                const int64_t c = colour;
+                const LinePairs& pairs = m_Pairs[static_cast<std::size_t>(to)];
+                // The mover's old cell then holds the other colour: only the pair beyond to on the mover's line
+                // is left there, and every pair of the other line.
+                if (from == to - 1 && column > 0)
+                    return pairs.right == c || pairs.below == c || pairs.along == c || pairs.above == c;
+                if (from == to + 1 && column < m_Width - 1)
+                    return pairs.left == c || pairs.below == c || pairs.along == c || pairs.above == c;
+                if (from == to - m_Width)
+                    return pairs.above == c || pairs.left == c || pairs.across == c || pairs.right == c;
+                if (from == to + m_Width)
+                    return pairs.below == c || pairs.left == c || pairs.across == c || pairs.right == c;
+            }
             const auto near = [&](int32_t at) { return colours[at == from ? to : at] == colour; };
             const bool left = column > 0 && near(to - 1);
             const bool right = column < m_Width - 1 && near(to + 1);
@@ -169,35 +194,21 @@ public:
             return (below && above) || (below && row > 1 && near(to - 2 * m_Width)) ||
                    (above && row < m_Height - 2 && near(to + 2 * m_Width));
         }
-        const StagePiece* pieces = m_Pieces.data();
-        const StagePiece& moved = pieces[from];
-        const int32_t colour = moved.colour;
-        const bool ownRule = moved.Has(StagePiece::kOwnRule);
-        const auto piece = [&](int32_t at) -> const StagePiece& { return pieces[at == from ? to : at]; };
-        // The piece at `at` might chain with the moved one.
-        const auto near = [&](int32_t at)
-        {
-            const StagePiece& other = piece(at);
-            return ownRule || other.Has(StagePiece::kOwnRule) || other.colour == colour;
-        };
-        // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
-        // piece's own rule.
-        const auto further = [&](int32_t at, int32_t inner)
-        { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
-        const bool left = column > 0 && near(to - 1);
-        const bool right = column < m_Width - 1 && near(to + 1);
-        if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||
-            (right && column < m_Width - 2 && further(to + 2, to + 1)))
-            return true;
-        const bool below = row > 0 && near(to - m_Width);
-        const bool above = row < m_Height - 1 && near(to + m_Width);
-        return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
-               (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
+        return MayChainAfterOwnRuleSwap(to, from, row, column);
     }
-    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill or trade:
-    // a record has a run exactly where it lies in an unbroken line of three chained records or more along its
+    // HasRun of every record at once, in record order (non-zero where it holds), valid until the next Fill: a
+    // record has a run exactly where it lies in an unbroken line of three chained records or more along its
     // row or its column, so one sweep of the links along the rows and one along the columns answer for every
-    // record. Swept once for records that stay as they are.
+    // record. The bits tell which: kRowRun, kColumnRun, and kRowRunStart, kColumnRunStart on the first record
+    // of each run (the lowest column or row). Swept once for records that stay as they are: a trial swap and
+    // its undoing leave the sweep standing.
+    enum RunBit : int8_t
+    {
+        kRowRun = 1,
+        kColumnRun = 2,
+        kRowRunStart = 4,
+        kColumnRunStart = 8,
+    };
     const std::vector<int8_t>& Runs();
     // The chained records on either side of (row, column) along the row (horizontal) or the column.
     void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
@@ -227,10 +238,26 @@ public:
         std::swap(m_Colours[static_cast<std::size_t>(a)], m_Colours[static_cast<std::size_t>(b)]);
         // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
         m_Traded = !m_Traded;
-        m_RunsSwept = false;
     }
 
 private:
+    // Around a record, the colour of each pair of like colours in a line with it that a piece of that colour
+    // put there would complete to three: the two records one and two steps to the left, to the right, below,
+    // above, and the two on either side across the row or along the column. kNoPair where the two differ or
+    // one lies outside the stage (colours are 32-bit, so no colour equals it).
+    static constexpr int64_t kNoPair = INT64_MIN;
+    struct LinePairs
+    {
+        int64_t left = kNoPair;
+        int64_t right = kNoPair;
+        int64_t below = kNoPair;
+        int64_t above = kNoPair;
+        int64_t across = kNoPair;
+        int64_t along = kNoPair;
+    };
+    void ReadPairs();
+    bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
+
     // Reads the stage's records from the cells.
     void Read(LevelData* level, BoardMap* map);
     // Whether the records are those of the stage as it is now.
@@ -260,6 +287,7 @@ private:
     bool m_Filled = false;
     bool m_Traded = false;
     bool m_RunsSwept = false;
+    bool m_PairsRead = false;
     uint64_t m_Stamp = 0;
     uintptr_t m_LevelKey = 0;
     uintptr_t m_MapKey = 0;
@@ -270,6 +298,7 @@ private:
     // swaps' colour test reads these.
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
+    std::vector<LinePairs> m_Pairs;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
     std::vector<uint8_t> m_Marks;

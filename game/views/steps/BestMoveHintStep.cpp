@@ -100,6 +100,7 @@ void BestMoveHintStep::Compute()
     StageGrid& grid = StageGrid::Fill(level);
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
+    grid.PrepareTrials();
     for (int32_t i = 0; i < grid.Height(); ++i)
         for (int32_t j = 0; j < grid.Width(); ++j)
         {
