@@ -187,11 +187,23 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             grid.m_Spots[at] = spot;
         }
     grid.m_Colours.resize(count);
+    grid.m_Plainly.resize(count);
+    grid.m_Keys.resize(count);
     grid.m_OwnRules = 0;
+    grid.m_OtherChains = 0;
+    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
+    constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
     for (std::size_t at = 0; at < count; ++at)
     {
-        grid.m_Colours[at] = grid.m_Pieces[at].colour;
-        grid.m_OwnRules += grid.m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
+        const StagePiece& piece = grid.m_Pieces[at];
+        grid.m_Colours[at] = piece.colour;
+        grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
+        const bool joins = (piece.flags & kJoins) == kJoins;
+        const bool other = (piece.flags & kOther) != 0;
+        grid.m_Plainly[at] = joins && !other ? 1 : 0;
+        grid.m_OtherChains += joins && other ? 1 : 0;
+        grid.m_Keys[at] = static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 |
+                          static_cast<uint32_t>(piece.colour);
     }
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
@@ -241,28 +253,28 @@ bool StageGrid::MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, 
 void StageGrid::ReadPairs()
 {
     const std::size_t count = m_Colours.size();
-    m_Pairs.resize(count);
+    m_Pairs.assign(count, LinePairs{});
     const int32_t* colours = m_Colours.data();
+    LinePairs* pairs = m_Pairs.data();
+    const int32_t width = m_Width;
+    const int32_t height = m_Height;
     const auto pair = [colours](int32_t a, int32_t b) { return colours[a] == colours[b] ? colours[a] : kNoPair; };
-    for (int32_t row = 0; row < m_Height; ++row)
-        for (int32_t column = 0; column < m_Width; ++column)
-        {
-            const int32_t at = IndexOf(row, column);
-            LinePairs& pairs = m_Pairs[static_cast<std::size_t>(at)];
-            pairs = LinePairs{};
-            if (column > 1)
-                pairs.left = pair(at - 1, at - 2);
-            if (column < m_Width - 2)
-                pairs.right = pair(at + 1, at + 2);
-            if (column > 0 && column < m_Width - 1)
-                pairs.across = pair(at - 1, at + 1);
-            if (row > 1)
-                pairs.below = pair(at - m_Width, at - 2 * m_Width);
-            if (row < m_Height - 2)
-                pairs.above = pair(at + m_Width, at + 2 * m_Width);
-            if (row > 0 && row < m_Height - 1)
-                pairs.along = pair(at - m_Width, at + m_Width);
-        }
+    for (int32_t row = 0; row < height; ++row)
+    {
+        const int32_t first = row * width;
+        for (int32_t at = first + 2; at < first + width; ++at)
+            pairs[at].left = pair(at - 1, at - 2);
+        for (int32_t at = first; at < first + width - 2; ++at)
+            pairs[at].right = pair(at + 1, at + 2);
+        for (int32_t at = first + 1; at < first + width - 1; ++at)
+            pairs[at].across = pair(at - 1, at + 1);
+    }
+    for (int32_t at = 2 * width; at < height * width; ++at)
+        pairs[at].below = pair(at - width, at - 2 * width);
+    for (int32_t at = 0; at < (height - 2) * width; ++at)
+        pairs[at].above = pair(at + width, at + 2 * width);
+    for (int32_t at = width; at < (height - 1) * width; ++at)
+        pairs[at].along = pair(at - width, at + width);
     m_PairsRead = true;
 }
 
@@ -279,15 +291,26 @@ const std::vector<int8_t>& StageGrid::Runs()
     if (m_RunsSwept && !m_Traded)
         return runs;
     runs.assign(m_Pieces.size(), 0);
+    // The records chain plainly (see m_Plainly) or the chain rule is asked.
+    const bool plainly = m_OtherChains == 0;
+    const uint8_t* plain = m_Plainly.data();
+    const uint64_t* keys = m_Keys.data();
+    const uint8_t* barriers = m_Barriers.data();
+    const auto links = [&](int32_t a, int32_t b, uint8_t side)
+    {
+        if (!plainly)
+            return Links(a, b, side);
+        return (barriers[a] & side) == 0 && (plain[a] & plain[b]) != 0 && keys[a] == keys[b];
+    };
     // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
-    const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side, int8_t bit,
-                                     int8_t start)
+    const auto sweep = [&runs, &links](int32_t first, int32_t stride, int32_t length, uint8_t side, int8_t bit,
+                                       int8_t start)
     {
         int32_t from = 0;
         for (int32_t i = 1; i <= length; ++i)
         {
             const int32_t at = first + i * stride;
-            if (i < length && Links(at - stride, at, side))
+            if (i < length && links(at - stride, at, side))
                 continue;
             if (i - from >= 3)
             {

@@ -299,6 +299,13 @@ private:
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
     std::vector<LinePairs> m_Pairs;
+    // For the run sweep: the pieces that chain by kind and colour alone (they match, with no rule of their own,
+    // no taking of standard pieces and no overlay keeping them out), their kind and colour as one key, and how
+    // many matching pieces chain otherwise. Where none does, two records chain exactly when both chain plainly
+    // with equal keys.
+    std::vector<uint8_t> m_Plainly;
+    std::vector<uint64_t> m_Keys;
+    int32_t m_OtherChains = 0;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
     std::vector<uint8_t> m_Marks;
