@@ -187,10 +187,9 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             grid.m_Spots[at] = spot;
         }
     grid.m_Colours.resize(count);
-    grid.m_Plainly.resize(count);
+    grid.m_Chains.resize(count);
     grid.m_Keys.resize(count);
     grid.m_OwnRules = 0;
-    grid.m_OtherChains = 0;
     constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
     constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
     for (std::size_t at = 0; at < count; ++at)
@@ -200,8 +199,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
         grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
         const bool joins = (piece.flags & kJoins) == kJoins;
         const bool other = (piece.flags & kOther) != 0;
-        grid.m_Plainly[at] = joins && !other ? 1 : 0;
-        grid.m_OtherChains += joins && other ? 1 : 0;
+        grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
         grid.m_Keys[at] = static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 |
                           static_cast<uint32_t>(piece.colour);
     }
@@ -290,41 +288,51 @@ const std::vector<int8_t>& StageGrid::Runs()
     // Trial swaps come in pairs that put the records back: the sweep of the records as read stands.
     if (m_RunsSwept && !m_Traded)
         return runs;
-    runs.assign(m_Pieces.size(), 0);
-    // The records chain plainly (see m_Plainly) or the chain rule is asked.
-    const bool plainly = m_OtherChains == 0;
-    const uint8_t* plain = m_Plainly.data();
+    const std::size_t count = m_Pieces.size();
+    runs.assign(count, 0);
+    m_LinkRight.assign(count, 0);
+    m_LinkUp.assign(count, 0);
+    // Two plain pieces chain by their keys, told without a branch; the rule is asked only where a piece chains
+    // otherwise. Every link to the right and upwards is told first, then every record's runs from the links
+    // beside it, so that the sweep does not branch on what it finds.
+    const uint8_t* chains = m_Chains.data();
     const uint64_t* keys = m_Keys.data();
     const uint8_t* barriers = m_Barriers.data();
-    const auto links = [&](int32_t a, int32_t b, uint8_t side)
+    const auto links = [&](int32_t a, int32_t b, uint8_t side) -> uint8_t
     {
-        if (!plainly)
-            return Links(a, b, side);
-        return (barriers[a] & side) == 0 && (plain[a] & plain[b]) != 0 && keys[a] == keys[b];
+        if (((chains[a] | chains[b]) & kRuleChain) != 0)
+            return chains[a] != kNoChain && chains[b] != kNoChain && Links(a, b, side) ? 1 : 0;
+        return static_cast<uint8_t>(((barriers[a] & side) == 0) & ((chains[a] & chains[b]) == kPlainChain) &
+                                    (keys[a] == keys[b]));
     };
-    // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
-    const auto sweep = [&runs, &links](int32_t first, int32_t stride, int32_t length, uint8_t side, int8_t bit,
-                                       int8_t start)
-    {
-        int32_t from = 0;
-        for (int32_t i = 1; i <= length; ++i)
+    uint8_t* right = m_LinkRight.data();
+    uint8_t* up = m_LinkUp.data();
+    const int32_t width = m_Width;
+    const int32_t height = m_Height;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t at = row * width, last = at + width - 1; at < last; ++at)
+            right[at] = links(at, at + 1, kBarrierRight);
+    for (int32_t at = 0, last = (height - 1) * width; at < last; ++at)
+        up[at] = links(at, at + width, kBarrierUp);
+    // A record lies in a run where two links in a row reach it: both before it, one on each side, or both after.
+    int8_t* bits = runs.data();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
         {
-            const int32_t at = first + i * stride;
-            if (i < length && links(at - stride, at, side))
-                continue;
-            if (i - from >= 3)
-            {
-                for (int32_t k = from; k < i; ++k)
-                    runs[static_cast<std::size_t>(first + k * stride)] |= bit;
-                runs[static_cast<std::size_t>(first + from * stride)] |= start;
-            }
-            from = i;
+            const int32_t at = row * width + column;
+            const uint8_t before = column > 0 ? right[at - 1] : 0;
+            const uint8_t after = right[at]; // 0 at the last column
+            const uint8_t twoBefore = column > 1 ? right[at - 2] : 0;
+            const uint8_t twoAfter = column < width - 2 ? right[at + 1] : 0;
+            const uint8_t across = (before & twoBefore) | (before & after) | (after & twoAfter);
+            const uint8_t below = row > 0 ? up[at - width] : 0;
+            const uint8_t above = up[at]; // 0 at the last row
+            const uint8_t twoBelow = row > 1 ? up[at - 2 * width] : 0;
+            const uint8_t twoAbove = row < height - 2 ? up[at + width] : 0;
+            const uint8_t along = (below & twoBelow) | (below & above) | (above & twoAbove);
+            bits[at] = static_cast<int8_t>((across * kRowRun) | ((across & (before ^ 1)) * kRowRunStart) |
+                                           (along * kColumnRun) | ((along & (below ^ 1)) * kColumnRunStart));
         }
-    };
-    for (int32_t row = 0; row < m_Height; ++row)
-        sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight, kRowRun, kRowRunStart);
-    for (int32_t column = 0; column < m_Width; ++column)
-        sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp, kColumnRun, kColumnRunStart);
     // A sweep of traded records is not kept.
     m_RunsSwept = !m_Traded;
     return runs;

@@ -299,13 +299,21 @@ private:
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
     std::vector<LinePairs> m_Pairs;
-    // For the run sweep: the pieces that chain by kind and colour alone (they match, with no rule of their own,
-    // no taking of standard pieces and no overlay keeping them out), their kind and colour as one key, and how
-    // many matching pieces chain otherwise. Where none does, two records chain exactly when both chain plainly
-    // with equal keys.
-    std::vector<uint8_t> m_Plainly;
+    // For the run sweep: how each piece chains, kNoChain (it does not match), kPlainChain (by kind and colour
+    // alone: no rule of its own, no taking of standard pieces, no overlay keeping it out) or kRuleChain (the
+    // chain rule tells), and its kind and colour as one key. Two plain pieces chain exactly when their keys
+    // are equal.
+    enum ChainClass : uint8_t
+    {
+        kNoChain = 0,
+        kPlainChain = 1,
+        kRuleChain = 2,
+    };
+    std::vector<uint8_t> m_Chains;
     std::vector<uint64_t> m_Keys;
-    int32_t m_OtherChains = 0;
+    // The sweep's links: 1 where a record chains with its neighbour one column right, one row up.
+    std::vector<uint8_t> m_LinkRight;
+    std::vector<uint8_t> m_LinkUp;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
     std::vector<uint8_t> m_Marks;
