@@ -3,13 +3,15 @@
 // hint, and the shape scan's sizes, each compared with a plain walk that asks the cells one by one.
 //
 // Board text, one string per row from row 0: '1' to '9' a standard piece of that colour, '.' an empty plain
-// cell, '#' a wall, 'k' a piece of colour 1 of another matching kind, 's' a special of colour 1 (kind 9).
+// cell, '#' a wall, 'k' a piece of colour 1 of another matching kind, 's' a special of colour 1 (kind 9), 'E' an
+// enemy (it neither swaps nor matches), 'b' a piece of colour 1 under a blocking cell effect.
 
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardQueries.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/Overlays.h"
@@ -91,15 +93,26 @@ protected:
             PutCell(level, row, column, Tarvik::New<WallCell>());
             return;
         }
-        level->GetCell(row, column)->SetElement(c == '.' ? nullptr : PieceOf(c));
+        BoardCell* cell = level->GetCell(row, column);
+        if (c == 'E')
+        {
+            cell->SetElement(Tarvik::New<ElementKind2>());
+            return;
+        }
+        cell->SetElement(c == '.' ? nullptr : PieceOf(c == 'b' ? '1' : c));
+        if (c == 'b')
+            cell->get_Effects()->Add(Tarvik::New<CellEffectKind5>());
     }
-    // A seeded board of the colours, with a few holes.
+    // A seeded board of the colours, with a few holes, walls, enemies and blocked pieces.
     static LevelData* Random(std::mt19937& random, int32_t rows, int32_t columns, int32_t colours)
     {
-        std::vector<std::string> text(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), '1'));
+        std::vector<std::string> text(static_cast<std::size_t>(rows),
+                                      std::string(static_cast<std::size_t>(columns), '1'));
+        static const char kOdd[] = {'.', '.', '#', 'E', 'b'};
         for (std::string& row : text)
             for (char& c : row)
-                c = random() % 16 == 0 ? '.' : static_cast<char>('1' + random() % static_cast<uint32_t>(colours));
+                c = random() % 12 == 0 ? kOdd[random() % 5]
+                                       : static_cast<char>('1' + random() % static_cast<uint32_t>(colours));
         return Board(text);
     }
     // One change of the kinds a turn makes: a piece put or taken, two pieces traded, an overlay that keeps a
@@ -110,6 +123,8 @@ protected:
         const int32_t columns = level->get_StageWidth();
         BoardCell* cell = level->GetCell(static_cast<int32_t>(random() % static_cast<uint32_t>(rows)),
                                          static_cast<int32_t>(random() % static_cast<uint32_t>(columns)));
+        if (cell->get_Kind() != kCellPlain)
+            return;
         switch (random() % 6)
         {
         case 0:
@@ -207,8 +222,8 @@ protected:
                 BoardCell* o = level->GetCell(i, j);
                 if (BoardQuery::IsBlocked(o) || o->get_IsEmpty())
                     continue;
-                for (const Vector2Int at : {Vector2Int(j + 1, i), Vector2Int(j - 1, i), Vector2Int(j, i - 1),
-                                            Vector2Int(j, i + 1)})
+                for (const Vector2Int at :
+                     {Vector2Int(j + 1, i), Vector2Int(j - 1, i), Vector2Int(j, i - 1), Vector2Int(j, i + 1)})
                 {
                     BoardCell* n = level->GetCell(at);
                     if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) ||
@@ -228,9 +243,9 @@ protected:
                         int32_t sum = 0;
                         for (BoardCell* c : line)
                             sum += c->Position.m_Y;
-                        const bool better = bestLength == 0 || length > bestLength ||
-                                            (length == bestLength && (tier > bestLevel ||
-                                                                      (tier == bestLevel && sum > bestSum)));
+                        const bool better =
+                            bestLength == 0 || length > bestLength ||
+                            (length == bestLength && (tier > bestLevel || (tier == bestLevel && sum > bestSum)));
                         if (better)
                         {
                             bestLength = length;
@@ -270,7 +285,8 @@ protected:
                 for (const Vector2Int step : {Vector2Int(1, 0), Vector2Int(-1, 0), Vector2Int(0, -1), Vector2Int(0, 1)})
                 {
                     BoardCell* n = level->GetCell(row + step.m_Y, column + step.m_X);
-                    const auto swaps = [](BoardCell* c) { return c->get_IsEmpty() || c->Element->get_SwapClass() != 0; };
+                    const auto swaps = [](BoardCell* c)
+                    { return c->get_IsEmpty() || c->Element->get_SwapClass() != 0; };
                     if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || !swaps(n) ||
                         !swaps(s) || BoardQuery::HasBarrierBetween(s, n, level))
                         continue;
@@ -336,9 +352,7 @@ TEST_F(BoardSearchTest, TheRunSweepMarksRowAndColumnRunsAndWhereEachBeginsAsTheC
         std::vector<std::string> rows;
         const char* runs;
     } cases[] = {
-        {"a row of three and a column of three crossing",
-         {"111", "212", "313"},
-         "r Rc R \n- C - \n- C - \n"},
+        {"a row of three and a column of three crossing", {"111", "212", "313"}, "r Rc R \n- C - \n- C - \n"},
         {"two runs side by side in one row each begin at their first cell", {"111222"}, "r R R r R R \n"},
         {"another kind of the same colour breaks a run", {"11k11k"}, "- - - - - - \n"},
         {"pieces of another kind chain with their own kind", {"kkk1"}, "r R R - \n"},

@@ -19,9 +19,7 @@ bool Swappable(const StagePiece& piece)
 // barricade lies between the two cells.
 bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred)
 {
-    if (!grid.Is(neighbour, StageGrid::kPlain) || grid.Is(neighbour, StageGrid::kBlocked))
-        return false;
-    if (!Swappable(grid.PieceAt(neighbour)) || !Swappable(grid.PieceAt(start)) || barred)
+    if (!grid.CanMoveInto(neighbour) || !Swappable(grid.PieceAt(start)) || barred)
         return false;
     if (!grid.MayChainAfterSwap(start, neighbour) && !grid.MayChainAfterSwap(neighbour, start))
         return false;

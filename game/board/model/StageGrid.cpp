@@ -100,8 +100,8 @@ StageGrid& StageGrid::Fill(LevelData* level)
         // Every change of what the records hold must move the stamp: a change that did not reads as a stale board.
         static StageGrid fresh;
         fresh.Read(l, map);
-        bool same = fresh.m_Absent == grid.m_Absent && fresh.m_Cells == grid.m_Cells &&
-                    fresh.m_Spots == grid.m_Spots && fresh.m_Barriers == grid.m_Barriers;
+        bool same = fresh.m_Absent == grid.m_Absent && fresh.m_Cells == grid.m_Cells && fresh.m_Spots == grid.m_Spots &&
+                    fresh.m_Barriers == grid.m_Barriers;
         for (std::size_t i = 0; same && i < grid.m_Pieces.size(); ++i)
         {
             const StagePiece& a = grid.m_Pieces[i];
@@ -171,8 +171,8 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 {
                     grid.m_Pieces[at] = element == nullptr ? StagePiece{} : ReadColoured(element);
                     const bool effects = cell->get_Effects()->Count() != 0;
-                    grid.m_Spots[at] = kPlain | (effects ? kEffects : 0) |
-                                       (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
+                    grid.m_Spots[at] =
+                        kPlain | (effects ? kEffects : 0) | (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
                     continue;
                 }
             }
@@ -188,6 +188,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
         }
     grid.m_Colours.resize(count);
     grid.m_Chains.resize(count);
+    grid.m_Trials.resize(count);
     grid.m_Keys.resize(count);
     grid.m_OwnRules = 0;
     constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
@@ -200,8 +201,18 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
         const bool joins = (piece.flags & kJoins) == kJoins;
         const bool other = (piece.flags & kOther) != 0;
         grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
-        grid.m_Keys[at] = static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 |
-                          static_cast<uint32_t>(piece.colour);
+        const uint8_t spot = grid.m_Spots[at];
+        const bool free = (spot & (kAbsent | kBlocked)) == 0;
+        const bool occupied = piece.Has(StagePiece::kOccupied);
+        const bool swaps = piece.Has(StagePiece::kSwaps);
+        uint8_t trials = 0;
+        if (free && occupied && swaps)
+            trials |= kMoveFrom;
+        if (free && (spot & kPlain) != 0 && (!occupied || swaps))
+            trials |= kMoveInto;
+        grid.m_Trials[at] = trials;
+        grid.m_Keys[at] =
+            static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
     }
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
@@ -235,8 +246,7 @@ bool StageGrid::MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, 
     };
     // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
     // piece's own rule.
-    const auto further = [&](int32_t at, int32_t inner)
-    { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
+    const auto further = [&](int32_t at, int32_t inner) { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
     const bool left = column > 0 && near(to - 1);
     const bool right = column < m_Width - 1 && near(to + 1);
     if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||

@@ -126,6 +126,10 @@ public:
     const StagePiece& PieceAt(int32_t index) const { return m_Pieces[static_cast<std::size_t>(index)]; }
     bool Is(int32_t index, SpotFlag flag) const { return (m_Spots[static_cast<std::size_t>(index)] & flag) != 0; }
     uint8_t BarriersAt(int32_t index) const { return m_Barriers[static_cast<std::size_t>(index)]; }
+    // A trial swap may move the piece of the record (a free cell with a piece that swaps), or move a piece into
+    // the record (a free plain cell, empty or with a piece that swaps). Read with the records.
+    bool CanMoveFrom(int32_t index) const { return (m_Trials[static_cast<std::size_t>(index)] & kMoveFrom) != 0; }
+    bool CanMoveInto(int32_t index) const { return (m_Trials[static_cast<std::size_t>(index)] & kMoveInto) != 0; }
     // The map has a cell at every point of the stage.
     bool Complete() const { return m_Absent == 0; }
     // NullReferenceException when the map lacks a cell of the stage, as a walk over its cells would raise.
@@ -309,6 +313,12 @@ private:
         kPlainChain = 1,
         kRuleChain = 2,
     };
+    enum TrialBit : uint8_t
+    {
+        kMoveFrom = 1,
+        kMoveInto = 2,
+    };
+    std::vector<uint8_t> m_Trials;
     std::vector<uint8_t> m_Chains;
     std::vector<uint64_t> m_Keys;
     // The sweep's links: 1 where a record chains with its neighbour one column right, one row up.

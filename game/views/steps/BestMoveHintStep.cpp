@@ -81,9 +81,7 @@ void BestMoveHintStep::Clear()
     if (!grid.Inside(row, column))
         return;
     const int32_t n = grid.IndexOf(row, column);
-    const StagePiece& entered = grid.PieceAt(n);
-    if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
-        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) || (grid.BarriersAt(o) & side) != 0)
+    if (!grid.CanMoveInto(n) || (grid.BarriersAt(o) & side) != 0)
         return;
     // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
     // without measuring it.
@@ -106,8 +104,7 @@ void BestMoveHintStep::Compute()
         {
             const int32_t o = grid.IndexOf(i, j);
             // A piece that does not swap tries no neighbour: asked once for the four.
-            if (grid.Is(o, StageGrid::kBlocked) || !grid.PieceAt(o).Has(StagePiece::kOccupied) ||
-                !grid.PieceAt(o).Has(StagePiece::kSwaps))
+            if (!grid.CanMoveFrom(o))
                 continue;
             TryNeighbour(grid, o, i, j + 1, kBarrierRight, best);
             TryNeighbour(grid, o, i, j - 1, kBarrierLeft, best);
