@@ -133,18 +133,20 @@ void BestMoveHintStep::Compute()
 void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best)
 {
     grid.SwapPieces(o, n);
-    if (grid.HasRun(row, column))
+    // The chained records on either side of the cell: two of them along a line make its run (the spans walk the
+    // links HasRun would, in its order, and past them only along a line that holds a run).
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t below = 0;
+    int32_t above = 0;
+    grid.Span(row, column, true, left, right);
+    grid.Span(row, column, false, below, above);
+    const bool across = left + right >= 2;
+    const bool along = below + above >= 2;
+    if (across || along)
     {
         // The line as the run lists give it: the cell, then its row's run and its column's run, each from the
         // cell towards row or column 0 first; a run of fewer than three is no part of it.
-        int32_t left = 0;
-        int32_t right = 0;
-        int32_t below = 0;
-        int32_t above = 0;
-        grid.Span(row, column, true, left, right);
-        grid.Span(row, column, false, below, above);
-        const bool across = left + right >= 2;
-        const bool along = below + above >= 2;
         const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
         LineRank rank;
         rank.Level = grid.PieceAt(n).element->Tier;
