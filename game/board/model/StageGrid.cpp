@@ -284,6 +284,57 @@ void StageGrid::ReadPairs()
     for (int32_t at = width; at < (height - 1) * width; ++at)
         pairs[at].along = pair(at - width, at + width);
     m_PairsRead = true;
+
+    // Every trial direction of every record, told without a branch where no kind has a rule of its own. The
+    // mover's old cell then holds the other piece: where the two differ in colour, only the pairs beyond the
+    // neighbour on the mover's line are left, and every pair of the other line; where they are alike, every pair.
+    m_Towards.assign(count, 0);
+    uint8_t* towards = m_Towards.data();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+        {
+            const int32_t at = row * width + column;
+            uint8_t bits = 0;
+            if (m_OwnRules == 0)
+            {
+                const int64_t c = colours[at];
+                const auto test = [&](int32_t n, uint8_t bit, bool acrossLine)
+                {
+                    const LinePairs& p = pairs[n];
+                    const bool rowPairs = (p.left == c) | (p.right == c) | (p.across == c);
+                    const bool columnPairs = (p.below == c) | (p.above == c) | (p.along == c);
+                    const bool same = colours[n] == c;
+                    // Moving along the row leaves the column's pairs whole, and of the row's the one beyond.
+                    const bool beyond = bit == kTowardsRight  ? p.right == c
+                                        : bit == kTowardsLeft ? p.left == c
+                                        : bit == kTowardsDown ? p.below == c
+                                                              : p.above == c;
+                    const bool may = acrossLine ? columnPairs | beyond | (same & rowPairs)
+                                                : rowPairs | beyond | (same & columnPairs);
+                    bits |= may ? bit : 0;
+                };
+                if (column < width - 1)
+                    test(at + 1, kTowardsRight, true);
+                if (column > 0)
+                    test(at - 1, kTowardsLeft, true);
+                if (row > 0)
+                    test(at - width, kTowardsDown, false);
+                if (row < height - 1)
+                    test(at + width, kTowardsUp, false);
+            }
+            else
+            {
+                if (column < width - 1 && MayChainAfterOwnRuleSwap(at + 1, at, row, column + 1))
+                    bits |= kTowardsRight;
+                if (column > 0 && MayChainAfterOwnRuleSwap(at - 1, at, row, column - 1))
+                    bits |= kTowardsLeft;
+                if (row > 0 && MayChainAfterOwnRuleSwap(at - width, at, row - 1, column))
+                    bits |= kTowardsDown;
+                if (row < height - 1 && MayChainAfterOwnRuleSwap(at + width, at, row + 1, column))
+                    bits |= kTowardsUp;
+            }
+            towards[at] = bits;
+        }
 }
 
 void StageGrid::RequireComplete() const

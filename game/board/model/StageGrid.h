@@ -162,6 +162,18 @@ public:
         if (!m_PairsRead)
             ReadPairs();
     }
+    // The trial directions of a record, in the searches' order: one column right, one left, one row down (row
+    // - 1), one up (row + 1).
+    enum TrialDirection : uint8_t
+    {
+        kTowardsRight = 1,
+        kTowardsLeft = 2,
+        kTowardsDown = 4,
+        kTowardsUp = 8,
+    };
+    // MayChainAfterSwap(the neighbour, index) for each direction at once (a bit where it may, and only where the
+    // neighbour lies inside the stage), valid after PrepareTrials while the records stand as read.
+    uint8_t MayChainTowards(int32_t index) const { return m_Towards[static_cast<std::size_t>(index)]; }
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
@@ -303,6 +315,7 @@ private:
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
     std::vector<LinePairs> m_Pairs;
+    std::vector<uint8_t> m_Towards;
     // For the run sweep: how each piece chains, kNoChain (it does not match), kPlainChain (by kind and colour
     // alone: no rule of its own, no taking of standard pieces, no overlay keeping it out) or kRuleChain (the
     // chain rule tells), and its kind and colour as one key. Two plain pieces chain exactly when their keys

@@ -76,16 +76,15 @@ void BestMoveHintStep::Clear()
 
 // Inline in the cell walk: most neighbours are told apart here, without a call.
 [[gnu::always_inline]] inline void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row,
-                                                                  int32_t column, uint8_t side, LineRank& best)
+                                                                  int32_t column, uint8_t side, uint8_t towards,
+                                                                  LineRank& best)
 {
-    if (!grid.Inside(row, column))
+    // The trial swap trades the records only. Most swaps make no run: those are told without making it (the
+    // grid's trial directions hold a bit only for a neighbour inside the stage).
+    if ((grid.MayChainTowards(o) & towards) == 0)
         return;
     const int32_t n = grid.IndexOf(row, column);
     if (!grid.CanMoveInto(n) || (grid.BarriersAt(o) & side) != 0)
-        return;
-    // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
-    // without measuring it.
-    if (!grid.MayChainAfterSwap(n, o, row, column))
         return;
     TrySwap(grid, o, n, row, column, best);
 }
@@ -106,10 +105,12 @@ void BestMoveHintStep::Compute()
             // A piece that does not swap tries no neighbour: asked once for the four.
             if (!grid.CanMoveFrom(o))
                 continue;
-            TryNeighbour(grid, o, i, j + 1, kBarrierRight, best);
-            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, best);
-            TryNeighbour(grid, o, i - 1, j, kBarrierDown, best);
-            TryNeighbour(grid, o, i + 1, j, kBarrierUp, best);
+            if (grid.MayChainTowards(o) == 0)
+                continue;
+            TryNeighbour(grid, o, i, j + 1, kBarrierRight, StageGrid::kTowardsRight, best);
+            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, StageGrid::kTowardsLeft, best);
+            TryNeighbour(grid, o, i - 1, j, kBarrierDown, StageGrid::kTowardsDown, best);
+            TryNeighbour(grid, o, i + 1, j, kBarrierUp, StageGrid::kTowardsUp, best);
         }
     Tarvik::Ref<BattleProgress>(level->get_Runtime())->Hint = Move;
     if (!Move.HasPosition)
