@@ -266,7 +266,12 @@ void StageGrid::ReadPairs()
     LinePairs* pairs = m_Pairs.data();
     const int32_t width = m_Width;
     const int32_t height = m_Height;
-    const auto pair = [colours](int32_t a, int32_t b) { return colours[a] == colours[b] ? colours[a] : kNoPair; };
+    // Without a branch: like colours are as likely as not.
+    const auto pair = [colours](int32_t a, int32_t b)
+    {
+        const int64_t like = -static_cast<int64_t>(colours[a] == colours[b]);
+        return (static_cast<int64_t>(colours[a]) & like) | (kNoPair & ~like);
+    };
     for (int32_t row = 0; row < height; ++row)
     {
         const int32_t first = row * width;
