@@ -130,6 +130,8 @@ public:
     // the record (a free plain cell, empty or with a piece that swaps). Read with the records.
     bool CanMoveFrom(int32_t index) const { return (m_Trials[static_cast<std::size_t>(index)] & kMoveFrom) != 0; }
     bool CanMoveInto(int32_t index) const { return (m_Trials[static_cast<std::size_t>(index)] & kMoveInto) != 0; }
+    // Some piece of the stage matches by a rule of its own.
+    bool HoldsOwnRules() const { return m_OwnRules != 0; }
     // The map has a cell at every point of the stage.
     bool Complete() const { return m_Absent == 0; }
     // NullReferenceException when the map lacks a cell of the stage, as a walk over its cells would raise.

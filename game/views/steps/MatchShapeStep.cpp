@@ -104,42 +104,48 @@ struct ShapeBound
     int32_t longest = 0; // the longest stretch of free cells inside one run
     bool crossed = false;
 
-    static ShapeBound Of(const StageGrid& grid, const std::vector<int8_t>& inRun)
+    // Of the cells in runs, listed in scan order (row by row, each from column 0).
+    static ShapeBound Of(const StageGrid& grid, const std::vector<int8_t>& inRun,
+                         const std::vector<int32_t>& inRunCells)
     {
         ShapeBound bound;
-        bound.cells = 1;
-        const int32_t rows = grid.Height();
-        const int32_t columns = grid.Width();
-        // The stretch of free cells of the current run in each column, as the rows are walked.
-        thread_local std::vector<int32_t> t_ColumnStretch;
-        std::vector<int32_t>& down = t_ColumnStretch;
-        down.assign(static_cast<std::size_t>(columns), 0);
-        for (int32_t row = 0; row < rows; ++row)
+        if (grid.HoldsOwnRules())
         {
-            int32_t across = 0;
-            for (int32_t column = 0; column < columns; ++column)
-            {
-                const int32_t at = grid.IndexOf(row, column);
-                if ((grid.PieceAt(at).flags & StagePiece::kOwnRule) != 0)
-                {
-                    bound.cells = bound.longest = std::numeric_limits<int32_t>::max();
-                    bound.crossed = true;
-                    return bound;
-                }
-                const int8_t bits = inRun[static_cast<std::size_t>(at)];
-                const bool free = bits != 0 && grid.CellAt(at) != nullptr && !grid.Marked(at);
-                bound.cells += free ? 1 : 0;
-                int32_t& along = down[static_cast<std::size_t>(column)];
-                across = !free || (bits & StageGrid::kRowRun) == 0 ? 0
-                         : (bits & StageGrid::kRowRunStart) != 0   ? 1
-                                                                   : across + 1;
-                along = !free || (bits & StageGrid::kColumnRun) == 0 ? 0
-                        : (bits & StageGrid::kColumnRunStart) != 0   ? 1
-                                                                     : along + 1;
-                bound.longest = std::max(bound.longest, std::max(across, along));
-                bound.crossed = bound.crossed || (free && (bits & (StageGrid::kRowRun | StageGrid::kColumnRun)) ==
-                                                              (StageGrid::kRowRun | StageGrid::kColumnRun));
-            }
+            bound.cells = bound.longest = std::numeric_limits<int32_t>::max();
+            bound.crossed = true;
+            return bound;
+        }
+        bound.cells = 1;
+        // The stretch of free cells that ends at each cell in a run, along its row and along its column. A cell
+        // that continues a run has the run's previous cell before it in scan order, so only the listed cells
+        // are read and written: the rest of the arrays is never read.
+        thread_local std::vector<int32_t> t_Across;
+        thread_local std::vector<int32_t> t_Along;
+        const auto count = static_cast<std::size_t>(grid.Width()) * static_cast<std::size_t>(grid.Height());
+        if (t_Across.size() < count)
+        {
+            t_Across.resize(count);
+            t_Along.resize(count);
+        }
+        const int32_t width = grid.Width();
+        for (const int32_t at : inRunCells)
+        {
+            const int8_t bits = inRun[static_cast<std::size_t>(at)];
+            const bool free = !grid.Marked(at);
+            bound.cells += free ? 1 : 0;
+            const int32_t across = !free || (bits & StageGrid::kRowRun) == 0 ? 0
+                                   : (bits & StageGrid::kRowRunStart) != 0
+                                       ? 1
+                                       : t_Across[static_cast<std::size_t>(at - 1)] + 1;
+            const int32_t along = !free || (bits & StageGrid::kColumnRun) == 0 ? 0
+                                  : (bits & StageGrid::kColumnRunStart) != 0
+                                      ? 1
+                                      : t_Along[static_cast<std::size_t>(at - width)] + 1;
+            t_Across[static_cast<std::size_t>(at)] = across;
+            t_Along[static_cast<std::size_t>(at)] = along;
+            bound.longest = std::max(bound.longest, std::max(across, along));
+            bound.crossed = bound.crossed || (free && (bits & (StageGrid::kRowRun | StageGrid::kColumnRun)) ==
+                                                          (StageGrid::kRowRun | StageGrid::kColumnRun));
         }
         return bound;
     }
@@ -191,7 +197,6 @@ void MatchShapeStep::FindGroups()
     // Most boards hold a run or two: the large shapes are not tried where they cannot fit. The bound is counted
     // again only after a size has taken cells into groups.
     Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
-    ShapeBound bound = ShapeBound::Of(grid, inRun);
     // Most cells are in no run, and every size skips them: the cells in runs are listed once, in scan order (row
     // by row, each from column 0), and each size walks the list, asking the groups' marks first.
     thread_local std::vector<int32_t> t_ShapeRunCells;
@@ -204,6 +209,7 @@ void MatchShapeStep::FindGroups()
             if (grid.CellAt(at) != nullptr && inRun[static_cast<std::size_t>(at)] != 0)
                 inRunCells.push_back(at);
         }
+    ShapeBound bound = ShapeBound::Of(grid, inRun, inRunCells);
     for (int32_t size = 7; size >= 3; --size)
     {
         if (!bound.Admits(size))
@@ -217,7 +223,7 @@ void MatchShapeStep::FindGroups()
             TryShape(size, cell);
         }
         if (groups->Count() != groupsBefore)
-            bound = ShapeBound::Of(grid, inRun);
+            bound = ShapeBound::Of(grid, inRun, inRunCells);
     }
 }
 
