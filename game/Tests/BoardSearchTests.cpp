@@ -185,6 +185,36 @@ protected:
         }
         return text;
     }
+    // Every record's trial directions against the colour test of each swap one by one: "." where they agree,
+    // else the record and the direction.
+    static std::string TrialMismatches(LevelData* level)
+    {
+        StageGrid& grid = StageGrid::Fill(level);
+        grid.PrepareTrials();
+        std::string text;
+        for (int32_t row = 0; row < grid.Height(); ++row)
+            for (int32_t column = 0; column < grid.Width(); ++column)
+            {
+                const int32_t at = grid.IndexOf(row, column);
+                const struct
+                {
+                    int32_t row;
+                    int32_t column;
+                    uint8_t bit;
+                } tries[] = {{row, column + 1, StageGrid::kTowardsRight},
+                             {row, column - 1, StageGrid::kTowardsLeft},
+                             {row - 1, column, StageGrid::kTowardsDown},
+                             {row + 1, column, StageGrid::kTowardsUp}};
+                for (const auto& t : tries)
+                {
+                    const bool inside = grid.Inside(t.row, t.column);
+                    const bool may = inside && grid.MayChainAfterSwap(grid.IndexOf(t.row, t.column), at);
+                    if (may != ((grid.MayChainTowards(at) & t.bit) != 0))
+                        text += Text(Vector2Int(column, row)) + " towards " + std::to_string(t.bit) + " ";
+                }
+            }
+        return text.empty() ? "." : text;
+    }
     static std::string SweptRuns(LevelData* level)
     {
         StageGrid& grid = StageGrid::Fill(level);
@@ -389,6 +419,7 @@ TEST_F(BoardSearchTest, KeptRunsMovesAndHintsAfterEachChangeEqualAFreshWalk)
             switch (change % 3)
             {
             case 0:
+                EXPECT_EQ(".", TrialMismatches(level)) << where;
                 EXPECT_EQ(FreshRuns(level), SweptRuns(level)) << where;
                 EXPECT_EQ(FreshHint(level), SearchedHint(level, hint)) << where;
                 break;

@@ -158,7 +158,8 @@ public:
     {
         return MayChainAfterSwap(to, from, to / m_Width, to % m_Width);
     }
-    // Reads what MayChainAfterSwap tells most swaps by, once per Fill: a search of trial swaps asks it first.
+    // Tells MayChainAfterSwap of every record and its neighbours at once (MayChainTowards), once per Fill: a
+    // search of trial swaps asks it first.
     void PrepareTrials()
     {
         if (!m_PairsRead)
@@ -179,28 +180,11 @@ public:
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
-        // Most stages hold no kind with a rule of its own, and most trial swaps trade pieces of two colours with
-        // a neighbour: then the pairs of like colours around to, kept per record, tell it (the same answer as
-        // the colours one by one below). The pieces' colours are read from their own array.
+        // Most stages hold no kind with a rule of its own: then colours alone tell, read from their own array.
         if (m_OwnRules == 0)
         {
             const int32_t* colours = m_Colours.data();
             const int32_t colour = colours[from];
-            if (m_PairsRead && !m_Traded && colour != colours[to])
-            {
-                const int64_t c = colour;
-                const LinePairs& pairs = m_Pairs[static_cast<std::size_t>(to)];
-                // The mover's old cell then holds the other colour: only the pair beyond to on the mover's line
-                // is left there, and every pair of the other line.
-                if (from == to - 1 && column > 0)
-                    return pairs.right == c || pairs.below == c || pairs.along == c || pairs.above == c;
-                if (from == to + 1 && column < m_Width - 1)
-                    return pairs.left == c || pairs.below == c || pairs.along == c || pairs.above == c;
-                if (from == to - m_Width)
-                    return pairs.above == c || pairs.left == c || pairs.across == c || pairs.right == c;
-                if (from == to + m_Width)
-                    return pairs.below == c || pairs.left == c || pairs.across == c || pairs.right == c;
-            }
             const auto near = [&](int32_t at) { return colours[at == from ? to : at] == colour; };
             const bool left = column > 0 && near(to - 1);
             const bool right = column < m_Width - 1 && near(to + 1);
