@@ -208,6 +208,10 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
     auto* spawner = Tarvik::New<SpawnerEffect>();
     spawner->Spawned->Add(4);
     level->GetCell(0, 0)->get_Effects()->Add(spawner);
+    // Past the first cell of the run (row by row) the walk has stopped: those marks stay for now.
+    auto* later = Tarvik::New<SpawnerEffect>();
+    later->Spawned->Add(3);
+    level->GetCell(1, 0)->get_Effects()->Add(later);
     auto* side = Tarvik::New<turntest::TestSide>();
     side->Decided = true;
     TurnOutcomeStep* step = Step(level, side);
@@ -218,6 +222,7 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
     EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
     EXPECT_EQ(std::vector<int32_t>{2}, TakeReports()) << "a cascade wins over a decided battle";
     EXPECT_EQ(0, spawner->Spawned->Count()) << "cells before the run had their per-turn marks cleared";
+    EXPECT_EQ(1, later->Spawned->Count());
     EXPECT_TRUE(TakeHeard().empty());
 }
 

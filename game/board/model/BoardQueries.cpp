@@ -19,9 +19,9 @@ namespace
 {
 // The current stage's frame, read once per run test instead of three times for every cell read: the cell at
 // a stage-local point as LevelData::GetCell gives it.
-struct StageGrid
+struct StageFrame
 {
-    explicit StageGrid(LevelData* level)
+    explicit StageFrame(LevelData* level)
         : width(level->get_StageWidth()), height(level->get_StageHeight()),
           from(ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0))),
           map(level->get_Map())
@@ -44,7 +44,7 @@ struct StageGrid
 // or the chain breaks: counted, and added to the run when one is given. Each step asks CanChain of the two
 // cells, with the earlier cell's piece read once for the two steps it takes part in.
 int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
-             const StageGrid& grid, LevelData* board, Tarvik::List<BoardCell*>* run)
+             const StageFrame& grid, LevelData* board, Tarvik::List<BoardCell*>* run)
 {
     if (steps <= 0)
         return 0;
@@ -86,16 +86,16 @@ struct RunSpan
     ZorvaEngine::Vector2Int step;
     int32_t lower;
     int32_t upper;
-    StageGrid grid;
+    StageFrame grid;
     bool IsRun() const { return 1 + lower + upper > 2; }
 };
 
 // With `enough`, the walks stop once that many chained cells are found: enough to tell a run, not to list it.
-RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal, int32_t enough = INT32_MAX)
+// The cell lies at the stage-local point of the frame.
+RunSpan Span(BoardCell* cell, LevelData* level, const StageFrame& grid, ZorvaEngine::Vector2Int local, bool horizontal,
+             int32_t enough = INT32_MAX)
 {
-    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
     const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
-    const StageGrid grid(level);
     const int32_t at = horizontal ? local.m_X : local.m_Y;
     const int32_t ahead = (horizontal ? grid.width : grid.height) - 1 - at;
     const int32_t lower = Walk(cell, local, step * -1, std::min(at, enough), grid, level, nullptr);
@@ -108,7 +108,8 @@ Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     // Most run tests find none: they are counted first, so that only a real run allocates its cells.
-    const RunSpan span = Span(cell, level, horizontal);
+    const ZorvaEngine::Vector2Int at = level->ToStageLocal(cell);
+    const RunSpan span = Span(cell, level, StageFrame(level), at, horizontal);
     if (!span.IsRun())
         return Tarvik::New<Tarvik::List<BoardCell*>>();
     const ZorvaEngine::Vector2Int local = span.local;
@@ -151,8 +152,10 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
 bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    // Two chained cells beside it make a run.
-    return Span(cell, level, true, 2).IsRun() || Span(cell, level, false, 2).IsRun();
+    // Two chained cells beside it make a run; the stage's frame and the cell's place in it are read once.
+    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
+    const StageFrame grid(level);
+    return Span(cell, level, grid, local, true, 2).IsRun() || Span(cell, level, grid, local, false, 2).IsRun();
 }
 
 Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)

@@ -16,14 +16,10 @@ bool Swappable(const StagePiece& piece)
 }
 
 // Swapping the two records' elements would make a run through either; the grid is as it was after. barred: a
-// barricade lies between the two cells.
-bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred)
+// barricade lies between the two cells; mayChain: MayChainAfterSwap either way.
+bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred, bool mayChain)
 {
-    if (!grid.Is(neighbour, StageGrid::kPlain) || grid.Is(neighbour, StageGrid::kBlocked))
-        return false;
-    if (!Swappable(grid.PieceAt(neighbour)) || !Swappable(grid.PieceAt(start)) || barred)
-        return false;
-    if (!grid.MayChainAfterSwap(start, neighbour) && !grid.MayChainAfterSwap(neighbour, start))
+    if (!grid.CanMoveInto(neighbour) || !Swappable(grid.PieceAt(start)) || barred || !mayChain)
         return false;
     grid.SwapPieces(start, neighbour);
     // Back in place also when a kind's own match rule raises.
@@ -45,8 +41,14 @@ template <class Found> bool ScanSwaps(StageGrid& grid, bool stopAtFirst, Found f
 {
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
+    grid.PrepareTrials();
     using ZorvaEngine::Vector2Int;
     static const Vector2Int kTries[4] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+    // Each try's trial direction, and the way back from the neighbour.
+    static constexpr uint8_t kTowards[4] = {StageGrid::kTowardsRight, StageGrid::kTowardsLeft, StageGrid::kTowardsDown,
+                                            StageGrid::kTowardsUp};
+    static constexpr uint8_t kBack[4] = {StageGrid::kTowardsLeft, StageGrid::kTowardsRight, StageGrid::kTowardsUp,
+                                         StageGrid::kTowardsDown};
     bool any = false;
     for (int32_t row = 0; row < grid.Height(); ++row)
         for (int32_t column = 0; column < grid.Width(); ++column)
@@ -54,14 +56,20 @@ template <class Found> bool ScanSwaps(StageGrid& grid, bool stopAtFirst, Found f
             const int32_t start = grid.IndexOf(row, column);
             if (grid.Is(start, StageGrid::kBlocked) || !grid.PieceAt(start).Has(StagePiece::kOccupied))
                 continue;
-            for (const Vector2Int step : kTries)
+            for (int32_t t = 0; t < 4; ++t)
             {
+                const Vector2Int step = kTries[t];
                 const int32_t r = row + step.m_Y;
                 const int32_t c = column + step.m_X;
-                if (!grid.Inside(r, c) ||
-                    !SwapMakesRun(grid, start, grid.IndexOf(r, c), (grid.BarriersAt(start) & BarrierSideOf(step)) != 0))
+                if (!grid.Inside(r, c))
                     continue;
-                found(start, grid.IndexOf(r, c));
+                const int32_t neighbour = grid.IndexOf(r, c);
+                const bool mayChain = (grid.MayChainTowards(start) & kTowards[t]) != 0 ||
+                                      (grid.MayChainTowards(neighbour) & kBack[t]) != 0;
+                if (!SwapMakesRun(grid, start, neighbour, (grid.BarriersAt(start) & BarrierSideOf(step)) != 0,
+                                  mayChain))
+                    continue;
+                found(start, neighbour);
                 any = true;
                 if (stopAtFirst)
                     return true;
@@ -105,7 +113,9 @@ bool MoveFinder::CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* bo
     const int32_t from = grid.IndexOf(s);
     const int32_t to = grid.IndexOf(n);
     // The runs are those of the current stage: a cell outside it makes none.
-    if (from < 0 || to < 0 || !SwapMakesRun(grid, from, to, BoardQuery::HasBarrierBetween(s, n, board)))
+    if (from < 0 || to < 0 ||
+        !SwapMakesRun(grid, from, to, BoardQuery::HasBarrierBetween(s, n, board),
+                      grid.MayChainAfterSwap(from, to) || grid.MayChainAfterSwap(to, from)))
         return false;
     Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{neighbour, start});
     return true;

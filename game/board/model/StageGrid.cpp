@@ -100,8 +100,8 @@ StageGrid& StageGrid::Fill(LevelData* level)
         // Every change of what the records hold must move the stamp: a change that did not reads as a stale board.
         static StageGrid fresh;
         fresh.Read(l, map);
-        bool same = fresh.m_Absent == grid.m_Absent && fresh.m_Cells == grid.m_Cells &&
-                    fresh.m_Spots == grid.m_Spots && fresh.m_Barriers == grid.m_Barriers;
+        bool same = fresh.m_Absent == grid.m_Absent && fresh.m_Cells == grid.m_Cells && fresh.m_Spots == grid.m_Spots &&
+                    fresh.m_Barriers == grid.m_Barriers;
         for (std::size_t i = 0; same && i < grid.m_Pieces.size(); ++i)
         {
             const StagePiece& a = grid.m_Pieces[i];
@@ -136,6 +136,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
 {
     StageGrid& grid = *this;
     grid.m_RunsSwept = false;
+    grid.m_PairsRead = false;
     grid.m_Width = std::max(0, l->get_StageWidth());
     grid.m_Height = std::max(0, l->get_StageHeight());
     grid.m_From = Vector2Int(0, 0) - l->ToStageLocal(Vector2Int(0, 0));
@@ -169,8 +170,9 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 if (element == nullptr || element->GetClass() == colouredPiece)
                 {
                     grid.m_Pieces[at] = element == nullptr ? StagePiece{} : ReadColoured(element);
+                    const bool effects = cell->get_Effects()->Count() != 0;
                     grid.m_Spots[at] =
-                        kPlain | (cell->get_Effects()->Count() != 0 && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
+                        kPlain | (effects ? kEffects : 0) | (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
                     continue;
                 }
             }
@@ -180,14 +182,37 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 spot |= kBlocked;
             if (cell->get_Kind() == kCellPlain)
                 spot |= kPlain;
+            if (cell->get_Effects()->Count() != 0)
+                spot |= kEffects;
             grid.m_Spots[at] = spot;
         }
     grid.m_Colours.resize(count);
+    grid.m_Chains.resize(count);
+    grid.m_Trials.resize(count);
+    grid.m_Keys.resize(count);
     grid.m_OwnRules = 0;
+    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
+    constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
     for (std::size_t at = 0; at < count; ++at)
     {
-        grid.m_Colours[at] = grid.m_Pieces[at].colour;
-        grid.m_OwnRules += grid.m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
+        const StagePiece& piece = grid.m_Pieces[at];
+        grid.m_Colours[at] = piece.colour;
+        grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
+        const bool joins = (piece.flags & kJoins) == kJoins;
+        const bool other = (piece.flags & kOther) != 0;
+        grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
+        const uint8_t spot = grid.m_Spots[at];
+        const bool free = (spot & (kAbsent | kBlocked)) == 0;
+        const bool occupied = piece.Has(StagePiece::kOccupied);
+        const bool swaps = piece.Has(StagePiece::kSwaps);
+        uint8_t trials = 0;
+        if (free && occupied && swaps)
+            trials |= kMoveFrom;
+        if (free && (spot & kPlain) != 0 && (!occupied || swaps))
+            trials |= kMoveInto;
+        grid.m_Trials[at] = trials;
+        grid.m_Keys[at] =
+            static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
     }
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
@@ -206,6 +231,117 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     }
 }
 
+bool StageGrid::MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
+{
+    const StagePiece* pieces = m_Pieces.data();
+    const StagePiece& moved = pieces[from];
+    const int32_t colour = moved.colour;
+    const bool ownRule = moved.Has(StagePiece::kOwnRule);
+    const auto piece = [&](int32_t at) -> const StagePiece& { return pieces[at == from ? to : at]; };
+    // The piece at `at` might chain with the moved one.
+    const auto near = [&](int32_t at)
+    {
+        const StagePiece& other = piece(at);
+        return ownRule || other.Has(StagePiece::kOwnRule) || other.colour == colour;
+    };
+    // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
+    // piece's own rule.
+    const auto further = [&](int32_t at, int32_t inner) { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
+    const bool left = column > 0 && near(to - 1);
+    const bool right = column < m_Width - 1 && near(to + 1);
+    if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||
+        (right && column < m_Width - 2 && further(to + 2, to + 1)))
+        return true;
+    const bool below = row > 0 && near(to - m_Width);
+    const bool above = row < m_Height - 1 && near(to + m_Width);
+    return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
+           (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
+}
+
+void StageGrid::ReadPairs()
+{
+    const std::size_t count = m_Colours.size();
+    m_Pairs.assign(count, LinePairs{});
+    const int32_t* colours = m_Colours.data();
+    LinePairs* pairs = m_Pairs.data();
+    const int32_t width = m_Width;
+    const int32_t height = m_Height;
+    // Without a branch: like colours are as likely as not.
+    const auto pair = [colours](int32_t a, int32_t b)
+    {
+        const int64_t like = -static_cast<int64_t>(colours[a] == colours[b]);
+        return (static_cast<int64_t>(colours[a]) & like) | (kNoPair & ~like);
+    };
+    for (int32_t row = 0; row < height; ++row)
+    {
+        const int32_t first = row * width;
+        for (int32_t at = first + 2; at < first + width; ++at)
+            pairs[at].left = pair(at - 1, at - 2);
+        for (int32_t at = first; at < first + width - 2; ++at)
+            pairs[at].right = pair(at + 1, at + 2);
+        for (int32_t at = first + 1; at < first + width - 1; ++at)
+            pairs[at].across = pair(at - 1, at + 1);
+    }
+    for (int32_t at = 2 * width; at < height * width; ++at)
+        pairs[at].below = pair(at - width, at - 2 * width);
+    for (int32_t at = 0; at < (height - 2) * width; ++at)
+        pairs[at].above = pair(at + width, at + 2 * width);
+    for (int32_t at = width; at < (height - 1) * width; ++at)
+        pairs[at].along = pair(at - width, at + width);
+    m_PairsRead = true;
+
+    // Every trial direction of every record, told without a branch where no kind has a rule of its own. The
+    // mover's old cell then holds the other piece: where the two differ in colour, only the pairs beyond the
+    // neighbour on the mover's line are left, and every pair of the other line; where they are alike, every pair.
+    m_Towards.assign(count, 0);
+    uint8_t* towards = m_Towards.data();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+        {
+            const int32_t at = row * width + column;
+            uint8_t bits = 0;
+            if (m_OwnRules == 0)
+            {
+                const int64_t c = colours[at];
+                const auto test = [&](int32_t n, uint8_t bit, bool acrossLine)
+                {
+                    const LinePairs& p = pairs[n];
+                    const bool rowPairs = (p.left == c) | (p.right == c) | (p.across == c);
+                    const bool columnPairs = (p.below == c) | (p.above == c) | (p.along == c);
+                    const bool same = colours[n] == c;
+                    // Moving along the row leaves the column's pairs whole, and of the row's the one beyond.
+                    const bool beyond = bit == kTowardsRight  ? p.right == c
+                                        : bit == kTowardsLeft ? p.left == c
+                                        : bit == kTowardsDown ? p.below == c
+                                                              : p.above == c;
+                    const bool may = acrossLine ? columnPairs | beyond | (same & rowPairs)
+                                                : rowPairs | beyond | (same & columnPairs);
+                    bits |= may ? bit : 0;
+                };
+                if (column < width - 1)
+                    test(at + 1, kTowardsRight, true);
+                if (column > 0)
+                    test(at - 1, kTowardsLeft, true);
+                if (row > 0)
+                    test(at - width, kTowardsDown, false);
+                if (row < height - 1)
+                    test(at + width, kTowardsUp, false);
+            }
+            else
+            {
+                if (column < width - 1 && MayChainAfterOwnRuleSwap(at + 1, at, row, column + 1))
+                    bits |= kTowardsRight;
+                if (column > 0 && MayChainAfterOwnRuleSwap(at - 1, at, row, column - 1))
+                    bits |= kTowardsLeft;
+                if (row > 0 && MayChainAfterOwnRuleSwap(at - width, at, row - 1, column))
+                    bits |= kTowardsDown;
+                if (row < height - 1 && MayChainAfterOwnRuleSwap(at + width, at, row + 1, column))
+                    bits |= kTowardsUp;
+            }
+            towards[at] = bits;
+        }
+}
+
 void StageGrid::RequireComplete() const
 {
     if (m_Absent != 0)
@@ -215,29 +351,56 @@ void StageGrid::RequireComplete() const
 const std::vector<int8_t>& StageGrid::Runs()
 {
     std::vector<int8_t>& runs = m_Runs;
-    if (m_RunsSwept)
+    // Trial swaps come in pairs that put the records back: the sweep of the records as read stands.
+    if (m_RunsSwept && !m_Traded)
         return runs;
-    runs.assign(m_Pieces.size(), 0);
-    // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
-    const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side)
+    const std::size_t count = m_Pieces.size();
+    runs.assign(count, 0);
+    m_LinkRight.assign(count, 0);
+    m_LinkUp.assign(count, 0);
+    // Two plain pieces chain by their keys, told without a branch; the rule is asked only where a piece chains
+    // otherwise. Every link to the right and upwards is told first, then every record's runs from the links
+    // beside it, so that the sweep does not branch on what it finds.
+    const uint8_t* chains = m_Chains.data();
+    const uint64_t* keys = m_Keys.data();
+    const uint8_t* barriers = m_Barriers.data();
+    const auto links = [&](int32_t a, int32_t b, uint8_t side) -> uint8_t
     {
-        int32_t start = 0;
-        for (int32_t i = 1; i <= length; ++i)
-        {
-            const int32_t at = first + i * stride;
-            if (i < length && Links(at - stride, at, side))
-                continue;
-            if (i - start >= 3)
-                for (int32_t k = start; k < i; ++k)
-                    runs[static_cast<std::size_t>(first + k * stride)] = 1;
-            start = i;
-        }
+        if (((chains[a] | chains[b]) & kRuleChain) != 0)
+            return chains[a] != kNoChain && chains[b] != kNoChain && Links(a, b, side) ? 1 : 0;
+        return static_cast<uint8_t>(((barriers[a] & side) == 0) & ((chains[a] & chains[b]) == kPlainChain) &
+                                    (keys[a] == keys[b]));
     };
-    for (int32_t row = 0; row < m_Height; ++row)
-        sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight);
-    for (int32_t column = 0; column < m_Width; ++column)
-        sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp);
-    m_RunsSwept = true;
+    uint8_t* right = m_LinkRight.data();
+    uint8_t* up = m_LinkUp.data();
+    const int32_t width = m_Width;
+    const int32_t height = m_Height;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t at = row * width, last = at + width - 1; at < last; ++at)
+            right[at] = links(at, at + 1, kBarrierRight);
+    for (int32_t at = 0, last = (height - 1) * width; at < last; ++at)
+        up[at] = links(at, at + width, kBarrierUp);
+    // A record lies in a run where two links in a row reach it: both before it, one on each side, or both after.
+    int8_t* bits = runs.data();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+        {
+            const int32_t at = row * width + column;
+            const uint8_t before = column > 0 ? right[at - 1] : 0;
+            const uint8_t after = right[at]; // 0 at the last column
+            const uint8_t twoBefore = column > 1 ? right[at - 2] : 0;
+            const uint8_t twoAfter = column < width - 2 ? right[at + 1] : 0;
+            const uint8_t across = (before & twoBefore) | (before & after) | (after & twoAfter);
+            const uint8_t below = row > 0 ? up[at - width] : 0;
+            const uint8_t above = up[at]; // 0 at the last row
+            const uint8_t twoBelow = row > 1 ? up[at - 2 * width] : 0;
+            const uint8_t twoAbove = row < height - 2 ? up[at + width] : 0;
+            const uint8_t along = (below & twoBelow) | (below & above) | (above & twoAbove);
+            bits[at] = static_cast<int8_t>((across * kRowRun) | ((across & (before ^ 1)) * kRowRunStart) |
+                                           (along * kColumnRun) | ((along & (below ^ 1)) * kColumnRunStart));
+        }
+    // A sweep of traded records is not kept.
+    m_RunsSwept = !m_Traded;
     return runs;
 }
 

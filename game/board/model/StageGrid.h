@@ -15,6 +15,7 @@
 #include "Tarvik/Object.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -98,6 +99,7 @@ public:
         kAbsent = 1,  // the map holds no cell there
         kBlocked = 2, // BoardQuery::IsBlocked
         kPlain = 4,   // a plain cell (kind 1)
+        kEffects = 8, // the cell holds effects
     };
 
     // The one grid, filled with the level's current stage, or as it stands when nothing on the board changed
@@ -124,6 +126,12 @@ public:
     const StagePiece& PieceAt(int32_t index) const { return m_Pieces[static_cast<std::size_t>(index)]; }
     bool Is(int32_t index, SpotFlag flag) const { return (m_Spots[static_cast<std::size_t>(index)] & flag) != 0; }
     uint8_t BarriersAt(int32_t index) const { return m_Barriers[static_cast<std::size_t>(index)]; }
+    // A trial swap may move the piece of the record (a free cell with a piece that swaps), or move a piece into
+    // the record (a free plain cell, empty or with a piece that swaps). Read with the records.
+    bool CanMoveFrom(int32_t index) const { return (m_Trials[static_cast<std::size_t>(index)] & kMoveFrom) != 0; }
+    bool CanMoveInto(int32_t index) const { return (m_Trials[static_cast<std::size_t>(index)] & kMoveInto) != 0; }
+    // Some piece of the stage matches by a rule of its own.
+    bool HoldsOwnRules() const { return m_OwnRules != 0; }
     // The map has a cell at every point of the stage.
     bool Complete() const { return m_Absent == 0; }
     // NullReferenceException when the map lacks a cell of the stage, as a walk over its cells would raise.
@@ -150,6 +158,25 @@ public:
     {
         return MayChainAfterSwap(to, from, to / m_Width, to % m_Width);
     }
+    // Tells MayChainAfterSwap of every record and its neighbours at once (MayChainTowards), once per Fill: a
+    // search of trial swaps asks it first.
+    void PrepareTrials()
+    {
+        if (!m_PairsRead)
+            ReadPairs();
+    }
+    // The trial directions of a record, in the searches' order: one column right, one left, one row down (row
+    // - 1), one up (row + 1).
+    enum TrialDirection : uint8_t
+    {
+        kTowardsRight = 1,
+        kTowardsLeft = 2,
+        kTowardsDown = 4,
+        kTowardsUp = 8,
+    };
+    // MayChainAfterSwap(the neighbour, index) for each direction at once (a bit where it may, and only where the
+    // neighbour lies inside the stage), valid after PrepareTrials while the records stand as read.
+    uint8_t MayChainTowards(int32_t index) const { return m_Towards[static_cast<std::size_t>(index)]; }
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
@@ -169,35 +196,21 @@ public:
             return (below && above) || (below && row > 1 && near(to - 2 * m_Width)) ||
                    (above && row < m_Height - 2 && near(to + 2 * m_Width));
         }
-        const StagePiece* pieces = m_Pieces.data();
-        const StagePiece& moved = pieces[from];
-        const int32_t colour = moved.colour;
-        const bool ownRule = moved.Has(StagePiece::kOwnRule);
-        const auto piece = [&](int32_t at) -> const StagePiece& { return pieces[at == from ? to : at]; };
-        // The piece at `at` might chain with the moved one.
-        const auto near = [&](int32_t at)
-        {
-            const StagePiece& other = piece(at);
-            return ownRule || other.Has(StagePiece::kOwnRule) || other.colour == colour;
-        };
-        // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
-        // piece's own rule.
-        const auto further = [&](int32_t at, int32_t inner)
-        { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
-        const bool left = column > 0 && near(to - 1);
-        const bool right = column < m_Width - 1 && near(to + 1);
-        if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||
-            (right && column < m_Width - 2 && further(to + 2, to + 1)))
-            return true;
-        const bool below = row > 0 && near(to - m_Width);
-        const bool above = row < m_Height - 1 && near(to + m_Width);
-        return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
-               (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
+        return MayChainAfterOwnRuleSwap(to, from, row, column);
     }
-    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill or trade:
-    // a record has a run exactly where it lies in an unbroken line of three chained records or more along its
+    // HasRun of every record at once, in record order (non-zero where it holds), valid until the next Fill: a
+    // record has a run exactly where it lies in an unbroken line of three chained records or more along its
     // row or its column, so one sweep of the links along the rows and one along the columns answer for every
-    // record. Swept once for records that stay as they are.
+    // record. The bits tell which: kRowRun, kColumnRun, and kRowRunStart, kColumnRunStart on the first record
+    // of each run (the lowest column or row). Swept once for records that stay as they are: a trial swap and
+    // its undoing leave the sweep standing.
+    enum RunBit : int8_t
+    {
+        kRowRun = 1,
+        kColumnRun = 2,
+        kRowRunStart = 4,
+        kColumnRunStart = 8,
+    };
     const std::vector<int8_t>& Runs();
     // The chained records on either side of (row, column) along the row (horizontal) or the column.
     void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
@@ -227,10 +240,26 @@ public:
         std::swap(m_Colours[static_cast<std::size_t>(a)], m_Colours[static_cast<std::size_t>(b)]);
         // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
         m_Traded = !m_Traded;
-        m_RunsSwept = false;
     }
 
 private:
+    // Around a record, the colour of each pair of like colours in a line with it that a piece of that colour
+    // put there would complete to three: the two records one and two steps to the left, to the right, below,
+    // above, and the two on either side across the row or along the column. kNoPair where the two differ or
+    // one lies outside the stage (colours are 32-bit, so no colour equals it).
+    static constexpr int64_t kNoPair = INT64_MIN;
+    struct LinePairs
+    {
+        int64_t left = kNoPair;
+        int64_t right = kNoPair;
+        int64_t below = kNoPair;
+        int64_t above = kNoPair;
+        int64_t across = kNoPair;
+        int64_t along = kNoPair;
+    };
+    void ReadPairs();
+    bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
+
     // Reads the stage's records from the cells.
     void Read(LevelData* level, BoardMap* map);
     // Whether the records are those of the stage as it is now.
@@ -260,6 +289,7 @@ private:
     bool m_Filled = false;
     bool m_Traded = false;
     bool m_RunsSwept = false;
+    bool m_PairsRead = false;
     uint64_t m_Stamp = 0;
     uintptr_t m_LevelKey = 0;
     uintptr_t m_MapKey = 0;
@@ -270,6 +300,29 @@ private:
     // swaps' colour test reads these.
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
+    std::vector<LinePairs> m_Pairs;
+    std::vector<uint8_t> m_Towards;
+    // For the run sweep: how each piece chains, kNoChain (it does not match), kPlainChain (by kind and colour
+    // alone: no rule of its own, no taking of standard pieces, no overlay keeping it out) or kRuleChain (the
+    // chain rule tells), and its kind and colour as one key. Two plain pieces chain exactly when their keys
+    // are equal.
+    enum ChainClass : uint8_t
+    {
+        kNoChain = 0,
+        kPlainChain = 1,
+        kRuleChain = 2,
+    };
+    enum TrialBit : uint8_t
+    {
+        kMoveFrom = 1,
+        kMoveInto = 2,
+    };
+    std::vector<uint8_t> m_Trials;
+    std::vector<uint8_t> m_Chains;
+    std::vector<uint64_t> m_Keys;
+    // The sweep's links: 1 where a record chains with its neighbour one column right, one row up.
+    std::vector<uint8_t> m_LinkRight;
+    std::vector<uint8_t> m_LinkUp;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
     std::vector<uint8_t> m_Marks;

@@ -102,10 +102,10 @@ Tarvik::Task* TurnOutcomeStep::Execute()
         for (int32_t column = 0; column < grid.Width(); ++column)
         {
             const int32_t at = grid.IndexOf(row, column);
-            // Only a cell's effects hold marks; most cells have none.
-            BoardCell* cell = grid.CellAt(at);
-            if (cell == nullptr || cell->get_Effects()->Count() != 0)
-                ResetCellMarks(cell);
+            // Only a cell's effects hold marks; most cells have none, and the grid knows which (a cell the map
+            // lacks raises, as reading its effects would).
+            if (grid.Is(at, StageGrid::kAbsent) || grid.Is(at, StageGrid::kEffects))
+                ResetCellMarks(grid.CellAt(at));
             if (runs[static_cast<std::size_t>(at)] != 0)
             {
                 if (m_Cascades < kCascadeBound)

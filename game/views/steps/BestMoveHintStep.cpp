@@ -76,18 +76,15 @@ void BestMoveHintStep::Clear()
 
 // Inline in the cell walk: most neighbours are told apart here, without a call.
 [[gnu::always_inline]] inline void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row,
-                                                                  int32_t column, uint8_t side, LineRank& best)
+                                                                  int32_t column, uint8_t side, uint8_t towards,
+                                                                  LineRank& best)
 {
-    if (!grid.Inside(row, column))
+    // The trial swap trades the records only. Most swaps make no run: those are told without making it (the
+    // grid's trial directions hold a bit only for a neighbour inside the stage).
+    if ((grid.MayChainTowards(o) & towards) == 0)
         return;
     const int32_t n = grid.IndexOf(row, column);
-    const StagePiece& entered = grid.PieceAt(n);
-    if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
-        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) || (grid.BarriersAt(o) & side) != 0)
-        return;
-    // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
-    // without measuring it.
-    if (!grid.MayChainAfterSwap(n, o, row, column))
+    if (!grid.CanMoveInto(n) || (grid.BarriersAt(o) & side) != 0)
         return;
     TrySwap(grid, o, n, row, column, best);
 }
@@ -100,18 +97,20 @@ void BestMoveHintStep::Compute()
     StageGrid& grid = StageGrid::Fill(level);
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
+    grid.PrepareTrials();
     for (int32_t i = 0; i < grid.Height(); ++i)
         for (int32_t j = 0; j < grid.Width(); ++j)
         {
             const int32_t o = grid.IndexOf(i, j);
             // A piece that does not swap tries no neighbour: asked once for the four.
-            if (grid.Is(o, StageGrid::kBlocked) || !grid.PieceAt(o).Has(StagePiece::kOccupied) ||
-                !grid.PieceAt(o).Has(StagePiece::kSwaps))
+            if (!grid.CanMoveFrom(o))
                 continue;
-            TryNeighbour(grid, o, i, j + 1, kBarrierRight, best);
-            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, best);
-            TryNeighbour(grid, o, i - 1, j, kBarrierDown, best);
-            TryNeighbour(grid, o, i + 1, j, kBarrierUp, best);
+            if (grid.MayChainTowards(o) == 0)
+                continue;
+            TryNeighbour(grid, o, i, j + 1, kBarrierRight, StageGrid::kTowardsRight, best);
+            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, StageGrid::kTowardsLeft, best);
+            TryNeighbour(grid, o, i - 1, j, kBarrierDown, StageGrid::kTowardsDown, best);
+            TryNeighbour(grid, o, i + 1, j, kBarrierUp, StageGrid::kTowardsUp, best);
         }
     Tarvik::Ref<BattleProgress>(level->get_Runtime())->Hint = Move;
     if (!Move.HasPosition)
@@ -135,18 +134,20 @@ void BestMoveHintStep::Compute()
 void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best)
 {
     grid.SwapPieces(o, n);
-    if (grid.HasRun(row, column))
+    // The chained records on either side of the cell: two of them along a line make its run (the spans walk the
+    // links HasRun would, in its order, and past them only along a line that holds a run).
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t below = 0;
+    int32_t above = 0;
+    grid.Span(row, column, true, left, right);
+    grid.Span(row, column, false, below, above);
+    const bool across = left + right >= 2;
+    const bool along = below + above >= 2;
+    if (across || along)
     {
         // The line as the run lists give it: the cell, then its row's run and its column's run, each from the
         // cell towards row or column 0 first; a run of fewer than three is no part of it.
-        int32_t left = 0;
-        int32_t right = 0;
-        int32_t below = 0;
-        int32_t above = 0;
-        grid.Span(row, column, true, left, right);
-        grid.Span(row, column, false, below, above);
-        const bool across = left + right >= 2;
-        const bool along = below + above >= 2;
         const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
         LineRank rank;
         rank.Level = grid.PieceAt(n).element->Tier;

@@ -49,10 +49,10 @@ public:
     Tarvik::Action<>* m_OnRearm = nullptr;
 
 private:
-    // The swap of the record o with the one at the stage-local (row, column), ranked against the best so far.
     // The trial swap of record o with its neighbour at (row, column), which lies across the side of o given
-    // (a BarrierSide bit).
-    void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side, LineRank& best);
+    // (a BarrierSide bit) in the trial direction given (a StageGrid::TrialDirection bit).
+    void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side, uint8_t towards,
+                      LineRank& best);
     // The trial swap of o with n, at (row, column): made, measured against the best so far and undone.
     void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best);
 };

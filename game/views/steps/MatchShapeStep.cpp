@@ -16,6 +16,7 @@
 
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -90,22 +91,72 @@ bool StartsLine(const StageGrid& grid, BoardCell* cell)
     return false;
 }
 
-// The most cells a shape found now can hold. A shape holds as many cells as its size: all in runs and in no
+// What bounds the shapes that can be found now. A shape holds as many cells as its size: all in runs and in no
 // group, save one at most (the corner the plus of five reads off the map, which may lie in a group or off the
-// stage, or the far neighbour the long-armed plus adds), so the count of such cells plus one bounds it. The runs
-// mark every cell of a line only while chaining reads the same both ways, which a kind with a rule of its own
-// does not promise: with one on the stage there is no bound.
-int32_t ShapeCellBound(const StageGrid& grid, const std::vector<int8_t>& inRun)
+// stage, or the far neighbour the long-armed plus adds), so the count of such cells plus one bounds it. A
+// straight shape is a line of free cells inside one run; every other shape (the tees, corners and pluses of
+// five to seven) has two of its lines meet at a free cell that lies in a run along its row and in one along
+// its column. The runs mark every cell of a line only while chaining reads the same both ways, which a kind
+// with a rule of its own does not promise: with one on the stage there is no bound.
+struct ShapeBound
 {
-    int32_t free = 1;
-    for (int32_t at = 0; at < static_cast<int32_t>(inRun.size()); ++at)
+    int32_t cells = 0;   // the free cells in runs, plus one
+    int32_t longest = 0; // the longest stretch of free cells inside one run
+    bool crossed = false;
+
+    // Of the cells in runs, listed in scan order (row by row, each from column 0).
+    static ShapeBound Of(const StageGrid& grid, const std::vector<int8_t>& inRun,
+                         const std::vector<int32_t>& inRunCells)
     {
-        if ((grid.PieceAt(at).flags & StagePiece::kOwnRule) != 0)
-            return std::numeric_limits<int32_t>::max();
-        free += inRun[static_cast<std::size_t>(at)] != 0 && grid.CellAt(at) != nullptr && !grid.Marked(at) ? 1 : 0;
+        ShapeBound bound;
+        if (grid.HoldsOwnRules())
+        {
+            bound.cells = bound.longest = std::numeric_limits<int32_t>::max();
+            bound.crossed = true;
+            return bound;
+        }
+        bound.cells = 1;
+        // The stretch of free cells that ends at each cell in a run, along its row and along its column. A cell
+        // that continues a run has the run's previous cell before it in scan order, so only the listed cells
+        // are read and written: the rest of the arrays is never read.
+        thread_local std::vector<int32_t> t_Across;
+        thread_local std::vector<int32_t> t_Along;
+        const auto count = static_cast<std::size_t>(grid.Width()) * static_cast<std::size_t>(grid.Height());
+        if (t_Across.size() < count)
+        {
+            t_Across.resize(count);
+            t_Along.resize(count);
+        }
+        const int32_t width = grid.Width();
+        for (const int32_t at : inRunCells)
+        {
+            const int8_t bits = inRun[static_cast<std::size_t>(at)];
+            const bool free = !grid.Marked(at);
+            bound.cells += free ? 1 : 0;
+            const int32_t across = !free || (bits & StageGrid::kRowRun) == 0 ? 0
+                                   : (bits & StageGrid::kRowRunStart) != 0
+                                       ? 1
+                                       : t_Across[static_cast<std::size_t>(at - 1)] + 1;
+            const int32_t along = !free || (bits & StageGrid::kColumnRun) == 0 ? 0
+                                  : (bits & StageGrid::kColumnRunStart) != 0
+                                      ? 1
+                                      : t_Along[static_cast<std::size_t>(at - width)] + 1;
+            t_Across[static_cast<std::size_t>(at)] = across;
+            t_Along[static_cast<std::size_t>(at)] = along;
+            bound.longest = std::max(bound.longest, std::max(across, along));
+            bound.crossed = bound.crossed || (free && (bits & (StageGrid::kRowRun | StageGrid::kColumnRun)) ==
+                                                          (StageGrid::kRowRun | StageGrid::kColumnRun));
+        }
+        return bound;
     }
-    return free;
-}
+    // A shape of the size may still be found.
+    bool Admits(int32_t size) const
+    {
+        if (cells < size)
+            return false;
+        return size == 3 || longest >= size || (size >= 5 && crossed);
+    }
+};
 } // namespace
 
 Tarvik::Task* MatchShapeStep::Execute()
@@ -146,7 +197,6 @@ void MatchShapeStep::FindGroups()
     // Most boards hold a run or two: the large shapes are not tried where they cannot fit. The bound is counted
     // again only after a size has taken cells into groups.
     Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
-    int32_t bound = ShapeCellBound(grid, inRun);
     // Most cells are in no run, and every size skips them: the cells in runs are listed once, in scan order (row
     // by row, each from column 0), and each size walks the list, asking the groups' marks first.
     thread_local std::vector<int32_t> t_ShapeRunCells;
@@ -159,9 +209,10 @@ void MatchShapeStep::FindGroups()
             if (grid.CellAt(at) != nullptr && inRun[static_cast<std::size_t>(at)] != 0)
                 inRunCells.push_back(at);
         }
+    ShapeBound bound = ShapeBound::Of(grid, inRun, inRunCells);
     for (int32_t size = 7; size >= 3; --size)
     {
-        if (bound < size)
+        if (!bound.Admits(size))
             continue;
         const int32_t groupsBefore = groups->Count();
         for (const int32_t at : inRunCells)
@@ -172,7 +223,7 @@ void MatchShapeStep::FindGroups()
             TryShape(size, cell);
         }
         if (groups->Count() != groupsBefore)
-            bound = ShapeCellBound(grid, inRun);
+            bound = ShapeBound::Of(grid, inRun, inRunCells);
     }
 }
 
