@@ -93,7 +93,7 @@ std::vector<SpecialStrikeStep::Entry> SpecialStrikeStep::Entries()
 
 AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, int32_t colour)
 {
-    Tarvik::List<AttackTarget*>* candidates = TargetFinder::FindTargets(Board, source, colour, false);
+    Tarvik::List<AttackTarget*>* candidates = TargetFinder::FindTargets(Board, source, colour, false, &m_Targets);
     if (candidates->Count() == 0)
         return nullptr;
     std::vector<Entry> entries = Entries();

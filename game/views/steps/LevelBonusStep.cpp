@@ -170,9 +170,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
                     if (view != nullptr)
                         ViewRegistry::Register(view);
                 }));
-            ElementBase* taken = cell->Element;
-            cell->SetElement(nullptr);
-            taken->ReportTaken();
+            TakeElement(cell);
         }
         co_await RunAttacks();
     }
@@ -251,8 +249,11 @@ void LevelBonusStep::Hop()
         return;
     BoardCell* target = targets[static_cast<std::size_t>(BoardRandom::Range(0, static_cast<int32_t>(targets.size())))];
     ElementBase* carrier = CarrierCell->Element;
+    // The strikes' searches keep their index: the carrier's new cell is listed with the others.
+    const uint64_t before = BoardCell::BoardStamp();
     target->SetElement(carrier);
     CarrierCell->SetElement(nullptr);
+    m_Targets.FollowPut(before, level->ToStageLocal(target));
     if (carrier != nullptr)
         if (auto* view = level->GetElementView<ElementView>(carrier->get_Uid()))
         {
