@@ -235,10 +235,18 @@ void LevelBonusStep::Hop()
     const ZorvaEngine::Vector2Int from =
         ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    // A stage inside the map (as every stage is) is read from the map's array row by row; only one reaching past
+    // the map is read cell by cell, raising where the map does.
+    const int32_t mapColumns = map->GetLength(1);
+    const bool inside =
+        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
+    BoardCell* const* mapCells = map->Cells();
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = Tarvik::Ref<BoardCell>(map->Get(row + from.m_Y, column + from.m_X)).operator->();
+            BoardCell* cell = Tarvik::Ref<BoardCell>(inside ? mapCells[(row + from.m_Y) * mapColumns + from.m_X + column]
+                                                            : map->Get(row + from.m_Y, column + from.m_X))
+                                  .operator->();
             // Most cells hold an element: no cell class has an emptiness rule of its own.
             if (cell->Element == nullptr && !cell->get_IsBlocked() && !BoardQuery::IsBlocked(cell) &&
                 cell->get_Kind() == kCellPlain && CarrierCell != nullptr && cell->Position != CarrierCell->Position)
