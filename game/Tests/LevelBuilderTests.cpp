@@ -14,6 +14,7 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
+#include "game/board/model/Overlays.h"
 #include "game/board/model/StreakCounter.h"
 #include "game/board/model/UnitElement.h"
 #include "game/util/ViewRegistry.h"
@@ -328,6 +329,39 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     EXPECT_EQ(1, cell->Element->ColorId);
     EXPECT_EQ(placeholder->Overlays, cell->Element->Overlays);
     EXPECT_TRUE(LevelBuilder::MakesMatch(cell, level));
+}
+
+TEST_F(LevelBuilderTest, EveryFilledCellGetsAPieceOfItsOwnWithTheOverlaysItsPlaceholderHad)
+{
+    // Nine placeholders, every other one under an overlay; filled in rounds until the board offers a move.
+    LevelData* level = Level(3, 3, {0, 0}, {3, 3});
+    auto* positions = Tarvik::New<Tarvik::List<Vector2Int>>();
+    std::vector<Tarvik::List<BoardElementBase*>*> overlays;
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+        {
+            ColouredElement* placeholder = Piece(0);
+            if ((row + column) % 2 == 0)
+                placeholder->Overlays->Add(Tarvik::New<OverlayKind4>());
+            level->GetCell(row, column)->SetElement(placeholder);
+            overlays.push_back(placeholder->Overlays);
+            positions->Add(Vector2Int(row, column));
+        }
+    Colours(level, {1, 2, 3});
+    for (int32_t seed = 1; seed <= 5; ++seed)
+    {
+        BoardRandom::InitState(seed);
+        LevelBuilder::FillCells(level, positions);
+        std::set<ElementBase*> pieces;
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column)
+            {
+                ElementBase* piece = level->GetCell(row, column)->Element;
+                EXPECT_TRUE(pieces.insert(piece).second) << seed << ": (" << row << ", " << column << ") shares its piece";
+                EXPECT_EQ(overlays[static_cast<size_t>(row * 3 + column)], piece->Overlays) << seed;
+                EXPECT_GE(piece->ColorId, 1) << seed;
+            }
+    }
 }
 
 TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)
