@@ -426,7 +426,10 @@ void Collect(LevelData* level, ZorvaEngine::Vector2Int attacker, bool secondGrou
             for (int32_t column = 0; column < columns; ++column)
             {
                 BoardCell* cell = line != nullptr ? line[column] : map->Get(row + from.m_Y, column + from.m_X);
-                if (slots != nullptr && (cell == nullptr || !Bare(cell, coloured)))
+                // Most cells offer nothing to strike: told here, without a call.
+                if (cell != nullptr && Bare(cell, coloured))
+                    continue;
+                if (slots != nullptr)
                     slots->Add(row * columns + column);
                 Offer(found, cell, secondGroup, zoned, attackerZone, attacker, row, column, coloured);
             }
