@@ -253,14 +253,18 @@ Found Listed(Tarvik::List<AttackTarget*>* targets)
 
 TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChangeOfTheBoard)
 {
-    // Two stages side by side, bare pieces everywhere but a few targets; each change below is made to the board
+    // Two stages side by side, plain pieces everywhere but a few targets; each change below is made to the board
     // between two searches through one index, by the index's holder (carried past with Follow or FollowPut) or
     // by anyone else (which the index must notice from the board's stamp alone).
     LevelData* level = Level(5, 10, Vector2Int(0, 0), Vector2Int(5, 5));
     level->Stages->Add(Tarvik::New<LevelStage>(Vector2Int(5, 0), Vector2Int(10, 5)));
+    // Every cell lies in one zone: an effect that takes no damage.
     for (int32_t row = 0; row < 5; ++row)
         for (int32_t column = 0; column < 10; ++column)
+        {
             level->get_Map()->Get(row, column)->SetElement(Piece(2));
+            level->get_Map()->Get(row, column)->get_Effects()->Add(Zone(1));
+        }
     // The second colours ask the level about every target: none is a mission target.
     const auto layer = []
     {

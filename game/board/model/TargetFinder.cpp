@@ -164,6 +164,20 @@ inline bool Bare(BoardCell* c, const Tarvik::Class* coloured)
            c->get_Effects()->Count() == 0;
 }
 
+// A bare cell, or one whose only effects take no damage (zones, marks): nothing there can be struck until an
+// element, an overlay or an effect is put there, which moves the board's stamp. Whether an effect takes damage
+// is its class's answer; an element's may change with its state, so any other element is listed.
+bool OffersNothing(BoardCell* c, const Tarvik::Class* coloured)
+{
+    const ElementBase* element = c->Element;
+    if (element != nullptr && (element->GetClass() != coloured || element->Overlays->Count() != 0))
+        return false;
+    for (CellEffectBase* effect : *c->get_Effects())
+        if (effect->AsDamageable() != nullptr)
+            return false;
+    return true;
+}
+
 CellParts PartsOf(BoardCell* c)
 {
     CellParts parts;
@@ -429,7 +443,7 @@ void Collect(LevelData* level, ZorvaEngine::Vector2Int attacker, bool secondGrou
                 // Most cells offer nothing to strike: told here, without a call.
                 if (cell != nullptr && Bare(cell, coloured))
                     continue;
-                if (slots != nullptr)
+                if (slots != nullptr && (cell == nullptr || !OffersNothing(cell, coloured)))
                     slots->Add(row * columns + column);
                 Offer(found, cell, secondGroup, zoned, attackerZone, attacker, row, column, coloured);
             }

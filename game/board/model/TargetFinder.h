@@ -46,8 +46,8 @@ public:
     int32_t Kind = 0;
 };
 
-// The cells of the stage that offer anything to strike (and the missing ones), in walk order, as the last whole
-// walk found them: the searches of one attack pass walk these instead of every cell while the board's stamp
+// The cells of the stage that may offer anything to strike (and the missing ones), in walk order, as the last
+// whole walk found them: the searches of one attack pass walk these instead of every cell while the board's stamp
 // stands where the index left it. A pass's own removals only take targets away, so it carries the index past
 // each of them (Follow); any other change of the board (an element put in a cell, an overlay, an effect, a
 // barricade) moves the stamp past the index, and the next search walks the whole stage again. Kept by its
