@@ -254,7 +254,7 @@ Found Listed(Tarvik::List<AttackTarget*>* targets)
 TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChangeOfTheBoard)
 {
     // Two stages side by side, plain pieces everywhere but a few targets; each change below is made to the board
-    // between two searches through one index, by the index's holder (carried past with Follow or FollowPut) or
+    // between two searches through one index, by the index's holder (carried past with Follow or FollowListing) or
     // by anyone else (which the index must notice from the board's stamp alone).
     LevelData* level = Level(5, 10, Vector2Int(0, 0), Vector2Int(5, 5));
     level->Stages->Add(Tarvik::New<LevelStage>(Vector2Int(5, 0), Vector2Int(10, 5)));
@@ -324,7 +324,7 @@ TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChange
          {
              const uint64_t before = BoardCell::BoardStamp();
              enemyAt(4, 4);
-             index.FollowPut(before, Vector2Int(4, 4));
+             index.FollowListing(before, Vector2Int(4, 4));
          }},
         {"another's put, then an own removal",
          [&](StageTargets& index)

@@ -90,7 +90,20 @@ bool NearerFirst(float distance, int32_t kind, float otherDistance, int32_t othe
 }
 } // namespace
 
-void StageTargets::FollowPut(uint64_t before, ZorvaEngine::Vector2Int cell)
+namespace
+{
+// The place of the slot in the ascending list: where it stands or would stand.
+int32_t SlotPlace(Tarvik::List<int32_t>* slots, int32_t slot)
+{
+    int32_t at = 0;
+    const int32_t count = slots->Count();
+    while (at < count && (*slots)[at] < slot)
+        ++at;
+    return at;
+}
+} // namespace
+
+void StageTargets::FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell)
 {
     if (!m_Valid || m_Stamp != before)
         return;
@@ -100,12 +113,25 @@ void StageTargets::FollowPut(uint64_t before, ZorvaEngine::Vector2Int cell)
         return;
     }
     const int32_t slot = cell.m_Y * m_Columns + cell.m_X;
-    int32_t at = 0;
-    const int32_t count = m_Slots->Count();
-    while (at < count && (*m_Slots)[at] < slot)
-        ++at;
-    if (at == count || (*m_Slots)[at] != slot)
+    const int32_t at = SlotPlace(m_Slots, slot);
+    if (at == m_Slots->Count() || (*m_Slots)[at] != slot)
         m_Slots->Insert(at, slot);
+    m_Stamp = BoardCell::BoardStamp();
+}
+
+void StageTargets::FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell)
+{
+    if (!m_Valid || m_Stamp != before)
+        return;
+    if (cell.m_X < 0 || cell.m_Y < 0 || cell.m_X >= m_Columns || cell.m_Y >= m_Rows)
+    {
+        m_Valid = false;
+        return;
+    }
+    const int32_t slot = cell.m_Y * m_Columns + cell.m_X;
+    const int32_t at = SlotPlace(m_Slots, slot);
+    if (at < m_Slots->Count() && (*m_Slots)[at] == slot)
+        m_Slots->RemoveAt(at);
     m_Stamp = BoardCell::BoardStamp();
 }
 

@@ -49,7 +49,7 @@ public:
 // The cells of the stage that may offer anything to strike (and the missing ones), in walk order, as the last
 // whole walk found them: the searches of one attack pass walk these instead of every cell while the board's stamp
 // stands where the index left it. A pass's own removals only take targets away, so it carries the index past
-// each of them (Follow); any other change of the board (an element put in a cell, an overlay, an effect, a
+// each of them (Follow, FollowListing); any other change of the board (an element put in a cell, an overlay, an effect, a
 // barricade) moves the stamp past the index, and the next search walks the whole stage again. Kept by its
 // step from search to search: plain slots, no allocation once the list has its room.
 class StageTargets
@@ -61,9 +61,10 @@ public:
         if (m_Valid && m_Stamp == before)
             m_Stamp = BoardCell::BoardStamp();
     }
-    // The holder put something in the cell (stage-local) since the stamp stood at `before`: listed, the index
-    // still holds.
-    void FollowPut(uint64_t before, ZorvaEngine::Vector2Int cell);
+    // The holder's own change of the cell (stage-local) since the stamp stood at `before`, after which the cell is
+    // to be listed, or is no longer.
+    void FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell);
+    void FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell);
     void Forget() { m_Valid = false; }
 
     // The search's side of an index, which may be none.

@@ -142,12 +142,17 @@ void UnitAttackStep::QueueRelease(BoardCell* cell, int32_t index)
     }
 }
 
+void UnitAttackStep::Followed(uint64_t before, BoardCell*)
+{
+    m_Targets.Follow(before);
+}
+
 void UnitAttackStep::TakeElement(BoardCell* cell)
 {
     ElementBase* taken = cell->Element;
     const uint64_t before = BoardCell::BoardStamp();
     cell->SetElement(nullptr);
-    m_Targets.Follow(before);
+    Followed(before, cell);
     // Whoever hears of it may change the board: that moves the stamp past the index.
     taken->ReportTaken();
 }
@@ -225,7 +230,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         {
             const uint64_t before = BoardCell::BoardStamp();
             targetCell->SetElement(nullptr);
-            m_Targets.Follow(before);
+            Followed(before, targetCell);
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
         }
         const ZorvaEngine::Vector2 at = BoardUnitContract::PointOf(view, ZorvaEngine::Vector2(cellX, cellY));
@@ -254,7 +259,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
                     if (owner != nullptr)
                         owner->Overlays->Remove(overlay);
                     BoardCell::MarkBoardChanged();
-                    m_Targets.Follow(before);
+                    Followed(before, nullptr);
                     if (view != nullptr)
                         view->RemovePart(signal->Kind);
                 }));
@@ -274,7 +279,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             const uint64_t before = BoardCell::BoardStamp();
             targetCell->get_Effects()->Remove(effect);
             BoardCell::MarkBoardChanged();
-            m_Targets.Follow(before);
+            Followed(before, nullptr);
             auto* bus = SignalBus;
             const int32_t kind = effect->get_TypeId();
             const int32_t value = effect->Tier;
@@ -306,7 +311,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             const uint64_t before = BoardCell::BoardStamp();
             board->Barricades->Remove(barricade);
             BoardCell::MarkBoardChanged();
-            m_Targets.Follow(before);
+            Followed(before, nullptr);
         }
         return true;
     }

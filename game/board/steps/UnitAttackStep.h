@@ -72,6 +72,9 @@ protected:
     BattleProgress* Progress();
     // Empties the cell as the attacks do: the searches after it keep their index.
     void TakeElement(BoardCell* cell);
+    // After a change of the board the step made itself, when the stamp stood at `before`; `emptied` is the cell
+    // it emptied, if it emptied one. The step's indexes follow it.
+    virtual void Followed(uint64_t before, BoardCell* emptied);
 
     // What the searches of this step's attacks found worth walking; the step's own removals carry it along.
     StageTargets m_Targets;
