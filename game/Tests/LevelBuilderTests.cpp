@@ -357,7 +357,8 @@ TEST_F(LevelBuilderTest, EveryFilledCellGetsAPieceOfItsOwnWithTheOverlaysItsPlac
             for (int32_t column = 0; column < 3; ++column)
             {
                 ElementBase* piece = level->GetCell(row, column)->Element;
-                EXPECT_TRUE(pieces.insert(piece).second) << seed << ": (" << row << ", " << column << ") shares its piece";
+                EXPECT_TRUE(pieces.insert(piece).second)
+                    << seed << ": (" << row << ", " << column << ") shares its piece";
                 EXPECT_EQ(overlays[static_cast<size_t>(row * 3 + column)], piece->Overlays) << seed;
                 EXPECT_GE(piece->ColorId, 1) << seed;
             }
@@ -426,9 +427,9 @@ TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
         bool remove;
     };
     const std::vector<Change> changes = {
-        {100, a, false}, {103, b, false}, {99, b, false},   {kFar, a, false}, {101, nullptr, false},
-        {103, a, false}, {100, nullptr, true}, {99, nullptr, true}, {kFar + 1, b, false}, {150, b, false},
-        {kFar, nullptr, true}, {102, nullptr, true},
+        {100, a, false},       {103, b, false}, {99, b, false},        {kFar, a, false},
+        {101, nullptr, false}, {103, a, false}, {100, nullptr, true},  {99, nullptr, true},
+        {kFar + 1, b, false},  {150, b, false}, {kFar, nullptr, true}, {102, nullptr, true},
     };
     const auto check = [&](const std::string& after)
     {

@@ -7,8 +7,8 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
-#include "game/board/model/BoardRandom.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/HealthRules.h"

@@ -360,7 +360,8 @@ TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPa
     auto* step = Tarvik::New<FallAnimationStep>(level);
     step->Enter();
     step->Execute();
-    const auto queued = [level](int32_t row, int32_t column) { return ViewAt(level, row, column)->MovePoints->Count(); };
+    const auto queued = [level](int32_t row, int32_t column)
+    { return ViewAt(level, row, column)->MovePoints->Count(); };
     for (int32_t r = 0; r < 2; ++r)
         for (int32_t c = 0; c < 2; ++c)
             EXPECT_EQ(0, queued(r, c)) << "every view stands on its cell";

@@ -15,7 +15,6 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
-
 #include <functional>
 #include <set>
 #include <string>
@@ -135,11 +134,8 @@ TEST_F(TargetTest, TheDamageableOverlayOfTheSmallestPriorityIsStruckTheFirstOfEq
         size_t struck;
     };
     const std::vector<Case> cases = {
-        {{{7, true}, {2, true}, {4, true}}, 2},
-        {{{2, true}, {9, true}, {9, true}}, 1},
-        {{{7, true}, {8, true}}, 0},
-        {{{1, false}, {2, true}, {1, true}}, 2},
-        {{{1, false}, {3, true}}, 1},
+        {{{7, true}, {2, true}, {4, true}}, 2},  {{{2, true}, {9, true}, {9, true}}, 1}, {{{7, true}, {8, true}}, 0},
+        {{{1, false}, {2, true}, {1, true}}, 2}, {{{1, false}, {3, true}}, 1},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {

@@ -47,11 +47,12 @@ public:
 };
 
 // The cells of the stage that may offer anything to strike (and the missing ones), in walk order, as the last
-// whole walk found them: the searches of one attack pass walk these instead of every cell while the board's stamp
-// stands where the index left it. A pass's own removals only take targets away, so it carries the index past
-// each of them (Follow, FollowListing); any other change of the board (an element put in a cell, an overlay, an effect, a
-// barricade) moves the stamp past the index, and the next search walks the whole stage again. Kept by its
-// step from search to search: plain slots, no allocation once the list has its room.
+// whole walk found them: the searches of one attack pass walk these instead of every cell while the board's
+// stamp stands where the index left it. A pass's own removals only take targets away, so it carries the index
+// past each of them (Follow, FollowListing); any other change of the board (an element put in a cell, an
+// overlay, an effect, a barricade) moves the stamp past the index, and the next search walks the whole stage
+// again. The closing bonus keeps its list of empty cells the same way. Kept by its step from search to search:
+// plain slots, no allocation once the list has its room.
 class StageTargets
 {
 public:

@@ -274,7 +274,8 @@ void LevelBonusStep::Hop()
                 BoardCell* cell =
                     Tarvik::Ref<BoardCell>(inside ? mapCells[(row + from.m_Y) * mapColumns + from.m_X + column]
                                                   : map->Get(row + from.m_Y, column + from.m_X))
-                        .operator->();
+                        .
+                        operator->();
                 if (slots != nullptr && cell->Element == nullptr)
                     slots->Add(row * columns + column);
                 consider(cell);
