@@ -120,6 +120,9 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
             if (BoardCell* cell = map->Get(row, column))
                 if (CellEffectKind12* link = LinkOf(cell))
                     linked.emplace_back(cell, link->TargetId);
+    // Most levels link no cells: the generator's state (some 2.5 KB to fill) is made only for those that do.
+    if (linked.empty())
+        return;
     std::mt19937 random(static_cast<uint32_t>(seed));
     while (!linked.empty())
     {
