@@ -14,6 +14,7 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
+#include "game/board/model/Overlays.h"
 #include "game/board/model/StreakCounter.h"
 #include "game/board/model/UnitElement.h"
 #include "game/util/ViewRegistry.h"
@@ -330,6 +331,103 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     EXPECT_TRUE(LevelBuilder::MakesMatch(cell, level));
 }
 
+TEST_F(LevelBuilderTest, EveryFilledCellGetsAPieceOfItsOwnWithTheOverlaysItsPlaceholderHad)
+{
+    // Nine placeholders, every other one under an overlay; filled in rounds until the board offers a move.
+    LevelData* level = Level(3, 3, {0, 0}, {3, 3});
+    auto* positions = Tarvik::New<Tarvik::List<Vector2Int>>();
+    std::vector<Tarvik::List<BoardElementBase*>*> overlays;
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+        {
+            ColouredElement* placeholder = Piece(0);
+            if ((row + column) % 2 == 0)
+                placeholder->Overlays->Add(Tarvik::New<OverlayKind4>());
+            level->GetCell(row, column)->SetElement(placeholder);
+            overlays.push_back(placeholder->Overlays);
+            positions->Add(Vector2Int(row, column));
+        }
+    Colours(level, {1, 2, 3});
+    for (int32_t seed = 1; seed <= 5; ++seed)
+    {
+        BoardRandom::InitState(seed);
+        LevelBuilder::FillCells(level, positions);
+        std::set<ElementBase*> pieces;
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column)
+            {
+                ElementBase* piece = level->GetCell(row, column)->Element;
+                EXPECT_TRUE(pieces.insert(piece).second)
+                    << seed << ": (" << row << ", " << column << ") shares its piece";
+                EXPECT_EQ(overlays[static_cast<size_t>(row * 3 + column)], piece->Overlays) << seed;
+                EXPECT_GE(piece->ColorId, 1) << seed;
+            }
+    }
+}
+
+TEST_F(LevelBuilderTest, LinkedElementsChangePlacesWithinTheirGroupAndOverlaysStayOnTheirCells)
+{
+    // Row 0 is linked under number 1, (1, 0) and (1, 2) under 2, (1, 1) alone under 3; row 2 is not linked.
+    // Every cell's piece has its own colour; the cells of row 0 carry an overlay each.
+    const auto build = []
+    {
+        LevelData* level = Level(3, 3, {0, 0}, {3, 3});
+        const int32_t links[3][3] = {{1, 1, 1}, {2, 3, 2}, {0, 0, 0}};
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column)
+            {
+                BoardCell* cell = level->GetCell(row, column);
+                ColouredElement* piece = Piece(1 + row * 3 + column);
+                if (row == 0)
+                    piece->Overlays->Add(Tarvik::New<OverlayKind4>());
+                cell->SetElement(piece);
+                if (links[row][column] != 0)
+                {
+                    auto* link = Tarvik::New<CellEffectKind12>();
+                    link->TargetId = links[row][column];
+                    cell->get_Effects()->Add(link);
+                }
+            }
+        return level;
+    };
+    std::set<std::vector<int32_t>> orders;
+    for (int32_t seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        LevelData* level = build();
+        std::vector<Tarvik::List<BoardElementBase*>*> overlays;
+        for (int32_t column = 0; column < 3; ++column)
+            overlays.push_back(level->GetCell(0, column)->Element->Overlays);
+        LevelBuilder::Shuffle(level, seed);
+        std::vector<int32_t> colours;
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column)
+                colours.push_back(level->GetCell(row, column)->Element->ColorId);
+        std::vector<int32_t> first(colours.begin(), colours.begin() + 3);
+        std::sort(first.begin(), first.end());
+        EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), first);
+        EXPECT_EQ((std::set<int32_t>{4, 6}), (std::set<int32_t>{colours[3], colours[5]}));
+        EXPECT_EQ(5, colours[4]) << "a group of one";
+        EXPECT_EQ((std::vector<int32_t>{7, 8, 9}), std::vector<int32_t>(colours.begin() + 6, colours.end()));
+        for (int32_t column = 0; column < 3; ++column)
+            EXPECT_EQ(overlays[static_cast<size_t>(column)], level->GetCell(0, column)->Element->Overlays);
+        orders.insert(colours);
+    }
+    EXPECT_GT(orders.size(), 3u) << "the seeds never reorder the groups";
+
+    // Without links nothing moves.
+    LevelData* plain = Level(1, 3, {0, 0}, {3, 1});
+    std::vector<ElementBase*> pieces;
+    for (int32_t column = 0; column < 3; ++column)
+    {
+        pieces.push_back(Piece(column + 1));
+        plain->GetCell(0, column)->SetElement(pieces.back());
+    }
+    LevelBuilder::Shuffle(plain, 5);
+    for (int32_t column = 0; column < 3; ++column)
+        EXPECT_EQ(pieces[static_cast<size_t>(column)], plain->GetCell(0, column)->Element);
+}
+
 TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)
 {
     LevelData* level = Level(1, 2, {0, 0}, {2, 1});
@@ -392,9 +490,9 @@ TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
         bool remove;
     };
     const std::vector<Change> changes = {
-        {100, a, false}, {103, b, false}, {99, b, false},   {kFar, a, false}, {101, nullptr, false},
-        {103, a, false}, {100, nullptr, true}, {99, nullptr, true}, {kFar + 1, b, false}, {150, b, false},
-        {kFar, nullptr, true}, {102, nullptr, true},
+        {100, a, false},       {103, b, false}, {99, b, false},        {kFar, a, false},
+        {101, nullptr, false}, {103, a, false}, {100, nullptr, true},  {99, nullptr, true},
+        {kFar + 1, b, false},  {150, b, false}, {kFar, nullptr, true}, {102, nullptr, true},
     };
     const auto check = [&](const std::string& after)
     {

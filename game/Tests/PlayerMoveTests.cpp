@@ -8,6 +8,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/HealthRules.h"
@@ -687,6 +688,43 @@ TEST_F(PlayerMoveTest, SpecialTargetsFollowTheLevelsWeightsAndFallBackToTheNeare
     add(AttackTarget::kBarricade, 1, 100.0f, false); // every kind exhausted: the nearest
     EXPECT_EQ(near, chooseFromCorner()->Subject);
     EXPECT_EQ(nullptr, Tarvik::New<SpecialStrikeStep>(Quiet(3))->ChooseTarget({0, 0}, 1));
+}
+
+TEST_F(PlayerMoveTest, ASpecialStrikeDrawsAmongTheMatchingTargetsInTheirOrder)
+{
+    // Three enemies of id 2 at distances 1, 2 and 4 from the corner, one of id 3 between them; the table names
+    // id 2 alone. The strike's second draw picks among the three in their order.
+    LevelData* level = Quiet(5);
+    std::vector<ElementBase*> matching;
+    for (const auto& [row, column] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 2}, {0, 4}})
+    {
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->m_MaxHealth = enemy->m_Health = 50;
+        level->GetCell(row, column)->SetElement(enemy);
+        matching.push_back(enemy);
+    }
+    auto* other = Tarvik::New<ElementKind3>();
+    other->m_MaxHealth = other->m_Health = 50;
+    level->GetCell(3, 0)->SetElement(other);
+    level->BuildMissions();
+    auto* chance = Tarvik::New<SpawnChance>(AttackTarget::kElement);
+    chance->Id = 2;
+    chance->Chance = 100.0f;
+    level->Fireworks->get_Chances()->Add(chance);
+    auto* step = Tarvik::New<SpecialStrikeStep>(level);
+    std::set<int32_t> picked;
+    for (int32_t seed = 1; seed <= 12; ++seed)
+    {
+        BoardRandom::InitState(seed);
+        BoardRandom::Range(0.0f, 100.0f);
+        const int32_t k = BoardRandom::Range(0, 3);
+        picked.insert(k);
+        BoardRandom::InitState(seed);
+        AttackTarget* target = step->ChooseTarget({0, 0}, 1);
+        ASSERT_NE(nullptr, target) << seed;
+        EXPECT_EQ(matching[static_cast<size_t>(k)], target->Subject) << seed;
+    }
+    EXPECT_EQ(3u, picked.size());
 }
 
 TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCandidate)

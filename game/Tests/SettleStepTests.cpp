@@ -507,7 +507,8 @@ TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPa
     auto* step = Tarvik::New<FallAnimationStep>(level);
     step->Enter();
     step->Execute();
-    const auto queued = [level](int32_t row, int32_t column) { return ViewAt(level, row, column)->MovePoints->Count(); };
+    const auto queued = [level](int32_t row, int32_t column)
+    { return ViewAt(level, row, column)->MovePoints->Count(); };
     for (int32_t r = 0; r < 2; ++r)
         for (int32_t c = 0; c < 2; ++c)
             EXPECT_EQ(0, queued(r, c)) << "every view stands on its cell";
@@ -742,6 +743,88 @@ TEST_F(SettleTest, AHintIntoAnEmptyCellIsRankedAsItsTrialStoodNotAfterTheUndo)
 }
 
 // --- closing bonus ------------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, EachHopFindsTheCellsEmptiedSinceTheLastOneByTheStrikesAndByAnyoneElse)
+{
+    // A full board: the carrier's first hop can only go where the first strike took a piece, and the second
+    // either back to the cell it left or where the second strike took its piece. Run again with someone else
+    // who, hearing of the first hop, fills the cell the carrier left and empties another: the second hop then
+    // goes there or where the second strike took its piece.
+    for (const bool meddle : {false, true})
+    {
+        int32_t elsewhere = 0;
+        int32_t back = 0;
+        for (int32_t seed = 1; seed <= 20; ++seed)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (meddle ? " with a meddler" : ""));
+            LevelData* level = Board({"123", "231"});
+            level->get_Runtime()->FastMode = true;
+            level->Turns->Turns = 2;
+            auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
+            Listen(bonus);
+            BoardCell* left = nullptr;
+            BoardCell* emptied = nullptr;
+            int32_t hops = 0;
+            auto* onHop = Tarvik::Action<>::FromLambda(
+                [level, meddle, &left, &emptied, &hops]
+                {
+                    if (hops++ > 0)
+                        return;
+                    for (int32_t r = 0; r < 2; ++r)
+                        for (int32_t c = 0; c < 3; ++c)
+                            if (level->GetCellAt(r, c)->Element == nullptr)
+                                left = level->GetCellAt(r, c);
+                    if (!meddle)
+                        return;
+                    for (int32_t r = 0; r < 2 && emptied == nullptr; ++r)
+                        for (int32_t c = 0; c < 3 && emptied == nullptr; ++c)
+                            if (Tarvik::As<ColouredElement>(level->GetCellAt(r, c)->Element) != nullptr)
+                                emptied = level->GetCellAt(r, c);
+                    left->SetElement(Tarvik::New<ColouredElement>());
+                    emptied->SetElement(nullptr);
+                });
+            Bus()->Subscribe<CarrierMovedSignal>(onHop);
+            BoardRandom::InitState(seed);
+            Tarvik::Task* run = bonus->Execute();
+            Advance(10000);
+            Bus()->Unsubscribe<CarrierMovedSignal>(onHop);
+            ASSERT_TRUE(run->get_IsCompleted());
+            EXPECT_EQ(2, hops);
+            ASSERT_NE(nullptr, left);
+            int32_t pieces = 0;
+            BoardCell* carrier = nullptr;
+            for (int32_t r = 0; r < 2; ++r)
+                for (int32_t c = 0; c < 3; ++c)
+                {
+                    ElementBase* element = level->GetCellAt(r, c)->Element;
+                    pieces += Tarvik::As<ColouredElement>(element) != nullptr;
+                    if (Tarvik::As<BonusCarrier>(element) != nullptr)
+                        carrier = level->GetCellAt(r, c);
+                }
+            ASSERT_NE(nullptr, carrier);
+            if (!meddle)
+            {
+                EXPECT_EQ(3, pieces);
+                elsewhere += carrier != left;
+                back += carrier == left;
+            }
+            else if (pieces == 4)
+                EXPECT_EQ(emptied, carrier) << "the second marked piece was the one emptied: the only free cell";
+            else
+            {
+                EXPECT_EQ(3, pieces);
+                EXPECT_NE(left, carrier) << "the cell the carrier left was filled";
+                elsewhere += carrier == emptied;
+            }
+            bonus->CleanUp();
+            TakeReports();
+        }
+        EXPECT_GT(elsewhere, 0) << (meddle ? "the cell emptied between the hops was never a hop's target"
+                                           : "the cell the second strike emptied was never a hop's target");
+        if (!meddle)
+            EXPECT_GT(back, 0) << "the cell the carrier left was never the second hop's target";
+    }
+}
 
 TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
 {

@@ -15,9 +15,10 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
-
+#include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -133,11 +134,8 @@ TEST_F(TargetTest, TheDamageableOverlayOfTheSmallestPriorityIsStruckTheFirstOfEq
         size_t struck;
     };
     const std::vector<Case> cases = {
-        {{{7, true}, {2, true}, {4, true}}, 2},
-        {{{2, true}, {9, true}, {9, true}}, 1},
-        {{{7, true}, {8, true}}, 0},
-        {{{1, false}, {2, true}, {1, true}}, 2},
-        {{{1, false}, {3, true}}, 1},
+        {{{7, true}, {2, true}, {4, true}}, 2},  {{{2, true}, {9, true}, {9, true}}, 1}, {{{7, true}, {8, true}}, 0},
+        {{{1, false}, {2, true}, {1, true}}, 2}, {{{1, false}, {3, true}}, 1},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -237,6 +235,121 @@ TEST_F(TargetTest, ZonesLimitTheSearchUnlessIgnoredOrInFastMode)
     EXPECT_EQ(4u, Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, true)).size());
     level->get_Runtime()->FastMode = true;
     EXPECT_EQ(4u, Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false)).size());
+}
+
+// Every target of a search as (subject, cell, distance, kind), in order.
+using Found = std::vector<std::tuple<Tarvik::Object*, BoardCell*, float, int32_t>>;
+Found Listed(Tarvik::List<AttackTarget*>* targets)
+{
+    Found found;
+    for (AttackTarget* t : *targets)
+        found.emplace_back(t->Subject, t->Cell, t->Distance, t->Kind);
+    return found;
+}
+
+TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChangeOfTheBoard)
+{
+    // Two stages side by side, plain pieces everywhere but a few targets; each change below is made to the board
+    // between two searches through one index, by the index's holder (carried past with Follow or FollowListing) or
+    // by anyone else (which the index must notice from the board's stamp alone).
+    LevelData* level = Level(5, 10, Vector2Int(0, 0), Vector2Int(5, 5));
+    level->Stages->Add(Tarvik::New<LevelStage>(Vector2Int(5, 0), Vector2Int(10, 5)));
+    // Every cell lies in one zone: an effect that takes no damage.
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t column = 0; column < 10; ++column)
+        {
+            level->get_Map()->Get(row, column)->SetElement(Piece(2));
+            level->get_Map()->Get(row, column)->get_Effects()->Add(Zone(1));
+        }
+    // The second colours ask the level about every target: none is a mission target.
+    const auto layer = []
+    {
+        auto* overlay = Tarvik::New<OverlayKind4>();
+        overlay->Verdict.Set(false);
+        return overlay;
+    };
+    const auto cover = []
+    {
+        CellEffectKind5* made = Cover(3);
+        made->Verdict.Set(false);
+        return made;
+    };
+    const auto enemy = []
+    {
+        ElementKind2* made = Enemy(4);
+        made->Verdict.Set(false);
+        return made;
+    };
+    auto* shielded = Piece(2);
+    shielded->Overlays->Add(layer());
+    level->GetCell(0, 2)->SetElement(shielded);
+    level->GetCell(2, 0)->get_Effects()->Add(cover());
+    level->GetCell(1, 3)->SetElement(enemy());
+    level->get_Map()->Get(3, 6)->SetElement(enemy()); // in the second stage, at a slot bare in the first
+
+    const auto enemyAt = [&](int32_t row, int32_t column) { level->GetCell(row, column)->SetElement(enemy()); };
+    struct Change
+    {
+        const char* what;
+        std::function<void(StageTargets&)> make;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](StageTargets&) {}},
+        {"own removal",
+         [&](StageTargets& index)
+         {
+             const uint64_t before = BoardCell::BoardStamp();
+             level->GetCell(1, 3)->SetElement(nullptr);
+             index.Follow(before);
+         }},
+        {"an enemy put in a bare cell", [&](StageTargets&) { enemyAt(3, 3); }},
+        {"an overlay on a bare piece",
+         [&](StageTargets&)
+         {
+             level->GetCell(4, 1)->Element->Overlays->Add(layer());
+             BoardCell::MarkBoardChanged();
+         }},
+        {"an effect on a bare cell",
+         [&](StageTargets&)
+         {
+             level->GetCell(3, 4)->get_Effects()->Add(cover());
+             BoardCell::MarkBoardChanged();
+         }},
+        {"an own put",
+         [&](StageTargets& index)
+         {
+             const uint64_t before = BoardCell::BoardStamp();
+             enemyAt(4, 4);
+             index.FollowListing(before, Vector2Int(4, 4));
+         }},
+        {"another's put, then an own removal",
+         [&](StageTargets& index)
+         {
+             enemyAt(0, 4);
+             const uint64_t before = BoardCell::BoardStamp();
+             level->GetCell(3, 3)->SetElement(nullptr);
+             index.Follow(before);
+         }},
+        {"the next stage", [&](StageTargets&) { level->CurrentStage = 1; }},
+    };
+    for (const int32_t colour : {1, 4})
+    {
+        StageTargets index;
+        level->CurrentStage = 0;
+        for (const Change& change : changes)
+        {
+            change.make(index);
+            const Found whole = Listed(TargetFinder::FindTargets(level, Vector2Int(0, 0), colour, false));
+            EXPECT_EQ(whole, Listed(TargetFinder::FindTargets(level, Vector2Int(0, 0), colour, false, &index)))
+                << colour << " after " << change.what;
+            AttackTarget* first = TargetFinder::FindFirstTarget(level, Vector2Int(0, 0), colour, false, &index);
+            ASSERT_EQ(whole.empty(), first == nullptr) << colour << " after " << change.what;
+            if (first != nullptr)
+                EXPECT_EQ(whole.front(), std::make_tuple(first->Subject, first->Cell, first->Distance, first->Kind))
+                    << colour << " after " << change.what;
+            EXPECT_FALSE(whole.empty()) << change.what;
+        }
+    }
 }
 
 TEST_F(TargetTest, ResolveFindsTheRegisteredViewOfEachKind)

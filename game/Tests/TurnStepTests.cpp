@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace turntest
@@ -558,6 +559,37 @@ TEST_F(UnitAttackTest, TheSecondAttackOfTheRunIsCriticalAndASecondCriticalIsRefu
     EXPECT_EQ(0, step->CritCountdown);
     EXPECT_EQ(1, step->CritCount);
     EXPECT_EQ(940, target->m_Health);
+}
+
+TEST_F(UnitAttackTest, EachAttackOfAPassStrikesWhatStandsAfterTheAttacksBeforeItAndWhatOthersPutMeanwhile)
+{
+    // Row 2 attacks left to right. The first kills the near enemy, so the second strikes the far one; hearing
+    // of that hit, someone else puts a third enemy next to the last two attackers, who strike it.
+    LevelData* level = Board();
+    auto* near = Enemy(5);
+    auto* far = Enemy(1000);
+    auto* late = Enemy(1000);
+    Place(level, 1, 0, near, "near");
+    Place(level, 0, 3, far, "far");
+    for (int32_t column = 0; column < 4; ++column)
+        Place(level, 2, column, Piece(1), "attacker");
+    Group(level, {{2, 0}, {2, 1}, {2, 2}, {2, 3}}, 10);
+    bool put = false;
+    Bus()->Subscribe<UnitHitSignal>(Tarvik::Action<UnitHitSignal*>::FromLambda(
+        [level, late, &put](UnitHitSignal*)
+        {
+            if (!std::exchange(put, true))
+                Place(level, 1, 2, late, "late");
+        }));
+    UnitAttackStep* step = Step(level, 100);
+    step->Execute();
+    AdvanceTo(3000);
+    EXPECT_TRUE(level->GetCell(1, 0)->get_IsEmpty());
+    EXPECT_EQ(990, far->m_Health);
+    EXPECT_EQ(980, late->m_Health);
+    EXPECT_EQ((std::vector<std::string>{"near hit 10 plain 0", "far hit 10 plain 0.99", "late hit 10 plain 0.99",
+                                        "late hit 10 plain 0.98"}),
+              Matching(TakeViews(), " hit "));
 }
 
 TEST_F(UnitAttackTest, TheSecondGroupNeverStrikesCriticallyNorCountsDown)

@@ -54,10 +54,10 @@ int32_t CandidateCount(LevelData* board)
     return n;
 }
 
-// One draw: a piece of a weighted colour in the cell.
-void Draw(BoardCell* cell, LevelData* board)
+// One draw: the piece in the cell takes a weighted colour. The draws of one fill share their piece, as only the
+// last stays; each puts it in the cell anew, so that the board's stamp moves with every colour.
+void Draw(BoardCell* cell, ColouredElement* piece, LevelData* board)
 {
-    auto* piece = Tarvik::New<ColouredElement>();
     piece->ColorId = BoardFactory::PickWeighted(board->Chances);
     cell->SetElement(piece);
 }
@@ -120,6 +120,9 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
             if (BoardCell* cell = map->Get(row, column))
                 if (CellEffectKind12* link = LinkOf(cell))
                     linked.emplace_back(cell, link->TargetId);
+    // Most levels link no cells: the generator's state (some 2.5 KB to fill) is made only for those that do.
+    if (linked.empty())
+        return;
     std::mt19937 random(static_cast<uint32_t>(seed));
     while (!linked.empty())
     {
@@ -151,10 +154,12 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
 int32_t LevelBuilder::FillCells(LevelData* board, Tarvik::List<Vector2Int>* positions)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    // The level's standard kinds, counted once for all its cells.
+    const int32_t n = CandidateCount(level);
     for (int32_t round = 1;; ++round)
     {
         for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
-            FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level);
+            FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level, n);
         if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
             return round;
         // A board that can never offer a move would draw for ever.
@@ -168,22 +173,27 @@ int32_t LevelBuilder::FillCells(LevelData* board, Tarvik::List<Vector2Int>* posi
 
 int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
 {
+    return FillCell(cell, board, CandidateCount(board));
+}
+
+int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n)
+{
     BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
-    const int32_t n = CandidateCount(board);
     if (n == 0)
         return 0;
     Tarvik::List<BoardElementBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
     const int32_t start = BoardRandom::Range(0, n);
     int32_t draws = 0;
     bool line = true;
+    auto* piece = Tarvik::New<ColouredElement>();
     for (int32_t i = 0; i < n - start && line; ++i, ++draws)
     {
-        Draw(target, board);
+        Draw(target, piece, board);
         line = MakesMatch(target, board);
     }
     for (int32_t i = 0; i < start + 1 && line; ++i, ++draws)
     {
-        Draw(target, board);
+        Draw(target, piece, board);
         line = MakesMatch(target, board);
     }
     if (kept != nullptr)
@@ -361,7 +371,7 @@ TARVIK_REGISTER(LevelBuilder, kGameImage, "Game", "LevelBuilder")
     r.Method("ApplyAssist", &LevelBuilder::ApplyAssist);
     r.Method("Shuffle", &LevelBuilder::Shuffle);
     r.Method("FillCells", &LevelBuilder::FillCells);
-    r.Method("FillCell", &LevelBuilder::FillCell);
+    r.Method("FillCell", static_cast<int32_t (*)(BoardCell*, LevelData*)>(&LevelBuilder::FillCell));
     r.Method("MakesMatch", &LevelBuilder::MakesMatch);
     r.Method("IsPlaceholder", &LevelBuilder::IsPlaceholder);
     r.Method("CreateViews", &LevelBuilder::CreateViews);

@@ -46,6 +46,8 @@ public:
     // A new random piece for the cell that makes no line of three when one of at most n + 1 draws does;
     // the cell's overlays go to the piece kept. The number of draws; 0 without candidates.
     static int32_t FillCell(BoardCell* cell, LevelData* board);
+    // FillCell with the number of the level's standard kinds (the candidates), counted by the caller.
+    static int32_t FillCell(BoardCell* cell, LevelData* board, int32_t candidates);
     static bool MakesMatch(BoardCell* cell, LevelData* board);
     // A piece of colour 0: the level leaves its colour to the draw.
     static bool IsPlaceholder(ElementBase* element);

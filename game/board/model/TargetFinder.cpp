@@ -90,6 +90,51 @@ bool NearerFirst(float distance, int32_t kind, float otherDistance, int32_t othe
 }
 } // namespace
 
+namespace
+{
+// The place of the slot in the ascending list: where it stands or would stand.
+int32_t SlotPlace(Tarvik::List<int32_t>* slots, int32_t slot)
+{
+    int32_t at = 0;
+    const int32_t count = slots->Count();
+    while (at < count && (*slots)[at] < slot)
+        ++at;
+    return at;
+}
+} // namespace
+
+void StageTargets::FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell)
+{
+    if (!m_Valid || m_Stamp != before)
+        return;
+    if (cell.m_X < 0 || cell.m_Y < 0 || cell.m_X >= m_Columns || cell.m_Y >= m_Rows)
+    {
+        m_Valid = false;
+        return;
+    }
+    const int32_t slot = cell.m_Y * m_Columns + cell.m_X;
+    const int32_t at = SlotPlace(m_Slots, slot);
+    if (at == m_Slots->Count() || (*m_Slots)[at] != slot)
+        m_Slots->Insert(at, slot);
+    m_Stamp = BoardCell::BoardStamp();
+}
+
+void StageTargets::FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell)
+{
+    if (!m_Valid || m_Stamp != before)
+        return;
+    if (cell.m_X < 0 || cell.m_Y < 0 || cell.m_X >= m_Columns || cell.m_Y >= m_Rows)
+    {
+        m_Valid = false;
+        return;
+    }
+    const int32_t slot = cell.m_Y * m_Columns + cell.m_X;
+    const int32_t at = SlotPlace(m_Slots, slot);
+    if (at < m_Slots->Count() && (*m_Slots)[at] == slot)
+        m_Slots->RemoveAt(at);
+    m_Stamp = BoardCell::BoardStamp();
+}
+
 IDamageable* AttackTarget::get_Damageable()
 {
     return DamageableOf(Subject);
@@ -143,6 +188,20 @@ inline bool Bare(BoardCell* c, const Tarvik::Class* coloured)
     const ElementBase* element = c->Element;
     return (element == nullptr || (element->GetClass() == coloured && element->Overlays->Count() == 0)) &&
            c->get_Effects()->Count() == 0;
+}
+
+// A bare cell, or one whose only effects take no damage (zones, marks): nothing there can be struck until an
+// element, an overlay or an effect is put there, which moves the board's stamp. Whether an effect takes damage
+// is its class's answer; an element's may change with its state, so any other element is listed.
+bool OffersNothing(BoardCell* c, const Tarvik::Class* coloured)
+{
+    const ElementBase* element = c->Element;
+    if (element != nullptr && (element->GetClass() != coloured || element->Overlays->Count() != 0))
+        return false;
+    for (CellEffectBase* effect : *c->get_Effects())
+        if (effect->AsDamageable() != nullptr)
+            return false;
+    return true;
 }
 
 CellParts PartsOf(BoardCell* c)
@@ -306,16 +365,57 @@ private:
 };
 } // namespace
 
-Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
-                                                       int32_t colour, bool ignoreZones)
+namespace
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    BattleProgress* progress = level->get_Runtime();
-    const bool zoned = !ignoreZones && !(progress != nullptr && progress->FastMode);
-    CellEffectKind11* attackerZone = zoned ? ZoneOf(level->GetCell(attacker)) : nullptr;
+// Where the candidates of one cell go: a target over several cells keeps one record, at its nearest cell, moved
+// to the end of the list when this cell is nearer.
+void Offer(std::vector<Candidate>& found, BoardCell* cell, bool secondGroup, bool zoned, CellEffectKind11* attackerZone,
+           ZorvaEngine::Vector2Int attacker, int32_t row, int32_t column, const Tarvik::Class* coloured)
+{
+    if (cell == nullptr)
+    {
+        // Asked in the full order, which raises where a walk over the cells would.
+        if (!zoned || SameZoneAs(nullptr, attackerZone))
+            TargetFinder::MakeTarget(cell, secondGroup,
+                                     Distance(attacker, static_cast<float>(column), static_cast<float>(row)));
+        return;
+    }
+    // Most cells offer nothing to strike: told before their zone and distance are asked.
+    if (Bare(cell, coloured))
+        return;
+    const CellParts parts = PartsOf(cell);
+    if (!parts.Any())
+        return;
+    if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
+        return;
+    const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
+    const Choice choice = ChooseIn(parts, secondGroup, d);
+    if (choice.subject == nullptr)
+        return;
+    size_t same = 0;
+    while (same < found.size() && found[same].subject != choice.subject)
+        ++same;
+    if (same == found.size())
+    {
+        found.push_back({choice.subject, cell, choice.distance, choice.kind});
+        return;
+    }
+    Candidate& old = found[same];
+    if (Holds(cell, choice.subject))
+        old.cell = cell;
+    if (old.distance > choice.distance)
+    {
+        const Candidate moved{choice.subject, old.cell, choice.distance, choice.kind};
+        found.erase(found.begin() + static_cast<std::ptrdiff_t>(same));
+        found.push_back(moved);
+    }
+}
 
-    CandidateScope scope;
-    std::vector<Candidate>& found = scope.List();
+// The candidates of a search with health left, in their order before sorting.
+void Collect(LevelData* level, ZorvaEngine::Vector2Int attacker, bool secondGroup, bool zoned,
+             StageTargets::Access index, std::vector<Candidate>& found)
+{
+    CellEffectKind11* attackerZone = zoned ? ZoneOf(level->GetCell(attacker)) : nullptr;
     if (level->Barricades != nullptr)
         for (Barricade* barricade : *level->Barricades)
         {
@@ -346,85 +446,80 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     const bool inside =
         from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
     BoardCell* const* mapCells = map->Cells();
-    const bool secondGroup = colour >= 3 && colour <= 5;
-    for (int32_t row = 0; row < rows; ++row)
+    if (inside && index.Holds(map, from, rows, columns))
     {
-        BoardCell* const* line = inside ? mapCells + (row + from.m_Y) * mapColumns + from.m_X : nullptr;
-        for (int32_t column = 0; column < columns; ++column)
+        for (const int32_t slot : *index.Slots())
         {
-            BoardCell* cell = line != nullptr ? line[column] : map->Get(row + from.m_Y, column + from.m_X);
-            if (cell == nullptr)
+            const int32_t row = slot / columns;
+            const int32_t column = slot - row * columns;
+            Offer(found, mapCells[(row + from.m_Y) * mapColumns + from.m_X + column], secondGroup, zoned, attackerZone,
+                  attacker, row, column, coloured);
+        }
+    }
+    else
+    {
+        // A whole walk lists the cells anew: those a later search must not pass over.
+        Tarvik::List<int32_t>* slots = inside ? index.Restart() : nullptr;
+        for (int32_t row = 0; row < rows; ++row)
+        {
+            BoardCell* const* line = inside ? mapCells + (row + from.m_Y) * mapColumns + from.m_X : nullptr;
+            for (int32_t column = 0; column < columns; ++column)
             {
-                // Asked in the full order, which raises where a walk over the cells would.
-                if (!zoned || SameZoneAs(nullptr, attackerZone))
-                    MakeTarget(cell, secondGroup,
-                               Distance(attacker, static_cast<float>(column), static_cast<float>(row)));
-                continue;
-            }
-            // Most cells offer nothing to strike: told before their zone and distance are asked.
-            if (Bare(cell, coloured))
-                continue;
-            const CellParts parts = PartsOf(cell);
-            if (!parts.Any())
-                continue;
-            if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
-                continue;
-            const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
-            const Choice choice = ChooseIn(parts, secondGroup, d);
-            if (choice.subject == nullptr)
-                continue;
-            size_t same = 0;
-            while (same < found.size() && found[same].subject != choice.subject)
-                ++same;
-            if (same == found.size())
-            {
-                found.push_back({choice.subject, cell, choice.distance, choice.kind});
-                continue;
-            }
-            // A target over several cells keeps one record, at its nearest cell, moved to the end of the list
-            // when this cell is nearer.
-            Candidate& old = found[same];
-            if (Holds(cell, choice.subject))
-                old.cell = cell;
-            if (old.distance > choice.distance)
-            {
-                const Candidate moved{choice.subject, old.cell, choice.distance, choice.kind};
-                found.erase(found.begin() + static_cast<std::ptrdiff_t>(same));
-                found.push_back(moved);
+                BoardCell* cell = line != nullptr ? line[column] : map->Get(row + from.m_Y, column + from.m_X);
+                // Most cells offer nothing to strike: told here, without a call.
+                if (cell != nullptr && Bare(cell, coloured))
+                    continue;
+                if (slots != nullptr && (cell == nullptr || !OffersNothing(cell, coloured)))
+                    slots->Add(row * columns + column);
+                Offer(found, cell, secondGroup, zoned, attackerZone, attacker, row, column, coloured);
             }
         }
+        if (slots != nullptr)
+            index.Complete(map, from, rows, columns);
     }
 
     // Only the targets with health left are kept, in their order.
     std::erase_if(found, [](const Candidate& candidate) { return DamageableOf(candidate.subject)->get_Health() == 0; });
+}
 
-    if (secondGroup)
+bool ZonedSearch(LevelData* level, bool ignoreZones)
+{
+    BattleProgress* progress = level->get_Runtime();
+    return !ignoreZones && !(progress != nullptr && progress->FastMode);
+}
+
+// The second colours' order: the level's mission targets first. The records are made before the level hears of
+// them, as its handlers may take a subject off the board.
+Tarvik::List<AttackTarget*>* MissionFirst(LevelData* level, std::vector<Candidate>& found)
+{
+    auto* made = Tarvik::New<Tarvik::List<AttackTarget*>>();
+    for (Candidate& candidate : found)
     {
-        // The records are made before the level hears of them: its handlers may take a subject off the board.
-        auto* made = Tarvik::New<Tarvik::List<AttackTarget*>>();
-        for (Candidate& candidate : found)
-        {
-            candidate.record =
-                Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind);
-            made->Add(candidate.record);
-        }
-        for (Candidate& candidate : found)
-            candidate.notice =
-                level->HandleEvent(Tarvik::New<ElementNotice>(candidate.subject, candidate.cell, candidate.kind));
-        StableSortFew(found.begin(), found.end(),
-                      [](const Candidate& a, const Candidate& b)
-                      {
-                          if (a.notice != b.notice)
-                              return a.notice;
-                          if (a.kind != b.kind)
-                              return a.kind < b.kind;
-                          return a.distance < b.distance;
-                      });
-        made->Clear();
-        for (const Candidate& candidate : found)
-            made->Add(candidate.record);
-        return made;
+        candidate.record =
+            Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind);
+        made->Add(candidate.record);
     }
+    for (Candidate& candidate : found)
+        candidate.notice =
+            level->HandleEvent(Tarvik::New<ElementNotice>(candidate.subject, candidate.cell, candidate.kind));
+    StableSortFew(found.begin(), found.end(),
+                  [](const Candidate& a, const Candidate& b)
+                  {
+                      if (a.notice != b.notice)
+                          return a.notice;
+                      if (a.kind != b.kind)
+                          return a.kind < b.kind;
+                      return a.distance < b.distance;
+                  });
+    made->Clear();
+    for (const Candidate& candidate : found)
+        made->Add(candidate.record);
+    return made;
+}
+
+// The first colours' order: nearest first, without the close targets behind a barricade at their side.
+void NearestFirst(LevelData* level, ZorvaEngine::Vector2Int attacker, std::vector<Candidate>& found)
+{
     std::erase_if(found,
                   [&](const Candidate& candidate)
                   {
@@ -436,10 +531,51 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     StableSortFew(found.begin(), found.end(),
                   [](const Candidate& a, const Candidate& b)
                   { return NearerFirst(a.distance, a.kind, b.distance, b.kind); });
+}
+} // namespace
+
+Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
+                                                       int32_t colour, bool ignoreZones)
+{
+    return FindTargets(board, attacker, colour, ignoreZones, nullptr);
+}
+
+Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
+                                                       int32_t colour, bool ignoreZones, StageTargets* index)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    const bool secondGroup = colour >= 3 && colour <= 5;
+    CandidateScope scope;
+    std::vector<Candidate>& found = scope.List();
+    Collect(level, attacker, secondGroup, ZonedSearch(level, ignoreZones), StageTargets::Access(index), found);
+    if (secondGroup)
+        return MissionFirst(level, found);
+    NearestFirst(level, attacker, found);
     auto* targets = Tarvik::New<Tarvik::List<AttackTarget*>>();
     for (const Candidate& candidate : found)
         targets->Add(Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind));
     return targets;
+}
+
+AttackTarget* TargetFinder::FindFirstTarget(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
+                                            bool ignoreZones, StageTargets* index)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    const bool secondGroup = colour >= 3 && colour <= 5;
+    CandidateScope scope;
+    std::vector<Candidate>& found = scope.List();
+    Collect(level, attacker, secondGroup, ZonedSearch(level, ignoreZones), StageTargets::Access(index), found);
+    if (secondGroup)
+    {
+        // The level hears of every target, whichever comes first.
+        Tarvik::List<AttackTarget*>* targets = MissionFirst(level, found);
+        return targets->Count() > 0 ? (*targets)[0] : nullptr;
+    }
+    NearestFirst(level, attacker, found);
+    if (found.empty())
+        return nullptr;
+    const Candidate& first = found.front();
+    return Tarvik::New<AttackTarget>(first.subject, first.cell, first.distance, first.kind);
 }
 
 Tarvik::Object* TargetFinder::Resolve(AttackTarget* target, LevelData* board)
@@ -473,7 +609,9 @@ TARVIK_REGISTER(AttackTarget, kGameImage, "Game", "AttackTarget")
 
 TARVIK_REGISTER(TargetFinder, kGameImage, "Game", "TargetFinder")
 {
-    r.Method("FindTargets", &TargetFinder::FindTargets);
+    r.Method("FindTargets",
+             static_cast<Tarvik::List<AttackTarget*>* (*)(LevelData*, ZorvaEngine::Vector2Int, int32_t, bool)>(
+                 &TargetFinder::FindTargets));
     r.Method("MakeTarget", &TargetFinder::MakeTarget);
     r.Method("Resolve", &TargetFinder::Resolve);
     r.Method("SameZone", &TargetFinder::SameZone);

@@ -46,14 +46,95 @@ public:
     int32_t Kind = 0;
 };
 
+// The cells of the stage that may offer anything to strike (and the missing ones), in walk order, as the last
+// whole walk found them: the searches of one attack pass walk these instead of every cell while the board's
+// stamp stands where the index left it. A pass's own removals only take targets away, so it carries the index
+// past each of them (Follow, FollowListing); any other change of the board (an element put in a cell, an
+// overlay, an effect, a barricade) moves the stamp past the index, and the next search walks the whole stage
+// again. The closing bonus keeps its list of empty cells the same way. Kept by its step from search to search:
+// plain slots, no allocation once the list has its room.
+class StageTargets
+{
+public:
+    // The removal made when the stamp stood at `before` was the holder's own.
+    void Follow(uint64_t before)
+    {
+        if (m_Valid && m_Stamp == before)
+            m_Stamp = BoardCell::BoardStamp();
+    }
+    // The holder's own change of the cell (stage-local) since the stamp stood at `before`, after which the cell is
+    // to be listed, or is no longer.
+    void FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell);
+    void FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell);
+    void Forget() { m_Valid = false; }
+
+    // The search's side of an index, which may be none.
+    class Access
+    {
+    public:
+        explicit Access(StageTargets* index) : m_Index(index) {}
+        // The index lists the cells of this stage as they stand.
+        bool Holds(const void* map, ZorvaEngine::Vector2Int from, int32_t rows, int32_t columns) const
+        {
+            const StageTargets* i = m_Index;
+            return i != nullptr && i->m_Valid && i->m_Stamp == BoardCell::BoardStamp() && i->m_Map == map &&
+                   i->m_From == from && i->m_Rows == rows && i->m_Columns == columns;
+        }
+        Tarvik::List<int32_t>* Slots() const { return m_Index->m_Slots; }
+        // The list to fill during a whole walk; none without an index.
+        Tarvik::List<int32_t>* Restart()
+        {
+            if (m_Index == nullptr)
+                return nullptr;
+            m_Index->m_Valid = false;
+            if (m_Index->m_Slots == nullptr)
+                m_Index->m_Slots = Tarvik::New<Tarvik::List<int32_t>>();
+            m_Index->m_Slots->Clear();
+            m_Index->m_Stamp = BoardCell::BoardStamp();
+            return m_Index->m_Slots;
+        }
+        // The walk since Restart is over; it holds when the board stood still meanwhile.
+        void Complete(const void* map, ZorvaEngine::Vector2Int from, int32_t rows, int32_t columns)
+        {
+            StageTargets* i = m_Index;
+            i->m_Valid = i->m_Stamp == BoardCell::BoardStamp();
+            i->m_Map = map;
+            i->m_From = from;
+            i->m_Rows = rows;
+            i->m_Columns = columns;
+        }
+
+    private:
+        StageTargets* m_Index;
+    };
+
+private:
+    bool m_Valid = false;
+    uint64_t m_Stamp = 0;
+    // Compared only: the index is of this map's stage at this origin and size.
+    const void* m_Map = nullptr;
+    ZorvaEngine::Vector2Int m_From{0, 0};
+    int32_t m_Rows = 0;
+    int32_t m_Columns = 0;
+    // row * columns + column of each listed cell, ascending; in collector memory, as is the index itself (a
+    // field of its step).
+    Tarvik::List<int32_t>* m_Slots = nullptr;
+};
+
 class TargetFinder final : public Tarvik::Object
 {
     TARVIK_CLASS(TargetFinder, Tarvik::Object)
 
 public:
-    // Zones apply unless ignored or the battle runs in fast mode.
+    // Zones apply unless ignored or the battle runs in fast mode. With an index, the walk takes the cells it
+    // lists while it holds, and otherwise walks every cell and lists them anew.
     static Tarvik::List<AttackTarget*>* FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
                                                     bool ignoreZones);
+    static Tarvik::List<AttackTarget*>* FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
+                                                    bool ignoreZones, StageTargets* index);
+    // The first of FindTargets, or none; the first colours' searches make a record for it alone.
+    static AttackTarget* FindFirstTarget(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
+                                         bool ignoreZones, StageTargets* index);
     // The target a cell offers at the distance, or none.
     static AttackTarget* MakeTarget(BoardCell* cell, bool secondGroup, float distance);
     // The registered view that shows the target, or none.

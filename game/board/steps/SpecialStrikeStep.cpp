@@ -79,24 +79,26 @@ void SpecialStrikeStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t po
     Struck = true;
 }
 
-std::vector<SpecialStrikeStep::Entry> SpecialStrikeStep::Entries()
+void SpecialStrikeStep::FillEntries(std::vector<Entry>& entries)
 {
-    std::vector<Entry> entries;
+    entries.clear();
     SpawnRule* table = Tarvik::Ref<LevelData>(Board)->Fireworks;
     if (table == nullptr || table->get_Chances() == nullptr)
-        return entries;
+        return;
     for (SpawnChance* chance : *table->get_Chances())
         if (chance != nullptr && chance->Chance != 0.0f)
             entries.push_back({chance->Kind, chance->Id, chance->Chance, chance->Locked});
-    return entries;
 }
 
 AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, int32_t colour)
 {
-    Tarvik::List<AttackTarget*>* candidates = TargetFinder::FindTargets(Board, source, colour, false);
+    Tarvik::List<AttackTarget*>* candidates = TargetFinder::FindTargets(Board, source, colour, false, &m_Targets);
     if (candidates->Count() == 0)
         return nullptr;
-    std::vector<Entry> entries = Entries();
+    // The weights of one choice, in a list this thread keeps for every strike: nothing below calls back here.
+    thread_local std::vector<Entry> t_Entries;
+    std::vector<Entry>& entries = t_Entries;
+    FillEntries(entries);
     while (!entries.empty())
     {
         float total = 0.0f;
@@ -136,13 +138,17 @@ AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, in
 
 AttackTarget* SpecialStrikeStep::PickInCategory(const Entry& entry, Tarvik::List<AttackTarget*>* candidates)
 {
-    auto* matching = Tarvik::New<Tarvik::List<AttackTarget*>>();
+    // The draw picks among the matching targets in their order: counted first, then the one drawn found again.
+    int32_t matching = 0;
     for (AttackTarget* target : *candidates)
-        if (target != nullptr && Fits(entry, target))
-            matching->Add(target);
-    if (matching->Count() == 0)
+        matching += target != nullptr && Fits(entry, target);
+    if (matching == 0)
         return nullptr;
-    return (*matching)[BoardRandom::Range(0, matching->Count())];
+    int32_t pick = BoardRandom::Range(0, matching);
+    for (AttackTarget* target : *candidates)
+        if (target != nullptr && Fits(entry, target) && pick-- == 0)
+            return target;
+    return nullptr;
 }
 
 void SpecialStrikeStep::BeginLevel(LevelData* board)

@@ -50,7 +50,8 @@ public:
     // without any possible target.
     AttackTarget* ChooseTarget(ZorvaEngine::Vector2Int source, int32_t colour);
     static AttackTarget* PickInCategory(const Entry& entry, Tarvik::List<AttackTarget*>* candidates);
-    std::vector<Entry> Entries();
+    // The level's target weights without the rows of no weight, in their order.
+    void FillEntries(std::vector<Entry>& entries);
 
     bool Struck = false;
 };

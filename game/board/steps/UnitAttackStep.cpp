@@ -76,6 +76,7 @@ void UnitAttackStep::BeginLevel(LevelData* board)
     GroupSize = 0;
     CritCount = -1;
     Attacked = false;
+    m_Targets.Forget();
 }
 
 BattleProgress* UnitAttackStep::Progress()
@@ -137,10 +138,23 @@ void UnitAttackStep::QueueRelease(BoardCell* cell, int32_t index)
     {
         UnitView* view = Tarvik::Ref<LevelData>(Board)->GetElementView<UnitView>(c->Element->get_Uid());
         (*Tracks)[index]->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
-        ElementBase* taken = c->Element;
-        c->SetElement(nullptr);
-        taken->ReportTaken();
+        TakeElement(c);
     }
+}
+
+void UnitAttackStep::Followed(uint64_t before, BoardCell*)
+{
+    m_Targets.Follow(before);
+}
+
+void UnitAttackStep::TakeElement(BoardCell* cell)
+{
+    ElementBase* taken = cell->Element;
+    const uint64_t before = BoardCell::BoardStamp();
+    cell->SetElement(nullptr);
+    Followed(before, cell);
+    // Whoever hears of it may change the board: that moves the stamp past the index.
+    taken->ReportTaken();
 }
 
 void UnitAttackStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power)
@@ -152,8 +166,7 @@ void UnitAttackStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power
 void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,
                                    int32_t index)
 {
-    Tarvik::List<AttackTarget*>* targets = TargetFinder::FindTargets(Board, position, colour, false);
-    AttackTarget* first = targets->Count() > 0 ? (*targets)[0] : nullptr;
+    AttackTarget* first = TargetFinder::FindFirstTarget(Board, position, colour, false, &m_Targets);
 
     bool critical = false;
     int32_t damage = power;
@@ -215,7 +228,9 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
                 });
         else
         {
+            const uint64_t before = BoardCell::BoardStamp();
             targetCell->SetElement(nullptr);
+            Followed(before, targetCell);
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
         }
         const ZorvaEngine::Vector2 at = BoardUnitContract::PointOf(view, ZorvaEngine::Vector2(cellX, cellY));
@@ -234,15 +249,17 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         {
             auto* bus = SignalBus;
             track->Finish->Add(Tarvik::Action<>::FromLambda(
-                [bus, overlay, owner, view]
+                [this, bus, overlay, owner, view]
                 {
                     auto* signal = Tarvik::New<OverlayDestroyedSignal>();
                     signal->Kind = overlay->get_TypeId();
                     signal->Value = overlay->get_Level();
                     bus->Fire(signal);
+                    const uint64_t before = BoardCell::BoardStamp();
                     if (owner != nullptr)
                         owner->Overlays->Remove(overlay);
                     BoardCell::MarkBoardChanged();
+                    Followed(before, nullptr);
                     if (view != nullptr)
                         view->RemovePart(signal->Kind);
                 }));
@@ -259,8 +276,10 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         QueueHit(track, view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
+            const uint64_t before = BoardCell::BoardStamp();
             targetCell->get_Effects()->Remove(effect);
             BoardCell::MarkBoardChanged();
+            Followed(before, nullptr);
             auto* bus = SignalBus;
             const int32_t kind = effect->get_TypeId();
             const int32_t value = effect->Tier;
@@ -289,8 +308,10 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         if (subject->get_Health() <= 0)
         {
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
+            const uint64_t before = BoardCell::BoardStamp();
             board->Barricades->Remove(barricade);
             BoardCell::MarkBoardChanged();
+            Followed(before, nullptr);
         }
         return true;
     }

@@ -3,6 +3,7 @@
 // model (criticals, colour bonus, removals), and the views replay every attack on its own track in three
 // timed phases (launch, hit, finish), the tracks starting 50 ms apart.
 
+#include "game/board/model/TargetFinder.h"
 #include "game/board/steps/BoardStep.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
@@ -14,7 +15,6 @@
 
 namespace Game
 {
-class AttackTarget;
 class AttackTrack;
 class BattleProgress;
 class BoardCell;
@@ -70,6 +70,14 @@ public:
 
 protected:
     BattleProgress* Progress();
+    // Empties the cell as the attacks do: the searches after it keep their index.
+    void TakeElement(BoardCell* cell);
+    // After a change of the board the step made itself, when the stamp stood at `before`; `emptied` is the cell
+    // it emptied, if it emptied one. The step's indexes follow it.
+    virtual void Followed(uint64_t before, BoardCell* emptied);
+
+    // What the searches of this step's attacks found worth walking; the step's own removals carry it along.
+    StageTargets m_Targets;
 
 private:
     void TryAttack(BoardCell* cell, int32_t index, int32_t power);

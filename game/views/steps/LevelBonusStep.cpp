@@ -54,6 +54,7 @@ void LevelBonusStep::BeginLevel(LevelData* board)
     UnitAttackStep::BeginLevel(board);
     Model = Tarvik::Ref<LevelData>(board)->Turns;
     CarrierCell = nullptr;
+    m_Empty.Forget();
     SignalBus->Subscribe<LevelFinishedSignal>(m_OnLevelFinished);
 }
 
@@ -170,9 +171,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
                     if (view != nullptr)
                         ViewRegistry::Register(view);
                 }));
-            ElementBase* taken = cell->Element;
-            cell->SetElement(nullptr);
-            taken->ReportTaken();
+            TakeElement(cell);
         }
         co_await RunAttacks();
     }
@@ -224,6 +223,15 @@ Tarvik::Async<> LevelBonusStep::PlayAndHop()
     Hop();
 }
 
+void LevelBonusStep::Followed(uint64_t before, BoardCell* emptied)
+{
+    UnitAttackStep::Followed(before, emptied);
+    if (emptied != nullptr)
+        m_Empty.FollowListing(before, Board->ToStageLocal(emptied));
+    else
+        m_Empty.Follow(before);
+}
+
 void LevelBonusStep::Hop()
 {
     LevelData* level = Board;
@@ -237,22 +245,57 @@ void LevelBonusStep::Hop()
     const ZorvaEngine::Vector2Int from =
         ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
+    // A stage inside the map (as every stage is) is read from the map's array row by row; only one reaching past
+    // the map is read cell by cell, raising where the map does.
+    const int32_t mapColumns = map->GetLength(1);
+    const bool inside =
+        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
+    BoardCell* const* mapCells = map->Cells();
+    const auto consider = [&](BoardCell* cell)
+    {
+        // Most cells hold an element: no cell class has an emptiness rule of its own.
+        if (cell->Element == nullptr && !cell->get_IsBlocked() && !BoardQuery::IsBlocked(cell) &&
+            cell->get_Kind() == kCellPlain && CarrierCell != nullptr && cell->Position != CarrierCell->Position)
+            targets.push_back(cell);
+    };
+    StageTargets::Access empty(&m_Empty);
+    if (inside && empty.Holds(map, from, rows, columns))
+        for (const int32_t slot : *empty.Slots())
         {
-            BoardCell* cell = Tarvik::Ref<BoardCell>(map->Get(row + from.m_Y, column + from.m_X)).operator->();
-            // Most cells hold an element: no cell class has an emptiness rule of its own.
-            if (cell->Element == nullptr && !cell->get_IsBlocked() && !BoardQuery::IsBlocked(cell) &&
-                cell->get_Kind() == kCellPlain && CarrierCell != nullptr && cell->Position != CarrierCell->Position)
-                targets.push_back(cell);
+            const int32_t row = slot / columns;
+            consider(mapCells[(row + from.m_Y) * mapColumns + from.m_X + slot - row * columns]);
         }
+    else
+    {
+        Tarvik::List<int32_t>* slots = inside ? empty.Restart() : nullptr;
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < columns; ++column)
+            {
+                BoardCell* cell =
+                    Tarvik::Ref<BoardCell>(inside ? mapCells[(row + from.m_Y) * mapColumns + from.m_X + column]
+                                                  : map->Get(row + from.m_Y, column + from.m_X))
+                        .
+                        operator->();
+                if (slots != nullptr && cell->Element == nullptr)
+                    slots->Add(row * columns + column);
+                consider(cell);
+            }
+        if (slots != nullptr)
+            empty.Complete(map, from, rows, columns);
+    }
     // Without a free cell the carrier stays where it is.
     if (CarrierCell == nullptr || targets.empty())
         return;
     BoardCell* target = targets[static_cast<std::size_t>(BoardRandom::Range(0, static_cast<int32_t>(targets.size())))];
     ElementBase* carrier = CarrierCell->Element;
+    // The strikes' searches and the next hop keep their lists: the carrier's new cell is listed for the searches,
+    // its old one among the empty cells.
+    const uint64_t before = BoardCell::BoardStamp();
     target->SetElement(carrier);
     CarrierCell->SetElement(nullptr);
+    m_Targets.FollowListing(before, level->ToStageLocal(target));
+    m_Empty.FollowListing(before, level->ToStageLocal(CarrierCell));
+    m_Empty.FollowUnlisting(BoardCell::BoardStamp(), level->ToStageLocal(target));
     if (carrier != nullptr)
         if (auto* view = level->GetElementView<ElementView>(carrier->get_Uid()))
         {

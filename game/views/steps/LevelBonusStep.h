@@ -61,6 +61,10 @@ public:
     BoardCell* CarrierCell = nullptr;
     Tarvik::Action<>* m_OnLevelFinished = nullptr;
 
+protected:
+    // The strikes' own changes move the hops' list of empty cells along with the search index.
+    void Followed(uint64_t before, BoardCell* emptied) override;
+
 private:
     Tarvik::Async<> RunBonus();
     Tarvik::Async<> FlyTokenAsync(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
@@ -69,5 +73,9 @@ private:
     void Hop();
     bool Finished();
     void Request(int32_t state);
+
+    // The stage's empty cells as the last hop's whole walk found them, kept as the search index is: each hop
+    // asks only these while the board changed by the bonus's own strikes and hops alone.
+    StageTargets m_Empty;
 };
 } // namespace Game
