@@ -778,12 +778,12 @@ void RunDone(Tarvik::Object* done)
 void ElementView::SetIdleAllowed(bool allowed)
 {
     IdleAllowed = allowed;
-    Note(std::string("idle ") + (allowed ? "on" : "off"));
+    Commit(Line(Name) << "idle " << (allowed ? "on" : "off"));
 }
 
 void ElementView::Setup(Tarvik::Object* data)
 {
-    Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
+    Commit(Line(Name) << "setup " << (data != nullptr ? "data" : "none"));
     if (get_IsHeadless())
         return;
     m_Retired = false;

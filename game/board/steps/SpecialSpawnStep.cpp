@@ -41,7 +41,9 @@ void SpecialSpawnStep::CreateSpecial(BoardCell* cell, SpecialSpawn* spawn)
     BoardCell::MarkBoardChanged();
     cell->SetElement(element);
     Tarvik::Object* view = LevelBuilder::CreateElementView(Board, element, cell->Position);
-    if (auto* piece = Tarvik::As<ElementView>(view))
+    // The notes build numbers into text: only for a journal that keeps them.
+    auto* piece = UnitView::Journalling() ? Tarvik::As<ElementView>(view) : nullptr;
+    if (piece != nullptr)
     {
         piece->Note("text " + std::to_string(element->ColorId) + " " + std::to_string(element->Tier));
         piece->Note("special " + std::to_string(spawn->Kind));
