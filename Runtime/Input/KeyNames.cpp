@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string_view>
 
 namespace
 {
@@ -132,20 +131,23 @@ constexpr size_t CountNamedCodes()
     return count;
 }
 
-// Codes that have a name, sorted by name (byte order, as strcmp): sorted by the compiler, since the
-// names never change.
-constexpr std::array<int16_t, CountNamedCodes()> SortCodesByName()
+// Codes that have a name, sorted by name: sorted on the first look-up, which few runs make (the compilers' limits
+// on constant evaluation stop a sort of these names at compile time).
+const std::array<int16_t, CountNamedCodes()>& CodesByName()
 {
-    std::array<int16_t, CountNamedCodes()> codes{};
-    size_t next = 0;
-    for (int16_t code = 0; code < kKeyCodeCount; ++code)
-        if (kKeyNames[code][0] != 0)
-            codes[next++] = code;
-    std::sort(codes.begin(), codes.end(),
-              [](int16_t a, int16_t b) { return std::string_view(kKeyNames[a]) < std::string_view(kKeyNames[b]); });
+    static const std::array<int16_t, CountNamedCodes()> codes = []
+    {
+        std::array<int16_t, CountNamedCodes()> sorted{};
+        size_t next = 0;
+        for (int16_t code = 0; code < kKeyCodeCount; ++code)
+            if (kKeyNames[code][0] != 0)
+                sorted[next++] = code;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](int16_t a, int16_t b) { return std::strcmp(kKeyNames[a], kKeyNames[b]) < 0; });
+        return sorted;
+    }();
     return codes;
 }
-constexpr std::array<int16_t, CountNamedCodes()> kCodesByName = SortCodesByName();
 
 // The map reads as absent outside the input manager's class lifetime, as the lookup promises.
 bool s_MapBuilt = false;
@@ -165,8 +167,9 @@ int32_t StringToKey(const char* name)
 {
     if (name == nullptr || name[0] == 0 || !s_MapBuilt)
         return 0;
-    const auto found = std::lower_bound(kCodesByName.begin(), kCodesByName.end(), name, &NameLess);
-    return found != kCodesByName.end() && std::strcmp(kKeyNames[*found], name) == 0 ? *found : 0;
+    const std::array<int16_t, CountNamedCodes()>& codes = CodesByName();
+    const auto found = std::lower_bound(codes.begin(), codes.end(), name, &NameLess);
+    return found != codes.end() && std::strcmp(kKeyNames[*found], name) == 0 ? *found : 0;
 }
 
 int32_t GetJoystickButtonKeyCode(int32_t row, int32_t button)
