@@ -37,7 +37,8 @@ bool VornicCompilerService::NameEqual::operator()(const char* a, const char* b) 
     return std::strcmp(a, b) == 0;
 }
 
-VornicCompilerService::VornicCompilerService(MemLabelId label) : m_Functions(kMemHashMap), m_NameBlocks(kMemHashMap), m_Label(label)
+VornicCompilerService::VornicCompilerService(MemLabelId label)
+    : m_Functions(kMemHashMap), m_NameBlocks(kMemHashMap), m_Label(label)
 {
     if (!s_ObserverAdded)
     {

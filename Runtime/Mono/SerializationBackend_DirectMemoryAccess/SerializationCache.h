@@ -1,8 +1,9 @@
 #pragma once
 // The process-wide cache from script class to the class's serialization command lists. Any thread reads it
 // without a lock; a miss makes the class's entry outside any lock and inserts it, the loser of a race
-// dropping its own. An entry names its lists at once and builds each on its first find. A clear (before the script domain unloads) retires the table and its entries to the
-// end of the next frame, as growth does, and forgets what the script caches memoized.
+// dropping its own. An entry names its lists at once and builds each on its first find. A clear (before the script
+// domain unloads) retires the table and its entries to the end of the next frame, as growth does, and forgets what the
+// script caches memoized.
 
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 

@@ -26,8 +26,8 @@ auto Fields(const SerializationCommand& command)
     const SerializationCommandData& d = command.data;
     return std::make_tuple(command.callback, d.field, d.fieldName, d.typeName, d.fieldClass, d.fieldTypeCode,
                            d.fieldOffset, d.managedReference, d.metaFlags, d.elementClass, d.elementTypeCode,
-                           d.elementTypeName, d.elementCallback, d.nestedCount, d.valueType, d.callbackMethod,
-                           d.before, d.after);
+                           d.elementTypeName, d.elementCallback, d.nestedCount, d.valueType, d.callbackMethod, d.before,
+                           d.after);
 }
 
 // The list as building it outright gives it.
@@ -81,9 +81,8 @@ TEST_F(CommandListFirstFindTest, EachListFoundFirstIsTheListTheEntryWouldHaveBui
         EXPECT_EQ(SerializationCache::FindCommandList(entry, kBuiltInKeys[1]),
                   SerializationCache::FindCommandList(entry, kBuiltInKeys[1]));
     }
-    EXPECT_EQ(nullptr,
-              SerializationCache::FindCommandList(SerializationCache::Get(K<Leaf>()),
-                                                  MakeCommandListKey(kTransferReferenceRemap, false)))
+    EXPECT_EQ(nullptr, SerializationCache::FindCommandList(SerializationCache::Get(K<Leaf>()),
+                                                           MakeCommandListKey(kTransferReferenceRemap, false)))
         << "both bytes of the key count";
 }
 
