@@ -586,19 +586,27 @@ bool SignedKeyLess(const PropertyBindingEntry& entry, uint32_t key)
 }
 } // namespace
 
-ParticleSystemPropertyBinding::ParticleSystemPropertyBinding()
+ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() = default;
+
+const std::vector<PropertyBindingEntry>& ParticleSystemPropertyBinding::GetEntries() const
 {
-    for (const ModulePropertyBindings& module : kModuleBindings)
-        module.RegisterProperties(m_Entries);
-    std::sort(m_Entries.begin(), m_Entries.end(), [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) {
-        return int32_t(a.key) < int32_t(b.key);
-    });
+    std::call_once(m_EntriesMade,
+                   [this]
+                   {
+                       for (const ModulePropertyBindings& module : kModuleBindings)
+                           module.RegisterProperties(m_Entries);
+                       std::sort(m_Entries.begin(), m_Entries.end(),
+                                 [](const PropertyBindingEntry& a, const PropertyBindingEntry& b)
+                                 { return int32_t(a.key) < int32_t(b.key); });
+                   });
+    return m_Entries;
 }
 
 const PropertyBindingEntry* ParticleSystemPropertyBinding::FindPropertyEntry(uint32_t key) const
 {
-    auto found = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &SignedKeyLess);
-    return found != m_Entries.end() && found->key == key ? &*found : nullptr;
+    const std::vector<PropertyBindingEntry>& entries = GetEntries();
+    auto found = std::lower_bound(entries.begin(), entries.end(), key, &SignedKeyLess);
+    return found != entries.end() && found->key == key ? &*found : nullptr;
 }
 
 float ParticleSystemPropertyBinding::GetFloatValue(const BoundCurve& bound) const

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/GenericPropertyBinding.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class ParticleSystem;
@@ -63,10 +64,13 @@ public:
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 
     const PropertyBindingEntry* FindPropertyEntry(uint32_t key) const;
-    const std::vector<PropertyBindingEntry>& GetEntries() const { return m_Entries; }
+    const std::vector<PropertyBindingEntry>& GetEntries() const;
 
 private:
-    std::vector<PropertyBindingEntry> m_Entries;
+    // The merged list is made on the first look-up, from whichever thread binds first: the binding is
+    // registered at class initialisation, and most runs never animate a particle system.
+    mutable std::once_flag m_EntriesMade;
+    mutable std::vector<PropertyBindingEntry> m_Entries;
 };
 
 ParticleSystemPropertyBinding* CreateParticleSystemAnimationBinding();

@@ -16,6 +16,8 @@ struct MessageHandler::ClassEntry
     const RuntimeType** parameterTypes;
     MessageCallback generic;
     MessageCanHandleCallback canHandle;
+    // The first entry of each growth owns the two blocks that hold the arrays of every entry it added.
+    bool ownsArrays;
 };
 
 namespace
@@ -70,10 +72,17 @@ void MessageHandler::EnsureClassEntries(RuntimeTypeIndex classIndex)
         std::memcpy(entries, m_Classes, m_ClassEntryCount * sizeof(ClassEntry));
         FreeWithLabel(m_Classes, kMemPermanent);
     }
+    // Two blocks for all the new entries instead of two arrays each: the first registration of start-up makes
+    // the entries of every class at once.
+    const size_t added = needed - m_ClassEntryCount;
+    MessageCallback* callbacks = AllocateArray<MessageCallback>(added * m_MessageCount);
+    const RuntimeType** parameterTypes = AllocateArray<const RuntimeType*>(added * m_MessageCount);
     for (uint32_t i = m_ClassEntryCount; i < needed; ++i)
     {
-        entries[i].callbacks = AllocateArray<MessageCallback>(m_MessageCount);
-        entries[i].parameterTypes = AllocateArray<const RuntimeType*>(m_MessageCount);
+        const size_t offset = static_cast<size_t>(i - m_ClassEntryCount) * m_MessageCount;
+        entries[i].callbacks = callbacks != nullptr ? callbacks + offset : nullptr;
+        entries[i].parameterTypes = parameterTypes != nullptr ? parameterTypes + offset : nullptr;
+        entries[i].ownsArrays = i == m_ClassEntryCount;
     }
     m_Classes = entries;
     m_ClassEntryCount = needed;
@@ -206,6 +215,8 @@ void MessageHandler::Cleanup()
 {
     for (uint32_t i = 0; i < m_ClassEntryCount; ++i)
     {
+        if (!m_Classes[i].ownsArrays)
+            continue;
         FreeWithLabel(m_Classes[i].callbacks, kMemPermanent);
         FreeWithLabel(m_Classes[i].parameterTypes, kMemPermanent);
     }

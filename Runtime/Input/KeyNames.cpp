@@ -1,15 +1,14 @@
 #include "Runtime/Input/KeyNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-
-#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
 // One name per code; "" where the code has none.
 // clang-format off
-const char* const kKeyNames[kKeyCodeCount] = {
+constexpr const char* kKeyNames[kKeyCodeCount] = {
     /*   0 */ "", "", "", "", "", "", "", "", "backspace", "tab", "", "", "clear", "return", "", "", "", "", "",
     /*  19 */ "pause", "", "", "", "", "", "", "", "escape", "", "", "", "", "space", "!", "\"", "#", "$", "%", "&",
     /*  39 */ "'", "(", ")", "*", "+", ",", "-", ".", "/", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";",
@@ -124,8 +123,34 @@ const char* const kKeyNames[kKeyCodeCount] = {
 };
 // clang-format on
 
-// Codes that have a name, sorted by name.
-dynamic_array<int16_t>* s_CodesByName = nullptr;
+constexpr size_t CountNamedCodes()
+{
+    size_t count = 0;
+    for (const char* name : kKeyNames)
+        count += name[0] != 0 ? 1 : 0;
+    return count;
+}
+
+// Codes that have a name, sorted by name: sorted on the first look-up, which few runs make (the compilers' limits
+// on constant evaluation stop a sort of these names at compile time).
+const std::array<int16_t, CountNamedCodes()>& CodesByName()
+{
+    static const std::array<int16_t, CountNamedCodes()> codes = []
+    {
+        std::array<int16_t, CountNamedCodes()> sorted{};
+        size_t next = 0;
+        for (int16_t code = 0; code < kKeyCodeCount; ++code)
+            if (kKeyNames[code][0] != 0)
+                sorted[next++] = code;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](int16_t a, int16_t b) { return std::strcmp(kKeyNames[a], kKeyNames[b]) < 0; });
+        return sorted;
+    }();
+    return codes;
+}
+
+// The map reads as absent outside the input manager's class lifetime, as the lookup promises.
+bool s_MapBuilt = false;
 
 bool NameLess(int16_t code, const char* name)
 {
@@ -140,10 +165,11 @@ const char* KeyToString(int32_t code)
 
 int32_t StringToKey(const char* name)
 {
-    if (name == nullptr || name[0] == 0 || s_CodesByName == nullptr)
+    if (name == nullptr || name[0] == 0 || !s_MapBuilt)
         return 0;
-    const auto found = std::lower_bound(s_CodesByName->begin(), s_CodesByName->end(), name, &NameLess);
-    return found != s_CodesByName->end() && std::strcmp(kKeyNames[*found], name) == 0 ? *found : 0;
+    const std::array<int16_t, CountNamedCodes()>& codes = CodesByName();
+    const auto found = std::lower_bound(codes.begin(), codes.end(), name, &NameLess);
+    return found != codes.end() && std::strcmp(kKeyNames[*found], name) == 0 ? *found : 0;
 }
 
 int32_t GetJoystickButtonKeyCode(int32_t row, int32_t button)
@@ -155,18 +181,10 @@ int32_t GetJoystickButtonKeyCode(int32_t row, int32_t button)
 
 void BuildKeyNameMap()
 {
-    if (s_CodesByName != nullptr)
-        return;
-    s_CodesByName = ZORVA_NEW(dynamic_array<int16_t>, kMemInput)(kMemInput);
-    for (int16_t code = 0; code < kKeyCodeCount; ++code)
-        if (kKeyNames[code][0] != 0)
-            s_CodesByName->push_back(code);
-    std::sort(s_CodesByName->begin(), s_CodesByName->end(),
-              [](int16_t a, int16_t b) { return std::strcmp(kKeyNames[a], kKeyNames[b]) < 0; });
+    s_MapBuilt = true;
 }
 
 void FreeKeyNameMap()
 {
-    ZORVA_DELETE(s_CodesByName, kMemInput);
-    s_CodesByName = nullptr;
+    s_MapBuilt = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Key codes of the legacy input and their names: 670 codes, each with a fixed name or none. The name
-// lookup map is built once by the input manager's class initialisation and freed by its clean-up.
+// lookup answers from the input manager's class initialisation to its clean-up; its sorted table is made on
+// the first look-up.
 
 #include <cstdint>
 

@@ -1,8 +1,13 @@
 #include "Runtime/Vornic/Vornic.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Containers/HashFunctions.h"
 #include "Runtime/Jobs/ScriptJobExecution.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -17,9 +22,23 @@ void EnterInternalCall(const char* name, ScriptingApi::NativeFunction function)
 }
 
 bool s_ObserverAdded = false;
+
+// The engine's internal-call names fill about three blocks; a longer name gets a block of its own size.
+constexpr size_t kNameBlockSize = 16 * 1024;
 } // namespace
 
-VornicCompilerService::VornicCompilerService(MemLabelId label) : m_Functions(kMemHashMap), m_Label(label)
+uint32_t VornicCompilerService::NameHash::operator()(const char* name) const
+{
+    return core::HashBytes32(name, std::strlen(name));
+}
+
+bool VornicCompilerService::NameEqual::operator()(const char* a, const char* b) const
+{
+    return std::strcmp(a, b) == 0;
+}
+
+VornicCompilerService::VornicCompilerService(MemLabelId label)
+    : m_Functions(kMemHashMap), m_NameBlocks(kMemHashMap), m_Label(label)
 {
     if (!s_ObserverAdded)
     {
@@ -27,6 +46,14 @@ VornicCompilerService::VornicCompilerService(MemLabelId label) : m_Functions(kMe
         s_ObserverAdded = true;
     }
     RegisterFunction("vornic_abort", reinterpret_cast<NativeFunction>(&ThrowFromCompiledJob));
+}
+
+VornicCompilerService::~VornicCompilerService()
+{
+    // The table's keys point into the blocks: it goes first.
+    m_Functions.clear();
+    for (char* block : m_NameBlocks)
+        ZORVA_FREE(kMemHashMap, block);
 }
 
 VornicCompilerService& VornicCompilerService::Get()
@@ -39,13 +66,32 @@ VornicCompilerService* VornicCompilerService::GetIfExists()
     return s_Service.GetIfExists();
 }
 
+const char* VornicCompilerService::KeepName(const char* name)
+{
+    const size_t size = std::strlen(name) + 1;
+    if (m_NameBlocks.empty() || m_BlockSize - m_BlockUsed < size)
+    {
+        m_BlockSize = std::max(kNameBlockSize, size);
+        m_NameBlocks.push_back(static_cast<char*>(ZORVA_MALLOC(kMemHashMap, m_BlockSize)));
+        m_BlockUsed = 0;
+    }
+    char* kept = m_NameBlocks.back() + m_BlockUsed;
+    std::memcpy(kept, name, size);
+    m_BlockUsed += size;
+    return kept;
+}
+
 void VornicCompilerService::RegisterFunction(const char* name, NativeFunction function)
 {
-    m_Functions[core::string(name, kMemHashMap)] = function;
+    auto found = m_Functions.find(name);
+    if (found != m_Functions.end())
+        found->second = function;
+    else
+        m_Functions.insert(KeepName(name), function);
 }
 
 VornicCompilerService::NativeFunction VornicCompilerService::FindFunction(const char* name) const
 {
-    auto found = m_Functions.find(core::string(name, kMemHashMap));
+    auto found = m_Functions.find(name);
     return found != m_Functions.end() ? found->second : nullptr;
 }

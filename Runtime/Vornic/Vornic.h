@@ -3,9 +3,11 @@
 // calls. It sees every internal call registered after its creation, and holds "vornic_abort", the handler
 // through which a compiled job raises its exception.
 
-#include "Runtime/Core/Containers/String.h"
-#include "Runtime/Core/Containers/StringHash.h"
 #include "Runtime/Core/Containers/hash_map.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstddef>
+#include <cstdint>
 
 class VornicCompilerService
 {
@@ -13,6 +15,9 @@ public:
     typedef void (*NativeFunction)();
 
     explicit VornicCompilerService(MemLabelId label);
+    ~VornicCompilerService();
+    VornicCompilerService(const VornicCompilerService&) = delete;
+    VornicCompilerService& operator=(const VornicCompilerService&) = delete;
 
     // The service, created on first use.
     static VornicCompilerService& Get();
@@ -25,6 +30,21 @@ public:
     size_t GetFunctionCount() const { return m_Functions.size(); }
 
 private:
-    core::hash_map<core::string, NativeFunction> m_Functions;
+    struct NameHash
+    {
+        uint32_t operator()(const char* name) const;
+    };
+    struct NameEqual
+    {
+        bool operator()(const char* a, const char* b) const;
+    };
+
+    // Copies the name into the service's name blocks, which never move: the table keys point into them.
+    const char* KeepName(const char* name);
+
+    core::hash_map<const char*, NativeFunction, NameHash, NameEqual> m_Functions;
+    dynamic_array<char*> m_NameBlocks;
+    size_t m_BlockUsed = 0;
+    size_t m_BlockSize = 0;
     MemLabelId m_Label;
 };

@@ -2,7 +2,8 @@
 // Fixed array of at most 128 plain functions announced together when an event fires, in registration order.
 // Registration during an invocation takes effect in the same pass; a function removed during an invocation
 // is not called afterwards and its slot is compacted away when the invocation ends. Nothing allocates.
-// Not locked: ThreadSafeCallbackArray is the variant for arrays invoked from several threads.
+// Not locked: ThreadSafeCallbackArray is the variant for arrays invoked from several threads. Both construct
+// as constants, so an array in static storage needs no constructor run and costs no page until it is used.
 
 #include "Runtime/Threads/Mutex.h"
 
@@ -18,7 +19,7 @@ public:
     typedef void (*FunctionWithUserData)(const void* userData, Args...);
     static constexpr uint32_t kMaxCallback = 128;
 
-    CallbackArray() = default;
+    constexpr CallbackArray() = default;
     CallbackArray(const CallbackArray&) = delete;
     CallbackArray& operator=(const CallbackArray&) = delete;
 
@@ -157,6 +158,10 @@ public:
     typedef typename CallbackArray<Args...>::Function Function;
     typedef typename CallbackArray<Args...>::FunctionWithUserData FunctionWithUserData;
     static constexpr uint32_t kMaxCallback = CallbackArray<Args...>::kMaxCallback;
+
+    constexpr ThreadSafeCallbackArray() = default;
+    ThreadSafeCallbackArray(const ThreadSafeCallbackArray&) = delete;
+    ThreadSafeCallbackArray& operator=(const ThreadSafeCallbackArray&) = delete;
 
     bool Register(Function function, FunctionWithUserData functionWithUserData = nullptr,
                   const void* userData = nullptr)

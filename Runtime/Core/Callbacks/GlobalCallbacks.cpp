@@ -1,17 +1,25 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 
-#include <new>
+namespace
+{
+// Never destroyed: entries may still be posted by static destructors at exit. Constant-initialised, so the
+// record's 280 KB stay untouched zero pages until an array is used, and no first call has to build it.
+union NeverDestroyedRecord
+{
+    constexpr NeverDestroyedRecord() : record() {}
+    ~NeverDestroyedRecord() {}
+    GlobalCallbacks record;
+};
+constinit NeverDestroyedRecord s_Record;
+} // namespace
 
 GlobalCallbacks& GetModuleCallbackRecord()
 {
-    // Never destroyed: entries may still be posted by static destructors at exit.
-    alignas(GlobalCallbacks) static unsigned char storage[sizeof(GlobalCallbacks)];
-    static GlobalCallbacks* record = new (storage) GlobalCallbacks();
-    return *record;
+    return s_Record.record;
 }
 
 CallbackArray<>& GetScriptingReadyCallbacks()
 {
-    static CallbackArray<> callbacks;
+    static constinit CallbackArray<> callbacks;
     return callbacks;
 }

@@ -156,6 +156,11 @@ TEST(KeyNames, TableAndMap)
             EXPECT_EQ(code, StringToKey(KeyToString(code))) << code;
         }
     EXPECT_EQ(7 + 32 + 36 + 1 + 96 + 10 + 7 + 9 + 15 + 23 + 7 + 20 + 320, named);
+    // Outside the input manager's class lifetime the map answers nothing, and again afterwards.
+    FreeKeyNameMap();
+    EXPECT_EQ(0, StringToKey("a"));
+    BuildKeyNameMap();
+    EXPECT_EQ(97, StringToKey("a"));
 }
 
 // The stored form of the manager: version and axes, the negative buttons stored or left out.

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -51,6 +52,7 @@ void DestroyEntry(const CacheEntry& entry)
 ClassSerializationCommands* CreateEntry(ScriptingClassPtr klass)
 {
     ClassSerializationCommands* entry = new ClassSerializationCommands();
+    entry->klass = klass;
     bool depthLimitReached = false;
     static const CommandListKey kBuiltIn[] = {
         MakeCommandListKey(kTransferFastBinaryRead, false), MakeCommandListKey(kTransferFastBinaryWrite, false),
@@ -64,6 +66,30 @@ ClassSerializationCommands* CreateEntry(ScriptingClassPtr klass)
     return entry;
 }
 
+// Every live entry, linked at construction: a routine table about to be replaced first builds the lists
+// that the entries made before it still lack, so that each list is built from the table it was entered under.
+constinit Mutex s_EntriesMutex;
+ClassSerializationCommands* s_FirstEntry = nullptr;
+
+// Installs built lists; building itself runs outside any lock, like an entry's creation.
+constinit Mutex s_InstallMutex;
+
+void BuildSlot(ClassSerializationCommands& entry, ClassSerializationCommands::Slot& slot)
+{
+    SerializationCommandList local;
+    local.depthLimitReached = entry.depthLimitReached.load(std::memory_order_relaxed);
+    SerializationCache::BuildStandaloneCommandList(slot.key, entry.klass, local);
+    Mutex::AutoLock lock(s_InstallMutex);
+    // Another thread built it meanwhile: keep theirs, as a lost insertion race keeps the winner's entry.
+    if (slot.built.load(std::memory_order_relaxed))
+        return;
+    slot.list.commands.assign(local.commands.begin(), local.commands.end());
+    slot.list.depthLimitReached = local.depthLimitReached;
+    if (local.depthLimitReached)
+        entry.depthLimitReached.store(true, std::memory_order_relaxed);
+    slot.built.store(true, std::memory_order_release);
+}
+
 void ClearOnEvent()
 {
     SerializationCache::Clear();
@@ -72,6 +98,26 @@ void ClearOnEvent()
 RuntimeInitCallbackRegistration s_Callbacks([](void*) { SerializationCache::Initialize(); },
                                             [](void*) { SerializationCache::Cleanup(); }, -999);
 } // namespace
+
+ClassSerializationCommands::ClassSerializationCommands()
+{
+    Mutex::AutoLock lock(s_EntriesMutex);
+    next = s_FirstEntry;
+    if (next != nullptr)
+        next->previous = this;
+    s_FirstEntry = this;
+}
+
+ClassSerializationCommands::~ClassSerializationCommands()
+{
+    Mutex::AutoLock lock(s_EntriesMutex);
+    if (previous != nullptr)
+        previous->next = next;
+    else
+        s_FirstEntry = next;
+    if (next != nullptr)
+        next->previous = previous;
+}
 
 void* ClassSerializationCommands::operator new(size_t size)
 {
@@ -108,13 +154,19 @@ ClassSerializationCommands* Get(ScriptingClassPtr klass)
     }
 }
 
-const SerializationCommandList* FindCommandList(const ClassSerializationCommands* entry, CommandListKey key)
+const SerializationCommandList* FindCommandList(ClassSerializationCommands* entry, CommandListKey key)
 {
     if (entry == nullptr)
         return nullptr;
     for (int32_t i = 0; i < entry->count; ++i)
-        if (entry->slots[i].key == key)
-            return &entry->slots[i].list;
+    {
+        ClassSerializationCommands::Slot& slot = entry->slots[i];
+        if (slot.key != key)
+            continue;
+        if (!slot.built.load(std::memory_order_acquire))
+            BuildSlot(*entry, slot);
+        return &slot.list;
+    }
     return nullptr;
 }
 
@@ -141,14 +193,33 @@ void BuildCommandList(CommandListKey key, ScriptingClassPtr klass, ClassSerializ
                        static_cast<int>(key), ScriptingClassGetName(klass), ClassSerializationCommands::kMaxLists);
         return;
     }
-    SerializationCommandList local;
-    local.depthLimitReached = depthLimitReached;
-    BuildStandaloneCommandList(key, klass, local);
+    if (entry.klass == nullptr)
+        entry.klass = klass;
+    if (depthLimitReached)
+        entry.depthLimitReached.store(true, std::memory_order_relaxed);
+    depthLimitReached = entry.depthLimitReached.load(std::memory_order_relaxed);
     ClassSerializationCommands::Slot& slot = entry.slots[entry.count];
     slot.key = key;
-    slot.list.commands.assign(local.commands.begin(), local.commands.end());
+    // Without its pass's table the list is empty now and stays so, whatever table comes later.
+    if (GetTransferFunctionScriptingTraits(CommandListKind(key)) == nullptr)
+        slot.built.store(true, std::memory_order_relaxed);
     ++entry.count;
-    depthLimitReached = depthLimitReached || local.depthLimitReached;
+}
+
+void BuildListsBeforeTraitsChange(TransferKind kind)
+{
+    Mutex::AutoLock lock(s_EntriesMutex);
+    for (ClassSerializationCommands* entry = s_FirstEntry; entry != nullptr; entry = entry->next)
+    {
+        if (entry->retired)
+            continue;
+        for (int32_t i = 0; i < entry->count; ++i)
+        {
+            ClassSerializationCommands::Slot& slot = entry->slots[i];
+            if (CommandListKind(slot.key) == kind && !slot.built.load(std::memory_order_acquire))
+                BuildSlot(*entry, slot);
+        }
+    }
 }
 
 void RegisterEntryBuilder(EntryBuilder builder)
@@ -187,6 +258,12 @@ void Clear()
     // The script caches memoize their entry: they must look it up again.
     if (ScriptingManager* manager = GetScriptingManager())
         manager->ForEachScriptCache([](MonoScriptCache* cache) { cache->serializationCommands = nullptr; });
+    {
+        // Retired entries stay readable until their table goes, but no pass may use them any more.
+        Mutex::AutoLock lock(s_EntriesMutex);
+        for (ClassSerializationCommands* entry = s_FirstEntry; entry != nullptr; entry = entry->next)
+            entry->retired = true;
+    }
     s_Map.Clear(&DestroyEntry);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct CoreScriptingClasses;
@@ -147,17 +148,33 @@ struct SerializationCommandList
     SerializationCommandList();
 };
 
-// Everything the cache keeps for one script class: at most nine lists, in build order.
+// Everything the cache keeps for one script class: at most nine lists, in the order their keys were entered.
+// A list is built on its first find (most passes never run for most classes); until then its slot holds only
+// the key. The class and the depth flag that its builds share stay with the entry for those builds.
 struct ClassSerializationCommands
 {
     static constexpr int kMaxLists = 9;
     struct Slot
     {
-        CommandListKey key;
+        CommandListKey key = 0;
+        // Stored with release once the list is in place; a list never changes afterwards.
+        std::atomic<bool> built{false};
         SerializationCommandList list;
     };
     int32_t count = 0;
     Slot slots[kMaxLists];
+    ScriptingClassPtr klass = nullptr;
+    std::atomic<bool> depthLimitReached{false};
+    // The cache's list of every live entry, walked when a pass's routine table is about to be replaced.
+    ClassSerializationCommands* previous = nullptr;
+    ClassSerializationCommands* next = nullptr;
+    // Set by a clear: the entry waits for the end of its frame, and a table change builds none of its lists.
+    bool retired = false;
+
+    ClassSerializationCommands();
+    ~ClassSerializationCommands();
+    ClassSerializationCommands(const ClassSerializationCommands&) = delete;
+    ClassSerializationCommands& operator=(const ClassSerializationCommands&) = delete;
 
     static void* operator new(size_t size);
     static void operator delete(void* memory);

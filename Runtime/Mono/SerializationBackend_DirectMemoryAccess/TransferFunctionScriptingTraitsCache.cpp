@@ -2,6 +2,7 @@
 // (and by the modules that bring their own passes), read without locks afterwards.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -50,7 +51,10 @@ void RegisterTransferFunctionScriptingTraits(TransferKind kind, TransferFunction
     if (s_TraitsCache->size() <= kind)
         s_TraitsCache->resize_initialized(static_cast<size_t>(kind) + 1, nullptr);
     if ((*s_TraitsCache)[kind] != nullptr && (*s_TraitsCache)[kind] != traits)
+    {
+        SerializationCache::BuildListsBeforeTraitsChange(kind);
         ZORVA_DELETE((*s_TraitsCache)[kind], kMemSerialization);
+    }
     (*s_TraitsCache)[kind] = traits;
 }
 
@@ -67,10 +71,13 @@ void DestroyTransferFunctionScriptingTraits()
 {
     if (s_TraitsCache == nullptr)
         return;
-    for (TransferFunctionScriptingTraits*& traits : *s_TraitsCache)
+    for (size_t kind = 0; kind < s_TraitsCache->size(); ++kind)
     {
-        if (traits != nullptr)
-            ZORVA_DELETE(traits, kMemSerialization);
+        TransferFunctionScriptingTraits*& traits = (*s_TraitsCache)[kind];
+        if (traits == nullptr)
+            continue;
+        SerializationCache::BuildListsBeforeTraitsChange(static_cast<TransferKind>(kind));
+        ZORVA_DELETE(traits, kMemSerialization);
         traits = nullptr;
     }
 }

@@ -7,7 +7,11 @@
 #include "artifacts/iOS/codegenerator/CoreScriptingClassProxyList.h"
 #include "artifacts/iOS/codegenerator/FeatureScriptingClassProxyList.h"
 
+#include "Runtime/Threads/Mutex.h"
+
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -87,14 +91,47 @@ void ReleaseProxy(int index)
         }
 }
 
+// Scripting start only arms the proxies: a proxy looks its class up and makes its empty array on its first
+// read, since nothing but tests and the GUI's field records ever reads one. Released: scripting is down.
+enum ProxyState : uint8_t
+{
+    kProxyReleased,
+    kProxyArmed,
+    kProxyResolved,
+};
+std::atomic<uint8_t> s_States[kProxyCount];
+constinit Mutex s_ResolveMutex;
+
+void EnsureResolved(int index)
+{
+    if (s_States[index].load(std::memory_order_acquire) != kProxyArmed)
+        return;
+    Mutex::AutoLock lock(s_ResolveMutex);
+    if (s_States[index].load(std::memory_order_relaxed) != kProxyArmed)
+        return;
+    ResolveProxy(index);
+    s_States[index].store(kProxyResolved, std::memory_order_release);
+}
+
+int FindProxy(const char* name)
+{
+    for (int i = 0; i < kProxyCount; ++i)
+        if (std::strcmp(s_Proxies[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
 template <int Index> void Resolve()
 {
-    ResolveProxy(Index);
+    // A second start without a release looks the class up again on the next read, as a fresh start would.
+    s_States[Index].store(kProxyArmed, std::memory_order_release);
 }
 
 template <int Index> void Release()
 {
+    Mutex::AutoLock lock(s_ResolveMutex);
     ReleaseProxy(Index);
+    s_States[Index].store(kProxyReleased, std::memory_order_release);
 }
 
 template <int Index> void Register(void*)
@@ -135,6 +172,7 @@ int GetCoreScriptingClassProxyCount()
 
 const ScriptingClassProxyState& GetCoreScriptingClassProxy(int index)
 {
+    EnsureResolved(kCoreStart + index);
     return s_Proxies[kCoreStart + index];
 }
 
@@ -145,15 +183,22 @@ int GetScriptingClassProxyCount()
 
 const ScriptingClassProxyState& GetScriptingClassProxy(int index)
 {
+    EnsureResolved(index);
     return s_Proxies[index];
 }
 
 const ScriptingFieldRecord& GetGUIContentFieldRecord(int index)
 {
+    static const int guiContent = FindProxy(kGUIContentProxyName);
+    if (guiContent >= 0)
+        EnsureResolved(guiContent);
     return s_GUIContent[index];
 }
 
 const ScriptingFieldRecord& GetZorvaObjectCachedPtrField()
 {
+    static const int object = FindProxy(kObjectProxyName);
+    if (object >= 0)
+        EnsureResolved(object);
     return s_CachedPtr;
 }

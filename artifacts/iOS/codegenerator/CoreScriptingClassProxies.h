@@ -1,7 +1,7 @@
 #pragma once
-// State of the class proxies of the core and feature modules. Each proxy keeps its class resolved, and an empty array of that
-// class alive, from scripting start to shutdown; no engine code reads them but tests and the wrappers' field
-// record of ZorvaEngine.Object.
+// State of the class proxies of the core and feature modules. Each proxy keeps its class resolved, and an empty
+// array of that class alive, from its first read after scripting start to shutdown; no engine code reads them
+// but tests and the wrappers' field record of ZorvaEngine.Object. Any thread may read one.
 
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
