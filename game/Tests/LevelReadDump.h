@@ -242,9 +242,10 @@ inline std::string DumpRead(Tarvik::Object* root)
     return dumper.Text();
 }
 
-// A level file read as the game reads it (the loader over a file source with the level's converters): the
-// dump of the level, or the class and message of what the read raised, with the path written as "<file>".
-inline std::string ReadLevelFile(const std::string& path)
+// A level file read as the game reads it (the loader over a file source with the level's converters), or with
+// throughText through the source's text (the string it gives, read with the same settings): the dump of the
+// level, or the class and message of what the read raised, with the path written as "<file>".
+inline std::string ReadLevelFile(const std::string& path, bool throughText = false)
 {
     auto withoutPath = [&path](std::string text)
     {
@@ -257,8 +258,14 @@ inline std::string ReadLevelFile(const std::string& path)
         auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
         for (Zorva::Kits::JsonConverter* converter : *Game::LevelData::CreateConverters())
             converters->Add(converter);
-        return DumpRead(Game::DataFileLoader::Read(Tarvik::New<Game::FileTextSource>(Tarvik::String::New(path)),
-                                                     converters, Tarvik::TypeOf<Game::LevelData>()));
+        auto* source = Tarvik::New<Game::FileTextSource>(Tarvik::String::New(path));
+        if (!throughText)
+            return DumpRead(Game::DataFileLoader::Read(source, converters, Tarvik::TypeOf<Game::LevelData>()));
+        auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+        for (int32_t i = 0; i < converters->Count(); ++i)
+            settings->get_Converters()->Add((*converters)[i]);
+        Tarvik::String* text = source->GetText();
+        return DumpRead(Zorva::Kits::JsonConvert::DeserializeObject(text, Tarvik::TypeOf<Game::LevelData>(), settings));
     }
     catch (const Tarvik::ThrownException& e)
     {
