@@ -170,7 +170,8 @@ const Member* Contract::Find(std::string_view key) const
     for (std::size_t i = FoldedHash(key) & mask; index[i] != kNoMember; i = (i + 1) & mask)
     {
         const Member& m = members[index[i]];
-        if (m.key == key)
+        // Lengths first: a string compared with a view compares bytes before lengths.
+        if (m.key.size() == key.size() && std::memcmp(m.key.data(), key.data(), key.size()) == 0)
             return &m;
         if (index[i] < first && SameIgnoringCase(m.key, key))
             first = index[i];
