@@ -207,8 +207,23 @@ void ReadLevelFileBytesAlone(benchmark::State& state)
 // The collector marks on threads of its own: the process's CPU time counts them.
 BENCHMARK(ReadLevelDocumentWithTheConverterList)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonParseOfTheSameLevelText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(ReadLevelFileThroughTheLoader)->ArgName("rows60")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(ReadLevelFileAsTextRoundTrip)->ArgName("rows60")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(ReadLevelFileBytesAlone)->ArgName("rows60")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(ReadLevelFileThroughTheLoader)
+    ->ArgName("rows60")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(ReadLevelFileAsTextRoundTrip)
+    ->ArgName("rows60")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(ReadLevelFileBytesAlone)
+    ->ArgName("rows60")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 ZORVA_BENCHMARK_MAIN()

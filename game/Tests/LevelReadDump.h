@@ -279,8 +279,9 @@ inline std::string ReadLevelFile(const std::string& path, bool throughText = fal
 inline std::vector<std::string> LevelDocuments(const std::string& sourceDir)
 {
     std::vector<std::string> found;
-    for (const char* folder : {"content/game/chapters/0/levels", "content/game/chapters/1/levels",
-                               "content/game/chapters/0/features", "game/Tests/Levels", "Tests/Fuzz/LevelDocumentSeeds"})
+    for (const char* folder :
+         {"content/game/chapters/0/levels", "content/game/chapters/1/levels", "content/game/chapters/0/features",
+          "game/Tests/Levels", "Tests/Fuzz/LevelDocumentSeeds"})
         for (const auto& entry : std::filesystem::directory_iterator(sourceDir + "/" + folder))
             if (entry.path().extension() == ".json")
                 found.push_back(std::string(folder) + "/" + entry.path().filename().string());

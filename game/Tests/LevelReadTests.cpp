@@ -109,9 +109,21 @@ TEST_F(LevelReadTest, OddFileTextsReadAndFailAsBeforeAndAsThroughTheirText)
 // part as U+FFFD, however the parts fall against the eight-byte steps over plain ASCII.
 TEST_F(LevelReadTest, TheFilesUtf8IsWhatItsStringGivesBack)
 {
-    const std::string pieces[] = {"",           "a",           "\xEF\xBF\xBD", "\xEF\xBF",     "\xC3",
-                                  "\xC3\xA9",   "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF0\x9F\x98", "\x80",
-                                  "\xFF",       "\xC0\xAF",    "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xEF\xBB\xBF",
+    const std::string pieces[] = {"",
+                                  "a",
+                                  "\xEF\xBF\xBD",
+                                  "\xEF\xBF",
+                                  "\xC3",
+                                  "\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xF0\x9F\x98",
+                                  "\x80",
+                                  "\xFF",
+                                  "\xC0\xAF",
+                                  "\xED\xA0\x80",
+                                  "\xF4\x90\x80\x80",
+                                  "\xEF\xBB\xBF",
                                   std::string(1, '\0')};
     int written = 0;
     for (const std::string& piece : pieces)

@@ -88,7 +88,7 @@ Tarvik::Object* DataFileLoader::Read(IJsonTextSource* source, int32_t option,
 JsonCreationConverter::JsonCreationConverter(Tarvik::SystemType* baseType, Tarvik::String* memberName)
     : m_BaseType(baseType),
       m_MemberName(memberName != nullptr && memberName->Length() > 0 ? memberName
-                                                                      : Tarvik::String::New(kDefaultClassMember))
+                                                                     : Tarvik::String::New(kDefaultClassMember))
 {
     Tarvik::Utf8Text key(m_MemberName);
     m_MemberKey = Tarvik::Array<uint8_t>::New(static_cast<int64_t>(key.View().size()));
@@ -112,13 +112,13 @@ Tarvik::Object* JsonCreationConverter::ReadJson(Zorva::Kits::JsonReader* reader,
 bool JsonCreationConverter::ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
                                         Zorva::Kits::JsonSerializer* serializer)
 {
-    Tarvik::Object* object =
-        value.Token() == Zorva::Kits::JsonToken::Null ? nullptr : ReadObject(value, serializer);
+    Tarvik::Object* object = value.Token() == Zorva::Kits::JsonToken::Null ? nullptr : ReadObject(value, serializer);
     serializer->StoreConverted(object, declared, slot);
     return true;
 }
 
-Tarvik::Object* JsonCreationConverter::ReadObject(Zorva::Kits::JsonValueRef value, Zorva::Kits::JsonSerializer* serializer)
+Tarvik::Object* JsonCreationConverter::ReadObject(Zorva::Kits::JsonValueRef value,
+                                                  Zorva::Kits::JsonSerializer* serializer)
 {
     // The object's members are looked at in place: the object model would stand on this same value.
     const std::string_view key(reinterpret_cast<const char*>(m_MemberKey->Items()),

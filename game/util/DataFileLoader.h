@@ -104,8 +104,8 @@ class DataFileLoader final : public Tarvik::Object
 
 public:
     // The source's text as the type, with the converters in order; the option is the type-name handling.
-    static Tarvik::Object* Read(IJsonTextSource* source, int32_t option, Tarvik::List<Zorva::Kits::JsonConverter*>* converters,
-                                Tarvik::SystemType* type);
+    static Tarvik::Object* Read(IJsonTextSource* source, int32_t option,
+                                Tarvik::List<Zorva::Kits::JsonConverter*>* converters, Tarvik::SystemType* type);
     static Tarvik::Object* Read(IJsonTextSource* source, Tarvik::List<Zorva::Kits::JsonConverter*>* converters,
                                 Tarvik::SystemType* type)
     {

@@ -15,7 +15,8 @@
 // only a class listed in the settings' known types); anything else is an error and nothing is created.
 //
 // Converters (settings Converters, in order) take over reading or writing of the types they accept; they
-// read through the JSON object model (JsonNode) and fill objects through the serializer they are handed.
+// read through the JSON object model (JsonNode) and fill objects through the serializer they are handed, or,
+// written in C++, read the value where it stands (ReadInPlace).
 //
 // Text is UTF-8 without a byte-order mark. Malformed text raises JsonReaderException naming the byte offset;
 // a document that does not fit the classes raises JsonSerializationException naming the path.

@@ -402,9 +402,9 @@ TEST(JsonDefaultMode, AKeyFindsItsOwnMemberBeforeOneOfAnotherCase)
         const char* member; // nullptr: no member takes it
     };
     const Case cases[] = {
-        {"Tier", "Tier"}, {"tier", "tier"}, {"TIER", "Tier"}, {"tIeR", "Tier"},   {"axbd", "axbd"},
-        {"aybd", "aybd"}, {"AYBD", "aybd"}, {"azbd", "AzBd"}, {"AzBd", "AzBd"},   {"awbd", nullptr},
-        {"tiers", nullptr}, {"", nullptr},  {"G", "g"},       {"a", "a"},         {"h", nullptr},
+        {"Tier", "Tier"},   {"tier", "tier"}, {"TIER", "Tier"}, {"tIeR", "Tier"}, {"axbd", "axbd"},
+        {"aybd", "aybd"},   {"AYBD", "aybd"}, {"azbd", "AzBd"}, {"AzBd", "AzBd"}, {"awbd", nullptr},
+        {"tiers", nullptr}, {"", nullptr},    {"G", "g"},       {"a", "a"},       {"h", nullptr},
     };
     const json::Contract& contract = json::ContractOf(Keys::StaticClass());
     ASSERT_EQ(contract.members.size(), 12u);
@@ -420,8 +420,8 @@ TEST(JsonDefaultMode, AKeyFindsItsOwnMemberBeforeOneOfAnotherCase)
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->key, c.member);
     }
-    auto* keys = Tarvik::Cast<Keys>(JsonConvert::DeserializeUtf8(R"({"TIER":1,"tier":2,"AYBD":3,"axbd":4,"h":5})",
-                                                                 Keys::StaticClass(), nullptr));
+    auto* keys = Tarvik::Cast<Keys>(
+        JsonConvert::DeserializeUtf8(R"({"TIER":1,"tier":2,"AYBD":3,"axbd":4,"h":5})", Keys::StaticClass(), nullptr));
     EXPECT_EQ(keys->Tier, 1);
     EXPECT_EQ(keys->tier, 2);
     EXPECT_EQ(keys->aybd, 3);
