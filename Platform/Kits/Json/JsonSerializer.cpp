@@ -163,7 +163,7 @@ public:
                 converter->CanConvert(klass->GetSystemType()))
                 found = converter;
         }
-        // Asking the converters may have run a read of its own on this thread, but never on this table.
+        // Nothing touches this table while the converters are asked: `free` is still where the choice belongs.
         *free = {klass, found}; // the settings' list keeps the converter reachable
         if (2 * ++m_used > m_choices.size())
             Grow();
