@@ -8,7 +8,8 @@
 //   - the feature levels (walkers, spreads, switches, portals, emitters and the others) in turn.
 // Each reports turns per CPU second (process CPU time of whole games), the CPU time of one turn alone (from
 // the first swap to the last, without the set-up and the end) and that of a game's set-up (from its start to
-// its first swap). Against them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of
+// its first swap), and apart from them the CPU time of the level's read before each game (the loader, outside
+// the timed part). Against them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of
 // those games on their boards, the least any player of a turn must do.
 
 #include "bench/BenchmarkMain.h"
@@ -176,6 +177,14 @@ struct TurnCounts
     int64_t innerCpuNs = 0;
     int64_t setupGames = 0; // the games that reached a first swap
     int64_t setupCpuNs = 0; // their CPU time up to it
+    int64_t reads = 0;      // the level reads before the games, outside the timed part
+    int64_t readCpuNs = 0;
+
+    void AddRead(int64_t cpuNs)
+    {
+        ++reads;
+        readCpuNs += cpuNs;
+    }
 
     void Add(const BoardRun& run, int64_t cpuNs)
     {
@@ -197,6 +206,8 @@ struct TurnCounts
         state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
         state.counters["turn CPU us"] =
             innerTurns > 0 ? static_cast<double>(innerCpuNs) / 1e3 / static_cast<double>(innerTurns) : 0;
+        state.counters["level read CPU us"] =
+            reads > 0 ? static_cast<double>(readCpuNs) / 1e3 / static_cast<double>(reads) : 0;
         state.counters["set-up CPU us"] =
             setupGames > 0 ? static_cast<double>(setupCpuNs) / 1e3 / static_cast<double>(setupGames) : 0;
         state.counters["turns per game"] =
@@ -221,7 +232,9 @@ void BM_AutoplaySampleLevel(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        const int64_t read = ProcessCpuNs();
         Game::LevelData* level = games.Level(kind);
+        counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + seed++ % kSeeds, kTurnCap);
@@ -253,8 +266,10 @@ void BM_AutoplayFeatureLevels(benchmark::State& state)
     {
         state.PauseTiming();
         Game::UnitStatsTable::SetInstance(games.sampleStats);
+        const int64_t read = ProcessCpuNs();
         Game::LevelData* level = Games::Read(std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/features/" +
                                              kFeatures[game % kFeatureCount] + ".json");
+        counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + (game / kFeatureCount) % kSeeds, kTurnCap);

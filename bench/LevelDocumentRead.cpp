@@ -1,6 +1,10 @@
 // Reading a 60-row level document into LevelData with the level's converter list (cells, elements, overlays,
 // cell effects, missions, barricades, integer vectors), against RapidJSON's own parse of the same text into a
 // document (iterative, as the serializer parses it) in the same run.
+// Level files as the game reads them (the loader over a file source, a new converter list each time): the
+// sample level and the 60-row document, each against the text round trip of a file source's string (the file
+// read as a string, the string turned back into UTF-8 for the reader) and against reading the file's bytes
+// alone.
 
 #define RAPIDJSON_HAS_STDSTRING 0
 #include <rapidjson/document.h>
@@ -8,12 +12,19 @@
 #include "bench/BenchmarkMain.h"
 
 #include "game/board/model/LevelData.h"
+#include "game/util/DataFileLoader.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
+#include "Tarvik/File.h"
 #include "Tarvik/GC.h"
+#include "Tarvik/TypeOf.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -80,9 +91,19 @@ struct World
             Zorva::Kits::JsonConvert::DeserializeUtf8(text, Game::LevelData::StaticClass(), settings));
         if (level == nullptr || level->get_RowCount() != kRows)
             std::abort();
+        samplePath = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+        longPath = (std::filesystem::temp_directory_path() / ("zorva-level-read-" + std::to_string(getpid()) + ".json"))
+                       .string();
+        std::ofstream(longPath, std::ios::binary) << text;
+        paths[0] = Tarvik::String::New(samplePath);
+        paths[1] = Tarvik::String::New(longPath);
     }
+    ~World() { std::remove(longPath.c_str()); }
     Zorva::Kits::JsonSerializerSettings* settings = nullptr; // static data: seen by the collector
     std::string text;
+    std::string samplePath;
+    std::string longPath;
+    Tarvik::String* paths[2] = {}; // static data: seen by the collector
 };
 
 World& Shared()
@@ -111,10 +132,98 @@ void RapidJsonParseOfTheSameLevelText(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(world.text.size()));
 }
+Tarvik::List<Zorva::Kits::JsonConverter*>* LevelConverterList()
+{
+    auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+    for (Zorva::Kits::JsonConverter* converter : *Game::LevelData::CreateConverters())
+        converters->Add(converter);
+    return converters;
+}
+
+// The file of the case's level: 0 the sample level, 1 the 60-row document.
+Tarvik::String* PathOf(benchmark::State& state)
+{
+    return Shared().paths[state.range(0)];
+}
+
+// A level that does not read would measure the error path: fail loudly instead.
+void CountCells(benchmark::State& state, Tarvik::Object* read, int64_t& cells)
+{
+    auto* level = Tarvik::As<Game::LevelData>(read);
+    if (level == nullptr || level->get_Map() == nullptr)
+        std::abort();
+    cells += int64_t{level->get_RowCount()} * level->get_ColumnCount();
+    state.counters["cells per read"] = static_cast<double>(level->get_RowCount() * level->get_ColumnCount());
+}
+
+void ReadLevelFileThroughTheLoader(benchmark::State& state)
+{
+    Tarvik::String* path = PathOf(state);
+    int64_t cells = 0;
+    for (auto _ : state)
+        CountCells(state,
+                   Game::DataFileLoader::Read(Tarvik::New<Game::FileTextSource>(path), LevelConverterList(),
+                                              Tarvik::TypeOf<Game::LevelData>()),
+                   cells);
+    state.counters["reads"] = static_cast<double>(state.iterations());
+    state.counters["cells"] = static_cast<double>(cells);
+}
+
+// The text a file source gives, turned back into UTF-8 for the reader, with the same settings the loader makes.
+void ReadLevelFileAsTextRoundTrip(benchmark::State& state)
+{
+    Tarvik::String* path = PathOf(state);
+    int64_t cells = 0;
+    for (auto _ : state)
+    {
+        auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+        Tarvik::List<Zorva::Kits::JsonConverter*>* converters = LevelConverterList();
+        for (int32_t i = 0; i < converters->Count(); ++i)
+            settings->get_Converters()->Add((*converters)[i]);
+        Tarvik::String* text = Tarvik::New<Game::FileTextSource>(path)->GetText();
+        CountCells(state,
+                   Zorva::Kits::JsonConvert::DeserializeObject(text, Tarvik::TypeOf<Game::LevelData>(), settings),
+                   cells);
+    }
+    state.counters["reads"] = static_cast<double>(state.iterations());
+    state.counters["cells"] = static_cast<double>(cells);
+}
+
+void ReadLevelFileBytesAlone(benchmark::State& state)
+{
+    const std::string path = PathOf(state)->ToUtf8();
+    int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        std::string read = Tarvik::File::ReadAllBytesUtf8(path);
+        bytes += static_cast<int64_t>(read.size());
+        Keep(read.data());
+    }
+    state.counters["reads"] = static_cast<double>(state.iterations());
+    state.SetBytesProcessed(bytes);
+}
 } // namespace
 
 // The collector marks on threads of its own: the process's CPU time counts them.
 BENCHMARK(ReadLevelDocumentWithTheConverterList)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonParseOfTheSameLevelText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(ReadLevelFileThroughTheLoader)
+    ->ArgName("rows60")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(ReadLevelFileAsTextRoundTrip)
+    ->ArgName("rows60")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(ReadLevelFileBytesAlone)
+    ->ArgName("rows60")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 ZORVA_BENCHMARK_MAIN()

@@ -3,8 +3,10 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/IOException.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Utf8.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -51,6 +53,57 @@ void Flushed(const std::string& path)
         FlushObserver()(path);
 }
 
+// Where the first invalid UTF-8 part starts, or the size when there is none. ASCII is passed over eight bytes
+// at a time.
+std::size_t FirstInvalidUtf8(const std::string& bytes)
+{
+    const auto* start = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = start + bytes.size();
+    const auto* in = start;
+    while (in != end)
+    {
+        if (end - in >= 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, in, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0)
+            {
+                in += 8;
+                continue;
+            }
+        }
+        if (*in < 0x80)
+        {
+            ++in;
+            continue;
+        }
+        const auto* at = in;
+        // U+FFFD itself is the one valid sequence that decodes to the replacement.
+        if (DecodeUtf8(in, end) == kReplacementCodePoint &&
+            !(in - at == 3 && at[0] == 0xEF && at[1] == 0xBF && at[2] == 0xBD))
+            return static_cast<std::size_t>(at - start);
+    }
+    return bytes.size();
+}
+
+// The bytes a string made from them gives back as UTF-8: each maximal invalid part becomes U+FFFD.
+void MakeValidUtf8(std::string& bytes)
+{
+    const std::size_t valid = FirstInvalidUtf8(bytes);
+    if (valid == bytes.size())
+        return;
+    // An invalid part is one to three bytes and becomes three.
+    std::string out;
+    out.reserve(bytes.size() + (bytes.size() - valid) * 2);
+    out.append(bytes, 0, valid);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data()) + valid;
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size();
+    char code[4];
+    while (in != end)
+        out.append(code, static_cast<std::size_t>(EncodeUtf8(code, DecodeUtf8(in, end)) - code));
+    bytes = std::move(out);
+}
+
 std::string_view WithoutBom(std::string_view text)
 {
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
@@ -69,19 +122,24 @@ std::string File::ReadAllBytesUtf8(const std::string& path)
         detail::ThrowIOError(errno, "Could not read", path);
     if (S_ISDIR(info.st_mode))
         Throw<IOException>(("Cannot read '" + path + "': it is a folder.").c_str());
+    // Read straight into a block of the size the file had; one that grows meanwhile gets room as it comes.
     std::string bytes;
-    char chunk[65536];
+    std::size_t size = 0;
+    bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
     for (;;)
     {
-        ssize_t n = read(file.fd, chunk, sizeof chunk);
+        if (size == bytes.size())
+            bytes.resize(2 * bytes.size());
+        ssize_t n = read(file.fd, bytes.data() + size, bytes.size() - size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             detail::ThrowIOError(errno, "Could not read", path);
         if (n == 0)
             break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
+    bytes.resize(size);
     return bytes;
 }
 
@@ -133,6 +191,15 @@ String* File::ReadAllText(String* path)
 {
     std::string bytes = ReadAllBytesUtf8(PathOf(path));
     return String::New(WithoutBom(bytes));
+}
+
+std::string File::ReadAllTextUtf8(String* path)
+{
+    std::string bytes = ReadAllBytesUtf8(PathOf(path));
+    if (WithoutBom(bytes).size() != bytes.size())
+        bytes.erase(0, 3);
+    MakeValidUtf8(bytes);
+    return bytes;
 }
 
 Array<String*>* File::ReadAllLines(String* path)

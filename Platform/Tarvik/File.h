@@ -37,6 +37,10 @@ public:
     // a reader sees either the old file or the new one.
     static void Move(String* sourceFileName, String* destFileName, bool overwrite);
 
+    // The text ReadAllText gives, as UTF-8 and without making the string: the same errors, the byte-order mark
+    // dropped, invalid sequences as U+FFFD.
+    static std::string ReadAllTextUtf8(String* path);
+
     // The same for engine code.
     static std::string ReadAllBytesUtf8(const std::string& path);
     // With flushToDisk the bytes are on the disk when it returns, not only in the system's cache.

@@ -182,6 +182,17 @@ TEST_F(LevelDocumentTest, UnknownNumbersAndBadMapsFailNamingWhatIsWrong)
         {"ragged map", R"({"map": [[{"type": 1}, {"type": 1}], [{"type": 1}]]})", "Map row 1 has 1 cells"},
         {"null cell", R"({"map": [[{"type": 1}, null]]})", "Map cell (1, 0) is null"},
         {"vector without y", WithCell(R"({"type": 1, "gravity": {"x": 1}})"), "no \"y\" member"},
+        {"vector as a number", WithCell(R"({"type": 1, "gravity": 5})"), "no \"x\" member"},
+        {"vector with a fraction", WithCell(R"({"type": 1, "gravity": {"x": 0.5, "y": 1}})"),
+         "The JSON float is not a 32-bit integer."},
+        {"element number as a text", WithCell(R"({"type": 1, "item": {"element_type": "1"}})"),
+         "The JSON text is not a 32-bit integer."},
+        {"element number past 32 bits", WithCell(R"({"type": 1, "item": {"element_type": 4294967297}})"),
+         "The JSON integer is not a 32-bit integer."},
+        {"colour past 32 bits", WithCell(R"({"type": 1, "item": {"element_type": 1, "color_id": 3000000000}})"),
+         "The JSON integer is not a 32-bit integer."},
+        {"colour as a text", WithCell(R"({"type": 1, "item": {"element_type": 1, "color_id": "2"}})"),
+         "Unexpected JSON text"},
     };
     for (const Case& c : cases)
     {

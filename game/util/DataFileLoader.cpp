@@ -8,6 +8,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Stream.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Game
@@ -20,6 +21,12 @@ constexpr const char* kDefaultClassMember = "type";
 Tarvik::String* FileTextSource::GetText()
 {
     return Tarvik::File::ReadAllText(m_Path);
+}
+
+bool FileTextSource::GetUtf8(std::string& text)
+{
+    text = Tarvik::File::ReadAllTextUtf8(m_Path);
+    return true;
 }
 
 Tarvik::String* StreamTextSource::GetText()
@@ -65,20 +72,27 @@ Tarvik::Object* DataFileLoader::Read(IJsonTextSource* source, int32_t option,
 {
     if (source == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("source");
-    Tarvik::String* text = source->GetText();
+    // Bytes straight to the reader where the source has them: the text would only be turned back into them.
+    std::string bytes;
+    Tarvik::String* text = source->GetUtf8(bytes) ? nullptr : source->GetText();
     auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
     settings->set_TypeNameHandling(static_cast<Zorva::Kits::TypeNameHandling>(option));
     if (converters != nullptr)
         for (int32_t i = 0; i < converters->Count(); ++i)
             settings->get_Converters()->Add((*converters)[i]);
+    if (text == nullptr)
+        return Zorva::Kits::JsonConvert::DeserializeUtf8InPlace(bytes, Tarvik::ClassFromSystemType(type), settings);
     return Zorva::Kits::JsonConvert::DeserializeObject(text, type, settings);
 }
 
 JsonCreationConverter::JsonCreationConverter(Tarvik::SystemType* baseType, Tarvik::String* memberName)
     : m_BaseType(baseType),
       m_MemberName(memberName != nullptr && memberName->Length() > 0 ? memberName
-                                                                      : Tarvik::String::New(kDefaultClassMember))
+                                                                     : Tarvik::String::New(kDefaultClassMember))
 {
+    Tarvik::Utf8Text key(m_MemberName);
+    m_MemberKey = Tarvik::Array<uint8_t>::New(static_cast<int64_t>(key.View().size()));
+    std::copy(key.View().begin(), key.View().end(), reinterpret_cast<char*>(m_MemberKey->Items()));
 }
 
 bool JsonCreationConverter::CanConvert(Tarvik::SystemType* objectType)
@@ -92,10 +106,26 @@ Tarvik::Object* JsonCreationConverter::ReadJson(Zorva::Kits::JsonReader* reader,
 {
     if (reader->get_TokenType() == Zorva::Kits::JsonToken::Null)
         return nullptr;
-    Zorva::Kits::JsonNode* node = Zorva::Kits::JsonNode::Load(reader);
-    Zorva::Kits::JsonNode* member = node->get_Item(m_MemberName);
-    Tarvik::Object* object = Create(member != nullptr ? member->ToInt32() : 0);
-    serializer->Populate(node->CreateReader(), object);
+    return ReadObject(Zorva::Kits::JsonValueRef(reader->m_scope, reader->m_value), serializer);
+}
+
+bool JsonCreationConverter::ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
+                                        Zorva::Kits::JsonSerializer* serializer)
+{
+    Tarvik::Object* object = value.Token() == Zorva::Kits::JsonToken::Null ? nullptr : ReadObject(value, serializer);
+    serializer->StoreConverted(object, declared, slot);
+    return true;
+}
+
+Tarvik::Object* JsonCreationConverter::ReadObject(Zorva::Kits::JsonValueRef value,
+                                                  Zorva::Kits::JsonSerializer* serializer)
+{
+    // The object's members are looked at in place: the object model would stand on this same value.
+    const std::string_view key(reinterpret_cast<const char*>(m_MemberKey->Items()),
+                               static_cast<std::size_t>(m_MemberKey->Length()));
+    Zorva::Kits::JsonValueRef member = value.Member(key);
+    Tarvik::Object* object = Create(member ? member.ToInt32() : 0);
+    serializer->PopulateFrom(value, object);
     return object;
 }
 

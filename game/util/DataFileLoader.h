@@ -4,12 +4,14 @@
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
+#include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Tarvik
 {
@@ -24,6 +26,9 @@ class IJsonTextSource
 
 public:
     virtual Tarvik::String* GetText() = 0;
+    // GetText's text as UTF-8 when the source has it without making the string (the reader takes UTF-8);
+    // false when it has not.
+    virtual bool GetUtf8(std::string&) { return false; }
 
 protected:
     ~IJsonTextSource() = default;
@@ -37,6 +42,7 @@ class FileTextSource final : public Tarvik::Object, public IJsonTextSource
 public:
     explicit FileTextSource(Tarvik::String* path) : m_Path(path) {}
     Tarvik::String* GetText() override;
+    bool GetUtf8(std::string& text) override;
 
 private:
     Tarvik::String* m_Path = nullptr;
@@ -98,8 +104,8 @@ class DataFileLoader final : public Tarvik::Object
 
 public:
     // The source's text as the type, with the converters in order; the option is the type-name handling.
-    static Tarvik::Object* Read(IJsonTextSource* source, int32_t option, Tarvik::List<Zorva::Kits::JsonConverter*>* converters,
-                                Tarvik::SystemType* type);
+    static Tarvik::Object* Read(IJsonTextSource* source, int32_t option,
+                                Tarvik::List<Zorva::Kits::JsonConverter*>* converters, Tarvik::SystemType* type);
     static Tarvik::Object* Read(IJsonTextSource* source, Tarvik::List<Zorva::Kits::JsonConverter*>* converters,
                                 Tarvik::SystemType* type)
     {
@@ -121,8 +127,11 @@ public:
     virtual Tarvik::Object* Create(int32_t classNumber) = 0;
 
     bool CanConvert(Tarvik::SystemType* objectType) override;
+    // Final, as the reader takes ReadInPlace, which reads the same way.
     Tarvik::Object* ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
-                             Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) override;
+                             Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) final;
+    bool ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
+                     Zorva::Kits::JsonSerializer* serializer) final;
     // NotSupportedException: the converter declares it cannot write.
     void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
                    Zorva::Kits::JsonSerializer* serializer) override;
@@ -131,7 +140,12 @@ public:
     Tarvik::String* get_MemberName() const { return m_MemberName; }
 
 private:
+    // The object for a JSON object: made for its class number (0 when the member is absent), then filled.
+    Tarvik::Object* ReadObject(Zorva::Kits::JsonValueRef value, Zorva::Kits::JsonSerializer* serializer);
+
     Tarvik::SystemType* m_BaseType = nullptr;
     Tarvik::String* m_MemberName = nullptr;
+    // The member name as UTF-8, as the document's names are compared; made once.
+    Tarvik::Array<uint8_t>* m_MemberKey = nullptr;
 };
 } // namespace Game

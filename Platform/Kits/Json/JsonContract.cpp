@@ -112,25 +112,84 @@ Kind KindOf(Class* klass)
     return kind;
 }
 
+namespace
+{
+char Folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// The length and three letters tell a class's keys apart well enough, at a fraction of a whole-key hash.
+uint32_t FoldedHash(std::string_view key)
+{
+    uint32_t hash = static_cast<uint32_t>(key.size());
+    if (!key.empty())
+        hash |= static_cast<uint32_t>(static_cast<unsigned char>(Folded(key.front()))) << 8 |
+                static_cast<uint32_t>(static_cast<unsigned char>(Folded(key[key.size() / 2]))) << 16 |
+                static_cast<uint32_t>(static_cast<unsigned char>(Folded(key.back()))) << 24;
+    return (hash * 0x9E3779B1u) >> 16;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Folded(a[i]) != Folded(b[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+void Contract::BuildIndex()
+{
+    index.clear();
+    if (members.empty() || members.size() >= kNoMember)
+        return;
+    std::size_t size = 4;
+    while (size < 2 * members.size())
+        size *= 2;
+    index.assign(size, kNoMember);
+    for (std::size_t m = 0; m < members.size(); ++m)
+        for (std::size_t i = FoldedHash(members[m].key) & (size - 1);; i = (i + 1) & (size - 1))
+            if (index[i] == kNoMember)
+            {
+                index[i] = static_cast<uint16_t>(m);
+                break;
+            }
+}
+
 const Member* Contract::Find(std::string_view key) const
 {
-    for (const Member& m : members)
-        if (m.key == key)
-            return &m;
-    for (const Member& m : members)
+    if (index.empty())
+        return nullptr;
+    // Every member whose key folds to the same text lies on the key's probe run: the exact one wins, else the
+    // first in member order.
+    const std::size_t mask = index.size() - 1;
+    uint16_t first = kNoMember;
+    for (std::size_t i = FoldedHash(key) & mask; index[i] != kNoMember; i = (i + 1) & mask)
     {
-        if (m.key.size() != key.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i)
-        {
-            char a = m.key[i], b = key[i];
-            same = (a >= 'A' && a <= 'Z' ? a + 32 : a) == (b >= 'A' && b <= 'Z' ? b + 32 : b);
-        }
-        if (same)
+        const Member& m = members[index[i]];
+        // Lengths first: a string compared with a view compares bytes before lengths.
+        if (m.key.size() == key.size() && std::memcmp(m.key.data(), key.data(), key.size()) == 0)
             return &m;
+        if (index[i] < first && SameIgnoringCase(m.key, key))
+            first = index[i];
     }
-    return nullptr;
+    return first != kNoMember ? &members[first] : nullptr;
+}
+
+bool CanCreate(Class* klass)
+{
+    thread_local ClassSlots<bool> t_Creatable;
+    auto& slot = t_Creatable.For(klass);
+    if (slot.klass == klass && klass != nullptr)
+        return slot.value;
+    const bool creatable =
+        !klass->IsAbstract() && !klass->IsInterface() && klass->Constructor() != nullptr &&
+        klass->FindMethod(".ctor", 0, Tarvik::MethodSearch::Instance | Tarvik::MethodSearch::ThisClassOnly) != nullptr;
+    slot = {klass, creatable};
+    return creatable;
 }
 
 namespace
@@ -239,6 +298,7 @@ Contract BuildContract(Class* klass)
     // Base members first, as they are laid out.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         AddDeclaredMembers(contract, *it, optIn);
+    contract.BuildIndex();
     return contract;
 }
 } // namespace

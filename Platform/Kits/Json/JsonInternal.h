@@ -75,11 +75,19 @@ struct Member
 struct Contract
 {
     std::vector<Member> members;
-    // The member under that key: exact first, then ignoring ASCII case.
+    // Member numbers by the hash of their key with ASCII case folded (open addressing, kNoMember where free):
+    // a key finds its member in a probe or two whatever the member count.
+    static constexpr uint16_t kNoMember = 0xFFFF;
+    std::vector<uint16_t> index;
+    // The member under that key: exact first, then ignoring ASCII case (the first such member).
     const Member* Find(std::string_view key) const;
+    void BuildIndex();
 };
 // Built once per class and kept for the process.
 const Contract& ContractOf(Tarvik::Class* klass);
+
+// The class can be made by the reader: not abstract, no interface, with a parameterless constructor of its own.
+bool CanCreate(Tarvik::Class* klass);
 
 // "Namespace.Outer+Inner, Assembly".
 std::string TypeNameOf(Tarvik::Class* klass);

@@ -97,19 +97,22 @@ std::string_view TextOf(const JValue& v)
 }
 
 // Where a walk stands in the document, for error messages: "map[2][0].item".
+// Every member and element read pushes and pops, so the segments are stored by index into room that only
+// grows.
 class PathTrack
 {
 public:
-    // Room for the depth of most documents, so that a walk does not grow it step by step.
-    PathTrack() { m_segments.reserve(32); }
-    void PushKey(std::string_view key) { m_segments.push_back({key, -1}); }
-    void PushIndex(int64_t index) { m_segments.push_back({{}, index}); }
-    void Pop() { m_segments.pop_back(); }
+    // Room for the depth of most documents.
+    PathTrack() : m_segments(32) {}
+    void PushKey(std::string_view key) { Push({key, -1}); }
+    void PushIndex(int64_t index) { Push({{}, index}); }
+    void Pop() { --m_size; }
     std::string Text() const
     {
         std::string out;
-        for (const Segment& s : m_segments)
+        for (std::size_t i = 0; i < m_size; ++i)
         {
+            const Segment& s = m_segments[i];
             if (s.index >= 0)
                 out += "[" + std::to_string(s.index) + "]";
             else
@@ -128,10 +131,18 @@ private:
         std::string_view key;
         int64_t index;
     };
+    void Push(Segment segment)
+    {
+        if (m_size == m_segments.size()) [[unlikely]]
+            m_segments.resize(2 * m_size);
+        m_segments[m_size++] = segment;
+    }
     std::vector<Segment> m_segments;
+    std::size_t m_size = 0;
 };
 
-// Converter choices per class, for one read or write: the settings' list is fixed while it runs.
+// Converter choices per class, for one read or write: the settings' list is fixed while it runs. Every value
+// read or written asks, so the choices sit in an open-addressing table on the class address.
 class ConverterCache
 {
 public:
@@ -139,9 +150,11 @@ public:
     {
         if (converters == nullptr || converters->Count() == 0)
             return nullptr;
-        for (const Choice& c : m_choices)
-            if (c.klass == klass)
-                return c.converter;
+        if (m_choices.empty())
+            m_choices.resize(64);
+        Choice* free = Probe(klass);
+        if (free->klass == klass)
+            return free->converter;
         JsonConverter* found = nullptr;
         for (int32_t i = 0; i < converters->Count() && found == nullptr; ++i)
         {
@@ -150,7 +163,10 @@ public:
                 converter->CanConvert(klass->GetSystemType()))
                 found = converter;
         }
-        m_choices.push_back({klass, found}); // the settings' list keeps the converter reachable
+        // Nothing touches this table while the converters are asked: `free` is still where the choice belongs.
+        *free = {klass, found}; // the settings' list keeps the converter reachable
+        if (2 * ++m_used > m_choices.size())
+            Grow();
         return found;
     }
 
@@ -160,7 +176,28 @@ private:
         Class* klass;
         JsonConverter* converter;
     };
+
+    // The class's entry, or the free entry where it belongs.
+    Choice* Probe(Class* klass)
+    {
+        const std::size_t mask = m_choices.size() - 1;
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(klass) >> 4) * 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = static_cast<std::size_t>(bits >> 40) & mask;; i = (i + 1) & mask)
+            if (m_choices[i].klass == klass || m_choices[i].klass == nullptr)
+                return &m_choices[i];
+    }
+
+    void Grow()
+    {
+        std::vector<Choice> old(2 * m_choices.size());
+        old.swap(m_choices);
+        for (const Choice& c : old)
+            if (c.klass != nullptr)
+                *Probe(c.klass) = c;
+    }
+
     std::vector<Choice> m_choices;
+    std::size_t m_used = 0;
 };
 
 // Closes a scope when the read or write that opened it ends, however it ends.
@@ -326,11 +363,14 @@ private:
 
     void ReadWithConverter(JsonConverter* converter, const JValue& v, Class* declared, void* slot)
     {
+        if (converter->ReadInPlace(JsonValueRef(m_scope, &v), declared, slot, Serializer()))
+            return;
         Object* existing = declared->IsValueType() ? Tarvik::Box(declared, slot) : *static_cast<Object**>(slot);
         Object* result = converter->ReadJson(NewReader(v), declared->GetSystemType(), existing, Serializer());
         Store(result, declared, slot);
     }
 
+public:
     void Store(Object* result, Class* declared, void* slot)
     {
         if (declared->IsValueType())
@@ -353,11 +393,10 @@ private:
         *static_cast<Object**>(slot) = result;
     }
 
+private:
     Object* Create(Class* klass)
     {
-        if (klass->IsAbstract() || klass->IsInterface() || klass->Constructor() == nullptr ||
-            klass->FindMethod(".ctor", 0, Tarvik::MethodSearch::Instance | Tarvik::MethodSearch::ThisClassOnly) ==
-                nullptr)
+        if (!json::CanCreate(klass))
             Fail("Could not create an instance of " + ClassName(klass) +
                  ": it is abstract or has no parameterless constructor.");
         Tarvik::Exception* exception = nullptr;
@@ -1470,12 +1509,44 @@ JsonNode* JsonNode::MemberAt(int32_t index)
     return NodeOf(m_scope, MemberValue(ValueAt(m_scope, m_value), index, false));
 }
 
-int32_t JsonNode::ToInt32()
+namespace
 {
-    const JValue& v = ValueAt(m_scope, m_value);
+int32_t Int32Of(const JValue& v)
+{
     if (!v.IsInt())
         NodeMismatch(v, "a 32-bit integer");
     return v.GetInt();
+}
+
+const JValue* MemberNamed(const JValue& v, std::string_view key)
+{
+    if (!v.IsObject())
+        return nullptr;
+    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it)
+        if (TextOf(it->name) == key)
+            return &it->value;
+    return nullptr;
+}
+} // namespace
+
+JsonToken JsonValueRef::Token() const
+{
+    return TokenOf(ValueAt(m_scope, m_value));
+}
+
+JsonValueRef JsonValueRef::Member(std::string_view key) const
+{
+    return {m_scope, MemberNamed(ValueAt(m_scope, m_value), key)};
+}
+
+int32_t JsonValueRef::ToInt32() const
+{
+    return Int32Of(ValueAt(m_scope, m_value));
+}
+
+int32_t JsonNode::ToInt32()
+{
+    return Int32Of(ValueAt(m_scope, m_value));
 }
 
 int64_t JsonNode::ToInt64()
@@ -1618,6 +1689,23 @@ void JsonSerializer::Populate(JsonReader* reader, Object* target)
     reader->m_scope->Reading()->FillExisting(v, target);
 }
 
+void JsonSerializer::PopulateFrom(JsonValueRef value, Object* target)
+{
+    if (target == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("target");
+    const JValue& v = ValueAt(value.m_scope, value.m_value);
+    value.m_scope->Reading()->FillExisting(v, target);
+}
+
+void JsonSerializer::StoreConverted(Object* result, Class* declared, void* slot)
+{
+    if (declared == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("declared");
+    if (m_scope == nullptr)
+        Tarvik::Throw<Tarvik::ObjectDisposedException>("JsonSerializer", "The serializer belongs to no read.");
+    m_scope->Reading()->Store(result, declared, slot);
+}
+
 void JsonSerializer::Serialize(JsonWriter* writer, Object* value)
 {
     if (writer == nullptr)
@@ -1678,8 +1766,11 @@ private:
     Document& m_document;
 };
 
-// Parses the text and runs `walk` on the document's root inside an open read scope.
-template <class Walk> void WithDocument(std::string_view text, JsonSerializerSettings* settings, Walk walk)
+// Parses the text and runs `walk` on the document's root inside an open read scope. With `inPlace` (the text's
+// own bytes, NUL after them) the texts and names are decoded where they stand and the document points into
+// them, instead of copying each; the parse ends at a NUL either way.
+template <class Walk>
+void WithDocument(std::string_view text, JsonSerializerSettings* settings, Walk walk, char* inPlace = nullptr)
 {
     // A byte-order mark is skipped, as text readers do.
     std::size_t skipped = 0;
@@ -1689,10 +1780,19 @@ template <class Walk> void WithDocument(std::string_view text, JsonSerializerSet
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target)
     {
-        rapidjson::MemoryStream bytes(text.data() + skipped, text.size() - skipped);
+        constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
         rapidjson::Reader reader;
         ExactNumbers<rapidjson::Document> handler(target);
-        result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(bytes, handler);
+        if (inPlace != nullptr)
+        {
+            rapidjson::InsituStringStream bytes(inPlace + skipped);
+            result = reader.Parse<kFlags | rapidjson::kParseInsituFlag>(bytes, handler);
+        }
+        else
+        {
+            rapidjson::MemoryStream bytes(text.data() + skipped, text.size() - skipped);
+            result = reader.Parse<kFlags>(bytes, handler);
+        }
         return !result.IsError();
     };
     document.Populate(generate);
@@ -1712,24 +1812,39 @@ template <class Walk> void WithDocument(std::string_view text, JsonSerializerSet
 }
 } // namespace
 
-Object* JsonConvert::DeserializeUtf8(std::string_view text, Class* klass, JsonSerializerSettings* settings)
+namespace
+{
+Object* Deserialize(std::string_view text, Class* klass, JsonSerializerSettings* settings, char* inPlace)
 {
     if (klass == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("type");
     settings = SettingsOrDefault(settings);
     Object* result = nullptr;
-    WithDocument(text, settings,
-                 [&](JsonReadSession& session, const JValue& root)
-                 {
-                     if (klass->IsValueType())
-                     {
-                         result = Tarvik::NewObject(klass);
-                         session.ReadValue(root, klass, Tarvik::Unbox(result));
-                     }
-                     else
-                         session.ReadValue(root, klass, &result);
-                 });
+    WithDocument(
+        text, settings,
+        [&](JsonReadSession& session, const JValue& root)
+        {
+            if (klass->IsValueType())
+            {
+                result = Tarvik::NewObject(klass);
+                session.ReadValue(root, klass, Tarvik::Unbox(result));
+            }
+            else
+                session.ReadValue(root, klass, &result);
+        },
+        inPlace);
     return result;
+}
+} // namespace
+
+Object* JsonConvert::DeserializeUtf8(std::string_view text, Class* klass, JsonSerializerSettings* settings)
+{
+    return Deserialize(text, klass, settings, nullptr);
+}
+
+Object* JsonConvert::DeserializeUtf8InPlace(std::string& text, Class* klass, JsonSerializerSettings* settings)
+{
+    return Deserialize(text, klass, settings, text.data());
 }
 
 void JsonConvert::PopulateUtf8(std::string_view text, Object* target, JsonSerializerSettings* settings)

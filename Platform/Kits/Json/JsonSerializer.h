@@ -15,7 +15,8 @@
 // only a class listed in the settings' known types); anything else is an error and nothing is created.
 //
 // Converters (settings Converters, in order) take over reading or writing of the types they accept; they
-// read through the JSON object model (JsonNode) and fill objects through the serializer they are handed.
+// read through the JSON object model (JsonNode) and fill objects through the serializer they are handed, or,
+// written in C++, read the value where it stands (ReadInPlace).
 //
 // Text is UTF-8 without a byte-order mark. Malformed text raises JsonReaderException naming the byte offset;
 // a document that does not fit the classes raises JsonSerializationException naming the path.
@@ -123,6 +124,26 @@ public:
     const void* m_value = nullptr;
 };
 
+// A value of the document being read, for converters written in C++ that read without making reader or node
+// objects. Valid while the read that made it runs (ObjectDisposedException after it), as a reader is.
+class JsonValueRef
+{
+public:
+    JsonValueRef() = default;
+    JsonValueRef(JsonScope* scope, const void* value) : m_scope(scope), m_value(value) {}
+    // False for the missing member that Member gives.
+    explicit operator bool() const { return m_value != nullptr; }
+    JsonToken Token() const;
+    // An object's member, the first under exactly that key; an empty value when this is no object or has no
+    // such member.
+    JsonValueRef Member(std::string_view key) const;
+    // As JsonNode::ToInt32.
+    int32_t ToInt32() const;
+
+    JsonScope* m_scope = nullptr;
+    const void* m_value = nullptr;
+};
+
 // The JSON object model: a value of the document being read, loaded by converters to look at members
 // before choosing what to create. Valid while the read that made it runs.
 class JsonNode final : public Tarvik::Object
@@ -200,6 +221,10 @@ public:
     virtual void WriteJson(JsonWriter* writer, Tarvik::Object* value, JsonSerializer* serializer) = 0;
     virtual bool get_CanRead() { return true; }
     virtual bool get_CanWrite() { return true; }
+    // For converters written in C++: reads the value straight into its storage (the value's bytes for value
+    // types, an Object* slot for references), with no reader object and no box of what the storage holds;
+    // object results go in through JsonSerializer::StoreConverted. False leaves the value to ReadJson.
+    virtual bool ReadInPlace(JsonValueRef, Tarvik::Class*, void*, JsonSerializer*) { return false; }
 
 protected:
     JsonConverter() = default;
@@ -246,6 +271,11 @@ public:
     // Fills an existing object from the JSON object the reader stands on, as its run-time class; converters
     // apply to its members, not to the object itself.
     void Populate(JsonReader* reader, Tarvik::Object* target);
+    void PopulateFrom(JsonValueRef value, Tarvik::Object* target);
+    // Puts a converter's result into the storage of a value of the declared class, with the checks every
+    // ReadJson result passes (JsonSerializationException for null where a value type is declared, or an object
+    // of another class).
+    void StoreConverted(Tarvik::Object* result, Tarvik::Class* declared, void* slot);
     // Writes the value as its run-time type; converters apply.
     void Serialize(JsonWriter* writer, Tarvik::Object* value);
 
@@ -275,6 +305,9 @@ public:
     static Tarvik::Object* DeserializeUtf8(std::string_view text, Tarvik::Class* klass,
                                            JsonSerializerSettings* settings);
     static void PopulateUtf8(std::string_view text, Tarvik::Object* target, JsonSerializerSettings* settings);
+    // DeserializeUtf8 on a text the read may overwrite: it is parsed where it stands, without copying its texts.
+    static Tarvik::Object* DeserializeUtf8InPlace(std::string& text, Tarvik::Class* klass,
+                                                  JsonSerializerSettings* settings);
 
     template <class T> static T* DeserializeObject(Tarvik::String* text, JsonSerializerSettings* settings = nullptr)
     {

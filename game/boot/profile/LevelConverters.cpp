@@ -25,7 +25,6 @@ namespace Game
 {
 namespace
 {
-using Zorva::Kits::JsonNode;
 using Zorva::Kits::JsonToken;
 
 Tarvik::String* NameOr(Tarvik::String* given, const char* fallback)
@@ -194,30 +193,52 @@ bool IntVectorConverter::CanConvert(Tarvik::SystemType* objectType)
     return klass == Tarvik::ClassOf<ZorvaEngine::Vector2Int>() || klass == Tarvik::ClassOf<ZorvaEngine::Vector3Int>();
 }
 
+namespace
+{
+// The vector's components as the member of its object each: JSON null is the zero vector, a missing member
+// JsonSerializationException.
+template <class Vector, std::size_t N>
+Vector ReadIntVector(Zorva::Kits::JsonValueRef value, const char* const (&keys)[N])
+{
+    int32_t components[N] = {};
+    if (value.Token() != JsonToken::Null)
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            Zorva::Kits::JsonValueRef member = value.Member(keys[i]);
+            if (!member)
+                Tarvik::Throw<Zorva::Kits::JsonSerializationException>(
+                    Tarvik::String::New(std::string("The integer vector has no \"") + keys[i] + "\" member."));
+            components[i] = member.ToInt32();
+        }
+    if constexpr (N == 3)
+        return Vector{components[0], components[1], components[2]};
+    else
+        return Vector{components[0], components[1]};
+}
+
+constexpr const char* kVector2Keys[] = {"x", "y"};
+constexpr const char* kVector3Keys[] = {"x", "y", "z"};
+} // namespace
+
 Tarvik::Object* IntVectorConverter::ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
                                              Tarvik::Object*, Zorva::Kits::JsonSerializer*)
 {
-    const bool three = Tarvik::ClassFromSystemType(objectType) == Tarvik::ClassOf<ZorvaEngine::Vector3Int>();
-    JsonNode* node = JsonNode::Load(reader);
-    auto component = [node](const char* key) {
-        JsonNode* member = node->Get(key);
-        if (member == nullptr)
-            Tarvik::Throw<Zorva::Kits::JsonSerializationException>(
-                Tarvik::String::New(std::string("The integer vector has no \"") + key + "\" member."));
-        return member->ToInt32();
-    };
-    const bool isNull = node->get_Type() == JsonToken::Null;
-    if (three)
-    {
-        ZorvaEngine::Vector3Int v{0, 0, 0};
-        if (!isNull)
-            v = ZorvaEngine::Vector3Int{component("x"), component("y"), component("z")};
-        return Tarvik::Box(v);
-    }
-    ZorvaEngine::Vector2Int v{0, 0};
-    if (!isNull)
-        v = ZorvaEngine::Vector2Int{component("x"), component("y")};
-    return Tarvik::Box(v);
+    Zorva::Kits::JsonValueRef value(reader->m_scope, reader->m_value);
+    if (Tarvik::ClassFromSystemType(objectType) == Tarvik::ClassOf<ZorvaEngine::Vector3Int>())
+        return Tarvik::Box(ReadIntVector<ZorvaEngine::Vector3Int>(value, kVector3Keys));
+    return Tarvik::Box(ReadIntVector<ZorvaEngine::Vector2Int>(value, kVector2Keys));
+}
+
+bool IntVectorConverter::ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
+                                     Zorva::Kits::JsonSerializer*)
+{
+    if (declared == Tarvik::ClassOf<ZorvaEngine::Vector3Int>())
+        *static_cast<ZorvaEngine::Vector3Int*>(slot) = ReadIntVector<ZorvaEngine::Vector3Int>(value, kVector3Keys);
+    else if (declared == Tarvik::ClassOf<ZorvaEngine::Vector2Int>())
+        *static_cast<ZorvaEngine::Vector2Int*>(slot) = ReadIntVector<ZorvaEngine::Vector2Int>(value, kVector2Keys);
+    else
+        return false;
+    return true;
 }
 
 void IntVectorConverter::WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value, Zorva::Kits::JsonSerializer*)
@@ -259,8 +280,21 @@ Tarvik::Object* IntOrObjectConverter::ReadJson(Zorva::Kits::JsonReader* reader, 
                                                Tarvik::Object*, Zorva::Kits::JsonSerializer* serializer)
 {
     if (reader->IsInteger())
-        return Tarvik::Box(JsonNode::Load(reader)->ToInt32());
+        return Tarvik::Box(Zorva::Kits::JsonValueRef(reader->m_scope, reader->m_value).ToInt32());
     return serializer->DeserializeWithout(reader, objectType, this);
+}
+
+bool IntOrObjectConverter::ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
+                                       Zorva::Kits::JsonSerializer* serializer)
+{
+    if (value.Token() != JsonToken::Integer)
+        return false;
+    const int32_t number = value.ToInt32();
+    if (declared == Tarvik::ClassOf<int32_t>())
+        *static_cast<int32_t*>(slot) = number;
+    else
+        serializer->StoreConverted(Tarvik::Box(number), declared, slot);
+    return true;
 }
 
 void IntOrObjectConverter::WriteJson(Zorva::Kits::JsonWriter*, Tarvik::Object*, Zorva::Kits::JsonSerializer*)

@@ -83,6 +83,9 @@ public:
     bool CanConvert(Tarvik::SystemType* objectType) override;
     Tarvik::Object* ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
                              Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) override;
+    // The vector written straight into the member.
+    bool ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
+                     Zorva::Kits::JsonSerializer* serializer) override;
     // Other values are written as JSON null.
     void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
                    Zorva::Kits::JsonSerializer* serializer) override;
@@ -100,6 +103,9 @@ public:
     bool CanConvert(Tarvik::SystemType* objectType) override;
     Tarvik::Object* ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
                              Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) override;
+    // A JSON integer goes straight into an Int32 member (boxed only for the other two); the rest to ReadJson.
+    bool ReadInPlace(Zorva::Kits::JsonValueRef value, Tarvik::Class* declared, void* slot,
+                     Zorva::Kits::JsonSerializer* serializer) override;
     // NotSupportedException.
     void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
                    Zorva::Kits::JsonSerializer* serializer) override;

@@ -109,3 +109,20 @@ TARVIK_REGISTER(jsontest::Profile, kImage, "JsonTests", "Profile")
     r.Method("set_Stars", &Profile::set_Stars);
     r.Method("get_Doubled", &Profile::get_Doubled);
 }
+
+TARVIK_REGISTER(jsontest::Keys, kImage, "JsonTests", "Keys")
+{
+    using jsontest::Keys;
+    r.Field("Tier", &Keys::Tier);
+    r.Field("tier", &Keys::tier);
+    r.Field("axbd", &Keys::axbd);
+    r.Field("aybd", &Keys::aybd);
+    r.Field("AzBd", &Keys::AzBd);
+    r.Field("a", &Keys::a);
+    r.Field("b", &Keys::b);
+    r.Field("c", &Keys::c);
+    r.Field("d", &Keys::d);
+    r.Field("e", &Keys::e);
+    r.Field("f", &Keys::f);
+    r.Field("g", &Keys::g);
+}

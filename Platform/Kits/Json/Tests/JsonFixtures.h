@@ -115,4 +115,23 @@ public:
     int32_t get_Doubled() const { return stars * 2; } // read-only property
     int32_t stars = 0;                                // ignored
 };
+// Keys that differ only in case, and keys of one length with the same first, middle and last letters.
+class Keys final : public Tarvik::Object
+{
+    TARVIK_CLASS(Keys, Tarvik::Object)
+
+public:
+    int32_t Tier = 0;
+    int32_t tier = 0;
+    int32_t axbd = 0;
+    int32_t aybd = 0;
+    int32_t AzBd = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t d = 0;
+    int32_t e = 0;
+    int32_t f = 0;
+    int32_t g = 0;
+};
 } // namespace jsontest

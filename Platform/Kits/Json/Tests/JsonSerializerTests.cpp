@@ -392,6 +392,42 @@ TEST(JsonDefaultMode, PublicFieldsAndPropertiesUnderTheirOwnNames)
     EXPECT_EQ(Text(back->name), "Ann");
 }
 
+// A key takes the member of exactly its name; otherwise the first member, in member order, that matches it
+// ignoring case; otherwise nothing. Keys whose length and first, middle and last letters agree share a probe run.
+TEST(JsonDefaultMode, AKeyFindsItsOwnMemberBeforeOneOfAnotherCase)
+{
+    struct Case
+    {
+        const char* key;
+        const char* member; // nullptr: no member takes it
+    };
+    const Case cases[] = {
+        {"Tier", "Tier"},   {"tier", "tier"}, {"TIER", "Tier"}, {"tIeR", "Tier"}, {"axbd", "axbd"},
+        {"aybd", "aybd"},   {"AYBD", "aybd"}, {"azbd", "AzBd"}, {"AzBd", "AzBd"}, {"awbd", nullptr},
+        {"tiers", nullptr}, {"", nullptr},    {"G", "g"},       {"a", "a"},       {"h", nullptr},
+    };
+    const json::Contract& contract = json::ContractOf(Keys::StaticClass());
+    ASSERT_EQ(contract.members.size(), 12u);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const json::Member* found = contract.Find(c.key);
+        if (c.member == nullptr)
+        {
+            EXPECT_EQ(found, nullptr) << found->key;
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->key, c.member);
+    }
+    auto* keys = Tarvik::Cast<Keys>(
+        JsonConvert::DeserializeUtf8(R"({"TIER":1,"tier":2,"AYBD":3,"axbd":4,"h":5})", Keys::StaticClass(), nullptr));
+    EXPECT_EQ(keys->Tier, 1);
+    EXPECT_EQ(keys->tier, 2);
+    EXPECT_EQ(keys->aybd, 3);
+    EXPECT_EQ(keys->axbd, 4);
+}
+
 TEST(JsonErrors, BadDocumentsRaiseScriptExceptionsThatSayWhere)
 {
     struct Case
