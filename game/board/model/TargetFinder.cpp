@@ -103,16 +103,23 @@ int32_t SlotPlace(Tarvik::List<int32_t>* slots, int32_t slot)
 }
 } // namespace
 
-void StageTargets::FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell)
+int32_t StageTargets::FollowedSlot(uint64_t before, ZorvaEngine::Vector2Int cell)
 {
     if (!m_Valid || m_Stamp != before)
-        return;
+        return -1;
     if (cell.m_X < 0 || cell.m_Y < 0 || cell.m_X >= m_Columns || cell.m_Y >= m_Rows)
     {
         m_Valid = false;
-        return;
+        return -1;
     }
-    const int32_t slot = cell.m_Y * m_Columns + cell.m_X;
+    return cell.m_Y * m_Columns + cell.m_X;
+}
+
+void StageTargets::FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell)
+{
+    const int32_t slot = FollowedSlot(before, cell);
+    if (slot < 0)
+        return;
     const int32_t at = SlotPlace(m_Slots, slot);
     if (at == m_Slots->Count() || (*m_Slots)[at] != slot)
         m_Slots->Insert(at, slot);
@@ -121,14 +128,9 @@ void StageTargets::FollowListing(uint64_t before, ZorvaEngine::Vector2Int cell)
 
 void StageTargets::FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell)
 {
-    if (!m_Valid || m_Stamp != before)
+    const int32_t slot = FollowedSlot(before, cell);
+    if (slot < 0)
         return;
-    if (cell.m_X < 0 || cell.m_Y < 0 || cell.m_X >= m_Columns || cell.m_Y >= m_Rows)
-    {
-        m_Valid = false;
-        return;
-    }
-    const int32_t slot = cell.m_Y * m_Columns + cell.m_X;
     const int32_t at = SlotPlace(m_Slots, slot);
     if (at < m_Slots->Count() && (*m_Slots)[at] == slot)
         m_Slots->RemoveAt(at);

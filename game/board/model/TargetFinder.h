@@ -109,6 +109,10 @@ public:
     };
 
 private:
+    // The cell's slot when the index still follows the board from `before`; -1 otherwise (a cell off the stage
+    // drops the index).
+    int32_t FollowedSlot(uint64_t before, ZorvaEngine::Vector2Int cell);
+
     bool m_Valid = false;
     uint64_t m_Stamp = 0;
     // Compared only: the index is of this map's stage at this origin and size.
