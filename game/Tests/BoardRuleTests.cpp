@@ -5,6 +5,7 @@
 // cell, '#' a wall, 'g' an empty gap, 'G' a gap holding a piece of colour 1, 'E' an enemy unit (colour 0).
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/Tests/MoveSearchOracle.h"
 #include "game/board/model/BoardRandom.h"
 
 #include "game/board/model/Barricade.h"
@@ -326,30 +327,7 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
 
         // The search by swapping elements: every free cell with an element, right, left, up, down, first
         // success only.
-        std::string expected;
-        for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-            for (int32_t column = 0; column < level->get_StageWidth(); ++column)
-            {
-                BoardCell* s = level->GetCell(row, column);
-                if (BoardQuery::IsBlocked(s) || s->get_IsEmpty())
-                    continue;
-                for (const Vector2Int step : {Vector2Int(1, 0), Vector2Int(-1, 0), Vector2Int(0, -1), Vector2Int(0, 1)})
-                {
-                    BoardCell* n = level->GetCell(row + step.m_Y, column + step.m_X);
-                    const auto swaps = [](BoardCell* c)
-                    { return c->get_IsEmpty() || c->Element->get_SwapClass() != 0; };
-                    if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || !swaps(n) ||
-                        !swaps(s) || BoardQuery::HasBarrierBetween(s, n, level))
-                        continue;
-                    BoardCell::SwapElements(s, n);
-                    const bool run = BoardQueries::HasRun(s, level) || BoardQueries::HasRun(n, level);
-                    BoardCell::SwapElements(s, n);
-                    if (!run)
-                        continue;
-                    expected += Text(n) + Text(s) + " ";
-                    break;
-                }
-            }
+        const std::string expected = MoveSearchOracle(level);
         auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
         EXPECT_EQ(!expected.empty(), MoveFinder::FindMoves(level, moves)) << board;
         std::string found;

@@ -7,6 +7,7 @@
 // enemy (it neither swaps nor matches), 'b' a piece of colour 1 under a blocking cell effect.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/Tests/MoveSearchOracle.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
@@ -303,35 +304,7 @@ protected:
         return text;
     }
     // FindMoves as the cells give it (see the search's own contract).
-    static std::string FreshMoves(LevelData* level)
-    {
-        std::string expected;
-        for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-            for (int32_t column = 0; column < level->get_StageWidth(); ++column)
-            {
-                BoardCell* s = level->GetCell(row, column);
-                if (BoardQuery::IsBlocked(s) || s->get_IsEmpty())
-                    continue;
-                for (const Vector2Int step : {Vector2Int(1, 0), Vector2Int(-1, 0), Vector2Int(0, -1), Vector2Int(0, 1)})
-                {
-                    BoardCell* n = level->GetCell(row + step.m_Y, column + step.m_X);
-                    const auto swaps = [](BoardCell* c)
-                    { return c->get_IsEmpty() || c->Element->get_SwapClass() != 0; };
-                    if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || !swaps(n) ||
-                        !swaps(s) || BoardQuery::HasBarrierBetween(s, n, level))
-                        continue;
-                    BoardCell::SwapElements(s, n);
-                    const bool run = BoardQueries::HasRun(s, level) || BoardQueries::HasRun(n, level);
-                    BoardCell::SwapElements(s, n);
-                    if (run)
-                    {
-                        expected += Text(n->Position) + Text(s->Position) + " ";
-                        break;
-                    }
-                }
-            }
-        return expected;
-    }
+    static std::string FreshMoves(LevelData* level) { return MoveSearchOracle(level); }
     static std::string SearchedMoves(LevelData* level)
     {
         auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
