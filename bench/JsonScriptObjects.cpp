@@ -266,13 +266,14 @@ PendingEvent* EventOf(const char* name, int32_t n)
     event->createdAt = Tarvik::String::New("2031-02-03 04:05:06");
     event->id = Tarvik::Guid::NewGuid().ToString();
     event->parameters = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>>();
-    const char* keys[] = {"platform", "app_version", "os",         "device_model", "device_name", "device_id",
-                          "ad_id",    "session",     "launch",     "request",      "level",       "attempt",
-                          "score",    "turns",       "coins",      "chapter",      "units"};
+    const char* keys[] = {"platform", "app_version", "os",     "device_model", "device_name", "device_id",
+                          "ad_id",    "session",     "launch", "request",      "level",       "attempt",
+                          "score",    "turns",       "coins",  "chapter",      "units"};
     for (int i = 0; i < 17; ++i)
         event->parameters->Set(Tarvik::String::New(keys[i]),
-                               i % 3 == 0 ? static_cast<Tarvik::Object*>(Tarvik::String::New("value " + std::to_string(n + i)))
-                                          : Tarvik::Box(int64_t{n * 1000 + i}));
+                               i % 3 == 0
+                                   ? static_cast<Tarvik::Object*>(Tarvik::String::New("value " + std::to_string(n + i)))
+                                   : Tarvik::Box(int64_t{n * 1000 + i}));
     return event;
 }
 

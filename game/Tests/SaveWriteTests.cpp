@@ -29,7 +29,10 @@ namespace savewritetest
 class FixedTime final : public Game::TimeSource
 {
 public:
-    Tarvik::DateTime UtcNow() override { return Tarvik::DateTime::FromParts(2031, 2, 3, 4, 5, 6, Tarvik::DateTime::kUtc); }
+    Tarvik::DateTime UtcNow() override
+    {
+        return Tarvik::DateTime::FromParts(2031, 2, 3, 4, 5, 6, Tarvik::DateTime::kUtc);
+    }
     Tarvik::DateTime LocalNow() override
     {
         return Tarvik::DateTime::FromParts(2031, 2, 3, 5, 5, 6, Tarvik::DateTime::kLocal);
@@ -61,10 +64,7 @@ protected:
         GameFilesTest::TearDown();
     }
 
-    void Add(const std::string& name, const std::string& text)
-    {
-        m_All += "### " + name + "\n" + text + "\n";
-    }
+    void Add(const std::string& name, const std::string& text) { m_All += "### " + name + "\n" + text + "\n"; }
     std::string StoredProfile(MemoryProfileStore* store)
     {
         Tarvik::String* text = store->Read(SavedDocument::Profile);

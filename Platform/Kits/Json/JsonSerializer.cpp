@@ -14,8 +14,8 @@
 #include "Platform/Kits/Json/JsonInternal.h"
 
 #include "Tarvik/Guid.h"
-#include "Tarvik/Utf8.h"
 #include "Tarvik/TypeName.h"
+#include "Tarvik/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,8 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <locale.h>
+#include <memory>
 #include <optional>
 
 namespace Zorva::Kits
@@ -1107,25 +1107,21 @@ private:
     bool m_rootDone = false;
 };
 
-// The "D" form of an identifier, as Guid::ToString writes it, without a string object.
+// The "D" form of an identifier, as Guid::ToString writes it, without a string object: the 32-bit part and the
+// two 16-bit parts most significant byte first, then the eight bytes as they are.
 char* WriteGuid(char* at, const Tarvik::Guid& g)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
-    const auto a = static_cast<uint32_t>(g._a);
-    const auto b = static_cast<uint16_t>(g._b);
-    const auto c = static_cast<uint16_t>(g._c);
-    const uint8_t bytes[16] = {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
-                               static_cast<uint8_t>(a),       static_cast<uint8_t>(b >> 8),  static_cast<uint8_t>(b),
-                               static_cast<uint8_t>(c >> 8),  static_cast<uint8_t>(c),       g._d,
-                               g._e,                          g._f,                          g._g,
-                               g._h,                          g._i,                          g._j,
-                               g._k};
+    const uint64_t head = static_cast<uint64_t>(static_cast<uint32_t>(g._a)) << 32 |
+                          static_cast<uint64_t>(static_cast<uint16_t>(g._b)) << 16 | static_cast<uint16_t>(g._c);
+    const uint8_t tail[8] = {g._d, g._e, g._f, g._g, g._h, g._i, g._j, g._k};
     for (int i = 0; i < 16; ++i)
     {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             *at++ = '-';
-        *at++ = kDigits[bytes[i] >> 4];
-        *at++ = kDigits[bytes[i] & 15];
+        const uint8_t byte = i < 8 ? static_cast<uint8_t>(head >> (56 - 8 * i)) : tail[i - 8];
+        *at++ = kDigits[byte >> 4];
+        *at++ = kDigits[byte & 15];
     }
     return at;
 }
@@ -1135,9 +1131,8 @@ class JsonWriteSession
 {
 public:
     JsonWriteSession(JsonSerializerSettings* settings, WriteRoom& room)
-        : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented),
-          m_open(room.open), m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto),
-          m_maxDepth(settings->m_maxDepth),
+        : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented), m_open(room.open),
+          m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth),
           m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0)
     {
     }

@@ -162,11 +162,12 @@ std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
     int64_t fraction;
     if (!Fraction(text, at, fraction))
         return std::nullopt;
-    int64_t ticks = Tarvik::DateTime::FromParts(static_cast<int32_t>(y), static_cast<int32_t>(mo), static_cast<int32_t>(d),
-                                                static_cast<int32_t>(h), static_cast<int32_t>(mi), static_cast<int32_t>(s),
-                                                Tarvik::DateTime::kUnspecified)
-                        .Ticks() +
-                    fraction;
+    int64_t ticks =
+        Tarvik::DateTime::FromParts(static_cast<int32_t>(y), static_cast<int32_t>(mo), static_cast<int32_t>(d),
+                                    static_cast<int32_t>(h), static_cast<int32_t>(mi), static_cast<int32_t>(s),
+                                    Tarvik::DateTime::kUnspecified)
+            .Ticks() +
+        fraction;
     if (at == text.size())
         return Tarvik::DateTime::FromTicks(ticks, Tarvik::DateTime::kUnspecified);
     if (text[at] == 'Z' && at + 1 == text.size())

@@ -163,7 +163,9 @@ public:
     void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value, Zorva::Kits::JsonSerializer*) override
     {
         const Shade shade = Tarvik::Unbox<Shade>(value);
-        writer->WriteValue(std::string_view(shade == Shade::Dark ? "Dark" : shade == Shade::Bright ? "Bright" : "Plain"));
+        writer->WriteValue(std::string_view(shade == Shade::Dark     ? "Dark"
+                                            : shade == Shade::Bright ? "Bright"
+                                                                     : "Plain"));
     }
     bool get_CanRead() override { return false; }
 };
@@ -464,8 +466,8 @@ std::vector<Case> Cases()
     const double inf = std::numeric_limits<double>::infinity();
     return {
         {"scalars at their defaults", [] { return Tarvik::New<Scalars>(); }, true},
-        {"scalars at their limits",
-         [] { return ScalarsOf(-0.0, -0.0f, INT64_MIN, UINT64_MAX, String::New("plain")); }, true},
+        {"scalars at their limits", [] { return ScalarsOf(-0.0, -0.0f, INT64_MIN, UINT64_MAX, String::New("plain")); },
+         true},
         {"not a number", [=] { return ScalarsOf(nan, std::nanf(""), 0, 0, String::New("")); }, true},
         {"infinities", [=] { return ScalarsOf(inf, -std::numeric_limits<float>::infinity(), 1, 1, nullptr); }, true},
         {"huge and tiny", [] { return ScalarsOf(1.7976931348623157e308, 1.17549435e-38f, -1, 2, nullptr); }, true},
@@ -474,9 +476,18 @@ std::vector<Case> Cases()
         {"large whole doubles", [] { return ScalarsOf(1e21, 3e38f, 0, 0, nullptr); }, true},
         {"control characters", [] { return ScalarsOf(1, 1, 0, 0, ControlText()); }, true},
         {"non-ASCII and surrogate pairs",
-         [] { return ScalarsOf(2, 2, 0, 0, Utf16(u"\u00e9\u00df\u4e2d\u6587 \U0001F600\U0001F47E \u2028\u2029\ufeff")); },
+         []
+         { return ScalarsOf(2, 2, 0, 0, Utf16(u"\u00e9\u00df\u4e2d\u6587 \U0001F600\U0001F47E \u2028\u2029\ufeff")); },
          true},
-        {"lone surrogates", [] { return ScalarsOf(3, 3, 0, 0, Utf16(u"a\xd800" u"b\xdc00\xdc00" u"c\xd83d")); }, false},
+        {"lone surrogates",
+         []
+         {
+             return ScalarsOf(3, 3, 0, 0,
+                              Utf16(u"a\xd800"
+                                    u"b\xdc00\xdc00"
+                                    u"c\xd83d"));
+         },
+         false},
         {"a long text", [] { return ScalarsOf(4, 4, 0, 0, LongText()); }, true},
         {"local and unspecified times",
          []
@@ -533,7 +544,11 @@ std::vector<Case> Cases()
              return keyed;
          },
          false},
-        {"a boxed value as the root", [] { return Tarvik::Box(Point{3, 2.25, Shade::Dark}); }, true},
+        {"a boxed value as the root",
+         [] {
+             return Tarvik::Box(Point{3, 2.25, Shade::Dark});
+         },
+         true},
         {"a boxed enum as the root", [] { return Tarvik::Box(Shade::Bright); }, false},
         {"a boxed double as an object", [] { return Tarvik::Box(-0.0); }, false, Object::StaticClass()},
         {"a text as the root", [] { return String::New("root \"text\"\n"); }, false},
