@@ -843,7 +843,11 @@ public:
         return m_data.get() + m_size;
     }
     void Used(const char* end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
-    void Put(char c) { *Room(1) = c, ++m_size; }
+    void Put(char c)
+    {
+        *Room(1) = c;
+        ++m_size;
+    }
     void Append(std::string_view text)
     {
         std::memcpy(Room(text.size()), text.data(), text.size());
