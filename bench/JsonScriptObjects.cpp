@@ -2,16 +2,26 @@
 // a grid of rows of cells chosen by a family converter, each with an element and its overlays, plus lists of
 // records. The baseline is RapidJSON's own parse of the same text into a document (iterative, as the
 // serializer parses; the serializer converts numbers from their text itself).
+// Writing: the same level's objects, and a save-like record (counters by level, pending events with their
+// parameter dictionaries of boxed values, texts, identifiers and times), indented with type names as the
+// game's saves write. The baseline is RapidJSON's own indented writer writing the same text from a parsed
+// document: the output work without walking objects.
 
 #define RAPIDJSON_HAS_STDSTRING 0
 #define RAPIDJSON_WRITE_DEFAULT_FLAGS kWriteNanAndInfFlag
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 #include "bench/BenchmarkMain.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
+#include "Tarvik/CommonClasses.h"
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/GC.h"
+#include "Tarvik/Guid.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Registration.h"
 
@@ -167,6 +177,58 @@ TARVIK_REGISTER(JsonLevelBench::LevelDoc, kBenchImage, "Bench", "LevelDoc")
 }
 TARVIK_REGISTER(JsonLevelBench::CellConverter, kBenchImage, "Bench", "CellConverter") {}
 
+namespace JsonLevelBench
+{
+class PendingEvent final : public Tarvik::Object
+{
+    TARVIK_CLASS(PendingEvent, Tarvik::Object)
+
+public:
+    Tarvik::String* name = nullptr;
+    Tarvik::String* createdAt = nullptr;
+    Tarvik::String* id = nullptr;
+    Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>* parameters = nullptr;
+};
+
+class SaveRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(SaveRecord, Tarvik::Object)
+
+public:
+    PendingEvent* pendingLevelEvent = nullptr;
+    PendingEvent* pendingSessionEnd = nullptr;
+    int32_t sessionCount = 0;
+    bool levelIdsMigrated = true;
+    int32_t launchCount = 0;
+    Tarvik::Dictionary<int32_t, int32_t>* attemptsByLevel = nullptr;
+    Tarvik::List<int32_t>* seen = nullptr;
+    Tarvik::DateTime regenStart{};
+    double ratio = 0;
+    Tarvik::Object* last = nullptr; // a cell: written with its type name
+};
+} // namespace JsonLevelBench
+
+TARVIK_REGISTER(JsonLevelBench::PendingEvent, kBenchImage, "Bench", "PendingEvent")
+{
+    r.Field("name", &PendingEvent::name);
+    r.Field("createdAt", &PendingEvent::createdAt);
+    r.Field("id", &PendingEvent::id);
+    r.Field("parameters", &PendingEvent::parameters);
+}
+TARVIK_REGISTER(JsonLevelBench::SaveRecord, kBenchImage, "Bench", "SaveRecord")
+{
+    r.Field("pendingLevelEvent", &SaveRecord::pendingLevelEvent);
+    r.Field("pendingSessionEnd", &SaveRecord::pendingSessionEnd);
+    r.Field("sessionCount", &SaveRecord::sessionCount);
+    r.Field("levelIdsMigrated", &SaveRecord::levelIdsMigrated);
+    r.Field("launchCount", &SaveRecord::launchCount);
+    r.Field("attemptsByLevel", &SaveRecord::attemptsByLevel);
+    r.Field("seen", &SaveRecord::seen);
+    r.Field("regenStart", &SaveRecord::regenStart);
+    r.Field("ratio", &SaveRecord::ratio);
+    r.Field("last", &SaveRecord::last);
+}
+
 namespace
 {
 constexpr rapidjson::ParseFlag kFlags = rapidjson::kParseIterativeFlag;
@@ -197,6 +259,68 @@ std::string LevelText()
     return text;
 }
 
+PendingEvent* EventOf(const char* name, int32_t n)
+{
+    auto* event = Tarvik::New<PendingEvent>();
+    event->name = Tarvik::String::New(name);
+    event->createdAt = Tarvik::String::New("2031-02-03 04:05:06");
+    event->id = Tarvik::Guid::NewGuid().ToString();
+    event->parameters = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>>();
+    const char* keys[] = {"platform", "app_version", "os",     "device_model", "device_name", "device_id",
+                          "ad_id",    "session",     "launch", "request",      "level",       "attempt",
+                          "score",    "turns",       "coins",  "chapter",      "units"};
+    for (int i = 0; i < 17; ++i)
+        event->parameters->Set(Tarvik::String::New(keys[i]),
+                               i % 3 == 0
+                                   ? static_cast<Tarvik::Object*>(Tarvik::String::New("value " + std::to_string(n + i)))
+                                   : Tarvik::Box(int64_t{n * 1000 + i}));
+    return event;
+}
+
+SaveRecord* SaveRecordOf()
+{
+    auto* record = Tarvik::New<SaveRecord>();
+    record->pendingLevelEvent = EventOf("level_abandoned", 1);
+    record->pendingSessionEnd = EventOf("session_end", 2);
+    record->sessionCount = 12;
+    record->launchCount = 30;
+    record->attemptsByLevel = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    for (int i = 0; i < 40; ++i)
+        record->attemptsByLevel->Set(1000001 + i, i % 5 + 1);
+    record->seen = Tarvik::New<Tarvik::List<int32_t>>();
+    for (int i = 0; i < 10; ++i)
+        record->seen->Add(i * 7);
+    record->regenStart = Tarvik::DateTime::FromParts(2031, 2, 3, 4, 5, 6, Tarvik::DateTime::kUtc).AddTicks(1234567);
+    record->ratio = 0.1 + 0.2;
+    record->last = Tarvik::New<WallCell>();
+    return record;
+}
+
+// Objects and arrays in a JSON text, for the counters.
+int64_t Structures(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse<kFlags>(text.data(), text.size());
+    int64_t count = 0;
+    auto walk = [&count](auto& self, const rapidjson::Value& v) -> void
+    {
+        if (v.IsObject())
+        {
+            ++count;
+            for (auto& m : v.GetObject())
+                self(self, m.value);
+        }
+        else if (v.IsArray())
+        {
+            ++count;
+            for (auto& e : v.GetArray())
+                self(self, e);
+        }
+    };
+    walk(walk, document);
+    return count;
+}
+
 struct World
 {
     World()
@@ -205,8 +329,17 @@ struct World
         settings = Tarvik::New<JsonSerializerSettings>();
         settings->get_Converters()->Add(Tarvik::New<CellConverter>());
         text = LevelText();
+        level = Tarvik::Cast<LevelDoc>(JsonConvert::DeserializeUtf8(text, LevelDoc::StaticClass(), settings));
+        saveSettings = Tarvik::New<JsonSerializerSettings>();
+        saveSettings->set_TypeNameHandling(TypeNameHandling::Auto);
+        saveSettings->set_Formatting(Formatting::Indented);
+        save = SaveRecordOf();
     }
-    JsonSerializerSettings* settings = nullptr; // static data: seen by the collector
+    // Static data: seen by the collector.
+    JsonSerializerSettings* settings = nullptr;
+    JsonSerializerSettings* saveSettings = nullptr;
+    LevelDoc* level = nullptr;
+    SaveRecord* save = nullptr;
     std::string text;
 };
 
@@ -236,10 +369,67 @@ void RapidJsonParseOfTheSameText(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(world.text.size()));
 }
+void WriteObjects(benchmark::State& state, Tarvik::Object* value)
+{
+    World& world = Shared();
+    const std::string once = JsonConvert::SerializeUtf8(value, nullptr, world.saveSettings);
+    for (auto _ : state)
+        Keep(JsonConvert::SerializeUtf8(value, nullptr, world.saveSettings).size());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(once.size()));
+    state.counters["bytes"] = static_cast<double>(once.size());
+    state.counters["objects"] = static_cast<double>(Structures(once));
+    state.counters["documents"] = static_cast<double>(state.iterations());
+}
+
+void WriteLevelObjectsIndentedWithTypeNames(benchmark::State& state)
+{
+    WriteObjects(state, Shared().level);
+}
+
+void WriteSaveRecordIndentedWithTypeNames(benchmark::State& state)
+{
+    WriteObjects(state, Shared().save);
+}
+
+// The same texts from parsed documents through RapidJSON's indented writer.
+void RapidJsonWriteOfTheSameText(benchmark::State& state, Tarvik::Object* value)
+{
+    World& world = Shared();
+    const std::string once = JsonConvert::SerializeUtf8(value, nullptr, world.saveSettings);
+    rapidjson::Document document;
+    document.Parse<kFlags>(once.data(), once.size());
+    rapidjson::StringBuffer buffer;
+    for (auto _ : state)
+    {
+        buffer.Clear();
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        writer.SetIndent(' ', 2);
+        document.Accept(writer);
+        Keep(std::string(buffer.GetString(), buffer.GetSize()).size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(once.size()));
+    state.counters["bytes"] = static_cast<double>(buffer.GetSize());
+    state.counters["objects"] = static_cast<double>(Structures(once));
+    state.counters["documents"] = static_cast<double>(state.iterations());
+}
+
+void RapidJsonWriteOfTheLevelText(benchmark::State& state)
+{
+    RapidJsonWriteOfTheSameText(state, Shared().level);
+}
+
+void RapidJsonWriteOfTheSaveText(benchmark::State& state)
+{
+    RapidJsonWriteOfTheSameText(state, Shared().save);
+}
 } // namespace
 
 // The collector marks on threads of its own: the process's CPU time counts them.
 BENCHMARK(ReadLevelIntoScriptObjects)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(RapidJsonParseOfTheSameText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(WriteLevelObjectsIndentedWithTypeNames)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(RapidJsonWriteOfTheLevelText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(WriteSaveRecordIndentedWithTypeNames)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(RapidJsonWriteOfTheSaveText)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 ZORVA_BENCHMARK_MAIN()

@@ -299,6 +299,9 @@ Contract BuildContract(Class* klass)
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         AddDeclaredMembers(contract, *it, optIn);
     contract.BuildIndex();
+    for (Member& m : contract.members)
+        m.keyText = Quoted(m.key);
+    contract.typeNameText = Quoted(TypeNameOf(klass));
     return contract;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the JSON serializer: class contracts (which members take part, under which keys), the running read
 // or write (a session, reached by the script-side reader, node, writer and serializer objects through their
-// scope), and the texts of date-times, time spans and floats.
+// scope), and the texts of date-times, time spans, floats and quoted strings.
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
@@ -65,6 +65,8 @@ Kind KindOf(Tarvik::Class* klass);
 struct Member
 {
     std::string key;
+    // The key as the writer writes it: quoted and escaped.
+    std::string keyText;
     Tarvik::Class* type = nullptr;
     int32_t offset = 0; // fields: from the object start (a value type's value starts at 16)
     const Tarvik::Method* getter = nullptr;
@@ -79,6 +81,8 @@ struct Contract
     // a key finds its member in a probe or two whatever the member count.
     static constexpr uint16_t kNoMember = 0xFFFF;
     std::vector<uint16_t> index;
+    // The class's type name as the writer writes it after "$type": quoted and escaped.
+    std::string typeNameText;
     // The member under that key: exact first, then ignoring ASCII case (the first such member).
     const Member* Find(std::string_view key) const;
     void BuildIndex();
@@ -92,7 +96,13 @@ bool CanCreate(Tarvik::Class* klass);
 // "Namespace.Outer+Inner, Assembly".
 std::string TypeNameOf(Tarvik::Class* klass);
 
-// Texts of values that JSON has no kind for.
+// Texts of values that JSON has no kind for. The Write forms write at `at`, which has kValueTextRoom bytes, and
+// give the end.
+constexpr std::size_t kValueTextRoom = 256;
+char* WriteDateTime(char* at, Tarvik::DateTime value);
+char* WriteTimeSpan(char* at, Tarvik::TimeSpan value);
+// Finite values only.
+char* WriteFiniteFloat(char* at, double value, bool single);
 std::string FormatDateTime(Tarvik::DateTime value);
 std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text);
 std::string FormatTimeSpan(Tarvik::TimeSpan value);
@@ -101,6 +111,16 @@ std::optional<Tarvik::TimeSpan> ParseTimeSpan(std::string_view text);
 // (to be written as JSON texts).
 std::string FormatFloat(double value, bool single);
 std::optional<double> ParseFloatWord(std::string_view text);
+
+// A text as a JSON string: quoted, with the control characters, the quote and the backslash escaped; UTF-16
+// units are written as UTF-8 (a surrogate without its partner as U+FFFD). `at` has QuotedRoom(count) bytes.
+constexpr std::size_t QuotedRoom(std::size_t count)
+{
+    return 2 + 6 * count;
+}
+char* WriteQuoted(char* at, std::string_view utf8);
+char* WriteQuoted(char* at, const char16_t* units, std::size_t count);
+std::string Quoted(std::string_view utf8);
 
 [[noreturn]] void ThrowSerialization(const std::string& message);
 } // namespace json

@@ -1,6 +1,6 @@
 // Reading and writing script objects as JSON. A read parses the whole text into a RapidJSON document first
 // (iteratively: nesting costs no stack while parsing) and then walks it into the objects; a write walks the
-// objects into a RapidJSON writer. Both walks count their depth against the settings' limit, so hostile
+// objects straight into one text buffer. Both walks count their depth against the settings' limit, so hostile
 // nesting ends in an exception, not in a stack overflow.
 
 // As the engine's other JSON code includes RapidJSON: one configuration per program.
@@ -9,15 +9,13 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "Platform/Kits/Json/JsonInternal.h"
 
 #include "Tarvik/Guid.h"
 #include "Tarvik/TypeName.h"
+#include "Tarvik/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <memory>
 #include <optional>
 
 namespace Zorva::Kits
@@ -832,96 +831,206 @@ private:
 
 namespace
 {
-// The RapidJSON writer, compact or indented, behind one interface; calls out of order are refused here,
-// before RapidJSON would assert on them.
+// Where a write puts its text: one block that only grows. Values are written straight into its room.
+class TextBuffer
+{
+public:
+    // Room for `count` more bytes at the end; written bytes are kept with Used.
+    char* Room(std::size_t count)
+    {
+        if (m_capacity - m_size < count) [[unlikely]]
+            Grow(count);
+        return m_data.get() + m_size;
+    }
+    void Used(const char* end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
+    void Put(char c)
+    {
+        *Room(1) = c;
+        ++m_size;
+    }
+    void Append(std::string_view text)
+    {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        m_size += text.size();
+    }
+    std::string_view View() const { return {m_data.get(), m_size}; }
+    std::size_t Capacity() const { return m_capacity; }
+    void Clear() { m_size = 0; }
+    void Release()
+    {
+        m_data.reset();
+        m_size = m_capacity = 0;
+    }
+
+private:
+    void Grow(std::size_t count)
+    {
+        const std::size_t capacity = std::max({m_size + count, 2 * m_capacity, std::size_t{4096}});
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size != 0)
+            std::memcpy(data.get(), m_data.get(), m_size);
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// What one write needs besides its objects. Each thread keeps one with the room of its largest document so
+// far: a game's saves write the same few documents again and again. A write started while the kept one is in
+// use (a converter writing a document of its own) gets one of its own.
+struct WriteRoom
+{
+    TextBuffer text;
+    // Per open object or array: what comes next in it, and whether it has a value yet.
+    struct Level
+    {
+        uint8_t context;
+        bool any;
+    };
+    std::vector<Level> levels;
+    std::vector<Object*> open;
+    bool inUse = false;
+};
+
+class KeptRoom
+{
+public:
+    KeptRoom()
+    {
+        thread_local WriteRoom t_Room;
+        if (!t_Room.inUse)
+            m_room = &t_Room;
+        else
+        {
+            m_own = std::make_unique<WriteRoom>();
+            m_room = m_own.get();
+        }
+        m_room->inUse = true;
+        m_room->text.Clear();
+        m_room->levels.clear();
+        m_room->open.clear();
+    }
+    ~KeptRoom()
+    {
+        // A rare large document does not keep its room for the thread's life.
+        if (m_room->text.Capacity() > kKeepLimit)
+            m_room->text.Release();
+        m_room->open.clear(); // the collector does not see this memory: nothing is kept in it
+        m_room->inUse = false;
+    }
+    KeptRoom(const KeptRoom&) = delete;
+    KeptRoom& operator=(const KeptRoom&) = delete;
+    WriteRoom& Get() { return *m_room; }
+
+private:
+    static constexpr std::size_t kKeepLimit = 1 << 20;
+    WriteRoom* m_room = nullptr;
+    std::unique_ptr<WriteRoom> m_own;
+};
+
+// The document being written, compact or indented by two spaces per level (a new line before each member and
+// element, and before the end of a non-empty object or array; ": " after a name). Calls out of order (a
+// converter's) are refused before anything of them is written.
 class TextOut
 {
 public:
-    TextOut() { m_contexts.reserve(32); }
-    virtual ~TextOut() = default;
+    TextOut(WriteRoom& room, bool indented) : m_text(room.text), m_levels(room.levels), m_indented(indented) {}
 
     void StartObject()
     {
         BeginValue();
-        m_contexts.push_back(kObjectName);
-        DoStartObject();
+        m_text.Put('{');
+        m_levels.push_back({kObjectName, false});
     }
     void EndObject()
     {
-        if (m_contexts.empty() || m_contexts.back() != kObjectName)
+        if (m_levels.empty() || m_levels.back().context != kObjectName)
             Refuse("An object is ended where none is open, or a member lacks its value.");
-        m_contexts.pop_back();
-        DoEndObject();
+        End('}');
     }
     void StartArray()
     {
         BeginValue();
-        m_contexts.push_back(kArray);
-        DoStartArray();
+        m_text.Put('[');
+        m_levels.push_back({kArray, false});
     }
     void EndArray()
     {
-        if (m_contexts.empty() || m_contexts.back() != kArray)
+        if (m_levels.empty() || m_levels.back().context != kArray)
             Refuse("An array is ended where none is open.");
-        m_contexts.pop_back();
-        DoEndArray();
+        End(']');
+    }
+    // A member name already quoted and escaped.
+    void QuotedName(std::string_view quoted)
+    {
+        BeginName();
+        m_text.Append(quoted);
     }
     void Name(std::string_view name)
     {
-        if (m_contexts.empty() || m_contexts.back() != kObjectName)
-            Refuse("A member name is written outside an object, or twice.");
-        m_contexts.back() = kObjectValue;
-        DoKey(name);
+        BeginName();
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(name.size())), name));
     }
     void Null()
     {
         BeginValue();
-        DoNull();
+        m_text.Append("null");
     }
     void Bool(bool value)
     {
         BeginValue();
-        DoBool(value);
+        m_text.Append(value ? std::string_view("true") : std::string_view("false"));
     }
-    void Int64(int64_t value)
+    template <class Integer> void Number(Integer value)
     {
         BeginValue();
-        DoInt64(value);
-    }
-    void Uint64(uint64_t value)
-    {
-        BeginValue();
-        DoUint64(value);
+        char* at = m_text.Room(24);
+        m_text.Used(std::to_chars(at, at + 24, value).ptr);
     }
     void Text(std::string_view text)
     {
         BeginValue();
-        DoString(text);
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(text.size())), text));
     }
+    void Text(const String* text)
+    {
+        BeginValue();
+        const auto count = static_cast<std::size_t>(text->Length());
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(count)), text->Chars(), count));
+    }
+    // A text already quoted and escaped.
+    void QuotedText(std::string_view quoted)
+    {
+        BeginValue();
+        m_text.Append(quoted);
+    }
+    // Texts made of characters that need no escapes (dates, time spans, identifiers), written by `write` into
+    // room of json::kValueTextRoom.
+    template <class Write> void PlainText(Write write)
+    {
+        BeginValue();
+        char* at = m_text.Room(json::kValueTextRoom + 2);
+        *at = '"';
+        char* end = write(at + 1);
+        *end = '"';
+        m_text.Used(end + 1);
+    }
+    // NaN and the infinities as texts, as JSON has no numbers for them.
     void Float(double value, bool single)
     {
-        std::string text = json::FormatFloat(value, single);
+        if (!std::isfinite(value)) [[unlikely]]
+        {
+            Text(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity");
+            return;
+        }
         BeginValue();
-        if (std::isfinite(value))
-            DoRawNumber(text);
-        else
-            DoString(text);
+        m_text.Used(json::WriteFiniteFloat(m_text.Room(json::kValueTextRoom), value, single));
     }
-    bool Complete() const { return m_rootDone && m_contexts.empty(); }
-    virtual std::string_view Result() = 0;
-
-protected:
-    virtual void DoStartObject() = 0;
-    virtual void DoEndObject() = 0;
-    virtual void DoStartArray() = 0;
-    virtual void DoEndArray() = 0;
-    virtual void DoKey(std::string_view name) = 0;
-    virtual void DoNull() = 0;
-    virtual void DoBool(bool value) = 0;
-    virtual void DoInt64(int64_t value) = 0;
-    virtual void DoUint64(uint64_t value) = 0;
-    virtual void DoString(std::string_view text) = 0;
-    virtual void DoRawNumber(std::string_view text) = 0;
+    bool Complete() const { return m_rootDone && m_levels.empty(); }
+    std::string_view Result() const { return m_text.View(); }
 
 private:
     enum Context : uint8_t
@@ -936,113 +1045,113 @@ private:
         Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New(message)));
     }
 
+    void NewLine()
+    {
+        const std::size_t indent = 2 * m_levels.size();
+        char* at = m_text.Room(indent + 1);
+        *at = '\n';
+        std::memset(at + 1, ' ', indent);
+        m_text.Used(at + 1 + indent);
+    }
+
+    // Whatever goes between the value before and this one.
     void BeginValue()
     {
-        if (m_contexts.empty())
+        if (m_levels.empty())
         {
             if (m_rootDone)
                 Refuse("A second value is written after the document's root.");
             m_rootDone = true;
             return;
         }
-        if (m_contexts.back() == kObjectName)
+        WriteRoom::Level& level = m_levels.back();
+        if (level.context == kObjectName)
             Refuse("A value is written where a member name is due.");
-        if (m_contexts.back() == kObjectValue)
-            m_contexts.back() = kObjectName;
+        if (level.context == kObjectValue)
+        {
+            level.context = kObjectName;
+            if (m_indented)
+                m_text.Append(": ");
+            else
+                m_text.Put(':');
+            return;
+        }
+        if (level.any)
+            m_text.Put(',');
+        level.any = true;
+        if (m_indented)
+            NewLine();
     }
 
-    std::vector<Context> m_contexts;
+    void BeginName()
+    {
+        if (m_levels.empty() || m_levels.back().context != kObjectName)
+            Refuse("A member name is written outside an object, or twice.");
+        WriteRoom::Level& level = m_levels.back();
+        level.context = kObjectValue;
+        if (level.any)
+            m_text.Put(',');
+        level.any = true;
+        if (m_indented)
+            NewLine();
+    }
+
+    void End(char close)
+    {
+        const bool any = m_levels.back().any;
+        m_levels.pop_back();
+        if (m_indented && any)
+            NewLine();
+        m_text.Put(close);
+    }
+
+    TextBuffer& m_text;
+    std::vector<WriteRoom::Level>& m_levels;
+    const bool m_indented;
     bool m_rootDone = false;
 };
 
-// Each thread keeps one output buffer with the room of its largest document so far: a game's saves write the
-// same few documents again and again. A write started while the kept buffer is in use (a converter writing a
-// document of its own) gets a buffer of its own.
-class KeptBuffer
+// The "D" form of an identifier, as Guid::ToString writes it, without a string object: the 32-bit part and the
+// two 16-bit parts most significant byte first, then the eight bytes as they are.
+char* WriteGuid(char* at, const Tarvik::Guid& g)
 {
-public:
-    KeptBuffer()
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const uint64_t head = static_cast<uint64_t>(static_cast<uint32_t>(g._a)) << 32 |
+                          static_cast<uint64_t>(static_cast<uint16_t>(g._b)) << 16 | static_cast<uint16_t>(g._c);
+    const uint8_t tail[8] = {g._d, g._e, g._f, g._g, g._h, g._i, g._j, g._k};
+    for (int i = 0; i < 16; ++i)
     {
-        thread_local rapidjson::StringBuffer t_Buffer;
-        thread_local bool t_InUse = false;
-        if (!t_InUse)
-        {
-            t_InUse = true;
-            m_inUse = &t_InUse;
-            m_buffer = &t_Buffer;
-            m_buffer->Clear();
-        }
-        else
-            m_buffer = &m_own.emplace();
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *at++ = '-';
+        const uint8_t byte = i < 8 ? static_cast<uint8_t>(head >> (56 - 8 * i)) : tail[i - 8];
+        *at++ = kDigits[byte >> 4];
+        *at++ = kDigits[byte & 15];
     }
-    ~KeptBuffer()
-    {
-        if (m_inUse == nullptr)
-            return;
-        // A rare large document does not keep its room for the thread's life.
-        if (m_buffer->GetSize() > kKeepLimit)
-        {
-            m_buffer->Clear();
-            m_buffer->ShrinkToFit();
-        }
-        *m_inUse = false;
-    }
-    KeptBuffer(const KeptBuffer&) = delete;
-    KeptBuffer& operator=(const KeptBuffer&) = delete;
-    rapidjson::StringBuffer& Get() { return *m_buffer; }
-
-private:
-    static constexpr std::size_t kKeepLimit = 1 << 20;
-    rapidjson::StringBuffer* m_buffer = nullptr;
-    bool* m_inUse = nullptr;
-    std::optional<rapidjson::StringBuffer> m_own;
-};
-
-template <class W> class TextOutOf final : public TextOut
-{
-public:
-    TextOutOf() : m_buffer(m_kept.Get()), m_writer(m_buffer) {}
-    W& Writer() { return m_writer; }
-    std::string_view Result() override { return {m_buffer.GetString(), m_buffer.GetSize()}; }
-
-protected:
-    void DoStartObject() override { m_writer.StartObject(); }
-    void DoEndObject() override { m_writer.EndObject(); }
-    void DoStartArray() override { m_writer.StartArray(); }
-    void DoEndArray() override { m_writer.EndArray(); }
-    void DoKey(std::string_view name) override
-    {
-        m_writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
-    }
-    void DoNull() override { m_writer.Null(); }
-    void DoBool(bool value) override { m_writer.Bool(value); }
-    void DoInt64(int64_t value) override { m_writer.Int64(value); }
-    void DoUint64(uint64_t value) override { m_writer.Uint64(value); }
-    void DoString(std::string_view text) override
-    {
-        m_writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
-    }
-    void DoRawNumber(std::string_view text) override
-    {
-        m_writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
-    }
-
-private:
-    KeptBuffer m_kept;
-    rapidjson::StringBuffer& m_buffer;
-    W m_writer;
-};
+    return at;
+}
 } // namespace
 
 class JsonWriteSession
 {
 public:
-    JsonWriteSession(JsonSerializerSettings* settings, JsonScope* scope, TextOut& out)
-        : m_settings(settings), m_scope(scope), m_out(out),
-          m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth)
+    JsonWriteSession(JsonSerializerSettings* settings, WriteRoom& room)
+        : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented), m_open(room.open),
+          m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth),
+          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0)
     {
-        m_open.reserve(16);
     }
+
+    // Writer and serializer objects handed out do not outlive the write.
+    ~JsonWriteSession()
+    {
+        if (m_scope != nullptr)
+        {
+            m_scope->m_open = false;
+            m_scope->m_write = nullptr;
+        }
+    }
+    JsonWriteSession(const JsonWriteSession&) = delete;
+    JsonWriteSession& operator=(const JsonWriteSession&) = delete;
 
     TextOut& Out() { return m_out; }
 
@@ -1051,7 +1160,7 @@ public:
         if (m_serializer == nullptr)
         {
             m_serializer = Tarvik::New<JsonSerializer>();
-            m_serializer->m_scope = m_scope;
+            m_serializer->m_scope = Scope();
         }
         return m_serializer;
     }
@@ -1061,7 +1170,7 @@ public:
         if (m_writer == nullptr)
         {
             m_writer = Tarvik::New<JsonWriter>();
-            m_writer->m_scope = m_scope;
+            m_writer->m_scope = Scope();
         }
         return m_writer;
     }
@@ -1080,7 +1189,7 @@ public:
             WriteObject(*static_cast<Object* const*>(slot), declared);
             return;
         }
-        if (JsonConverter* converter = m_converters.Find(m_settings->m_converters, declared, true))
+        if (JsonConverter* converter = FindConverter(declared))
         {
             converter->WriteJson(Writer(), Tarvik::Box(declared, slot), Serializer());
             return;
@@ -1097,7 +1206,7 @@ public:
             return;
         }
         Class* klass = object->GetClass();
-        if (JsonConverter* converter = m_converters.Find(m_settings->m_converters, klass, true))
+        if (JsonConverter* converter = FindConverter(klass))
         {
             converter->WriteJson(Writer(), object, Serializer());
             return;
@@ -1109,6 +1218,23 @@ public:
     }
 
 private:
+    // Made for the first converter that writes: most writes have none.
+    JsonScope* Scope()
+    {
+        if (m_scope == nullptr)
+        {
+            m_scope = Tarvik::New<JsonScope>();
+            m_scope->m_write = this;
+            m_scope->m_open = true;
+        }
+        return m_scope;
+    }
+
+    JsonConverter* FindConverter(Class* klass)
+    {
+        return m_anyConverter ? m_converters.Find(m_settings->m_converters, klass, true) : nullptr;
+    }
+
     void Enter()
     {
         if (++m_depth > m_maxDepth)
@@ -1127,14 +1253,14 @@ private:
         {
             char utf8[8];
             std::size_t n = Tarvik::Utf16ToUtf8(static_cast<const char16_t*>(slot), 1, utf8);
-            m_out.Text({utf8, n});
+            m_out.Text(std::string_view(utf8, n));
             return;
         }
         case Kind::Signed:
-            m_out.Int64(LoadSigned(slot, klass->ValueSize()));
+            m_out.Number(LoadSigned(slot, klass->ValueSize()));
             return;
         case Kind::Unsigned:
-            m_out.Uint64(LoadUnsigned(slot, klass->ValueSize()));
+            m_out.Number(LoadUnsigned(slot, klass->ValueSize()));
             return;
         case Kind::Enum:
             WriteOfKind(KindOf(klass->GetEnumUnderlying()), klass->GetEnumUnderlying(), slot, false);
@@ -1151,18 +1277,27 @@ private:
             if (text == nullptr)
                 m_out.Null();
             else
-                m_out.Text(Tarvik::Utf8Text(text).View());
+                m_out.Text(text);
             return;
         }
         case Kind::DateTime:
-            m_out.Text(json::FormatDateTime(*static_cast<const Tarvik::DateTime*>(slot)));
+        {
+            const auto value = *static_cast<const Tarvik::DateTime*>(slot);
+            m_out.PlainText([value](char* at) { return json::WriteDateTime(at, value); });
             return;
+        }
         case Kind::TimeSpan:
-            m_out.Text(json::FormatTimeSpan(*static_cast<const Tarvik::TimeSpan*>(slot)));
+        {
+            const auto value = *static_cast<const Tarvik::TimeSpan*>(slot);
+            m_out.PlainText([value](char* at) { return json::WriteTimeSpan(at, value); });
             return;
+        }
         case Kind::Guid:
-            m_out.Text(Tarvik::Utf8Text(static_cast<const Tarvik::Guid*>(slot)->ToString()).View());
+        {
+            const auto* value = static_cast<const Tarvik::Guid*>(slot);
+            m_out.PlainText([value](char* at) { return WriteGuid(at, *value); });
             return;
+        }
         case Kind::Struct:
             WriteMembers(klass, const_cast<char*>(static_cast<const char*>(slot)) - 16, const_cast<void*>(slot),
                          nullptr, typeName);
@@ -1249,17 +1384,18 @@ private:
                     Fail("Self referencing loop detected with type " + ClassName(klass) + ".");
             m_open.push_back(object); // the object is reachable from the value being written
         }
+        const json::Contract& contract = json::ContractOf(klass);
         Enter();
         m_out.StartObject();
         if (typeName)
         {
-            m_out.Name("$type");
-            m_out.Text(json::TypeNameOf(klass));
+            m_out.QuotedName("\"$type\"");
+            m_out.QuotedText(contract.typeNameText);
         }
-        for (const json::Member& m : json::ContractOf(klass).members)
+        for (const json::Member& m : contract.members)
         {
             m_path.PushKey(m.key);
-            m_out.Name(m.key);
+            m_out.QuotedName(m.keyText);
             if (m.getter == nullptr)
                 WriteValue(m.type, base + m.offset);
             else
@@ -1315,6 +1451,7 @@ private:
     {
         if (walk.keyKind == Kind::String)
         {
+            // The key's text is needed as UTF-8 only for the path of an error.
             const Tarvik::Utf8Text name(*static_cast<String* const*>(key));
             WriteEntryNamed(name.View(), walk.valueClass, value);
             return;
@@ -1336,16 +1473,18 @@ private:
     }
 
     JsonSerializerSettings* m_settings;
-    JsonScope* m_scope;
-    TextOut& m_out;
+    JsonScope* m_scope = nullptr;
+    TextOut m_out;
+    std::vector<Object*>& m_open;
     JsonSerializer* m_serializer = nullptr;
     JsonWriter* m_writer = nullptr;
     bool m_autoTypes;
     int32_t m_maxDepth;
     int32_t m_depth = 0;
+    // Converters are asked only when the settings have any: the list is fixed while a write runs.
+    bool m_anyConverter;
     PathTrack m_path;
     ConverterCache m_converters;
-    std::vector<Object*> m_open;
 };
 
 // ---- Scopes, readers, nodes, writers ----
@@ -1624,11 +1763,11 @@ void JsonWriter::WriteValue(bool value)
 }
 void JsonWriter::WriteValue(int32_t value)
 {
-    m_scope->Writing()->Out().Int64(value);
+    m_scope->Writing()->Out().Number(int64_t{value});
 }
 void JsonWriter::WriteValue(int64_t value)
 {
-    m_scope->Writing()->Out().Int64(value);
+    m_scope->Writing()->Out().Number(value);
 }
 void JsonWriter::WriteValue(double value)
 {
@@ -1639,7 +1778,7 @@ void JsonWriter::WriteValue(String* value)
     if (value == nullptr)
         WriteNull();
     else
-        WriteValue(Tarvik::Utf8Text(value).View());
+        m_scope->Writing()->Out().Text(value);
 }
 void JsonWriter::WriteValue(std::string_view value)
 {
@@ -1858,32 +1997,18 @@ void JsonConvert::PopulateUtf8(std::string_view text, Object* target, JsonSerial
 std::string JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, JsonSerializerSettings* settings)
 {
     settings = SettingsOrDefault(settings);
-    auto write = [&](TextOut& out)
-    {
-        JsonScope* scope = Tarvik::New<JsonScope>();
-        JsonWriteSession session(settings, scope, out);
-        scope->m_write = &session;
-        scope->m_open = true;
-        ScopeClose close{scope};
-        Class* declared = declaredClass != nullptr ? declaredClass
-                          : value != nullptr       ? value->GetClass()
-                                                   : Object::StaticClass();
-        if (value != nullptr && declared->IsValueType() && value->GetClass() == declared)
-            session.WriteValue(declared, Tarvik::Unbox(value));
-        else
-            session.WriteObject(value, declared);
-        if (!out.Complete())
-            Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New("A converter left the document unfinished.")));
-        return std::string(out.Result());
-    };
-    if (settings->m_formatting == Formatting::Indented)
-    {
-        TextOutOf<rapidjson::PrettyWriter<rapidjson::StringBuffer>> out;
-        out.Writer().SetIndent(' ', 2);
-        return write(out);
-    }
-    TextOutOf<rapidjson::Writer<rapidjson::StringBuffer>> out;
-    return write(out);
+    KeptRoom room;
+    JsonWriteSession session(settings, room.Get());
+    Class* declared = declaredClass != nullptr ? declaredClass
+                      : value != nullptr       ? value->GetClass()
+                                               : Object::StaticClass();
+    if (value != nullptr && declared->IsValueType() && value->GetClass() == declared)
+        session.WriteValue(declared, Tarvik::Unbox(value));
+    else
+        session.WriteObject(value, declared);
+    if (!session.Out().Complete())
+        Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New("A converter left the document unfinished.")));
+    return std::string(session.Out().Result());
 }
 
 String* JsonConvert::SerializeObject(Object* value, JsonSerializerSettings* settings)

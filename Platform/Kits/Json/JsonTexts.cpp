@@ -1,13 +1,16 @@
 // Texts of the values JSON has no kind for: date-times as ISO 8601 ("2024-03-05T07:08:09.5Z", the kind kept
 // by "Z", a local offset or nothing), time spans as "[-][d.]hh:mm:ss[.fffffff]", floats in their shortest
-// round-tripping form.
+// round-tripping form; and JSON's own quoted texts. All written into the caller's room, without the C
+// library's locale-bound formatting.
 
 #include "Platform/Kits/Json/JsonInternal.h"
 
+#include "Tarvik/Utf8.h"
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 namespace Zorva::Kits::json
@@ -108,14 +111,12 @@ char* WriteFraction(char* at, int64_t ticks, bool trim)
 }
 } // namespace
 
-std::string FormatDateTime(Tarvik::DateTime value)
+char* WriteDateTime(char* at, Tarvik::DateTime value)
 {
     const int64_t ticks = value.Ticks();
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    // Room for any int64 field, so the text is never cut.
-    char text[256];
-    char* at = WritePadded(text, value.Year(), 4);
+    at = WritePadded(at, value.Year(), 4);
     *at++ = '-';
     at = WritePadded(at, value.Month(), 2);
     *at++ = '-';
@@ -139,7 +140,13 @@ std::string FormatDateTime(Tarvik::DateTime value)
         *at++ = ':';
         at = WritePadded(at, magnitude / 60 % 60, 2);
     }
-    return std::string(text, at);
+    return at;
+}
+
+std::string FormatDateTime(Tarvik::DateTime value)
+{
+    char text[kValueTextRoom];
+    return std::string(text, WriteDateTime(text, value));
 }
 
 std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
@@ -155,11 +162,12 @@ std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
     int64_t fraction;
     if (!Fraction(text, at, fraction))
         return std::nullopt;
-    int64_t ticks = Tarvik::DateTime::FromParts(static_cast<int32_t>(y), static_cast<int32_t>(mo), static_cast<int32_t>(d),
-                                                static_cast<int32_t>(h), static_cast<int32_t>(mi), static_cast<int32_t>(s),
-                                                Tarvik::DateTime::kUnspecified)
-                        .Ticks() +
-                    fraction;
+    int64_t ticks =
+        Tarvik::DateTime::FromParts(static_cast<int32_t>(y), static_cast<int32_t>(mo), static_cast<int32_t>(d),
+                                    static_cast<int32_t>(h), static_cast<int32_t>(mi), static_cast<int32_t>(s),
+                                    Tarvik::DateTime::kUnspecified)
+            .Ticks() +
+        fraction;
     if (at == text.size())
         return Tarvik::DateTime::FromTicks(ticks, Tarvik::DateTime::kUnspecified);
     if (text[at] == 'Z' && at + 1 == text.size())
@@ -179,28 +187,34 @@ std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
     return Tarvik::DateTime::FromTicks(local, Tarvik::DateTime::kLocal);
 }
 
-std::string FormatTimeSpan(Tarvik::TimeSpan value)
+char* WriteTimeSpan(char* at, Tarvik::TimeSpan value)
 {
     const bool negative = value._ticks < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value._ticks) : static_cast<uint64_t>(value._ticks);
-    const uint64_t days = magnitude / kTicksPerDay;
-    const uint64_t seconds = magnitude % kTicksPerDay / kTicksPerSecond;
-    char text[48];
-    int n = 0;
+    // At most 10675199 days: every part fits a signed 64-bit number.
+    const auto days = static_cast<int64_t>(magnitude / kTicksPerDay);
+    const auto seconds = static_cast<int64_t>(magnitude % kTicksPerDay / kTicksPerSecond);
+    if (negative)
+        *at++ = '-';
     if (days > 0)
-        n = std::snprintf(text, sizeof text, "%s%llu.", negative ? "-" : "", static_cast<unsigned long long>(days));
-    else if (negative)
-        n = std::snprintf(text, sizeof text, "-");
-    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02llu:%02llu:%02llu",
-                  static_cast<unsigned long long>(seconds / 3600), static_cast<unsigned long long>(seconds / 60 % 60),
-                  static_cast<unsigned long long>(seconds % 60));
-    std::string out = text;
-    if (magnitude % kTicksPerSecond != 0)
     {
-        char fraction[24];
-        out.append(fraction, WriteFraction(fraction, static_cast<int64_t>(magnitude % kTicksPerSecond), false));
+        at = WritePadded(at, days, 1);
+        *at++ = '.';
     }
-    return out;
+    at = WritePadded(at, seconds / 3600, 2);
+    *at++ = ':';
+    at = WritePadded(at, seconds / 60 % 60, 2);
+    *at++ = ':';
+    at = WritePadded(at, seconds % 60, 2);
+    if (magnitude % kTicksPerSecond != 0)
+        at = WriteFraction(at, static_cast<int64_t>(magnitude % kTicksPerSecond), false);
+    return at;
+}
+
+std::string FormatTimeSpan(Tarvik::TimeSpan value)
+{
+    char text[kValueTextRoom];
+    return std::string(text, WriteTimeSpan(text, value));
 }
 
 std::optional<Tarvik::TimeSpan> ParseTimeSpan(std::string_view text)
@@ -245,20 +259,114 @@ std::optional<Tarvik::TimeSpan> ParseTimeSpan(std::string_view text)
     return Tarvik::TimeSpan{negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude)};
 }
 
+char* WriteFiniteFloat(char* at, double value, bool single)
+{
+    char* const start = at;
+    at = single ? std::to_chars(at, at + kValueTextRoom, static_cast<float>(value)).ptr
+                : std::to_chars(at, at + kValueTextRoom, value).ptr;
+    // A float stays a float when read back by anyone: "1" becomes "1.0".
+    for (const char* c = start; c != at; ++c)
+        if (*c == '.' || *c == 'e')
+            return at;
+    *at++ = '.';
+    *at++ = '0';
+    return at;
+}
+
 std::string FormatFloat(double value, bool single)
 {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
-    char text[64];
-    std::to_chars_result r = single ? std::to_chars(text, text + sizeof text, static_cast<float>(value))
-                                    : std::to_chars(text, text + sizeof text, value);
-    std::string out(text, r.ptr);
-    // A float stays a float when read back by anyone: "1" becomes "1.0".
-    if (out.find_first_of(".e") == std::string::npos)
-        out += ".0";
-    return out;
+    char text[kValueTextRoom];
+    return std::string(text, WriteFiniteFloat(text, value, single));
+}
+
+namespace
+{
+// What JSON writers put after a backslash for each byte: the five short escapes, 'u' for the other control
+// characters (written as \u00XX), the quote and the backslash themselves; 0 for bytes written as they are.
+constexpr std::array<char, 256> kEscapes = []
+{
+    std::array<char, 256> escapes{};
+    for (int c = 0; c < 0x20; ++c)
+        escapes[c] = 'u';
+    escapes['\b'] = 'b';
+    escapes['\t'] = 't';
+    escapes['\n'] = 'n';
+    escapes['\f'] = 'f';
+    escapes['\r'] = 'r';
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    return escapes;
+}();
+
+char* WriteEscaped(char* at, unsigned char c)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char escape = kEscapes[c];
+    *at++ = '\\';
+    *at++ = escape;
+    if (escape == 'u')
+    {
+        *at++ = '0';
+        *at++ = '0';
+        *at++ = kHex[c >> 4];
+        *at++ = kHex[c & 15];
+    }
+    return at;
+}
+} // namespace
+
+char* WriteQuoted(char* at, std::string_view utf8)
+{
+    *at++ = '"';
+    for (const char c : utf8)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (kEscapes[byte] == 0) [[likely]]
+            *at++ = c;
+        else
+            at = WriteEscaped(at, byte);
+    }
+    *at++ = '"';
+    return at;
+}
+
+char* WriteQuoted(char* at, const char16_t* units, std::size_t count)
+{
+    *at++ = '"';
+    for (std::size_t i = 0; i < count;)
+    {
+        const char16_t unit = units[i];
+        if (unit < 0x80) [[likely]]
+        {
+            const auto byte = static_cast<unsigned char>(unit);
+            if (kEscapes[byte] == 0)
+                *at++ = static_cast<char>(byte);
+            else
+                at = WriteEscaped(at, byte);
+            ++i;
+            continue;
+        }
+        // A run of other units (surrogate pairs stay in one run) as UTF-8: bytes of 0x80 and above, none
+        // escaped.
+        std::size_t end = i + 1;
+        while (end < count && units[end] >= 0x80)
+            ++end;
+        at += Tarvik::Utf16ToUtf8(units + i, end - i, at);
+        i = end;
+    }
+    *at++ = '"';
+    return at;
+}
+
+std::string Quoted(std::string_view utf8)
+{
+    std::string text(QuotedRoom(utf8.size()), '\0');
+    text.resize(static_cast<std::size_t>(WriteQuoted(text.data(), utf8) - text.data()));
+    return text;
 }
 
 std::optional<double> ParseFloatWord(std::string_view text)
