@@ -40,6 +40,8 @@ bool VornicCompilerService::NameEqual::operator()(const char* a, const char* b) 
 VornicCompilerService::VornicCompilerService(MemLabelId label)
     : m_Functions(kMemHashMap), m_Pending(kMemHashMap), m_NameBlocks(kMemHashMap), m_Label(label)
 {
+    // The engine's internal calls at once, instead of a dozen growths of the list.
+    m_Pending.reserve(1024);
     if (!s_ObserverAdded)
     {
         ScriptingApi::AddInternalCallObserver(&EnterInternalCall);
