@@ -115,9 +115,12 @@ int main(int argc, char** argv)
     std::snprintf(documents, sizeof documents, "/dev/shm/zorva-board-play-%d", static_cast<int>(getpid()));
     if (::mkdir(documents, 0700) != 0)
     {
+        // A temporary folder whose path does not fit is not cut short: the folder is removed at the end.
         const char* temporary = std::getenv("TMPDIR");
-        std::snprintf(documents, sizeof documents, "%s/zorva-board-play-%d",
-                      temporary != nullptr && *temporary != '\0' ? temporary : "/tmp", static_cast<int>(getpid()));
+        if (temporary == nullptr || *temporary == '\0' ||
+            std::snprintf(documents, sizeof documents, "%s/zorva-board-play-%d", temporary,
+                          static_cast<int>(getpid())) >= static_cast<int>(sizeof documents))
+            std::snprintf(documents, sizeof documents, "/tmp/zorva-board-play-%d", static_cast<int>(getpid()));
         ::mkdir(documents, 0700);
     }
     if (GetVirtualFileSystem() == nullptr)
