@@ -55,7 +55,8 @@ private:
     // Builds the table from the registrations listed so far, once.
     void EnsureTable() const;
 
-    // Both guarded by m_Mutex until m_TableBuilt is set; the table alone afterwards, read without a lock.
+    // Written under m_Mutex; once m_TableBuilt is set the table is read without it (registration after the
+    // first look-up, like the eager table before, must not overlap look-ups).
     mutable core::hash_map<const char*, NativeFunction, NameHash, NameEqual> m_Functions;
     mutable dynamic_array<Registration> m_Pending;
     mutable std::atomic<bool> m_TableBuilt{false};
