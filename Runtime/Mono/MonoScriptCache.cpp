@@ -14,11 +14,17 @@
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace
 {
 const char* const kScriptCacheFile = "Runtime/Mono/MonoScriptCache";
 const char* const kEngineAssembly = "ZorvaEngine.dll";
+
+struct NameViewHash
+{
+    uint32_t operator()(std::string_view name) const { return core::HashBytes32(name.data(), name.size()); }
+};
 
 struct SlotName
 {
@@ -240,12 +246,15 @@ MonoScriptCache* MonoScriptCache::Build(ScriptingClassPtr klass, Object* context
         if (c == stop)
             break;
     }
-    core::hash_map<core::string, ScriptingMethodPtr> byName;
+    // Keyed on the runtime's own method names, which outlive this call: no string is made per method or per
+    // message looked up.
+    core::hash_map<std::string_view, ScriptingMethodPtr, NameViewHash> byName;
+    byName.reserve(collected.size());
     for (size_t i = collected.size(); i-- > 0;)
     {
         if (!ScriptingMethodIsInstance(collected[i]))
             continue;
-        byName[core::string(ScriptingMethodGetName(collected[i]))] = collected[i];
+        byName[std::string_view(ScriptingMethodGetName(collected[i]))] = collected[i];
     }
 
     const char* className = ScriptingClassGetName(klass);
@@ -253,7 +262,7 @@ MonoScriptCache* MonoScriptCache::Build(ScriptingClassPtr klass, Object* context
     {
         if (s_SlotNames[slot].length == 0)
             continue;
-        auto found = byName.find(core::string(s_SlotNames[slot].name));
+        auto found = byName.find(std::string_view(s_SlotNames[slot].name, s_SlotNames[slot].length));
         if (found != byName.end())
             FillFixedSlot(*cache, slot, found->second, className, context);
     }
@@ -262,7 +271,7 @@ MonoScriptCache* MonoScriptCache::Build(ScriptingClassPtr klass, Object* context
         const MessageIdentifier& message = *messages[j];
         if ((message.options & MessageIdentifier::kSendToScripts) == 0)
             continue;
-        auto found = byName.find(core::string(message.name));
+        auto found = byName.find(std::string_view(message.name));
         if (found != byName.end())
             cache->methods[kScriptMessageSlotCount + j] = CheckMessageMethod(message, found->second, className, context);
     }

@@ -38,8 +38,10 @@ bool VornicCompilerService::NameEqual::operator()(const char* a, const char* b) 
 }
 
 VornicCompilerService::VornicCompilerService(MemLabelId label)
-    : m_Functions(kMemHashMap), m_NameBlocks(kMemHashMap), m_Label(label)
+    : m_Functions(kMemHashMap), m_Pending(kMemHashMap), m_NameBlocks(kMemHashMap), m_Label(label)
 {
+    // The engine's internal calls at once, instead of a dozen growths of the list.
+    m_Pending.reserve(1024);
     if (!s_ObserverAdded)
     {
         ScriptingApi::AddInternalCallObserver(&EnterInternalCall);
@@ -81,8 +83,24 @@ const char* VornicCompilerService::KeepName(const char* name)
     return kept;
 }
 
+void VornicCompilerService::Enter(const char* name, NativeFunction function)
+{
+    auto found = m_Functions.find(name);
+    if (found != m_Functions.end())
+        found->second = function;
+    else
+        m_Functions.insert(name, function);
+}
+
 void VornicCompilerService::RegisterFunction(const char* name, NativeFunction function)
 {
+    std::lock_guard lock(m_Mutex);
+    if (!m_TableBuilt.load(std::memory_order_relaxed))
+    {
+        // A name registered twice is kept twice until the table is built; the later function wins then.
+        m_Pending.push_back(Registration{KeepName(name), function});
+        return;
+    }
     auto found = m_Functions.find(name);
     if (found != m_Functions.end())
         found->second = function;
@@ -90,8 +108,30 @@ void VornicCompilerService::RegisterFunction(const char* name, NativeFunction fu
         m_Functions.insert(KeepName(name), function);
 }
 
+void VornicCompilerService::EnsureTable() const
+{
+    if (m_TableBuilt.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(m_Mutex);
+    if (m_TableBuilt.load(std::memory_order_relaxed))
+        return;
+    auto* self = const_cast<VornicCompilerService*>(this);
+    m_Functions.reserve(m_Pending.size());
+    for (const Registration& registration : m_Pending)
+        self->Enter(registration.name, registration.function);
+    m_Pending.clear_dealloc();
+    m_TableBuilt.store(true, std::memory_order_release);
+}
+
 VornicCompilerService::NativeFunction VornicCompilerService::FindFunction(const char* name) const
 {
+    EnsureTable();
     auto found = m_Functions.find(name);
     return found != m_Functions.end() ? found->second : nullptr;
+}
+
+size_t VornicCompilerService::GetFunctionCount() const
+{
+    EnsureTable();
+    return m_Functions.size();
 }

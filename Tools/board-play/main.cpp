@@ -31,16 +31,34 @@
 #include "Tarvik/Exception.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ftw.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 constexpr int32_t kTurnCap = 500;
+
+// The folder and all it holds, without following links; what cannot be removed is left.
+void RemoveFolder(const char* path)
+{
+    ::nftw(
+        path,
+        [](const char* entry, const struct stat*, int kind, FTW*)
+        {
+            if (kind == FTW_DP)
+                ::rmdir(entry);
+            else
+                ::unlink(entry);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
 }
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,23 +109,27 @@ int main(int argc, char** argv)
     container->Bind<Game::PlayerProfile>()->AsSingle();
     // The persistent data path is a folder of this run's own: the client state keeps its record in the store
     // above, but the backend client makes its state folder there. In memory where the host has such a folder:
-    // making and removing the two folders on a disk took over a millisecond of the run.
-    std::error_code ignored;
-    const std::string folderName = "zorva-board-play-" + std::to_string(getpid());
-    std::filesystem::path documents = std::filesystem::path("/dev/shm") / folderName;
-    if (!std::filesystem::create_directory(documents, ignored))
+    // making and removing the two folders on a disk took over a millisecond of the run. Plain system calls:
+    // the path library's objects and first-call bindings cost more than the calls themselves.
+    char documents[PATH_MAX];
+    std::snprintf(documents, sizeof documents, "/dev/shm/zorva-board-play-%d", static_cast<int>(getpid()));
+    if (::mkdir(documents, 0700) != 0)
     {
-        documents = std::filesystem::temp_directory_path() / folderName;
-        std::filesystem::create_directories(documents, ignored);
+        // A temporary folder whose path does not fit is not cut short: the folder is removed at the end.
+        const char* temporary = std::getenv("TMPDIR");
+        if (temporary == nullptr || *temporary == '\0' ||
+            std::snprintf(documents, sizeof documents, "%s/zorva-board-play-%d", temporary,
+                          static_cast<int>(getpid())) >= static_cast<int>(sizeof documents))
+            std::snprintf(documents, sizeof documents, "/tmp/zorva-board-play-%d", static_cast<int>(getpid()));
+        ::mkdir(documents, 0700);
     }
     if (GetVirtualFileSystem() == nullptr)
         CreateVirtualFileSystem();
-    const std::string documentsPath = documents.string();
     HostFolders folders;
-    folders.documents = documentsPath.c_str();
+    folders.documents = documents;
     SetHostFolders(folders);
     const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), static_cast<int32_t>(turns));
-    std::filesystem::remove_all(documents, ignored);
+    RemoveFolder(documents);
     std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
     Game::BoardMap* map = level->get_Map();
     try

@@ -71,6 +71,8 @@ void AppendNested(SerializationCommandList& receiving, SerializationCommandCallb
                   SerializationCommandData data, SerializationCommandList& nested)
 {
     data.nestedCount = static_cast<int32_t>(nested.commands.size());
+    // One growth for the header and the nested commands, not one per command copied.
+    receiving.commands.reserve(receiving.commands.size() + 1 + nested.commands.size(), false);
     Append(receiving, callback, data);
     for (const SerializationCommand& command : nested.commands)
         receiving.commands.push_back(command);

@@ -77,13 +77,15 @@ constinit Mutex s_InstallMutex;
 void BuildSlot(ClassSerializationCommands& entry, ClassSerializationCommands::Slot& slot)
 {
     SerializationCommandList local;
+    // Room for a usual class at once: growing command by command reallocated the list several times.
+    local.commands.reserve(16);
     local.depthLimitReached = entry.depthLimitReached.load(std::memory_order_relaxed);
     SerializationCache::BuildStandaloneCommandList(slot.key, entry.klass, local);
     Mutex::AutoLock lock(s_InstallMutex);
     // Another thread built it meanwhile: keep theirs, as a lost insertion race keeps the winner's entry.
     if (slot.built.load(std::memory_order_relaxed))
         return;
-    slot.list.commands.assign(local.commands.begin(), local.commands.end());
+    slot.list.commands.swap(local.commands); // both under one label: the built array moves over whole
     slot.list.depthLimitReached = local.depthLimitReached;
     if (local.depthLimitReached)
         entry.depthLimitReached.store(true, std::memory_order_relaxed);
