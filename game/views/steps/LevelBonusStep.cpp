@@ -219,10 +219,13 @@ ElementView* LevelBonusStep::LaunchToken(BoardCell* cell, int32_t remaining, Vec
         if (auto* view = Board->GetElementView<UnitView>(cell->Element->get_Uid()))
             to = view->get_Point();
     token->MoveTo(nullptr, to, kTokenSeconds);
-    auto* shown = Tarvik::New<TurnsShownSignal>();
-    shown->Count = remaining - 1;
-    shown->Flag = true;
-    SignalBus->Fire(shown);
+    // Not built when nobody shows the turns.
+    SignalBus->Fire<TurnsShownSignal>(
+        [remaining](TurnsShownSignal* shown)
+        {
+            shown->Count = remaining - 1;
+            shown->Flag = true;
+        });
     static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
     GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
     return token;
