@@ -7,9 +7,9 @@
 //     all its turns and ends by running out of them;
 //   - the feature levels (walkers, spreads, switches, portals, emitters and the others) in turn.
 // Each reports turns per CPU second (process CPU time of whole games), the CPU time of one turn alone (from
-// the first swap to the last, without the set-up and the end) and that of a game's set-up (from its start to
-// its first swap), and apart from them the CPU time of the level's read before each game (the loader, outside
-// the timed part). Against them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of
+// the first swap to the last, without the set-up and the end), that of a game's set-up (from its start to its
+// first swap) and that of its end (from the step that decides the outcome to the game's return), and apart from
+// them the CPU time of the level's read before each game (the loader, outside the timed part). Against them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of
 // those games on their boards, the least any player of a turn must do.
 
 #include "bench/BenchmarkMain.h"
@@ -177,6 +177,8 @@ struct TurnCounts
     int64_t innerCpuNs = 0;
     int64_t setupGames = 0; // the games that reached a first swap
     int64_t setupCpuNs = 0; // their CPU time up to it
+    int64_t endGames = 0;   // the games whose outcome a step decided
+    int64_t endCpuNs = 0;   // their CPU time from the decision to their return
     int64_t reads = 0;      // the level reads before the games, outside the timed part
     int64_t readCpuNs = 0;
 
@@ -194,6 +196,11 @@ struct TurnCounts
             ++setupGames;
             setupCpuNs += run.setupCpuNs;
         }
+        if (run.endCpuNs > 0)
+        {
+            ++endGames;
+            endCpuNs += run.endCpuNs;
+        }
         this->cpuNs += cpuNs;
         if (run.swapsRequested > 1)
         {
@@ -210,6 +217,8 @@ struct TurnCounts
             reads > 0 ? static_cast<double>(readCpuNs) / 1e3 / static_cast<double>(reads) : 0;
         state.counters["set-up CPU us"] =
             setupGames > 0 ? static_cast<double>(setupCpuNs) / 1e3 / static_cast<double>(setupGames) : 0;
+        state.counters["end CPU us"] =
+            endGames > 0 ? static_cast<double>(endCpuNs) / 1e3 / static_cast<double>(endGames) : 0;
         state.counters["turns per game"] =
             state.iterations() > 0 ? static_cast<double>(turns) / static_cast<double>(state.iterations()) : 0;
     }

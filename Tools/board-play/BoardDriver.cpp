@@ -181,11 +181,20 @@ struct DriverTrace
     Game::LevelData* level = nullptr;
     // The board as the unit phase of a played move found it; empty outside that phase.
     std::vector<int64_t> phaseStart;
+    // Process CPU time when a step decided the level's outcome; 0 until one does.
+    int64_t endStartCpu = 0;
 };
 DriverTrace s_Trace;
 Game::BoardController* s_Controller = nullptr;
 // The bus the listeners are on: once per bus, whichever controller plays.
 Zorva::Kits::SignalBus* s_ListeningBus = nullptr;
+
+// The first decision counts: the end runs from there.
+void StartEnd()
+{
+    if (s_Trace.endStartCpu == 0)
+        s_Trace.endStartCpu = ProcessCpuNs();
+}
 
 void CloseUnitPhase()
 {
@@ -227,7 +236,16 @@ void Listen(Zorva::Kits::SignalBus* bus)
         [](Game::OutOfTurnsSignal*)
         {
             if (s_Trace.run != nullptr)
+            {
                 s_Trace.run->lost = true;
+                StartEnd();
+            }
+        }));
+    bus->Subscribe<Game::BattleDecidedSignal>(Tarvik::Action<Game::BattleDecidedSignal*>::FromLambda(
+        [](Game::BattleDecidedSignal*)
+        {
+            if (s_Trace.run != nullptr)
+                StartEnd();
         }));
     bus->Subscribe<Game::IntroAnswerSignal>(Tarvik::Action<Game::IntroAnswerSignal*>::FromLambda(
         [](Game::IntroAnswerSignal*)
@@ -396,6 +414,7 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     s_Trace.run = &run;
     s_Trace.level = level;
     s_Trace.phaseStart.clear();
+    s_Trace.endStartCpu = 0;
 
     Tarvik::Task* task = nullptr;
     std::size_t movedAt = 0; // the number of states entered at the last scripted move
@@ -532,6 +551,8 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     }
     Game::LevelSeed::Clear();
     Tarvik::SetTaskClock(nullptr);
+    if (s_Trace.endStartCpu != 0)
+        run.endCpuNs = ProcessCpuNs() - s_Trace.endStartCpu;
     return run;
 }
 

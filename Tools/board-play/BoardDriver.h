@@ -72,6 +72,10 @@ struct BoardRun
     // Process CPU time from the run's start to the first swap request: the level's set-up, its board built,
     // its states run up to the player's first wait and the hint found; 0 when no swap was requested.
     int64_t setupCpuNs = 0;
+    // Process CPU time from the step that decides the level's outcome (the battle decided, or the turns run out)
+    // to the run's return: the level's end, its closing bonus, result, rewards and teardown; 0 when no step
+    // decided it.
+    int64_t endCpuNs = 0;
     std::string board;            // the board where the run stopped, as PrintBoard gives it
     std::vector<BoardTurn> turns; // the swaps played, in order
     // The outcome: the level's result (won) or its out-of-turns end (lost), or the turn cap reached first.

@@ -13,6 +13,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/MoveFinder.h"
+#include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
@@ -824,6 +825,64 @@ TEST_F(SettleTest, EachHopFindsTheCellsEmptiedSinceTheLastOneByTheStrikesAndByAn
         if (!meddle)
             EXPECT_GT(back, 0) << "the cell the carrier left was never the second hop's target";
     }
+}
+
+TEST_F(SettleTest, EachBonusStrikePlaysOnceAndHandsItsPieceBackBeforeTheCarrierHops)
+{
+    // Three strikes on an enemy: each launches its piece, hits once, hands the piece's view back and only then
+    // lets the carrier hop, one strike wait and one playback after the last hop. A strike that replayed the
+    // entry of the one before would launch, hit and hand back twice.
+    LevelData* level = Board({"12312", "31231", "2...."}, false);
+    auto* enemy = Tarvik::New<ElementKind2>();
+    enemy->SetMaxHealth(100);
+    enemy->set_Health(100);
+    level->GetCell(2, 4)->SetElement(enemy);
+    LevelBuilder::CreateViews(level);
+    level->BuildMissions();
+    level->get_Runtime()->FastMode = true;
+    level->Turns->Turns = 3;
+    auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
+    Listen(bonus);
+    std::vector<int64_t> hops;
+    auto* onHop = Tarvik::Action<>::FromLambda(
+        [this, &hops]
+        {
+            hops.push_back(m_Clock.NowMilliseconds());
+            UnitView::Journal().push_back("carrier moved");
+        });
+    Bus()->Subscribe<CarrierMovedSignal>(onHop);
+    BoardRandom::InitState(9);
+    UnitView::Journal().clear();
+    Tarvik::Task* run = bonus->Execute();
+    Advance(10000);
+    Bus()->Unsubscribe<CarrierMovedSignal>(onHop);
+    ASSERT_TRUE(run->get_IsCompletedSuccessfully());
+
+    // L a piece launched, H the enemy hit, B a piece's view handed back (first the one the carrier replaced), G
+    // the carrier on its cell, M its move.
+    std::string order;
+    for (const std::string& line : UnitView::Journal())
+    {
+        const bool piece = line.rfind("Board/Elements/ColouredElement", 0) == 0;
+        if (piece && line.find(" move ") != std::string::npos)
+            order += 'L';
+        else if (line.rfind("Board/Elements/ElementKind2 hit ", 0) == 0)
+            order += 'H';
+        else if (piece && line.find(" spawn 0") != std::string::npos)
+            order += 'B';
+        else if (line.rfind("Board/Elements/BonusCarrier grid ", 0) == 0)
+            order += 'G';
+        else if (line == "carrier moved")
+            order += 'M';
+    }
+    EXPECT_EQ("BG" + std::string("LHBGM") + "LHBGM" + "LHBGM", order);
+    EXPECT_EQ(97, enemy->get_Health());
+    ASSERT_EQ(3u, hops.size());
+    // The strike wait, then the launch (halved in quick play), the hit and the finish.
+    EXPECT_EQ(120 + 175 + 350, hops[1] - hops[0]);
+    EXPECT_EQ(120 + 175 + 350, hops[2] - hops[1]);
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    bonus->CleanUp();
 }
 
 TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)

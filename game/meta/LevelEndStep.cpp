@@ -123,9 +123,9 @@ Tarvik::Async<> LevelEndStep::Run()
 
     const int32_t reward = session->Economy != nullptr ? session->Economy->CoinReward : 0;
     Lock->Acquire();
-    auto* collected = Tarvik::New<CollectedAmountSignal>();
-    collected->Amount = collector->Amount;
-    SignalBus->Fire(collected);
+    // The amount and the coins are not built when nobody hears them; the result always is.
+    SignalBus->Fire<CollectedAmountSignal>([collector](CollectedAmountSignal* collected)
+                                           { collected->Amount = collector->Amount; });
     auto* result = Tarvik::New<LevelResultSignal>();
     result->LevelId = session->LevelId;
     result->HighestLevelId = profile->get_LastLevelUnlocked();
@@ -137,9 +137,8 @@ Tarvik::Async<> LevelEndStep::Run()
     result->Totals = profile->get_Totals();
     result->Missions = board->get_MissionHandlers();
     SignalBus->Fire(result);
-    auto* levelCoins = Tarvik::New<LevelCoinsSignal>();
-    levelCoins->Amount = paid + reward;
-    SignalBus->Fire(levelCoins);
+    SignalBus->Fire<LevelCoinsSignal>([paid, reward](LevelCoinsSignal* levelCoins)
+                                      { levelCoins->Amount = paid + reward; });
 
     co_await Lock->get_Notifier();
     Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(9);

@@ -24,6 +24,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -110,7 +111,8 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
 {
     LevelData* level = Board;
     TurnLimit* model = Model;
-    auto* candidates = Tarvik::New<Tarvik::List<BoardCell*>>();
+    // Room for every cell of the stage at once, and for a mark per turn: the lists do not grow cell by cell.
+    auto* candidates = Tarvik::New<Tarvik::List<BoardCell*>>(level->get_StageHeight() * level->get_StageWidth());
     for (int32_t row = 0; row < level->get_StageHeight(); ++row)
         for (int32_t column = 0; column < level->get_StageWidth(); ++column)
         {
@@ -128,7 +130,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     PlaceCarrier(candidates);
     co_await BoardDelay::Wait(kCarrierWaitMs);
 
-    auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>();
+    auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>(std::max(0, std::min(model->Turns, candidates->Count())));
     ClientState::get_Instance()->get_Counters()->set_turnLimit(model->Turns);
     int32_t remaining = model->Turns;
     const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
@@ -139,7 +141,10 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         BoardCell* current = (*candidates)[k];
         marked->Add(current);
         candidates->RemoveAt(k);
-        co_await FlyTokenAsync(current, remaining, start);
+        // The token's flight as FlyToken plays it, awaited here without a task of its own.
+        ElementView* token = LaunchToken(current, remaining, start);
+        co_await BoardDelay::Wait(kTokenMs);
+        ViewRegistry::Register(token);
         if (!current->get_IsEmpty())
             if (auto* view = level->GetElementView<ElementView>(current->Element->get_Uid()))
             {
@@ -155,6 +160,9 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         static Tarvik::String* const s_StrikeSound = Tarvik::String::New(kStrikeSound);
         GameAudioManager::PlaySound(s_StrikeSound, 0, 1.0f);
         co_await BoardDelay::Wait(kStrikeWaitMs);
+        // The last strike's playback is over: its entry serves this one.
+        for (AttackTrack* track : *Tracks)
+            SpareTracks->Add(track);
         Tracks->Clear();
         BoardCell* cell = (*marked)[index];
         // A piece an earlier strike already took gets no strike of its own.
@@ -163,7 +171,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
             Attacked = true;
             ComputeAttack(level->ToStageLocal(cell), cell, 1, cell->Element->ColorId, 0);
             if (Tracks->Count() == 0)
-                Tracks->Add(Tarvik::New<AttackTrack>());
+                Tracks->Add(NewTrack());
             auto* view = level->GetElementView<UnitView>(cell->Element->get_Uid());
             (*Tracks)[0]->Finish->Add(Tarvik::Action<>::FromLambda(
                 [view]
@@ -173,7 +181,9 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
                 }));
             TakeElement(cell);
         }
-        co_await RunAttacks();
+        // The playback and the hop, as RunAttacks plays them, awaited here without a task of their own.
+        co_await UnitAttackStep::RunAttacks();
+        Hop();
     }
 
     if (Finished())
@@ -193,6 +203,14 @@ Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vecto
 
 Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining, Vector3 start)
 {
+    ElementView* token = LaunchToken(cell, remaining, start);
+    co_await BoardDelay::Wait(kTokenMs);
+    // The token has landed: back to the pool for the next one.
+    ViewRegistry::Register(token);
+}
+
+ElementView* LevelBonusStep::LaunchToken(BoardCell* cell, int32_t remaining, Vector3 start)
+{
     static Tarvik::String* const s_TokenKey = Tarvik::String::New(kTokenKey);
     auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(s_TokenKey, &ElementView::Make));
     token->SetPosition(start);
@@ -201,15 +219,16 @@ Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining
         if (auto* view = Board->GetElementView<UnitView>(cell->Element->get_Uid()))
             to = view->get_Point();
     token->MoveTo(nullptr, to, kTokenSeconds);
-    auto* shown = Tarvik::New<TurnsShownSignal>();
-    shown->Count = remaining - 1;
-    shown->Flag = true;
-    SignalBus->Fire(shown);
+    // Not built when nobody shows the turns.
+    SignalBus->Fire<TurnsShownSignal>(
+        [remaining](TurnsShownSignal* shown)
+        {
+            shown->Count = remaining - 1;
+            shown->Flag = true;
+        });
     static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
     GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
-    co_await BoardDelay::Wait(kTokenMs);
-    // The token has landed: back to the pool for the next one.
-    ViewRegistry::Register(token);
+    return token;
 }
 
 Tarvik::Task* LevelBonusStep::RunAttacks()
