@@ -67,10 +67,12 @@ struct PhysicsStatics
 
 PhysicsSDK& GetPhysicsSDK();
 PhysicsStatics& GetPhysicsStatics();
-// The kit's physics object; null while the kit is not loaded.
+// The kit's physics object; null while the kit is not loaded. The first call after the module's start brings
+// the kit up (its library, the kit objects, the default scene), on whichever thread makes it; others wait.
 physx::PxPhysics* GetPhysicsKit();
 
-// Kit start-up and shutdown; the class hooks of the physics manager.
+// Module start-up and shutdown; the class hooks of the physics manager. The start keeps the default scene's
+// handle; the kit comes with the first GetPhysicsKit.
 void StartPhysicsModule();
 void StopPhysicsModule();
 // The registry's scenes: the next handle, a kit scene made at once.

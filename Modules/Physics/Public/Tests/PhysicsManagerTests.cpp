@@ -4,6 +4,8 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "PhysX/PxPvd.h"
+#include "Platform/PhysX/Loader/PhysicsKitLibrary.h"
+#include "Platform/iOS/DynamicLibrary.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -246,8 +249,10 @@ TEST_F(PhysicsTest, AFailedFoundationLogsAndLeavesEveryKitOperationDoingNothing)
     {
         LogCapture log;
         StartPhysicsModule();
-        EXPECT_EQ(1, log.Count("Couldn't load physics"));
+        // The kit comes up with its first use, and says then that it could not.
+        EXPECT_EQ(0, log.Count("Couldn't load physics"));
         EXPECT_EQ(nullptr, GetPhysicsKit());
+        EXPECT_EQ(1, log.Count("Couldn't load physics"));
         EXPECT_EQ(-1, GetPhysicsStatics().defaultHandle);
         PhysicsManager& settings = Manager();
         settings.SetDefaultContactOffset(0.5f);
@@ -268,6 +273,36 @@ TEST_F(PhysicsTest, AFailedFoundationLogsAndLeavesEveryKitOperationDoingNothing)
     StartPhysicsModule();
     ASSERT_NE(nullptr, GetPhysicsKit());
     EXPECT_EQ(0, GetPhysicsStatics().defaultHandle);
+}
+
+// Run in a fresh process whose kit library has not been opened: the library named missing, the module's start,
+// then its first use. The exit code says which check failed.
+[[noreturn]] void StartPhysicsWithoutTheKitLibrary()
+{
+    ios::ReplaceDynamicLibraryForTests(PhysicsKitLibraryPath().c_str(), "libzorva-absent.so.0");
+    StopPhysicsModule();
+    StartPhysicsModule();
+    LogCapture log;
+    if (GetPhysicsKit() != nullptr)
+        std::_Exit(2);
+    if (log.Count("Couldn't load physics") != 1 || GetPhysicsStatics().defaultHandle != -1)
+        std::_Exit(3);
+    // The module goes on as one without a kit: no default scene, and a new scene has no kit scene.
+    if (PhysicsManager::GetPhysicsScene(0) != nullptr)
+        std::_Exit(4);
+    const PhysicsSceneHandle handle = CreateRegisteredPhysicsScene();
+    PhysicsScene* scene = PhysicsManager::GetPhysicsScene(handle);
+    if (scene == nullptr || scene->GetKitScene() != nullptr)
+        std::_Exit(5);
+    DestroyRegisteredPhysicsScene(handle);
+    std::_Exit(0);
+}
+
+TEST_F(PhysicsTest, AMissingKitLibraryIsReportedAsAMissingKitAtTheFirstUseAndSaysWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartPhysicsWithoutTheKitLibrary(), ::testing::ExitedWithCode(0),
+                "The physics kit could not be opened: .*libzorva-absent\\.so\\.0");
 }
 
 // Counts the blocks of one label that are alive; everything else goes to the allocator the label had.
