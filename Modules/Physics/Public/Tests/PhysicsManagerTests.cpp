@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -303,6 +306,41 @@ TEST_F(PhysicsTest, AMissingKitLibraryIsReportedAsAMissingKitAtTheFirstUseAndSay
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StartPhysicsWithoutTheKitLibrary(), ::testing::ExitedWithCode(0),
                 "The physics kit could not be opened: .*libzorva-absent\\.so\\.0");
+}
+
+TEST_F(PhysicsTest, TheKitComesUpOnceWhenItsFirstUsesComeFromSeveralThreads)
+{
+    StopPhysicsModule();
+    StartPhysicsModule();
+    LogCapture log;
+    constexpr int kThreads = 6;
+    std::vector<physx::PxPhysics*> kits(kThreads, nullptr);
+    std::vector<PhysicsScene*> defaults(kThreads, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            // Half ask for the kit, half for the default scene: both bring it up.
+            if (i % 2 == 0)
+                kits[i] = GetPhysicsKit();
+            defaults[i] = PhysicsManager::GetPhysicsScene(GetPhysicsStatics().defaultHandle);
+            kits[i] = GetPhysicsKit();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(nullptr, kits[0]);
+    for (int i = 0; i < kThreads; ++i)
+    {
+        EXPECT_EQ(kits[0], kits[i]) << i;
+        ASSERT_NE(nullptr, defaults[i]) << i;
+        EXPECT_EQ(defaults[0], defaults[i]) << i;
+    }
+    EXPECT_EQ(0, log.Count("Couldn't load physics"));
+    EXPECT_EQ(1u, GetPhysicsStatics().registry.size());
+    EXPECT_NE(nullptr, defaults[0]->GetKitScene());
 }
 
 // Counts the blocks of one label that are alive; everything else goes to the allocator the label had.
