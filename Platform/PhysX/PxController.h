@@ -140,8 +140,7 @@ public:
         // Written as negated comparisons so that NaN fails each of them.
         return finite && material != nullptr && scaleCoeff >= 0 && volumeGrowth >= 1 && density >= 0 &&
                slopeLimit >= 0 && stepOffset >= 0 && contactOffset > 0 && std::isfinite(contactOffset) &&
-               std::isfinite(stepOffset) && std::isfinite(slopeLimit) && invisibleWallHeight >= 0 &&
-               maxJumpHeight >= 0;
+               std::isfinite(stepOffset) && std::isfinite(slopeLimit) && invisibleWallHeight >= 0 && maxJumpHeight >= 0;
     }
     PxControllerShapeType::Enum getType() const { return m_Type; }
 

@@ -13,10 +13,10 @@
 // The generated entry table (cmake/PhysicsKitEntries.cmake).
 extern "C"
 {
-extern void* zorva_physx_slots[];
-extern const unsigned zorva_physx_count;
-extern const char zorva_physx_names[];
-__attribute__((visibility("hidden"))) void* ZorvaPhysicsKitResolve(unsigned index);
+    extern void* zorva_physx_slots[];
+    extern const unsigned zorva_physx_count;
+    extern const char zorva_physx_names[];
+    __attribute__((visibility("hidden"))) void* ZorvaPhysicsKitResolve(unsigned index);
 }
 
 namespace

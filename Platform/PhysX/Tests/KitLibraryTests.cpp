@@ -36,14 +36,16 @@ bool KitLibraryMapped()
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            const physx::PxSphereGeometry sphere(0.5f + float(i));
-            const physx::PxTransform pose(physx::PxVec3(float(i), -2.0f * float(i), 3.0f));
-            ready.fetch_add(1);
-            while (ready.load() < kThreads)
-                std::this_thread::yield();
-            bounds[i] = physx::PxGeometryQuery::getWorldBounds(sphere, pose, 1.0f + 0.25f * float(i));
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                const physx::PxSphereGeometry sphere(0.5f + float(i));
+                const physx::PxTransform pose(physx::PxVec3(float(i), -2.0f * float(i), 3.0f));
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                bounds[i] = physx::PxGeometryQuery::getWorldBounds(sphere, pose, 1.0f + 0.25f * float(i));
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (int i = 0; i < kThreads; ++i)
