@@ -1,7 +1,8 @@
 #pragma once
 // The module's static records: the kit objects with the three callback objects they were made with, and the
 // scene registry with the default handle, the completion task of the step and the collider counts. Both live
-// from the runtime start-up callbacks to their clean-up; the kit objects from the class start-up to shutdown.
+// from the runtime start-up callbacks to their clean-up; the kit objects from the kit's first use after the class
+// start-up to shutdown.
 
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysXGlue.h"
