@@ -124,8 +124,7 @@ function(zorva_finish_layers)
     # shell only through the tables the shell fills at start-up. A direct call into the shell fails this link.
     if(TARGET zorva_engine AND TARGET zorva_tarvik AND TARGET zorva_ios)
       add_library(zorva_engine_alone SHARED)
-      target_link_libraries(zorva_engine_alone PRIVATE zorva_engine zorva_tarvik zorva_ios
-        $<TARGET_NAME_IF_EXISTS:zorva_physx>)
+      target_link_libraries(zorva_engine_alone PRIVATE zorva_engine zorva_tarvik zorva_ios)
       target_link_options(zorva_engine_alone PRIVATE LINKER:--no-undefined)
     endif()
   endif()

@@ -370,6 +370,8 @@ int32_t PhysicsManager::GetDefaultPhysicsSceneHandle() const
 
 PhysicsScene* PhysicsManager::GetPhysicsScene(PhysicsSceneHandle handle)
 {
+    // The default scene is made with the kit, on its first use.
+    GetPhysicsKit();
     for (auto& entry : GetPhysicsStatics().registry)
         if (entry.first == handle)
             return entry.second;

@@ -8,6 +8,7 @@
 #include "Modules/Physics/PhysicsModule.h"
 #include "Modules/Physics/PhysicsStatics.h"
 #include "PhysX/PxPvd.h"
+#include "Platform/PhysX/Loader/PhysicsKitLibrary.h"
 #include "Runtime/Interfaces/IVehicles.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -24,8 +25,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <initializer_list>
+#include <mutex>
+#include <string>
 
 namespace
 {
@@ -47,6 +52,18 @@ RuntimeStatic<PhysicsSDK> s_SDK(kMemPhysics, 16, "Physics", "PhysicsSDK");
 RuntimeStatic<PhysicsStatics> s_Statics(kMemPhysics, 16, "Physics", "PhysicsStatics");
 
 constexpr uint32_t kCouldNotLoadMode = 0x8011;
+
+// The kit comes up with the first thing that needs it, not with the module: its library and Bullet's are opened
+// then, so a program that makes no physics object never loads them. Pending until then; coming up on the thread
+// that holds s_KitLock (whose own calls see the kit as far as it is made); settled once made or found missing.
+enum KitState
+{
+    kKitPending,
+    kKitComingUp,
+    kKitSettled
+};
+std::atomic<int> s_KitState{kKitPending};
+std::recursive_mutex s_KitLock;
 
 void LogCouldNotLoad()
 {
@@ -223,29 +240,42 @@ PhysicsStatics& GetPhysicsStatics()
     return *s_Statics;
 }
 
-PxPhysics* GetPhysicsKit()
+namespace
 {
-    PhysicsSDK* sdk = s_SDK.GetIfExists();
-    return sdk != nullptr ? sdk->physics : nullptr;
+PhysicsScene* CreatePhysicsSceneWithHandle(PhysicsSceneHandle handle)
+{
+    PhysicsScene* scene = ZORVA_NEW(PhysicsScene, kMemPhysics)(kMemPhysics, handle);
+    scene->Create();
+    GetPhysicsStatics().registry.push_back({handle, scene});
+    return scene;
 }
 
-void StartPhysicsModule()
+// The kit objects, the default scene under the handle the module's start kept for it, and what follows the kit
+// through its life: the visual debugger, the change systems, the player-loop slots, the scene and domain
+// callbacks, the vehicle and cloth kits.
+void BringUpPhysicsKit()
 {
+    std::lock_guard<std::recursive_mutex> lock(s_KitLock);
     PhysicsSDK& sdk = GetPhysicsSDK();
     PhysicsStatics& statics = GetPhysicsStatics();
-    if (statics.moduleStarted)
+    if (s_KitState.load(std::memory_order_relaxed) != kKitPending || !statics.moduleStarted)
         return;
-    RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
-    RegisterAllowNameConversion("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
-    RegisterAllowNameConversion("PhysicsManager", "m_SolverVelocityIterationCount",
-                                "m_DefaultSolverVelocityIterations");
-    RegisterAllowNameConversion("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+    s_KitState.store(kKitComingUp, std::memory_order_relaxed);
 
-    // Ray queries join the module with the colliders: no raycast interface is registered yet.
-    sdk.foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, sdk.allocator, sdk.errorStream);
-    if (sdk.foundation == nullptr)
+    std::string why;
+    if (!OpenPhysicsKitLibrary(why))
+    {
+        // The log gets the message a missing kit gives; the error stream gets why.
+        std::fprintf(stderr, "The physics kit could not be opened: %s\n", why.c_str());
         LogCouldNotLoad();
+    }
     else
+    {
+        sdk.foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, sdk.allocator, sdk.errorStream);
+        if (sdk.foundation == nullptr)
+            LogCouldNotLoad();
+    }
+    if (sdk.foundation != nullptr)
     {
         sdk.visualDebugger = PxCreatePvd(*sdk.foundation);
         if (sdk.visualDebugger != nullptr)
@@ -264,7 +294,7 @@ void StartPhysicsModule()
     }
     if (sdk.physics != nullptr)
     {
-        statics.defaultHandle = CreateRegisteredPhysicsScene();
+        CreatePhysicsSceneWithHandle(statics.defaultHandle);
         ConnectVisualDebugger();
         RegisterChangeSystems(statics);
         SetPlayerLoopSlots(true);
@@ -273,14 +303,49 @@ void StartPhysicsModule()
             callbacks.sceneUnloaded.Register(&AfterSceneTeardown);
         if (!callbacks.beforeDomainUnload.IsRegistered(&BeforeDomainUnload))
             callbacks.beforeDomainUnload.Register(&BeforeDomainUnload);
-    }
-    statics.moduleStarted = true;
-    if (IVehicles* vehicles = GetIVehicles(); vehicles != nullptr && sdk.physics != nullptr)
-        vehicles->InitializeVehicleKit();
-    PublishPhysicsModule();
-    if (sdk.physics != nullptr)
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->InitializeVehicleKit();
         if (ICloth* cloth = GetICloth())
             cloth->InitializeClothKit();
+    }
+    else
+    {
+        // Without a kit there is no default scene, and handles start from 0 as they would have.
+        statics.defaultHandle = -1;
+        statics.nextHandle = 0;
+    }
+    s_KitState.store(kKitSettled, std::memory_order_release);
+}
+} // namespace
+
+PxPhysics* GetPhysicsKit()
+{
+    PhysicsSDK* sdk = s_SDK.GetIfExists();
+    if (sdk == nullptr)
+        return nullptr;
+    if (s_KitState.load(std::memory_order_acquire) != kKitSettled)
+        BringUpPhysicsKit();
+    return sdk->physics;
+}
+
+void StartPhysicsModule()
+{
+    GetPhysicsSDK();
+    PhysicsStatics& statics = GetPhysicsStatics();
+    if (statics.moduleStarted)
+        return;
+    RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    RegisterAllowNameConversion("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
+    RegisterAllowNameConversion("PhysicsManager", "m_SolverVelocityIterationCount",
+                                "m_DefaultSolverVelocityIterations");
+    RegisterAllowNameConversion("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+
+    // The default scene's handle is the first, as it was when the scene was made here; the scene itself comes
+    // with the kit (BringUpPhysicsKit).
+    statics.defaultHandle = statics.nextHandle++;
+    s_KitState.store(kKitPending, std::memory_order_release);
+    statics.moduleStarted = true;
+    PublishPhysicsModule();
     // Until a manager says otherwise, kit messages are reported, as a new manager's flag says.
     PhysicsKitErrorGate& gate = GetPhysicsKitErrorGate();
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -296,6 +361,7 @@ void StopPhysicsModule()
     PhysicsStatics* statics = s_Statics.GetIfExists();
     if (sdk == nullptr || statics == nullptr)
         return;
+    std::lock_guard<std::recursive_mutex> lock(s_KitLock);
     if (ICloth* cloth = GetICloth())
         cloth->ShutdownClothKit();
     statics->moduleStarted = false;
@@ -340,16 +406,17 @@ void StopPhysicsModule()
         sdk->foundation = nullptr;
     }
     // Handles start again from 0 after a restart, as they do for a fresh run.
+    statics->defaultHandle = -1;
     statics->nextHandle = 0;
+    s_KitState.store(kKitPending, std::memory_order_release);
 }
 
 PhysicsSceneHandle CreateRegisteredPhysicsScene()
 {
-    PhysicsStatics& statics = GetPhysicsStatics();
-    const PhysicsSceneHandle handle = statics.nextHandle++;
-    PhysicsScene* scene = ZORVA_NEW(PhysicsScene, kMemPhysics)(kMemPhysics, handle);
-    scene->Create();
-    statics.registry.push_back({handle, scene});
+    // The default scene first, should this be the kit's first use.
+    GetPhysicsKit();
+    const PhysicsSceneHandle handle = GetPhysicsStatics().nextHandle++;
+    CreatePhysicsSceneWithHandle(handle);
     return handle;
 }
 
@@ -404,6 +471,8 @@ void DisconnectVisualDebugger()
 
 void SetColliderTransformInterest(Transform& transform, bool enable)
 {
+    // The change systems come with the kit.
+    GetPhysicsKit();
     auto& counts = GetPhysicsStatics().colliderCounts;
     const int32_t id = transform.GetGameObject().GetInstanceID();
     size_t index = 0;
@@ -430,6 +499,7 @@ void SetColliderTransformInterest(Transform& transform, bool enable)
 
 void SetBodyTransformInterest(PhysicsBody& body, bool interested)
 {
+    GetPhysicsKit();
     PhysicsStatics& statics = GetPhysicsStatics();
     Transform& transform = body.GetBodyTransform();
     auto& bodies = statics.bodies;

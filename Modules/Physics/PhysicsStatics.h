@@ -1,7 +1,8 @@
 #pragma once
 // The module's static records: the kit objects with the three callback objects they were made with, and the
 // scene registry with the default handle, the completion task of the step and the collider counts. Both live
-// from the runtime start-up callbacks to their clean-up; the kit objects from the class start-up to shutdown.
+// from the runtime start-up callbacks to their clean-up; the kit objects from the kit's first use after the class
+// start-up to shutdown.
 
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysXGlue.h"
@@ -67,10 +68,12 @@ struct PhysicsStatics
 
 PhysicsSDK& GetPhysicsSDK();
 PhysicsStatics& GetPhysicsStatics();
-// The kit's physics object; null while the kit is not loaded.
+// The kit's physics object; null while the kit is not loaded. The first call after the module's start brings
+// the kit up (its library, the kit objects, the default scene), on whichever thread makes it; others wait.
 physx::PxPhysics* GetPhysicsKit();
 
-// Kit start-up and shutdown; the class hooks of the physics manager.
+// Module start-up and shutdown; the class hooks of the physics manager. The start keeps the default scene's
+// handle; the kit comes with the first GetPhysicsKit.
 void StartPhysicsModule();
 void StopPhysicsModule();
 // The registry's scenes: the next handle, a kit scene made at once.

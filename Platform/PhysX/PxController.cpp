@@ -12,22 +12,6 @@
 
 namespace physx
 {
-bool PxControllerDesc::isValid() const
-{
-    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
-                        std::isfinite(upDirection.x) && std::isfinite(upDirection.y) && std::isfinite(upDirection.z);
-    // Written as negated comparisons so that NaN fails each of them.
-    return finite && material != nullptr && scaleCoeff >= 0 && volumeGrowth >= 1 && density >= 0 &&
-           slopeLimit >= 0 && stepOffset >= 0 && contactOffset > 0 && std::isfinite(contactOffset) &&
-           std::isfinite(stepOffset) && std::isfinite(slopeLimit) && invisibleWallHeight >= 0 && maxJumpHeight >= 0;
-}
-
-bool PxCapsuleControllerDesc::isValid() const
-{
-    return PxControllerDesc::isValid() && getType() == PxControllerShapeType::eCAPSULE && radius > 0 && height > 0 &&
-           std::isfinite(radius) && std::isfinite(height) && stepOffset <= height + 2.0f * radius;
-}
-
 namespace kit
 {
 namespace

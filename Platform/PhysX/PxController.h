@@ -7,6 +7,8 @@
 
 #include "PhysX/PxPhysics.h"
 
+#include <cmath>
+
 namespace physx
 {
 class PxController;
@@ -128,7 +130,18 @@ class PxControllerDesc
 {
 public:
     virtual ~PxControllerDesc() {}
-    virtual bool isValid() const;
+    // Defined here, as every virtual of the descriptors is: programs make descriptors themselves and are not
+    // linked with the kit's library, so the descriptors' virtual tables are emitted where they are made.
+    virtual bool isValid() const
+    {
+        const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
+                            std::isfinite(upDirection.x) && std::isfinite(upDirection.y) &&
+                            std::isfinite(upDirection.z);
+        // Written as negated comparisons so that NaN fails each of them.
+        return finite && material != nullptr && scaleCoeff >= 0 && volumeGrowth >= 1 && density >= 0 &&
+               slopeLimit >= 0 && stepOffset >= 0 && contactOffset > 0 && std::isfinite(contactOffset) &&
+               std::isfinite(stepOffset) && std::isfinite(slopeLimit) && invisibleWallHeight >= 0 && maxJumpHeight >= 0;
+    }
     PxControllerShapeType::Enum getType() const { return m_Type; }
 
     PxExtendedVec3 position;
@@ -163,7 +176,11 @@ class PxCapsuleControllerDesc final : public PxControllerDesc
 {
 public:
     PxCapsuleControllerDesc() : PxControllerDesc(PxControllerShapeType::eCAPSULE) {}
-    bool isValid() const override;
+    bool isValid() const override
+    {
+        return PxControllerDesc::isValid() && getType() == PxControllerShapeType::eCAPSULE && radius > 0 &&
+               height > 0 && std::isfinite(radius) && std::isfinite(height) && stepOffset <= height + 2.0f * radius;
+    }
 
     PxReal radius = 0;
     // The straight part between the two half spheres.

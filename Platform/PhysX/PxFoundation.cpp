@@ -131,28 +131,6 @@ void PxLightCpuTask::setContinuation(PxTaskManager& taskManager, PxBaseTask* con
         mCont->addReference();
 }
 
-void PxLightCpuTask::addReference()
-{
-    if (mTm)
-        mTm->addReference(*this);
-    else
-        mRefCount.fetch_add(1, std::memory_order_acq_rel);
-}
-
-void PxLightCpuTask::removeReference()
-{
-    if (mTm)
-        mTm->decrReference(*this);
-    else
-        mRefCount.fetch_sub(1, std::memory_order_acq_rel);
-}
-
-void PxLightCpuTask::release()
-{
-    if (mCont)
-        mCont->removeReference();
-}
-
 void PxTaskManager::addReference(PxLightCpuTask& task)
 {
     task.mRefCount.fetch_add(1, std::memory_order_acq_rel);

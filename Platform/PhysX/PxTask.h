@@ -35,6 +35,8 @@ protected:
     PxTaskManager* mTm = nullptr;
 };
 
+// Its virtuals are defined in this header: the engine's tasks derive from it and the kit's library is not linked
+// to the programs, so the class's virtual table and type are emitted with every program that uses it.
 class PxLightCpuTask : public PxBaseTask
 {
 public:
@@ -45,10 +47,14 @@ public:
     void setContinuation(PxTaskManager& taskManager, PxBaseTask* continuation);
     PxBaseTask* getContinuation() const { return mCont; }
 
-    void addReference() override;
-    void removeReference() override;
+    inline void addReference() override;
+    inline void removeReference() override;
     PxI32 getReference() const override { return mRefCount.load(std::memory_order_acquire); }
-    void release() override;
+    void release() override
+    {
+        if (mCont)
+            mCont->removeReference();
+    }
 
 protected:
     PxBaseTask* mCont = nullptr;
@@ -81,5 +87,21 @@ public:
 private:
     PxCpuDispatcher* m_Dispatcher;
 };
+
+void PxLightCpuTask::addReference()
+{
+    if (mTm)
+        mTm->addReference(*this);
+    else
+        mRefCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void PxLightCpuTask::removeReference()
+{
+    if (mTm)
+        mTm->decrReference(*this);
+    else
+        mRefCount.fetch_sub(1, std::memory_order_acq_rel);
+}
 
 } // namespace physx

@@ -4,6 +4,8 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "PhysX/PxPvd.h"
+#include "Platform/PhysX/Loader/PhysicsKitLibrary.h"
+#include "Platform/iOS/DynamicLibrary.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -17,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -246,8 +252,10 @@ TEST_F(PhysicsTest, AFailedFoundationLogsAndLeavesEveryKitOperationDoingNothing)
     {
         LogCapture log;
         StartPhysicsModule();
-        EXPECT_EQ(1, log.Count("Couldn't load physics"));
+        // The kit comes up with its first use, and says then that it could not.
+        EXPECT_EQ(0, log.Count("Couldn't load physics"));
         EXPECT_EQ(nullptr, GetPhysicsKit());
+        EXPECT_EQ(1, log.Count("Couldn't load physics"));
         EXPECT_EQ(-1, GetPhysicsStatics().defaultHandle);
         PhysicsManager& settings = Manager();
         settings.SetDefaultContactOffset(0.5f);
@@ -268,6 +276,71 @@ TEST_F(PhysicsTest, AFailedFoundationLogsAndLeavesEveryKitOperationDoingNothing)
     StartPhysicsModule();
     ASSERT_NE(nullptr, GetPhysicsKit());
     EXPECT_EQ(0, GetPhysicsStatics().defaultHandle);
+}
+
+// Run in a fresh process whose kit library has not been opened: the library named missing, the module's start,
+// then its first use. The exit code says which check failed.
+[[noreturn]] void StartPhysicsWithoutTheKitLibrary()
+{
+    ios::ReplaceDynamicLibraryForTests(PhysicsKitLibraryPath().c_str(), "libzorva-absent.so.0");
+    StopPhysicsModule();
+    StartPhysicsModule();
+    LogCapture log;
+    if (GetPhysicsKit() != nullptr)
+        std::_Exit(2);
+    if (log.Count("Couldn't load physics") != 1 || GetPhysicsStatics().defaultHandle != -1)
+        std::_Exit(3);
+    // The module goes on as one without a kit: no default scene, and a new scene has no kit scene.
+    if (PhysicsManager::GetPhysicsScene(0) != nullptr)
+        std::_Exit(4);
+    const PhysicsSceneHandle handle = CreateRegisteredPhysicsScene();
+    PhysicsScene* scene = PhysicsManager::GetPhysicsScene(handle);
+    if (scene == nullptr || scene->GetKitScene() != nullptr)
+        std::_Exit(5);
+    DestroyRegisteredPhysicsScene(handle);
+    std::_Exit(0);
+}
+
+TEST_F(PhysicsTest, AMissingKitLibraryIsReportedAsAMissingKitAtTheFirstUseAndSaysWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartPhysicsWithoutTheKitLibrary(), ::testing::ExitedWithCode(0),
+                "The physics kit could not be opened: .*libzorva-absent\\.so\\.0");
+}
+
+TEST_F(PhysicsTest, TheKitComesUpOnceWhenItsFirstUsesComeFromSeveralThreads)
+{
+    StopPhysicsModule();
+    StartPhysicsModule();
+    LogCapture log;
+    constexpr int kThreads = 6;
+    std::vector<physx::PxPhysics*> kits(kThreads, nullptr);
+    std::vector<PhysicsScene*> defaults(kThreads, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            // Half ask for the kit, half for the default scene: both bring it up.
+            if (i % 2 == 0)
+                kits[i] = GetPhysicsKit();
+            defaults[i] = PhysicsManager::GetPhysicsScene(GetPhysicsStatics().defaultHandle);
+            kits[i] = GetPhysicsKit();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(nullptr, kits[0]);
+    for (int i = 0; i < kThreads; ++i)
+    {
+        EXPECT_EQ(kits[0], kits[i]) << i;
+        ASSERT_NE(nullptr, defaults[i]) << i;
+        EXPECT_EQ(defaults[0], defaults[i]) << i;
+    }
+    EXPECT_EQ(0, log.Count("Couldn't load physics"));
+    EXPECT_EQ(1u, GetPhysicsStatics().registry.size());
+    EXPECT_NE(nullptr, defaults[0]->GetKitScene());
 }
 
 // Counts the blocks of one label that are alive; everything else goes to the allocator the label had.
