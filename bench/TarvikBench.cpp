@@ -153,7 +153,10 @@ void AllocateMillionScriptObjectsAndCollect(benchmark::State& state)
     counts.Report(state, state.iterations() * kObjects);
 }
 // The collector marks on threads of its own: CPU time is the whole process's, and time is real time.
-BENCHMARK(AllocateMillionScriptObjectsAndCollect)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(AllocateMillionScriptObjectsAndCollect)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void NewDeleteMillionNativeObjects(benchmark::State& state)
 {
@@ -198,7 +201,15 @@ void AllocateTurnMixOfScriptObjects(benchmark::State& state)
             Tarvik::Object* made;
             switch (i & 15)
             {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
             {
                 auto* small = Tarvik::New<Bench::Small>();
                 small->value = i;
@@ -207,7 +218,10 @@ void AllocateTurnMixOfScriptObjects(benchmark::State& state)
                 made = small;
                 break;
             }
-            case 9: case 10: case 11: case 12:
+            case 9:
+            case 10:
+            case 11:
+            case 12:
             {
                 // The kept ones hold no chain: what stays alive is the ring's records (about 400 KB).
                 auto* medium = Tarvik::New<Bench::Medium>();
@@ -262,14 +276,25 @@ void NewDeleteTurnMixOfNativeObjects(benchmark::State& state)
         {
             switch (i & 15)
             {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
             {
                 auto small = std::make_unique<Bench::NativeSmall>();
                 small->value = i;
                 benchmark::DoNotOptimize(small.get());
                 break;
             }
-            case 9: case 10: case 11: case 12:
+            case 9:
+            case 10:
+            case 11:
+            case 12:
             {
                 auto medium = std::make_unique<Bench::NativeMedium>();
                 medium->values[0] = i;

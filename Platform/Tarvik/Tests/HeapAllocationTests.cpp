@@ -212,12 +212,9 @@ bool Cleared(ArrayBase* array, std::size_t elementBytes)
 TEST(Allocation, ArraysAreScannedOnlyWhenTheirElementsMayHoldReferences)
 {
     const ArrayCase cases[] = {
-        CaseOf<int32_t>("Int32", false),
-        CaseOf<Color>("enum", false),
-        CaseOf<char16_t>("Char", false),
+        CaseOf<int32_t>("Int32", false), CaseOf<Color>("enum", false),         CaseOf<char16_t>("Char", false),
         CaseOf<Point>("struct", true), // value types may hold references unless registered otherwise
-        CaseOf<Node*>("class", true),
-        CaseOf<IGreeter*>("interface", true),
+        CaseOf<Node*>("class", true),    CaseOf<IGreeter*>("interface", true),
     };
     for (const ArrayCase& c : cases)
         for (int64_t length : {0, 1, 7, 300})
@@ -231,8 +228,7 @@ TEST(Allocation, ArraysAreScannedOnlyWhenTheirElementsMayHoldReferences)
                 EXPECT_TRUE(Cleared(array, c.elementBytes)) << c.name << " " << length;
                 std::size_t bytes = 0;
                 const int kind = GC_get_kind_and_size(array, &bytes);
-                EXPECT_GE(bytes, ArrayBase::kDataOffset + c.elementBytes * static_cast<std::size_t>(length))
-                    << c.name;
+                EXPECT_GE(bytes, ArrayBase::kDataOffset + c.elementBytes * static_cast<std::size_t>(length)) << c.name;
                 EXPECT_EQ(kind, c.scanned ? 1 : 0) << c.name << " " << length; // the collector's NORMAL, PTRFREE
             }
             EXPECT_EQ(typeid(*byClass), typeid(*typed)) << c.name;
