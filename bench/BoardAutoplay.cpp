@@ -36,7 +36,10 @@
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "Tools/board-play/BoardDriver.h"
 
+#include "Tarvik/GC.h"
 #include "Tarvik/List.h"
+
+#include <gc/gc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -181,6 +184,8 @@ struct TurnCounts
     int64_t endCpuNs = 0;   // their CPU time from the decision to their return
     int64_t reads = 0;      // the level reads before the games, outside the timed part
     int64_t readCpuNs = 0;
+    std::size_t collectorBytes = 0; // what the games took from the collector, and its collections in them
+    GC_word collections = 0;
 
     void AddRead(int64_t cpuNs)
     {
@@ -208,8 +213,27 @@ struct TurnCounts
             innerCpuNs += run.turnCpuNs;
         }
     }
+    // Around one game: the collector's bytes and collection count when it starts, then what it took.
+    struct Collector
+    {
+        std::size_t bytes = Tarvik::GC::TotalAllocatedBytes();
+        GC_word collections = GC_get_gc_no();
+    };
+    void AddCollector(const Collector& before)
+    {
+        collectorBytes += Tarvik::GC::TotalAllocatedBytes() - before.bytes;
+        collections += GC_get_gc_no() - before.collections;
+    }
+
     void Report(benchmark::State& state) const
     {
+        const double games = static_cast<double>(state.iterations());
+        if (games > 0)
+        {
+            state.counters["collector KB per game"] = static_cast<double>(collectorBytes) / 1024 / games;
+            state.counters["collections per 1000 games"] = static_cast<double>(collections) * 1000 / games;
+        }
+        state.counters["heap MB"] = static_cast<double>(Tarvik::GC::HeapSize()) / (1 << 20);
         state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
         state.counters["turn CPU us"] =
             innerTurns > 0 ? static_cast<double>(innerCpuNs) / 1e3 / static_cast<double>(innerTurns) : 0;
@@ -245,9 +269,11 @@ void BM_AutoplaySampleLevel(benchmark::State& state)
         Game::LevelData* level = games.Level(kind);
         counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
+        const TurnCounts::Collector collector;
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + seed++ % kSeeds, kTurnCap);
         counts.Add(run, ProcessCpuNs() - start);
+        counts.AddCollector(collector);
         if (!Ended(state, run) || (kind == Kind::Long && !run.lost))
             break;
     }
@@ -280,9 +306,11 @@ void BM_AutoplayFeatureLevels(benchmark::State& state)
                                              kFeatures[game % kFeatureCount] + ".json");
         counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
+        const TurnCounts::Collector collector;
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + (game / kFeatureCount) % kSeeds, kTurnCap);
         counts.Add(run, ProcessCpuNs() - start);
+        counts.AddCollector(collector);
         ++game;
         if (!Ended(state, run))
             break;

@@ -1,6 +1,11 @@
 // The script runtime's costs against their plain C++ baselines, each pair in one run:
 //   - calling a script method through its method record vs a C++ virtual call through an opaque pointer;
-//   - allocating 1 million small script objects and collecting them vs new/delete of as many.
+//   - allocating 1 million small script objects and collecting them vs new/delete of as many;
+//   - a turn's mix of objects, arrays with and without references and coroutine-sized raw blocks, a few of
+//     them kept for a while, the collector running when it decides, vs new/delete of the same mix.
+// The allocation cases print the objects made, the collector's bytes per object, the collections per million
+// objects and the heap's size at the end beside their times.
+#include "Tarvik/Array.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
@@ -10,6 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <gc/gc.h>
+
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +41,17 @@ public:
     Small* next = nullptr;
 };
 
+// A record of a few references and values, as a board's step or event record is.
+class Medium : public Tarvik::Object
+{
+    TARVIK_CLASS(Medium, Tarvik::Object)
+
+public:
+    Small* first = nullptr;
+    Small* second = nullptr;
+    int64_t values[6] = {};
+};
+
 // The native twin of Small, for the allocation baseline.
 struct NativeSmall
 {
@@ -41,6 +60,15 @@ struct NativeSmall
     int32_t value = 0;
     NativeSmall* next = nullptr;
 };
+
+struct NativeMedium
+{
+    virtual ~NativeMedium() = default;
+    void* klass = nullptr;
+    NativeSmall* first = nullptr;
+    NativeSmall* second = nullptr;
+    int64_t values[6] = {};
+};
 } // namespace Bench
 
 TARVIK_REGISTER(Bench::Counter, "Bench.dll", "Bench", "Counter")
@@ -48,6 +76,7 @@ TARVIK_REGISTER(Bench::Counter, "Bench.dll", "Bench", "Counter")
     r.Method("Tick", &Bench::Counter::Tick);
 }
 TARVIK_REGISTER(Bench::Small, "Bench.dll", "Bench", "Small") {}
+TARVIK_REGISTER(Bench::Medium, "Bench.dll", "Bench", "Medium") {}
 
 namespace
 {
@@ -85,8 +114,29 @@ void DirectVirtualCall(benchmark::State& state)
 }
 BENCHMARK(DirectVirtualCall);
 
+// The collector's figures over a run: objects made, its bytes per object, its collections per million objects
+// and the heap's size at the end (the collector's own counters, read before and after).
+struct CollectorCounts
+{
+    std::size_t bytes = Tarvik::GC::TotalAllocatedBytes();
+    GC_word collections = GC_get_gc_no();
+
+    void Report(benchmark::State& state, int64_t objects) const
+    {
+        const double made = static_cast<double>(objects);
+        state.counters["objects"] = made;
+        state.counters["bytes per object"] =
+            objects > 0 ? static_cast<double>(Tarvik::GC::TotalAllocatedBytes() - bytes) / made : 0;
+        state.counters["collections per M objects"] =
+            objects > 0 ? static_cast<double>(GC_get_gc_no() - collections) * 1e6 / made : 0;
+        state.counters["heap MB"] = static_cast<double>(Tarvik::GC::HeapSize()) / (1 << 20);
+        state.SetItemsProcessed(objects);
+    }
+};
+
 void AllocateMillionScriptObjectsAndCollect(benchmark::State& state)
 {
+    CollectorCounts counts;
     for (auto _ : state)
     {
         Bench::Small* previous = nullptr;
@@ -100,10 +150,13 @@ void AllocateMillionScriptObjectsAndCollect(benchmark::State& state)
         benchmark::DoNotOptimize(previous);
         Tarvik::GC::Collect();
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    counts.Report(state, state.iterations() * kObjects);
 }
 // The collector marks on threads of its own: CPU time is the whole process's, and time is real time.
-BENCHMARK(AllocateMillionScriptObjectsAndCollect)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(AllocateMillionScriptObjectsAndCollect)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void NewDeleteMillionNativeObjects(benchmark::State& state)
 {
@@ -126,6 +179,158 @@ void NewDeleteMillionNativeObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(NewDeleteMillionNativeObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// One turn's mix, per 16 objects: 9 small records, 4 larger ones, an array of 8 integers, an array of 6
+// references and a raw scanned block of 200 bytes (a coroutine frame's size). Every 16th object is kept in a
+// ring of 4096 slots, so a steady few thousand stay alive across collections, as a level's objects do.
+constexpr int kMixObjects = 100'000;
+constexpr int kRingSlots = 4096;
+
+void AllocateTurnMixOfScriptObjects(benchmark::State& state)
+{
+    auto* ring = Tarvik::Array<Tarvik::Object*>::New(kRingSlots);
+    Tarvik::GCHandle keep = Tarvik::NewStrongHandle(ring);
+    int64_t objects = 0;
+    int64_t kept = 0;
+    CollectorCounts counts;
+    for (auto _ : state)
+    {
+        Bench::Small* last = nullptr;
+        for (int i = 0; i < kMixObjects; ++i)
+        {
+            Tarvik::Object* made;
+            switch (i & 15)
+            {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+            {
+                auto* small = Tarvik::New<Bench::Small>();
+                small->value = i;
+                small->next = last;
+                last = (i & 63) != 0 ? small : nullptr;
+                made = small;
+                break;
+            }
+            case 9:
+            case 10:
+            case 11:
+            case 12:
+            {
+                // The kept ones hold no chain: what stays alive is the ring's records (about 400 KB).
+                auto* medium = Tarvik::New<Bench::Medium>();
+                medium->first = (i & 15) == 11 ? nullptr : last;
+                medium->values[0] = i;
+                made = medium;
+                break;
+            }
+            case 13:
+            {
+                auto* values = Tarvik::Array<int32_t>::New(8);
+                (*values)[i & 7] = i;
+                made = values;
+                break;
+            }
+            case 14:
+            {
+                auto* refs = Tarvik::Array<Tarvik::Object*>::New(6);
+                (*refs)[0] = last;
+                made = refs;
+                break;
+            }
+            default:
+            {
+                auto* frame = static_cast<int64_t*>(Tarvik::GC::Alloc(200));
+                frame[1] = i;
+                benchmark::DoNotOptimize(frame);
+                made = last;
+                break;
+            }
+            }
+            if ((i & 15) == 11)
+                (*ring)[kept++ % kRingSlots] = made;
+        }
+        objects += kMixObjects;
+    }
+    Tarvik::FreeHandle(keep);
+    counts.Report(state, objects);
+}
+BENCHMARK(AllocateTurnMixOfScriptObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same mix from new and delete, the kept ones deleted when their ring slot is taken again and every other
+// object at once, as soon as it would be garbage (the raw block too).
+void NewDeleteTurnMixOfNativeObjects(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<Bench::NativeMedium>> ring(kRingSlots);
+    int64_t objects = 0;
+    int64_t kept = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMixObjects; ++i)
+        {
+            switch (i & 15)
+            {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+            {
+                auto small = std::make_unique<Bench::NativeSmall>();
+                small->value = i;
+                benchmark::DoNotOptimize(small.get());
+                break;
+            }
+            case 9:
+            case 10:
+            case 11:
+            case 12:
+            {
+                auto medium = std::make_unique<Bench::NativeMedium>();
+                medium->values[0] = i;
+                benchmark::DoNotOptimize(medium.get());
+                if ((i & 15) == 11)
+                    ring[static_cast<std::size_t>(kept++ % kRingSlots)] = std::move(medium);
+                break;
+            }
+            case 13:
+            {
+                auto values = std::make_unique<int32_t[]>(8 + 8);
+                values[i & 7] = i;
+                benchmark::DoNotOptimize(values.get());
+                break;
+            }
+            case 14:
+            {
+                auto refs = std::make_unique<void*[]>(6 + 4);
+                benchmark::DoNotOptimize(refs.get());
+                break;
+            }
+            default:
+            {
+                auto frame = std::make_unique<int64_t[]>(25);
+                frame[1] = i;
+                benchmark::DoNotOptimize(frame.get());
+                break;
+            }
+            }
+        }
+        objects += kMixObjects;
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    state.SetItemsProcessed(objects);
+}
+BENCHMARK(NewDeleteTurnMixOfNativeObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -7,15 +7,34 @@
 namespace Tarvik
 {
 
-ArrayBase* ArrayBase::New(Class* elementClass, int64_t length)
+namespace
+{
+void CheckLength(int64_t length)
 {
     if (length < 0 || length > 0x7FFFFFFF)
         Throw<OverflowException>("Arithmetic operation resulted in an overflow.");
-    Class* klass = ArrayClassOf(elementClass);
+}
+} // namespace
+
+ArrayBase* ArrayBase::New(Class* elementClass, int64_t length)
+{
+    CheckLength(length);
+    return Make(ArrayClassOf(elementClass), elementClass, length);
+}
+
+ArrayBase* ArrayBase::NewOfClass(Class* arrayClass, int64_t length)
+{
+    CheckLength(length);
+    return Make(arrayClass, arrayClass->GetElementClass(), length);
+}
+
+ArrayBase* ArrayBase::Make(Class* klass, Class* elementClass, int64_t length)
+{
     auto elementSize = static_cast<std::size_t>(elementClass->ArrayElementSize());
     std::size_t bytes = kDataOffset + elementSize * static_cast<std::size_t>(length);
-    // Arrays of plain data are not scanned by the collector.
-    void* memory = klass->HasReferences() ? detail::AllocateObject(klass, bytes) : GC::AllocAtomic(bytes);
+    // Arrays of plain data are not scanned by the collector. Array classes have no finalizer.
+    const bool references = !elementClass->IsValueType() || elementClass->HasReferences();
+    void* memory = references ? GC::Alloc(bytes) : GC::AllocAtomic(bytes);
     Object* (*construct)(void*) = Registry::ArrayConstruct(elementClass).load(std::memory_order_acquire);
     if (construct == nullptr)
         construct = &detail::ConstructUninitialized<ArrayBase>;

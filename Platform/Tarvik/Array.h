@@ -34,6 +34,8 @@ public:
     // A zero-filled array; OverflowException ("Arithmetic operation resulted in an overflow.") for a
     // negative length or one above 2147483647.
     static ArrayBase* New(Class* elementClass, int64_t length);
+    // The same, from the array's own class record (an array class of rank 1).
+    static ArrayBase* NewOfClass(Class* arrayClass, int64_t length);
 
     int32_t Length() const { return static_cast<int32_t>(m_length); }
     Class* ElementClass() const;
@@ -57,6 +59,8 @@ protected:
     }
 
 private:
+    static ArrayBase* Make(Class* klass, Class* elementClass, int64_t length);
+
     void* m_bounds;
     uint64_t m_length;
 };
@@ -99,11 +103,7 @@ public:
         return k;
     }
 
-    static Array* New(int64_t length)
-    {
-        StaticClass();
-        return static_cast<Array*>(ArrayBase::New(ClassOf<T>(), length));
-    }
+    static Array* New(int64_t length) { return static_cast<Array*>(ArrayBase::NewOfClass(StaticClass(), length)); }
 
     T& operator[](int64_t index)
     {

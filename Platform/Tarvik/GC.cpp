@@ -50,7 +50,7 @@ extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 namespace Tarvik
 {
 
-thread_local Class* detail::t_constructingClass = nullptr;
+constinit thread_local Class* detail::t_constructingClass = nullptr;
 
 namespace
 {
@@ -386,29 +386,23 @@ void CheckAttached()
         Fatal("script object allocated on a thread that is not attached to the runtime");
 }
 
-// Small scanned blocks come from the calling thread's own lists of cleared blocks, one list a size, which the
-// collector fills a heap block's worth at a time: most allocations are a pop, with no call into the
-// collector's library and no look-up of its thread record. The lists live in uncollectable memory, which the
-// collector scans, so the blocks on them stay reserved; marking and sweeping are the collector's own. A
-// thread leaving the collector hands its lists back, and the next collection reclaims what they held.
-constexpr std::size_t kGranuleBytes = GC_GRANULE_BYTES;
-constexpr std::size_t kListedGranules = 64;
+// The lists live in uncollectable memory, which the collector scans, so the blocks on them stay reserved;
+// marking and sweeping are the collector's own. A thread leaving the collector hands its lists back, and the
+// next collection reclaims what they held.
+static_assert(detail::kGranuleBytes == GC_GRANULE_BYTES, "the lists are indexed by the collector's granules");
+} // namespace
 
-struct SmallBlockLists
+constinit thread_local void** detail::t_smallBlockHeads = nullptr;
+
+namespace
 {
-    void* heads[kListedGranules + 1]; // by size in granules
-};
-
-// Set only while the thread is registered with the collector.
-thread_local SmallBlockLists* t_smallBlocks = nullptr;
-
 void ReturnSmallBlockLists()
 {
-    if (t_smallBlocks == nullptr)
+    if (detail::t_smallBlockHeads == nullptr)
         return;
     detail::CollectorGate gate;
-    GC_FREE(t_smallBlocks);
-    t_smallBlocks = nullptr;
+    GC_FREE(detail::t_smallBlockHeads);
+    detail::t_smallBlockHeads = nullptr;
 }
 
 // Hands the lists back when a registered thread ends without leaving the collector through the runtime.
@@ -417,48 +411,30 @@ struct SmallBlockListsOwner
     ~SmallBlockListsOwner() { ReturnSmallBlockLists(); }
 };
 thread_local SmallBlockListsOwner t_smallBlocksOwner;
+} // namespace
 
-// The collector's size for a request: with interior pointers on, one byte past the end belongs to the block.
-std::size_t GranulesFor(std::size_t bytes)
-{
-    return (bytes + kGranuleBytes) / kGranuleBytes;
-}
-
-[[gnu::noinline]] void* RefillSmallBlocks(std::size_t granules)
+void* detail::RefillSmallBlocks(std::size_t granules)
 {
     CheckAttached();
     detail::CollectorGate gate;
-    if (t_smallBlocks == nullptr)
+    if (t_smallBlockHeads == nullptr)
     {
         static_cast<void>(&t_smallBlocksOwner); // made with the thread's first lists
-        t_smallBlocks = static_cast<SmallBlockLists*>(GC_MALLOC_UNCOLLECTABLE(sizeof(SmallBlockLists)));
-        if (t_smallBlocks == nullptr)
+        t_smallBlockHeads = static_cast<void**>(GC_MALLOC_UNCOLLECTABLE(sizeof(void*) * (kListedGranules + 1)));
+        if (t_smallBlockHeads == nullptr)
             Fatal("out of memory");
     }
     // Linked through their first word and cleared but for it.
     void* batch = GC_malloc_many(granules * kGranuleBytes - 1);
     if (batch == nullptr)
         Fatal("out of memory");
-    t_smallBlocks->heads[granules] = GC_NEXT(batch);
+    t_smallBlockHeads[granules] = GC_NEXT(batch);
     GC_NEXT(batch) = nullptr;
     return batch;
 }
 
-// Scanned, cleared collector memory.
-void* AllocateScanned(std::size_t bytes)
+void* detail::AllocateLargeScanned(std::size_t bytes)
 {
-    if (bytes <= kListedGranules * kGranuleBytes - 1)
-    {
-        const std::size_t granules = GranulesFor(bytes);
-        if (SmallBlockLists* lists = t_smallBlocks; lists != nullptr)
-            if (void* block = lists->heads[granules]; block != nullptr)
-            {
-                lists->heads[granules] = GC_NEXT(block);
-                GC_NEXT(block) = nullptr;
-                return block;
-            }
-        return RefillSmallBlocks(granules);
-    }
     CheckAttached();
     detail::CollectorGate gate;
     void* memory = GC_MALLOC(bytes);
@@ -466,7 +442,6 @@ void* AllocateScanned(std::size_t bytes)
         Fatal("out of memory");
     return memory;
 }
-} // namespace
 
 void detail::UnregisterCurrentThreadFromCollector()
 {
@@ -482,7 +457,7 @@ void detail::UnregisterCurrentThreadFromCollector()
 
 void* detail::AllocateObject(Class* klass, std::size_t size)
 {
-    void* memory = AllocateScanned(size);
+    void* memory = GC::Alloc(size);
     if (klass != nullptr && klass->HasFinalizer())
     {
         detail::CollectorGate gate;
@@ -577,11 +552,6 @@ void GC::ReRegisterForFinalize(Object* object)
         return;
     detail::CollectorGate gate;
     GC_REGISTER_FINALIZER_NO_ORDER(object, &RunFinalizer, nullptr, nullptr, nullptr);
-}
-
-void* GC::Alloc(std::size_t bytes)
-{
-    return AllocateScanned(bytes);
 }
 
 void* GC::AllocAtomic(std::size_t bytes)

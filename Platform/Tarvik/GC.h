@@ -56,9 +56,53 @@ void ReRegisterForFinalize(Object* object);
 
 // Raw collector memory for runtime-side containers: `Alloc` is scanned, `AllocAtomic` (for data
 // without references) is not. Both are zeroed.
-void* Alloc(std::size_t bytes);
+inline void* Alloc(std::size_t bytes);
 void* AllocAtomic(std::size_t bytes);
 } // namespace GC
+
+namespace detail
+{
+// Small scanned blocks come from the calling thread's own lists of cleared blocks, one list a size in granules,
+// linked through their first word, which the collector fills a heap block's worth at a time: taking one is a pop
+// inlined at the call, with no call into the collector's library. Null until the thread's first refill, and
+// again once it left the collector.
+constexpr std::size_t kGranuleBytes = 16;
+constexpr std::size_t kListedGranules = 64;
+constexpr std::size_t kLargestListedBytes = kListedGranules * kGranuleBytes - 1;
+extern constinit thread_local void** t_smallBlockHeads;
+
+// The collector's size for a request: with interior pointers on, one byte past the end belongs to the block.
+constexpr std::size_t GranulesFor(std::size_t bytes)
+{
+    return (bytes + kGranuleBytes) / kGranuleBytes;
+}
+
+// Refills the list of the size from the collector and takes its first block. Aborts on a thread that is not
+// attached to the runtime.
+void* RefillSmallBlocks(std::size_t granules);
+// Scanned, cleared memory above the listed sizes.
+void* AllocateLargeScanned(std::size_t bytes);
+
+// A cleared block of `granules` (1 to kListedGranules).
+inline void* TakeSmallBlock(std::size_t granules)
+{
+    if (void** heads = t_smallBlockHeads; heads != nullptr) [[likely]]
+        if (void* block = heads[granules]; block != nullptr) [[likely]]
+        {
+            heads[granules] = *static_cast<void**>(block);
+            *static_cast<void**>(block) = nullptr;
+            return block;
+        }
+    return RefillSmallBlocks(granules);
+}
+} // namespace detail
+
+inline void* GC::Alloc(std::size_t bytes)
+{
+    if (bytes <= detail::kLargestListedBytes) [[likely]]
+        return detail::TakeSmallBlock(detail::GranulesFor(bytes));
+    return detail::AllocateLargeScanned(bytes);
+}
 
 // GC handles: 32-bit values, never kInvalidHandle. A weak handle does not keep its object alive and
 // reads null once the object was collected (it does not track resurrection: it is cleared before

@@ -9,6 +9,8 @@
 // compile time, since plain `new` would neither use the collector nor set the class record.
 #pragma once
 
+#include "Tarvik/GC.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -40,7 +42,7 @@ struct ClassHead
 
 // Class of the object under construction on this thread: the root constructor picks it up, so the
 // class record is right even while derived constructors run.
-extern thread_local Class* t_constructingClass;
+extern constinit thread_local Class* t_constructingClass;
 
 // Zeroed, collector-scanned memory for one object of the class; registers its finalizer when the class
 // has one. Aborts when the calling thread is not registered with the collector.
@@ -108,11 +110,29 @@ template <class T> void AfterConstruction(T* object)
 }
 } // namespace detail
 
+namespace detail
+{
+// T or a base of it overrides Finalize: its class record then asks for finalization (a class's record inherits
+// its base's). Known when New<T> is compiled, so objects of the other classes take their memory inline.
+template <class T> constexpr bool IsFinalized()
+{
+    return !std::is_same_v<decltype(&T::Finalize), void (Object::*)()>;
+}
+
+template <class T> void* AllocateObjectOf(Class* klass)
+{
+    if constexpr (!IsFinalized<T>() && sizeof(T) <= kLargestListedBytes)
+        return TakeSmallBlock(GranulesFor(sizeof(T)));
+    else
+        return AllocateObject(klass, sizeof(T));
+}
+} // namespace detail
+
 template <class T, class... A> T* New(A&&... args)
 {
     static_assert(std::is_base_of_v<Object, T>, "New<T> makes script objects");
     Class* klass = T::StaticClass();
-    void* memory = detail::AllocateObject(klass, sizeof(T));
+    void* memory = detail::AllocateObjectOf<T>(klass);
     detail::t_constructingClass = klass;
     T* object = ::new (memory) T(std::forward<A>(args)...);
     object->Object::m_class = klass;

@@ -1,0 +1,269 @@
+// The allocation paths: objects taken inline from the thread's block lists, the ones that need the collector's
+// finalization, and arrays with and without references.
+#include "Samples.h"
+
+#include "Tarvik/Array.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/Registration.h"
+
+#include <gc/gc.h>
+#include <gc/gc_mark.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using namespace Tarvik;
+using namespace Samples;
+
+namespace AllocationSamples
+{
+// Objects of N payload words: the sizes at the ends of the thread's lists and just past them. The constructor
+// leaves the payload as the allocator gave it.
+#define ALLOCATION_WORDS(Name, N)                                                                                      \
+    class Name final : public Object                                                                                   \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, Object)                                                                                     \
+                                                                                                                       \
+    public:                                                                                                            \
+        Name() {}                                                                                                      \
+        int64_t words[N];                                                                                              \
+    };
+ALLOCATION_WORDS(Words1, 1)
+ALLOCATION_WORDS(Words2, 2)
+ALLOCATION_WORDS(Words125, 125) // 1,016 bytes: the largest listed size
+ALLOCATION_WORDS(Words126, 126) // 1,024 bytes: past the lists
+#undef ALLOCATION_WORDS
+
+// A finalized class and one that inherits its finalizer without a record of the override.
+class Finalized : public Object
+{
+    TARVIK_CLASS(Finalized, Object)
+
+public:
+    void Finalize() override { ++s_finalized; }
+    static inline std::atomic<int32_t> s_finalized{0};
+};
+class FinalizedHeir final : public Finalized
+{
+    TARVIK_CLASS(FinalizedHeir, Finalized)
+
+public:
+    int64_t extra = 0;
+};
+} // namespace AllocationSamples
+
+TARVIK_REGISTER(AllocationSamples::Words1, kImage, "Allocation", "Words1") {}
+TARVIK_REGISTER(AllocationSamples::Words2, kImage, "Allocation", "Words2") {}
+TARVIK_REGISTER(AllocationSamples::Words125, kImage, "Allocation", "Words125") {}
+TARVIK_REGISTER(AllocationSamples::Words126, kImage, "Allocation", "Words126") {}
+TARVIK_REGISTER(AllocationSamples::Finalized, kImage, "Allocation", "Finalized") {}
+TARVIK_REGISTER(AllocationSamples::FinalizedHeir, kImage, "Allocation", "FinalizedHeir") {}
+
+using namespace AllocationSamples;
+
+namespace
+{
+constexpr int kAllocated = 300; // several heap blocks of each size
+
+// Makes objects of T over rounds with collections between them (the later rounds take blocks the collector
+// swept): each comes with its class, a cleared payload and a block of its own that holds it and the byte past its
+// end (which, with interior pointers, must not be the next object's first), and no object's payload overlaps
+// another's.
+template <class T> std::string CheckObjectsOf()
+{
+    constexpr int kPayload = static_cast<int>(sizeof(T::words) / sizeof(int64_t));
+    for (int round = 0; round < 3; ++round)
+    {
+        auto* kept = Array<Object*>::New(kAllocated);
+        for (int i = 0; i < kAllocated; ++i)
+        {
+            T* object = New<T>();
+            if (object->GetClass() != T::StaticClass())
+                return "class record";
+            if (GC_base(object) != object || GC_size(object) <= sizeof(T))
+                return "block of " + std::to_string(GC_size(object)) + " bytes for " + std::to_string(sizeof(T));
+            for (int w = 0; w < kPayload; ++w)
+                if (object->words[w] != 0)
+                    return "payload word " + std::to_string(w) + " not cleared in round " + std::to_string(round);
+            for (int w = 0; w < kPayload; ++w)
+                object->words[w] = (static_cast<int64_t>(i) << 16) | w;
+            (*kept)[i] = object;
+        }
+        for (int i = 0; i < kAllocated; ++i)
+        {
+            auto* object = static_cast<T*>((*kept)[i]);
+            for (int w = 0; w < kPayload; ++w)
+                if (object->words[w] != ((static_cast<int64_t>(i) << 16) | w))
+                    return "object " + std::to_string(i) + " overwritten by another";
+        }
+        kept = nullptr;
+        WipeStack();
+        GC::Collect();
+    }
+    return "";
+}
+
+template <class T> [[gnu::noinline]] void MakeFinalized(int count)
+{
+    for (int i = 0; i < count; ++i)
+        New<T>();
+}
+} // namespace
+
+TEST(Allocation, ObjectsOfListedAndLargerSizesComeClearedInTheirOwnBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        std::string (*check)();
+    };
+    const Case cases[] = {
+        {"1 word", &CheckObjectsOf<Words1>},
+        {"2 words", &CheckObjectsOf<Words2>},
+        {"125 words, the largest listed", &CheckObjectsOf<Words125>},
+        {"126 words, past the lists", &CheckObjectsOf<Words126>},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.check(), "") << c.name;
+}
+
+// An object whose class or a base of it overrides Finalize is finalized once unreachable, whichever class of the
+// chain declared the override.
+TEST(Allocation, ObjectsOfFinalizedClassesAndTheirHeirsAreFinalized)
+{
+    struct Case
+    {
+        const char* name;
+        void (*make)(int);
+    };
+    const Case cases[] = {
+        {"class with the override", &MakeFinalized<Finalized>},
+        {"heir without one", &MakeFinalized<FinalizedHeir>},
+    };
+    for (const Case& c : cases)
+    {
+        GC::RunPendingFinalizers();
+        Finalized::s_finalized = 0;
+        c.make(kAllocated);
+        WipeStack();
+        GC::Collect();
+        GC::RunPendingFinalizers();
+        EXPECT_GE(Finalized::s_finalized, kAllocated * 9 / 10) << c.name;
+        EXPECT_LE(Finalized::s_finalized, kAllocated) << c.name;
+    }
+}
+
+namespace
+{
+struct ArrayCase
+{
+    const char* name;
+    Class* (*element)();
+    ArrayBase* (*typed)(int64_t length); // Array<T>::New
+    std::size_t elementBytes;
+    bool scanned;
+};
+
+template <class T> ArrayBase* NewTyped(int64_t length)
+{
+    return Array<T>::New(length);
+}
+template <class T> Class* ElementOf()
+{
+    return ClassOf<T>();
+}
+template <class T> ArrayCase CaseOf(const char* name, bool scanned)
+{
+    return {name, &ElementOf<T>, &NewTyped<T>, sizeof(T), scanned};
+}
+
+bool Cleared(ArrayBase* array, std::size_t elementBytes)
+{
+    const auto* bytes = static_cast<const unsigned char*>(array->Data());
+    for (std::size_t i = 0; i < elementBytes * static_cast<std::size_t>(array->Length()); ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+[[gnu::noinline]] std::vector<GCHandle> NodesHeldBy(ArrayBase* array, int count)
+{
+    std::vector<GCHandle> handles;
+    for (int i = 0; i < count; ++i)
+    {
+        Node* node = New<Node>(i);
+        handles.push_back(NewWeakHandle(node));
+        auto address = reinterpret_cast<uintptr_t>(node);
+        std::memcpy(static_cast<char*>(array->Data()) + static_cast<std::size_t>(i) * sizeof(void*), &address,
+                    sizeof(address));
+    }
+    return handles;
+}
+} // namespace
+
+// Arrays from their element class and from their C++ type: the same class and dynamic type, cleared, long enough,
+// and scanned by the collector exactly when their elements may hold references.
+TEST(Allocation, ArraysAreScannedOnlyWhenTheirElementsMayHoldReferences)
+{
+    const ArrayCase cases[] = {
+        CaseOf<int32_t>("Int32", false), CaseOf<Color>("enum", false),         CaseOf<char16_t>("Char", false),
+        CaseOf<Point>("struct", true), // value types may hold references unless registered otherwise
+        CaseOf<Node*>("class", true),    CaseOf<IGreeter*>("interface", true),
+    };
+    for (const ArrayCase& c : cases)
+        for (int64_t length : {0, 1, 7, 300})
+        {
+            ArrayBase* byClass = ArrayBase::New(c.element(), length);
+            ArrayBase* typed = c.typed(length);
+            for (ArrayBase* array : {byClass, typed})
+            {
+                EXPECT_EQ(array->GetClass(), ArrayClassOf(c.element())) << c.name << " " << length;
+                EXPECT_EQ(array->Length(), length) << c.name;
+                EXPECT_TRUE(Cleared(array, c.elementBytes)) << c.name << " " << length;
+                std::size_t bytes = 0;
+                const int kind = GC_get_kind_and_size(array, &bytes);
+                EXPECT_GE(bytes, ArrayBase::kDataOffset + c.elementBytes * static_cast<std::size_t>(length)) << c.name;
+                EXPECT_EQ(kind, c.scanned ? 1 : 0) << c.name << " " << length; // the collector's NORMAL, PTRFREE
+            }
+            EXPECT_EQ(typeid(*byClass), typeid(*typed)) << c.name;
+        }
+
+    // What the collector does with them: addresses in a scanned array keep their objects, in an unscanned one
+    // they do not.
+    constexpr int kHeld = 200;
+    for (bool scanned : {true, false})
+    {
+        ArrayBase* array = scanned ? static_cast<ArrayBase*>(Array<Node*>::New(kHeld))
+                                   : static_cast<ArrayBase*>(Array<int64_t>::New(kHeld));
+        const GCHandle hold = NewStrongHandle(array);
+        std::vector<GCHandle> handles = NodesHeldBy(array, kHeld);
+        WipeStack();
+        GC::Collect();
+        int alive = 0;
+        for (GCHandle h : handles)
+            alive += HandleTarget(h) != nullptr ? 1 : 0;
+        if (scanned)
+            EXPECT_EQ(alive, kHeld);
+        else
+            EXPECT_LE(alive, kHeld / 10);
+        for (GCHandle h : handles)
+            FreeHandle(h);
+        FreeHandle(hold);
+    }
+}
+
+TEST(Allocation, ArrayLengthsOutOfRangeOverflowByEitherWay)
+{
+    for (int64_t length : {int64_t{-1}, int64_t{0x80000000}})
+    {
+        EXPECT_THROW(ArrayBase::New(ClassOf<int32_t>(), length), ThrownException) << length;
+        EXPECT_THROW(Array<int32_t>::New(length), ThrownException) << length;
+        EXPECT_THROW(Array<Node*>::New(length), ThrownException) << length;
+    }
+}
