@@ -102,14 +102,6 @@ int CountThreadsNamed(const char* name)
     const std::vector<std::string> names = ProcessThreadNames();
     return int(std::count(names.begin(), names.end(), name));
 }
-
-// Polls for up to two seconds: a joined thread leaves the task list a moment after the join returns.
-template <class Condition> bool Eventually(Condition condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
 } // namespace
 
 TEST(Domain, ShutdownEndsTheDelayTimerAndTheNextDelayStartsItAgain)

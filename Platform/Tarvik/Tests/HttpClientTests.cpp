@@ -186,13 +186,6 @@ int ShortLivedThreads()
                              [](const std::string& name) { return !IsRuntimeLongLivedThread(name); }));
 }
 
-template <class Condition> bool Eventually(Condition condition, int milliseconds = 3000)
-{
-    for (int waited = 0; waited < milliseconds && !condition(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
-
 TEST(HttpClient, TheDomainsShutdownCancelsARequestInFlightAndEndsItsTimeOutWatch)
 {
     std::atomic<bool> requested{false};
