@@ -313,7 +313,9 @@ bool AllocationAddressTree::Unregister(const void* p, size_t& overheadDelta)
     if (!leafGoes)
         return true;
 
-    m_RegisterMemo = RegisterMemo{};
+    // Tables above a leaf leave only with it, so the memo is stale exactly when its leaf goes.
+    if (m_RegisterMemo.leaf == leaf)
+        m_RegisterMemo.leaf = nullptr;
     // Tables leave between two moves of the sequence, so that readers who walked them ask again.
     const uint64_t sequence = m_Sequence.load(std::memory_order_relaxed);
     m_Sequence.store(sequence + 1, std::memory_order_relaxed);
