@@ -81,6 +81,18 @@ std::size_t NameHash(std::string_view name)
 {
     return std::hash<std::string_view>{}(name);
 }
+
+// A kept name against a looked-up one, without measuring the kept one first.
+bool SameName(const char* kept, std::string_view name)
+{
+    for (char c : name)
+    {
+        if (*kept == '\0' || *kept != c)
+            return false;
+        ++kept;
+    }
+    return *kept == '\0';
+}
 } // namespace
 
 void Image::IndexClass(Class* klass) const
@@ -137,13 +149,13 @@ Class* Image::ClassFromName(std::string_view nameSpace, std::string_view name) c
         const Class* slot = m_nameSlots[i];
         if (slot == nullptr)
             return nullptr;
-        if (slot->m_lookupName != name)
+        if (!SameName(slot->m_lookupName, name))
             continue;
         // The latest registration of a name wins, as for internal calls: a test module's stand-in for a class
         // of a linked module shadows it.
         for (Class* k = const_cast<Class*>(slot); k != nullptr; k = k->m_earlierSameName)
         {
-            if (k->m_lookupNamespace == nameSpace)
+            if (SameName(k->m_lookupNamespace, nameSpace))
                 return k;
         }
         return nullptr;
