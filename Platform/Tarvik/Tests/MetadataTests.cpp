@@ -289,7 +289,7 @@ const char* KeptTestName(std::string text)
 }
 
 Class* MakeIndexedClass(const char* image, const char* nameSpace, const char* name, Class* declaringType = nullptr,
-                 int32_t instanceSize = 16)
+                        int32_t instanceSize = 16)
 {
     detail::ClassDescription description;
     description.image = image;
@@ -433,7 +433,8 @@ TEST(Metadata, RecordsAndRunTimeNamesInSharedBlocksStayApart)
         k->GetArrayClass();
     std::vector<Class*> nested;
     for (int i = 0; i < 40; ++i)
-        nested.push_back(MakeIndexedClass(image, "", KeptTestName("Inner" + std::to_string(i)), made[static_cast<std::size_t>(i)]));
+        nested.push_back(
+            MakeIndexedClass(image, "", KeptTestName("Inner" + std::to_string(i)), made[static_cast<std::size_t>(i)]));
 
     std::vector<Class*> sorted = made;
     std::sort(sorted.begin(), sorted.end());
