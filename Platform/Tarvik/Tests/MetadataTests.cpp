@@ -3,11 +3,13 @@
 #include "Tarvik/Array.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Metadata.h"
+#include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -461,4 +463,41 @@ TEST(Metadata, RecordsAndRunTimeNamesInSharedBlocksStayApart)
         EXPECT_EQ(img->ClassFromName("P", path), nested[i]) << path.substr(0, 40);
         EXPECT_EQ(nested[i]->FullName(), "P." + path);
     }
+}
+
+// A registered class's record is made by the first thread that asks for it; threads asking meanwhile wait for
+// that one record, as they would for a function's static.
+TEST(Metadata, ARecordAskedForFromSeveralThreadsAtOnceIsMadeOnce)
+{
+    constinit static detail::ClassSlot slot;
+    std::atomic<int> made{0};
+    std::atomic<int> waiting{0};
+    constexpr int kThreads = 6;
+    std::vector<Class*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                ++waiting;
+                while (waiting.load() < kThreads)
+                    std::this_thread::yield();
+                seen[static_cast<std::size_t>(t)] =
+                    detail::MakeOnce(slot,
+                                     [&]
+                                     {
+                                         ++made;
+                                         // Long enough for every other thread to find the record being made.
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         return MakeIndexedClass("OnceMade.dll", "O", "Once");
+                                     });
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(made.load(), 1);
+    ASSERT_NE(seen[0], nullptr);
+    for (Class* k : seen)
+        EXPECT_EQ(k, seen[0]);
+    EXPECT_EQ(slot.Get(+[]() -> Class* { return nullptr; }), seen[0]);
+    EXPECT_EQ(FindImage("OnceMade.dll")->ClassCount(), 1);
 }
