@@ -614,6 +614,8 @@ struct ClassSlot
 
 // The making of a record runs once per process, at start-up: it is kept out of line and cold, so that the
 // thousands of these lie together instead of beside each class's hot code, and start-up touches few pages.
+// The classes' StaticClass functions (asked for at start-up as parents and enclosing classes, and all the time
+// later) are hot for the same reason: together they fill a few pages.
 // The first caller makes it; another thread asking meanwhile waits for it (as for a function's static).
 template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& slot, Create create)
 {
@@ -649,7 +651,7 @@ template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& 
                                                   &::Tarvik::detail::RunDescribe<Type, &Describe>);                    \
                                           });                                                                          \
     }                                                                                                                  \
-    ::Tarvik::Class* Type::StaticClass()                                                                               \
+    [[gnu::hot]] ::Tarvik::Class* Type::StaticClass()                                                                  \
     {                                                                                                                  \
         return TARVIK_CONCAT(Auto, Slot).Get(&TARVIK_CONCAT(Auto, Make));                                              \
     }                                                                                                                  \
@@ -675,7 +677,7 @@ template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& 
             TARVIK_CONCAT(Auto, Slot),                                                                                 \
             [] { return ::Tarvik::detail::DefineEnum<Enum>(imageName, nameSpace, className, declaringType); });        \
     }                                                                                                                  \
-    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                                \
+    [[gnu::hot]] ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                   \
     {                                                                                                                  \
         return TARVIK_CONCAT(Auto, Slot).Get(&TARVIK_CONCAT(Auto, Make));                                              \
     }                                                                                                                  \
