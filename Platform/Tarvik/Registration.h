@@ -599,23 +599,18 @@ struct AutoRegister
 };
 
 // Where a registered class's record is kept: constant-initialised, so that it may be asked for before its
-// file's start-up code has run. StaticClass reads it; the record is made once, by the first that finds it empty.
+// file's start-up code has run. StaticClass reads it; the record is made once, by the first that finds it empty
+// (the registration's arguments are read in StaticClass, where its names resolve as in the class).
 struct ClassSlot
 {
     std::atomic<Class*> klass{nullptr};
     std::atomic<bool> claimed{false};
-
-    [[gnu::always_inline]] Class* Get(Class* (*make)())
-    {
-        Class* k = klass.load(std::memory_order_acquire);
-        return k != nullptr ? k : make();
-    }
 };
 
 // The making of a record runs once per process, at start-up: it is kept out of line and cold, so that the
 // thousands of these lie together instead of beside each class's hot code, and start-up touches few pages.
-// The classes' StaticClass functions (asked for at start-up as parents and enclosing classes, and all the time
-// later) are hot for the same reason: together they fill a few pages.
+// The classes' StaticClass functions (each asked for at start-up, and all the time later) are hot for the
+// same reason: together they fill a few pages.
 // The first caller makes it; another thread asking meanwhile waits for it (as for a function's static).
 template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& slot, Create create)
 {
@@ -630,6 +625,21 @@ template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& 
         sched_yield();
     return k;
 }
+
+template <class T>
+[[gnu::cold, gnu::noinline]] Class* MakeClassOnce(ClassSlot& slot, const char* image, const char* nameSpace,
+                                                  const char* name, Class* (*declaringType)(),
+                                                  void (*describe)(Class*))
+{
+    return MakeOnce(slot, [&] { return DefineClass<T>(image, nameSpace, name, declaringType, describe); });
+}
+
+template <class E>
+[[gnu::cold, gnu::noinline]] Class* MakeEnumOnce(ClassSlot& slot, const char* image, const char* nameSpace,
+                                                 const char* name, Class* (*declaringType)())
+{
+    return MakeOnce(slot, [&] { return DefineEnum<E>(image, nameSpace, name, declaringType); });
+}
 } // namespace detail
 
 } // namespace Tarvik
@@ -641,21 +651,14 @@ template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& 
 #define TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, declaringType, Describe, Auto)                     \
     static void Describe(::Tarvik::ClassBuilder<Type>& r);                                                             \
     constinit static ::Tarvik::detail::ClassSlot TARVIK_CONCAT(Auto, Slot);                                            \
-    [[gnu::cold]] static ::Tarvik::Class* TARVIK_CONCAT(Auto, Make)()                                                  \
-    {                                                                                                                  \
-        return ::Tarvik::detail::MakeOnce(TARVIK_CONCAT(Auto, Slot),                                                   \
-                                          []                                                                           \
-                                          {                                                                            \
-                                              return ::Tarvik::detail::DefineClass<Type>(                              \
-                                                  imageName, nameSpace, className, declaringType,                      \
-                                                  &::Tarvik::detail::RunDescribe<Type, &Describe>);                    \
-                                          });                                                                          \
-    }                                                                                                                  \
     [[gnu::hot]] ::Tarvik::Class* Type::StaticClass()                                                                  \
     {                                                                                                                  \
-        return TARVIK_CONCAT(Auto, Slot).Get(&TARVIK_CONCAT(Auto, Make));                                              \
+        if (::Tarvik::Class* k = TARVIK_CONCAT(Auto, Slot).klass.load(std::memory_order_acquire)) [[likely]]           \
+            return k;                                                                                                  \
+        return ::Tarvik::detail::MakeClassOnce<Type>(TARVIK_CONCAT(Auto, Slot), imageName, nameSpace, className,       \
+                                                     declaringType, &::Tarvik::detail::RunDescribe<Type, &Describe>);  \
     }                                                                                                                  \
-    static const ::Tarvik::detail::AutoRegister Auto(&TARVIK_CONCAT(Auto, Make));                                      \
+    static const ::Tarvik::detail::AutoRegister Auto(&Type::StaticClass);                                              \
     static void Describe([[maybe_unused]] ::Tarvik::ClassBuilder<Type>& r)
 
 // Registers a class, interface or value type under an image file name, namespace and name; the block
@@ -671,17 +674,14 @@ template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& 
 
 #define TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, declaringType, Auto)                          \
     constinit static ::Tarvik::detail::ClassSlot TARVIK_CONCAT(Auto, Slot);                                            \
-    [[gnu::cold]] static ::Tarvik::Class* TARVIK_CONCAT(Auto, Make)()                                                  \
-    {                                                                                                                  \
-        return ::Tarvik::detail::MakeOnce(                                                                             \
-            TARVIK_CONCAT(Auto, Slot),                                                                                 \
-            [] { return ::Tarvik::detail::DefineEnum<Enum>(imageName, nameSpace, className, declaringType); });        \
-    }                                                                                                                  \
     [[gnu::hot]] ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                   \
     {                                                                                                                  \
-        return TARVIK_CONCAT(Auto, Slot).Get(&TARVIK_CONCAT(Auto, Make));                                              \
+        if (::Tarvik::Class* k = TARVIK_CONCAT(Auto, Slot).klass.load(std::memory_order_acquire)) [[likely]]           \
+            return k;                                                                                                  \
+        return ::Tarvik::detail::MakeEnumOnce<Enum>(TARVIK_CONCAT(Auto, Slot), imageName, nameSpace, className,        \
+                                                    declaringType);                                                    \
     }                                                                                                                  \
-    static const ::Tarvik::detail::AutoRegister Auto(&TARVIK_CONCAT(Auto, Make))
+    static const ::Tarvik::detail::AutoRegister Auto(&::Tarvik::ExternalClass<Enum>::Get)
 
 #define TARVIK_REGISTER_ENUM(Enum, imageName, nameSpace, className)                                                    \
     TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, nullptr, TARVIK_UNIQUE(tarvikAutoRegister))

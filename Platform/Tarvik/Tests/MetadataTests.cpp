@@ -498,6 +498,6 @@ TEST(Metadata, ARecordAskedForFromSeveralThreadsAtOnceIsMadeOnce)
     ASSERT_NE(seen[0], nullptr);
     for (Class* k : seen)
         EXPECT_EQ(k, seen[0]);
-    EXPECT_EQ(slot.Get(+[]() -> Class* { return nullptr; }), seen[0]);
+    EXPECT_EQ(slot.klass.load(), seen[0]);
     EXPECT_EQ(FindImage("OnceMade.dll")->ClassCount(), 1);
 }
