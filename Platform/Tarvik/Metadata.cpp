@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <new>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace Tarvik
@@ -40,10 +41,14 @@ std::vector<Image*>& Registry::Images()
 Image* Registry::GetOrCreateImage(std::string_view fileName)
 {
     std::lock_guard lock(Mutex());
+    // Registrations come image by image, in runs: the last image found is asked first.
+    static Image* last = nullptr;
+    if (last != nullptr && last->m_fileName == fileName)
+        return last;
     for (Image* image : Images())
     {
         if (image->m_fileName == fileName)
-            return image;
+            return last = image;
     }
     auto* image = new Image();
     image->m_fileName = std::string(fileName);
@@ -51,7 +56,7 @@ Image* Registry::GetOrCreateImage(std::string_view fileName)
     std::size_t dot = name.find_last_of('.');
     image->m_name = dot == std::string::npos ? name : name.substr(0, dot);
     Images().push_back(image);
-    return image;
+    return last = image;
 }
 
 // ---- Images ----
@@ -72,33 +77,89 @@ Class* Image::ClassAt(int32_t index) const
 
 namespace
 {
-// Each image's classes by lookup name, in registration order: the engine looks up hundreds of classes by name
-// at start-up, and a walk over all of an image's classes for each was most of that. Keys view the names kept in
-// the class records, which live as long as the process. Guarded by the registry's mutex.
-using ClassesByName = std::unordered_map<std::string_view, std::vector<Class*>>;
-
-ClassesByName& NameIndex(const Image* image)
+std::size_t NameHash(std::string_view name)
 {
-    static auto& indexes = *new std::unordered_map<const Image*, ClassesByName>();
-    return indexes[image];
+    return std::hash<std::string_view>{}(name);
+}
+
+// A kept name against a looked-up one, without measuring the kept one first.
+bool SameName(const char* kept, std::string_view name)
+{
+    for (char c : name)
+    {
+        if (*kept == '\0' || *kept != c)
+            return false;
+        ++kept;
+    }
+    return *kept == '\0';
 }
 } // namespace
+
+void Image::IndexClass(Class* klass) const
+{
+    const std::size_t mask = m_nameSlots.size() - 1;
+    for (std::size_t i = NameHash(klass->m_lookupName) & mask;; i = (i + 1) & mask)
+    {
+        Class*& slot = m_nameSlots[i];
+        if (slot == nullptr)
+        {
+            klass->m_earlierSameName = nullptr;
+            slot = klass;
+            ++m_nameSlotsUsed;
+            return;
+        }
+        if (std::strcmp(slot->m_lookupName, klass->m_lookupName) == 0)
+        {
+            klass->m_earlierSameName = slot;
+            slot = klass;
+            return;
+        }
+    }
+}
+
+void Image::IndexNewClasses() const
+{
+    if (m_indexedClasses == m_classes.size())
+        return;
+    // Sized once for every class registered so far, at most half full; when later registrations fill it, it
+    // is built again twice as large, in registration order, so each chain stays newest first.
+    std::size_t needed = m_nameSlotsUsed + (m_classes.size() - m_indexedClasses);
+    if (needed * 2 > m_nameSlots.size())
+    {
+        std::size_t size = 16;
+        while (size < needed * 2)
+            size *= 2;
+        m_nameSlots.assign(size, nullptr);
+        m_nameSlotsUsed = 0;
+        m_indexedClasses = 0;
+    }
+    for (; m_indexedClasses < m_classes.size(); ++m_indexedClasses)
+        IndexClass(m_classes[m_indexedClasses]);
+}
 
 Class* Image::ClassFromName(std::string_view nameSpace, std::string_view name) const
 {
     std::lock_guard lock(Registry::Mutex());
-    const ClassesByName& index = NameIndex(this);
-    const auto found = index.find(name);
-    if (found == index.end())
+    IndexNewClasses();
+    if (m_nameSlots.empty())
         return nullptr;
-    // The latest registration of a name wins, as for internal calls: a test module's stand-in for a class
-    // of a linked module shadows it.
-    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+    const std::size_t mask = m_nameSlots.size() - 1;
+    for (std::size_t i = NameHash(name) & mask;; i = (i + 1) & mask)
     {
-        if ((*it)->m_lookupNamespace == nameSpace)
-            return *it;
+        const Class* slot = m_nameSlots[i];
+        if (slot == nullptr)
+            return nullptr;
+        if (!SameName(slot->m_lookupName, name))
+            continue;
+        // The latest registration of a name wins, as for internal calls: a test module's stand-in for a class
+        // of a linked module shadows it.
+        for (Class* k = const_cast<Class*>(slot); k != nullptr; k = k->m_earlierSameName)
+        {
+            if (SameName(k->m_lookupNamespace, nameSpace))
+                return k;
+        }
+        return nullptr;
     }
-    return nullptr;
 }
 
 Image* FindImage(std::string_view fileName)
@@ -124,10 +185,64 @@ Image* CorlibImage()
 
 // ---- Class records ----
 
+namespace
+{
+// Class records live as long as the process: they are cut from blocks of a few dozen records instead of taking
+// one heap block each (most are made before main, thousands of them). Under the registry's mutex.
+void* ClassRecordMemory()
+{
+    constexpr std::size_t kRecordsPerBlock = 64;
+    static unsigned char* next = nullptr;
+    static std::size_t left = 0;
+    if (left == 0)
+    {
+        next = static_cast<unsigned char*>(::operator new(sizeof(Class) * kRecordsPerBlock));
+        left = kRecordsPerBlock;
+    }
+    --left;
+    void* memory = next;
+    next += sizeof(Class);
+    return memory;
+}
+static_assert(sizeof(Class) % alignof(Class) == 0 && alignof(Class) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+// A copy of a name made at run time ("Element[]", "Outer/Inner") that lives as long as the process, packed
+// into shared blocks. Under the registry's mutex.
+const char* KeepName(std::string_view first, std::string_view second = {}, std::string_view third = {})
+{
+    constexpr std::size_t kBlockSize = 4096;
+    static char* next = nullptr;
+    static std::size_t left = 0;
+    const std::size_t size = first.size() + second.size() + third.size() + 1;
+    char* name;
+    if (size > kBlockSize / 4)
+        name = static_cast<char*>(::operator new(size)); // (rare) long names get a block of their own
+    else
+    {
+        if (size > left)
+        {
+            next = static_cast<char*>(::operator new(kBlockSize));
+            left = kBlockSize;
+        }
+        name = next;
+        next += size;
+        left -= size;
+    }
+    char* out = name;
+    for (std::string_view part : {first, second, third})
+    {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    }
+    *out = '\0';
+    return name;
+}
+} // namespace
+
 Class* detail::CreateClass(const ClassDescription& description)
 {
     std::lock_guard lock(Registry::Mutex());
-    auto* k = new Class();
+    auto* k = new (ClassRecordMemory()) Class();
     k->m_name = description.name;
     k->m_namespace = description.nameSpace;
     k->m_parent = description.parent;
@@ -162,7 +277,7 @@ Class* detail::CreateClass(const ClassDescription& description)
     {
         k->m_image = description.declaringType->m_image;
         k->m_lookupNamespace = description.declaringType->m_lookupNamespace;
-        k->m_lookupName = description.declaringType->m_lookupName + "/" + description.name;
+        k->m_lookupName = KeepName(description.declaringType->m_lookupName, "/", description.name);
         k->m_flags = (k->m_flags & ~TypeAttributes::Public) | TypeAttributes::NestedPublic;
         description.declaringType->m_nested.push_back(k);
     }
@@ -176,10 +291,7 @@ Class* detail::CreateClass(const ClassDescription& description)
     }
     // Instances of generic definitions and array classes are not entries of their image.
     if (k->m_image != nullptr && description.genericDefinition == nullptr)
-    {
-        k->m_image->m_classes.push_back(k);
-        NameIndex(k->m_image)[k->m_lookupName].push_back(k);
-    }
+        k->m_image->m_classes.push_back(k); // indexed by name on the next look-up
     Registry::AllClasses().push_back(k);
     return k;
 }
@@ -242,7 +354,7 @@ std::string Class::FullName() const
     if (m_declaringType != nullptr)
         name = m_declaringType->FullName() + "/" + m_name;
     else
-        name = m_namespace.empty() ? m_name : m_namespace + "." + m_name;
+        name = m_namespace[0] == '\0' ? std::string(m_name) : std::string(m_namespace) + "." + m_name;
     if (!m_genericArguments.empty())
     {
         name += '<';
@@ -501,10 +613,9 @@ Class* ArrayClassOf(Class* elementClass)
     existing = elementClass->m_arrayClass.load(std::memory_order_relaxed);
     if (existing != nullptr)
         return existing;
-    std::string name = std::string(elementClass->Name()) + "[]";
     detail::ClassDescription description;
     description.nameSpace = elementClass->Namespace();
-    description.name = name.c_str();
+    description.name = KeepName(elementClass->Name(), "[]");
     description.parent = ArrayBase::StaticClass();
     description.code = TypeCode::SzArray;
     description.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
@@ -529,10 +640,11 @@ Class* GenericDefinition(const char* image, const char* nameSpace, const char* n
     Image* img = Registry::GetOrCreateImage(image);
     if (Class* existing = img->ClassFromName(nameSpace, name))
         return existing;
+    // Callers may build the name ("Func`3"): the record keeps a copy, made once per definition.
     detail::ClassDescription description;
     description.image = image;
-    description.nameSpace = nameSpace;
-    description.name = name;
+    description.nameSpace = KeepName(nameSpace);
+    description.name = KeepName(name);
     description.parent = parent;
     description.isGenericDefinition = true;
     return detail::CreateClass(description);

@@ -244,9 +244,19 @@ public:
 private:
     friend class Registry;
     friend Class* detail::CreateClass(const detail::ClassDescription& description);
+    // Adds the classes registered since the last look-up to the name index (under the registry's mutex).
+    void IndexNewClasses() const;
+    void IndexClass(Class* klass) const;
+
     std::string m_fileName;
     std::string m_name;
     std::vector<Class*> m_classes;
+    // The name index, built on the first look-up rather than per registration: an open-addressed table of
+    // the latest class of each lookup name (earlier ones chained through the class records), and how many of
+    // m_classes it holds.
+    mutable std::vector<Class*> m_nameSlots;
+    mutable std::size_t m_nameSlotsUsed = 0;
+    mutable std::size_t m_indexedClasses = 0;
 };
 
 // The adjusting entries of a value type: how a boxed value reaches its type's own Equals, GetHashCode and
@@ -262,7 +272,8 @@ struct BoxedEntries
 namespace detail
 {
 // What a registration knows about a class when the class record is created. Members (fields,
-// methods, attributes, interfaces) come later, from `describe`, on first use.
+// methods, attributes, interfaces) come later, from `describe`, on first use. The record keeps the image,
+// namespace and name pointers as they are: they must live as long as the process (literals do).
 struct ClassDescription
 {
     const char* image = "";
@@ -299,8 +310,8 @@ public:
     // The engine's user-data slot lies at this offset inside every class record.
     static constexpr std::size_t kUserDataOffset = 0;
 
-    const char* Name() const { return m_name.c_str(); }
-    const char* Namespace() const { return m_namespace.c_str(); }
+    const char* Name() const { return m_name; }
+    const char* Namespace() const { return m_namespace; }
     // "Namespace.Outer/Inner".
     std::string FullName() const;
     Image* GetImage() const { return m_image; }
@@ -386,10 +397,13 @@ private:
     template <class T> friend class ClassBuilder;
     Class() = default;
 
-    std::string m_name;
-    std::string m_namespace;
-    std::string m_lookupNamespace; // a nested class is found under its outermost class's namespace
-    std::string m_lookupName;      // and its path "Outer/Inner"
+    // The names are the registration's own literals, or kept for the process (KeepName), never copies.
+    const char* m_name = "";
+    const char* m_namespace = "";
+    const char* m_lookupNamespace = ""; // a nested class is found under its outermost class's namespace
+    const char* m_lookupName = "";      // and its path "Outer/Inner"
+    // The class registered before this one under the same lookup name in the image (the name index's chain).
+    Class* m_earlierSameName = nullptr;
     Image* m_image = nullptr;
     Class* m_parent = nullptr;
     Class* m_declaringType = nullptr;

@@ -38,6 +38,7 @@
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Object.h"
 
+#include <atomic>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -47,6 +48,8 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+
+#include <sched.h>
 
 namespace Tarvik
 {
@@ -508,8 +511,8 @@ template <class T> BoxedEntries BoxedEntriesOf()
 }
 
 template <class T>
-Class* DefineClass(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)(),
-                   void (*describe)(Class*))
+[[gnu::cold]] Class* DefineClass(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)(),
+                                 void (*describe)(Class*))
 {
     ClassDescription description;
     description.image = image;
@@ -553,7 +556,8 @@ Class* DefineClass(const char* image, const char* nameSpace, const char* name, C
 }
 
 template <class E>
-Class* DefineEnum(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)() = nullptr)
+[[gnu::cold]] Class* DefineEnum(const char* image, const char* nameSpace, const char* name,
+                                Class* (*declaringType)() = nullptr)
 {
     static_assert(std::is_enum_v<E>);
     ClassDescription description;
@@ -593,6 +597,49 @@ struct AutoRegister
 {
     explicit AutoRegister(Class* (*make)()) { make(); }
 };
+
+// Where a registered class's record is kept: constant-initialised, so that it may be asked for before its
+// file's start-up code has run. StaticClass reads it; the record is made once, by the first that finds it empty
+// (the registration's arguments are read in StaticClass, where its names resolve as in the class).
+struct ClassSlot
+{
+    std::atomic<Class*> klass{nullptr};
+    std::atomic<bool> claimed{false};
+};
+
+// The making of a record runs once per process, at start-up: it is kept out of line and cold, so that the
+// thousands of these lie together instead of beside each class's hot code, and start-up touches few pages.
+// The classes' StaticClass functions (each asked for at start-up, and all the time later) are hot for the
+// same reason: together they fill a few pages.
+// The first caller makes it; another thread asking meanwhile waits for it (as for a function's static).
+template <class Create> [[gnu::cold, gnu::noinline]] Class* MakeOnce(ClassSlot& slot, Create create)
+{
+    if (!slot.claimed.exchange(true, std::memory_order_acq_rel))
+    {
+        Class* made = create();
+        slot.klass.store(made, std::memory_order_release);
+        return made;
+    }
+    Class* k;
+    while ((k = slot.klass.load(std::memory_order_acquire)) == nullptr)
+        sched_yield();
+    return k;
+}
+
+template <class T>
+[[gnu::cold, gnu::noinline]] Class* MakeClassOnce(ClassSlot& slot, const char* image, const char* nameSpace,
+                                                  const char* name, Class* (*declaringType)(),
+                                                  void (*describe)(Class*))
+{
+    return MakeOnce(slot, [&] { return DefineClass<T>(image, nameSpace, name, declaringType, describe); });
+}
+
+template <class E>
+[[gnu::cold, gnu::noinline]] Class* MakeEnumOnce(ClassSlot& slot, const char* image, const char* nameSpace,
+                                                 const char* name, Class* (*declaringType)())
+{
+    return MakeOnce(slot, [&] { return DefineEnum<E>(image, nameSpace, name, declaringType); });
+}
 } // namespace detail
 
 } // namespace Tarvik
@@ -603,11 +650,13 @@ struct AutoRegister
 
 #define TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, declaringType, Describe, Auto)                     \
     static void Describe(::Tarvik::ClassBuilder<Type>& r);                                                             \
-    ::Tarvik::Class* Type::StaticClass()                                                                               \
+    constinit static ::Tarvik::detail::ClassSlot TARVIK_CONCAT(Auto, Slot);                                            \
+    [[gnu::hot]] ::Tarvik::Class* Type::StaticClass()                                                                  \
     {                                                                                                                  \
-        static ::Tarvik::Class* const tarvikClass = ::Tarvik::detail::DefineClass<Type>(                               \
-            imageName, nameSpace, className, declaringType, &::Tarvik::detail::RunDescribe<Type, &Describe>);          \
-        return tarvikClass;                                                                                            \
+        if (::Tarvik::Class* k = TARVIK_CONCAT(Auto, Slot).klass.load(std::memory_order_acquire)) [[likely]]           \
+            return k;                                                                                                  \
+        return ::Tarvik::detail::MakeClassOnce<Type>(TARVIK_CONCAT(Auto, Slot), imageName, nameSpace, className,       \
+                                                     declaringType, &::Tarvik::detail::RunDescribe<Type, &Describe>);  \
     }                                                                                                                  \
     static const ::Tarvik::detail::AutoRegister Auto(&Type::StaticClass);                                              \
     static void Describe([[maybe_unused]] ::Tarvik::ClassBuilder<Type>& r)
@@ -623,27 +672,23 @@ struct AutoRegister
     TARVIK_REGISTER_IMPL(Type, imageName, "", className, &Outer::StaticClass, TARVIK_UNIQUE(tarvikDescribe),           \
                          TARVIK_UNIQUE(tarvikAutoRegister))
 
-#define TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, Auto)                                         \
-    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                                \
+#define TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, declaringType, Auto)                          \
+    constinit static ::Tarvik::detail::ClassSlot TARVIK_CONCAT(Auto, Slot);                                            \
+    [[gnu::hot]] ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                   \
     {                                                                                                                  \
-        static ::Tarvik::Class* const tarvikClass =                                                                    \
-            ::Tarvik::detail::DefineEnum<Enum>(imageName, nameSpace, className);                                       \
-        return tarvikClass;                                                                                            \
+        if (::Tarvik::Class* k = TARVIK_CONCAT(Auto, Slot).klass.load(std::memory_order_acquire)) [[likely]]           \
+            return k;                                                                                                  \
+        return ::Tarvik::detail::MakeEnumOnce<Enum>(TARVIK_CONCAT(Auto, Slot), imageName, nameSpace, className,        \
+                                                    declaringType);                                                    \
     }                                                                                                                  \
     static const ::Tarvik::detail::AutoRegister Auto(&::Tarvik::ExternalClass<Enum>::Get)
 
 #define TARVIK_REGISTER_ENUM(Enum, imageName, nameSpace, className)                                                    \
-    TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, TARVIK_UNIQUE(tarvikAutoRegister))
+    TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, nullptr, TARVIK_UNIQUE(tarvikAutoRegister))
 
 // An enum declared inside a registered class ("Outer/Name").
 #define TARVIK_REGISTER_NESTED_ENUM(Enum, Outer, imageName, className)                                                 \
-    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                                \
-    {                                                                                                                  \
-        static ::Tarvik::Class* const tarvikClass =                                                                    \
-            ::Tarvik::detail::DefineEnum<Enum>(imageName, "", className, &Outer::StaticClass);                         \
-        return tarvikClass;                                                                                            \
-    }                                                                                                                  \
-    static const ::Tarvik::detail::AutoRegister TARVIK_UNIQUE(tarvikAutoRegister)(&::Tarvik::ExternalClass<Enum>::Get)
+    TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, "", className, &Outer::StaticClass, TARVIK_UNIQUE(tarvikAutoRegister))
 
 // r.Method(name, function) and r.GenericInstance(name, function) hand the builder the function as a constant
 // (a lambda returning it), so that its call wrapper is made for it alone; on GCC also a lambda converting it
@@ -651,7 +696,7 @@ struct AutoRegister
 #if defined(__GNUC__) && !defined(__clang__)
 #define TARVIK_DIRECT_CALL(...)                                                                                        \
     [](auto plain) {                                                                                                   \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpmf-conversions\"") return (               \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpmf-conversions\"") return (                \
             typename decltype(plain)::Type)(__VA_ARGS__);                                                              \
         _Pragma("GCC diagnostic pop")                                                                                  \
     }

@@ -135,6 +135,7 @@ template <class T> void FreeKept(T*& kept)
 
 void AllocationAddressTree::Clear()
 {
+    m_RegisterMemo = RegisterMemo{};
     FreeKept(m_KeptLeaves);
     FreeKept(m_KeptThird);
     FreeKept(m_KeptSecond);
@@ -216,6 +217,19 @@ bool AllocationAddressTree::Register(const void* p, size_t& overheadDelta)
     uintptr_t a = (uintptr_t)p;
     if (a & 15)
         return false;
+    const RegisterMemo& memo = m_RegisterMemo;
+    if (memo.leaf && memo.span == (a >> 13))
+    {
+        uint32_t& word = memo.leaf->bits[LeafWord(a)];
+        if (word & LeafBit(a))
+            return true;
+        Write(word, word | LeafBit(a));
+        memo.leaf->count++;
+        memo.third->count++;
+        memo.second->count++;
+        memo.root->count++;
+        return true;
+    }
     int slotIndex = FindOrKeyRegionSlot(RegionKey(a));
     if (slotIndex < 0)
         return false;
@@ -266,6 +280,7 @@ bool AllocationAddressTree::Register(const void* p, size_t& overheadDelta)
     third->count++;
     second->count++;
     slot.root->count++;
+    m_RegisterMemo = RegisterMemo{a >> 13, leaf, third, second, slot.root};
     return true;
 }
 
@@ -298,6 +313,9 @@ bool AllocationAddressTree::Unregister(const void* p, size_t& overheadDelta)
     if (!leafGoes)
         return true;
 
+    // Tables above a leaf leave only with it, so the memo is stale exactly when its leaf goes.
+    if (m_RegisterMemo.leaf == leaf)
+        m_RegisterMemo.leaf = nullptr;
     // Tables leave between two moves of the sequence, so that readers who walked them ask again.
     const uint64_t sequence = m_Sequence.load(std::memory_order_relaxed);
     m_Sequence.store(sequence + 1, std::memory_order_relaxed);

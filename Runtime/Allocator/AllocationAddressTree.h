@@ -83,6 +83,19 @@ private:
     template <class T> T* TakeTable(T*& kept);
     template <class T> void KeepTable(T* table, T*& kept);
 
+    // The path of the last registration, under the owner's lock: blocks the C heap hands out one after another
+    // mostly share a leaf, and one found here takes a bit and four counts without the walk. Forgotten whenever
+    // a table leaves the tree.
+    struct RegisterMemo
+    {
+        uintptr_t span; // address bits 13..63 of the leaf's 8 KB
+        Leaf* leaf;
+        ThirdLevel* third;
+        SecondLevel* second;
+        Root* root;
+    };
+    RegisterMemo m_RegisterMemo{};
+
     // Taken from the C heap with the first registration: allocators hold several trees and live in a
     // small static arena.
     RegionSlot* m_Regions = nullptr;

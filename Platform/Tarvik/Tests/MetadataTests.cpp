@@ -3,11 +3,19 @@
 #include "Tarvik/Array.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Metadata.h"
+#include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Tarvik;
 using namespace Samples;
@@ -270,4 +278,226 @@ TEST(Metadata, AttributesTypesAndUserData)
     EXPECT_NE(Dog::StaticClass()->Flags() & TypeAttributes::Sealed, 0u);
     EXPECT_EQ(Dog::StaticClass()->GetType()->AssemblyQualifiedName(), "Samples.Dog, Samples");
     EXPECT_EQ(Outer::Inner::StaticClass()->GetType()->AssemblyQualifiedName(), "Samples.Outer+Inner, Samples");
+}
+
+namespace
+{
+// Names for records made by the tests below: a record keeps the pointers it is given, and a deque never moves
+// what it holds.
+const char* KeptTestName(std::string text)
+{
+    static std::deque<std::string> kept;
+    return kept.emplace_back(std::move(text)).c_str();
+}
+
+Class* MakeIndexedClass(const char* image, const char* nameSpace, const char* name, Class* declaringType = nullptr,
+                        int32_t instanceSize = 16)
+{
+    detail::ClassDescription description;
+    description.image = image;
+    description.nameSpace = nameSpace;
+    description.name = name;
+    description.declaringType = declaringType;
+    description.instanceSize = instanceSize;
+    return detail::CreateClass(description);
+}
+
+// The eager form of a look-up by name: every class of the image, newest first, compared by the namespace of
+// its outermost class and its path "Outer/Inner".
+Class* EagerLookup(const Image* image, std::string_view nameSpace, std::string_view name)
+{
+    for (int32_t i = image->ClassCount() - 1; i >= 0; --i)
+    {
+        Class* k = image->ClassAt(i);
+        std::string path = k->Name();
+        const Class* outermost = k;
+        for (; outermost->GetDeclaringType() != nullptr; outermost = outermost->GetDeclaringType())
+            path = std::string(outermost->GetDeclaringType()->Name()) + "/" + path;
+        if (path == name && outermost->Namespace() == nameSpace)
+            return k;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The name index is built on the first look-up and catches up with each later registration, growing as it
+// fills: every answer, before and after it grows, is the walk's, and the image lists its classes in
+// registration order.
+TEST(Metadata, NameIndexAgreesWithAWalkOverTheImage)
+{
+    const char* image = "IndexedNames.dll";
+    const char* spaces[] = {"A", "B", "", "A.B"};
+    std::vector<Class*> made;
+    std::vector<std::pair<std::string, std::string>> queries;
+    const auto check = [&](const char* when)
+    {
+        const Image* img = FindImage(image);
+        ASSERT_NE(img, nullptr);
+        ASSERT_EQ(img->ClassCount(), static_cast<int32_t>(made.size())) << when;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            ASSERT_EQ(img->ClassAt(static_cast<int32_t>(i)), made[i]) << when << " position " << i;
+        for (const auto& [nameSpace, name] : queries)
+            ASSERT_EQ(img->ClassFromName(nameSpace, name), EagerLookup(img, nameSpace, name))
+                << when << ": " << nameSpace << "." << name;
+    };
+    // Names repeat across namespaces and within one (a later registration shadows), some classes nest.
+    const auto registerRound = [&](int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+        {
+            const char* nameSpace = spaces[i % 4];
+            const char* name = KeptTestName("K" + std::to_string(i % 37));
+            Class* outer = MakeIndexedClass(image, nameSpace, name);
+            made.push_back(outer);
+            if (i % 5 == 0)
+            {
+                made.push_back(MakeIndexedClass(image, "", KeptTestName("In" + std::to_string(i % 3)), outer));
+                queries.emplace_back(nameSpace, std::string(name) + "/In" + std::to_string(i % 3));
+            }
+            queries.emplace_back(nameSpace, name);
+        }
+    };
+    queries.emplace_back("A", "K999");
+    queries.emplace_back("C", "K1");
+    queries.emplace_back("a", "K1");
+    queries.emplace_back("A", "k1");
+    queries.emplace_back("", "In0"); // a nested class is not found by its own name alone
+    registerRound(0, 20);
+    check("first look-ups");
+    registerRound(20, 21);
+    check("one registration later");
+    registerRound(21, 400);
+    check("after the index grew");
+}
+
+// Look-ups from several threads while another thread registers classes (so that the index grows under them):
+// each finds the class registered before it started, and a class being registered is either not found yet or
+// found as itself.
+TEST(Metadata, NameLookupsFromSeveralThreadsWhileClassesAreRegistered)
+{
+    const char* image = "ThreadedNames.dll";
+    constexpr int kEarly = 64;
+    constexpr int kLate = 600;
+    std::vector<Class*> early;
+    for (int i = 0; i < kEarly; ++i)
+        early.push_back(MakeIndexedClass(image, "N", KeptTestName("Early" + std::to_string(i))));
+    std::vector<const char*> lateNames;
+    for (int i = 0; i < kLate; ++i)
+        lateNames.push_back(KeptTestName("Late" + std::to_string(i)));
+    const Image* img = FindImage(image);
+    ASSERT_NE(img, nullptr);
+
+    std::atomic<bool> registering{true};
+    std::atomic<int> wrong{0};
+    std::atomic<long> lookups{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; registering.load() || round < 2; ++round)
+                {
+                    for (int i = 0; i < kEarly; ++i)
+                        wrong += img->ClassFromName("N", early[i]->Name()) != early[i];
+                    for (int i = t; i < kLate; i += 4)
+                    {
+                        Class* found = img->ClassFromName("N", lateNames[i]);
+                        wrong += found != nullptr && std::strcmp(found->Name(), lateNames[i]) != 0;
+                    }
+                    lookups += kEarly + kLate / 4;
+                }
+            });
+    std::vector<Class*> late;
+    for (int i = 0; i < kLate; ++i)
+        late.push_back(MakeIndexedClass(image, "N", lateNames[i]));
+    registering = false;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << lookups.load() << " look-ups";
+    for (int i = 0; i < kLate; ++i)
+        EXPECT_EQ(img->ClassFromName("N", lateNames[i]), late[i]) << lateNames[i];
+}
+
+// Records cut from shared blocks, and names made at run time packed into shared blocks, each keep their own
+// state across block boundaries; a name too long for a shared block gets one of its own.
+TEST(Metadata, RecordsAndRunTimeNamesInSharedBlocksStayApart)
+{
+    const char* image = "PackedRecords.dll";
+    std::vector<Class*> made;
+    for (int i = 0; i < 300; ++i)
+    {
+        std::string name = "Packed" + std::to_string(i);
+        if (i % 100 == 7)
+            name += std::string(3000, 'x');
+        made.push_back(MakeIndexedClass(image, "P", KeptTestName(name), nullptr, 16 + 8 * i));
+    }
+    for (Class* k : made)
+        k->GetArrayClass();
+    std::vector<Class*> nested;
+    for (int i = 0; i < 40; ++i)
+        nested.push_back(
+            MakeIndexedClass(image, "", KeptTestName("Inner" + std::to_string(i)), made[static_cast<std::size_t>(i)]));
+
+    std::vector<Class*> sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_GE(reinterpret_cast<uintptr_t>(sorted[i]) - reinterpret_cast<uintptr_t>(sorted[i - 1]), sizeof(Class));
+    for (std::size_t i = 0; i < made.size(); ++i)
+    {
+        Class* k = made[i];
+        const std::string name = k->Name();
+        EXPECT_EQ(name.substr(0, 6 + std::to_string(i).size()), "Packed" + std::to_string(i));
+        EXPECT_STREQ(k->Namespace(), "P");
+        EXPECT_EQ(k->InstanceSize(), static_cast<int32_t>(16 + 8 * i));
+        EXPECT_EQ(k->GetType()->GetClass(), k);
+        EXPECT_TRUE(k->GetOutType()->IsOut());
+        EXPECT_EQ(k->FullName(), "P." + name);
+        EXPECT_EQ(std::string(k->GetArrayClass()->Name()), name + "[]");
+        EXPECT_EQ(k->GetArrayClass()->GetElementClass(), k);
+    }
+    const Image* img = FindImage(image);
+    ASSERT_NE(img, nullptr);
+    for (std::size_t i = 0; i < nested.size(); ++i)
+    {
+        const std::string path = std::string(made[i]->Name()) + "/Inner" + std::to_string(i);
+        EXPECT_EQ(img->ClassFromName("P", path), nested[i]) << path.substr(0, 40);
+        EXPECT_EQ(nested[i]->FullName(), "P." + path);
+    }
+}
+
+// A registered class's record is made by the first thread that asks for it; threads asking meanwhile wait for
+// that one record, as they would for a function's static.
+TEST(Metadata, ARecordAskedForFromSeveralThreadsAtOnceIsMadeOnce)
+{
+    constinit static detail::ClassSlot slot;
+    std::atomic<int> made{0};
+    std::atomic<int> waiting{0};
+    constexpr int kThreads = 6;
+    std::vector<Class*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                ++waiting;
+                while (waiting.load() < kThreads)
+                    std::this_thread::yield();
+                seen[static_cast<std::size_t>(t)] =
+                    detail::MakeOnce(slot,
+                                     [&]
+                                     {
+                                         ++made;
+                                         // Long enough for every other thread to find the record being made.
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         return MakeIndexedClass("OnceMade.dll", "O", "Once");
+                                     });
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(made.load(), 1);
+    ASSERT_NE(seen[0], nullptr);
+    for (Class* k : seen)
+        EXPECT_EQ(k, seen[0]);
+    EXPECT_EQ(slot.klass.load(), seen[0]);
+    EXPECT_EQ(FindImage("OnceMade.dll")->ClassCount(), 1);
 }

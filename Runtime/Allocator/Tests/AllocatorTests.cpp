@@ -18,6 +18,7 @@
 #include <atomic>
 #include <mutex>
 #include <semaphore>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,58 @@ TEST(AllocationAddressTree, DistantRegionsNeverShareASlot)
     // Many regions in use at once (sanitizer heaps spread over dozens) all fit.
     for (uintptr_t region = 1; region < 100; ++region)
         EXPECT_TRUE(tree.Register((void*)((region << 32) | 0x40), overhead)) << region;
+}
+
+// Runs of neighbouring blocks (as the C heap hands them out), freed so that leaves and tables leave the tree and
+// come back in the same spans, across regions: after each step the tree answers as a plain set of addresses, and
+// each registration reports the tables it made.
+TEST(AllocationAddressTree, AnswersAsASetOfAddressesWhileRunsComeAndGo)
+{
+    AllocationAddressTree tree;
+    std::set<uintptr_t> reference;
+    size_t overhead = 0;
+    const uintptr_t bases[] = {0x55d0'1234'0000, 0x55d0'1234'2000, 0x7f31'0000'0000, 0x0000'0010'0000};
+    uint32_t seed = 12345;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto check = [&](const char* when)
+    {
+        for (uintptr_t base : bases)
+            for (uintptr_t a = base - 64; a < base + 0x4000; a += 16)
+                ASSERT_EQ(tree.Contains((void*)a), reference.count(a) != 0) << when << " at " << std::hex << a;
+    };
+    for (int round = 0; round < 40; ++round)
+    {
+        const uintptr_t base = bases[next() % 4];
+        const int count = 1 + (int)(next() % 600);
+        for (int i = 0; i < count; ++i)
+        {
+            const uintptr_t a = base + 16 * (next() % 1024);
+            const bool fresh = reference.insert(a).second;
+            ASSERT_TRUE(tree.Register((void*)a, overhead));
+            if (!fresh)
+            {
+                EXPECT_EQ(overhead, 0u);
+            }
+        }
+        check("after registering");
+        // Free most of them, sometimes all of a span, so that its leaf leaves and is taken again later.
+        for (auto it = reference.begin(); it != reference.end();)
+        {
+            if (next() % 8 != 0 || round % 5 == 4)
+            {
+                ASSERT_TRUE(tree.Unregister((void*)*it, overhead));
+                it = reference.erase(it);
+            }
+            else
+                ++it;
+        }
+        EXPECT_FALSE(tree.Unregister((void*)(bases[0] + 8), overhead));
+        check("after freeing");
+    }
 }
 
 // A small block freed on a thread is kept for that thread's next request of its size: out of sight of the
