@@ -20,6 +20,11 @@ class BattleProgress;
 class BoardCell;
 class LevelData;
 
+// One view call of an attack's replay, kept as plain data until its phase comes (defined beside the step).
+struct QueuedCall;
+// The block the calls of a pass are queued in, with the count of replays reading it.
+struct QueuedCalls;
+
 // The damage and the critical flag of one attack: a value of the attack's own, made on the stack.
 struct AttackInfo
 {
@@ -82,7 +87,17 @@ protected:
 private:
     void TryAttack(BoardCell* cell, int32_t index, int32_t power);
     void QueueRelease(BoardCell* cell, int32_t index);
+    // A new call for the track's phase, placed after the actions others added to that phase so far.
+    QueuedCall& Queue(AttackTrack* track, int32_t phase, int32_t call);
+    // The calls of the next pass start again: in the same block unless a replay still reads it.
+    void RestartCalls();
+    void RunCall(const QueuedCall& call);
+    // The track's phase: its queued calls and its own actions, in the order they were added.
+    void RunPhase(const QueuedCalls* calls, AttackTrack* track, int32_t phase);
     Tarvik::Async<> RunAll();
     Tarvik::Async<> Replay(AttackTrack* track);
+
+    // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
+    QueuedCalls* m_Calls = nullptr;
 };
 } // namespace Game
