@@ -219,7 +219,9 @@ void UnitAttackStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power
 void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,
                                    int32_t index)
 {
-    AttackTarget* first = TargetFinder::FindFirstTarget(Board, position, colour, false, &m_Targets);
+    // The first target as the search found it: no record is made for it.
+    FoundTarget first;
+    const bool found = TargetFinder::FindFirst(Board, position, colour, false, &m_Targets, first);
 
     bool critical = false;
     int32_t damage = power;
@@ -237,11 +239,20 @@ void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* 
             critical = true;
         }
     }
-    ApplyAttack(damage, colour, cell, first, index, critical);
+    ApplyAttackOn(damage, colour, cell, found ? &first : nullptr, index, critical);
 }
 
 bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
                                  bool critical)
+{
+    if (target == nullptr)
+        return ApplyAttackOn(damage, colour, cell, nullptr, index, critical);
+    const FoundTarget found{target->Subject, target->Cell, target->Distance, target->Kind};
+    return ApplyAttackOn(damage, colour, cell, &found, index, critical);
+}
+
+bool UnitAttackStep::ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* cell, const FoundTarget* target,
+                                   int32_t index, bool critical)
 {
     AttackInfo info{damage, critical};
     if (index >= Tracks->Count())
@@ -251,7 +262,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     AttackTrack* track = (*Tracks)[index];
-    IDamageable* subject = target->get_Damageable();
+    IDamageable* subject = TargetFinder::DamageableOf(target->Subject);
     if (subject->get_Health() >= 1 && subject->get_ColorId() == colour)
         info.Damage *= 3;
     const int32_t amount = info.Damage;

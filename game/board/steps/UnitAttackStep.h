@@ -57,6 +57,9 @@ public:
     // Applies the damage in the model and queues the views' replay; true when an attack was queued.
     bool ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
                      bool critical);
+    // ApplyAttack on a target as its search found it (none: null).
+    bool ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* cell, const FoundTarget* target, int32_t index,
+                       bool critical);
     // Moves the attacker's view to the point at launch.
     virtual void QueueLaunch(BoardCell* cell, int32_t index, float x, float y);
     virtual Tarvik::Task* RunAttacks();
