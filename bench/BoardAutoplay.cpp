@@ -36,6 +36,7 @@
 #include "Tools/DataWriters/ScriptFieldsBringUp.h"
 #include "Tools/board-play/BoardDriver.h"
 
+#include "Tarvik/GC.h"
 #include "Tarvik/List.h"
 
 #include <cstdint>
@@ -179,6 +180,14 @@ struct TurnCounts
     int64_t setupCpuNs = 0; // their CPU time up to it
     int64_t reads = 0;      // the level reads before the games, outside the timed part
     int64_t readCpuNs = 0;
+    int64_t games = 0;       // the games whose collector allocation was counted
+    int64_t collectorBytes = 0;
+
+    void AddCollectorBytes(std::size_t bytes)
+    {
+        ++games;
+        collectorBytes += static_cast<int64_t>(bytes);
+    }
 
     void AddRead(int64_t cpuNs)
     {
@@ -212,6 +221,8 @@ struct TurnCounts
             setupGames > 0 ? static_cast<double>(setupCpuNs) / 1e3 / static_cast<double>(setupGames) : 0;
         state.counters["turns per game"] =
             state.iterations() > 0 ? static_cast<double>(turns) / static_cast<double>(state.iterations()) : 0;
+        state.counters["collector KB per game"] =
+            games > 0 ? static_cast<double>(collectorBytes) / 1024.0 / static_cast<double>(games) : 0;
     }
 };
 
@@ -236,9 +247,11 @@ void BM_AutoplaySampleLevel(benchmark::State& state)
         Game::LevelData* level = games.Level(kind);
         counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
+        const std::size_t allocated = Tarvik::GC::TotalAllocatedBytes();
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + seed++ % kSeeds, kTurnCap);
         counts.Add(run, ProcessCpuNs() - start);
+        counts.AddCollectorBytes(Tarvik::GC::TotalAllocatedBytes() - allocated);
         if (!Ended(state, run) || (kind == Kind::Long && !run.lost))
             break;
     }
@@ -271,9 +284,11 @@ void BM_AutoplayFeatureLevels(benchmark::State& state)
                                              kFeatures[game % kFeatureCount] + ".json");
         counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
+        const std::size_t allocated = Tarvik::GC::TotalAllocatedBytes();
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + (game / kFeatureCount) % kSeeds, kTurnCap);
         counts.Add(run, ProcessCpuNs() - start);
+        counts.AddCollectorBytes(Tarvik::GC::TotalAllocatedBytes() - allocated);
         ++game;
         if (!Ended(state, run))
             break;
