@@ -180,7 +180,7 @@ struct TurnCounts
     int64_t setupCpuNs = 0; // their CPU time up to it
     int64_t reads = 0;      // the level reads before the games, outside the timed part
     int64_t readCpuNs = 0;
-    int64_t games = 0;       // the games whose collector allocation was counted
+    int64_t games = 0; // the games whose collector allocation was counted
     int64_t collectorBytes = 0;
 
     void AddCollectorBytes(std::size_t bytes)

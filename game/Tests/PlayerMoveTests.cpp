@@ -727,6 +727,55 @@ TEST_F(PlayerMoveTest, ASpecialStrikeDrawsAmongTheMatchingTargetsInTheirOrder)
     EXPECT_EQ(3u, picked.size());
 }
 
+TEST_F(PlayerMoveTest, EachOfASpecialsThreeStrikesHitsTheTargetItsDrawPicks)
+{
+    // The board and table of the test above; a special of colour 1 in the corner strikes three times, each strike
+    // a weight draw and a pick among the three matching enemies (in their order, nearest first), which live on.
+    UseClock();
+    for (int32_t seed = 1; seed <= 8; ++seed)
+    {
+        LevelData* level = Quiet(5);
+        std::vector<ElementKind2*> matching;
+        for (const auto& [row, column] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 2}, {0, 4}})
+        {
+            auto* enemy = Tarvik::New<ElementKind2>();
+            enemy->m_MaxHealth = enemy->m_Health = 1000;
+            level->GetCell(row, column)->SetElement(enemy);
+            matching.push_back(enemy);
+        }
+        auto* other = Tarvik::New<ElementKind3>();
+        other->m_MaxHealth = other->m_Health = 1000;
+        level->GetCell(3, 0)->SetElement(other);
+        auto* special = Tarvik::New<ElementKind9>();
+        special->ColorId = 1;
+        level->GetCell(0, 0)->SetElement(special);
+        level->BuildMissions();
+        auto* chance = Tarvik::New<SpawnChance>(AttackTarget::kElement);
+        chance->Id = 2;
+        chance->Chance = 100.0f;
+        level->Fireworks->get_Chances()->Add(chance);
+        LevelBuilder::CreateViews(level);
+        Group(level, {{0, 0}}, {0, 0});
+        auto* step = Tarvik::New<SpecialStrikeStep>(level);
+
+        BoardRandom::InitState(seed);
+        std::vector<int32_t> hits(3, 0);
+        for (int32_t strike = 0; strike < SpecialStrikeStep::kStrikesPerSpecial; ++strike)
+        {
+            BoardRandom::Range(0.0f, 100.0f);
+            ++hits[static_cast<size_t>(BoardRandom::Range(0, 3))];
+        }
+        BoardRandom::InitState(seed);
+        Finish(step->Execute());
+        EXPECT_EQ(1000, other->get_Health()) << seed;
+        const int32_t lost = 3000 - matching[0]->get_Health() - matching[1]->get_Health() - matching[2]->get_Health();
+        ASSERT_EQ(0, lost % 3) << seed;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(1000 - hits[k] * lost / 3, matching[k]->get_Health()) << seed << " enemy " << k;
+        UnitView::Journal().clear();
+    }
+}
+
 TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCandidate)
 {
     UseClock();

@@ -756,6 +756,95 @@ TEST_F(UnitAttackTest, OverlaysEffectsAndBarricadesFallInTheFinishPhase)
     EXPECT_EQ(std::vector<std::string>{"barricade spawn 0"}, Matching(TakeViews(), "barricade spawn"));
 }
 
+// A step whose launches add actions of its own around the step's queued calls, as the bonus steps do.
+class InterleavingAttackStep final : public UnitAttackStep
+{
+    TARVIK_CLASS(InterleavingAttackStep, UnitAttackStep)
+
+public:
+    explicit InterleavingAttackStep(LevelData* board) : UnitAttackStep(board) {}
+    void QueueLaunch(BoardCell* cell, int32_t index, float x, float y) override
+    {
+        AttackTrack* track = (*Tracks)[index];
+        track->Launch->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own before move"); }));
+        UnitAttackStep::QueueLaunch(cell, index, x, y);
+        track->Launch->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own after move"); }));
+        track->Hit->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own after hit"); }));
+        track->Finish->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own finish"); }));
+    }
+};
+} // namespace
+
+TARVIK_REGISTER(InterleavingAttackStep, kitstest::kTestImage, "GameTests", "InterleavingAttackStep") {}
+
+namespace
+{
+TEST_F(UnitAttackTest, TheStepsCallsAndActionsAddedByOthersReplayInTheOrderTheyWereAdded)
+{
+    // The target falls: its release is queued before the launch, the attacker's after the launch's own finish.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(10), "target");
+    Place(level, 2, 0, Piece(1), "attacker");
+    Group(level, {{2, 0}}, 10);
+    auto* step = Tarvik::New<InterleavingAttackStep>(level);
+    step->CritCountdown = 3;
+    Task* run = step->Execute();
+    AdvanceTo(2000);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    EXPECT_EQ((std::vector<std::string>{"own before move", "attacker move 0 0 0.35 1", "own after move",
+                                        "target hit 10 plain 0", "own after hit", "target spawn 0", "own finish",
+                                        "attacker spawn 0"}),
+              TakeViews());
+}
+
+TEST_F(UnitAttackTest, EachPassReplaysItsOwnAttacksAndAReplayLeftWaitingKeepsItsLevelsCalls)
+{
+    LevelData* first = Board();
+    auto* target = Enemy(1000);
+    Place(first, 0, 0, target, "first target");
+    Place(first, 2, 0, Piece(1), "first attacker");
+    Group(first, {{2, 0}}, 10);
+    UnitAttackStep* step = Step(first, 100);
+    step->Execute();
+    AdvanceTo(2000);
+    EXPECT_EQ((std::vector<std::string>{"first attacker move 0 0 0.35 1", "first target hit 10 plain 0.99",
+                                        "first attacker spawn 0"}),
+              TakeViews());
+
+    // A second pass of the level reuses the first's track: it replays its own attack alone.
+    first->get_Runtime()->AttackGroups->Clear();
+    Place(first, 2, 1, Piece(1), "second attacker");
+    Group(first, {{2, 1}}, 10);
+    step->Execute();
+    AdvanceTo(4000);
+    EXPECT_EQ((std::vector<std::string>{"second attacker move 0 0 0.35 1", "first target hit 10 plain 0.98",
+                                        "second attacker spawn 0"}),
+              TakeViews());
+
+    // A pass whose replay still waits when the step moves to the next level and attacks there.
+    first->get_Runtime()->AttackGroups->Clear();
+    Place(first, 2, 2, Piece(1), "third attacker");
+    Group(first, {{2, 2}}, 10);
+    step->Execute();
+    AdvanceTo(4100);
+    EXPECT_EQ(std::vector<std::string>{"third attacker move 0 0 0.35 1"}, TakeViews());
+    LevelData* next = Board();
+    Place(next, 0, 3, Enemy(1000), "next target");
+    Place(next, 2, 3, Piece(1), "next attacker");
+    Group(next, {{2, 3}}, 10);
+    step->BeginLevel(next);
+    step->CritCountdown = 100;
+    step->Execute();
+    AdvanceTo(6000);
+    const std::vector<std::string> views = TakeViews();
+    EXPECT_EQ(std::vector<std::string>{"first target hit 10 plain 0.97"}, Matching(views, "first target hit"));
+    EXPECT_EQ(std::vector<std::string>{"third attacker spawn 0"}, Matching(views, "third attacker spawn"));
+    EXPECT_EQ((std::vector<std::string>{"next attacker move 3 0 0.35 1", "next target hit 10 plain 0.99",
+                                        "next attacker spawn 0"}),
+              Matching(views, "next "));
+    EXPECT_EQ(970, target->m_Health);
+}
+
 // --- moving elements ----------------------------------------------------------------------------------
 
 class MovingElementTest : public TurnStepTest

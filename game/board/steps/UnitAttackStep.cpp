@@ -61,12 +61,12 @@ struct QueuedCall
 {
     enum Call : int32_t
     {
-        kMove,         // the attacker's view to (x, y) over the seconds at the speed
-        kCountedHit,   // the hit on any head, and the count left
-        kUnitHit,      // the hit on a unit view
-        kRelease,      // the view back to the pool
-        kOverlayDown,  // the subject, an overlay of the owner, leaves it; the view drops its part
-        kLayerDown,    // a cell effect of the kind (amount) and tier (left) fell
+        kMove,        // the attacker's view to (x, y) over the seconds at the speed
+        kCountedHit,  // the hit on any head, and the count left
+        kUnitHit,     // the hit on a unit view
+        kRelease,     // the view back to the pool
+        kOverlayDown, // the subject, an overlay of the owner, leaves it; the view drops its part
+        kLayerDown,   // a cell effect of the kind (amount) and tier (left) fell
     };
 
     AttackTrack* track;
@@ -90,7 +90,7 @@ struct QueuedCall
 
 struct QueuedCalls
 {
-    int32_t live;  // replays reading the block
+    int32_t live; // replays reading the block
     int32_t count;
     int32_t room;
     int32_t unused;
