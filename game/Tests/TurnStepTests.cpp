@@ -756,7 +756,8 @@ TEST_F(UnitAttackTest, OverlaysEffectsAndBarricadesFallInTheFinishPhase)
     EXPECT_EQ(std::vector<std::string>{"barricade spawn 0"}, Matching(TakeViews(), "barricade spawn"));
 }
 
-// A step whose launches add actions of its own around the step's queued calls, as the bonus steps do.
+// A step whose launches add actions of its own around the step's queued calls, as the bonus steps do; a round
+// other than 0 is noted with each.
 class InterleavingAttackStep final : public UnitAttackStep
 {
     TARVIK_CLASS(InterleavingAttackStep, UnitAttackStep)
@@ -766,12 +767,22 @@ public:
     void QueueLaunch(BoardCell* cell, int32_t index, float x, float y) override
     {
         AttackTrack* track = (*Tracks)[index];
-        track->Launch->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own before move"); }));
+        const int32_t round = Round;
+        const auto note = [round](const char* what)
+        {
+            return Tarvik::Action<>::FromLambda(
+                [round, what] {
+                    UnitView::Journal().emplace_back(std::string("own ") + what +
+                                                     (round != 0 ? " " + std::to_string(round) : ""));
+                });
+        };
+        track->Launch->Add(note("before move"));
         UnitAttackStep::QueueLaunch(cell, index, x, y);
-        track->Launch->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own after move"); }));
-        track->Hit->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own after hit"); }));
-        track->Finish->Add(Tarvik::Action<>::FromLambda([] { UnitView::Journal().emplace_back("own finish"); }));
+        track->Launch->Add(note("after move"));
+        track->Hit->Add(note("after hit"));
+        track->Finish->Add(note("finish"));
     }
+    int32_t Round = 0;
 };
 } // namespace
 
@@ -843,6 +854,38 @@ TEST_F(UnitAttackTest, EachPassReplaysItsOwnAttacksAndAReplayLeftWaitingKeepsIts
                                         "next attacker spawn 0"}),
               Matching(views, "next "));
     EXPECT_EQ(970, target->m_Health);
+}
+
+TEST_F(UnitAttackTest, TheNextLevelTakesTheTracksOfTheLastOnlyWhenNoReplayOfItStillWaits)
+{
+    for (const bool waiting : {false, true})
+    {
+        LevelData* first = Board();
+        Place(first, 0, 0, Enemy(1000), "first target");
+        Place(first, 2, 0, Piece(1), "first attacker");
+        Group(first, {{2, 0}}, 10);
+        auto* step = Tarvik::New<InterleavingAttackStep>(first);
+        step->CritCountdown = 100;
+        step->Round = 1;
+        step->Execute();
+        AdvanceTo(m_Now + (waiting ? 100 : 2000));
+
+        LevelData* next = Board();
+        Place(next, 0, 3, Enemy(1000), "next target");
+        Place(next, 2, 3, Piece(1), "next attacker");
+        Group(next, {{2, 3}}, 10);
+        step->BeginLevel(next);
+        step->CritCountdown = 100;
+        step->Round = 2;
+        step->Execute();
+        AdvanceTo(m_Now + 2000);
+        const std::vector<std::string> views = TakeViews();
+        EXPECT_EQ((std::vector<std::string>{"own after hit 1", "own after hit 2"}), Matching(views, "own after hit"))
+            << waiting;
+        EXPECT_EQ((std::vector<std::string>{"own finish 1", "own finish 2"}), Matching(views, "own finish")) << waiting;
+        EXPECT_EQ(1u, Matching(views, "first target hit").size()) << waiting;
+        EXPECT_EQ(1u, Matching(views, "next target hit").size()) << waiting;
+    }
 }
 
 // --- moving elements ----------------------------------------------------------------------------------

@@ -121,8 +121,14 @@ void UnitAttackStep::BeginLevel(LevelData* board)
 {
     BoardStep::BeginLevel(board);
     Board = board;
+    // The last level's tracks serve this one unless a replay of it still waits (a level torn down under it): that
+    // replay runs its tracks' own actions when its wait ends.
+    if (m_LiveRuns == 0)
+        for (AttackTrack* track : *Tracks)
+            SpareTracks->Add(track);
+    else
+        SpareTracks->Clear();
     Tracks->Clear();
-    SpareTracks->Clear();
     CritCountdown = DrawCountdown();
     GroupSize = 0;
     CritCount = -1;
@@ -521,6 +527,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     QueuedCalls* calls = m_Calls;
     if (calls != nullptr)
         ++calls->live;
+    ++m_LiveRuns;
     auto* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
     for (AttackTrack* track : *Tracks)
     {
@@ -528,6 +535,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
         co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(running->ToArray());
+    --m_LiveRuns;
     // Played: the next attacks of the step queue from the start of the block.
     if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
         calls->count = 0;

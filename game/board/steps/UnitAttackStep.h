@@ -39,7 +39,7 @@ class UnitAttackStep : public BoardStep
 public:
     UnitAttackStep() = default;
     explicit UnitAttackStep(LevelData* board);
-    // The board, no track, and a new critical countdown drawn as the constructor draws it.
+    // The board, the tracks kept as spares, and a new critical countdown drawn as the constructor draws it.
     void BeginLevel(LevelData* board) override;
 
     // Announces every group, then the attack pass.
@@ -73,7 +73,7 @@ public:
     int32_t GroupSize = 0;
     int32_t CritCount = -1;
     bool Attacked = false;
-    // The tracks of the passes before, for later passes: a turn's attacks make no new tracks.
+    // The tracks of the passes before, for later passes and levels: a turn's attacks make no new tracks.
     Tarvik::List<AttackTrack*>* SpareTracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
 
 protected:
@@ -102,5 +102,7 @@ private:
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
+    // The replays under way, over all levels.
+    int32_t m_LiveRuns = 0;
 };
 } // namespace Game
