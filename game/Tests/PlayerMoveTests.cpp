@@ -20,6 +20,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/ArmedSwapStep.h"
 #include "game/board/steps/BoardBackdropStep.h"
+#include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardResolver.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/CellTapRelayStep.h"
@@ -919,6 +920,24 @@ TEST_F(PlayerMoveTest, EachSweepTakesWhatFellOrCameIntoTheStageSinceTheLastOne)
     EXPECT_EQ(lower, (*level->GetCell(2, 2)->get_Effects())[0]);
     sweep();
     EXPECT_EQ(0, level->GetCell(2, 2)->get_Effects()->Count());
+}
+
+TEST_F(PlayerMoveTest, ASweepThatTakesNothingStillWaitsAtThePauseGate)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    auto* step = Tarvik::New<DefeatedUnitSweepStep>(level);
+    for (const bool paused : {false, true})
+    {
+        BoardDelay::SetPaused(paused);
+        Tarvik::Task* sweep = step->Execute();
+        Drain();
+        m_Clock.Advance(1000);
+        Drain();
+        EXPECT_EQ(!paused, sweep->get_IsCompleted()) << paused;
+        BoardDelay::SetPaused(false);
+        EXPECT_EQ(0, Finish(sweep)) << paused;
+    }
 }
 
 TEST_F(PlayerMoveTest, TheCleanUpCountsTheMovesCellsAndTheRelayKeepsTheLastTap)
