@@ -83,6 +83,8 @@ struct QueuedCall
     int32_t left;
     // How many actions others added to the phase came before this call.
     int32_t at;
+    // The track's next call in the block; -1 for its last.
+    int32_t next;
     int32_t phase;
     int32_t call;
     bool critical;
@@ -410,12 +412,22 @@ QueuedCall& UnitAttackStep::Queue(AttackTrack* track, int32_t phase, int32_t cal
         }
         m_Calls = block = grown;
     }
-    QueuedCall& queued = block->Calls()[block->count++];
+    QueuedCall* calls = block->Calls();
+    const int32_t at = block->count++;
+    // Linked from the track's last call, most often the one before: a replay walks its own calls alone.
+    for (int32_t before = at - 1; before >= 0; --before)
+        if (calls[before].track == track)
+        {
+            calls[before].next = at;
+            break;
+        }
+    QueuedCall& queued = calls[at];
     queued = QueuedCall{};
     queued.track = track;
     queued.phase = phase;
     queued.call = call;
     queued.at = ActionsOf(track, phase)->Count();
+    queued.next = -1;
     return queued;
 }
 
@@ -478,18 +490,17 @@ void UnitAttackStep::RunCall(const QueuedCall& call)
     }
 }
 
-void UnitAttackStep::RunPhase(const QueuedCalls* calls, AttackTrack* track, int32_t phase)
+void UnitAttackStep::RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase)
 {
     const QueuedCall* queued = calls != nullptr ? calls->Calls() : nullptr;
-    const int32_t count = calls != nullptr ? calls->count : 0;
-    int32_t next = 0;
+    int32_t next = first;
     // The queued calls of the phase that came before the track's own action at the position.
     const auto runUpTo = [&](int32_t position)
     {
-        for (; next < count; ++next)
+        for (; next >= 0; next = queued[next].next)
         {
             const QueuedCall& call = queued[next];
-            if (call.track != track || call.phase != phase)
+            if (call.phase != phase)
                 continue;
             if (call.at > position)
                 return;
@@ -548,13 +559,22 @@ Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
 
 namespace
 {
-bool AnyQueued(const QueuedCalls* calls, const AttackTrack* track, int32_t phase)
+// The track's first call in the block; -1 without any.
+int32_t FirstOf(const QueuedCalls* calls, const AttackTrack* track)
 {
     if (calls == nullptr)
-        return false;
+        return -1;
     const QueuedCall* queued = calls->Calls();
     for (int32_t i = 0; i < calls->count; ++i)
-        if (queued[i].track == track && queued[i].phase == phase)
+        if (queued[i].track == track)
+            return i;
+    return -1;
+}
+
+bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
+{
+    for (int32_t i = first; i >= 0; i = calls->Calls()[i].next)
+        if (calls->Calls()[i].phase == phase)
             return true;
     return false;
 }
@@ -563,17 +583,18 @@ bool AnyQueued(const QueuedCalls* calls, const AttackTrack* track, int32_t phase
 Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track)
 {
     const QueuedCalls* calls = m_Calls;
-    if (track->Launch->Count() > 0 || AnyQueued(calls, track, kLaunch))
+    const int32_t first = FirstOf(calls, track);
+    if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
     {
-        RunPhase(calls, track, kLaunch);
+        RunPhase(calls, first, track, kLaunch);
         co_await BoardDelay::Wait(AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
     }
-    if (track->Hit->Count() > 0 || AnyQueued(calls, track, kHit))
+    if (track->Hit->Count() > 0 || AnyQueued(calls, first, kHit))
     {
-        RunPhase(calls, track, kHit);
+        RunPhase(calls, first, track, kHit);
         co_await BoardDelay::Wait(AttackDurationMs());
     }
-    RunPhase(calls, track, kFinish);
+    RunPhase(calls, first, track, kFinish);
 }
 
 TARVIK_REGISTER(UnitAttackStep, kGameImage, "Game", "UnitAttackStep")

@@ -95,8 +95,9 @@ private:
     // The calls of the next pass start again: in the same block unless a replay still reads it.
     void RestartCalls();
     void RunCall(const QueuedCall& call);
-    // The track's phase: its queued calls and its own actions, in the order they were added.
-    void RunPhase(const QueuedCalls* calls, AttackTrack* track, int32_t phase);
+    // The track's phase: its queued calls (from its first, `first`) and its own actions, in the order they were
+    // added.
+    void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
     Tarvik::Async<> RunAll();
     Tarvik::Async<> Replay(AttackTrack* track);
 
