@@ -542,7 +542,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     auto* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
     for (AttackTrack* track : *Tracks)
     {
-        running->Add(RunTrack(track));
+        running->Add(Replay(track, calls));
         co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(running->ToArray());
@@ -554,7 +554,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
 
 Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
 {
-    return Replay(track);
+    return Replay(track, m_Calls);
 }
 
 namespace
@@ -580,9 +580,8 @@ bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
 }
 } // namespace
 
-Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track)
+Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls)
 {
-    const QueuedCalls* calls = m_Calls;
     const int32_t first = FirstOf(calls, track);
     if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
     {

@@ -99,7 +99,8 @@ private:
     // added.
     void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
     Tarvik::Async<> RunAll();
-    Tarvik::Async<> Replay(AttackTrack* track);
+    // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
+    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls);
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
