@@ -155,7 +155,9 @@ public:
     Tarvik::List<AttackTarget*>* Records() const;
 
 private:
+    // The thread's candidate list of the search's depth: plain memory, which the collector does not scan.
     void* m_Found;
+    // On the stack with the search, where the collector finds it.
     Tarvik::List<AttackTarget*>* m_Records = nullptr;
 };
 
