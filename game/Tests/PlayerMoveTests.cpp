@@ -20,6 +20,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/ArmedSwapStep.h"
 #include "game/board/steps/BoardBackdropStep.h"
+#include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardResolver.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/CellTapRelayStep.h"
@@ -727,6 +728,55 @@ TEST_F(PlayerMoveTest, ASpecialStrikeDrawsAmongTheMatchingTargetsInTheirOrder)
     EXPECT_EQ(3u, picked.size());
 }
 
+TEST_F(PlayerMoveTest, EachOfASpecialsThreeStrikesHitsTheTargetItsDrawPicks)
+{
+    // The board and table of the test above; a special of colour 1 in the corner strikes three times, each strike
+    // a weight draw and a pick among the three matching enemies (in their order, nearest first), which live on.
+    UseClock();
+    for (int32_t seed = 1; seed <= 8; ++seed)
+    {
+        LevelData* level = Quiet(5);
+        std::vector<ElementKind2*> matching;
+        for (const auto& [row, column] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 2}, {0, 4}})
+        {
+            auto* enemy = Tarvik::New<ElementKind2>();
+            enemy->m_MaxHealth = enemy->m_Health = 1000;
+            level->GetCell(row, column)->SetElement(enemy);
+            matching.push_back(enemy);
+        }
+        auto* other = Tarvik::New<ElementKind3>();
+        other->m_MaxHealth = other->m_Health = 1000;
+        level->GetCell(3, 0)->SetElement(other);
+        auto* special = Tarvik::New<ElementKind9>();
+        special->ColorId = 1;
+        level->GetCell(0, 0)->SetElement(special);
+        level->BuildMissions();
+        auto* chance = Tarvik::New<SpawnChance>(AttackTarget::kElement);
+        chance->Id = 2;
+        chance->Chance = 100.0f;
+        level->Fireworks->get_Chances()->Add(chance);
+        LevelBuilder::CreateViews(level);
+        Group(level, {{0, 0}}, {0, 0});
+        auto* step = Tarvik::New<SpecialStrikeStep>(level);
+
+        BoardRandom::InitState(seed);
+        std::vector<int32_t> hits(3, 0);
+        for (int32_t strike = 0; strike < SpecialStrikeStep::kStrikesPerSpecial; ++strike)
+        {
+            BoardRandom::Range(0.0f, 100.0f);
+            ++hits[static_cast<size_t>(BoardRandom::Range(0, 3))];
+        }
+        BoardRandom::InitState(seed);
+        Finish(step->Execute());
+        EXPECT_EQ(1000, other->get_Health()) << seed;
+        const int32_t lost = 3000 - matching[0]->get_Health() - matching[1]->get_Health() - matching[2]->get_Health();
+        ASSERT_EQ(0, lost % 3) << seed;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(1000 - hits[k] * lost / 3, matching[k]->get_Health()) << seed << " enemy " << k;
+        UnitView::Journal().clear();
+    }
+}
+
 TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCandidate)
 {
     UseClock();
@@ -870,6 +920,24 @@ TEST_F(PlayerMoveTest, EachSweepTakesWhatFellOrCameIntoTheStageSinceTheLastOne)
     EXPECT_EQ(lower, (*level->GetCell(2, 2)->get_Effects())[0]);
     sweep();
     EXPECT_EQ(0, level->GetCell(2, 2)->get_Effects()->Count());
+}
+
+TEST_F(PlayerMoveTest, ASweepThatTakesNothingStillWaitsAtThePauseGate)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    auto* step = Tarvik::New<DefeatedUnitSweepStep>(level);
+    for (const bool paused : {false, true})
+    {
+        BoardDelay::SetPaused(paused);
+        Tarvik::Task* sweep = step->Execute();
+        Drain();
+        m_Clock.Advance(1000);
+        Drain();
+        EXPECT_EQ(!paused, sweep->get_IsCompleted()) << paused;
+        BoardDelay::SetPaused(false);
+        EXPECT_EQ(0, Finish(sweep)) << paused;
+    }
 }
 
 TEST_F(PlayerMoveTest, TheCleanUpCountsTheMovesCellsAndTheRelayKeepsTheLastTap)

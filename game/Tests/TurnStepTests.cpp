@@ -756,6 +756,138 @@ TEST_F(UnitAttackTest, OverlaysEffectsAndBarricadesFallInTheFinishPhase)
     EXPECT_EQ(std::vector<std::string>{"barricade spawn 0"}, Matching(TakeViews(), "barricade spawn"));
 }
 
+// A step whose launches add actions of its own around the step's queued calls, as the bonus steps do; a round
+// other than 0 is noted with each.
+class InterleavingAttackStep final : public UnitAttackStep
+{
+    TARVIK_CLASS(InterleavingAttackStep, UnitAttackStep)
+
+public:
+    explicit InterleavingAttackStep(LevelData* board) : UnitAttackStep(board) {}
+    void QueueLaunch(BoardCell* cell, int32_t index, float x, float y) override
+    {
+        AttackTrack* track = (*Tracks)[index];
+        const int32_t round = Round;
+        const auto note = [round](const char* what)
+        {
+            return Tarvik::Action<>::FromLambda(
+                [round, what] {
+                    UnitView::Journal().emplace_back(std::string("own ") + what +
+                                                     (round != 0 ? " " + std::to_string(round) : ""));
+                });
+        };
+        track->Launch->Add(note("before move"));
+        UnitAttackStep::QueueLaunch(cell, index, x, y);
+        track->Launch->Add(note("after move"));
+        track->Hit->Add(note("after hit"));
+        track->Finish->Add(note("finish"));
+    }
+    int32_t Round = 0;
+};
+} // namespace
+
+TARVIK_REGISTER(InterleavingAttackStep, kitstest::kTestImage, "GameTests", "InterleavingAttackStep") {}
+
+namespace
+{
+TEST_F(UnitAttackTest, TheStepsCallsAndActionsAddedByOthersReplayInTheOrderTheyWereAdded)
+{
+    // The target falls: its release is queued before the launch, the attacker's after the launch's own finish.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(10), "target");
+    Place(level, 2, 0, Piece(1), "attacker");
+    Group(level, {{2, 0}}, 10);
+    auto* step = Tarvik::New<InterleavingAttackStep>(level);
+    step->CritCountdown = 3;
+    Task* run = step->Execute();
+    AdvanceTo(2000);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    EXPECT_EQ((std::vector<std::string>{"own before move", "attacker move 0 0 0.35 1", "own after move",
+                                        "target hit 10 plain 0", "own after hit", "target spawn 0", "own finish",
+                                        "attacker spawn 0"}),
+              TakeViews());
+}
+
+TEST_F(UnitAttackTest, EachPassReplaysItsOwnAttacksAndAReplayLeftWaitingKeepsItsLevelsCalls)
+{
+    LevelData* first = Board();
+    auto* target = Enemy(1000);
+    Place(first, 0, 0, target, "first target");
+    Place(first, 2, 0, Piece(1), "first attacker");
+    Group(first, {{2, 0}}, 10);
+    UnitAttackStep* step = Step(first, 100);
+    step->Execute();
+    AdvanceTo(2000);
+    EXPECT_EQ((std::vector<std::string>{"first attacker move 0 0 0.35 1", "first target hit 10 plain 0.99",
+                                        "first attacker spawn 0"}),
+              TakeViews());
+
+    // A second pass of the level reuses the first's track: it replays its own attack alone.
+    first->get_Runtime()->AttackGroups->Clear();
+    Place(first, 2, 1, Piece(1), "second attacker");
+    Group(first, {{2, 1}}, 10);
+    step->Execute();
+    AdvanceTo(4000);
+    EXPECT_EQ((std::vector<std::string>{"second attacker move 0 0 0.35 1", "first target hit 10 plain 0.98",
+                                        "second attacker spawn 0"}),
+              TakeViews());
+
+    // A pass whose replay still waits when the step moves to the next level and attacks there.
+    first->get_Runtime()->AttackGroups->Clear();
+    Place(first, 2, 2, Piece(1), "third attacker");
+    Group(first, {{2, 2}}, 10);
+    step->Execute();
+    AdvanceTo(4100);
+    EXPECT_EQ(std::vector<std::string>{"third attacker move 0 0 0.35 1"}, TakeViews());
+    LevelData* next = Board();
+    Place(next, 0, 3, Enemy(1000), "next target");
+    Place(next, 2, 3, Piece(1), "next attacker");
+    Group(next, {{2, 3}}, 10);
+    step->BeginLevel(next);
+    step->CritCountdown = 100;
+    step->Execute();
+    AdvanceTo(6000);
+    const std::vector<std::string> views = TakeViews();
+    EXPECT_EQ(std::vector<std::string>{"first target hit 10 plain 0.97"}, Matching(views, "first target hit"));
+    EXPECT_EQ(std::vector<std::string>{"third attacker spawn 0"}, Matching(views, "third attacker spawn"));
+    EXPECT_EQ((std::vector<std::string>{"next attacker move 3 0 0.35 1", "next target hit 10 plain 0.99",
+                                        "next attacker spawn 0"}),
+              Matching(views, "next "));
+    EXPECT_EQ(970, target->m_Health);
+}
+
+TEST_F(UnitAttackTest, TheNextLevelTakesTheTracksOfTheLastOnlyWhenNoReplayOfItStillWaits)
+{
+    for (const bool waiting : {false, true})
+    {
+        LevelData* first = Board();
+        Place(first, 0, 0, Enemy(1000), "first target");
+        Place(first, 2, 0, Piece(1), "first attacker");
+        Group(first, {{2, 0}}, 10);
+        auto* step = Tarvik::New<InterleavingAttackStep>(first);
+        step->CritCountdown = 100;
+        step->Round = 1;
+        step->Execute();
+        AdvanceTo(m_Now + (waiting ? 100 : 2000));
+
+        LevelData* next = Board();
+        Place(next, 0, 3, Enemy(1000), "next target");
+        Place(next, 2, 3, Piece(1), "next attacker");
+        Group(next, {{2, 3}}, 10);
+        step->BeginLevel(next);
+        step->CritCountdown = 100;
+        step->Round = 2;
+        step->Execute();
+        AdvanceTo(m_Now + 2000);
+        const std::vector<std::string> views = TakeViews();
+        EXPECT_EQ((std::vector<std::string>{"own after hit 1", "own after hit 2"}), Matching(views, "own after hit"))
+            << waiting;
+        EXPECT_EQ((std::vector<std::string>{"own finish 1", "own finish 2"}), Matching(views, "own finish")) << waiting;
+        EXPECT_EQ(1u, Matching(views, "first target hit").size()) << waiting;
+        EXPECT_EQ(1u, Matching(views, "next target hit").size()) << waiting;
+    }
+}
+
 // --- moving elements ----------------------------------------------------------------------------------
 
 class MovingElementTest : public TurnStepTest

@@ -65,9 +65,7 @@ bool Holds(BoardCell* cell, Tarvik::Object* subject)
 
 } // namespace
 
-namespace
-{
-IDamageable* DamageableOf(Tarvik::Object* subject)
+IDamageable* TargetFinder::DamageableOf(Tarvik::Object* subject)
 {
     // The subject's family answers for its damageable kinds, told apart by class records; the C++ cast's
     // search of the hierarchy is left for anything else.
@@ -80,6 +78,15 @@ IDamageable* DamageableOf(Tarvik::Object* subject)
     if (auto* barricade = Tarvik::As<Barricade>(subject))
         return barricade->AsDamageable();
     return dynamic_cast<IDamageable*>(subject);
+}
+
+namespace
+{
+using Game::TargetFinder;
+
+IDamageable* DamageableOf(Tarvik::Object* subject)
+{
+    return TargetFinder::DamageableOf(subject);
 }
 
 bool NearerFirst(float distance, int32_t kind, float otherDistance, int32_t otherKind)
@@ -342,29 +349,22 @@ struct CandidateLists
 };
 thread_local CandidateLists t_Candidates;
 
-class CandidateScope
+// This thread's candidate list of the next depth, emptied.
+std::vector<Candidate>* PushCandidates()
 {
-public:
-    CandidateScope()
-    {
-        CandidateLists& lists = t_Candidates;
-        if (lists.depth == static_cast<int32_t>(lists.byDepth.size()))
-            lists.byDepth.push_back(std::make_unique<std::vector<Candidate>>());
-        m_List = lists.byDepth[static_cast<size_t>(lists.depth++)].get();
-        m_List->clear();
-    }
-    ~CandidateScope()
-    {
-        m_List->clear();
-        --t_Candidates.depth;
-    }
-    CandidateScope(const CandidateScope&) = delete;
-    CandidateScope& operator=(const CandidateScope&) = delete;
-    std::vector<Candidate>& List() { return *m_List; }
+    CandidateLists& lists = t_Candidates;
+    if (lists.depth == static_cast<int32_t>(lists.byDepth.size()))
+        lists.byDepth.push_back(std::make_unique<std::vector<Candidate>>());
+    std::vector<Candidate>* list = lists.byDepth[static_cast<size_t>(lists.depth++)].get();
+    list->clear();
+    return list;
+}
 
-private:
-    std::vector<Candidate>* m_List;
-};
+void PopCandidates(std::vector<Candidate>* list)
+{
+    list->clear();
+    --t_Candidates.depth;
+}
 } // namespace
 
 namespace
@@ -542,42 +542,76 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     return FindTargets(board, attacker, colour, ignoreZones, nullptr);
 }
 
-Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
-                                                       int32_t colour, bool ignoreZones, StageTargets* index)
+TargetSearch::TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
+                           StageTargets* index)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     const bool secondGroup = colour >= 3 && colour <= 5;
-    CandidateScope scope;
-    std::vector<Candidate>& found = scope.List();
-    Collect(level, attacker, secondGroup, ZonedSearch(level, ignoreZones), StageTargets::Access(index), found);
+    std::vector<Candidate>* found = PushCandidates();
+    m_Found = found;
+    Collect(level, attacker, secondGroup, ZonedSearch(level, ignoreZones), StageTargets::Access(index), *found);
     if (secondGroup)
-        return MissionFirst(level, found);
-    NearestFirst(level, attacker, found);
+        m_Records = MissionFirst(level, *found);
+    else
+        NearestFirst(level, attacker, *found);
+}
+
+TargetSearch::~TargetSearch()
+{
+    PopCandidates(static_cast<std::vector<Candidate>*>(m_Found));
+}
+
+int32_t TargetSearch::Count() const
+{
+    return static_cast<int32_t>(static_cast<const std::vector<Candidate>*>(m_Found)->size());
+}
+
+FoundTarget TargetSearch::operator[](int32_t i) const
+{
+    const Candidate& candidate = (*static_cast<const std::vector<Candidate>*>(m_Found))[static_cast<size_t>(i)];
+    return {candidate.subject, candidate.cell, candidate.distance, candidate.kind};
+}
+
+AttackTarget* TargetSearch::Record(int32_t i) const
+{
+    if (m_Records != nullptr)
+        return (*m_Records)[i];
+    const FoundTarget target = (*this)[i];
+    return Tarvik::New<AttackTarget>(target.Subject, target.Cell, target.Distance, target.Kind);
+}
+
+Tarvik::List<AttackTarget*>* TargetSearch::Records() const
+{
+    if (m_Records != nullptr)
+        return m_Records;
     auto* targets = Tarvik::New<Tarvik::List<AttackTarget*>>();
-    for (const Candidate& candidate : found)
-        targets->Add(Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind));
+    for (int32_t i = 0; i < Count(); ++i)
+        targets->Add(Record(i));
     return targets;
+}
+
+Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
+                                                       int32_t colour, bool ignoreZones, StageTargets* index)
+{
+    return TargetSearch(board, attacker, colour, ignoreZones, index).Records();
 }
 
 AttackTarget* TargetFinder::FindFirstTarget(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
                                             bool ignoreZones, StageTargets* index)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    const bool secondGroup = colour >= 3 && colour <= 5;
-    CandidateScope scope;
-    std::vector<Candidate>& found = scope.List();
-    Collect(level, attacker, secondGroup, ZonedSearch(level, ignoreZones), StageTargets::Access(index), found);
-    if (secondGroup)
-    {
-        // The level hears of every target, whichever comes first.
-        Tarvik::List<AttackTarget*>* targets = MissionFirst(level, found);
-        return targets->Count() > 0 ? (*targets)[0] : nullptr;
-    }
-    NearestFirst(level, attacker, found);
-    if (found.empty())
-        return nullptr;
-    const Candidate& first = found.front();
-    return Tarvik::New<AttackTarget>(first.subject, first.cell, first.distance, first.kind);
+    // The level hears of every target of the second colours, whichever comes first.
+    const TargetSearch search(board, attacker, colour, ignoreZones, index);
+    return search.Count() > 0 ? search.Record(0) : nullptr;
+}
+
+bool TargetFinder::FindFirst(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
+                             StageTargets* index, FoundTarget& first)
+{
+    const TargetSearch search(board, attacker, colour, ignoreZones, index);
+    if (search.Count() == 0)
+        return false;
+    first = search[0];
+    return true;
 }
 
 Tarvik::Object* TargetFinder::Resolve(AttackTarget* target, LevelData* board)

@@ -46,6 +46,15 @@ public:
     int32_t Kind = 0;
 };
 
+// A target as a search found it: what its record holds, without the record.
+struct FoundTarget
+{
+    Tarvik::Object* Subject = nullptr;
+    BoardCell* Cell = nullptr;
+    float Distance = 0.0f;
+    int32_t Kind = 0;
+};
+
 // The cells of the stage that may offer anything to strike (and the missing ones), in walk order, as the last
 // whole walk found them: the searches of one attack pass walk these instead of every cell while the board's
 // stamp stands where the index left it. A pass's own removals only take targets away, so it carries the index
@@ -125,6 +134,33 @@ private:
     Tarvik::List<int32_t>* m_Slots = nullptr;
 };
 
+// The targets of one search in FindTargets' order, on this thread's list while the search lives: a search of
+// the first colours makes no record until one is asked for; the second colours' make every record before the
+// level hears of them. The subjects stand on the board while the search lives: nothing that may take one off
+// runs meanwhile, other searches aside.
+class TargetSearch
+{
+public:
+    TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
+                 StageTargets* index);
+    ~TargetSearch();
+    TargetSearch(const TargetSearch&) = delete;
+    TargetSearch& operator=(const TargetSearch&) = delete;
+
+    int32_t Count() const;
+    FoundTarget operator[](int32_t i) const;
+    // The target's record: the second colours' own, or one made now.
+    AttackTarget* Record(int32_t i) const;
+    // Every record in order: the second colours' list, or a new one.
+    Tarvik::List<AttackTarget*>* Records() const;
+
+private:
+    // The thread's candidate list of the search's depth: plain memory, which the collector does not scan.
+    void* m_Found;
+    // On the stack with the search, where the collector finds it.
+    Tarvik::List<AttackTarget*>* m_Records = nullptr;
+};
+
 class TargetFinder final : public Tarvik::Object
 {
     TARVIK_CLASS(TargetFinder, Tarvik::Object)
@@ -139,6 +175,11 @@ public:
     // The first of FindTargets, or none; the first colours' searches make a record for it alone.
     static AttackTarget* FindFirstTarget(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
                                          bool ignoreZones, StageTargets* index);
+    // The first of FindTargets without its record; false when there is none.
+    static bool FindFirst(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
+                          StageTargets* index, FoundTarget& first);
+    // A target's subject as damageable (every target's subject is).
+    static IDamageable* DamageableOf(Tarvik::Object* subject);
     // The target a cell offers at the distance, or none.
     static AttackTarget* MakeTarget(BoardCell* cell, bool secondGroup, float distance);
     // The registered view that shows the target, or none.

@@ -18,11 +18,6 @@
 
 using namespace Game;
 
-Tarvik::Task* DefeatedUnitSweepStep::Execute()
-{
-    return Run();
-}
-
 namespace
 {
 // A unit standing with health below 1; most cells hold a coloured piece, which is no unit: told by its class
@@ -160,16 +155,22 @@ int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
     return longest;
 }
 
-Tarvik::Async<> DefeatedUnitSweepStep::Run()
+Tarvik::Task* DefeatedUnitSweepStep::Execute()
 {
-    // The walk runs outside the routine: its state stays in registers, not in the routine's frame.
     Tarvik::List<ElementView*>* breaks = nullptr;
     const int32_t longest = Sweep(breaks);
-    // A wait of 0 still passes the pause gate.
+    // A wait of 0 still passes the pause gate. Most sweeps start no break effect: their wait is the step's task,
+    // without a routine to await it.
+    if (breaks == nullptr)
+        return BoardDelay::Wait(longest);
+    return GiveBack(breaks, longest);
+}
+
+Tarvik::Async<> DefeatedUnitSweepStep::GiveBack(Tarvik::List<ElementView*>* breaks, int32_t longest)
+{
     co_await BoardDelay::Wait(longest);
-    if (breaks != nullptr)
-        for (ElementView* effect : *breaks)
-            ViewRegistry::Register(effect);
+    for (ElementView* effect : *breaks)
+        ViewRegistry::Register(effect);
 }
 
 void DefeatedUnitSweepStep::BeginLevel(LevelData* board)

@@ -35,7 +35,8 @@ public:
     LevelData* Board = nullptr;
 
 private:
-    Tarvik::Async<> Run();
+    // The break effects back to the pool once the longest is over.
+    Tarvik::Async<> GiveBack(Tarvik::List<ElementView*>* breaks, int32_t longest);
     // Takes the fallen off the stage and answers the longest break effect's time; the break effects it starts
     // go into breaks, made by the first (null when none).
     int32_t Sweep(Tarvik::List<ElementView*>*& breaks);

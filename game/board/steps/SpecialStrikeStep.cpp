@@ -23,30 +23,30 @@ using namespace Game;
 
 namespace
 {
-bool Fits(const SpecialStrikeStep::Entry& entry, AttackTarget* target)
+bool Fits(const SpecialStrikeStep::Entry& entry, const FoundTarget& target)
 {
-    if (target->Kind != entry.Category)
+    if (target.Kind != entry.Category)
         return false;
-    switch (target->Kind)
+    switch (target.Kind)
     {
     case AttackTarget::kElement:
     {
-        auto* element = Tarvik::As<ElementBase>(target->Subject);
+        auto* element = Tarvik::As<ElementBase>(target.Subject);
         return element != nullptr && element->get_UnitId() == entry.Id;
     }
     case AttackTarget::kOverlay:
     {
-        auto* overlay = Tarvik::As<BoardElementBase>(target->Subject);
+        auto* overlay = Tarvik::As<BoardElementBase>(target.Subject);
         return overlay != nullptr && overlay->get_TypeId() == entry.Id;
     }
     case AttackTarget::kEffect:
     {
-        auto* effect = Tarvik::As<CellEffectBase>(target->Subject);
+        auto* effect = Tarvik::As<CellEffectBase>(target.Subject);
         return effect != nullptr && effect->get_TypeId() == entry.Id;
     }
     case AttackTarget::kBarricade:
     {
-        auto* barricade = Tarvik::As<Barricade>(target->Subject);
+        auto* barricade = Tarvik::As<Barricade>(target.Subject);
         return barricade != nullptr && barricade->get_KindValue() == entry.Id;
     }
     default:
@@ -74,8 +74,20 @@ void SpecialStrikeStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t po
     }
     const ZorvaEngine::Vector2Int source = Tarvik::Ref<LevelData>(Board)->ToStageLocal(cell);
     for (int32_t i = 0; i < kStrikesPerSpecial; ++i)
-        if (!ApplyAttack(power, element->ColorId, cell, ChooseTarget(source, element->ColorId), index, false))
+    {
+        // Each strike searches the board as the strikes before it left it; only the chosen target is kept.
+        FoundTarget target;
+        bool chosen = false;
+        {
+            const TargetSearch candidates(Board, source, element->ColorId, false, &m_Targets);
+            const int32_t at = Choose(candidates);
+            chosen = at >= 0;
+            if (chosen)
+                target = candidates[at];
+        }
+        if (!ApplyAttackOn(power, element->ColorId, cell, chosen ? &target : nullptr, index, false))
             break;
+    }
     Struck = true;
 }
 
@@ -92,9 +104,15 @@ void SpecialStrikeStep::FillEntries(std::vector<Entry>& entries)
 
 AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, int32_t colour)
 {
-    Tarvik::List<AttackTarget*>* candidates = TargetFinder::FindTargets(Board, source, colour, false, &m_Targets);
-    if (candidates->Count() == 0)
-        return nullptr;
+    const TargetSearch candidates(Board, source, colour, false, &m_Targets);
+    const int32_t at = Choose(candidates);
+    return at >= 0 ? candidates.Record(at) : nullptr;
+}
+
+int32_t SpecialStrikeStep::Choose(const TargetSearch& candidates)
+{
+    if (candidates.Count() == 0)
+        return -1;
     // The weights of one choice, in a list this thread keeps for every strike: nothing below calls back here.
     thread_local std::vector<Entry> t_Entries;
     std::vector<Entry>& entries = t_Entries;
@@ -116,8 +134,8 @@ AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, in
                 break;
             }
         }
-        if (AttackTarget* target = PickInCategory(entries[chosen], candidates))
-            return target;
+        if (const int32_t at = PickInCategory(entries[chosen], candidates); at >= 0)
+            return at;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(chosen));
         // The free shares are spread again so that all shares add up to 100.
         float fixedTotal = 0.0f;
@@ -133,22 +151,23 @@ AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, in
             if (!e.Fixed)
                 e.Weight = (100.0f - fixedTotal) / static_cast<float>(freeCount);
     }
-    return (*candidates)[0];
+    return 0;
 }
 
-AttackTarget* SpecialStrikeStep::PickInCategory(const Entry& entry, Tarvik::List<AttackTarget*>* candidates)
+int32_t SpecialStrikeStep::PickInCategory(const Entry& entry, const TargetSearch& candidates)
 {
     // The draw picks among the matching targets in their order: counted first, then the one drawn found again.
+    const int32_t count = candidates.Count();
     int32_t matching = 0;
-    for (AttackTarget* target : *candidates)
-        matching += target != nullptr && Fits(entry, target);
+    for (int32_t i = 0; i < count; ++i)
+        matching += Fits(entry, candidates[i]);
     if (matching == 0)
-        return nullptr;
+        return -1;
     int32_t pick = BoardRandom::Range(0, matching);
-    for (AttackTarget* target : *candidates)
-        if (target != nullptr && Fits(entry, target) && pick-- == 0)
-            return target;
-    return nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        if (Fits(entry, candidates[i]) && pick-- == 0)
+            return i;
+    return -1;
 }
 
 void SpecialStrikeStep::BeginLevel(LevelData* board)

@@ -49,7 +49,10 @@ public:
     // A weighted draw over the target kinds; the first possible target when every kind came up empty; none
     // without any possible target.
     AttackTarget* ChooseTarget(ZorvaEngine::Vector2Int source, int32_t colour);
-    static AttackTarget* PickInCategory(const Entry& entry, Tarvik::List<AttackTarget*>* candidates);
+    // ChooseTarget's draw among the search's targets: the place of the chosen one, -1 without any.
+    int32_t Choose(const TargetSearch& candidates);
+    // A draw among the targets of the entry's kind and id, in their order: the place of the one drawn, or -1.
+    static int32_t PickInCategory(const Entry& entry, const TargetSearch& candidates);
     // The level's target weights without the rows of no weight, in their order.
     void FillEntries(std::vector<Entry>& entries);
 

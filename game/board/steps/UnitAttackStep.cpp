@@ -19,7 +19,11 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
+
+#include <cstring>
+#include <limits>
 
 using namespace Game;
 
@@ -38,26 +42,75 @@ void Release(Tarvik::Object* view)
         ViewRegistry::Register(pooled);
 }
 
-// The hit as the model took it: the amount, whether critical, and the health left (as a fraction, and as the
-// count a counter shows).
-void QueueHit(AttackTrack* track, Tarvik::Object* view, int32_t amount, bool critical, float ratio, int32_t left)
+enum Phase : int32_t
 {
-    track->Hit->Add(Tarvik::Action<>::FromLambda(
-        [view, amount, critical, ratio, left]
-        {
-            BoardUnitContract::ShowHit(view, amount, critical, ratio);
-            BoardUnitContract::ShowCount(view, left);
-        }));
-}
+    kLaunch = 0,
+    kHit = 1,
+    kFinish = 2,
+};
 
-void QueueHit(AttackTrack* track, UnitView* view, int32_t amount, bool critical, float ratio)
+Tarvik::List<Tarvik::Action<>*>* ActionsOf(AttackTrack* track, int32_t phase)
 {
-    track->Hit->Add(Tarvik::Action<>::FromLambda(
-        [view, amount, critical, ratio]
-        {
-            if (view != nullptr)
-                view->ShowHit(amount, critical, ratio);
-        }));
+    return phase == kLaunch ? track->Launch : phase == kHit ? track->Hit : track->Finish;
+}
+} // namespace
+
+namespace Game
+{
+struct QueuedCall
+{
+    enum Call : int32_t
+    {
+        kMove,        // the attacker's view to (x, y) over the seconds at the speed
+        kCountedHit,  // the hit on any head, and the count left
+        kUnitHit,     // the hit on a unit view
+        kRelease,     // the view back to the pool
+        kOverlayDown, // the subject, an overlay of the owner, leaves it; the view drops its part
+        kLayerDown,   // a cell effect of the kind (amount) and tier (left) fell
+    };
+
+    AttackTrack* track;
+    Tarvik::Object* view;
+    Tarvik::Object* subject;
+    ElementBase* owner;
+    Zorva::Kits::SignalBus* bus;
+    float x;
+    float y;
+    float seconds;
+    float speed;
+    float ratio;
+    int32_t amount;
+    int32_t left;
+    // How many actions others added to the phase came before this call.
+    int32_t at;
+    // The track's next call in the block; -1 for its last.
+    int32_t next;
+    int32_t phase;
+    int32_t call;
+    bool critical;
+};
+
+struct QueuedCalls
+{
+    int32_t live; // replays reading the block
+    int32_t count;
+    int32_t room;
+    int32_t unused;
+
+    QueuedCall* Calls() { return reinterpret_cast<QueuedCall*>(this + 1); }
+    const QueuedCall* Calls() const { return reinterpret_cast<const QueuedCall*>(this + 1); }
+};
+static_assert(sizeof(QueuedCalls) % alignof(QueuedCall) == 0);
+} // namespace Game
+
+namespace
+{
+void QueueUnitHit(QueuedCall& hit, UnitView* view, int32_t amount, bool critical, float ratio)
+{
+    hit.view = view;
+    hit.amount = amount;
+    hit.critical = critical;
+    hit.ratio = ratio;
 }
 } // namespace
 
@@ -70,13 +123,20 @@ void UnitAttackStep::BeginLevel(LevelData* board)
 {
     BoardStep::BeginLevel(board);
     Board = board;
+    // The last level's tracks serve this one unless a replay of it still waits (a level torn down under it): that
+    // replay runs its tracks' own actions when its wait ends.
+    if (m_LiveRuns == 0)
+        for (AttackTrack* track : *Tracks)
+            SpareTracks->Add(track);
+    else
+        SpareTracks->Clear();
     Tracks->Clear();
-    SpareTracks->Clear();
     CritCountdown = DrawCountdown();
     GroupSize = 0;
     CritCount = -1;
     Attacked = false;
     m_Targets.Forget();
+    RestartCalls();
 }
 
 BattleProgress* UnitAttackStep::Progress()
@@ -100,6 +160,7 @@ Tarvik::Task* UnitAttackStep::AttackPass()
     for (AttackTrack* track : *Tracks)
         SpareTracks->Add(track);
     Tracks->Clear();
+    RestartCalls();
     BattleProgress* progress = Progress();
     int32_t index = 0;
     for (MatchGroup* group : *progress->AttackGroups)
@@ -137,7 +198,7 @@ void UnitAttackStep::QueueRelease(BoardCell* cell, int32_t index)
     if (c->Element != nullptr)
     {
         UnitView* view = Tarvik::Ref<LevelData>(Board)->GetElementView<UnitView>(c->Element->get_Uid());
-        (*Tracks)[index]->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
+        Queue((*Tracks)[index], kFinish, QueuedCall::kRelease).view = view;
         TakeElement(c);
     }
 }
@@ -166,7 +227,9 @@ void UnitAttackStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power
 void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,
                                    int32_t index)
 {
-    AttackTarget* first = TargetFinder::FindFirstTarget(Board, position, colour, false, &m_Targets);
+    // The first target as the search found it: no record is made for it.
+    FoundTarget first;
+    const bool found = TargetFinder::FindFirst(Board, position, colour, false, &m_Targets, first);
 
     bool critical = false;
     int32_t damage = power;
@@ -184,11 +247,20 @@ void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* 
             critical = true;
         }
     }
-    ApplyAttack(damage, colour, cell, first, index, critical);
+    ApplyAttackOn(damage, colour, cell, found ? &first : nullptr, index, critical);
 }
 
 bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
                                  bool critical)
+{
+    if (target == nullptr)
+        return ApplyAttackOn(damage, colour, cell, nullptr, index, critical);
+    const FoundTarget found{target->Subject, target->Cell, target->Distance, target->Kind};
+    return ApplyAttackOn(damage, colour, cell, &found, index, critical);
+}
+
+bool UnitAttackStep::ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* cell, const FoundTarget* target,
+                                   int32_t index, bool critical)
 {
     AttackInfo info{damage, critical};
     if (index >= Tracks->Count())
@@ -198,7 +270,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     AttackTrack* track = (*Tracks)[index];
-    IDamageable* subject = target->get_Damageable();
+    IDamageable* subject = TargetFinder::DamageableOf(target->Subject);
     if (subject->get_Health() >= 1 && subject->get_ColorId() == colour)
         info.Damage *= 3;
     const int32_t amount = info.Damage;
@@ -218,7 +290,12 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         Tarvik::Object* shown = view;
         if (auto* part = Tarvik::As<ElementKind6>(element); part != nullptr && part->Owner != nullptr)
             shown = board->GetElementView<Tarvik::Object>(part->Owner->get_Uid());
-        QueueHit(track, shown, amount, critical, subject->get_HealthRatio(), subject->get_Health());
+        QueuedCall& hit = Queue(track, kHit, QueuedCall::kCountedHit);
+        hit.view = shown;
+        hit.amount = amount;
+        hit.critical = critical;
+        hit.ratio = subject->get_HealthRatio();
+        hit.left = subject->get_Health();
         if (subject->get_Health() > 0)
             SignalBus->Fire<UnitHitSignal>(
                 [cell, element](UnitHitSignal* hit)
@@ -231,7 +308,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             const uint64_t before = BoardCell::BoardStamp();
             targetCell->SetElement(nullptr);
             Followed(before, targetCell);
-            track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
+            Queue(track, kFinish, QueuedCall::kRelease).view = view;
         }
         const ZorvaEngine::Vector2 at = BoardUnitContract::PointOf(view, ZorvaEngine::Vector2(cellX, cellY));
         QueueLaunch(cell, index, at.x, at.y);
@@ -244,25 +321,14 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         auto* overlay = Tarvik::As<BoardElementBase>(target->Subject);
         ElementBase* owner = targetCell->Element;
         UnitView* view = owner != nullptr ? board->GetElementView<UnitView>(owner->get_Uid()) : nullptr;
-        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
+        QueueUnitHit(Queue(track, kHit, QueuedCall::kUnitHit), view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
-            auto* bus = SignalBus;
-            track->Finish->Add(Tarvik::Action<>::FromLambda(
-                [this, bus, overlay, owner, view]
-                {
-                    auto* signal = Tarvik::New<OverlayDestroyedSignal>();
-                    signal->Kind = overlay->get_TypeId();
-                    signal->Value = overlay->get_Level();
-                    bus->Fire(signal);
-                    const uint64_t before = BoardCell::BoardStamp();
-                    if (owner != nullptr)
-                        owner->Overlays->Remove(overlay);
-                    BoardCell::MarkBoardChanged();
-                    Followed(before, nullptr);
-                    if (view != nullptr)
-                        view->RemovePart(signal->Kind);
-                }));
+            QueuedCall& down = Queue(track, kFinish, QueuedCall::kOverlayDown);
+            down.bus = SignalBus;
+            down.subject = overlay;
+            down.owner = owner;
+            down.view = view;
         }
         QueueLaunch(cell, index, cellX, cellY);
         return true;
@@ -273,24 +339,17 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             return false;
         auto* effect = Tarvik::As<CellEffectBase>(target->Subject);
         UnitView* view = board->GetCellView<UnitView>(targetCell->get_Id());
-        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
+        QueueUnitHit(Queue(track, kHit, QueuedCall::kUnitHit), view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
             const uint64_t before = BoardCell::BoardStamp();
             targetCell->get_Effects()->Remove(effect);
             BoardCell::MarkBoardChanged();
             Followed(before, nullptr);
-            auto* bus = SignalBus;
-            const int32_t kind = effect->get_TypeId();
-            const int32_t value = effect->Tier;
-            track->Finish->Add(Tarvik::Action<>::FromLambda(
-                [bus, kind, value]
-                {
-                    auto* signal = Tarvik::New<LayerDestroyedSignal>();
-                    signal->Kind = kind;
-                    signal->Value = value;
-                    bus->Fire(signal);
-                }));
+            QueuedCall& down = Queue(track, kFinish, QueuedCall::kLayerDown);
+            down.bus = SignalBus;
+            down.amount = effect->get_TypeId();
+            down.left = effect->Tier;
         }
         QueueLaunch(cell, index, cellX, cellY);
         return true;
@@ -304,10 +363,10 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
                     (static_cast<float>(barricade->From.m_X) + static_cast<float>(barricade->To.m_X)) * 0.5f,
                     (static_cast<float>(barricade->From.m_Y) + static_cast<float>(barricade->To.m_Y)) * 0.5f);
         auto* view = Tarvik::As<UnitView>(board->GetBarricadeView(barricade->get_Id()));
-        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
+        QueueUnitHit(Queue(track, kHit, QueuedCall::kUnitHit), view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
-            track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
+            Queue(track, kFinish, QueuedCall::kRelease).view = view;
             const uint64_t before = BoardCell::BoardStamp();
             board->Barricades->Remove(barricade);
             BoardCell::MarkBoardChanged();
@@ -327,12 +386,134 @@ void UnitAttackStep::QueueLaunch(BoardCell* cell, int32_t index, float x, float 
         attacker != nullptr ? Tarvik::Ref<LevelData>(Board)->GetElementView<UnitView>(attacker->get_Uid()) : nullptr;
     const float seconds = static_cast<float>(AttackDurationMs()) / 1000.0f;
     const float speed = Progress()->FastMode ? kFastSpeed : 1.0f;
-    (*Tracks)[index]->Launch->Add(Tarvik::Action<>::FromLambda(
-        [view, x, y, seconds, speed]
+    QueuedCall& move = Queue((*Tracks)[index], kLaunch, QueuedCall::kMove);
+    move.view = view;
+    move.x = x;
+    move.y = y;
+    move.seconds = seconds;
+    move.speed = speed;
+}
+
+QueuedCall& UnitAttackStep::Queue(AttackTrack* track, int32_t phase, int32_t call)
+{
+    QueuedCalls* block = m_Calls;
+    if (block == nullptr || block->count == block->room)
+    {
+        // A new block twice as large; a replay that reads the old one keeps it as it was.
+        const int32_t room = block == nullptr ? 32 : block->room * 2;
+        auto* grown = static_cast<QueuedCalls*>(
+            Tarvik::GC::Alloc(sizeof(QueuedCalls) + sizeof(QueuedCall) * static_cast<std::size_t>(room)));
+        grown->room = room;
+        if (block != nullptr)
         {
-            if (view != nullptr)
-                view->MoveTo(x, y, seconds, speed);
-        }));
+            grown->count = block->count;
+            std::memcpy(static_cast<void*>(grown->Calls()), static_cast<const void*>(block->Calls()),
+                        sizeof(QueuedCall) * static_cast<std::size_t>(block->count));
+        }
+        m_Calls = block = grown;
+    }
+    QueuedCall* calls = block->Calls();
+    const int32_t at = block->count++;
+    // Linked from the track's last call, most often the one before: a replay walks its own calls alone.
+    for (int32_t before = at - 1; before >= 0; --before)
+        if (calls[before].track == track)
+        {
+            calls[before].next = at;
+            break;
+        }
+    QueuedCall& queued = calls[at];
+    queued = QueuedCall{};
+    queued.track = track;
+    queued.phase = phase;
+    queued.call = call;
+    queued.at = ActionsOf(track, phase)->Count();
+    queued.next = -1;
+    return queued;
+}
+
+void UnitAttackStep::RestartCalls()
+{
+    if (m_Calls == nullptr)
+        return;
+    // A replay left waiting (a level torn down under it) keeps the block it reads; the next calls take a new one.
+    if (m_Calls->live == 0)
+        m_Calls->count = 0;
+    else
+        m_Calls = nullptr;
+}
+
+void UnitAttackStep::RunCall(const QueuedCall& call)
+{
+    switch (call.call)
+    {
+    case QueuedCall::kMove:
+        if (call.view != nullptr)
+            static_cast<UnitView*>(call.view)->MoveTo(call.x, call.y, call.seconds, call.speed);
+        return;
+    case QueuedCall::kCountedHit:
+        BoardUnitContract::ShowHit(call.view, call.amount, call.critical, call.ratio);
+        BoardUnitContract::ShowCount(call.view, call.left);
+        return;
+    case QueuedCall::kUnitHit:
+        if (call.view != nullptr)
+            static_cast<UnitView*>(call.view)->ShowHit(call.amount, call.critical, call.ratio);
+        return;
+    case QueuedCall::kRelease:
+        Release(call.view);
+        return;
+    case QueuedCall::kOverlayDown:
+    {
+        auto* overlay = static_cast<BoardElementBase*>(call.subject);
+        auto* signal = Tarvik::New<OverlayDestroyedSignal>();
+        signal->Kind = overlay->get_TypeId();
+        signal->Value = overlay->get_Level();
+        call.bus->Fire(signal);
+        const uint64_t before = BoardCell::BoardStamp();
+        if (call.owner != nullptr)
+            call.owner->Overlays->Remove(overlay);
+        BoardCell::MarkBoardChanged();
+        Followed(before, nullptr);
+        if (call.view != nullptr)
+            static_cast<UnitView*>(call.view)->RemovePart(signal->Kind);
+        return;
+    }
+    case QueuedCall::kLayerDown:
+    {
+        auto* signal = Tarvik::New<LayerDestroyedSignal>();
+        signal->Kind = call.amount;
+        signal->Value = call.left;
+        call.bus->Fire(signal);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void UnitAttackStep::RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase)
+{
+    const QueuedCall* queued = calls != nullptr ? calls->Calls() : nullptr;
+    int32_t next = first;
+    // The queued calls of the phase that came before the track's own action at the position.
+    const auto runUpTo = [&](int32_t position)
+    {
+        for (; next >= 0; next = queued[next].next)
+        {
+            const QueuedCall& call = queued[next];
+            if (call.phase != phase)
+                continue;
+            if (call.at > position)
+                return;
+            RunCall(call);
+        }
+    };
+    int32_t position = 0;
+    for (Tarvik::Action<>* action : *ActionsOf(track, phase))
+    {
+        runUpTo(position++);
+        action->Invoke();
+    }
+    runUpTo(std::numeric_limits<int32_t>::max());
 }
 
 AttackTrack* UnitAttackStep::NewTrack()
@@ -353,36 +534,66 @@ Tarvik::Task* UnitAttackStep::RunAttacks()
 
 Tarvik::Async<> UnitAttackStep::RunAll()
 {
+    // The replays read the calls queued so far; nothing is queued until they are over.
+    QueuedCalls* calls = m_Calls;
+    if (calls != nullptr)
+        ++calls->live;
+    ++m_LiveRuns;
     auto* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
     for (AttackTrack* track : *Tracks)
     {
-        running->Add(RunTrack(track));
+        running->Add(Replay(track, calls));
         co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(running->ToArray());
+    --m_LiveRuns;
+    // Played: the next attacks of the step queue from the start of the block.
+    if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
+        calls->count = 0;
 }
 
 Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
 {
-    return Replay(track);
+    return Replay(track, m_Calls);
 }
 
-Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track)
+namespace
 {
-    if (track->Launch->Count() > 0)
+// The track's first call in the block; -1 without any.
+int32_t FirstOf(const QueuedCalls* calls, const AttackTrack* track)
+{
+    if (calls == nullptr)
+        return -1;
+    const QueuedCall* queued = calls->Calls();
+    for (int32_t i = 0; i < calls->count; ++i)
+        if (queued[i].track == track)
+            return i;
+    return -1;
+}
+
+bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
+{
+    for (int32_t i = first; i >= 0; i = calls->Calls()[i].next)
+        if (calls->Calls()[i].phase == phase)
+            return true;
+    return false;
+}
+} // namespace
+
+Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls)
+{
+    const int32_t first = FirstOf(calls, track);
+    if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
     {
-        for (Tarvik::Action<>* action : *track->Launch)
-            action->Invoke();
+        RunPhase(calls, first, track, kLaunch);
         co_await BoardDelay::Wait(AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
     }
-    if (track->Hit->Count() > 0)
+    if (track->Hit->Count() > 0 || AnyQueued(calls, first, kHit))
     {
-        for (Tarvik::Action<>* action : *track->Hit)
-            action->Invoke();
+        RunPhase(calls, first, track, kHit);
         co_await BoardDelay::Wait(AttackDurationMs());
     }
-    for (Tarvik::Action<>* action : *track->Finish)
-        action->Invoke();
+    RunPhase(calls, first, track, kFinish);
 }
 
 TARVIK_REGISTER(UnitAttackStep, kGameImage, "Game", "UnitAttackStep")

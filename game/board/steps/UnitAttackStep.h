@@ -20,6 +20,11 @@ class BattleProgress;
 class BoardCell;
 class LevelData;
 
+// One view call of an attack's replay, kept as plain data until its phase comes (defined beside the step).
+struct QueuedCall;
+// The block the calls of a pass are queued in, with the count of replays reading it.
+struct QueuedCalls;
+
 // The damage and the critical flag of one attack: a value of the attack's own, made on the stack.
 struct AttackInfo
 {
@@ -34,7 +39,7 @@ class UnitAttackStep : public BoardStep
 public:
     UnitAttackStep() = default;
     explicit UnitAttackStep(LevelData* board);
-    // The board, no track, and a new critical countdown drawn as the constructor draws it.
+    // The board, the tracks kept as spares, and a new critical countdown drawn as the constructor draws it.
     void BeginLevel(LevelData* board) override;
 
     // Announces every group, then the attack pass.
@@ -52,6 +57,9 @@ public:
     // Applies the damage in the model and queues the views' replay; true when an attack was queued.
     bool ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
                      bool critical);
+    // ApplyAttack on a target as its search found it (none: null).
+    bool ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* cell, const FoundTarget* target, int32_t index,
+                       bool critical);
     // Moves the attacker's view to the point at launch.
     virtual void QueueLaunch(BoardCell* cell, int32_t index, float x, float y);
     virtual Tarvik::Task* RunAttacks();
@@ -65,7 +73,7 @@ public:
     int32_t GroupSize = 0;
     int32_t CritCount = -1;
     bool Attacked = false;
-    // The tracks of the passes before, for later passes: a turn's attacks make no new tracks.
+    // The tracks of the passes before, for later passes and levels: a turn's attacks make no new tracks.
     Tarvik::List<AttackTrack*>* SpareTracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
 
 protected:
@@ -82,7 +90,21 @@ protected:
 private:
     void TryAttack(BoardCell* cell, int32_t index, int32_t power);
     void QueueRelease(BoardCell* cell, int32_t index);
+    // A new call for the track's phase, placed after the actions others added to that phase so far.
+    QueuedCall& Queue(AttackTrack* track, int32_t phase, int32_t call);
+    // The calls of the next pass start again: in the same block unless a replay still reads it.
+    void RestartCalls();
+    void RunCall(const QueuedCall& call);
+    // The track's phase: its queued calls (from its first, `first`) and its own actions, in the order they were
+    // added.
+    void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
     Tarvik::Async<> RunAll();
-    Tarvik::Async<> Replay(AttackTrack* track);
+    // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
+    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls);
+
+    // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
+    QueuedCalls* m_Calls = nullptr;
+    // The replays under way, over all levels.
+    int32_t m_LiveRuns = 0;
 };
 } // namespace Game

@@ -219,10 +219,23 @@ void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spa
     cell->SetElement(element);
     auto* record = Tarvik::New<DropRecord>();
     // The fall animation adds a leg to the path in every pass until the settle state ends, and a stay makes
-    // about as many passes as the map has rows: the path gets that room at once instead of growing from four.
+    // about as many passes as the map has rows: the record's own path lists get that room at once instead of
+    // growing from four, through one growth each (no list of their own).
     const int32_t room = Board->get_RowCount() + 2;
-    record->Cells = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(room);
-    record->Seconds = Tarvik::New<Tarvik::List<float>>(room);
+    if (m_PathRoom == nullptr || m_PathRoom->Count() != room)
+    {
+        m_PathRoom = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(room);
+        m_LegRoom = Tarvik::New<Tarvik::List<float>>(room);
+        for (int32_t i = 0; i < room; ++i)
+        {
+            m_PathRoom->Add(ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
+            m_LegRoom->Add(0.0f);
+        }
+    }
+    record->Cells->AddRange(m_PathRoom);
+    record->Cells->Clear();
+    record->Seconds->AddRange(m_LegRoom);
+    record->Seconds->Clear();
     record->Order = SpawnIndex;
     const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);
     record->Target = ZorvaEngine::Vector3(static_cast<float>(start.m_X), static_cast<float>(start.m_Y), 0.0f);
