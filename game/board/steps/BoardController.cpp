@@ -9,6 +9,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/board/steps/ElementKindStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
@@ -89,6 +90,8 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
     Cancellation = Tarvik::New<LevelCancellation>();
     LevelCancellation::Current = Cancellation;
     Subscribe();
+    // The kind steps collect their units and learn whether the board needs them from one census of its cells.
+    UnitCensus::Scope census(Board);
     if (StateTable->Count() == 0)
         BuildStateTable(Board);
     else
@@ -186,19 +189,27 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
     static std::vector<std::pair<BoardStep*, int32_t>> s_Asked;
     std::vector<std::pair<BoardStep*, int32_t>>& asked = s_Asked;
     asked.clear();
+    // A kind step that accepts by its kind alone reads its first cell from the census.
+    UnitCensus::Scope scope(Board);
+    const UnitCensus* census = UnitCensus::Current(Board);
     for (auto& entry : *StateTable)
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
             const auto place = std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1));
             if (place != asked.end() && place->first == step)
                 continue;
-            int32_t first = -1;
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                if (step->AcceptsCell(cells[i]))
-                {
-                    first = static_cast<int32_t>(i);
-                    break;
-                }
+            auto* kindStep = census != nullptr ? Tarvik::As<ElementKindStep>(step) : nullptr;
+            int32_t first = kindStep != nullptr ? kindStep->FirstAcceptedIn(*census) : UnitCensus::kUncounted;
+            if (first == UnitCensus::kUncounted)
+            {
+                first = -1;
+                for (std::size_t i = 0; i < cells.size(); ++i)
+                    if (step->AcceptsCell(cells[i]))
+                    {
+                        first = static_cast<int32_t>(i);
+                        break;
+                    }
+            }
             asked.insert(place, {step, first});
         }
     enableOrder.clear();
