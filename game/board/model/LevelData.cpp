@@ -493,14 +493,18 @@ void LevelData::SetFlatView(int32_t key, Tarvik::Object* view)
     if (at >= kFlatViewReach)
         return;
     // Keys the table reaches for the first time take what the dictionary holds for them, so that the table
-    // answers as the dictionary does for every key it reaches.
-    while (static_cast<uint32_t>(m_FlatViews->Count()) <= at)
+    // answers as the dictionary does for every key it reaches; the key being set takes its view at once (the
+    // ids of a level's views mostly come one after another).
+    while (static_cast<uint32_t>(m_FlatViews->Count()) < at)
     {
         Tarvik::Object* held = nullptr;
         m_ElementViews->TryGetValue(m_FlatViewBase + m_FlatViews->Count(), held);
         m_FlatViews->Add(held);
     }
-    (*m_FlatViews)[static_cast<int32_t>(at)] = view;
+    if (static_cast<uint32_t>(m_FlatViews->Count()) == at)
+        m_FlatViews->Add(view);
+    else
+        (*m_FlatViews)[static_cast<int32_t>(at)] = view;
 }
 
 void LevelData::ReleaseMissions()

@@ -198,25 +198,32 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
             const auto place = std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1));
             if (place != asked.end() && place->first == step)
                 continue;
-            auto* kindStep = census != nullptr ? Tarvik::As<ElementKindStep>(step) : nullptr;
-            int32_t first = kindStep != nullptr ? kindStep->FirstAcceptedIn(*census) : UnitCensus::kUncounted;
-            if (first == UnitCensus::kUncounted)
+            // Most steps take the first cell; only those that do not are looked at as kind steps.
+            int32_t first = !cells.empty() && step->AcceptsCell(cells[0]) ? 0 : -1;
+            if (first < 0 && cells.size() > 1)
             {
-                first = -1;
-                for (std::size_t i = 0; i < cells.size(); ++i)
-                    if (step->AcceptsCell(cells[i]))
-                    {
-                        first = static_cast<int32_t>(i);
-                        break;
-                    }
+                auto* kindStep = census != nullptr ? Tarvik::As<ElementKindStep>(step) : nullptr;
+                first = kindStep != nullptr ? kindStep->FirstAcceptedIn(*census) : UnitCensus::kUncounted;
+                if (first == UnitCensus::kUncounted)
+                {
+                    first = -1;
+                    for (std::size_t i = 1; i < cells.size(); ++i)
+                        if (step->AcceptsCell(cells[i]))
+                        {
+                            first = static_cast<int32_t>(i);
+                            break;
+                        }
+                }
             }
             asked.insert(place, {step, first});
         }
     enableOrder.clear();
     for (auto& entry : *StateTable)
     {
-        auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
-        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
+        Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
+        // Room for every step at once: the list does not grow step by step.
+        auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>(all->Count());
+        for (BoardStep* step : *all)
         {
             const int32_t first =
                 std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1))->second;
