@@ -137,8 +137,10 @@ TEST_F(BoardUnitTest, TheStandardEntriesReadOnceDrawAsTheWeightedPickOverTheList
         std::vector<LevelChance*> entries;
         bool read;
     } cases[] = {
-        {"standard entries among others", {Chance(2, 9, 5.0f), Chance(1, 3, 0.7f), Chance(8, 1, 2.0f), Chance(1, 1, 0.1f),
-                                           Chance(1, 5, 1.3f), Chance(1, 2, 0.9f)}, true},
+        {"standard entries among others",
+         {Chance(2, 9, 5.0f), Chance(1, 3, 0.7f), Chance(8, 1, 2.0f), Chance(1, 1, 0.1f), Chance(1, 5, 1.3f),
+          Chance(1, 2, 0.9f)},
+         true},
         {"sums that round", {Chance(1, 1, 0.1f), Chance(1, 2, 0.2f), Chance(1, 3, 0.3f), Chance(1, 4, 1e7f)}, true},
         {"zero chances", {Chance(1, 6, 0.0f), Chance(1, 2, 0.0f)}, true},
         {"no standard entry", {Chance(2, 9, 1.0f)}, false},

@@ -255,8 +255,8 @@ TEST_F(UnitStepTest, TheCensusAnswersEveryKindStepAsAskingTheCellsInMapOrderDoes
     {
         int32_t state, slot;
         bool counted; // the class keeps the base's acceptance
-    } slots[] = {{4, 8, true},   {4, 9, true},   {4, 10, true},  {4, 11, true},  {4, 12, true},
-                 {4, 13, true},  {4, 14, true},  {4, 15, true},  {4, 16, false}, {1, 9, false}};
+    } slots[] = {{4, 8, true},  {4, 9, true},  {4, 10, true}, {4, 11, true},  {4, 12, true},
+                 {4, 13, true}, {4, 14, true}, {4, 15, true}, {4, 16, false}, {1, 9, false}};
     std::vector<BoardCell*> cells;
     for (int32_t r = 0; r < level->get_RowCount(); ++r)
         for (int32_t c = 0; c < level->get_ColumnCount(); ++c)

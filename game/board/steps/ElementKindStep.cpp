@@ -108,7 +108,8 @@ void ElementKindStep::Collect()
     Units->Clear();
     // The kind is asked of the element first: a cast per cell and kind would cost more than the scan.
     const int32_t kind = get_Kind();
-    if (const UnitCensus* census = UnitCensus::Current(Board); census != nullptr && census->FirstOf(kind) == UnitCensus::kNone)
+    if (const UnitCensus* census = UnitCensus::Current(Board);
+        census != nullptr && census->FirstOf(kind) == UnitCensus::kNone)
         return;
     ForEachCell(
         [this, kind](BoardCell* cell)

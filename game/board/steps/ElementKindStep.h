@@ -58,10 +58,7 @@ public:
     void Take(LevelData* board);
     // The index, among the board's cells in map order, of the first whose element has the unit id; kNone when
     // none has, kUncounted for an id outside the counted range.
-    int32_t FirstOf(int32_t unitId) const
-    {
-        return unitId >= 0 && unitId < kCounted ? m_First[unitId] : kUncounted;
-    }
+    int32_t FirstOf(int32_t unitId) const { return unitId >= 0 && unitId < kCounted ? m_First[unitId] : kUncounted; }
 
     // The census of the board while the controller readies a level's steps, taken again once the board changed
     // since (its stamp moved); null for any other board or outside that time, when the cells must be asked.
