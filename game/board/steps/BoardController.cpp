@@ -90,19 +90,22 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
     Cancellation = Tarvik::New<LevelCancellation>();
     LevelCancellation::Current = Cancellation;
     Subscribe();
-    // The kind steps collect their units and learn whether the board needs them from one census of its cells.
-    UnitCensus::Scope census(Board);
-    if (StateTable->Count() == 0)
-        BuildStateTable(Board);
-    else
-        ReadySteps(Board);
-    // Kept from level to level with their room: the engine's heap allocations are dear (each is tracked).
-    static std::vector<BoardCell*> s_Cells;
-    static std::vector<EnableEntry> s_EnableOrder;
-    AttachCellStepsFor(s_Cells, s_EnableOrder);
-    EnableAttachedSteps(s_Cells, s_EnableOrder);
-    s_Cells.clear();
-    s_EnableOrder.clear();
+    {
+        // The kind steps collect their units and learn whether the board needs them from one census of its
+        // cells, while only the steps' own set-up runs: the loop and whoever listens to it come after.
+        UnitCensus::Scope census(Board);
+        if (StateTable->Count() == 0)
+            BuildStateTable(Board);
+        else
+            ReadySteps(Board);
+        // Kept from level to level with their room: the engine's heap allocations are dear (each is tracked).
+        static std::vector<BoardCell*> s_Cells;
+        static std::vector<EnableEntry> s_EnableOrder;
+        AttachCellStepsFor(s_Cells, s_EnableOrder);
+        EnableAttachedSteps(s_Cells, s_EnableOrder);
+        s_Cells.clear();
+        s_EnableOrder.clear();
+    }
     return Play();
 }
 
