@@ -276,6 +276,13 @@ TEST_F(UnitStepTest, TheCensusAnswersEveryKindStepAsAskingTheCellsInMapOrderDoes
     EXPECT_EQ(nullptr, UnitCensus::Current(level)) << "outside a level's start";
     UnitCensus::Scope scope(level);
     EXPECT_EQ(nullptr, UnitCensus::Current(Board())) << "another board";
+    {
+        LevelData* other = Board();
+        UnitCensus::Scope inner(other);
+        EXPECT_EQ(nullptr, UnitCensus::Current(level)) << "inside a scope for another board";
+        ASSERT_NE(nullptr, UnitCensus::Current(other));
+        EXPECT_EQ(UnitCensus::kNone, UnitCensus::Current(other)->FirstOf(100));
+    }
     for (const bool changed : {false, true})
     {
         if (changed)

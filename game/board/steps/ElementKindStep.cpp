@@ -74,21 +74,21 @@ const UnitCensus* UnitCensus::Current(LevelData* board)
     return &s_Census;
 }
 
-UnitCensus::Scope::Scope(LevelData* board)
+UnitCensus::Scope::Scope(LevelData* board) : m_Outer(s_CensusBoard)
 {
-    // A census of an earlier board, or of this one before it changed, is taken again on its first use.
-    s_Census.m_Board = nullptr;
+    // A census taken outside the scopes, or of another board, is taken again on its first use; one taken in an
+    // enclosing scope for this board serves while the board's stamp stands.
+    if (s_CensusScopes == 0 || board != s_CensusBoard)
+        s_Census.m_Board = nullptr;
     s_CensusBoard = board;
     ++s_CensusScopes;
 }
 
 UnitCensus::Scope::~Scope()
 {
-    if (--s_CensusScopes == 0)
-    {
-        s_CensusBoard = nullptr;
+    s_CensusBoard = m_Outer;
+    if (--s_CensusScopes == 0 || s_Census.m_Board != s_CensusBoard)
         s_Census.m_Board = nullptr;
-    }
 }
 
 ElementKindStep::ElementKindStep(LevelData* board) : Board(board), Units(Tarvik::New<UnitPositions>()) {}

@@ -71,6 +71,9 @@ public:
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
+
+    private:
+        LevelData* m_Outer;
     };
 
 private:
