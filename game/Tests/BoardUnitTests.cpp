@@ -21,6 +21,9 @@
 
 #include "Tarvik/Invoke.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 using namespace Game;
@@ -121,6 +124,55 @@ TEST_F(BoardUnitTest, WeightedPickOnlyDrawsStandardPiecesAndTiesGoToTheEarlierEn
     EXPECT_EQ("InvalidOperationException: Sequence contains no elements",
               RaisedBy([] { BoardFactory::PickWeighted(Chances({Chance(2, 9, 1.0f)})); }));
     EXPECT_EQ("NullReferenceException", RaisedBy([] { BoardFactory::PickWeighted(nullptr); }).substr(0, 22));
+}
+
+// A level's fill reads the standard entries once and draws from what it read: every draw must take the same
+// value of the board's generator and give the colour PickWeighted gives, and a list it cannot read that way
+// (PickWeighted raises for it, or it is too long) is left to PickWeighted.
+TEST_F(BoardUnitTest, TheStandardEntriesReadOnceDrawAsTheWeightedPickOverTheList)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<LevelChance*> entries;
+        bool read;
+    } cases[] = {
+        {"standard entries among others",
+         {Chance(2, 9, 5.0f), Chance(1, 3, 0.7f), Chance(8, 1, 2.0f), Chance(1, 1, 0.1f), Chance(1, 5, 1.3f),
+          Chance(1, 2, 0.9f)},
+         true},
+        {"sums that round", {Chance(1, 1, 0.1f), Chance(1, 2, 0.2f), Chance(1, 3, 0.3f), Chance(1, 4, 1e7f)}, true},
+        {"zero chances", {Chance(1, 6, 0.0f), Chance(1, 2, 0.0f)}, true},
+        {"no standard entry", {Chance(2, 9, 1.0f)}, false},
+        {"a null entry", {Chance(1, 1, 1.0f), nullptr}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* entries = Tarvik::New<Tarvik::List<LevelChance*>>();
+        for (LevelChance* entry : c.entries)
+            entries->Add(entry);
+        StandardChances standard;
+        ASSERT_EQ(c.read, standard.Read(entries));
+        if (!c.read)
+            continue;
+        for (int32_t seed = 1; seed <= 50; ++seed)
+        {
+            BoardRandom::InitState(seed);
+            const int32_t picked = BoardFactory::PickWeighted(entries);
+            const ZorvaEngine::Random::State after = BoardRandom::get_state();
+            BoardRandom::InitState(seed);
+            EXPECT_EQ(picked, standard.Pick()) << "seed " << seed;
+            const ZorvaEngine::Random::State afterRead = BoardRandom::get_state();
+            EXPECT_EQ(0, std::memcmp(&after, &afterRead, sizeof(after))) << "seed " << seed << ": one draw each";
+        }
+    }
+    auto* many = Tarvik::New<Tarvik::List<LevelChance*>>();
+    for (int32_t i = 0; i <= StandardChances::kMax; ++i)
+        many->Add(Chance(1, 1 + i % 6, 1.0f));
+    StandardChances standard;
+    EXPECT_FALSE(standard.Read(many));
+    EXPECT_FALSE(standard.Read(nullptr));
 }
 
 TEST_F(BoardUnitTest, TheFactoryMakesOnlyItsListedKindsInitialisedAndBothBarricades)

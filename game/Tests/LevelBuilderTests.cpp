@@ -279,6 +279,42 @@ TEST_F(LevelBuilderTest, TheSetUpJoinsALargeUnitsPartsAndALargeEffectsPartsToThe
     EXPECT_FLOAT_EQ(0.5f, unitView->GetAnchorPoint().y);
 }
 
+// Parts are joined to the first whole of their id in map order, and never to a whole of a board joined before.
+TEST_F(LevelBuilderTest, PartsJoinTheFirstWholeOfTheirIdOnTheirOwnBoardOnly)
+{
+    Stats()->DefaultBossHealth = Ints({100});
+    Stats()->DefaultHealth = Ints({30});
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
+    for (int32_t i = 0; i < converters->Length(); ++i)
+        settings->get_Converters()->Add((*converters)[i]);
+    const auto read = [settings](const std::string& row)
+    {
+        return Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(
+            Tarvik::String::New(R"({"map": [)" + row +
+                                R"(], "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 1}}]})"),
+            settings);
+    };
+    // A unit of big id 9 and two large effects of zone 2, then a part of each.
+    LevelData* first = read(R"([{"type": 1, "item": {"element_type": 101, "big_id": 9}},
+        {"type": 1, "effects": [{"type": 100, "big_zone_id": 2}], "item": {"element_type": 1, "color_id": 1}},
+        {"type": 1, "effects": [{"type": 100, "big_zone_id": 2}, {"type": 101, "big_zone_id": 2}],
+         "item": {"element_type": 1, "color_id": 2}}])");
+    // A part of big id 9 and one of zone 2, without their wholes.
+    LevelData* second = read(R"([{"type": 1, "item": {"element_type": 6, "big_id": 9}},
+        {"type": 1, "effects": [{"type": 101, "big_zone_id": 2}], "item": {"element_type": 1, "color_id": 1}},
+        {"type": 1, "item": {"element_type": 1, "color_id": 2}}])");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    first->LinkLargeParts();
+    auto* zonePart = Tarvik::As<BigEffectPart>((*first->GetCell(0, 2)->get_Effects())[1]);
+    ASSERT_NE(nullptr, zonePart);
+    EXPECT_EQ((*first->GetCell(0, 1)->get_Effects())[0], zonePart->Owner) << "the first whole of zone 2";
+    second->LinkLargeParts();
+    EXPECT_EQ(nullptr, Tarvik::Cast<ElementKind6>(second->GetCell(0, 0)->Element)->Owner);
+    EXPECT_EQ(nullptr, Tarvik::Cast<BigEffectPart>((*second->GetCell(0, 1)->get_Effects())[0])->Owner);
+}
+
 TEST_F(LevelBuilderTest, OneSeedGivesOneBoard)
 {
     LevelSeed::Set(42);

@@ -239,6 +239,81 @@ TEST_F(UnitStepTest, AKindAbsentFromTheLevelNeverActs)
     EXPECT_TRUE(m_Acted.empty());
 }
 
+// At a level's start the kind steps read the first cell of their kind from one census of the board instead of
+// asking every cell: each answer must be the one asking the cells in map order gives (a hole in the map counts
+// no cell), a step with an acceptance of its own must be asked, and a board changed since the census is
+// counted again.
+TEST_F(UnitStepTest, TheCensusAnswersEveryKindStepAsAskingTheCellsInMapOrderDoes)
+{
+    LevelData* level = Board();
+    level->get_Map()->Set(0, 1, nullptr);
+    Put<BossKind100>(level, 6, 1, 1);
+    Put<BossKind100>(level, 2, 5, 2);
+    Put<BossKind104>(level, 8, 6, 3);
+    Put<BossKind111>(level, 3, 0, 4);
+    const struct
+    {
+        int32_t state, slot;
+        bool counted; // the class keeps the base's acceptance
+    } slots[] = {{4, 8, true},  {4, 9, true},  {4, 10, true}, {4, 11, true},  {4, 12, true},
+                 {4, 13, true}, {4, 14, true}, {4, 15, true}, {4, 16, false}, {1, 9, false}};
+    std::vector<BoardCell*> cells;
+    for (int32_t r = 0; r < level->get_RowCount(); ++r)
+        for (int32_t c = 0; c < level->get_ColumnCount(); ++c)
+            if (BoardCell* cell = level->GetCellAt(r, c))
+                cells.push_back(cell);
+    const auto firstAsked = [&cells](ElementKindStep* step)
+    {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (step->AcceptsCell(cells[i]))
+                return static_cast<int32_t>(i);
+        return UnitCensus::kNone;
+    };
+    std::vector<ElementKindStep*> steps;
+    for (const auto& s : slots)
+        steps.push_back(Tarvik::Cast<ElementKindStep>(BoardStateTable::StepAt(s.state, s.slot)(level)));
+
+    EXPECT_EQ(nullptr, UnitCensus::Current(level)) << "outside a level's start";
+    UnitCensus::Scope scope(level);
+    EXPECT_EQ(nullptr, UnitCensus::Current(Board())) << "another board";
+    {
+        LevelData* other = Board();
+        UnitCensus::Scope inner(other);
+        EXPECT_EQ(nullptr, UnitCensus::Current(level)) << "inside a scope for another board";
+        ASSERT_NE(nullptr, UnitCensus::Current(other));
+        EXPECT_EQ(UnitCensus::kNone, UnitCensus::Current(other)->FirstOf(100));
+    }
+    for (const bool changed : {false, true})
+    {
+        if (changed)
+        {
+            // Units before the earlier ones, and the boss gone.
+            Put<BossKind102>(level, 0, 0, 5);
+            Put<BossKind100>(level, 1, 6, 6);
+            level->GetCell(8, 6)->SetElement(Tarvik::New<ColouredElement>());
+        }
+        const UnitCensus* census = UnitCensus::Current(level);
+        ASSERT_NE(nullptr, census);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            SCOPED_TRACE(std::to_string(slots[i].state) + " #" + std::to_string(slots[i].slot) +
+                         (changed ? " after the change" : ""));
+            const int32_t answer = steps[i]->FirstAcceptedIn(*census);
+            if (!slots[i].counted)
+                EXPECT_EQ(UnitCensus::kUncounted, answer);
+            else
+                EXPECT_EQ(firstAsked(steps[i]), answer);
+            // A kind the census finds nowhere is collected without a walk: it must hold what the walk finds.
+            steps[i]->Collect();
+            int32_t units = 0;
+            for (BoardCell* cell : cells)
+                units += cell->Element != nullptr && cell->Element->get_UnitId() == steps[i]->get_Kind() &&
+                         Tarvik::As<UnitElement>(cell->Element) != nullptr;
+            EXPECT_EQ(units, steps[i]->Units->Count());
+        }
+    }
+}
+
 TEST_F(UnitStepTest, UnitsActInRowMajorOrderAndOnlyUnitElementsAreCollected)
 {
     LevelData* level = Board();

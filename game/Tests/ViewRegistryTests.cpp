@@ -541,6 +541,28 @@ TEST_F(ViewRegistryTest, AViewReleasedTwiceIsPooledOnceAndALevelsLateReleaseLeav
     EXPECT_EQ(view, spawn());
 }
 
+// An element view makes its group of attached views on first use; taken again, it hands back what the group
+// held, and a view that never attached any has none to make or hand back.
+TEST_F(ViewRegistryTest, AnElementViewTakenAgainHandsBackItsAttachedViews)
+{
+    Tarvik::String* key = S("Board/Elements/ColouredElement3");
+    Tarvik::String* ring = S("Markers/Ring");
+    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(key, &ElementView::Make));
+    auto* child = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(ring, &UnitView::Make));
+    for (const bool attached : {true, false})
+    {
+        SCOPED_TRACE(attached ? "with a view attached" : "with none");
+        if (attached)
+            view->get_Attached()->get_Views()->Set(ring, child);
+        ViewRegistry::Register(view);
+        ViewRegistry::NewPool();
+        ASSERT_EQ(view, ViewRegistry::Spawn(key, &ElementView::Make));
+        EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(ring));
+        EXPECT_EQ(0, view->get_Attached()->get_Views()->Count());
+    }
+    EXPECT_EQ(nullptr, Tarvik::Cast<ElementView>(ViewRegistry::Spawn(key, &ElementView::Make))->Attached);
+}
+
 TEST_F(ViewRegistryTest, ANewLevelKeepsThePooledViewsButThoseWhoseGameObjectIsGone)
 {
     AddPrefab<CountingView>("Board/Effects/Smoke.prefab");

@@ -98,10 +98,16 @@ void ViewRegistry::HandOut(IPooledView* view, bool pooled)
 
 Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key)
 {
+    IPooledView* pooled = nullptr;
+    return TakeFrom(pool, key, pooled);
+}
+
+Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key, IPooledView*& pooled)
+{
     Tarvik::Object* view = pool == nullptr ? nullptr : pool->Take(key);
-    if (view != nullptr)
-        if (IPooledView* pooled = AsPooled(view))
-            HandOut(pooled, true);
+    pooled = view != nullptr ? AsPooled(view) : nullptr;
+    if (pooled != nullptr)
+        HandOut(pooled, true);
     return view;
 }
 
@@ -133,11 +139,15 @@ Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make)
 {
     if (key == nullptr || make == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
-    Tarvik::Object* view = TakeFrom(get_Pool(), key);
+    // The pooled side is found once, as the view leaves the pool.
+    IPooledView* pooled = nullptr;
+    Tarvik::Object* view = TakeFrom(get_Pool(), key, pooled);
     const bool reused = view != nullptr;
     if (!reused)
+    {
         view = make(key);
-    IPooledView* pooled = AsPooled(view);
+        pooled = AsPooled(view);
+    }
     if (pooled == nullptr)
         Tarvik::Throw<Tarvik::InvalidCastException>("A board view must be pooled.");
     if (!reused)

@@ -155,6 +155,8 @@ public:
 
 private:
     static Tarvik::Object* TakeFrom(KeyedListMap* pool, Tarvik::String* key);
+    // The same, giving the view's pooled side (null when it has none).
+    static Tarvik::Object* TakeFrom(KeyedListMap* pool, Tarvik::String* key, IPooledView*& pooled);
     // Stamps a view being handed out; one from the pool is unmarked and made ready for its new use.
     static void HandOut(IPooledView* view, bool pooled);
     // The view as the caller's class, null when it is not one.

@@ -306,14 +306,19 @@ void UnitView::OnReuse()
     {
         // The mover's paths and pauses go with the transform's tweens.
         PooledView::OnReuse();
-        StopIdleRoutines();
+        if (m_Filled & kFilledIdle)
+            StopIdleRoutines();
         if (UnitView* made = PrefabOf(m_Key))
             RestoreFrom(made);
     }
-    idleRoutines->Clear();
-    attachments->ReleaseAll();
+    if (m_Filled & kFilledIdle)
+        idleRoutines->Clear();
+    if (m_Filled & kFilledAttachments)
+        attachments->ReleaseAll();
     healthBar = nullptr;
-    mover->Clear();
+    if (m_Filled & kFilledMover)
+        mover->Clear();
+    m_Filled &= static_cast<uint8_t>(~(kFilledIdle | kFilledAttachments | kFilledMover));
     Point = ZorvaEngine::Vector2(0.0f, 0.0f);
     Scale = 1.0f;
     cell = ZorvaEngine::Vector2Int(0, 0);
@@ -410,6 +415,7 @@ void UnitView::ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset)
     Commit(Line(Name) << "child " << path << " " << offset.y);
     if (get_IsHeadless())
         return;
+    m_Filled |= kFilledAttachments;
     if (PooledView* child = ChildViewCache::GetOrCreate<PooledView>(attachments, path))
         child->SetLocalPosition(offset);
 }
@@ -637,7 +643,8 @@ void ElementView::OnReuse()
         SetSorting(Tarvik::String::New(kNormalSortingLayer), 0);
     }
     UnitView::OnReuse();
-    Tarvik::Ref<ViewGroup>(Attached)->ReleaseAll();
+    if (Attached != nullptr)
+        Attached->ReleaseAll();
     Model = nullptr;
     Swipe = nullptr;
     IdleAllowed = true;
@@ -646,7 +653,8 @@ void ElementView::OnReuse()
     Animating = false;
     GridPosition = ZorvaEngine::Vector2Int(0, 0);
     Position = ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f);
-    ClearMoves();
+    if (m_Filled & kFilledMoves)
+        ClearMoves();
     Tag = 0;
     Attention = false;
     Attacking = false;
@@ -731,7 +739,8 @@ void ElementView::Retire()
     SetSkeletonMaterial(DefaultMaterial);
     ++m_IdleGeneration;
     SetSorting(Tarvik::String::New(kNormalSortingLayer), 0);
-    Tarvik::Ref<ViewGroup>(Attached)->ReleaseAll();
+    if (Attached != nullptr)
+        Attached->ReleaseAll();
     ClearMoves();
     PlayAnimation(Tarvik::String::New(kBaseAnimation), true, 100.0f);
     PooledView::SetPosition(ZorvaEngine::Vector3(kParked, kParked, kParked));
@@ -896,6 +905,7 @@ void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
         return;
     // The queues grow as moves come and keep their room after ClearMoves, so that a view reused across turns
     // queues without allocating.
+    m_Filled |= kFilledMoves;
     MoveSeconds->Add(seconds);
     MovePoints->Add(target);
 }
@@ -946,6 +956,7 @@ void ElementView::ClearMoves()
 {
     MoveSeconds->Clear();
     MovePoints->Clear();
+    m_Filled &= static_cast<uint8_t>(~kFilledMoves);
 }
 
 void MovingElementView::PlayReaction()
@@ -1033,6 +1044,7 @@ void UnitView::SetHealthFraction(float fraction)
 
 void UnitView::EnsureHealthBar()
 {
+    m_Filled |= kFilledAttachments;
     healthBar = BoardUnitContract::AttachHealthBar(this, attachments, true);
 }
 
@@ -1040,7 +1052,10 @@ ZorvaEngine::Coroutine* UnitView::StartIdleRoutine()
 {
     ZorvaEngine::Coroutine* routine = StartCoroutine(CreateIdleRoutine());
     if (routine != nullptr)
+    {
+        m_Filled |= kFilledIdle;
         idleRoutines->Add(routine);
+    }
     return routine;
 }
 
@@ -1161,11 +1176,13 @@ void UnitView::ShootProjectile(ZorvaEngine::Vector2 target, float duration)
 
 void UnitView::MoveTo(Tarvik::Action<>* onArrived, ZorvaEngine::Vector2 target, float duration)
 {
+    m_Filled |= kFilledMover;
     mover->MoveTo(onArrived, target.x, target.y, target.y, duration);
 }
 
 void UnitView::QueueWaypoint(ZorvaEngine::Vector2 point, float seconds)
 {
+    m_Filled |= kFilledMover;
     mover->AddWaypoint(point.x, point.y, point.y, seconds);
 }
 
@@ -1176,6 +1193,7 @@ int32_t UnitView::QueuedDurationMs()
 
 void UnitView::PlayQueuedPath()
 {
+    m_Filled |= kFilledMover;
     mover->Next();
 }
 
@@ -1238,9 +1256,11 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
     r.Method("ClearWaypoints", &UnitView::ClearWaypoints);
 }
 
-void ElementView::MakeAttachedGroup()
+ViewGroup* ElementView::get_Attached()
 {
-    Attached = Tarvik::New<ViewGroup>(this);
+    if (Attached == nullptr)
+        Attached = Tarvik::New<ViewGroup>(this);
+    return Attached;
 }
 
 SwipeTracker* ElementView::get_Swipe()

@@ -233,6 +233,17 @@ public:
     Tarvik::String* basePath = nullptr;
     // The routines StartIdleRoutine started.
     Tarvik::List<ZorvaEngine::Coroutine*>* idleRoutines = nullptr;
+    // Which of the view's own containers may hold something since the view last left the pool: OnReuse
+    // empties those alone, as the containers of a pooled view are cold by its next use. Set where they are
+    // filled (idle routines, attachments, the mover's queue, an element's queued moves).
+    enum : uint8_t
+    {
+        kFilledIdle = 1,
+        kFilledAttachments = 2,
+        kFilledMover = 4,
+        kFilledMoves = 8,
+    };
+    uint8_t m_Filled = 0;
     // Made on the first animation, bound to the view. Public for the class's registration.
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
 
@@ -252,9 +263,9 @@ class ElementView : public UnitView, public ZorvaEngine::UI::IPointerDownHandler
     TARVIK_CLASS(ElementView, UnitView)
 
 public:
-    ElementView() { MakeAttachedGroup(); }
-    explicit ElementView(const char* name) : UnitView(name) { MakeAttachedGroup(); }
-    explicit ElementView(Tarvik::String* name) : UnitView(name) { MakeAttachedGroup(); }
+    ElementView() = default;
+    explicit ElementView(const char* name) : UnitView(name) {}
+    explicit ElementView(Tarvik::String* name) : UnitView(name) {}
 
     // Fixed names of the skeleton data and the sorting layers.
     static constexpr const char* kBaseAnimation = "base";
@@ -395,8 +406,10 @@ public:
     ZorvaEngine::GameObject* SelectionMarker = nullptr;
     ZorvaEngine::Material* DefaultMaterial = nullptr;
     ZorvaEngine::Material* AttackMaterial = nullptr;
-    // Views attached to this one (markers, bars), released when the unit retires.
+    // Views attached to this one (markers, bars), released when the unit retires; made on first use (most
+    // views never attach any): read it through get_Attached.
     ViewGroup* Attached = nullptr;
+    ViewGroup* get_Attached();
 
     // The state of the view's own routines and moves, public for the class's registration: use the members
     // above.
@@ -414,7 +427,6 @@ public:
     bool m_Retired = false;
 
 private:
-    void MakeAttachedGroup();
     void ResumeIdle();
     void ResetAim();
     void SetSkeletonMaterial(ZorvaEngine::Material* material);

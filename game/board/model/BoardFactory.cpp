@@ -51,6 +51,49 @@ int32_t BoardFactory::PickWeighted(Tarvik::List<LevelChance*>* entries)
     return last->ColorId;
 }
 
+bool StandardChances::Read(Tarvik::List<LevelChance*>* entries)
+{
+    count = 0;
+    sum = 0.0f;
+    if (entries == nullptr)
+        return false;
+    for (LevelChance* chance : *entries)
+    {
+        if (chance == nullptr)
+        {
+            count = 0;
+            return false;
+        }
+        if (chance->UnitId != 1)
+            continue;
+        if (count == kMax)
+        {
+            count = 0;
+            return false;
+        }
+        chances[count] = chance->Chance;
+        colours[count] = chance->ColorId;
+        ++count;
+    }
+    // The same additions in the same order as PickWeighted's.
+    for (int32_t i = 0; i < count; ++i)
+        sum += chances[i];
+    return count > 0;
+}
+
+int32_t StandardChances::Pick() const
+{
+    const float draw = BoardRandom::Range(0.0f, sum);
+    float running = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        running += chances[i];
+        if (running >= draw)
+            return colours[i];
+    }
+    return colours[count - 1];
+}
+
 LevelChance* BoardFactory::DrawWeighted(Tarvik::List<LevelChance*>* candidates)
 {
     Tarvik::List<LevelChance*>* list = Tarvik::Ref<Tarvik::List<LevelChance*>>(candidates).operator->();

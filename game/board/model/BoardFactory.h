@@ -20,6 +20,24 @@ class Barricade;
 class ElementBase;
 class LevelChance;
 
+// The standard pieces' entries of a chance list (unit id 1), in list order, with the sum of their chances:
+// read once for the many draws of a level's fill, which would each walk the list's records twice.
+struct StandardChances
+{
+    static constexpr int32_t kMax = 16;
+    // False, with nothing read, for a list that is null, holds a null entry, has no standard entry or more
+    // than kMax: BoardFactory::PickWeighted then draws (and raises) as it does.
+    bool Read(Tarvik::List<LevelChance*>* entries);
+    // BoardFactory::PickWeighted over the entries read: the same value of the board's generator drawn and the
+    // same colour picked.
+    int32_t Pick() const;
+
+    float chances[kMax] = {};
+    int32_t colours[kMax] = {};
+    int32_t count = 0;
+    float sum = 0.0f;
+};
+
 class BoardFactory final : public Tarvik::Object
 {
     TARVIK_CLASS(BoardFactory, Tarvik::Object)

@@ -56,9 +56,9 @@ int32_t CandidateCount(LevelData* board)
 
 // One draw: the piece in the cell takes a weighted colour. The draws of one fill share their piece, as only the
 // last stays; each puts it in the cell anew, so that the board's stamp moves with every colour.
-void Draw(BoardCell* cell, ColouredElement* piece, LevelData* board)
+void Draw(BoardCell* cell, ColouredElement* piece, LevelData* board, const StandardChances* standard)
 {
-    piece->ColorId = BoardFactory::PickWeighted(board->Chances);
+    piece->ColorId = standard != nullptr ? standard->Pick() : BoardFactory::PickWeighted(board->Chances);
     cell->SetElement(piece);
 }
 
@@ -154,12 +154,14 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
 int32_t LevelBuilder::FillCells(LevelData* board, Tarvik::List<Vector2Int>* positions)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    // The level's standard kinds, counted once for all its cells.
+    // The level's standard kinds, counted and read once for all its cells and rounds.
     const int32_t n = CandidateCount(level);
+    StandardChances standard;
+    const StandardChances* read = standard.Read(level->Chances) ? &standard : nullptr;
     for (int32_t round = 1;; ++round)
     {
         for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
-            FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level, n);
+            FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level, n, read);
         if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
             return round;
         // A board that can never offer a move would draw for ever.
@@ -176,7 +178,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
     return FillCell(cell, board, CandidateCount(board));
 }
 
-int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n)
+int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n, const StandardChances* standard)
 {
     BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
     if (n == 0)
@@ -188,12 +190,12 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n)
     auto* piece = Tarvik::New<ColouredElement>();
     for (int32_t i = 0; i < n - start && line; ++i, ++draws)
     {
-        Draw(target, piece, board);
+        Draw(target, piece, board, standard);
         line = MakesMatch(target, board);
     }
     for (int32_t i = 0; i < start + 1 && line; ++i, ++draws)
     {
-        Draw(target, piece, board);
+        Draw(target, piece, board, standard);
         line = MakesMatch(target, board);
     }
     if (kept != nullptr)

@@ -19,6 +19,7 @@ class LevelData;
 class LevelProgressStore;
 class StaticUnitView;
 class StreakCounter;
+struct StandardChances;
 
 class LevelBuilder final : public Tarvik::Object
 {
@@ -46,8 +47,10 @@ public:
     // A new random piece for the cell that makes no line of three when one of at most n + 1 draws does;
     // the cell's overlays go to the piece kept. The number of draws; 0 without candidates.
     static int32_t FillCell(BoardCell* cell, LevelData* board);
-    // FillCell with the number of the level's standard kinds (the candidates), counted by the caller.
-    static int32_t FillCell(BoardCell* cell, LevelData* board, int32_t candidates);
+    // FillCell with the number of the level's standard kinds (the candidates), counted by the caller, and the
+    // standard entries read by the caller (null: each draw reads the level's chances).
+    static int32_t FillCell(BoardCell* cell, LevelData* board, int32_t candidates,
+                            const StandardChances* standard = nullptr);
     static bool MakesMatch(BoardCell* cell, LevelData* board);
     // A piece of colour 0: the level leaves its colour to the draw.
     static bool IsPlaceholder(ElementBase* element);

@@ -25,8 +25,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Game
@@ -336,32 +336,51 @@ bool LevelData::AreLevelMissionsComplete()
 void LevelData::LinkLargeParts()
 {
     BoardMap* map = Tarvik::Ref<BoardMap>(m_Map).operator->();
-    // The map holds every object listed here, so the plain containers never hold the only reference.
-    std::unordered_map<int32_t, ElementBase*> units;
-    std::unordered_map<int32_t, BigEffectBase*> zones;
-    std::vector<ElementKind6*> parts;
-    std::vector<BigEffectPart*> zoneParts;
+    // The map holds every object listed here, so the plain containers never hold the only reference; they are
+    // emptied before the call ends. A board holds a few wholes at most: they are found by a walk of the list
+    // (the first listed under an id, as a map's emplace keeps it), and the lists keep their room from level
+    // to level instead of allocating nodes each time (the engine's heap allocations are tracked and dear).
+    static std::vector<std::pair<int32_t, ElementBase*>> s_Units;
+    static std::vector<std::pair<int32_t, BigEffectBase*>> s_Zones;
+    static std::vector<ElementKind6*> s_Parts;
+    static std::vector<BigEffectPart*> s_ZoneParts;
+    const auto first = [](const auto& wholes, int32_t id) -> decltype(wholes.front().second)
+    {
+        for (const auto& [key, whole] : wholes)
+            if (key == id)
+                return whole;
+        return nullptr;
+    };
+    // Empty also after a call that raised half-way.
+    s_Units.clear();
+    s_Zones.clear();
+    s_Parts.clear();
+    s_ZoneParts.clear();
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
             if (BoardCell* cell = map->Get(row, column))
             {
                 for (CellEffectBase* effect : *cell->get_Effects())
                     if (auto* whole = Tarvik::As<BigEffectBase>(effect))
-                        zones.emplace(whole->BigZoneId, whole);
+                        s_Zones.emplace_back(whole->BigZoneId, whole);
                     else if (auto* part = Tarvik::As<BigEffectPart>(effect))
-                        zoneParts.push_back(part);
+                        s_ZoneParts.push_back(part);
                 int32_t bigId = 0;
                 if (auto* part = Tarvik::As<ElementKind6>(cell->Element))
-                    parts.push_back(part);
+                    s_Parts.push_back(part);
                 else if (IsLargeUnit(cell->Element, bigId))
-                    units.emplace(bigId, cell->Element);
+                    s_Units.emplace_back(bigId, cell->Element);
             }
-    for (ElementKind6* part : parts)
-        if (auto found = units.find(part->BigId); found != units.end())
-            part->Owner = found->second;
-    for (BigEffectPart* part : zoneParts)
-        if (auto found = zones.find(part->BigZoneId); found != zones.end())
-            part->Owner = found->second;
+    for (ElementKind6* part : s_Parts)
+        if (ElementBase* owner = first(s_Units, part->BigId))
+            part->Owner = owner;
+    for (BigEffectPart* part : s_ZoneParts)
+        if (BigEffectBase* owner = first(s_Zones, part->BigZoneId))
+            part->Owner = owner;
+    s_Units.clear();
+    s_Zones.clear();
+    s_Parts.clear();
+    s_ZoneParts.clear();
 }
 
 std::string LevelData::FindUnplayable()
@@ -493,14 +512,18 @@ void LevelData::SetFlatView(int32_t key, Tarvik::Object* view)
     if (at >= kFlatViewReach)
         return;
     // Keys the table reaches for the first time take what the dictionary holds for them, so that the table
-    // answers as the dictionary does for every key it reaches.
-    while (static_cast<uint32_t>(m_FlatViews->Count()) <= at)
+    // answers as the dictionary does for every key it reaches; the key being set takes its view at once (the
+    // ids of a level's views mostly come one after another).
+    while (static_cast<uint32_t>(m_FlatViews->Count()) < at)
     {
         Tarvik::Object* held = nullptr;
         m_ElementViews->TryGetValue(m_FlatViewBase + m_FlatViews->Count(), held);
         m_FlatViews->Add(held);
     }
-    (*m_FlatViews)[static_cast<int32_t>(at)] = view;
+    if (static_cast<uint32_t>(m_FlatViews->Count()) == at)
+        m_FlatViews->Add(view);
+    else
+        (*m_FlatViews)[static_cast<int32_t>(at)] = view;
 }
 
 void LevelData::ReleaseMissions()

@@ -9,6 +9,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/board/steps/ElementKindStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
@@ -89,17 +90,22 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
     Cancellation = Tarvik::New<LevelCancellation>();
     LevelCancellation::Current = Cancellation;
     Subscribe();
-    if (StateTable->Count() == 0)
-        BuildStateTable(Board);
-    else
-        ReadySteps(Board);
-    // Kept from level to level with their room: the engine's heap allocations are dear (each is tracked).
-    static std::vector<BoardCell*> s_Cells;
-    static std::vector<EnableEntry> s_EnableOrder;
-    AttachCellStepsFor(s_Cells, s_EnableOrder);
-    EnableAttachedSteps(s_Cells, s_EnableOrder);
-    s_Cells.clear();
-    s_EnableOrder.clear();
+    {
+        // The kind steps collect their units and learn whether the board needs them from one census of its
+        // cells, while only the steps' own set-up runs: the loop and whoever listens to it come after.
+        UnitCensus::Scope census(Board);
+        if (StateTable->Count() == 0)
+            BuildStateTable(Board);
+        else
+            ReadySteps(Board);
+        // Kept from level to level with their room: the engine's heap allocations are dear (each is tracked).
+        static std::vector<BoardCell*> s_Cells;
+        static std::vector<EnableEntry> s_EnableOrder;
+        AttachCellStepsFor(s_Cells, s_EnableOrder);
+        EnableAttachedSteps(s_Cells, s_EnableOrder);
+        s_Cells.clear();
+        s_EnableOrder.clear();
+    }
     return Play();
 }
 
@@ -186,26 +192,41 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
     static std::vector<std::pair<BoardStep*, int32_t>> s_Asked;
     std::vector<std::pair<BoardStep*, int32_t>>& asked = s_Asked;
     asked.clear();
+    // A kind step that accepts by its kind alone reads its first cell from the census.
+    UnitCensus::Scope scope(Board);
+    const UnitCensus* census = UnitCensus::Current(Board);
     for (auto& entry : *StateTable)
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
             const auto place = std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1));
             if (place != asked.end() && place->first == step)
                 continue;
-            int32_t first = -1;
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                if (step->AcceptsCell(cells[i]))
+            // Most steps take the first cell; only those that do not are looked at as kind steps.
+            int32_t first = !cells.empty() && step->AcceptsCell(cells[0]) ? 0 : -1;
+            if (first < 0 && cells.size() > 1)
+            {
+                auto* kindStep = census != nullptr ? Tarvik::As<ElementKindStep>(step) : nullptr;
+                first = kindStep != nullptr ? kindStep->FirstAcceptedIn(*census) : UnitCensus::kUncounted;
+                if (first == UnitCensus::kUncounted)
                 {
-                    first = static_cast<int32_t>(i);
-                    break;
+                    first = -1;
+                    for (std::size_t i = 1; i < cells.size(); ++i)
+                        if (step->AcceptsCell(cells[i]))
+                        {
+                            first = static_cast<int32_t>(i);
+                            break;
+                        }
                 }
+            }
             asked.insert(place, {step, first});
         }
     enableOrder.clear();
     for (auto& entry : *StateTable)
     {
-        auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
-        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
+        Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
+        // Room for every step at once: the list does not grow step by step.
+        auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>(all->Count());
+        for (BoardStep* step : *all)
         {
             const int32_t first =
                 std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1))->second;

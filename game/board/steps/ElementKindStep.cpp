@@ -16,6 +16,9 @@
 
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Game;
 
 namespace
@@ -32,6 +35,60 @@ UnitEntries::UnitEntries(UnitPositions* units)
         Units->Add(entry.key);
         Positions->Add(entry.value);
     }
+}
+
+namespace
+{
+UnitCensus s_Census;
+int32_t s_CensusScopes = 0;
+LevelData* s_CensusBoard = nullptr;
+} // namespace
+
+void UnitCensus::Take(LevelData* board)
+{
+    std::fill(std::begin(m_First), std::end(m_First), kNone);
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    int32_t index = 0;
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+            if (BoardCell* cell = level->GetCellAt(row, column))
+            {
+                if (ElementBase* element = cell->Element)
+                {
+                    const int32_t id = element->get_UnitId();
+                    if (id >= 0 && id < kCounted && m_First[id] == kNone)
+                        m_First[id] = index;
+                }
+                ++index;
+            }
+    m_Board = board;
+    m_Stamp = BoardCell::BoardStamp();
+}
+
+const UnitCensus* UnitCensus::Current(LevelData* board)
+{
+    if (s_CensusScopes == 0 || board == nullptr || board != s_CensusBoard)
+        return nullptr;
+    if (s_Census.m_Board != board || s_Census.m_Stamp != BoardCell::BoardStamp())
+        s_Census.Take(board);
+    return &s_Census;
+}
+
+UnitCensus::Scope::Scope(LevelData* board) : m_Outer(s_CensusBoard)
+{
+    // A census taken outside the scopes, or of another board, is taken again on its first use; one taken in an
+    // enclosing scope for this board serves while the board's stamp stands.
+    if (s_CensusScopes == 0 || board != s_CensusBoard)
+        s_Census.m_Board = nullptr;
+    s_CensusBoard = board;
+    ++s_CensusScopes;
+}
+
+UnitCensus::Scope::~Scope()
+{
+    s_CensusBoard = m_Outer;
+    if (--s_CensusScopes == 0 || s_Census.m_Board != s_CensusBoard)
+        s_Census.m_Board = nullptr;
 }
 
 ElementKindStep::ElementKindStep(LevelData* board) : Board(board), Units(Tarvik::New<UnitPositions>()) {}
@@ -51,6 +108,9 @@ void ElementKindStep::Collect()
     Units->Clear();
     // The kind is asked of the element first: a cast per cell and kind would cost more than the scan.
     const int32_t kind = get_Kind();
+    if (const UnitCensus* census = UnitCensus::Current(Board);
+        census != nullptr && census->FirstOf(kind) == UnitCensus::kNone)
+        return;
     ForEachCell(
         [this, kind](BoardCell* cell)
         {
@@ -80,6 +140,11 @@ bool ElementKindStep::AcceptsCell(BoardCell* cell)
 {
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     return c->Element != nullptr && c->Element->get_UnitId() == get_Kind();
+}
+
+int32_t ElementKindStep::FirstAcceptedIn(const UnitCensus& census)
+{
+    return m_AcceptsByKind ? census.FirstOf(get_Kind()) : UnitCensus::kUncounted;
 }
 
 Tarvik::Task* ElementKindStep::Execute()

@@ -15,7 +15,9 @@
 #include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace Game
 {
@@ -42,6 +44,45 @@ struct UnitEntries
     Tarvik::List<ZorvaEngine::Vector2Int>* Positions = nullptr;
 };
 
+// The first cell of each unit id on a board, from one walk in map order (rows outer, columns inner, absent
+// positions skipped): at a level's start every kind step would otherwise ask every cell for the unit id of
+// its element, once to collect its units and once more to learn whether the board needs it. Plain data, kept
+// from level to level.
+class UnitCensus
+{
+public:
+    static constexpr int32_t kNone = -1;
+    // An id the census does not count (outside 0 to 255): the cells must be asked.
+    static constexpr int32_t kUncounted = -2;
+
+    void Take(LevelData* board);
+    // The index, among the board's cells in map order, of the first whose element has the unit id; kNone when
+    // none has, kUncounted for an id outside the counted range.
+    int32_t FirstOf(int32_t unitId) const { return unitId >= 0 && unitId < kCounted ? m_First[unitId] : kUncounted; }
+
+    // The census of the board while the controller readies a level's steps, taken again once the board changed
+    // since (its stamp moved); null for any other board or outside that time, when the cells must be asked.
+    static const UnitCensus* Current(LevelData* board);
+    // While it stands, Current answers for the board.
+    class Scope
+    {
+    public:
+        explicit Scope(LevelData* board);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        LevelData* m_Outer;
+    };
+
+private:
+    static constexpr int32_t kCounted = 256;
+    int32_t m_First[kCounted];
+    LevelData* m_Board = nullptr;
+    uint64_t m_Stamp = 0;
+};
+
 class ElementKindStep : public BoardStep
 {
     TARVIK_CLASS(ElementKindStep, BoardStep)
@@ -54,6 +95,8 @@ public:
     template <class T> static BoardStep* Make(LevelData* board)
     {
         T* step = Tarvik::New<T>(board);
+        // A class that keeps the base's acceptance accepts exactly the cells whose element is of its kind.
+        step->m_AcceptsByKind = std::is_same_v<decltype(&T::AcceptsCell), bool (ElementKindStep::*)(BoardCell*)>;
         step->Collect();
         step->SetUp();
         return step;
@@ -74,6 +117,10 @@ public:
 
     // A cell whose element is of the kind, a unit or not.
     bool AcceptsCell(BoardCell* cell) override;
+    // The index of the first of the board's cells (map order) that AcceptsCell accepts, kNone when none does,
+    // read from the census; UnitCensus::kUncounted when the cells must be asked (a class with an acceptance
+    // of its own, a kind the census does not count).
+    int32_t FirstAcceptedIn(const UnitCensus& census);
     Tarvik::Task* Execute() override;
 
     // The unit's id: a boss's BigId, otherwise its Uid.
@@ -97,6 +144,8 @@ public:
 
     LevelData* Board = nullptr;
     UnitPositions* Units = nullptr;
+    // AcceptsCell is the base's: set by Make, from the class made.
+    bool m_AcceptsByKind = false;
 
 private:
     Tarvik::Async<> Run();

@@ -505,6 +505,40 @@ TEST_F(ElementViewComponentTest, ARetiredUnitLeavesItsEffectByKindSnapsToItsBase
         view->get_gameObject()->SetActive(false);
     }
 }
+// A view taken again empties only what its last use filled: its attached children go back to the pool, once; a
+// use that attached nothing leaves the pool as it was.
+TEST_F(ElementViewComponentTest, AViewTakenAgainGivesBackTheChildrenItsLastUseAttached)
+{
+    const char* key = "ReusedParent";
+    ViewRegistry::s_Prefabs = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    ViewRegistry::s_Prefabs->Add(S(key), PrefabLike(false));
+    ViewRegistry::s_Prefabs->Add(S("Ring"), PrefabLike(false));
+    ElementView* view = PrefabLike(true);
+    view->set_Key(S(key));
+    view->OnSpawn(1);
+    view->ShowChild(S("Markers/Ring"), Vector3(0, 1, 0));
+    ASSERT_EQ(0, ViewRegistry::get_Pool()->CountOf(S("Ring")));
+
+    for (const int used : {1, 0})
+    {
+        SCOPED_TRACE(used ? "a use that attached a child" : "a use that attached nothing");
+        ViewRegistry::Register(view);
+        ViewRegistry::NewPool();
+        ASSERT_EQ(view, ViewRegistry::Spawn(S(key), &ElementView::Make));
+        EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Ring"))) << "the child is back in the pool, once";
+    }
+    // The child comes out of the pool for the next use, and back with the view once more.
+    view->ShowChild(S("Markers/Ring"), Vector3(0, 1, 0));
+    EXPECT_EQ(0, ViewRegistry::get_Pool()->CountOf(S("Ring")));
+    ViewRegistry::Register(view);
+    ASSERT_EQ(view, ViewRegistry::Spawn(S(key), &ElementView::Make));
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Ring")));
+    // The child is a copy made here: gone with the test.
+    auto* ring = ViewRegistry::Take<PooledView>(ViewRegistry::get_Pool(), S("Ring"));
+    ASSERT_NE(nullptr, ring);
+    ZorvaEngine::Object::DestroyImmediate(ring->get_gameObject());
+}
+
 TEST_F(ElementViewComponentTest, TheShippedElementSkeletonDrawsEachColoursSkinAndItsClipsMoveItsPixelsOnlyWhilePlaying)
 {
     // One unit is 32 pixels with the origin at pixel (32, 32): the body's square (its picture inset two texels

@@ -60,6 +60,33 @@ TEST_F(UnitViewBaseTest, AHitShowsTheAttachedBarUnlessHealthIsFullAndClearGivesI
     EXPECT_EQ(view->get_transform(), second->get_transform()->get_parent());
 }
 
+// A unit view handed back and taken again stops the idle routines and gives back the health bar its last use
+// started; a use that started none leaves the pool as it was.
+TEST_F(UnitViewBaseTest, AUnitTakenAgainStopsTheIdleRoutinesAndGivesBackTheBarItsLastUseStarted)
+{
+    UnitView* view = NewUnit<UnitView>();
+    BarView* bar = PoolHealthBar();
+    Tarvik::String* key = S("Units/Reused");
+    view->set_Key(key);
+    view->ShowHit(7, 0, 0.5f);
+    ASSERT_EQ(bar, view->healthBar);
+    ASSERT_EQ(1, view->idleRoutines->Count());
+    for (const bool used : {true, false})
+    {
+        SCOPED_TRACE(used ? "a use that was hit" : "a use that started nothing");
+        ViewRegistry::Register(view);
+        ViewRegistry::NewPool();
+        ASSERT_EQ(view, ViewRegistry::Spawn(key, &UnitView::Make));
+        EXPECT_EQ(0, view->idleRoutines->Count());
+        EXPECT_EQ(nullptr, view->healthBar);
+        EXPECT_EQ(nullptr, ChildViewCache::Find<BarView>(view->attachments, S(UnitView::kHealthBarName)));
+        EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S(UnitView::kHealthBarName))) << "the bar is back, once";
+    }
+    // The next hit takes the bar from the pool again.
+    view->ShowHit(3, 0, 0.25f);
+    EXPECT_EQ(bar, view->healthBar);
+}
+
 TEST_F(UnitViewBaseTest, HealthFractionsShowOrHideAnExistingBarOnly)
 {
     UnitView* view = NewUnit<UnitView>();
