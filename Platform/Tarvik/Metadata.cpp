@@ -231,7 +231,9 @@ const char* KeepName(std::string_view first, std::string_view second = {}, std::
     char* out = name;
     for (std::string_view part : {first, second, third})
     {
-        std::memcpy(out, part.data(), part.size());
+        // An empty part may be a null view (no namespace), which memcpy may not be given.
+        if (!part.empty())
+            std::memcpy(out, part.data(), part.size());
         out += part.size();
     }
     *out = '\0';
