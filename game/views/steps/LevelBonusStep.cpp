@@ -141,10 +141,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         BoardCell* current = (*candidates)[k];
         marked->Add(current);
         candidates->RemoveAt(k);
-        // The token's flight as FlyToken plays it, awaited here without a task of its own.
-        ElementView* token = LaunchToken(current, remaining, start);
-        co_await BoardDelay::Wait(kTokenMs);
-        ViewRegistry::Register(token);
+        co_await FlyTokenAsync(current, remaining, start);
         if (!current->get_IsEmpty())
             if (auto* view = level->GetElementView<ElementView>(current->Element->get_Uid()))
             {
