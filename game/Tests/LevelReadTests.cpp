@@ -4,6 +4,7 @@
 
 #include "game/Tests/GameTestFixture.h"
 #include "game/Tests/LevelReadDump.h"
+#include "Tests/Support/TextDifference.h"
 
 #include "Tarvik/File.h"
 
@@ -47,22 +48,6 @@ protected:
             if (c == '/')
                 c = '~';
         return path;
-    }
-    // The first line where two dumps part, for the failure message.
-    static std::string FirstDifference(const std::string& a, const std::string& b)
-    {
-        std::istringstream x(a), y(b);
-        std::string lx, ly;
-        for (int line = 1;; ++line)
-        {
-            const bool more = static_cast<bool>(std::getline(x, lx)) | static_cast<bool>(std::getline(y, ly));
-            if (!more)
-                return "none";
-            if (lx != ly)
-                return "line " + std::to_string(line) + ": \"" + lx + "\" against \"" + ly + "\"";
-            lx.clear();
-            ly.clear();
-        }
     }
 };
 

@@ -4,6 +4,7 @@
 // the writer that wrote through RapidJSON's own writers; ZORVA_RECORD_JSON_WRITES=1 writes them again from the
 // code as it stands. Each text also reads back into a record that writes it again.
 
+#include "Tests/Support/TextDifference.h"
 #include "game/Tests/GameFilesFixture.h"
 #include "game/Tests/LevelReadDump.h"
 
@@ -97,23 +98,6 @@ protected:
         nested->Set(Tarvik::String::New("7"), Tarvik::Box(int64_t{-3}));
         event->parameters->Set(Tarvik::String::New("units"), nested);
         return event;
-    }
-    static std::string FirstDifference(const std::string& a, const std::string& b)
-    {
-        std::istringstream x(a), y(b);
-        std::string lx, ly, section;
-        for (int line = 1;; ++line)
-        {
-            const bool more = static_cast<bool>(std::getline(x, lx)) | static_cast<bool>(std::getline(y, ly));
-            if (!more)
-                return "none";
-            if (lx.rfind("### ", 0) == 0)
-                section = lx;
-            if (lx != ly)
-                return "line " + std::to_string(line) + " (" + section + "): \"" + lx + "\" against \"" + ly + "\"";
-            lx.clear();
-            ly.clear();
-        }
     }
 
     savewritetest::FixedTime m_Time;

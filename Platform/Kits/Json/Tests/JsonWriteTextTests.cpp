@@ -6,6 +6,7 @@
 // Texts that can be read are read back and written again, which must give the same text.
 
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "Tests/Support/TextDifference.h"
 
 #include "Tarvik/CommonClasses.h"
 #include "Tarvik/Dictionary.h"
@@ -679,24 +680,6 @@ std::string AllTexts()
             all += '\n';
         }
     return all;
-}
-
-std::string FirstDifference(const std::string& a, const std::string& b)
-{
-    std::istringstream x(a), y(b);
-    std::string lx, ly, section;
-    for (int line = 1;; ++line)
-    {
-        const bool more = static_cast<bool>(std::getline(x, lx)) | static_cast<bool>(std::getline(y, ly));
-        if (!more)
-            return "none";
-        if (lx.rfind("### ", 0) == 0)
-            section = lx;
-        if (lx != ly)
-            return "line " + std::to_string(line) + " (" + section + "): \"" + lx + "\" against \"" + ly + "\"";
-        lx.clear();
-        ly.clear();
-    }
 }
 
 TEST(JsonWriteTexts, EveryCaseWritesTheTextItAlwaysWrote)
