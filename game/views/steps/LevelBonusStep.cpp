@@ -200,14 +200,6 @@ Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vecto
 
 Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining, Vector3 start)
 {
-    ElementView* token = LaunchToken(cell, remaining, start);
-    co_await BoardDelay::Wait(kTokenMs);
-    // The token has landed: back to the pool for the next one.
-    ViewRegistry::Register(token);
-}
-
-ElementView* LevelBonusStep::LaunchToken(BoardCell* cell, int32_t remaining, Vector3 start)
-{
     static Tarvik::String* const s_TokenKey = Tarvik::String::New(kTokenKey);
     auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(s_TokenKey, &ElementView::Make));
     token->SetPosition(start);
@@ -225,7 +217,9 @@ ElementView* LevelBonusStep::LaunchToken(BoardCell* cell, int32_t remaining, Vec
         });
     static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
     GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
-    return token;
+    co_await BoardDelay::Wait(kTokenMs);
+    // The token has landed: back to the pool for the next one.
+    ViewRegistry::Register(token);
 }
 
 Tarvik::Task* LevelBonusStep::RunAttacks()

@@ -16,7 +16,6 @@
 namespace Game
 {
 class BoardCell;
-class ElementView;
 class LevelData;
 class TurnLimit;
 
@@ -69,9 +68,6 @@ protected:
 private:
     Tarvik::Async<> RunBonus();
     Tarvik::Async<> FlyTokenAsync(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
-    // The token's start: its view from the pool, its move, the turns shown and its sound; the landing is the
-    // caller's wait.
-    ElementView* LaunchToken(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
     Tarvik::Async<> PlayAndHop();
     void PlaceCarrier(Tarvik::List<BoardCell*>* candidates);
     void Hop();
