@@ -9,8 +9,11 @@
 // Each reports turns per CPU second (process CPU time of whole games), the CPU time of one turn alone (from
 // the first swap to the last, without the set-up and the end), that of a game's set-up (from its start to its
 // first swap) and that of its end (from the step that decides the outcome to the game's return), and apart from
-// them the CPU time of the level's read before each game (the loader, outside the timed part). Against them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of
-// those games on their boards, the least any player of a turn must do.
+// them the CPU time of the level's read before each game (the loader, outside the timed part). The three phase
+// times come from every seventh game, seven being prime to the 20 seeds and the 10 feature levels, so that each
+// game is sampled in turn: a phase's clock read is a system call, which the other games do not pay. Against
+// them, in the same run, one possible-move search (MoveFinder::FindMoves) per turn of those games on their
+// boards, the least any player of a turn must do.
 
 #include "bench/BenchmarkMain.h"
 
@@ -182,6 +185,7 @@ struct TurnCounts
     int64_t setupCpuNs = 0; // their CPU time up to it
     int64_t endGames = 0;   // the games whose outcome a step decided
     int64_t endCpuNs = 0;   // their CPU time from the decision to their return
+    int64_t timedGames = 0; // the games that read their phase times
     int64_t reads = 0;      // the level reads before the games, outside the timed part
     int64_t readCpuNs = 0;
     std::size_t collectorBytes = 0; // what the games took from the collector, and its collections in them
@@ -193,9 +197,21 @@ struct TurnCounts
         readCpuNs += cpuNs;
     }
 
-    void Add(const BoardRun& run, int64_t cpuNs)
+    // Whether the next game reads its phase times.
+    static bool Timed(int32_t game)
+    {
+        const bool timed = game % 7 == 0;
+        BoardDriver::TimePhases(timed);
+        return timed;
+    }
+
+    void Add(const BoardRun& run, int64_t cpuNs, bool timed)
     {
         turns += run.swapsRequested;
+        this->cpuNs += cpuNs;
+        if (!timed)
+            return;
+        ++timedGames;
         if (run.swapsRequested > 0)
         {
             ++setupGames;
@@ -206,7 +222,6 @@ struct TurnCounts
             ++endGames;
             endCpuNs += run.endCpuNs;
         }
-        this->cpuNs += cpuNs;
         if (run.swapsRequested > 1)
         {
             innerTurns += run.swapsRequested - 1;
@@ -237,6 +252,7 @@ struct TurnCounts
         state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
         state.counters["turn CPU us"] =
             innerTurns > 0 ? static_cast<double>(innerCpuNs) / 1e3 / static_cast<double>(innerTurns) : 0;
+        state.counters["phase-timed games"] = static_cast<double>(timedGames);
         state.counters["level read CPU us"] =
             reads > 0 ? static_cast<double>(readCpuNs) / 1e3 / static_cast<double>(reads) : 0;
         state.counters["set-up CPU us"] =
@@ -269,10 +285,11 @@ void BM_AutoplaySampleLevel(benchmark::State& state)
         Game::LevelData* level = games.Level(kind);
         counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
+        const bool timed = TurnCounts::Timed(seed);
         const TurnCounts::Collector collector;
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + seed++ % kSeeds, kTurnCap);
-        counts.Add(run, ProcessCpuNs() - start);
+        counts.Add(run, ProcessCpuNs() - start, timed);
         counts.AddCollector(collector);
         if (!Ended(state, run) || (kind == Kind::Long && !run.lost))
             break;
@@ -306,10 +323,11 @@ void BM_AutoplayFeatureLevels(benchmark::State& state)
                                              kFeatures[game % kFeatureCount] + ".json");
         counts.AddRead(ProcessCpuNs() - read);
         state.ResumeTiming();
+        const bool timed = TurnCounts::Timed(game);
         const TurnCounts::Collector collector;
         const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + (game / kFeatureCount) % kSeeds, kTurnCap);
-        counts.Add(run, ProcessCpuNs() - start);
+        counts.Add(run, ProcessCpuNs() - start, timed);
         counts.AddCollector(collector);
         ++game;
         if (!Ended(state, run))

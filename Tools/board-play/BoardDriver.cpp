@@ -185,6 +185,7 @@ struct DriverTrace
     int64_t endStartCpu = 0;
 };
 DriverTrace s_Trace;
+bool s_TimePhases = false;
 Game::BoardController* s_Controller = nullptr;
 // The bus the listeners are on: once per bus, whichever controller plays.
 Zorva::Kits::SignalBus* s_ListeningBus = nullptr;
@@ -192,7 +193,7 @@ Zorva::Kits::SignalBus* s_ListeningBus = nullptr;
 // The first decision counts: the end runs from there.
 void StartEnd()
 {
-    if (s_Trace.endStartCpu == 0)
+    if (s_TimePhases && s_Trace.endStartCpu == 0)
         s_Trace.endStartCpu = ProcessCpuNs();
 }
 
@@ -392,7 +393,8 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
                            gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps,
                            int32_t hintCap)
 {
-    const int64_t startCpu = ProcessCpuNs();
+    const bool timed = s_TimePhases;
+    const int64_t startCpu = timed ? ProcessCpuNs() : 0;
     BoardRun run;
     // Room for a short game's states and turns: the lists do not grow state by state.
     run.states.reserve(64);
@@ -427,13 +429,16 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     int64_t firstSwapCpu = 0;
     const auto requestSwap = [&](const SwapMove& move)
     {
-        const int64_t now = ProcessCpuNs();
-        if (run.swapsRequested == 0)
+        if (timed)
         {
-            firstSwapCpu = now;
-            run.setupCpuNs = now - startCpu;
+            const int64_t now = ProcessCpuNs();
+            if (run.swapsRequested == 0)
+            {
+                firstSwapCpu = now;
+                run.setupCpuNs = now - startCpu;
+            }
+            run.turnCpuNs = now - firstSwapCpu;
         }
-        run.turnCpuNs = now - firstSwapCpu;
         closeTurns();
         run.turns.push_back(BoardTurn{move, {}, {}, 0, {}});
         // Room for a turn's usual states and groups: the lists do not grow state by state.
@@ -554,6 +559,11 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     if (s_Trace.endStartCpu != 0)
         run.endCpuNs = ProcessCpuNs() - s_Trace.endStartCpu;
     return run;
+}
+
+void BoardDriver::TimePhases(bool on)
+{
+    s_TimePhases = on;
 }
 
 std::string BoardDriver::PrintBoard(Game::LevelData* level)

@@ -121,6 +121,9 @@ public:
     // Direction along Direction) until the level ends or turnCap moves were played.
     static BoardRun Autoplay(Game::LevelData* level, int32_t levelNumber, int32_t seed, int32_t turnCap,
                              gametest::TurnFlowResponders* responders = nullptr, int64_t maxBoardMs = 600000);
+    // Whether the runs read the process CPU clock for their set-up, turn and end times (turnCpuNs, setupCpuNs,
+    // endCpuNs): a read is a system call of about 0.4 us, so it is off unless a benchmark asks for them.
+    static void TimePhases(bool on);
     // FNV-1a over the printed board.
     static uint64_t HashBoard(Game::LevelData* level);
     // One line per row, row 0 first: a coloured element as its colour, another element as "u<unit id>", an
