@@ -856,6 +856,39 @@ TEST_F(UnitAttackTest, EachPassReplaysItsOwnAttacksAndAReplayLeftWaitingKeepsIts
     EXPECT_EQ(970, target->m_Health);
 }
 
+TEST_F(UnitAttackTest, EachPassEndsWhenItsOwnReplaysHaveEnded)
+{
+    // Passes of one size and of others in turn: each pass's task stays open until its last track's finish.
+    LevelData* level = Board();
+    auto* target = Enemy(100000);
+    Place(level, 0, 0, target, "target");
+    UnitAttackStep* step = Step(level, 1000);
+    for (const int32_t size : {2, 2, 3, 2, 1, 3})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        const char* const names[] = {"attacker 0", "attacker 1", "attacker 2"};
+        MatchGroup* group = Group(level, {}, 10);
+        for (int32_t column = 0; column < size; ++column)
+        {
+            Place(level, 2, column, Piece(1), names[column]);
+            group->Cells->Add(level->GetCell(2, column));
+        }
+        const int64_t start = m_Now;
+        Task* pass = step->Execute();
+        // The last track starts (size - 1) * 50 ms in and finishes 700 ms later.
+        const int64_t end = start + (size - 1) * 50 + 700;
+        AdvanceTo(end - 1);
+        EXPECT_FALSE(pass->get_IsCompleted()) << size;
+        EXPECT_EQ(size - 1, static_cast<int32_t>(Matching(TakeViews(), "spawn").size()))
+            << "the finishes before the last, pass of " << size;
+        AdvanceTo(end);
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << size;
+        EXPECT_EQ(1u, Matching(TakeViews(), "spawn").size()) << size;
+        AdvanceTo(end + 100);
+        TakeHeard();
+    }
+}
+
 TEST_F(UnitAttackTest, TheNextLevelTakesTheTracksOfTheLastOnlyWhenNoReplayOfItStillWaits)
 {
     for (const bool waiting : {false, true})

@@ -538,18 +538,40 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     QueuedCalls* calls = m_Calls;
     if (calls != nullptr)
         ++calls->live;
+    // The replays' list and the array awaited are the step's own unless another run still reads them (one left
+    // waiting by a teardown).
+    const bool own = m_LiveRuns == 0;
     ++m_LiveRuns;
-    auto* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    Tarvik::List<Tarvik::Task*>* running = own ? m_Running : Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    running->Clear();
     for (AttackTrack* track : *Tracks)
     {
         running->Add(Replay(track, calls));
         co_await BoardDelay::Wait(TrackStartMs());
     }
-    co_await Tarvik::Task::WhenAll(running->ToArray());
+    co_await Tarvik::Task::WhenAll(RunningArray(running, own));
+    running->Clear();
     --m_LiveRuns;
     // Played: the next attacks of the step queue from the start of the block.
     if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
         calls->count = 0;
+}
+
+Tarvik::Array<Tarvik::Task*>* UnitAttackStep::RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own)
+{
+    if (!own)
+        return running->ToArray();
+    // Passes of a level mostly attack with groups of the same few sizes: an array of each size up to a bound is
+    // kept, the tasks of the last pass of that size left in it until the next.
+    const int32_t count = running->Count();
+    if (count >= m_RunningArrays->Length())
+        return running->ToArray();
+    Tarvik::Array<Tarvik::Task*>* kept = (*m_RunningArrays)[count];
+    if (kept == nullptr)
+        (*m_RunningArrays)[count] = kept = Tarvik::Array<Tarvik::Task*>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*kept)[i] = (*running)[i];
+    return kept;
 }
 
 Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)

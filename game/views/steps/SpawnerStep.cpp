@@ -88,6 +88,7 @@ void SpawnerStep::BeginLevel(LevelData* board)
     m_DefaultSpawner = nullptr;
     SpawnIndex = 0;
     Candidates->Clear();
+    ForgetDrawTables();
     CollectRefillCells();
     SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
 }
@@ -158,21 +159,55 @@ int32_t SpawnerStep::RepeatGuard(SpawnerEffect* spawner)
     return last;
 }
 
-LevelChance* SpawnerStep::PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind)
+const SpawnerStep::DrawTable& SpawnerStep::TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId,
+                                                    int32_t kind)
 {
-    SpawnerEffect* source = Tarvik::Ref<SpawnerEffect>(spawner).operator->();
+    for (int32_t i = 0; i < m_DrawTableCount; ++i)
+    {
+        const DrawTable& table = m_DrawTables[i];
+        if (table.chances == chances && table.version == chances->m_version && table.kind == kind &&
+            table.excludedId == excludedId)
+            return table;
+    }
+    if (m_DrawTableCount == kDrawTables)
+        ForgetDrawTables();
+    if (m_DrawEntries == nullptr)
+        m_DrawEntries = Tarvik::New<Tarvik::List<LevelChance*>>();
+    DrawTable& table = m_DrawTables[m_DrawTableCount++];
+    table = DrawTable{chances, chances->m_version, kind, excludedId, m_DrawEntries->Count(), 0, 0};
     int32_t withChance = 0;
-    for (LevelChance* entry : *source->Chances)
+    for (LevelChance* entry : *chances)
         if (entry->Chance > 0.0f)
             ++withChance;
     const int32_t excluded = withChance > 1 ? excludedId : 0;
-    Candidates->Clear();
-    for (LevelChance* entry : *source->Chances)
+    for (LevelChance* entry : *chances)
         if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != excluded)
-            Candidates->Add(entry);
+            m_DrawEntries->Add(entry);
+    table.size = m_DrawEntries->Count() - table.from;
+    table.excluded = excluded;
+    return table;
+}
+
+void SpawnerStep::ForgetDrawTables()
+{
+    m_DrawTableCount = 0;
+    if (m_DrawEntries != nullptr)
+        m_DrawEntries->Clear();
+}
+
+LevelChance* SpawnerStep::PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind)
+{
+    SpawnerEffect* source = Tarvik::Ref<SpawnerEffect>(spawner).operator->();
+    // The candidates of this list, kind and exclusion as the first choice read them: the entries are the level's
+    // data, which no step changes.
+    const DrawTable& table =
+        TableFor(Tarvik::Ref<Tarvik::List<LevelChance*>>(source->Chances).operator->(), excludedId, kind);
+    Candidates->Clear();
+    for (int32_t i = table.from; i < table.from + table.size; ++i)
+        Candidates->Add((*m_DrawEntries)[i]);
     // The guard may exclude the only entry of the kind while other kinds have chances: the draw then goes
     // on without the guard rather than spawn nothing.
-    if (Candidates->Count() == 0 && excluded != 0)
+    if (Candidates->Count() == 0 && table.excluded != 0)
         return PickEntry(spawner, 0, kind);
     if (Candidates->Count() == 0)
         return nullptr;
@@ -306,7 +341,14 @@ SpawnLimit* SpecialSpawnerStep::Limits()
 
 int32_t SpecialSpawnerStep::CountKind9()
 {
-    return CountKind(Board, kSpecialUnit);
+    // The set-up counts twice over a board that has not changed between: the second count is the first's.
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (m_Kind9Stamp == BoardCell::BoardStamp() && m_Kind9Map == level->get_Map())
+        return m_Kind9Count;
+    m_Kind9Count = CountKind(level, kSpecialUnit);
+    m_Kind9Stamp = BoardCell::BoardStamp();
+    m_Kind9Map = level->get_Map();
+    return m_Kind9Count;
 }
 
 void SpecialSpawnerStep::Refresh()

@@ -73,6 +73,28 @@ protected:
     // The spawner has an entry of the element kind.
     static bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind);
     void Request(int32_t state);
+
+private:
+    // The candidates of a weighted choice from one chances list, kind and guard, while the list stands as it was
+    // read: `size` entries of m_DrawEntries from `from`; `excluded` the colour actually left out.
+    struct DrawTable
+    {
+        const Tarvik::List<LevelChance*>* chances;
+        int32_t version;
+        int32_t kind;
+        int32_t excludedId;
+        int32_t from;
+        int32_t size;
+        int32_t excluded;
+    };
+    static constexpr int32_t kDrawTables = 16;
+
+    const DrawTable& TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId, int32_t kind);
+    void ForgetDrawTables();
+
+    DrawTable m_DrawTables[kDrawTables] = {};
+    int32_t m_DrawTableCount = 0;
+    Tarvik::List<LevelChance*>* m_DrawEntries = nullptr;
 };
 
 class SpecialSpawnerStep final : public SpawnerStep
@@ -98,5 +120,10 @@ public:
 private:
     // The board's specials counted against the limit, the first refresh, then the subscription.
     void Start();
+
+    // The last count of kind-9 elements, of this map as it stood at the board's stamp (the map compared only).
+    int32_t m_Kind9Count = 0;
+    uint64_t m_Kind9Stamp = 0;
+    const void* m_Kind9Map = nullptr;
 };
 } // namespace Game
