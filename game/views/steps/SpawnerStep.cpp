@@ -2,6 +2,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardFactory.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/FallRules.h"
@@ -159,59 +160,86 @@ int32_t SpawnerStep::RepeatGuard(SpawnerEffect* spawner)
     return last;
 }
 
-const SpawnerStep::DrawTable& SpawnerStep::TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId,
-                                                    int32_t kind)
+SpawnerStep::DrawTable& SpawnerStep::TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId, int32_t kind)
 {
     for (int32_t i = 0; i < m_DrawTableCount; ++i)
     {
-        const DrawTable& table = m_DrawTables[i];
+        DrawTable& table = m_DrawTables[i];
         if (table.chances == chances && table.version == chances->m_version && table.kind == kind &&
             table.excludedId == excludedId)
             return table;
     }
     if (m_DrawTableCount == kDrawTables)
         ForgetDrawTables();
-    if (m_DrawEntries == nullptr)
-        m_DrawEntries = Tarvik::New<Tarvik::List<LevelChance*>>();
     DrawTable& table = m_DrawTables[m_DrawTableCount++];
-    table = DrawTable{chances, chances->m_version, kind, excludedId, m_DrawEntries->Count(), 0, 0};
+    if (table.entries == nullptr)
+    {
+        table.entries = Tarvik::New<Tarvik::List<LevelChance*>>();
+        table.weights = Tarvik::New<Tarvik::List<float>>();
+    }
+    table.chances = chances;
+    table.version = chances->m_version;
+    table.kind = kind;
+    table.excludedId = excludedId;
     int32_t withChance = 0;
     for (LevelChance* entry : *chances)
         if (entry->Chance > 0.0f)
             ++withChance;
-    const int32_t excluded = withChance > 1 ? excludedId : 0;
+    table.excluded = withChance > 1 ? excludedId : 0;
+    // Summed as the draw over the candidates sums them: in their order, from 0.
+    float sum = 0.0f;
     for (LevelChance* entry : *chances)
-        if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != excluded)
-            m_DrawEntries->Add(entry);
-    table.size = m_DrawEntries->Count() - table.from;
-    table.excluded = excluded;
+        if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != table.excluded)
+        {
+            table.entries->Add(entry);
+            table.weights->Add(entry->Chance);
+            sum += entry->Chance;
+        }
+    table.sum = sum;
     return table;
 }
 
 void SpawnerStep::ForgetDrawTables()
 {
+    for (int32_t i = 0; i < m_DrawTableCount; ++i)
+    {
+        m_DrawTables[i].entries->Clear();
+        m_DrawTables[i].weights->Clear();
+    }
     m_DrawTableCount = 0;
-    if (m_DrawEntries != nullptr)
-        m_DrawEntries->Clear();
+}
+
+LevelChance* SpawnerStep::DrawFrom(const DrawTable& table)
+{
+    // BoardFactory::DrawWeighted over the table's candidates, from the weights read with them.
+    const float draw = BoardRandom::Range(0.0f, table.sum);
+    const int32_t count = table.weights->Count();
+    float running = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        running += (*table.weights)[i];
+        if (running >= draw)
+            return (*table.entries)[i];
+    }
+    return (*table.entries)[count - 1];
 }
 
 LevelChance* SpawnerStep::PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind)
 {
     SpawnerEffect* source = Tarvik::Ref<SpawnerEffect>(spawner).operator->();
-    // The candidates of this list, kind and exclusion as the first choice read them: the entries are the level's
+    // The candidates of this list, kind and guard as the first choice read them: the entries are the level's
     // data, which no step changes.
     const DrawTable& table =
         TableFor(Tarvik::Ref<Tarvik::List<LevelChance*>>(source->Chances).operator->(), excludedId, kind);
     Candidates->Clear();
-    for (int32_t i = table.from; i < table.from + table.size; ++i)
-        Candidates->Add((*m_DrawEntries)[i]);
+    Candidates->AddRange(table.entries);
     // The guard may exclude the only entry of the kind while other kinds have chances: the draw then goes
     // on without the guard rather than spawn nothing.
     if (Candidates->Count() == 0 && table.excluded != 0)
         return PickEntry(spawner, 0, kind);
     if (Candidates->Count() == 0)
         return nullptr;
-    LevelChance* chosen = BoardFactory::DrawWeighted(Candidates);
+    LevelChance* chosen = DrawFrom(table);
     source->Spawned->Add(chosen->ColorId);
     return chosen;
 }

@@ -75,26 +75,29 @@ protected:
     void Request(int32_t state);
 
 private:
-    // The candidates of a weighted choice from one chances list, kind and guard, while the list stands as it was
-    // read: `size` entries of m_DrawEntries from `from`; `excluded` the colour actually left out.
+    // The candidates of a weighted choice from one chances list, kind and guard, with their weights and sum,
+    // while the list stands as it was read; `excluded` is the colour actually left out. The lists are kept for
+    // the tables read after them.
     struct DrawTable
     {
-        const Tarvik::List<LevelChance*>* chances;
-        int32_t version;
-        int32_t kind;
-        int32_t excludedId;
-        int32_t from;
-        int32_t size;
-        int32_t excluded;
+        const Tarvik::List<LevelChance*>* chances = nullptr;
+        int32_t version = 0;
+        int32_t kind = 0;
+        int32_t excludedId = 0;
+        int32_t excluded = 0;
+        float sum = 0.0f;
+        Tarvik::List<LevelChance*>* entries = nullptr;
+        Tarvik::List<float>* weights = nullptr;
     };
     static constexpr int32_t kDrawTables = 16;
 
-    const DrawTable& TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId, int32_t kind);
+    DrawTable& TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId, int32_t kind);
     void ForgetDrawTables();
+    // The weighted draw among the table's candidates (at least one).
+    static LevelChance* DrawFrom(const DrawTable& table);
 
-    DrawTable m_DrawTables[kDrawTables] = {};
+    DrawTable m_DrawTables[kDrawTables];
     int32_t m_DrawTableCount = 0;
-    Tarvik::List<LevelChance*>* m_DrawEntries = nullptr;
 };
 
 class SpecialSpawnerStep final : public SpawnerStep
