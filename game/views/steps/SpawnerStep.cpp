@@ -20,6 +20,8 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
 
+#include <algorithm>
+
 using namespace Game;
 using ZorvaEngine::Vector2Int;
 
@@ -281,10 +283,11 @@ void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spa
 {
     cell->SetElement(element);
     auto* record = Tarvik::New<DropRecord>();
-    // The fall animation adds a leg to the path in every pass until the settle state ends, and a stay makes
-    // about as many passes as the map has rows: the record's own path lists get that room at once instead of
-    // growing from four, through one growth each (no list of their own).
-    const int32_t room = Board->get_RowCount() + 2;
+    // The fall animation adds a leg to the path in every pass until the settle state ends, at most about as many
+    // passes as the map has rows; most paths take two to eight legs. The record's own path lists get room for
+    // eight at once instead of growing from four, through one growth each (no list of their own); a longer path
+    // grows as a list does.
+    const int32_t room = std::min(Board->get_RowCount() + 2, kPathRoom);
     if (m_PathRoom == nullptr || m_PathRoom->Count() != room)
     {
         m_PathRoom = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(room);

@@ -59,6 +59,7 @@ public:
 
 protected:
     // The room of a drop's path in zeros: each record's own path lists take it in one growth, added and cleared.
+    static constexpr int32_t kPathRoom = 8;
     Tarvik::List<ZorvaEngine::Vector3>* m_PathRoom = nullptr;
     Tarvik::List<float>* m_LegRoom = nullptr;
 
