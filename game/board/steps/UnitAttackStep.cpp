@@ -546,7 +546,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     running->Clear();
     for (AttackTrack* track : *Tracks)
     {
-        running->Add(Replay(track, calls));
+        running->Add(StartReplay(track, calls));
         co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(RunningArray(running, own));
@@ -576,7 +576,7 @@ Tarvik::Array<Tarvik::Task*>* UnitAttackStep::RunningArray(Tarvik::List<Tarvik::
 
 Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
 {
-    return Replay(track, m_Calls);
+    return StartReplay(track, m_Calls);
 }
 
 namespace
@@ -602,9 +602,27 @@ bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
 }
 } // namespace
 
-Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls)
+Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls)
 {
     const int32_t first = FirstOf(calls, track);
+    if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch) || track->Hit->Count() > 0 ||
+        AnyQueued(calls, first, kHit))
+        return Replay(track, calls, first);
+    // Nothing to show at launch or hit (no target, or no attacker): the finish plays at once, as the routine
+    // would play it before it returned, without a routine of its own.
+    try
+    {
+        RunPhase(calls, first, track, kFinish);
+    }
+    catch (...)
+    {
+        return Tarvik::Task::FromException(Tarvik::detail::CurrentExceptionAsScript());
+    }
+    return Tarvik::Task::get_CompletedTask();
+}
+
+Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first)
+{
     if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
     {
         RunPhase(calls, first, track, kLaunch);
