@@ -7,6 +7,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardFactory.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelBuilder.h"
@@ -348,6 +349,153 @@ TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)
         EXPECT_EQ(5, entry->ColorId) << draw;
     }
     EXPECT_EQ(nullptr, spawner->PickEntry(single, 0, 4)) << "no entry of the kind";
+}
+
+// The weighted choice as its rule reads it: the entries with a chance, of the kind, without the excluded colour
+// when more than one entry has a chance; the draw over them.
+LevelChance* ChoiceByTheRule(Tarvik::List<LevelChance*>* entries, int32_t excludedId, int32_t kind,
+                             std::vector<int32_t>& candidates)
+{
+    int32_t withChance = 0;
+    for (LevelChance* entry : *entries)
+        withChance += entry->Chance > 0.0f ? 1 : 0;
+    const int32_t excluded = withChance > 1 ? excludedId : 0;
+    auto* list = Tarvik::New<Tarvik::List<LevelChance*>>();
+    for (LevelChance* entry : *entries)
+        if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != excluded)
+            list->Add(entry);
+    if (list->Count() == 0 && excluded != 0)
+        return ChoiceByTheRule(entries, 0, kind, candidates);
+    candidates.clear();
+    for (LevelChance* entry : *list)
+        candidates.push_back(entry->ColorId);
+    return list->Count() == 0 ? nullptr : BoardFactory::DrawWeighted(list);
+}
+
+TEST_F(SettleTest, EveryWeightedChoiceDrawsAmongTheEntriesItsSpawnerHoldsAtThatChoice)
+{
+    // One step choosing from two spawners in turn, by kind and guard, while their entries change between choices.
+    struct Choice
+    {
+        int32_t spawner, excludedId, kind;
+        void (*change)(SpawnerEffect* first, SpawnerEffect* second); // before the choice
+    };
+    const Choice choices[] = {
+        {0, 0, 1, nullptr},
+        {0, 2, 1, nullptr},
+        {1, 0, 1, nullptr},
+        {0, 2, 1, nullptr},
+        {0, 0, 9, nullptr},
+        {1, 6, 1, nullptr},
+        {0, 2, 1, [](SpawnerEffect* first, SpawnerEffect*) { AddChance(first->Chances, 5, 4.0f); }},
+        {0, 0, 1, [](SpawnerEffect* first, SpawnerEffect*) { first->Chances->RemoveAt(0); }},
+        {1, 6, 1, [](SpawnerEffect*, SpawnerEffect* second) { second->Chances->RemoveAt(0); }},
+        {1, 7, 1, nullptr}, // one entry with a chance left: the guard does not apply
+        {0, 5, 9, nullptr},
+        {0, 3, 1, nullptr},
+    };
+    for (int32_t seed = 1; seed <= 8; ++seed)
+    {
+        BoardRandom::InitState(seed);
+        LevelData* level = Board({"1"});
+        auto* step = Tarvik::New<SpawnerStep>(level);
+        SpawnerEffect* spawners[2] = {Tarvik::New<SpawnerEffect>(), Tarvik::New<SpawnerEffect>()};
+        SpawnerEffect* rules[2] = {Tarvik::New<SpawnerEffect>(), Tarvik::New<SpawnerEffect>()};
+        for (SpawnerEffect* spawner : {spawners[0], rules[0]})
+        {
+            AddChance(spawner->Chances, 1, 1.0f);
+            AddChance(spawner->Chances, 2, 2.0f);
+            AddChance(spawner->Chances, 3, 0.0f);
+            AddChance(spawner->Chances, 4, 3.0f);
+            AddChance(spawner->Chances, 8, 1.0f, 9);
+        }
+        for (SpawnerEffect* spawner : {spawners[1], rules[1]})
+        {
+            AddChance(spawner->Chances, 6, 5.0f);
+            AddChance(spawner->Chances, 7, 1.0f);
+        }
+        for (size_t i = 0; i < std::size(choices); ++i)
+        {
+            const Choice& c = choices[i];
+            if (c.change != nullptr)
+            {
+                c.change(spawners[0], spawners[1]);
+                c.change(rules[0], rules[1]);
+            }
+            const ZorvaEngine::Random::State state = BoardRandom::get_state();
+            LevelChance* chosen = step->PickEntry(spawners[c.spawner], c.excludedId, c.kind);
+            BoardRandom::set_state(state);
+            std::vector<int32_t> expected;
+            LevelChance* rule = ChoiceByTheRule(rules[c.spawner]->Chances, c.excludedId, c.kind, expected);
+            std::vector<int32_t> candidates;
+            for (LevelChance* entry : *step->Candidates)
+                candidates.push_back(entry->ColorId);
+            EXPECT_EQ(expected, candidates) << "seed " << seed << ", choice " << i;
+            ASSERT_EQ(rule == nullptr, chosen == nullptr) << "seed " << seed << ", choice " << i;
+            if (rule != nullptr)
+            {
+                EXPECT_EQ(rule->ColorId, chosen->ColorId) << "seed " << seed << ", choice " << i;
+            }
+        }
+        // More lists than the step keeps tables for, each chosen from twice: every choice still reads its own.
+        std::vector<SpawnerEffect*> many;
+        for (int32_t k = 0; k < 40; ++k)
+        {
+            many.push_back(Tarvik::New<SpawnerEffect>());
+            AddChance(many.back()->Chances, 10 + k, 1.0f);
+        }
+        for (int32_t round = 0; round < 2; ++round)
+            for (int32_t k = 0; k < 40; ++k)
+            {
+                LevelChance* chosen = step->PickEntry(many[static_cast<size_t>(k)], 0, 1);
+                ASSERT_NE(nullptr, chosen) << k;
+                EXPECT_EQ(10 + k, chosen->ColorId) << k;
+            }
+    }
+}
+
+TEST_F(SettleTest, TheKind9CountFollowsTheBoardAndTheLevel)
+{
+    LevelData* first = Board({"..", "11"});
+    LevelData* second = Board({"..", "11"});
+    for (int32_t column = 0; column < 2; ++column)
+        second->GetCellAt(1, column)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2));
+    first->GetCellAt(1, 0)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2));
+    auto* step = Tarvik::New<SpecialSpawnerStep>(first);
+    EXPECT_EQ(1, step->CountKind9());
+    EXPECT_EQ(1, first->Fireworks->get_Data()->Spawned);
+    first->GetCellAt(1, 1)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 3));
+    EXPECT_EQ(2, step->CountKind9()) << "a kind-9 element put in";
+    first->GetCellAt(1, 0)->SetElement(nullptr);
+    EXPECT_EQ(1, step->CountKind9()) << "one taken";
+    // The next level, with nothing on any board changed since the last count.
+    step->BeginLevel(second);
+    EXPECT_EQ(2, second->Fireworks->get_Data()->Spawned);
+    EXPECT_EQ(2, step->CountKind9());
+    step->CleanUp();
+}
+
+TEST_F(SettleTest, ADropsRecordTakesRoomForItsPathAtOnce)
+{
+    // Room for the legs of most paths (eight), or for as many as a short map can give (its rows and two).
+    for (const int32_t rows : {2, 12})
+    {
+        LevelData* level = Board(std::vector<std::string>(static_cast<std::size_t>(rows), "."));
+        AddChance(level->Chances, 3, 1.0f);
+        auto* step = Tarvik::New<SpawnerStep>(level);
+        step->Enter();
+        step->Execute();
+        DropRecord* record = nullptr;
+        for (int32_t row = 0; row < rows && record == nullptr; ++row)
+            if (ElementBase* spawned = level->GetCellAt(row, 0)->Element)
+                level->get_Runtime()->PendingFalls->TryGetValue(spawned->get_Uid(), record);
+        ASSERT_NE(nullptr, record) << rows;
+        EXPECT_EQ(0, record->Cells->Count()) << rows;
+        EXPECT_EQ(0, record->Seconds->Count()) << rows;
+        EXPECT_EQ(std::min(rows + 2, 8), record->Cells->Capacity()) << rows;
+        EXPECT_EQ(std::min(rows + 2, 8), record->Seconds->Capacity()) << rows;
+        step->CleanUp();
+    }
 }
 
 TEST_F(SettleTest, TheSpecialSpawnerKeepsToTheLevelsLimits)

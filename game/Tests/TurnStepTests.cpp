@@ -856,6 +856,95 @@ TEST_F(UnitAttackTest, EachPassReplaysItsOwnAttacksAndAReplayLeftWaitingKeepsIts
     EXPECT_EQ(970, target->m_Health);
 }
 
+TEST_F(UnitAttackTest, EachPassEndsWhenItsOwnReplaysHaveEnded)
+{
+    // Passes of one size and of others in turn: each pass's task stays open until its last track's finish.
+    LevelData* level = Board();
+    auto* target = Enemy(100000);
+    Place(level, 0, 0, target, "target");
+    UnitAttackStep* step = Step(level, 1000);
+    for (const int32_t size : {2, 2, 3, 2, 1, 3})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        const char* const names[] = {"attacker 0", "attacker 1", "attacker 2"};
+        MatchGroup* group = Group(level, {}, 10);
+        for (int32_t column = 0; column < size; ++column)
+        {
+            Place(level, 2, column, Piece(1), names[column]);
+            group->Cells->Add(level->GetCell(2, column));
+        }
+        const int64_t start = m_Now;
+        Task* pass = step->Execute();
+        // The last track starts (size - 1) * 50 ms in and finishes 700 ms later.
+        const int64_t end = start + (size - 1) * 50 + 700;
+        AdvanceTo(end - 1);
+        EXPECT_FALSE(pass->get_IsCompleted()) << size;
+        EXPECT_EQ(size - 1, static_cast<int32_t>(Matching(TakeViews(), "spawn").size()))
+            << "the finishes before the last, pass of " << size;
+        AdvanceTo(end);
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << size;
+        EXPECT_EQ(1u, Matching(TakeViews(), "spawn").size()) << size;
+        AdvanceTo(end + 100);
+        TakeHeard();
+    }
+}
+
+TEST_F(UnitAttackTest, ATrackWithNothingToLaunchOrHitFinishesWhenItStarts)
+{
+    // The middle cell holds no attacker: its view goes back to the pool when its track starts, 50 ms in.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(1000), "target");
+    Place(level, 2, 0, Piece(1), "first");
+    Place(level, 2, 1, Tarvik::New<MovingElement>(), "bystander");
+    Place(level, 2, 2, Piece(1), "third");
+    Group(level, {{2, 0}, {2, 1}, {2, 2}}, 10);
+    UnitAttackStep* step = Step(level, 100);
+    Task* pass = step->Execute();
+    std::vector<std::pair<int64_t, std::string>> timeline;
+    for (const std::string& line : TakeViews())
+        timeline.emplace_back(m_Now, line);
+    while (m_Now < 1000)
+    {
+        AdvanceTo(m_Now + 1);
+        for (const std::string& line : TakeViews())
+            timeline.emplace_back(m_Now, line);
+        if (m_Now == 799)
+            EXPECT_FALSE(pass->get_IsCompleted());
+    }
+    EXPECT_TRUE(pass->get_IsCompletedSuccessfully());
+    EXPECT_EQ((std::vector<std::pair<int64_t, std::string>>{
+                  {0, "first move 0 0 0.35 1"},
+                  {50, "bystander spawn 0"},
+                  {100, "third move 0 0 0.35 1"},
+                  {350, "target hit 10 plain 0.99"},
+                  {450, "target hit 10 plain 0.98"},
+                  {700, "first spawn 0"},
+                  {800, "third spawn 0"},
+              }),
+              timeline);
+
+    // A track replayed on its own: a finish that fails gives a failed task, as a routine's would.
+    auto* failing = Tarvik::New<AttackTrack>();
+    failing->Finish->Add(Tarvik::Action<>::FromLambda(
+        [] { Tarvik::Throw<Tarvik::InvalidOperationException>("the finish fails"); }));
+    Task* replay = step->RunTrack(failing);
+    ASSERT_TRUE(replay->get_IsFaulted());
+    EXPECT_NE(nullptr, Tarvik::As<Tarvik::InvalidOperationException>(replay->get_Exception()));
+    // One with a hit of its own waits the hit's 350 ms before its finish.
+    auto* hitting = Tarvik::New<AttackTrack>();
+    int32_t finished = 0;
+    hitting->Hit->Add(Tarvik::Action<>::FromLambda([] {}));
+    hitting->Finish->Add(Tarvik::Action<>::FromLambda([&finished] { ++finished; }));
+    const int64_t start = m_Now;
+    replay = step->RunTrack(hitting);
+    AdvanceTo(start + 349);
+    EXPECT_EQ(0, finished);
+    EXPECT_FALSE(replay->get_IsCompleted());
+    AdvanceTo(start + 350);
+    EXPECT_EQ(1, finished);
+    EXPECT_TRUE(replay->get_IsCompletedSuccessfully());
+}
+
 TEST_F(UnitAttackTest, TheNextLevelTakesTheTracksOfTheLastOnlyWhenNoReplayOfItStillWaits)
 {
     for (const bool waiting : {false, true})

@@ -327,21 +327,20 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
 
 namespace
 {
-// A target before its record is made: only the targets a search keeps get one.
+// A target without its record: only the targets a search is asked for get one.
 struct Candidate
 {
     Tarvik::Object* subject = nullptr;
     BoardCell* cell = nullptr;
     float distance = 0.0f;
     int32_t kind = 0;
-    AttackTarget* record = nullptr;
     bool notice = false; // the level's answer to the target's notice
 };
 
 // The candidates of the searches under way on this thread, one list per depth: a search runs inside another
 // through the level's event handlers. Kept between searches so that a search allocates no list of its own.
-// The subjects listed stand on the board (or among its barricades) while their search runs; each kept one has
-// its record before any handler runs.
+// The subjects listed stand on the board (or among its barricades) while their search runs, or are held in
+// collector memory by their search before any handler runs.
 struct CandidateLists
 {
     std::vector<std::unique_ptr<std::vector<Candidate>>> byDepth;
@@ -490,16 +489,14 @@ bool ZonedSearch(LevelData* level, bool ignoreZones)
     return !ignoreZones && !(progress != nullptr && progress->FastMode);
 }
 
-// The second colours' order: the level's mission targets first. The records are made before the level hears of
-// them, as its handlers may take a subject off the board.
-Tarvik::List<AttackTarget*>* MissionFirst(LevelData* level, std::vector<Candidate>& found)
+// The second colours' order: the level's mission targets first. The level's handlers may take a subject off the
+// board: the subjects and their cells are held where the collector sees them before the level hears of any.
+void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<Tarvik::Object*>* held)
 {
-    auto* made = Tarvik::New<Tarvik::List<AttackTarget*>>();
-    for (Candidate& candidate : found)
+    for (const Candidate& candidate : found)
     {
-        candidate.record =
-            Tarvik::New<AttackTarget>(candidate.subject, candidate.cell, candidate.distance, candidate.kind);
-        made->Add(candidate.record);
+        held->Add(candidate.subject);
+        held->Add(candidate.cell);
     }
     for (Candidate& candidate : found)
         candidate.notice =
@@ -513,10 +510,6 @@ Tarvik::List<AttackTarget*>* MissionFirst(LevelData* level, std::vector<Candidat
                           return a.kind < b.kind;
                       return a.distance < b.distance;
                   });
-    made->Clear();
-    for (const Candidate& candidate : found)
-        made->Add(candidate.record);
-    return made;
 }
 
 // The first colours' order: nearest first, without the close targets behind a barricade at their side.
@@ -551,13 +544,19 @@ TargetSearch::TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, i
     m_Found = found;
     Collect(level, attacker, secondGroup, ZonedSearch(level, ignoreZones), StageTargets::Access(index), *found);
     if (secondGroup)
-        m_Records = MissionFirst(level, *found);
+    {
+        m_Index = index;
+        m_Held = StageTargets::Access(index).TakeHeld();
+        MissionFirst(level, *found, m_Held);
+    }
     else
         NearestFirst(level, attacker, *found);
 }
 
 TargetSearch::~TargetSearch()
 {
+    if (m_Held != nullptr)
+        StageTargets::Access(m_Index).GiveHeld(m_Held);
     PopCandidates(static_cast<std::vector<Candidate>*>(m_Found));
 }
 
@@ -574,16 +573,12 @@ FoundTarget TargetSearch::operator[](int32_t i) const
 
 AttackTarget* TargetSearch::Record(int32_t i) const
 {
-    if (m_Records != nullptr)
-        return (*m_Records)[i];
     const FoundTarget target = (*this)[i];
     return Tarvik::New<AttackTarget>(target.Subject, target.Cell, target.Distance, target.Kind);
 }
 
 Tarvik::List<AttackTarget*>* TargetSearch::Records() const
 {
-    if (m_Records != nullptr)
-        return m_Records;
     auto* targets = Tarvik::New<Tarvik::List<AttackTarget*>>();
     for (int32_t i = 0; i < Count(); ++i)
         targets->Add(Record(i));

@@ -102,6 +102,23 @@ public:
             m_Index->m_Stamp = BoardCell::BoardStamp();
             return m_Index->m_Slots;
         }
+        // The list a search holds its subjects in while the level hears of them: the index's own while no other
+        // search holds it, else a new one. Handed back emptied.
+        Tarvik::List<Tarvik::Object*>* TakeHeld()
+        {
+            if (m_Index == nullptr || m_Index->m_HeldOut)
+                return Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+            if (m_Index->m_Held == nullptr)
+                m_Index->m_Held = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+            m_Index->m_HeldOut = true;
+            return m_Index->m_Held;
+        }
+        void GiveHeld(Tarvik::List<Tarvik::Object*>* held)
+        {
+            held->Clear();
+            if (m_Index != nullptr && held == m_Index->m_Held)
+                m_Index->m_HeldOut = false;
+        }
         // The walk since Restart is over; it holds when the board stood still meanwhile.
         void Complete(const void* map, ZorvaEngine::Vector2Int from, int32_t rows, int32_t columns)
         {
@@ -132,12 +149,15 @@ private:
     // row * columns + column of each listed cell, ascending; in collector memory, as is the index itself (a
     // field of its step).
     Tarvik::List<int32_t>* m_Slots = nullptr;
+    // Lent to one search at a time (Access::TakeHeld).
+    Tarvik::List<Tarvik::Object*>* m_Held = nullptr;
+    bool m_HeldOut = false;
 };
 
-// The targets of one search in FindTargets' order, on this thread's list while the search lives: a search of
-// the first colours makes no record until one is asked for; the second colours' make every record before the
-// level hears of them. The subjects stand on the board while the search lives: nothing that may take one off
-// runs meanwhile, other searches aside.
+// The targets of one search in FindTargets' order, on this thread's list while the search lives, as the search
+// found them: no record is made until one is asked for. The subjects stand on the board while the search lives,
+// except those the level's handlers take off while the second colours' search asks it about them: those
+// searches hold their subjects where the collector sees them until they end.
 class TargetSearch
 {
 public:
@@ -149,16 +169,17 @@ public:
 
     int32_t Count() const;
     FoundTarget operator[](int32_t i) const;
-    // The target's record: the second colours' own, or one made now.
+    // A new record of the target.
     AttackTarget* Record(int32_t i) const;
-    // Every record in order: the second colours' list, or a new one.
+    // A new list of new records, in order.
     Tarvik::List<AttackTarget*>* Records() const;
 
 private:
     // The thread's candidate list of the search's depth: plain memory, which the collector does not scan.
     void* m_Found;
-    // On the stack with the search, where the collector finds it.
-    Tarvik::List<AttackTarget*>* m_Records = nullptr;
+    // The second colours' subjects and cells; on the stack with the search, where the collector finds it.
+    Tarvik::List<Tarvik::Object*>* m_Held = nullptr;
+    StageTargets* m_Index = nullptr;
 };
 
 class TargetFinder final : public Tarvik::Object

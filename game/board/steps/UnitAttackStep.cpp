@@ -538,23 +538,45 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     QueuedCalls* calls = m_Calls;
     if (calls != nullptr)
         ++calls->live;
+    // The replays' list and the array awaited are the step's own unless another run still reads them (one left
+    // waiting by a teardown).
+    const bool own = m_LiveRuns == 0;
     ++m_LiveRuns;
-    auto* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    Tarvik::List<Tarvik::Task*>* running = own ? m_Running : Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    running->Clear();
     for (AttackTrack* track : *Tracks)
     {
-        running->Add(Replay(track, calls));
+        running->Add(StartReplay(track, calls));
         co_await BoardDelay::Wait(TrackStartMs());
     }
-    co_await Tarvik::Task::WhenAll(running->ToArray());
+    co_await Tarvik::Task::WhenAll(RunningArray(running, own));
+    running->Clear();
     --m_LiveRuns;
     // Played: the next attacks of the step queue from the start of the block.
     if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
         calls->count = 0;
 }
 
+Tarvik::Array<Tarvik::Task*>* UnitAttackStep::RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own)
+{
+    if (!own)
+        return running->ToArray();
+    // Passes of a level mostly attack with groups of the same few sizes: an array of each size up to a bound is
+    // kept, the tasks of the last pass of that size left in it until the next.
+    const int32_t count = running->Count();
+    if (count >= m_RunningArrays->Length())
+        return running->ToArray();
+    Tarvik::Array<Tarvik::Task*>* kept = (*m_RunningArrays)[count];
+    if (kept == nullptr)
+        (*m_RunningArrays)[count] = kept = Tarvik::Array<Tarvik::Task*>::New(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*kept)[i] = (*running)[i];
+    return kept;
+}
+
 Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
 {
-    return Replay(track, m_Calls);
+    return StartReplay(track, m_Calls);
 }
 
 namespace
@@ -580,9 +602,27 @@ bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
 }
 } // namespace
 
-Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls)
+Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls)
 {
     const int32_t first = FirstOf(calls, track);
+    if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch) || track->Hit->Count() > 0 ||
+        AnyQueued(calls, first, kHit))
+        return Replay(track, calls, first);
+    // Nothing to show at launch or hit (no target, or no attacker): the finish plays at once, as the routine
+    // would play it before it returned, without a routine of its own.
+    try
+    {
+        RunPhase(calls, first, track, kFinish);
+    }
+    catch (...)
+    {
+        return Tarvik::Task::FromException(Tarvik::detail::CurrentExceptionAsScript());
+    }
+    return Tarvik::Task::get_CompletedTask();
+}
+
+Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first)
+{
     if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
     {
         RunPhase(calls, first, track, kLaunch);

@@ -99,12 +99,20 @@ private:
     // added.
     void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
     Tarvik::Async<> RunAll();
+    // The array of the replays' tasks to await: one the step keeps for the count when the list is its own.
+    Tarvik::Array<Tarvik::Task*>* RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own);
     // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
-    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls);
+    Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls);
+    // The replay's routine, for a track with a launch or a hit; `first` is the track's first call.
+    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first);
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
     // The replays under way, over all levels.
     int32_t m_LiveRuns = 0;
+    // The tasks of the pass's replays, and the arrays awaited by their count (small counts only).
+    Tarvik::List<Tarvik::Task*>* m_Running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>* m_RunningArrays =
+        Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>::New(17);
 };
 } // namespace Game

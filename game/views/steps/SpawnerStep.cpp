@@ -2,6 +2,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardFactory.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/FallRules.h"
@@ -18,6 +19,8 @@
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
+
+#include <algorithm>
 
 using namespace Game;
 using ZorvaEngine::Vector2Int;
@@ -88,6 +91,7 @@ void SpawnerStep::BeginLevel(LevelData* board)
     m_DefaultSpawner = nullptr;
     SpawnIndex = 0;
     Candidates->Clear();
+    ForgetDrawTables();
     CollectRefillCells();
     SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
 }
@@ -158,25 +162,86 @@ int32_t SpawnerStep::RepeatGuard(SpawnerEffect* spawner)
     return last;
 }
 
+SpawnerStep::DrawTable& SpawnerStep::TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId, int32_t kind)
+{
+    for (int32_t i = 0; i < m_DrawTableCount; ++i)
+    {
+        DrawTable& table = m_DrawTables[i];
+        if (table.chances == chances && table.version == chances->m_version && table.kind == kind &&
+            table.excludedId == excludedId)
+            return table;
+    }
+    if (m_DrawTableCount == kDrawTables)
+        ForgetDrawTables();
+    DrawTable& table = m_DrawTables[m_DrawTableCount++];
+    if (table.entries == nullptr)
+    {
+        table.entries = Tarvik::New<Tarvik::List<LevelChance*>>();
+        table.weights = Tarvik::New<Tarvik::List<float>>();
+    }
+    table.chances = chances;
+    table.version = chances->m_version;
+    table.kind = kind;
+    table.excludedId = excludedId;
+    int32_t withChance = 0;
+    for (LevelChance* entry : *chances)
+        if (entry->Chance > 0.0f)
+            ++withChance;
+    table.excluded = withChance > 1 ? excludedId : 0;
+    // Summed as the draw over the candidates sums them: in their order, from 0.
+    float sum = 0.0f;
+    for (LevelChance* entry : *chances)
+        if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != table.excluded)
+        {
+            table.entries->Add(entry);
+            table.weights->Add(entry->Chance);
+            sum += entry->Chance;
+        }
+    table.sum = sum;
+    return table;
+}
+
+void SpawnerStep::ForgetDrawTables()
+{
+    for (int32_t i = 0; i < m_DrawTableCount; ++i)
+    {
+        m_DrawTables[i].entries->Clear();
+        m_DrawTables[i].weights->Clear();
+    }
+    m_DrawTableCount = 0;
+}
+
+LevelChance* SpawnerStep::DrawFrom(const DrawTable& table)
+{
+    // BoardFactory::DrawWeighted over the table's candidates, from the weights read with them.
+    const float draw = BoardRandom::Range(0.0f, table.sum);
+    const int32_t count = table.weights->Count();
+    float running = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        running += (*table.weights)[i];
+        if (running >= draw)
+            return (*table.entries)[i];
+    }
+    return (*table.entries)[count - 1];
+}
+
 LevelChance* SpawnerStep::PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind)
 {
     SpawnerEffect* source = Tarvik::Ref<SpawnerEffect>(spawner).operator->();
-    int32_t withChance = 0;
-    for (LevelChance* entry : *source->Chances)
-        if (entry->Chance > 0.0f)
-            ++withChance;
-    const int32_t excluded = withChance > 1 ? excludedId : 0;
+    // The candidates of this list, kind and guard as the first choice read them: the entries are the level's
+    // data, which no step changes.
+    const DrawTable& table =
+        TableFor(Tarvik::Ref<Tarvik::List<LevelChance*>>(source->Chances).operator->(), excludedId, kind);
     Candidates->Clear();
-    for (LevelChance* entry : *source->Chances)
-        if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != excluded)
-            Candidates->Add(entry);
+    Candidates->AddRange(table.entries);
     // The guard may exclude the only entry of the kind while other kinds have chances: the draw then goes
     // on without the guard rather than spawn nothing.
-    if (Candidates->Count() == 0 && excluded != 0)
+    if (Candidates->Count() == 0 && table.excluded != 0)
         return PickEntry(spawner, 0, kind);
     if (Candidates->Count() == 0)
         return nullptr;
-    LevelChance* chosen = BoardFactory::DrawWeighted(Candidates);
+    LevelChance* chosen = DrawFrom(table);
     source->Spawned->Add(chosen->ColorId);
     return chosen;
 }
@@ -218,10 +283,11 @@ void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spa
 {
     cell->SetElement(element);
     auto* record = Tarvik::New<DropRecord>();
-    // The fall animation adds a leg to the path in every pass until the settle state ends, and a stay makes
-    // about as many passes as the map has rows: the record's own path lists get that room at once instead of
-    // growing from four, through one growth each (no list of their own).
-    const int32_t room = Board->get_RowCount() + 2;
+    // The fall animation adds a leg to the path in every pass until the settle state ends, at most about as many
+    // passes as the map has rows; most paths take two to eight legs. The record's own path lists get room for
+    // eight at once instead of growing from four, through one growth each (no list of their own); a longer path
+    // grows as a list does.
+    const int32_t room = std::min(Board->get_RowCount() + 2, kPathRoom);
     if (m_PathRoom == nullptr || m_PathRoom->Count() != room)
     {
         m_PathRoom = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(room);
@@ -306,7 +372,14 @@ SpawnLimit* SpecialSpawnerStep::Limits()
 
 int32_t SpecialSpawnerStep::CountKind9()
 {
-    return CountKind(Board, kSpecialUnit);
+    // The set-up counts twice over a board that has not changed between: the second count is the first's.
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (m_Kind9Stamp == BoardCell::BoardStamp() && m_Kind9Map == level->get_Map())
+        return m_Kind9Count;
+    m_Kind9Count = CountKind(level, kSpecialUnit);
+    m_Kind9Stamp = BoardCell::BoardStamp();
+    m_Kind9Map = level->get_Map();
+    return m_Kind9Count;
 }
 
 void SpecialSpawnerStep::Refresh()

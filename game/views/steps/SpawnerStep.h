@@ -59,6 +59,7 @@ public:
 
 protected:
     // The room of a drop's path in zeros: each record's own path lists take it in one growth, added and cleared.
+    static constexpr int32_t kPathRoom = 8;
     Tarvik::List<ZorvaEngine::Vector3>* m_PathRoom = nullptr;
     Tarvik::List<float>* m_LegRoom = nullptr;
 
@@ -73,6 +74,31 @@ protected:
     // The spawner has an entry of the element kind.
     static bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind);
     void Request(int32_t state);
+
+private:
+    // The candidates of a weighted choice from one chances list, kind and guard, with their weights and sum,
+    // while the list stands as it was read; `excluded` is the colour actually left out. The lists are kept for
+    // the tables read after them.
+    struct DrawTable
+    {
+        const Tarvik::List<LevelChance*>* chances = nullptr;
+        int32_t version = 0;
+        int32_t kind = 0;
+        int32_t excludedId = 0;
+        int32_t excluded = 0;
+        float sum = 0.0f;
+        Tarvik::List<LevelChance*>* entries = nullptr;
+        Tarvik::List<float>* weights = nullptr;
+    };
+    static constexpr int32_t kDrawTables = 16;
+
+    DrawTable& TableFor(Tarvik::List<LevelChance*>* chances, int32_t excludedId, int32_t kind);
+    void ForgetDrawTables();
+    // The weighted draw among the table's candidates (at least one).
+    static LevelChance* DrawFrom(const DrawTable& table);
+
+    DrawTable m_DrawTables[kDrawTables];
+    int32_t m_DrawTableCount = 0;
 };
 
 class SpecialSpawnerStep final : public SpawnerStep
@@ -98,5 +124,10 @@ public:
 private:
     // The board's specials counted against the limit, the first refresh, then the subscription.
     void Start();
+
+    // The last count of kind-9 elements, of this map as it stood at the board's stamp (the map compared only).
+    int32_t m_Kind9Count = 0;
+    uint64_t m_Kind9Stamp = 0;
+    const void* m_Kind9Map = nullptr;
 };
 } // namespace Game
