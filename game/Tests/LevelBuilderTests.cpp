@@ -640,4 +640,64 @@ TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
     expected[7] = a;
     check("a set after the release");
 }
+
+TEST_F(LevelBuilderTest, ALevelsViewsAreVisitedInTheOrderAHashedMapOfThemKeeps)
+{
+    // The pool hands views out in the order they came back, and a level hands them back in its table's order:
+    // that order is a hashed map's (added order, a removed entry's place taken by the next addition, the last
+    // freed first). A seeded mix of sets, replacements, removals and clears over keys near the first one set,
+    // below it and out of the flat index's reach, against the engine's map, with null views among them.
+    auto* keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>(); // the views, reachable for the collector
+    for (int32_t i = 0; i < 24; ++i)
+        keep->Add(i % 6 == 5 ? nullptr : Tarvik::New<Tarvik::Object>());
+    constexpr int32_t kFar = 1 << 16;
+    for (uint32_t seed = 1; seed <= 4; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ViewTable table;
+        table.Reserve(static_cast<int32_t>(seed) * 3);
+        auto* model = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>();
+        uint32_t draw = seed * 7919u;
+        const auto next = [&draw](uint32_t bound)
+        {
+            draw = draw * 1103515245u + 12345u;
+            return (draw >> 8) % bound;
+        };
+        for (int32_t step = 0; step < 1500; ++step)
+        {
+            // Keys from 1000 on (the first set lies there), a few below it and a few far beyond.
+            const uint32_t pick = next(40);
+            const int32_t key = pick < 30   ? 1000 + static_cast<int32_t>(pick)
+                                : pick < 35 ? 990 + static_cast<int32_t>(pick - 30)
+                                            : 1000 + kFar + static_cast<int32_t>(pick - 35);
+            const uint32_t what = next(100);
+            if (what < 55)
+            {
+                Tarvik::Object* view = (*keep)[static_cast<int32_t>(next(24))];
+                table.Set(key, view);
+                model->Set(key, view);
+            }
+            else if (what < 98)
+                ASSERT_EQ(model->Remove(key), table.Remove(key)) << "remove " << key << " at step " << step;
+            else
+            {
+                table.Clear();
+                model->Clear();
+            }
+            Tarvik::Object* held = nullptr;
+            Tarvik::Object* expected = nullptr;
+            ASSERT_EQ(model->TryGetValue(key, expected), table.TryGet(key, held)) << key << " at step " << step;
+            ASSERT_EQ(expected, held) << key << " at step " << step;
+            if (step % 25 == 0)
+            {
+                std::vector<Tarvik::Object*> order;
+                std::vector<Tarvik::Object*> modelOrder;
+                table.ForEach([&order](Tarvik::Object* view) { order.push_back(view); });
+                for (auto& entry : *model)
+                    modelOrder.push_back(entry.value);
+                ASSERT_EQ(modelOrder, order) << "at step " << step;
+            }
+        }
+    }
+}
 } // namespace
