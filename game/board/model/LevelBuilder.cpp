@@ -168,8 +168,9 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
     Shuffle(board, seed);
     board->InitObjects();
 
-    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>();
     BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
+    // Room for every cell: most levels fill nearly all of them, and the list does not grow cell by cell.
+    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>(map->GetLength(0) * map->GetLength(1));
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -328,8 +329,11 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
 {
     // A unit over several cells draws itself across all of them: its own and its parts'.
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    // The parts with their owners, in map order, found in one walk: most maps have none.
-    std::vector<std::pair<ElementBase*, Vector2Int>> owned;
+    // The parts with their owners, in map order, found in one walk: most maps have none. Kept with its room
+    // from level to level (the engine's heap allocations are tracked and dear); the map holds every owner.
+    static std::vector<std::pair<ElementBase*, Vector2Int>> s_Owned;
+    std::vector<std::pair<ElementBase*, Vector2Int>>& owned = s_Owned;
+    owned.clear();
     for (int32_t r = 0; r < map->GetLength(0); ++r)
         for (int32_t c = 0; c < map->GetLength(1); ++c)
             if (BoardCell* other = map->Get(r, c))
@@ -355,6 +359,7 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             if (!BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts))
                 s_SingleCell.push_back(view->GetClass());
         }
+    owned.clear();
 }
 
 void LevelBuilder::SetUpSpriteUnit(StaticUnitView* view, ElementBase* element)
