@@ -688,6 +688,7 @@ TEST_F(LevelBuilderTest, ALevelsViewsAreVisitedInTheOrderAHashedMapOfThemKeeps)
             Tarvik::Object* expected = nullptr;
             ASSERT_EQ(model->TryGetValue(key, expected), table.TryGet(key, held)) << key << " at step " << step;
             ASSERT_EQ(expected, held) << key << " at step " << step;
+            ASSERT_EQ(expected, table.Find(key)) << key << " at step " << step;
             if (step % 25 == 0)
             {
                 std::vector<Tarvik::Object*> order;

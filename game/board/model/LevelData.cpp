@@ -511,56 +511,60 @@ int32_t ViewTable::FarPlaceOf(int32_t key) const
     return m_Far != nullptr && m_Far->TryGetValue(key, place) ? place : -1;
 }
 
-int32_t* ViewTable::IndexSlot(int32_t key)
+int32_t ViewTable::IndexAt(int32_t key)
 {
     if (m_Index == nullptr)
     {
         m_Index = Tarvik::New<Tarvik::List<int32_t>>(std::max(m_Room, 8));
+        m_FlatViews = Tarvik::New<Tarvik::List<Tarvik::Object*>>(std::max(m_Room, 8));
         m_Base = key;
     }
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
     if (at >= kFlatReach)
-        return nullptr;
+        return -1;
     while (static_cast<uint32_t>(m_Index->Count()) <= at)
+    {
         m_Index->Add(0);
-    return &m_Index->Items()->Items()[at];
+        m_FlatViews->Add(nullptr);
+    }
+    return static_cast<int32_t>(at);
 }
 
 void ViewTable::Set(int32_t key, Tarvik::Object* view)
 {
-    const int32_t found = PlaceOf(key);
-    if (found >= 0)
+    int32_t place = PlaceOf(key);
+    if (place < 0)
     {
-        (*m_Views)[found] = view;
+        if (m_Views == nullptr)
+        {
+            const int32_t room = std::max(m_Room, 4);
+            m_Views = Tarvik::New<Tarvik::List<Tarvik::Object*>>(room);
+            m_Next = Tarvik::New<Tarvik::List<int32_t>>(room);
+        }
+        place = m_FreeList;
+        if (place >= 0)
+        {
+            m_FreeList = (*m_Next)[place];
+            (*m_Next)[place] = kInUse;
+        }
+        else
+        {
+            place = m_Views->Count();
+            m_Views->Add(nullptr);
+            m_Next->Add(kInUse);
+        }
+    }
+    (*m_Views)[place] = view;
+    const int32_t at = IndexAt(key);
+    if (at >= 0)
+    {
+        (*m_Index)[at] = place + 1;
+        (*m_FlatViews)[at] = view;
         return;
     }
-    if (m_Views == nullptr)
-    {
-        const int32_t room = std::max(m_Room, 4);
-        m_Views = Tarvik::New<Tarvik::List<Tarvik::Object*>>(room);
-        m_Next = Tarvik::New<Tarvik::List<int32_t>>(room);
-    }
-    int32_t place = m_FreeList;
-    if (place >= 0)
-    {
-        m_FreeList = (*m_Next)[place];
-        (*m_Views)[place] = view;
-        (*m_Next)[place] = kInUse;
-    }
-    else
-    {
-        place = m_Views->Count();
-        m_Views->Add(view);
-        m_Next->Add(kInUse);
-    }
-    if (int32_t* slot = IndexSlot(key))
-        *slot = place + 1;
-    else
-    {
-        if (m_Far == nullptr)
-            m_Far = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
-        m_Far->Set(key, place);
-    }
+    if (m_Far == nullptr)
+        m_Far = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    m_Far->Set(key, place);
 }
 
 bool ViewTable::Remove(int32_t key)
@@ -573,7 +577,10 @@ bool ViewTable::Remove(int32_t key)
     m_FreeList = place;
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
     if (m_Index != nullptr && at < static_cast<uint32_t>(m_Index->Count()))
+    {
         (*m_Index)[static_cast<int32_t>(at)] = 0;
+        (*m_FlatViews)[static_cast<int32_t>(at)] = nullptr;
+    }
     else
         m_Far->Remove(key);
     return true;
@@ -589,6 +596,7 @@ void ViewTable::Clear()
     m_FreeList = -1;
     // The next level's keys lie elsewhere.
     m_Index = nullptr;
+    m_FlatViews = nullptr;
     if (m_Far != nullptr)
         m_Far->Clear();
 }

@@ -128,7 +128,7 @@ public:
     void Set(int32_t key, Tarvik::Object* view);
     // False for a key without an entry.
     bool Remove(int32_t key);
-    // Inline: the settle passes ask it for every cell.
+    // False for a key without an entry (one may hold a null view).
     bool TryGet(int32_t key, Tarvik::Object*& view) const
     {
         const int32_t place = PlaceOf(key);
@@ -136,6 +136,16 @@ public:
             return false;
         view = m_Views->Items()->Items()[place];
         return true;
+    }
+    // The key's view, null without one. Inline, one read in the flat index: the settle passes ask it for every
+    // cell.
+    Tarvik::Object* Find(int32_t key) const
+    {
+        const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
+        if (m_FlatViews != nullptr && at < static_cast<uint32_t>(m_FlatViews->Count()))
+            return m_FlatViews->Items()->Items()[at];
+        const int32_t place = FarPlaceOf(key);
+        return place < 0 ? nullptr : m_Views->Items()->Items()[place];
     }
     // The views in the table's order, each once; what the visit adds or removes meanwhile is not visited.
     template <class F> void ForEach(F visit) const
@@ -160,15 +170,16 @@ private:
         return FarPlaceOf(key);
     }
     int32_t FarPlaceOf(int32_t key) const;
-    // The index's slot for the key (grown to reach it), or null when the key is out of its reach.
-    int32_t* IndexSlot(int32_t key);
+    // The flat index's position of the key (the index grown to reach it), or -1 when it is out of its reach.
+    int32_t IndexAt(int32_t key);
 
     // Per entry: its view and, for a free entry, the next free one (kInUse while in use).
     Tarvik::List<Tarvik::Object*>* m_Views = nullptr;
     Tarvik::List<int32_t>* m_Next = nullptr;
     int32_t m_FreeList = -1;
-    // Place + 1 of each key from the base on (0: none).
+    // Of each key from the base on: its place + 1 (0: none) and its view.
     Tarvik::List<int32_t>* m_Index = nullptr;
+    Tarvik::List<Tarvik::Object*>* m_FlatViews = nullptr;
     int32_t m_Base = 0;
     Tarvik::Dictionary<int32_t, int32_t>* m_Far = nullptr;
     int32_t m_Room = 0;
@@ -313,20 +324,11 @@ public:
     // None for a missing key or a view of another class.
     template <class T> T* GetElementView(int32_t key) { return Tarvik::As<T>(FindElementView(key)); }
     // The view set under the key; none for a missing key. Inline: the settle passes ask it for every cell.
-    Tarvik::Object* FindElementView(int32_t key) const
-    {
-        Tarvik::Object* view = nullptr;
-        m_ElementViews.TryGet(key, view);
-        return view;
-    }
+    Tarvik::Object* FindElementView(int32_t key) const { return m_ElementViews.Find(key); }
     // KeyNotFoundException for a missing key; none for a view of another class.
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>(ViewOrThrow(m_CellViews, key)); }
     // The cell's view, or null when the cell has none (or one of another class).
-    template <class T> T* FindCellView(int32_t key)
-    {
-        Tarvik::Object* view = nullptr;
-        return m_CellViews.TryGet(key, view) ? Tarvik::As<T>(view) : nullptr;
-    }
+    template <class T> T* FindCellView(int32_t key) { return Tarvik::As<T>(m_CellViews.Find(key)); }
     // KeyNotFoundException for a missing key.
     Tarvik::Object* GetBarricadeView(int32_t key) { return ViewOrThrow(m_BarricadeViews, key); }
     // The level's start: every cell effect and element of the map and every barricade gets its
