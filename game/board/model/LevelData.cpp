@@ -474,9 +474,10 @@ void LevelData::HoldViews()
     if (m_ViewGeneration != 0)
         return;
     m_ViewGeneration = ViewRegistry::get_Generation();
-    // Every cell gets a view and most an element view: room for them all from the start.
+    // Every cell gets a view and most an element view: room for them all from the start. The pieces a level
+    // drops in take new ids, so its element views come to about twice its cells.
     const int32_t cells = m_Map != nullptr ? m_Map->GetLength(0) * m_Map->GetLength(1) : 0;
-    m_ElementViews.Reserve(cells);
+    m_ElementViews.Reserve(2 * cells);
     m_CellViews.Reserve(cells);
 }
 
