@@ -476,9 +476,10 @@ void LevelData::HoldViews()
     m_ViewGeneration = ViewRegistry::get_Generation();
     // Every cell gets a view and most an element view: room for them all from the start. The pieces a level
     // drops in take new ids, so its element views come to about twice its cells.
-    const int32_t cells = m_Map != nullptr ? m_Map->GetLength(0) * m_Map->GetLength(1) : 0;
-    m_ElementViews.Reserve(2 * cells);
-    m_CellViews.Reserve(cells);
+    const int64_t cells = m_Map != nullptr ? static_cast<int64_t>(m_Map->GetLength(0)) * m_Map->GetLength(1) : 0;
+    constexpr int64_t kMostRoom = 1 << 16;
+    m_ElementViews.Reserve(static_cast<int32_t>(std::min(2 * cells, kMostRoom)));
+    m_CellViews.Reserve(static_cast<int32_t>(std::min(cells, kMostRoom)));
 }
 
 void LevelData::SetElementView(int32_t key, Tarvik::Object* view)
