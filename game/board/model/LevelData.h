@@ -147,7 +147,8 @@ public:
         const int32_t place = FarPlaceOf(key);
         return place < 0 ? nullptr : m_Views->Items()->Items()[place];
     }
-    // The views in the table's order, each once; what the visit adds or removes meanwhile is not visited.
+    // The views in the table's order, each once, as the hashed map's walk goes: an entry the visit removes
+    // ahead is not visited, one it adds is only when it takes a free place ahead.
     template <class F> void ForEach(F visit) const
     {
         const int32_t count = m_Views == nullptr ? 0 : m_Views->Count();
