@@ -182,7 +182,8 @@ TEST_F(HelperTest, ReleasedViewsQueueUnderTheirKeyOldestFirst)
     EXPECT_EQ(0u, RaisedBy([&] { map->Add(nullptr, first); }).find("ArgumentNullException"));
 
     // Many keys, asked through the same key objects and through new equal ones, in a seeded order: each key
-    // keeps its own queue, oldest first, however the keys share the map's remembered slots.
+    // keeps its own queue, oldest first, however the keys share the map's remembered slots, its ring wraps and
+    // grows, and removals by a test (the items that are texts) take items from every queue.
     auto* many = Tarvik::New<KeyedListMap>();
     auto* keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>(); // the items, reachable for the collector
     std::vector<Tarvik::String*> keys;
@@ -195,9 +196,28 @@ TEST_F(HelperTest, ReleasedViewsQueueUnderTheirKeyOldestFirst)
         draw = draw * 1103515245u + 12345u;
         const auto k = static_cast<std::size_t>((draw >> 8) % 40);
         Tarvik::String* asked = (draw & 1) != 0 ? keys[k] : Tarvik::String::New(("View" + std::to_string(k)).c_str());
-        if ((draw >> 4) % 3 != 0)
+        if (i % 97 == 96)
         {
-            Tarvik::Object* item = Tarvik::New<Tarvik::Object>();
+            static int32_t s_Shown = 0;
+            s_Shown = 0;
+            many->RemoveWhere(
+                [](Tarvik::Object* item)
+                {
+                    ++s_Shown;
+                    return Tarvik::As<Tarvik::String>(item) != nullptr;
+                });
+            int32_t queued = 0;
+            for (auto& queue : model)
+            {
+                queued += static_cast<int32_t>(queue.size());
+                std::erase_if(queue, [](Tarvik::Object* item) { return Tarvik::As<Tarvik::String>(item) != nullptr; });
+            }
+            ASSERT_EQ(queued, s_Shown) << "each queued item shown once, at step " << i;
+        }
+        else if ((draw >> 4) % 3 != 0)
+        {
+            Tarvik::Object* item = (draw >> 12) % 4 == 0 ? static_cast<Tarvik::Object*>(Tarvik::String::New("doomed"))
+                                                         : Tarvik::New<Tarvik::Object>();
             keep->Add(item);
             many->Add(asked, item);
             model[k].push_back(item);

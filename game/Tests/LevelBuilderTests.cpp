@@ -7,6 +7,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardFactory.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
@@ -24,6 +25,7 @@
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tools/board-play/BoardDriver.h"
 
@@ -401,6 +403,84 @@ TEST_F(LevelBuilderTest, EveryFilledCellGetsAPieceOfItsOwnWithTheOverlaysItsPlac
     }
 }
 
+TEST_F(LevelBuilderTest, AFillDrawsWhatFillingItsCellsOneByOneThroughTheBoardsStreamDraws)
+{
+    // The fill of a whole board against its cells filled one at a time (each draw through BoardRandom), round
+    // after round until the board offers a move: the same colours, the board's stream left where the draws
+    // left it, the views' stream untouched. Chance lists that the fill reads once and one it leaves to the
+    // weighted pick (an entry of another unit among them is skipped by both), on a board that needs rounds.
+    const auto chances = [](LevelData* level, std::initializer_list<std::pair<int32_t, float>> entries)
+    {
+        for (const auto& [colour, weight] : entries)
+        {
+            auto* chance = Tarvik::New<LevelChance>();
+            chance->UnitId = colour < 0 ? 2 : 1;
+            chance->ColorId = colour < 0 ? 1 : colour;
+            chance->Chance = weight;
+            level->Chances->Add(chance);
+        }
+    };
+    const struct
+    {
+        const char* name;
+        int32_t rows, columns;
+        std::initializer_list<std::pair<int32_t, float>> entries;
+    } cases[] = {
+        {"six even colours", 9, 7, {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}, {4, 1.0f}, {5, 1.0f}, {6, 1.0f}}},
+        {"weighted, another unit among them", 8, 8, {{1, 5.0f}, {-1, 3.0f}, {2, 0.5f}, {3, 2.5f}, {4, 0.0f}}},
+        {"two colours, rounds", 2, 3, {{1, 1.0f}, {2, 1.0f}}},
+        {"over the read's room", 5, 5, {}},
+    };
+    for (const auto& c : cases)
+        for (int32_t seed = 1; seed <= 6; ++seed)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            LevelData* whole = Level(c.rows, c.columns, {0, 0}, {c.columns, c.rows});
+            LevelData* single = Level(c.rows, c.columns, {0, 0}, {c.columns, c.rows});
+            auto* positions = Tarvik::New<Tarvik::List<Vector2Int>>();
+            for (int32_t r = 0; r < c.rows; ++r)
+                for (int32_t col = 0; col < c.columns; ++col)
+                {
+                    whole->GetCell(r, col)->SetElement(Piece(0));
+                    single->GetCell(r, col)->SetElement(Piece(0));
+                    positions->Add(Vector2Int(r, col));
+                }
+            chances(whole, c.entries);
+            chances(single, c.entries);
+            if (c.entries.size() == 0)
+                for (int32_t i = 0; i <= StandardChances::kMax; ++i)
+                {
+                    chances(whole, {{1 + i % 5, 1.0f}});
+                    chances(single, {{1 + i % 5, 1.0f}});
+                }
+
+            ZorvaEngine::Random::InitState(1000 + seed);
+            BoardRandom::InitState(seed);
+            int32_t rounds = 0;
+            do
+            {
+                ++rounds;
+                for (Vector2Int at : *positions)
+                    LevelBuilder::FillCell(single->GetCellAt(at.m_X, at.m_Y), single);
+            } while (!MoveFinder::HasAnyMove(single) && rounds < LevelBuilder::kMaxFillRounds);
+            const ZorvaEngine::Random::State boardAfter = BoardRandom::get_state();
+            const ZorvaEngine::Random::State viewsAfter = ZorvaEngine::Random::get_state();
+
+            ZorvaEngine::Random::InitState(1000 + seed);
+            BoardRandom::InitState(seed);
+            EXPECT_EQ(rounds, LevelBuilder::FillCells(whole, positions));
+            EXPECT_EQ(ColoursOf(single), ColoursOf(whole));
+            const ZorvaEngine::Random::State board = BoardRandom::get_state();
+            const ZorvaEngine::Random::State views = ZorvaEngine::Random::get_state();
+            EXPECT_TRUE(board.s0 == boardAfter.s0 && board.s1 == boardAfter.s1 && board.s2 == boardAfter.s2 &&
+                        board.s3 == boardAfter.s3)
+                << "the board's stream";
+            EXPECT_TRUE(views.s0 == viewsAfter.s0 && views.s1 == viewsAfter.s1 && views.s2 == viewsAfter.s2 &&
+                        views.s3 == viewsAfter.s3)
+                << "the views' stream";
+        }
+}
+
 TEST_F(LevelBuilderTest, LinkedElementsChangePlacesWithinTheirGroupAndOverlaysStayOnTheirCells)
 {
     // Row 0 is linked under number 1, (1, 0) and (1, 2) under 2, (1, 1) alone under 3; row 2 is not linked.
@@ -559,5 +639,66 @@ TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
     level->SetElementView(7, a);
     expected[7] = a;
     check("a set after the release");
+}
+
+TEST_F(LevelBuilderTest, ALevelsViewsAreVisitedInTheOrderAHashedMapOfThemKeeps)
+{
+    // The pool hands views out in the order they came back, and a level hands them back in its table's order:
+    // that order is a hashed map's (added order, a removed entry's place taken by the next addition, the last
+    // freed first). A seeded mix of sets, replacements, removals and clears over keys near the first one set,
+    // below it and out of the flat index's reach, against the engine's map, with null views among them.
+    auto* keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>(); // the views, reachable for the collector
+    for (int32_t i = 0; i < 24; ++i)
+        keep->Add(i % 6 == 5 ? nullptr : Tarvik::New<Tarvik::Object>());
+    constexpr int32_t kFar = 1 << 16;
+    for (uint32_t seed = 1; seed <= 4; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ViewTable table;
+        table.Reserve(static_cast<int32_t>(seed) * 3);
+        auto* model = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>();
+        uint32_t draw = seed * 7919u;
+        const auto next = [&draw](uint32_t bound)
+        {
+            draw = draw * 1103515245u + 12345u;
+            return (draw >> 8) % bound;
+        };
+        for (int32_t step = 0; step < 1500; ++step)
+        {
+            // Keys from 1000 on (the first set lies there), a few below it and a few far beyond.
+            const uint32_t pick = next(40);
+            const int32_t key = pick < 30   ? 1000 + static_cast<int32_t>(pick)
+                                : pick < 35 ? 990 + static_cast<int32_t>(pick - 30)
+                                            : 1000 + kFar + static_cast<int32_t>(pick - 35);
+            const uint32_t what = next(100);
+            if (what < 55)
+            {
+                Tarvik::Object* view = (*keep)[static_cast<int32_t>(next(24))];
+                table.Set(key, view);
+                model->Set(key, view);
+            }
+            else if (what < 98)
+                ASSERT_EQ(model->Remove(key), table.Remove(key)) << "remove " << key << " at step " << step;
+            else
+            {
+                table.Clear();
+                model->Clear();
+            }
+            Tarvik::Object* held = nullptr;
+            Tarvik::Object* expected = nullptr;
+            ASSERT_EQ(model->TryGetValue(key, expected), table.TryGet(key, held)) << key << " at step " << step;
+            ASSERT_EQ(expected, held) << key << " at step " << step;
+            ASSERT_EQ(expected, table.Find(key)) << key << " at step " << step;
+            if (step % 25 == 0)
+            {
+                std::vector<Tarvik::Object*> order;
+                std::vector<Tarvik::Object*> modelOrder;
+                table.ForEach([&order](Tarvik::Object* view) { order.push_back(view); });
+                for (auto& entry : *model)
+                    modelOrder.push_back(entry.value);
+                ASSERT_EQ(modelOrder, order) << "at step " << step;
+            }
+        }
+    }
 }
 } // namespace

@@ -83,7 +83,11 @@ bool StandardChances::Read(Tarvik::List<LevelChance*>* entries)
 
 int32_t StandardChances::Pick() const
 {
-    const float draw = BoardRandom::Range(0.0f, sum);
+    return PickAt(BoardRandom::Range(0.0f, sum));
+}
+
+int32_t StandardChances::PickAt(float draw) const
+{
     float running = 0.0f;
     for (int32_t i = 0; i < count; ++i)
     {

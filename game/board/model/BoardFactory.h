@@ -31,6 +31,8 @@ struct StandardChances
     // BoardFactory::PickWeighted over the entries read: the same value of the board's generator drawn and the
     // same colour picked.
     int32_t Pick() const;
+    // The colour Pick gives for a draw of the board's generator between 0 and the sum.
+    int32_t PickAt(float draw) const;
 
     float chances[kMax] = {};
     int32_t colours[kMax] = {};

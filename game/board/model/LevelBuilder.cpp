@@ -27,6 +27,8 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -54,14 +56,98 @@ int32_t CandidateCount(LevelData* board)
     return n;
 }
 
-// One draw: the piece in the cell takes a weighted colour. The draws of one fill share their piece, as only the
-// last stays; each puts it in the cell anew, so that the board's stamp moves with every colour.
-void Draw(BoardCell* cell, ColouredElement* piece, LevelData* board, const StandardChances* standard)
+// The draws of a fill, each through the board's stream as BoardRandom makes it: the board's state swapped into
+// the engine's generator and out again around every draw.
+struct BoardDraws
 {
-    piece->ColorId = standard != nullptr ? standard->Pick() : BoardFactory::PickWeighted(board->Chances);
-    cell->SetElement(piece);
+    int32_t Start(int32_t n) const { return BoardRandom::Range(0, n); }
+    int32_t Colour() const
+    {
+        return standard != nullptr ? standard->Pick() : BoardFactory::PickWeighted(board->Chances);
+    }
+
+    LevelData* board;
+    const StandardChances* standard;
+};
+
+// The same draws of the same stream with the board's state standing in the engine's generator for a whole fill
+// of standard pieces (a hundred draws and more): swapped in once and out once, where each draw would swap it in
+// and out again. Nothing else draws while it stands: the fill's run and move tests only read the board.
+class StandingDraws
+{
+public:
+    explicit StandingDraws(const StandardChances& standard)
+        : m_Standard(standard), m_Outside(ZorvaEngine::Random::get_state()), m_Board(BoardRandom::get_state())
+    {
+        ZorvaEngine::Random::set_state(m_Board);
+    }
+    ~StandingDraws()
+    {
+        // A board draw made meanwhile would have run on the state swapped in here and be lost now.
+        [[maybe_unused]] const ZorvaEngine::Random::State board = BoardRandom::get_state();
+        assert(std::memcmp(&board, &m_Board, sizeof board) == 0 && "no board draw while a fill's draws stand");
+        BoardRandom::set_state(ZorvaEngine::Random::get_state());
+        ZorvaEngine::Random::set_state(m_Outside);
+    }
+    StandingDraws(const StandingDraws&) = delete;
+    StandingDraws& operator=(const StandingDraws&) = delete;
+
+    int32_t Start(int32_t n) const { return ZorvaEngine::Random::Range(0, n); }
+    int32_t Colour() const { return m_Standard.PickAt(ZorvaEngine::Random::Range(0.0f, m_Standard.sum)); }
+
+private:
+    const StandardChances& m_Standard;
+    const ZorvaEngine::Random::State m_Outside;
+    const ZorvaEngine::Random::State m_Board;
+};
+
+// A new random piece for the cell: FillCell with the draws given.
+template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_t n, const Draws& draws)
+{
+    BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
+    if (n == 0)
+        return 0;
+    Tarvik::List<BoardElementBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
+    const int32_t start = draws.Start(n);
+    int32_t count = 0;
+    bool line = true;
+    // The draws of one fill share their piece, as only the last stays; each puts it in the cell anew, so that
+    // the board's stamp moves with every colour.
+    auto* piece = Tarvik::New<ColouredElement>();
+    const auto draw = [&]
+    {
+        piece->ColorId = draws.Colour();
+        target->SetElement(piece);
+        line = LevelBuilder::MakesMatch(target, board);
+    };
+    for (int32_t i = 0; i < n - start && line; ++i, ++count)
+        draw();
+    for (int32_t i = 0; i < start + 1 && line; ++i, ++count)
+        draw();
+    if (kept != nullptr)
+        target->Element->Overlays = kept;
+    BoardCell::MarkBoardChanged();
+    return count;
 }
 
+// The fill's rounds with the draws given.
+template <class Draws>
+int32_t FillRounds(LevelData* level, Tarvik::List<Vector2Int>* positions, int32_t n, const Draws& draws)
+{
+    for (int32_t round = 1;; ++round)
+    {
+        for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
+            FillOne(level->get_Map()->Get(at.m_X, at.m_Y), level, n, draws);
+        if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
+            return round;
+        // A board that can never offer a move would draw for ever.
+        if (round >= LevelBuilder::kMaxFillRounds)
+        {
+            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(LevelBuilder::kNoMoveLine));
+            return round;
+        }
+    }
+}
 } // namespace
 
 LevelBuilder::LevelBuilder() : Streak(Tarvik::New<StreakCounter>()) {}
@@ -82,8 +168,9 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
     Shuffle(board, seed);
     board->InitObjects();
 
-    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>();
     BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
+    // Room for every cell: most levels fill nearly all of them, and the list does not grow cell by cell.
+    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>(map->GetLength(0) * map->GetLength(1));
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -157,20 +244,10 @@ int32_t LevelBuilder::FillCells(LevelData* board, Tarvik::List<Vector2Int>* posi
     // The level's standard kinds, counted and read once for all its cells and rounds.
     const int32_t n = CandidateCount(level);
     StandardChances standard;
-    const StandardChances* read = standard.Read(level->Chances) ? &standard : nullptr;
-    for (int32_t round = 1;; ++round)
-    {
-        for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
-            FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level, n, read);
-        if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
-            return round;
-        // A board that can never offer a move would draw for ever.
-        if (round >= kMaxFillRounds)
-        {
-            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kNoMoveLine));
-            return round;
-        }
-    }
+    if (!standard.Read(level->Chances))
+        return FillRounds(level, positions, n, BoardDraws{level, nullptr});
+    const StandingDraws draws(standard);
+    return FillRounds(level, positions, n, draws);
 }
 
 int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
@@ -180,28 +257,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
 
 int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n, const StandardChances* standard)
 {
-    BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
-    if (n == 0)
-        return 0;
-    Tarvik::List<BoardElementBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
-    const int32_t start = BoardRandom::Range(0, n);
-    int32_t draws = 0;
-    bool line = true;
-    auto* piece = Tarvik::New<ColouredElement>();
-    for (int32_t i = 0; i < n - start && line; ++i, ++draws)
-    {
-        Draw(target, piece, board, standard);
-        line = MakesMatch(target, board);
-    }
-    for (int32_t i = 0; i < start + 1 && line; ++i, ++draws)
-    {
-        Draw(target, piece, board, standard);
-        line = MakesMatch(target, board);
-    }
-    if (kept != nullptr)
-        target->Element->Overlays = kept;
-    BoardCell::MarkBoardChanged();
-    return draws;
+    return FillOne(cell, board, n, BoardDraws{board, standard});
 }
 
 bool LevelBuilder::MakesMatch(BoardCell* cell, LevelData* board)
@@ -273,8 +329,11 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
 {
     // A unit over several cells draws itself across all of them: its own and its parts'.
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    // The parts with their owners, in map order, found in one walk: most maps have none.
-    std::vector<std::pair<ElementBase*, Vector2Int>> owned;
+    // The parts with their owners, in map order, found in one walk: most maps have none. Kept with its room
+    // from level to level (the engine's heap allocations are tracked and dear); the map holds every owner.
+    static std::vector<std::pair<ElementBase*, Vector2Int>> s_Owned;
+    std::vector<std::pair<ElementBase*, Vector2Int>>& owned = s_Owned;
+    owned.clear();
     for (int32_t r = 0; r < map->GetLength(0); ++r)
         for (int32_t c = 0; c < map->GetLength(1); ++c)
             if (BoardCell* other = map->Get(r, c))
@@ -300,6 +359,7 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             if (!BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts))
                 s_SingleCell.push_back(view->GetClass());
         }
+    owned.clear();
 }
 
 void LevelBuilder::SetUpSpriteUnit(StaticUnitView* view, ElementBase* element)

@@ -89,10 +89,7 @@ LevelData::LevelData()
       CbData(Tarvik::New<CbSettings>()), RamData(Tarvik::New<RamSettings>()), Fireworks(Tarvik::New<SpawnRule>()),
       Missions(Tarvik::New<Tarvik::List<MissionDefinition*>>()), Stars(Tarvik::New<StarThresholds>()),
       Turns(Tarvik::New<TurnLimit>()), Version(Tarvik::String::New(kLevelFormatVersion)),
-      m_Runtime(Tarvik::New<BattleProgress>()), m_StageTracker(Tarvik::New<StageTracker>()),
-      m_ElementViews(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
-      m_CellViews(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
-      m_BarricadeViews(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>())
+      m_Runtime(Tarvik::New<BattleProgress>()), m_StageTracker(Tarvik::New<StageTracker>())
 {
 }
 
@@ -145,8 +142,8 @@ void LevelData::set_MapRows(Tarvik::Array<Tarvik::Array<BoardCell*>*>* rows)
                 " cells where row 0 has " + std::to_string(width) + "."));
         for (int32_t x = 0; x < width; ++x)
             if ((*row)[x] == nullptr)
-                Tarvik::Throw<Zorva::Kits::JsonSerializationException>(Tarvik::String::New(
-                    "Map cell (" + std::to_string(x) + ", " + std::to_string(y) + ") is null."));
+                Tarvik::Throw<Zorva::Kits::JsonSerializationException>(
+                    Tarvik::String::New("Map cell (" + std::to_string(x) + ", " + std::to_string(y) + ") is null."));
     }
     auto* map = Tarvik::New<BoardMap>(height, width);
     for (int32_t y = 0; y < height; ++y)
@@ -464,66 +461,146 @@ void LevelData::ReleaseViews()
 {
     // A view under two keys (released within the level, then handed out again) goes back once: the pool
     // marks what it holds.
-    for (auto* views : {m_ElementViews, m_CellViews, m_BarricadeViews})
+    for (ViewTable* views : {&m_ElementViews, &m_CellViews, &m_BarricadeViews})
     {
-        for (auto& entry : *views)
-            ViewRegistry::ReleaseHeld(entry.value, m_ViewGeneration);
+        views->ForEach([this](Tarvik::Object* view) { ViewRegistry::ReleaseHeld(view, m_ViewGeneration); });
         views->Clear();
     }
-    m_FlatViews = nullptr;
     m_ViewGeneration = 0;
 }
 
 void LevelData::HoldViews()
 {
-    if (m_ViewGeneration == 0)
-        m_ViewGeneration = ViewRegistry::get_Generation();
+    if (m_ViewGeneration != 0)
+        return;
+    m_ViewGeneration = ViewRegistry::get_Generation();
+    // Every cell gets a view and most an element view: room for them all from the start. The pieces a level
+    // drops in take new ids, so its element views come to about twice its cells.
+    const int64_t cells = m_Map != nullptr ? static_cast<int64_t>(m_Map->GetLength(0)) * m_Map->GetLength(1) : 0;
+    constexpr int64_t kMostRoom = 1 << 16;
+    m_ElementViews.Reserve(static_cast<int32_t>(std::min(2 * cells, kMostRoom)));
+    m_CellViews.Reserve(static_cast<int32_t>(std::min(cells, kMostRoom)));
 }
-
-namespace
-{
-// How far past the first key the flat table of element views reaches: the ids of the elements one level makes.
-constexpr uint32_t kFlatViewReach = 1u << 16;
-} // namespace
 
 void LevelData::SetElementView(int32_t key, Tarvik::Object* view)
 {
     HoldViews();
-    m_ElementViews->Set(key, view);
-    SetFlatView(key, view);
+    m_ElementViews.Set(key, view);
 }
 
 void LevelData::RemoveElementView(int32_t key)
 {
-    m_ElementViews->Remove(key);
-    SetFlatView(key, nullptr);
+    m_ElementViews.Remove(key);
 }
 
-void LevelData::SetFlatView(int32_t key, Tarvik::Object* view)
+Tarvik::Object* LevelData::ViewOrThrow(const ViewTable& views, int32_t key)
 {
-    if (m_FlatViews == nullptr)
+    Tarvik::Object* view = nullptr;
+    if (!views.TryGet(key, view))
+        Tarvik::detail::ThrowKeyNotFound();
+    return view;
+}
+
+namespace
+{
+// How far past the first key the flat index reaches: the ids of the elements one level makes.
+constexpr uint32_t kFlatReach = 1u << 16;
+} // namespace
+
+int32_t ViewTable::FarPlaceOf(int32_t key) const
+{
+    int32_t place = -1;
+    return m_Far != nullptr && m_Far->TryGetValue(key, place) ? place : -1;
+}
+
+int32_t ViewTable::IndexAt(int32_t key)
+{
+    if (m_Index == nullptr)
     {
-        if (view == nullptr)
-            return;
-        m_FlatViews = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
-        m_FlatViewBase = key;
+        m_Index = Tarvik::New<Tarvik::List<int32_t>>(std::max(m_Room, 8));
+        m_FlatViews = Tarvik::New<Tarvik::List<Tarvik::Object*>>(std::max(m_Room, 8));
+        m_Base = key;
     }
-    const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_FlatViewBase);
-    if (at >= kFlatViewReach)
+    const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
+    if (at >= kFlatReach)
+        return -1;
+    while (static_cast<uint32_t>(m_Index->Count()) <= at)
+    {
+        m_Index->Add(0);
+        m_FlatViews->Add(nullptr);
+    }
+    return static_cast<int32_t>(at);
+}
+
+void ViewTable::Set(int32_t key, Tarvik::Object* view)
+{
+    int32_t place = PlaceOf(key);
+    if (place < 0)
+    {
+        if (m_Views == nullptr)
+        {
+            const int32_t room = std::max(m_Room, 4);
+            m_Views = Tarvik::New<Tarvik::List<Tarvik::Object*>>(room);
+            m_Next = Tarvik::New<Tarvik::List<int32_t>>(room);
+        }
+        place = m_FreeList;
+        if (place >= 0)
+        {
+            m_FreeList = (*m_Next)[place];
+            (*m_Next)[place] = kInUse;
+        }
+        else
+        {
+            place = m_Views->Count();
+            m_Views->Add(nullptr);
+            m_Next->Add(kInUse);
+        }
+    }
+    (*m_Views)[place] = view;
+    const int32_t at = IndexAt(key);
+    if (at >= 0)
+    {
+        (*m_Index)[at] = place + 1;
+        (*m_FlatViews)[at] = view;
         return;
-    // Keys the table reaches for the first time take what the dictionary holds for them, so that the table
-    // answers as the dictionary does for every key it reaches; the key being set takes its view at once (the
-    // ids of a level's views mostly come one after another).
-    while (static_cast<uint32_t>(m_FlatViews->Count()) < at)
-    {
-        Tarvik::Object* held = nullptr;
-        m_ElementViews->TryGetValue(m_FlatViewBase + m_FlatViews->Count(), held);
-        m_FlatViews->Add(held);
     }
-    if (static_cast<uint32_t>(m_FlatViews->Count()) == at)
-        m_FlatViews->Add(view);
+    if (m_Far == nullptr)
+        m_Far = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    m_Far->Set(key, place);
+}
+
+bool ViewTable::Remove(int32_t key)
+{
+    const int32_t place = PlaceOf(key);
+    if (place < 0)
+        return false;
+    (*m_Views)[place] = nullptr;
+    (*m_Next)[place] = m_FreeList;
+    m_FreeList = place;
+    const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
+    if (m_Index != nullptr && at < static_cast<uint32_t>(m_Index->Count()))
+    {
+        (*m_Index)[static_cast<int32_t>(at)] = 0;
+        (*m_FlatViews)[static_cast<int32_t>(at)] = nullptr;
+    }
     else
-        (*m_FlatViews)[static_cast<int32_t>(at)] = view;
+        m_Far->Remove(key);
+    return true;
+}
+
+void ViewTable::Clear()
+{
+    if (m_Views != nullptr)
+    {
+        m_Views->Clear();
+        m_Next->Clear();
+    }
+    m_FreeList = -1;
+    // The next level's keys lie elsewhere.
+    m_Index = nullptr;
+    m_FlatViews = nullptr;
+    if (m_Far != nullptr)
+        m_Far->Clear();
 }
 
 void LevelData::ReleaseMissions()

@@ -116,6 +116,76 @@ private:
     Tarvik::Array<BoardCell*>* m_Cells = nullptr;
 };
 
+// A level's views under int keys (element Uids, cell Ids, barricade ids), in the order a hashed map of them
+// would visit them: in the order they were added, an entry removed leaving its place to the next addition (the
+// last freed first). Found through a flat index over the keys from the first one set, as a level's ids come
+// one after another; a key out of its reach is looked up in a hashed map of places. Plain lists made with room
+// for a board's cells: a map filled cell by cell grew its storage many times over, every level.
+class ViewTable
+{
+public:
+    // Adds the key, or replaces its view where it stands.
+    void Set(int32_t key, Tarvik::Object* view);
+    // False for a key without an entry.
+    bool Remove(int32_t key);
+    // False for a key without an entry (one may hold a null view).
+    bool TryGet(int32_t key, Tarvik::Object*& view) const
+    {
+        const int32_t place = PlaceOf(key);
+        if (place < 0)
+            return false;
+        view = m_Views->Items()->Items()[place];
+        return true;
+    }
+    // The key's view, null without one. Inline, one read in the flat index: the settle passes ask it for every
+    // cell.
+    Tarvik::Object* Find(int32_t key) const
+    {
+        const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
+        if (m_FlatViews != nullptr && at < static_cast<uint32_t>(m_FlatViews->Count()))
+            return m_FlatViews->Items()->Items()[at];
+        const int32_t place = FarPlaceOf(key);
+        return place < 0 ? nullptr : m_Views->Items()->Items()[place];
+    }
+    // The views in the table's order, each once, as the hashed map's walk goes: an entry the visit removes
+    // ahead is not visited, one it adds is only when it takes a free place ahead.
+    template <class F> void ForEach(F visit) const
+    {
+        const int32_t count = m_Views == nullptr ? 0 : m_Views->Count();
+        for (int32_t i = 0; i < count && i < m_Views->Count(); ++i)
+            if (m_Next->Items()->Items()[i] == kInUse)
+                visit(m_Views->Items()->Items()[i]);
+    }
+    // Forgets every entry; the flat index starts again from the next key set.
+    void Clear();
+    // Room for as many entries before the first is set.
+    void Reserve(int32_t entries) { m_Room = entries; }
+
+private:
+    static constexpr int32_t kInUse = -2;
+    int32_t PlaceOf(int32_t key) const
+    {
+        const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
+        if (m_Index != nullptr && at < static_cast<uint32_t>(m_Index->Count()))
+            return m_Index->Items()->Items()[at] - 1;
+        return FarPlaceOf(key);
+    }
+    int32_t FarPlaceOf(int32_t key) const;
+    // The flat index's position of the key (the index grown to reach it), or -1 when it is out of its reach.
+    int32_t IndexAt(int32_t key);
+
+    // Per entry: its view and, for a free entry, the next free one (kInUse while in use).
+    Tarvik::List<Tarvik::Object*>* m_Views = nullptr;
+    Tarvik::List<int32_t>* m_Next = nullptr;
+    int32_t m_FreeList = -1;
+    // Of each key from the base on: its place + 1 (0: none) and its view.
+    Tarvik::List<int32_t>* m_Index = nullptr;
+    Tarvik::List<Tarvik::Object*>* m_FlatViews = nullptr;
+    int32_t m_Base = 0;
+    Tarvik::Dictionary<int32_t, int32_t>* m_Far = nullptr;
+    int32_t m_Room = 0;
+};
+
 // One level as its document gives it, and the board's state over the level. Keys the document lacks keep
 // the constructor's values.
 class LevelData : public Tarvik::Object
@@ -192,7 +262,8 @@ public:
     {
         // The stage looked up once: the whole-stage scans ask this of every cell. The map is a plain record too.
         LevelStage* stage = Current();
-        if (row < 0 || column < 0 || column >= stage->To.m_X - stage->From.m_X || row >= stage->To.m_Y - stage->From.m_Y)
+        if (row < 0 || column < 0 || column >= stage->To.m_X - stage->From.m_X ||
+            row >= stage->To.m_Y - stage->From.m_Y)
             return nullptr;
         return MapRecord()->Get(row + stage->From.m_Y, column + stage->From.m_X);
     }
@@ -242,37 +313,25 @@ public:
     void SetCellView(int32_t key, Tarvik::Object* view)
     {
         HoldViews();
-        m_CellViews->Set(key, view);
+        m_CellViews.Set(key, view);
     }
     void SetBarricadeView(int32_t key, Tarvik::Object* view)
     {
         HoldViews();
-        m_BarricadeViews->Set(key, view);
+        m_BarricadeViews.Set(key, view);
     }
     // Forgets the element's view, so that a view handed back to the pool is not handed back again.
     void RemoveElementView(int32_t key);
     // None for a missing key or a view of another class.
     template <class T> T* GetElementView(int32_t key) { return Tarvik::As<T>(FindElementView(key)); }
     // The view set under the key; none for a missing key. Inline: the settle passes ask it for every cell.
-    Tarvik::Object* FindElementView(int32_t key) const
-    {
-        const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_FlatViewBase);
-        if (m_FlatViews != nullptr && at < static_cast<uint32_t>(m_FlatViews->Count()))
-            return m_FlatViews->Items()->Items()[at];
-        Tarvik::Object* view = nullptr;
-        m_ElementViews->TryGetValue(key, view);
-        return view;
-    }
+    Tarvik::Object* FindElementView(int32_t key) const { return m_ElementViews.Find(key); }
     // KeyNotFoundException for a missing key; none for a view of another class.
-    template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
+    template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>(ViewOrThrow(m_CellViews, key)); }
     // The cell's view, or null when the cell has none (or one of another class).
-    template <class T> T* FindCellView(int32_t key)
-    {
-        Tarvik::Object* view = nullptr;
-        return m_CellViews->TryGetValue(key, view) ? Tarvik::As<T>(view) : nullptr;
-    }
+    template <class T> T* FindCellView(int32_t key) { return Tarvik::As<T>(m_CellViews.Find(key)); }
     // KeyNotFoundException for a missing key.
-    Tarvik::Object* GetBarricadeView(int32_t key) { return (*m_BarricadeViews)[key]; }
+    Tarvik::Object* GetBarricadeView(int32_t key) { return ViewOrThrow(m_BarricadeViews, key); }
     // The level's start: every cell effect and element of the map and every barricade gets its
     // initialisation hook, so what a document holds takes its health (units and covers from the stats table,
     // whose loading error passes on; breakable barricades from their tier).
@@ -329,15 +388,10 @@ private:
     StageTracker* m_StageTracker = nullptr;
     Tarvik::List<TypedHandler*>* m_ActiveMissions = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>* m_StageMissions = nullptr;
-    Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_ElementViews = nullptr;
-    // The element views again, by key from the first key a view was set under up to the last within reach
-    // (none where a key has no view): element keys are their ids, which only grow, so the lookups of every
-    // cell index this instead of hashing. Other keys are looked up in the dictionary, which holds every view.
-    Tarvik::List<Tarvik::Object*>* m_FlatViews = nullptr;
-    int32_t m_FlatViewBase = 0;
-    void SetFlatView(int32_t key, Tarvik::Object* view);
-    Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_CellViews = nullptr;
-    Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_BarricadeViews = nullptr;
+    ViewTable m_ElementViews;
+    ViewTable m_CellViews;
+    ViewTable m_BarricadeViews;
+    static Tarvik::Object* ViewOrThrow(const ViewTable& views, int32_t key);
     // The view pool's generation when the registries took their first view (0: they hold none): the level
     // whose views they hold.
     uint32_t m_ViewGeneration = 0;
