@@ -1,8 +1,10 @@
 // The element views' move queue as the fall animation fills and plays it: legs kept in the view and past
-// its own room, a repeated point dropped wherever the last leg lies, and a long fall's whole path timed.
+// its own room, a repeated point dropped wherever the last leg lies, a long fall's whole path timed, and the
+// exit of a settle stay with the views' journal off, as the game plays.
 
 #include "game/Tests/BoardTestFixture.h"
 
+#include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -29,6 +31,43 @@ protected:
     {
         ClockedBoardTest::SetUp();
         ViewRegistry::NewPool();
+    }
+    // Rows of pieces, row 0 first ('.' an empty cell), each piece with its view on its cell; the stage is the
+    // first `stageRows` rows.
+    static LevelData* Pieces(const std::vector<std::string>& rows, int32_t stageRows)
+    {
+        const auto height = static_cast<int32_t>(rows.size());
+        const auto width = static_cast<int32_t>(rows[0].size());
+        LevelData* level = Level(height, width, {0, 0}, {width, stageRows});
+        level->Turns = Tarvik::New<TurnLimit>();
+        for (int32_t r = 0; r < height; ++r)
+            for (int32_t c = 0; c < width; ++c)
+                if (const char at = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; at != '.')
+                {
+                    auto* piece = Tarvik::New<ColouredElement>();
+                    piece->ColorId = at - '0';
+                    level->GetCellAt(r, c)->SetElement(piece);
+                }
+        LevelBuilder::CreateViews(level);
+        return level;
+    }
+    static ElementView* ViewAt(LevelData* level, int32_t row, int32_t column)
+    {
+        return level->GetElementView<ElementView>(level->GetCellAt(row, column)->Element->get_Uid());
+    }
+    // Enters the settle state and runs its passes; the exit is left to the caller.
+    RepeatingStepSequence* Settle(LevelData* level)
+    {
+        auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
+        for (BoardStep* step : *state->get_Steps())
+            step->Enable();
+        Tarvik::Task* enter = state->EnterAsync();
+        Drain();
+        EXPECT_TRUE(enter->get_IsCompleted());
+        Tarvik::Task* execute = state->ExecuteAsync();
+        Drain();
+        EXPECT_TRUE(execute->get_IsCompleted());
+        return state;
     }
 };
 
@@ -171,5 +210,46 @@ TEST_F(FallMoveQueueTest, ALongFallPlaysEveryLegAndTheSettleWaitsForTheWholePath
     EXPECT_FALSE(exit->get_IsCompleted());
     Advance(1);
     EXPECT_TRUE(exit->get_IsCompleted());
+}
+// With the journal off (later passes then pass over the places they saw still): a view that got legs plays
+// them, one outside the stage is placed on its cell, and a view moved in since the last pass with its legs plays
+// them where it now stands.
+TEST_F(FallMoveQueueTest, WithTheJournalOffTheExitPlaysEveryViewThatGotLegsAndPlacesThoseOutsideTheStage)
+{
+    struct JournalOff
+    {
+        bool was = UnitView::Journalling();
+        JournalOff() { UnitView::Journalling() = false; }
+        ~JournalOff() { UnitView::Journalling() = was; }
+    } off;
+    // Row 3 lies below the stage. The piece at (0, 0) falls one cell; every other piece stands.
+    const std::vector<std::string> rows = {"12.", ".34", "564", "121"};
+    for (const bool swapAfterThePasses : {false, true})
+    {
+        LevelData* level = Pieces(rows, 3);
+        ElementView* falling = ViewAt(level, 0, 0);
+        // Outside the stage: the view's point is on its cell, its position not.
+        ElementView* below = ViewAt(level, 3, 1);
+        below->SetPosition(Vector3(7.0f, 7.0f, 0.0f));
+        below->PlaceAt(1.0f, 3.0f);
+        ElementView* standing = ViewAt(level, 2, 2);
+        const Vector3 stood = standing->get_Position();
+
+        RepeatingStepSequence* state = Settle(level);
+        ASSERT_EQ(falling, ViewAt(level, 1, 0)) << "the piece fell one cell";
+        ASSERT_EQ(1, falling->MoveCount());
+        if (swapAfterThePasses)
+            BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(2, 2));
+        Tarvik::Task* exit = state->ExitAsync();
+        Drain();
+        EXPECT_EQ(Vector3(0.0f, 1.0f, 1.0f), falling->get_Position()) << swapAfterThePasses << ": its leg played";
+        EXPECT_EQ(0, falling->MoveCount());
+        EXPECT_EQ(Vector3(1.0f, 3.0f, 3.0f), below->get_Position()) << swapAfterThePasses << ": placed on its cell";
+        EXPECT_EQ(stood, standing->get_Position()) << swapAfterThePasses << ": nothing played";
+        Advance(150 + 149);
+        EXPECT_FALSE(exit->get_IsCompleted()) << swapAfterThePasses;
+        Advance(1);
+        EXPECT_TRUE(exit->get_IsCompleted()) << swapAfterThePasses;
+    }
 }
 } // namespace
