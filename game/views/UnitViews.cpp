@@ -958,6 +958,10 @@ void ElementView::PlayMoves()
         SetPosition(MovePointAt(count - 1));
         return;
     }
+    // Headed for the path's end from now on, as a single move's view is for its target: the next settle pass and
+    // the strikes read the point.
+    Position = MovePointAt(count - 1);
+    Point = ZorvaEngine::Vector2(Position.x, Position.y);
     // The queue as one path, each leg over its own seconds.
     Zorva::Kits::Sequence* path = Zorva::Kits::TweenKit::NewSequence();
     for (int32_t i = 0; i < count; ++i)
