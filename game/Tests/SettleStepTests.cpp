@@ -657,7 +657,7 @@ TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPa
     step->Enter();
     step->Execute();
     const auto queued = [level](int32_t row, int32_t column)
-    { return ViewAt(level, row, column)->MovePoints->Count(); };
+    { return ViewAt(level, row, column)->MoveCount(); };
     for (int32_t r = 0; r < 2; ++r)
         for (int32_t c = 0; c < 2; ++c)
             EXPECT_EQ(0, queued(r, c)) << "every view stands on its cell";
@@ -673,9 +673,9 @@ TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPa
         for (int32_t c = 0; c < 2; ++c)
         {
             ElementView* view = ViewAt(level, r, c);
-            ASSERT_EQ(1, view->MovePoints->Count()) << r << "," << c;
+            ASSERT_EQ(1, view->MoveCount()) << r << "," << c;
             EXPECT_EQ(ZorvaEngine::Vector3(static_cast<float>(c), static_cast<float>(r), static_cast<float>(r)),
-                      (*view->MovePoints)[0]);
+                      view->MovePointAt(0));
         }
     step->Execute();
     for (int32_t r = 0; r < 2; ++r)

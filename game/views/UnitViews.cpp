@@ -32,6 +32,7 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/Vector4.h"
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
@@ -40,6 +41,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Threading.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -340,8 +342,8 @@ void UnitView::RestoreFrom(UnitView* made)
     Zorva::Kits::Skeletons::SkeletonAnimation* source =
         ZorvaEngine::Object::op_Implicit(made->skeleton)
             ? made->skeleton
-            : Tarvik::As<Zorva::Kits::Skeletons::SkeletonAnimation>(made->GetComponentInChildren(
-                  Tarvik::TypeOf<Zorva::Kits::Skeletons::SkeletonAnimation>(), true));
+            : Tarvik::As<Zorva::Kits::Skeletons::SkeletonAnimation>(
+                  made->GetComponentInChildren(Tarvik::TypeOf<Zorva::Kits::Skeletons::SkeletonAnimation>(), true));
     Zorva::Kits::Skeletons::SkeletonAnimation* target = get_Skeleton();
     if (target == nullptr || !ZorvaEngine::Object::op_Implicit(source))
         return;
@@ -900,39 +902,70 @@ void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, flo
 void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
 {
     const ZorvaEngine::Vector3 target(point.x, point.y, point.y);
-    const int32_t count = MovePoints->Count();
-    if (count > 0 && (*MovePoints)[count - 1] == target)
+    const int32_t count = m_MoveCount;
+    if (count > 0 && MovePointAt(count - 1) == target)
         return;
-    // The queues grow as moves come and keep their room after ClearMoves, so that a view reused across turns
-    // queues without allocating.
     m_Filled |= kFilledMoves;
-    MoveSeconds->Add(seconds);
-    MovePoints->Add(target);
+    if (count < kInlineMoves)
+    {
+        m_Moves[count] = MoveLeg{target, seconds};
+    }
+    else
+    {
+        if (MoreMoves == nullptr)
+            MoreMoves = Tarvik::New<Tarvik::List<ZorvaEngine::Vector4>>();
+        MoreMoves->Add(ZorvaEngine::Vector4(target.x, target.y, target.z, seconds));
+    }
+    m_MoveCount = count + 1;
+}
+
+ZorvaEngine::Vector3 ElementView::MovePointAt(int32_t index) const
+{
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(m_MoveCount))
+        Tarvik::detail::ThrowArgumentOutOfRange("index");
+    if (index < kInlineMoves)
+        return m_Moves[index].point;
+    const ZorvaEngine::Vector4 leg = (*MoreMoves)[index - kInlineMoves];
+    return ZorvaEngine::Vector3(leg.x, leg.y, leg.z);
+}
+
+float ElementView::MoveSecondsAt(int32_t index) const
+{
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(m_MoveCount))
+        Tarvik::detail::ThrowArgumentOutOfRange("index");
+    return index < kInlineMoves ? m_Moves[index].seconds : (*MoreMoves)[index - kInlineMoves].w;
 }
 
 int32_t ElementView::QueuedMillis()
 {
     double total = 0.0;
-    for (float seconds : *MoveSeconds)
-        total += static_cast<double>(seconds) * 1000.0;
+    const int32_t inline_ = std::min(m_MoveCount, kInlineMoves);
+    for (int32_t i = 0; i < inline_; ++i)
+        total += static_cast<double>(m_Moves[i].seconds) * 1000.0;
+    for (int32_t i = inline_; i < m_MoveCount; ++i)
+        total += static_cast<double>((*MoreMoves)[i - kInlineMoves].w) * 1000.0;
     return static_cast<int32_t>(total);
 }
 
 void ElementView::PlayMoves()
 {
-    const int32_t count = MovePoints->Count();
+    const int32_t count = m_MoveCount;
     Commit(Line(Name) << "path " << count << " " << QueuedMillis());
     if (count == 0)
         return;
     if (get_IsHeadless())
     {
-        SetPosition((*MovePoints)[count - 1]);
+        SetPosition(MovePointAt(count - 1));
         return;
     }
+    // Headed for the path's end from now on, as a single move's view is for its target: the next settle pass and
+    // the strikes read the point.
+    Position = MovePointAt(count - 1);
+    Point = ZorvaEngine::Vector2(Position.x, Position.y);
     // The queue as one path, each leg over its own seconds.
     Zorva::Kits::Sequence* path = Zorva::Kits::TweenKit::NewSequence();
     for (int32_t i = 0; i < count; ++i)
-        path->Append(Zorva::Kits::TweenKit::Move(get_CachedTransform(), (*MovePoints)[i], (*MoveSeconds)[i]));
+        path->Append(Zorva::Kits::TweenKit::Move(get_CachedTransform(), MovePointAt(i), MoveSecondsAt(i)));
     if (m_MoveEnded == nullptr)
         m_MoveEnded = Tarvik::Action<>::Create(this, &ElementView::MoveEnded);
     m_MoveDone = nullptr;
@@ -954,8 +987,9 @@ void ElementView::MoveEnded()
 
 void ElementView::ClearMoves()
 {
-    MoveSeconds->Clear();
-    MovePoints->Clear();
+    if (m_MoveCount > kInlineMoves)
+        MoreMoves->Clear();
+    m_MoveCount = 0;
     m_Filled &= static_cast<uint8_t>(~kFilledMoves);
 }
 
@@ -1317,8 +1351,8 @@ TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
     r.Method("OnSwipe", &ElementView::OnSwipe);
     r.Field("IdleAllowed", &ElementView::IdleAllowed);
     r.Field("Leaving", &ElementView::Leaving);
-    r.Field("MoveSeconds", &ElementView::MoveSeconds);
-    r.Field("MovePoints", &ElementView::MovePoints);
+    r.Field("MoveCount", &ElementView::m_MoveCount);
+    r.Field("MoreMoves", &ElementView::MoreMoves);
     r.Field("Moving", &ElementView::Moving);
     r.Field("Animating", &ElementView::Animating);
     using Tarvik::FieldAttributes::Private;

@@ -28,6 +28,7 @@
 namespace ZorvaEngine
 {
 class Coroutine;
+struct Vector4;
 class GameObject;
 class Material;
 class Renderer;
@@ -392,9 +393,21 @@ public:
     bool Animating = false;
     ZorvaEngine::Vector2Int GridPosition{0, 0};
     ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
-    // The queued moves: seconds and target, side by side.
-    Tarvik::List<float>* MoveSeconds = Tarvik::New<Tarvik::List<float>>();
-    Tarvik::List<ZorvaEngine::Vector3>* MovePoints = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
+    // The queued moves, one record a leg: the first ones in the view itself, which every settle pass reads and
+    // most falls fit in; the rest (a fall round a board whose falls go in a circle) in MoreMoves, as
+    // (x, y, z, seconds), made on first need and kept with its room.
+    struct MoveLeg
+    {
+        ZorvaEngine::Vector3 point;
+        float seconds;
+    };
+    static constexpr int32_t kInlineMoves = 12;
+    int32_t MoveCount() const { return m_MoveCount; }
+    ZorvaEngine::Vector3 MovePointAt(int32_t index) const;
+    float MoveSecondsAt(int32_t index) const;
+    int32_t m_MoveCount = 0;
+    MoveLeg m_Moves[kInlineMoves] = {};
+    Tarvik::List<ZorvaEngine::Vector4>* MoreMoves = nullptr;
 
     // Every animation request unfreezes and enables the skeleton first.
     bool AutoUnfreeze = false;

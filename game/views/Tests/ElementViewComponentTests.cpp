@@ -476,6 +476,29 @@ TEST_F(ElementViewComponentTest, TheSwapStepsMoveGlidesTheViewToItsNewCellInTheS
     }
 }
 
+// A drawn view's queued path glides leg by leg, and the view counts as headed for the path's end from the start,
+// as after a single move: a later settle pass finds it on its cell, and a strike shows its hit where it lands.
+TEST_F(ElementViewComponentTest, AQueuedPathGlidesLegByLegAndTheViewIsHeadedForItsEndFromTheStart)
+{
+    ElementView* view = View(0, 0, 1);
+    view->EnqueueMove(ZorvaEngine::Vector2(0.0f, 1.0f), 0.2f);
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 1.0f), 0.2f);
+    view->PlayMoves();
+    EXPECT_EQ(ZorvaEngine::Vector2(1.0f, 1.0f), view->get_Point());
+    EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), view->get_transform()->get_position()) << "nothing moves before the tweens";
+    Zorva::Kits::TweenKit::Update(0.2f + 0.001f, 0.2f + 0.001f);
+    const Vector3 half = view->get_transform()->get_position();
+    EXPECT_NEAR(0.0f, half.x, 0.01f) << "the first leg goes down its column";
+    EXPECT_GT(half.y, 0.9f);
+    Zorva::Kits::TweenKit::Update(0.2f + 0.001f, 0.2f + 0.001f);
+    EXPECT_EQ(Vector3(1.0f, 1.0f, 1.0f), view->get_transform()->get_position());
+    EXPECT_EQ(ZorvaEngine::Vector2(1.0f, 1.0f), view->get_Point());
+    view->ClearMoves();
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 1.0f), 0.2f);
+    EXPECT_EQ(1, view->MoveCount()) << "a cleared queue takes the point again";
+    Zorva::Kits::TweenKit::Clear();
+}
+
 TEST_F(ElementViewComponentTest, ARetiredUnitLeavesItsEffectByKindSnapsToItsBasePoseAndLeavesTheBoard)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
@@ -637,7 +660,8 @@ TEST_F(ElementViewComponentTest, AShownElementIdlesUntilHiddenOrRetiredAndEachMo
     EXPECT_EQ(retired, idlePlays()) << "parked, shown, but not idling";
 }
 
-TEST_F(ElementViewComponentTest, APooledCopyOfAPrefabHandedBackMidMoveAndTakenAgainIsAsAFreshCopyAndItsPendingCallsNeverRun)
+TEST_F(ElementViewComponentTest,
+       APooledCopyOfAPrefabHandedBackMidMoveAndTakenAgainIsAsAFreshCopyAndItsPendingCallsNeverRun)
 {
     // The prefab under its key, as the registry's Create loads it; the view and a fresh copy made alike.
     const char* key = "ReusedPiece";
@@ -740,6 +764,5 @@ TEST_F(ElementViewComponentTest, APooledCopyOfAPrefabHandedBackMidMoveAndTakenAg
     const std::vector<Pixel> frame = Render(camera);
     EXPECT_EQ((Pixel{255, 0, 0, 255}), At(frame, 32 - 16, 32)) << "drawn at the origin, unturned";
     EXPECT_EQ((Pixel{0, 255, 0, 255}), At(frame, 32 + 16, 32)) << "the arm, not the body the old path took there";
-
 }
 } // namespace

@@ -224,7 +224,7 @@ int32_t FallAnimationStep::PlayAll()
                 view->PlayMoves();
             }
             // The headless path ends at once; the queue belongs to this pass only.
-            if (view->MovePoints->Count() != 0 || view->MoveSeconds->Count() != 0)
+            if (view->MoveCount() != 0)
                 view->ClearMoves();
         }
         else

@@ -1,0 +1,255 @@
+// The element views' move queue as the fall animation fills and plays it: legs kept in the view and past
+// its own room, a repeated point dropped wherever the last leg lies, a long fall's whole path timed, and the
+// exit of a settle stay with the views' journal off, as the game plays.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/BoardStepSequence.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
+#include "game/views/steps/LevelStartSteps.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::Vector3;
+
+class FallMoveQueueTest : public gametest::ClockedBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        ClockedBoardTest::SetUp();
+        ViewRegistry::NewPool();
+    }
+    // Rows of pieces, row 0 first ('.' an empty cell), each piece with its view on its cell; the stage is the
+    // first `stageRows` rows.
+    static LevelData* Pieces(const std::vector<std::string>& rows, int32_t stageRows)
+    {
+        const auto height = static_cast<int32_t>(rows.size());
+        const auto width = static_cast<int32_t>(rows[0].size());
+        LevelData* level = Level(height, width, {0, 0}, {width, stageRows});
+        level->Turns = Tarvik::New<TurnLimit>();
+        for (int32_t r = 0; r < height; ++r)
+            for (int32_t c = 0; c < width; ++c)
+                if (const char at = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; at != '.')
+                {
+                    auto* piece = Tarvik::New<ColouredElement>();
+                    piece->ColorId = at - '0';
+                    level->GetCellAt(r, c)->SetElement(piece);
+                }
+        LevelBuilder::CreateViews(level);
+        return level;
+    }
+    static ElementView* ViewAt(LevelData* level, int32_t row, int32_t column)
+    {
+        return level->GetElementView<ElementView>(level->GetCellAt(row, column)->Element->get_Uid());
+    }
+    // Enters the settle state and runs its passes; the exit is left to the caller.
+    RepeatingStepSequence* Settle(LevelData* level)
+    {
+        auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
+        for (BoardStep* step : *state->get_Steps())
+            step->Enable();
+        Tarvik::Task* enter = state->EnterAsync();
+        Drain();
+        EXPECT_TRUE(enter->get_IsCompleted());
+        Tarvik::Task* execute = state->ExecuteAsync();
+        Drain();
+        EXPECT_TRUE(execute->get_IsCompleted());
+        return state;
+    }
+};
+
+struct Leg
+{
+    float y;
+    float seconds;
+};
+
+// A queue of legs down column 1; a leg whose point equals the one queued last is dropped.
+std::vector<Leg> Kept(const std::vector<Leg>& legs)
+{
+    std::vector<Leg> kept;
+    for (const Leg& leg : legs)
+        if (kept.empty() || kept.back().y != leg.y)
+            kept.push_back(leg);
+    return kept;
+}
+
+std::vector<Leg> Falling(int32_t count, float seconds)
+{
+    std::vector<Leg> legs;
+    for (int32_t i = 0; i < count; ++i)
+        legs.push_back({static_cast<float>(i + 1), seconds + 0.01f * static_cast<float>(i % 3)});
+    return legs;
+}
+
+TEST_F(FallMoveQueueTest, AQueueKeepsEveryLegInOrderWithinItsRoomAndPastIt)
+{
+    constexpr int32_t room = ElementView::kInlineMoves;
+    struct Case
+    {
+        const char* name;
+        std::vector<Leg> legs;
+    };
+    std::vector<Case> cases = {
+        {"none", {}},
+        {"one", {{1.0f, 0.15f}}},
+        {"the room less one", Falling(room - 1, 0.15f)},
+        {"the room", Falling(room, 0.15f)},
+        {"one past the room", Falling(room + 1, 0.075f)},
+        {"three rooms and more", Falling(3 * room + 2, 0.15f)},
+    };
+    // A repeat right at the room's edge and right past it.
+    std::vector<Leg> edge = Falling(room, 0.15f);
+    edge.push_back(edge.back());
+    edge.push_back({50.0f, 0.3f});
+    edge.push_back({50.0f, 0.3f});
+    edge.push_back({51.0f, 0.45f});
+    cases.push_back({"repeats at the edge", edge});
+
+    for (const Case& c : cases)
+    {
+        auto* view = Tarvik::Cast<ElementView>(
+            ViewRegistry::Spawn(Tarvik::String::New("Board/Elements/ColouredElement1"), &ElementView::Make));
+        // Twice: a cleared queue starts again from its first leg, whatever it held past its room.
+        for (int32_t use = 0; use < 2; ++use)
+        {
+            for (const Leg& leg : c.legs)
+                view->EnqueueMove(Vector2(1.0f, leg.y), leg.seconds);
+            const std::vector<Leg> kept = Kept(c.legs);
+            ASSERT_EQ(static_cast<int32_t>(kept.size()), view->MoveCount()) << c.name;
+            double total = 0.0;
+            for (int32_t i = 0; i < view->MoveCount(); ++i)
+            {
+                const Leg& leg = kept[static_cast<std::size_t>(i)];
+                EXPECT_EQ(Vector3(1.0f, leg.y, leg.y), view->MovePointAt(i)) << c.name << " leg " << i;
+                EXPECT_EQ(leg.seconds, view->MoveSecondsAt(i)) << c.name << " leg " << i;
+                total += static_cast<double>(leg.seconds) * 1000.0;
+            }
+            EXPECT_EQ(static_cast<int32_t>(total), view->QueuedMillis()) << c.name;
+            view->SetPosition(Vector3(1.0f, 0.0f, 0.0f));
+            view->PlayMoves();
+            const float last = kept.empty() ? 0.0f : kept.back().y;
+            EXPECT_EQ(Vector3(1.0f, last, last), view->get_Position()) << c.name << ": the path ends at its last leg";
+            view->ClearMoves();
+            EXPECT_EQ(0, view->MoveCount()) << c.name;
+            EXPECT_EQ(0, view->QueuedMillis()) << c.name;
+        }
+        // Handed back with legs queued and taken again: the queue is empty.
+        for (const Leg& leg : c.legs)
+            view->EnqueueMove(Vector2(1.0f, leg.y), leg.seconds);
+        ViewRegistry::Register(view);
+        ViewRegistry::NewPool();
+        auto* again = Tarvik::Cast<ElementView>(
+            ViewRegistry::Spawn(Tarvik::String::New("Board/Elements/ColouredElement1"), &ElementView::Make));
+        ASSERT_EQ(view, again) << c.name;
+        EXPECT_EQ(0, again->MoveCount()) << c.name;
+        EXPECT_EQ(0, again->QueuedMillis()) << c.name;
+        again->EnqueueMove(Vector2(1.0f, 0.0f), 0.15f);
+        ASSERT_EQ(1, again->MoveCount()) << c.name << ": the first leg after the reuse is not taken for a repeat";
+        ViewRegistry::Register(again);
+        ViewRegistry::NewPool();
+    }
+}
+
+// A piece that falls down a column taller than a view's own room for legs: one leg a run, the whole path played,
+// and the settle waits for all of it.
+TEST_F(FallMoveQueueTest, ALongFallPlaysEveryLegAndTheSettleWaitsForTheWholePath)
+{
+    constexpr int32_t rows = ElementView::kInlineMoves + 6;
+    LevelData* level = Level(rows, 1, {0, 0}, {1, rows});
+    level->Turns = Tarvik::New<TurnLimit>();
+    auto* piece = Tarvik::New<ColouredElement>();
+    piece->ColorId = 2;
+    level->GetCell(0, 0)->SetElement(piece);
+    LevelBuilder::CreateViews(level);
+    auto* view = level->GetElementView<ElementView>(piece->get_Uid());
+    ASSERT_NE(nullptr, view);
+    UnitView::Journal().clear();
+    const bool journalling = UnitView::Journalling();
+    UnitView::Journalling() = true;
+
+    auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
+    for (BoardStep* step : *state->get_Steps())
+        step->Enable();
+    Tarvik::Task* enter = state->EnterAsync();
+    Drain();
+    ASSERT_TRUE(enter->get_IsCompleted());
+    Tarvik::Task* execute = state->ExecuteAsync();
+    Drain();
+    ASSERT_TRUE(execute->get_IsCompleted());
+    EXPECT_EQ(level->GetCellAt(rows - 1, 0)->Element, piece) << "the piece rests on the bottom cell";
+    ASSERT_EQ(rows - 1, view->MoveCount()) << "one leg a run";
+    for (int32_t i = 0; i < rows - 1; ++i)
+        EXPECT_EQ(Vector3(0.0f, static_cast<float>(i + 1), static_cast<float>(i + 1)), view->MovePointAt(i)) << i;
+
+    const int32_t path = view->QueuedMillis();
+    EXPECT_EQ(static_cast<int32_t>(std::floor(static_cast<double>(0.15f) * 1000.0 * (rows - 1))), path);
+    Tarvik::Task* exit = state->ExitAsync();
+    Drain();
+    EXPECT_EQ(Vector3(0.0f, rows - 1.0f, rows - 1.0f), view->get_Position());
+    EXPECT_EQ(0, view->MoveCount()) << "the queue belongs to the stay";
+    bool played = false;
+    for (const std::string& line : UnitView::Journal())
+        played |= line.find("path " + std::to_string(rows - 1) + " " + std::to_string(path)) != std::string::npos;
+    EXPECT_TRUE(played) << "the path is played as one, every leg in it";
+    UnitView::Journalling() = journalling;
+    Advance(path + 149);
+    EXPECT_FALSE(exit->get_IsCompleted());
+    Advance(1);
+    EXPECT_TRUE(exit->get_IsCompleted());
+}
+// With the journal off (later passes then pass over the places they saw still): a view that got legs plays
+// them, one outside the stage is placed on its cell, and a view moved in since the last pass with its legs plays
+// them where it now stands.
+TEST_F(FallMoveQueueTest, WithTheJournalOffTheExitPlaysEveryViewThatGotLegsAndPlacesThoseOutsideTheStage)
+{
+    struct JournalOff
+    {
+        bool was = UnitView::Journalling();
+        JournalOff() { UnitView::Journalling() = false; }
+        ~JournalOff() { UnitView::Journalling() = was; }
+    } off;
+    // Row 3 lies below the stage. The piece at (0, 0) falls one cell; every other piece stands.
+    const std::vector<std::string> rows = {"12.", ".34", "564", "121"};
+    for (const bool swapAfterThePasses : {false, true})
+    {
+        LevelData* level = Pieces(rows, 3);
+        ElementView* falling = ViewAt(level, 0, 0);
+        // Outside the stage: the view's point is on its cell, its position not.
+        ElementView* below = ViewAt(level, 3, 1);
+        below->SetPosition(Vector3(7.0f, 7.0f, 0.0f));
+        below->PlaceAt(1.0f, 3.0f);
+        ElementView* standing = ViewAt(level, 2, 2);
+        const Vector3 stood = standing->get_Position();
+
+        RepeatingStepSequence* state = Settle(level);
+        ASSERT_EQ(falling, ViewAt(level, 1, 0)) << "the piece fell one cell";
+        ASSERT_EQ(1, falling->MoveCount());
+        if (swapAfterThePasses)
+            BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(2, 2));
+        Tarvik::Task* exit = state->ExitAsync();
+        Drain();
+        EXPECT_EQ(Vector3(0.0f, 1.0f, 1.0f), falling->get_Position()) << swapAfterThePasses << ": its leg played";
+        EXPECT_EQ(0, falling->MoveCount());
+        EXPECT_EQ(Vector3(1.0f, 3.0f, 3.0f), below->get_Position()) << swapAfterThePasses << ": placed on its cell";
+        EXPECT_EQ(stood, standing->get_Position()) << swapAfterThePasses << ": nothing played";
+        Advance(150 + 149);
+        EXPECT_FALSE(exit->get_IsCompleted()) << swapAfterThePasses;
+        Advance(1);
+        EXPECT_TRUE(exit->get_IsCompleted()) << swapAfterThePasses;
+    }
+}
+} // namespace
