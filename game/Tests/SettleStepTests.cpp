@@ -34,6 +34,8 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Tools/board-play/BoardDriver.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -825,6 +827,52 @@ TEST_F(SettleTest, EachHopFindsTheCellsEmptiedSinceTheLastOneByTheStrikesAndByAn
         if (!meddle)
             EXPECT_GT(back, 0) << "the cell the carrier left was never the second hop's target";
     }
+}
+
+TEST_F(SettleTest, TheFirstHopCanTakeEveryCellTheStageHadFreeBeforeTheBonusWhereverTheStageLiesInTheMap)
+{
+    // A stage of 3 x 5 whose corner stands at map column 2, row 1, full but for three cells; the map's cells
+    // around it are free but not the stage's. One turn left: one strike, then one hop, to a cell the stage had
+    // free or the one the strike emptied. Over the seeds the hop reaches each of the three, and never leaves
+    // the stage.
+    const std::vector<std::pair<int32_t, int32_t>> free{{0, 1}, {2, 3}, {1, 4}}; // (row, column) in the stage
+    std::set<std::pair<int32_t, int32_t>> reached;
+    for (int32_t seed = 1; seed <= 30; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        LevelData* level = Level(5, 7, {2, 1}, {7, 4});
+        level->Turns = Tarvik::New<TurnLimit>();
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 5; ++c)
+                if (std::find(free.begin(), free.end(), std::make_pair(r, c)) == free.end())
+                {
+                    auto* piece = Tarvik::New<ColouredElement>();
+                    piece->ColorId = 1 + (r + c) % 3;
+                    level->GetCell(r, c)->SetElement(piece);
+                }
+        LevelBuilder::CreateViews(level);
+        level->get_Runtime()->FastMode = true;
+        level->Turns->Turns = 1;
+        auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
+        Listen(bonus);
+        BoardRandom::InitState(seed);
+        Tarvik::Task* run = bonus->Execute();
+        Advance(10000);
+        ASSERT_TRUE(run->get_IsCompleted());
+        EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+        std::vector<std::pair<int32_t, int32_t>> carriers;
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+                if (Tarvik::As<BonusCarrier>(level->GetCellAt(r, c)->Element) != nullptr)
+                    carriers.emplace_back(r - 1, c - 2);
+        ASSERT_EQ(1u, carriers.size());
+        const auto [row, column] = carriers.front();
+        EXPECT_TRUE(row >= 0 && row < 3 && column >= 0 && column < 5) << row << "," << column;
+        if (std::find(free.begin(), free.end(), carriers.front()) != free.end())
+            reached.insert(carriers.front());
+        bonus->CleanUp();
+    }
+    EXPECT_EQ(3u, reached.size()) << "a cell the stage had free was never the hop's target";
 }
 
 TEST_F(SettleTest, EachBonusStrikePlaysOnceAndHandsItsPieceBackBeforeTheCarrierHops)
