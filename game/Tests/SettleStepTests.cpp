@@ -933,6 +933,84 @@ TEST_F(SettleTest, EachBonusStrikePlaysOnceAndHandsItsPieceBackBeforeTheCarrierH
     bonus->CleanUp();
 }
 
+TEST_F(SettleTest, AStrikeHeldPastItsLevelHandsBackItsOwnPieceAndTheNextLevelsStrikesTheirs)
+{
+    // The first level's strike is held at its hit by a pause gate the board then leaves behind (a board torn
+    // down while paused); the step's next level strikes twice meanwhile. When the old gate opens at last, the
+    // old strike hands back its own piece's view; each new strike has handed back its own.
+    const auto pieceViews = [](LevelData* level)
+    {
+        std::vector<std::pair<BoardCell*, UnitView*>> views;
+        for (int32_t r = 0; r < level->get_StageHeight(); ++r)
+            for (int32_t c = 0; c < level->get_StageWidth(); ++c)
+                if (BoardCell* cell = level->GetCell(r, c); cell->Element != nullptr)
+                    views.emplace_back(cell, level->GetElementView<UnitView>(cell->Element->get_Uid()));
+        return views;
+    };
+    // The views of the pieces struck so far: their cells are empty, the carrier's first cell aside.
+    const auto struck = [](const std::vector<std::pair<BoardCell*, UnitView*>>& views, BoardCell* carrierStart)
+    {
+        std::vector<UnitView*> found;
+        for (const auto& [cell, view] : views)
+            if (cell->Element == nullptr && cell != carrierStart)
+                found.push_back(view);
+        return found;
+    };
+    const auto pooled = [](UnitView* view) { return static_cast<IPooledView*>(view)->m_InPool; };
+    // Pieces and an enemy for the strikes to launch at and hit.
+    const auto level = []
+    {
+        LevelData* made = Board({"123", "231", "..."}, false);
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->SetMaxHealth(100);
+        enemy->set_Health(100);
+        made->GetCell(2, 2)->SetElement(enemy);
+        LevelBuilder::CreateViews(made);
+        made->BuildMissions();
+        return made;
+    };
+
+    LevelData* first = level();
+    first->get_Runtime()->FastMode = true;
+    first->Turns->Turns = 1;
+    const auto firstViews = pieceViews(first);
+    auto* bonus = Tarvik::New<LevelBonusStep>(first->Turns, first);
+    Listen(bonus);
+    BoardRandom::InitState(5);
+    bonus->Execute();
+    BoardCell* firstCarrier = bonus->CarrierCell;
+    // The carrier's wait, the token's flight and the strike's wait: the strike has launched; its hit waits next.
+    Advance(LevelBonusStep::kCarrierWaitMs + LevelBonusStep::kTokenMs + LevelBonusStep::kStrikeWaitMs + 50);
+    const std::vector<UnitView*> old = struck(firstViews, firstCarrier);
+    ASSERT_EQ(1u, old.size());
+    BoardDelay::SetPaused(true);
+    Tarvik::TaskCompletionSource<bool>* held = BoardDelay::Gate;
+    Advance(200);
+    EXPECT_FALSE(pooled(old[0])) << "the held strike has not finished";
+    BoardDelay::Reset();
+
+    LevelData* second = level();
+    second->get_Runtime()->FastMode = true;
+    second->Turns->Turns = 2;
+    const auto secondViews = pieceViews(second);
+    bonus->BeginLevel(second);
+    Tarvik::Task* run = bonus->Execute();
+    BoardCell* secondCarrier = bonus->CarrierCell;
+    Advance(10000);
+    ASSERT_TRUE(run->get_IsCompleted());
+    const std::vector<UnitView*> fresh = struck(secondViews, secondCarrier);
+    ASSERT_EQ(2u, fresh.size());
+    for (UnitView* view : fresh)
+        EXPECT_TRUE(pooled(view)) << "a strike of the next level kept its piece's view";
+    EXPECT_FALSE(pooled(old[0]));
+
+    held->TrySetResult(true);
+    Advance(10000);
+    EXPECT_TRUE(pooled(old[0])) << "the held strike did not hand back its own piece's view";
+    bonus->CleanUp();
+    TakeReports();
+}
+
 TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
 {
     LevelData* level = Board({"12312", "31231", "2...."});

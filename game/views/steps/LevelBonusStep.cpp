@@ -208,13 +208,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
             ComputeAttack(level->ToStageLocal(cell), cell, 1, cell->Element->ColorId, 0);
             if (Tracks->Count() == 0)
                 Tracks->Add(NewTrack());
-            auto* view = level->GetElementView<UnitView>(cell->Element->get_Uid());
-            (*Tracks)[0]->Finish->Add(Tarvik::Action<>::FromLambda(
-                [view]
-                {
-                    if (view != nullptr)
-                        ViewRegistry::Register(view);
-                }));
+            (*Tracks)[0]->Finish->Add(ReleaseAtFinish(level->GetElementView<UnitView>(cell->Element->get_Uid())));
             TakeElement(cell);
         }
         // The playback and the hop, as RunAttacks plays them, awaited here without a task of their own.
@@ -230,6 +224,31 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         co_await BoardDelay::Wait(kStrikeWaitMs);
     }
     Request(1);
+}
+
+Tarvik::Action<>* LevelBonusStep::ReleaseAtFinish(UnitView* view)
+{
+    if (m_StruckPending)
+        return Tarvik::Action<>::FromLambda(
+            [view]
+            {
+                if (view != nullptr)
+                    ViewRegistry::Register(view);
+            });
+    if (m_ReleaseStruck == nullptr)
+        m_ReleaseStruck = Tarvik::Action<>::Create(this, &LevelBonusStep::ReleaseStruck);
+    m_Struck = view;
+    m_StruckPending = true;
+    return m_ReleaseStruck;
+}
+
+void LevelBonusStep::ReleaseStruck()
+{
+    UnitView* view = m_Struck;
+    m_Struck = nullptr;
+    m_StruckPending = false;
+    if (view != nullptr)
+        ViewRegistry::Register(view);
 }
 
 Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vector3 start)
