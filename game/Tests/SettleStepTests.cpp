@@ -825,7 +825,9 @@ TEST_F(SettleTest, EachHopFindsTheCellsEmptiedSinceTheLastOneByTheStrikesAndByAn
         EXPECT_GT(elsewhere, 0) << (meddle ? "the cell emptied between the hops was never a hop's target"
                                            : "the cell the second strike emptied was never a hop's target");
         if (!meddle)
+        {
             EXPECT_GT(back, 0) << "the cell the carrier left was never the second hop's target";
+        }
     }
 }
 
@@ -937,7 +939,8 @@ TEST_F(SettleTest, AStrikeHeldPastItsLevelHandsBackItsOwnPieceAndTheNextLevelsSt
 {
     // The first level's strike is held at its hit by a pause gate the board then leaves behind (a board torn
     // down while paused); the step's next level strikes twice meanwhile. When the old gate opens at last, the
-    // old strike hands back its own piece's view; each new strike has handed back its own.
+    // old strike hands back its own piece's view and its run ends after its one mark; each new strike has
+    // handed back its own.
     const auto pieceViews = [](LevelData* level)
     {
         std::vector<std::pair<BoardCell*, UnitView*>> views;
@@ -1004,9 +1007,15 @@ TEST_F(SettleTest, AStrikeHeldPastItsLevelHandsBackItsOwnPieceAndTheNextLevelsSt
         EXPECT_TRUE(pooled(view)) << "a strike of the next level kept its piece's view";
     EXPECT_FALSE(pooled(old[0]));
 
+    // The held run ends with its own strike's hop: its marks are its own, not the next level's.
+    int32_t hops = 0;
+    auto* onHop = Tarvik::Action<>::FromLambda([&hops] { ++hops; });
+    Bus()->Subscribe<CarrierMovedSignal>(onHop);
     held->TrySetResult(true);
     Advance(10000);
+    Bus()->Unsubscribe<CarrierMovedSignal>(onHop);
     EXPECT_TRUE(pooled(old[0])) << "the held strike did not hand back its own piece's view";
+    EXPECT_EQ(1, hops);
     bonus->CleanUp();
     TakeReports();
 }

@@ -142,9 +142,19 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
 {
     LevelData* level = Board;
     TurnLimit* model = Model;
-    // Room for every cell of the stage at once, and for a mark per turn: the lists do not grow cell by cell.
     const StageWindow stage(level);
-    auto* candidates = Tarvik::New<Tarvik::List<BoardCell*>>(stage.rows * stage.columns);
+    // The last run's lists serve this one unless that run has not ended (a level torn down under it). Room for
+    // every cell of the stage at once: the lists do not grow cell by cell.
+    const bool kept = !m_ListsTaken;
+    if (kept && m_Candidates == nullptr)
+    {
+        m_Candidates = Tarvik::New<Tarvik::List<BoardCell*>>(stage.rows * stage.columns);
+        m_Marked = Tarvik::New<Tarvik::List<BoardCell*>>();
+    }
+    Tarvik::List<BoardCell*>* candidates =
+        kept ? m_Candidates : Tarvik::New<Tarvik::List<BoardCell*>>(stage.rows * stage.columns);
+    candidates->Clear();
+    m_ListsTaken = true;
     // The same walk lists the stage's empty cells for the first hop, as a hop's own whole walk would.
     StageTargets::Access empty(&m_Empty);
     Tarvik::List<int32_t>* slots = stage.inside ? empty.Restart() : nullptr;
@@ -163,13 +173,18 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     if (candidates->Count() == 0)
     {
         model->Turns = 0;
+        if (kept)
+            m_ListsTaken = false;
         Request(1);
         co_return;
     }
     PlaceCarrier(candidates);
     co_await BoardDelay::Wait(kCarrierWaitMs);
 
-    auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>(std::max(0, std::min(model->Turns, candidates->Count())));
+    Tarvik::List<BoardCell*>* marked =
+        kept ? m_Marked
+             : Tarvik::New<Tarvik::List<BoardCell*>>(std::max(0, std::min(model->Turns, candidates->Count())));
+    marked->Clear();
     ClientState::get_Instance()->get_Counters()->set_turnLimit(model->Turns);
     int32_t remaining = model->Turns;
     const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
@@ -223,6 +238,8 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         model->Turns = 0;
         co_await BoardDelay::Wait(kStrikeWaitMs);
     }
+    if (kept)
+        m_ListsTaken = false;
     Request(1);
 }
 

@@ -86,5 +86,9 @@ private:
     UnitView* m_Struck = nullptr;
     Tarvik::Action<>* m_ReleaseStruck = nullptr;
     bool m_StruckPending = false;
+    // The bonus run's candidates and marks, kept for the next run; taken while a run uses them.
+    Tarvik::List<BoardCell*>* m_Candidates = nullptr;
+    Tarvik::List<BoardCell*>* m_Marked = nullptr;
+    bool m_ListsTaken = false;
 };
 } // namespace Game
