@@ -831,6 +831,54 @@ TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCa
     }
 }
 
+TEST_F(PlayerMoveTest, BonusThrowsTakeTheFirstFreePiecesOfTheColourInRowOrderRunAfterRun)
+{
+    // Colour 6 on the board: a special (not a standard piece) first, then five standard pieces in row order. A
+    // group of five emptied earns two throws and one of four a third: the first three pieces in row order, the
+    // second group passing over those the first chose. The next run (the next turn) throws the next piece: its
+    // chosen cells start anew.
+    UseClock();
+    LevelData* level = Quiet(9);
+    auto* enemy = Tarvik::New<ElementKind2>();
+    enemy->m_MaxHealth = enemy->m_Health = 10000;
+    level->GetCell(8, 8)->SetElement(enemy);
+    auto* special = Tarvik::New<ElementKind9>();
+    special->ColorId = 6;
+    level->GetCell(0, 1)->SetElement(special);
+    const Positions pieces{{3, 0}, {7, 0}, {1, 2}, {5, 2}, {2, 5}};
+    Paint(level, pieces, 6);
+    const Positions five{{0, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}};
+    const Positions four{{0, 8}, {1, 8}, {2, 8}, {3, 8}};
+    const Positions later{{5, 7}, {6, 7}, {7, 7}, {8, 7}};
+    for (const Positions* cells : {&five, &four, &later})
+        for (const auto& [x, y] : *cells)
+            level->GetCell(y, x)->SetElement(nullptr);
+    LevelBuilder::CreateViews(level);
+    const auto left = [&]
+    {
+        std::string held;
+        for (const auto& [x, y] : pieces)
+            held += level->GetCell(y, x)->Element != nullptr ? '6' : '.';
+        return held;
+    };
+
+    Group(level, five, five[0])->Colour = 6;
+    Group(level, four, four[0])->Colour = 6;
+    auto* step = Tarvik::New<BonusStrikeStep>(level);
+    Finish(step->Execute());
+    EXPECT_EQ(3, step->LaunchCount);
+    EXPECT_EQ("...66", left());
+    EXPECT_EQ(special, level->GetCell(0, 1)->Element);
+    EXPECT_TRUE(Lines(" position ").empty()) << "a throw conjured a piece while the board had one";
+
+    Groups(level)->Clear();
+    Group(level, later, later[0])->Colour = 6;
+    Finish(step->Execute());
+    EXPECT_EQ(4, step->LaunchCount);
+    EXPECT_EQ("....6", left());
+    EXPECT_TRUE(Lines(" position ").empty()) << "a throw conjured a piece while the board had one";
+}
+
 TEST_F(PlayerMoveTest, SeveralFallenPartsOfOneUnitBreakItOnce)
 {
     UseClock();

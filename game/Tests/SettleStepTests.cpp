@@ -35,6 +35,8 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Tools/board-play/BoardDriver.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -971,8 +973,56 @@ TEST_F(SettleTest, EachHopFindsTheCellsEmptiedSinceTheLastOneByTheStrikesAndByAn
         EXPECT_GT(elsewhere, 0) << (meddle ? "the cell emptied between the hops was never a hop's target"
                                            : "the cell the second strike emptied was never a hop's target");
         if (!meddle)
+        {
             EXPECT_GT(back, 0) << "the cell the carrier left was never the second hop's target";
+        }
     }
+}
+
+TEST_F(SettleTest, TheFirstHopCanTakeEveryCellTheStageHadFreeBeforeTheBonusWhereverTheStageLiesInTheMap)
+{
+    // A stage of 3 x 5 whose corner stands at map column 2, row 1, full but for three cells; the map's cells
+    // around it are free but not the stage's. One turn left: one strike, then one hop, to a cell the stage had
+    // free or the one the strike emptied. Over the seeds the hop reaches each of the three, and never leaves
+    // the stage.
+    const std::vector<std::pair<int32_t, int32_t>> free{{0, 1}, {2, 3}, {1, 4}}; // (row, column) in the stage
+    std::set<std::pair<int32_t, int32_t>> reached;
+    for (int32_t seed = 1; seed <= 30; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        LevelData* level = Level(5, 7, {2, 1}, {7, 4});
+        level->Turns = Tarvik::New<TurnLimit>();
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 5; ++c)
+                if (std::find(free.begin(), free.end(), std::make_pair(r, c)) == free.end())
+                {
+                    auto* piece = Tarvik::New<ColouredElement>();
+                    piece->ColorId = 1 + (r + c) % 3;
+                    level->GetCell(r, c)->SetElement(piece);
+                }
+        LevelBuilder::CreateViews(level);
+        level->get_Runtime()->FastMode = true;
+        level->Turns->Turns = 1;
+        auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
+        Listen(bonus);
+        BoardRandom::InitState(seed);
+        Tarvik::Task* run = bonus->Execute();
+        Advance(10000);
+        ASSERT_TRUE(run->get_IsCompleted());
+        EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+        std::vector<std::pair<int32_t, int32_t>> carriers;
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+                if (Tarvik::As<BonusCarrier>(level->GetCellAt(r, c)->Element) != nullptr)
+                    carriers.emplace_back(r - 1, c - 2);
+        ASSERT_EQ(1u, carriers.size());
+        const auto [row, column] = carriers.front();
+        EXPECT_TRUE(row >= 0 && row < 3 && column >= 0 && column < 5) << row << "," << column;
+        if (std::find(free.begin(), free.end(), carriers.front()) != free.end())
+            reached.insert(carriers.front());
+        bonus->CleanUp();
+    }
+    EXPECT_EQ(3u, reached.size()) << "a cell the stage had free was never the hop's target";
 }
 
 TEST_F(SettleTest, EachBonusStrikePlaysOnceAndHandsItsPieceBackBeforeTheCarrierHops)
@@ -1031,6 +1081,91 @@ TEST_F(SettleTest, EachBonusStrikePlaysOnceAndHandsItsPieceBackBeforeTheCarrierH
     EXPECT_EQ(120 + 175 + 350, hops[2] - hops[1]);
     EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
     bonus->CleanUp();
+}
+
+TEST_F(SettleTest, AStrikeHeldPastItsLevelHandsBackItsOwnPieceAndTheNextLevelsStrikesTheirs)
+{
+    // The first level's strike is held at its hit by a pause gate the board then leaves behind (a board torn
+    // down while paused); the step's next level strikes twice meanwhile. When the old gate opens at last, the
+    // old strike hands back its own piece's view and its run ends after its one mark; each new strike has
+    // handed back its own.
+    const auto pieceViews = [](LevelData* level)
+    {
+        std::vector<std::pair<BoardCell*, UnitView*>> views;
+        for (int32_t r = 0; r < level->get_StageHeight(); ++r)
+            for (int32_t c = 0; c < level->get_StageWidth(); ++c)
+                if (BoardCell* cell = level->GetCell(r, c); cell->Element != nullptr)
+                    views.emplace_back(cell, level->GetElementView<UnitView>(cell->Element->get_Uid()));
+        return views;
+    };
+    // The views of the pieces struck so far: their cells are empty, the carrier's first cell aside.
+    const auto struck = [](const std::vector<std::pair<BoardCell*, UnitView*>>& views, BoardCell* carrierStart)
+    {
+        std::vector<UnitView*> found;
+        for (const auto& [cell, view] : views)
+            if (cell->Element == nullptr && cell != carrierStart)
+                found.push_back(view);
+        return found;
+    };
+    const auto pooled = [](UnitView* view) { return static_cast<IPooledView*>(view)->m_InPool; };
+    // Pieces and an enemy for the strikes to launch at and hit.
+    const auto level = []
+    {
+        LevelData* made = Board({"123", "231", "..."}, false);
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->SetMaxHealth(100);
+        enemy->set_Health(100);
+        made->GetCell(2, 2)->SetElement(enemy);
+        LevelBuilder::CreateViews(made);
+        made->BuildMissions();
+        return made;
+    };
+
+    LevelData* first = level();
+    first->get_Runtime()->FastMode = true;
+    first->Turns->Turns = 1;
+    const auto firstViews = pieceViews(first);
+    auto* bonus = Tarvik::New<LevelBonusStep>(first->Turns, first);
+    Listen(bonus);
+    BoardRandom::InitState(5);
+    bonus->Execute();
+    BoardCell* firstCarrier = bonus->CarrierCell;
+    // The carrier's wait, the token's flight and the strike's wait: the strike has launched; its hit waits next.
+    Advance(LevelBonusStep::kCarrierWaitMs + LevelBonusStep::kTokenMs + LevelBonusStep::kStrikeWaitMs + 50);
+    const std::vector<UnitView*> old = struck(firstViews, firstCarrier);
+    ASSERT_EQ(1u, old.size());
+    BoardDelay::SetPaused(true);
+    Tarvik::TaskCompletionSource<bool>* held = BoardDelay::Gate;
+    Advance(200);
+    EXPECT_FALSE(pooled(old[0])) << "the held strike has not finished";
+    BoardDelay::Reset();
+
+    LevelData* second = level();
+    second->get_Runtime()->FastMode = true;
+    second->Turns->Turns = 2;
+    const auto secondViews = pieceViews(second);
+    bonus->BeginLevel(second);
+    Tarvik::Task* run = bonus->Execute();
+    BoardCell* secondCarrier = bonus->CarrierCell;
+    Advance(10000);
+    ASSERT_TRUE(run->get_IsCompleted());
+    const std::vector<UnitView*> fresh = struck(secondViews, secondCarrier);
+    ASSERT_EQ(2u, fresh.size());
+    for (UnitView* view : fresh)
+        EXPECT_TRUE(pooled(view)) << "a strike of the next level kept its piece's view";
+    EXPECT_FALSE(pooled(old[0]));
+
+    // The held run ends with its own strike's hop: its marks are its own, not the next level's.
+    int32_t hops = 0;
+    auto* onHop = Tarvik::Action<>::FromLambda([&hops] { ++hops; });
+    Bus()->Subscribe<CarrierMovedSignal>(onHop);
+    held->TrySetResult(true);
+    Advance(10000);
+    Bus()->Unsubscribe<CarrierMovedSignal>(onHop);
+    EXPECT_TRUE(pooled(old[0])) << "the held strike did not hand back its own piece's view";
+    EXPECT_EQ(1, hops);
+    bonus->CleanUp();
+    TakeReports();
 }
 
 TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)

@@ -41,7 +41,8 @@ Tarvik::Task* BonusStrikeStep::Execute()
 {
     Tracks->Clear();
     StrikeRecords->Clear();
-    ChosenCells = Tarvik::New<Tarvik::List<BoardCell*>>();
+    // The last run's throws have played (the step awaited them): its list serves this run, as a new one would.
+    ChosenCells->Clear();
     int32_t index = 0;
     for (MatchGroup* group : *Progress()->AttackGroups)
     {
@@ -61,10 +62,14 @@ Tarvik::Task* BonusStrikeStep::Execute()
     return PlayAsync();
 }
 
-Tarvik::List<BoardCell*>* BonusStrikeStep::Candidates(int32_t colour)
+Tarvik::List<BoardCell*>* BonusStrikeStep::Candidates(int32_t colour, int32_t wanted)
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    auto* found = Tarvik::New<Tarvik::List<BoardCell*>>();
+    Tarvik::List<BoardCell*>* found = m_Candidates;
+    found->Clear();
+    if (wanted == 0)
+        return found;
+    // The walk ends at the last piece wanted: the rest of the stage cannot change which pieces come first.
     for (int32_t row = 0; row < board->get_StageHeight(); ++row)
         for (int32_t column = 0; column < board->get_StageWidth(); ++column)
         {
@@ -73,15 +78,19 @@ Tarvik::List<BoardCell*>* BonusStrikeStep::Candidates(int32_t colour)
                 continue;
             if (cell->Element->ColorId != colour || cell->Element->get_UnitId() != 1)
                 continue;
-            if (ChosenCells->IndexOf(cell) < 0)
-                found->Add(cell);
+            if (ChosenCells->IndexOf(cell) >= 0)
+                continue;
+            found->Add(cell);
+            if (found->Count() == wanted)
+                return found;
         }
     return found;
 }
 
 int32_t BonusStrikeStep::LaunchExtra(int32_t count, MatchGroup* group, int32_t index)
 {
-    Tarvik::List<BoardCell*>* candidates = Candidates(group->Colour);
+    // Only the first `count` pieces are thrown.
+    Tarvik::List<BoardCell*>* candidates = Candidates(group->Colour, count);
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     for (int32_t j = 0; j < count; ++j)
     {
@@ -171,8 +180,8 @@ void BonusStrikeStep::ThrowProjectile(StrikeRecord* record, int32_t index)
         ElementBase* taken = cell->Element;
         cell->SetElement(nullptr);
         taken->ReportTaken();
-        auto* effect =
-            Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kThrowEffectKey), &ElementView::Make));
+        static Tarvik::String* const s_ThrowEffectKey = Tarvik::String::New(kThrowEffectKey);
+        auto* effect = Tarvik::As<UnitView>(ViewRegistry::Spawn(s_ThrowEffectKey, &ElementView::Make));
         if (effect != nullptr)
         {
             effect->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));

@@ -61,8 +61,9 @@ public:
     int32_t LaunchSeven(MatchGroup* group, int32_t index);
     void ThrowProjectile(StrikeRecord* record, int32_t index);
     ZorvaEngine::Vector3 ConjurePoint();
-    // Standard pieces of the colour that may be thrown, rows outer and columns inner.
-    Tarvik::List<BoardCell*>* Candidates(int32_t colour);
+    // Standard pieces of the colour that may be thrown, rows outer and columns inner: the first `wanted` of them,
+    // or all with a negative count. The list is the step's own, filled anew by each call.
+    Tarvik::List<BoardCell*>* Candidates(int32_t colour, int32_t wanted = -1);
 
     Tarvik::List<StrikeRecord*>* StrikeRecords = Tarvik::New<Tarvik::List<StrikeRecord*>>();
     Tarvik::List<BoardCell*>* ChosenCells = Tarvik::New<Tarvik::List<BoardCell*>>();
@@ -72,5 +73,7 @@ public:
 private:
     Tarvik::Async<> PlayAsync();
     bool LaunchAt(MatchGroup* group, AttackTarget* target, int32_t index);
+
+    Tarvik::List<BoardCell*>* m_Candidates = Tarvik::New<Tarvik::List<BoardCell*>>();
 };
 } // namespace Game

@@ -42,6 +42,34 @@ BoardCamera* Camera()
         return container->Resolve<BoardCamera>();
     return Tarvik::New<BoardCamera>();
 }
+
+// Where the stage stands in the board's map. A stage inside the map (as every stage is) is read from the map's
+// array row by row; only one reaching past the map is read cell by cell, raising where the map does.
+struct StageWindow
+{
+    BoardMap* map;
+    BoardCell* const* cells;
+    ZorvaEngine::Vector2Int from;
+    int32_t rows;
+    int32_t columns;
+    int32_t mapColumns;
+    bool inside;
+
+    explicit StageWindow(LevelData* level)
+        : map(Tarvik::Ref<BoardMap>(level->get_Map()).operator->()), cells(map->Cells()),
+          from(ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0))),
+          rows(level->get_StageHeight()), columns(level->get_StageWidth()), mapColumns(map->GetLength(1)),
+          inside(from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) &&
+                 from.m_X + columns <= mapColumns)
+    {
+    }
+    BoardCell* At(int32_t row, int32_t column) const
+    {
+        BoardCell* cell = inside ? cells[(row + from.m_Y) * mapColumns + from.m_X + column]
+                                 : map->Get(row + from.m_Y, column + from.m_X);
+        return Tarvik::Ref<BoardCell>(cell).operator->();
+    }
+};
 } // namespace
 
 LevelBonusStep::LevelBonusStep(TurnLimit* model, LevelData* board) : UnitAttackStep(board), Model(model)
@@ -97,7 +125,10 @@ void LevelBonusStep::PlaceCarrier(Tarvik::List<BoardCell*>* candidates)
     if (auto* old = Board->GetElementView<UnitView>(CarrierCell->Element->get_Uid()))
         ViewRegistry::Register(old);
     auto* carrier = Tarvik::New<BonusCarrier>();
+    // A piece for a piece: the hops' list of empty cells still holds.
+    const uint64_t before = BoardCell::BoardStamp();
     CarrierCell->SetElement(carrier);
+    m_Empty.Follow(before);
     if (auto* view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(carrier)))
     {
         Board->SetElementView(carrier->get_Uid(), view);
@@ -111,26 +142,49 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
 {
     LevelData* level = Board;
     TurnLimit* model = Model;
-    // Room for every cell of the stage at once, and for a mark per turn: the lists do not grow cell by cell.
-    auto* candidates = Tarvik::New<Tarvik::List<BoardCell*>>(level->get_StageHeight() * level->get_StageWidth());
-    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+    const StageWindow stage(level);
+    // The last run's lists serve this one unless that run has not ended (a level torn down under it). Room for
+    // every cell of the stage at once: the lists do not grow cell by cell.
+    const bool kept = !m_ListsTaken;
+    if (kept && m_Candidates == nullptr)
+    {
+        m_Candidates = Tarvik::New<Tarvik::List<BoardCell*>>(stage.rows * stage.columns);
+        m_Marked = Tarvik::New<Tarvik::List<BoardCell*>>();
+    }
+    Tarvik::List<BoardCell*>* candidates =
+        kept ? m_Candidates : Tarvik::New<Tarvik::List<BoardCell*>>(stage.rows * stage.columns);
+    candidates->Clear();
+    m_ListsTaken = true;
+    // The same walk lists the stage's empty cells for the first hop, as a hop's own whole walk would.
+    StageTargets::Access empty(&m_Empty);
+    Tarvik::List<int32_t>* slots = stage.inside ? empty.Restart() : nullptr;
+    for (int32_t row = 0; row < stage.rows; ++row)
+        for (int32_t column = 0; column < stage.columns; ++column)
         {
-            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
+            BoardCell* cell = stage.At(row, column);
+            if (slots != nullptr && cell->Element == nullptr)
+                slots->Add(row * stage.columns + column);
             if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == 1 && !BoardQuery::IsProtected(cell->Element))
                 candidates->Add(cell);
         }
+    if (slots != nullptr)
+        empty.Complete(stage.map, stage.from, stage.rows, stage.columns);
     // A board without a standard piece has nowhere to put the carrier: the turns are used up unplayed.
     if (candidates->Count() == 0)
     {
         model->Turns = 0;
+        if (kept)
+            m_ListsTaken = false;
         Request(1);
         co_return;
     }
     PlaceCarrier(candidates);
     co_await BoardDelay::Wait(kCarrierWaitMs);
 
-    auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>(std::max(0, std::min(model->Turns, candidates->Count())));
+    Tarvik::List<BoardCell*>* marked =
+        kept ? m_Marked
+             : Tarvik::New<Tarvik::List<BoardCell*>>(std::max(0, std::min(model->Turns, candidates->Count())));
+    marked->Clear();
     ClientState::get_Instance()->get_Counters()->set_turnLimit(model->Turns);
     int32_t remaining = model->Turns;
     const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
@@ -169,13 +223,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
             ComputeAttack(level->ToStageLocal(cell), cell, 1, cell->Element->ColorId, 0);
             if (Tracks->Count() == 0)
                 Tracks->Add(NewTrack());
-            auto* view = level->GetElementView<UnitView>(cell->Element->get_Uid());
-            (*Tracks)[0]->Finish->Add(Tarvik::Action<>::FromLambda(
-                [view]
-                {
-                    if (view != nullptr)
-                        ViewRegistry::Register(view);
-                }));
+            (*Tracks)[0]->Finish->Add(ReleaseAtFinish(level->GetElementView<UnitView>(cell->Element->get_Uid())));
             TakeElement(cell);
         }
         // The playback and the hop, as RunAttacks plays them, awaited here without a task of their own.
@@ -190,7 +238,34 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         model->Turns = 0;
         co_await BoardDelay::Wait(kStrikeWaitMs);
     }
+    if (kept)
+        m_ListsTaken = false;
     Request(1);
+}
+
+Tarvik::Action<>* LevelBonusStep::ReleaseAtFinish(UnitView* view)
+{
+    if (m_StruckPending)
+        return Tarvik::Action<>::FromLambda(
+            [view]
+            {
+                if (view != nullptr)
+                    ViewRegistry::Register(view);
+            });
+    if (m_ReleaseStruck == nullptr)
+        m_ReleaseStruck = Tarvik::Action<>::Create(this, &LevelBonusStep::ReleaseStruck);
+    m_Struck = view;
+    m_StruckPending = true;
+    return m_ReleaseStruck;
+}
+
+void LevelBonusStep::ReleaseStruck()
+{
+    UnitView* view = m_Struck;
+    m_Struck = nullptr;
+    m_StruckPending = false;
+    if (view != nullptr)
+        ViewRegistry::Register(view);
 }
 
 Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vector3 start)
@@ -250,17 +325,8 @@ void LevelBonusStep::Hop()
     thread_local std::vector<BoardCell*> t_HopTargets;
     std::vector<BoardCell*>& targets = t_HopTargets;
     targets.clear();
-    const int32_t rows = level->get_StageHeight();
-    const int32_t columns = level->get_StageWidth();
-    const ZorvaEngine::Vector2Int from =
-        ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
-    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    // A stage inside the map (as every stage is) is read from the map's array row by row; only one reaching past
-    // the map is read cell by cell, raising where the map does.
-    const int32_t mapColumns = map->GetLength(1);
-    const bool inside =
-        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
-    BoardCell* const* mapCells = map->Cells();
+    const StageWindow stage(level);
+    const int32_t columns = stage.columns;
     const auto consider = [&](BoardCell* cell)
     {
         // Most cells hold an element: no cell class has an emptiness rule of its own.
@@ -269,29 +335,25 @@ void LevelBonusStep::Hop()
             targets.push_back(cell);
     };
     StageTargets::Access empty(&m_Empty);
-    if (inside && empty.Holds(map, from, rows, columns))
+    if (stage.inside && empty.Holds(stage.map, stage.from, stage.rows, columns))
         for (const int32_t slot : *empty.Slots())
         {
             const int32_t row = slot / columns;
-            consider(mapCells[(row + from.m_Y) * mapColumns + from.m_X + slot - row * columns]);
+            consider(stage.At(row, slot - row * columns));
         }
     else
     {
-        Tarvik::List<int32_t>* slots = inside ? empty.Restart() : nullptr;
-        for (int32_t row = 0; row < rows; ++row)
+        Tarvik::List<int32_t>* slots = stage.inside ? empty.Restart() : nullptr;
+        for (int32_t row = 0; row < stage.rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
-                BoardCell* cell =
-                    Tarvik::Ref<BoardCell>(inside ? mapCells[(row + from.m_Y) * mapColumns + from.m_X + column]
-                                                  : map->Get(row + from.m_Y, column + from.m_X))
-                        .
-                        operator->();
+                BoardCell* cell = stage.At(row, column);
                 if (slots != nullptr && cell->Element == nullptr)
                     slots->Add(row * columns + column);
                 consider(cell);
             }
         if (slots != nullptr)
-            empty.Complete(map, from, rows, columns);
+            empty.Complete(stage.map, stage.from, stage.rows, columns);
     }
     // Without a free cell the carrier stays where it is.
     if (CarrierCell == nullptr || targets.empty())

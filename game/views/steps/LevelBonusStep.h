@@ -18,6 +18,7 @@ namespace Game
 class BoardCell;
 class LevelData;
 class TurnLimit;
+class UnitView;
 
 // The piece that carries the closing bonus across the board; it takes part in no line and no swap.
 class BonusCarrier final : public ElementBase
@@ -70,6 +71,10 @@ private:
     Tarvik::Async<> FlyTokenAsync(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
     Tarvik::Async<> PlayAndHop();
     void PlaceCarrier(Tarvik::List<BoardCell*>* candidates);
+    // The action that hands the struck piece's view back when its strike's playback finishes: the step's own
+    // unless the last strike's playback has not run it yet (a level torn down under it), then one of its own.
+    Tarvik::Action<>* ReleaseAtFinish(UnitView* view);
+    void ReleaseStruck();
     void Hop();
     bool Finished();
     void Request(int32_t state);
@@ -77,5 +82,13 @@ private:
     // The stage's empty cells as the last hop's whole walk found them, kept as the search index is: each hop
     // asks only these while the board changed by the bonus's own strikes and hops alone.
     StageTargets m_Empty;
+    // The struck piece's view that the step's own release action hands back, and whether it is still to run.
+    UnitView* m_Struck = nullptr;
+    Tarvik::Action<>* m_ReleaseStruck = nullptr;
+    bool m_StruckPending = false;
+    // The bonus run's candidates and marks, kept for the next run; taken while a run uses them.
+    Tarvik::List<BoardCell*>* m_Candidates = nullptr;
+    Tarvik::List<BoardCell*>* m_Marked = nullptr;
+    bool m_ListsTaken = false;
 };
 } // namespace Game
