@@ -10,6 +10,18 @@ namespace
 {
 using Tarvik::Object;
 using Tarvik::SystemType;
+
+// Equals for delegates: the very delegate, or one of its class with the same entries. Every step leaves the
+// lists at each level's end, past the subscriptions of the steps before it: single delegates (all of them,
+// in practice) are compared without the virtual call and its class test of the other.
+bool SameHandler(Tarvik::DelegateBase* subscribed, Tarvik::DelegateBase* handler)
+{
+    if (subscribed == handler)
+        return true;
+    if (subscribed->EntryCount() == 1 && handler->EntryCount() == 1)
+        return subscribed->GetClass() == handler->GetClass() && subscribed->SameTargetAndMethod(handler);
+    return subscribed->Equals(handler);
+}
 } // namespace
 
 SignalBus::SignalBus() : m_subscriptions(Tarvik::New<Tarvik::Dictionary<SystemType*, Subscriptions*>>()) {}
@@ -47,8 +59,7 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
     for (int32_t i = 0; i < list->Count(); ++i)
     {
         SignalSubscription* subscription = (*list)[i];
-        // The very delegate that subscribed is the usual one to leave: told without the comparison's call.
-        if (subscription == nullptr || (subscription->handler != handler && !subscription->handler->Equals(handler)))
+        if (subscription == nullptr || !SameHandler(subscription->handler, handler))
             continue;
         if (m_firing > 0)
         {
