@@ -17,7 +17,7 @@ namespace Tarvik
 namespace detail
 {
 void ResetClassInitialization();
-thread_local Thread* t_AttachedThread = nullptr;
+constinit thread_local Thread* t_AttachedThread = nullptr;
 } // namespace detail
 
 namespace

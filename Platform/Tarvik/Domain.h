@@ -74,7 +74,7 @@ namespace detail
 {
 // The calling thread's object while it is attached, null otherwise: read inline by every await and post,
 // which ask for the current thread's context or ID.
-extern thread_local Thread* t_AttachedThread;
+extern constinit thread_local Thread* t_AttachedThread;
 } // namespace detail
 
 // Attaches the calling thread (registering it with the collector); returns the existing thread object

@@ -43,9 +43,9 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
         for (ClassSlot& slot : m_classSlots)
             slot = {};
     }
-    auto* subscription = Tarvik::New<SignalSubscription>();
-    subscription->handler = handler;
-    subscription->invoke = invoke;
+    SignalSubscription subscription;
+    subscription.handler = handler;
+    subscription.invoke = invoke;
     list->Add(subscription);
 }
 
@@ -58,13 +58,13 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
         return false;
     for (int32_t i = 0; i < list->Count(); ++i)
     {
-        SignalSubscription* subscription = (*list)[i];
-        if (subscription == nullptr || !SameHandler(subscription->handler, handler))
+        Tarvik::DelegateBase* subscribed = (*list)[i].handler;
+        if (subscribed == nullptr || !SameHandler(subscribed, handler))
             continue;
         if (m_firing > 0)
         {
             // A delivery may be walking this list: empty the slot, compact once it is over.
-            (*list)[i] = nullptr;
+            (*list)[i].handler = nullptr;
             m_hasRemoved = true;
         }
         else
@@ -96,7 +96,7 @@ int32_t SignalBus::LiveCount(Subscriptions* list)
         return list->Count();
     int32_t count = 0;
     for (int32_t i = 0; i < list->Count(); ++i)
-        count += (*list)[i] != nullptr ? 1 : 0;
+        count += (*list)[i].handler != nullptr ? 1 : 0;
     return count;
 }
 
@@ -114,10 +114,10 @@ void SignalBus::Fire(Object* signal)
     {
         for (int32_t i = 0; i < count; ++i)
         {
-            SignalSubscription* subscription = (*list)[i];
-            if (subscription == nullptr)
+            const SignalSubscription subscription = (*list)[i];
+            if (subscription.handler == nullptr)
                 continue;
-            subscription->invoke(subscription->handler, signal);
+            subscription.invoke(subscription.handler, signal);
         }
     }
     catch (...)
@@ -166,13 +166,16 @@ void SignalBus::Compact()
         if (list == nullptr)
             continue;
         for (int32_t i = list->Count() - 1; i >= 0; --i)
-            if ((*list)[i] == nullptr)
+            if ((*list)[i].handler == nullptr)
                 list->RemoveAt(i);
     }
 }
 } // namespace Zorva::Kits
 
-TARVIK_REGISTER(Zorva::Kits::SignalSubscription, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalSubscription") {}
+TARVIK_REGISTER(Zorva::Kits::SignalSubscription, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalSubscription")
+{
+    r.Field("handler", &Zorva::Kits::SignalSubscription::handler);
+}
 TARVIK_REGISTER(Zorva::Kits::SignalBus, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalBus")
 {
     using Zorva::Kits::SignalBus;

@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/Core/ListenerCall.h"
 
+#include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 
 #include <functional>
@@ -165,6 +166,57 @@ TEST_F(SignalBusTest, LeavingTakesTheFirstSubscriptionOfAnEqualHandlerAndNoOther
     EXPECT_FALSE(m_Bus->Unsubscribe<BoardNoticeSignal>(callback));
     EXPECT_TRUE(m_Bus->Unsubscribe<BoardNoticeSignal>(Action<>::Create(a, &Listener::OnNotice)));
     EXPECT_EQ(0, m_Bus->SubscriberCount(Tarvik::TypeOf<BoardNoticeSignal>()));
+}
+
+namespace
+{
+// Listeners whose handlers only the bus holds, each watched through a weak handle.
+[[gnu::noinline]] std::vector<Tarvik::GCHandle> SubscribeOnlyThroughTheBus(SignalBus* bus, int32_t count)
+{
+    std::vector<Tarvik::GCHandle> watched;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Listener* listener = Tarvik::New<Listener>();
+        listener->name = "l" + std::to_string(i);
+        auto* handler = Action<ValueSignal*>::Create(listener, &Listener::OnValue);
+        bus->Subscribe<ValueSignal>(handler);
+        watched.push_back(Tarvik::NewWeakHandle(handler));
+    }
+    return watched;
+}
+
+[[gnu::noinline]] void UnsubscribeWatched(SignalBus* bus, const std::vector<Tarvik::GCHandle>& watched)
+{
+    for (Tarvik::GCHandle handle : watched)
+        bus->Unsubscribe<ValueSignal>(static_cast<Tarvik::DelegateBase*>(Tarvik::HandleTarget(handle)));
+}
+
+int32_t CountAlive(const std::vector<Tarvik::GCHandle>& watched)
+{
+    int32_t alive = 0;
+    for (Tarvik::GCHandle handle : watched)
+        alive += Tarvik::HandleTarget(handle) != nullptr ? 1 : 0;
+    return alive;
+}
+} // namespace
+
+TEST_F(SignalBusTest, HandlersThatOnlyTheBusHoldsOutliveACollectionAndStillHear)
+{
+    constexpr int32_t kCount = 200;
+    const std::vector<Tarvik::GCHandle> watched = SubscribeOnlyThroughTheBus(m_Bus, kCount);
+    Tarvik::GC::Collect();
+    EXPECT_EQ(kCount, CountAlive(watched));
+    FireValue(5);
+    ASSERT_EQ(static_cast<std::size_t>(kCount), Heard().size());
+    EXPECT_EQ("l0:5", Heard().front());
+    EXPECT_EQ("l199:5", Heard().back());
+    // Nothing but the bus held them: once they left, a collection takes them.
+    UnsubscribeWatched(m_Bus, watched);
+    EXPECT_EQ(0, m_Bus->SubscriberCount(Tarvik::TypeOf<ValueSignal>()));
+    Tarvik::GC::Collect();
+    EXPECT_LT(CountAlive(watched), kCount / 2);
+    for (Tarvik::GCHandle handle : watched)
+        Tarvik::FreeHandle(handle);
 }
 
 TEST_F(SignalBusTest, HandlerThatUnsubscribesItselfDuringAFireLeavesTheOthersCalled)
