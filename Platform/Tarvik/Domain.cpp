@@ -17,7 +17,8 @@ namespace Tarvik
 namespace detail
 {
 void ResetClassInitialization();
-}
+constinit thread_local Thread* t_AttachedThread = nullptr;
+} // namespace detail
 
 namespace
 {
@@ -37,6 +38,7 @@ struct ThreadState
 
     void Detach()
     {
+        detail::t_AttachedThread = nullptr;
         FreeHandle(thread);
         thread = kInvalidHandle;
         object = nullptr;
@@ -130,6 +132,7 @@ Thread* ThreadAttach(Domain*)
     thread->m_managedThreadId = g_nextThreadId.fetch_add(1);
     t_state.thread = NewStrongHandle(thread);
     t_state.object = thread;
+    detail::t_AttachedThread = thread;
     return thread;
 }
 

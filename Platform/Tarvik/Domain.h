@@ -70,10 +70,22 @@ public:
     Object* m_synchronizationContext = nullptr;
 };
 
+namespace detail
+{
+// The calling thread's object while it is attached, null otherwise: read inline by every await and post,
+// which ask for the current thread's context or ID.
+extern constinit thread_local Thread* t_AttachedThread;
+} // namespace detail
+
 // Attaches the calling thread (registering it with the collector); returns the existing thread object
 // when it is already attached. Threads other than the one that started the runtime are detached
 // automatically when they exit.
 Thread* ThreadAttach(Domain* domain);
+// The calling thread's object when it is attached; null (and nothing attached) otherwise.
+inline Thread* AttachedThread()
+{
+    return detail::t_AttachedThread;
+}
 bool IsThreadAttached();
 // Detaches early (the thread must hold no script references afterwards).
 void ThreadDetach();

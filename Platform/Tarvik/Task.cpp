@@ -165,15 +165,8 @@ std::atomic_ref<int32_t> StatusWord(int32_t& status)
     return std::atomic_ref<int32_t>(status);
 }
 
-// Takes the task's lock bit; the status under it. Alone, the thread only marks itself busy.
-int32_t LockStatus(int32_t& status)
+[[gnu::noinline]] int32_t LockStatusShared(std::atomic_ref<int32_t> word)
 {
-    std::atomic_ref<int32_t> word = StatusWord(status);
-    if (sole::Enter())
-    {
-        sole::t_StatusAlone = true;
-        return word.load(std::memory_order_acquire);
-    }
     for (;;)
     {
         int32_t seen = word.load(std::memory_order_relaxed);
@@ -184,8 +177,21 @@ int32_t LockStatus(int32_t& status)
     }
 }
 
+// Takes the task's lock bit; the status under it. Alone, the thread only marks itself busy. Every await and
+// completion takes it: the lone thread's path is inline, the locking one out of line.
+[[gnu::always_inline]] inline int32_t LockStatus(int32_t& status)
+{
+    std::atomic_ref<int32_t> word = StatusWord(status);
+    if (sole::Enter())
+    {
+        sole::t_StatusAlone = true;
+        return word.load(std::memory_order_acquire);
+    }
+    return LockStatusShared(word);
+}
+
 // Leaves the lock bit with that status; what was written under the lock is published with it.
-void UnlockStatus(int32_t& status, int32_t value)
+[[gnu::always_inline]] inline void UnlockStatus(int32_t& status, int32_t value)
 {
     StatusWord(status).store(value, std::memory_order_release);
     if (sole::t_StatusAlone)
@@ -568,7 +574,11 @@ void Task::AddContinuation(detail::TaskContinuation* continuation)
 
 void Task::AwaitFrom(void* frame)
 {
-    SynchronizationContext* context = SynchronizationContext::get_Current();
+    // Every await asks: an attached thread's context is read inline, without the calls that attach.
+    Thread* thread = AttachedThread();
+    SynchronizationContext* context = thread != nullptr
+                                          ? static_cast<SynchronizationContext*>(thread->m_synchronizationContext)
+                                          : SynchronizationContext::get_Current();
     const int32_t status = LockStatus(m_status);
     const bool first = !IsFinal(status) && m_awaiter == nullptr && m_continuations == nullptr;
     if (first)

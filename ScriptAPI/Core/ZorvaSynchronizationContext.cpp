@@ -3,6 +3,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Object.h"
 
+#include "Tarvik/Domain.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/Liveness.h"
 #include "Tarvik/Registration.h"
@@ -31,6 +32,20 @@ std::atomic_ref<uint64_t> Counter(uint64_t& value)
 {
     return std::atomic_ref<uint64_t>(value);
 }
+
+// Asked by every post and drain: an attached thread's object is read inline, without the calls that attach.
+int32_t CallingThreadId()
+{
+    Tarvik::Thread* thread = Tarvik::AttachedThread();
+    return thread != nullptr ? thread->ManagedThreadId() : Tarvik::CurrentManagedThreadId();
+}
+
+Tarvik::SynchronizationContext* CallingThreadContext()
+{
+    Tarvik::Thread* thread = Tarvik::AttachedThread();
+    return thread != nullptr ? static_cast<Tarvik::SynchronizationContext*>(thread->m_synchronizationContext)
+                             : Tarvik::SynchronizationContext::get_Current();
+}
 } // namespace
 
 ZorvaSynchronizationContext::ZorvaSynchronizationContext(int32_t mainThreadID)
@@ -48,7 +63,7 @@ ZorvaSynchronizationContext::ZorvaSynchronizationContext(ZorvaSynchronizationCon
 void ZorvaSynchronizationContext::Send(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state)
 {
     // The main thread never waits for itself.
-    if (m_MainThreadID == Tarvik::CurrentManagedThreadId())
+    if (m_MainThreadID == CallingThreadId())
     {
         Tarvik::Ref<Tarvik::SendOrPostCallback>(callback)->Invoke(state);
         return;
@@ -70,7 +85,7 @@ void ZorvaSynchronizationContext::Send(Tarvik::SendOrPostCallback* callback, Tar
 void ZorvaSynchronizationContext::Post(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state)
 {
     ZorvaSynchronizationContext* origin = m_Origin;
-    if (m_MainThreadID == Tarvik::CurrentManagedThreadId())
+    if (m_MainThreadID == CallingThreadId())
     {
         // Ordered after every post of another thread counted by now (and so after any the main thread has
         // heard of), before every later one.
@@ -152,7 +167,7 @@ void ZorvaSynchronizationContext::TakePending(bool ownThread)
 int32_t ZorvaSynchronizationContext::ExecCounted()
 {
     ZorvaSynchronizationContext* origin = m_Origin;
-    const bool ownThread = m_MainThreadID == Tarvik::CurrentManagedThreadId();
+    const bool ownThread = m_MainThreadID == CallingThreadId();
     // Most frames post nothing: no lock and no list is touched then.
     if (m_CurrentFrameWork->Count() == 0 && (!ownThread || origin->m_MainThreadWork->Count() == 0) &&
         Counter(origin->m_QueuedPosts).load(std::memory_order_relaxed) ==
@@ -179,14 +194,14 @@ void ZorvaSynchronizationContext::InitializeSynchronizationContext()
 
 void ZorvaSynchronizationContext::ExecuteTasks()
 {
-    SynchronizationContext* current = SynchronizationContext::get_Current();
+    SynchronizationContext* current = CallingThreadContext();
     if (current != nullptr && current->GetClass() == StaticClass())
         static_cast<ZorvaSynchronizationContext*>(current)->Exec();
 }
 
 int32_t ZorvaSynchronizationContext::ExecuteTasksCounted()
 {
-    SynchronizationContext* current = SynchronizationContext::get_Current();
+    SynchronizationContext* current = CallingThreadContext();
     if (current != nullptr && current->GetClass() == StaticClass())
         return static_cast<ZorvaSynchronizationContext*>(current)->ExecCounted();
     return 0;

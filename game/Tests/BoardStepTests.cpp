@@ -83,6 +83,30 @@ public:
     Game::BoardStepSequence* State = nullptr;
 };
 
+// A step with an enter and exit of its own that notes whether its neighbours are active when they run.
+class NeighbourSpyStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(NeighbourSpyStep, Game::BoardStep)
+
+public:
+    Tarvik::Task* Enter() override
+    {
+        Note("enter");
+        return BoardStep::Enter();
+    }
+    Tarvik::Task* Exit() override
+    {
+        Note("exit");
+        return BoardStep::Exit();
+    }
+    void Note(const char* phase)
+    {
+        Journal().push_back(std::string(phase) + ":" + (Before->Active ? "B" : "b") + (After->Active ? "A" : "a"));
+    }
+    Game::BoardStep* Before = nullptr;
+    Game::BoardStep* After = nullptr;
+};
+
 int32_t s_DelayRequests = 0;
 int32_t s_HeardState = -1;
 } // namespace steptest
@@ -91,6 +115,11 @@ TARVIK_REGISTER(steptest::TasklessStep, kitstest::kTestImage, "GameTests", "Task
 TARVIK_REGISTER(steptest::ExecutingStep, kitstest::kTestImage, "GameTests", "ExecutingStep") {}
 TARVIK_REGISTER(steptest::ExitingStep, kitstest::kTestImage, "GameTests", "ExitingStep") {}
 TARVIK_REGISTER(steptest::PassStep, kitstest::kTestImage, "GameTests", "PassStep") {}
+TARVIK_REGISTER(steptest::NeighbourSpyStep, kitstest::kTestImage, "GameTests", "NeighbourSpyStep")
+{
+    r.Field("Before", &steptest::NeighbourSpyStep::Before);
+    r.Field("After", &steptest::NeighbourSpyStep::After);
+}
 
 namespace
 {
@@ -229,6 +258,19 @@ TEST_F(BoardStepTest, APhaseAStepsClassDoesNotOverrideOnlyMarksItAndAsksNoWaitOn
     EXPECT_FALSE(plain->Active || executing->Active || exiting->Active);
     EXPECT_EQ(1, exiting->Exits);
     EXPECT_EQ(3, steptest::s_DelayRequests);
+
+    // A phase with one step of its own marks the plain steps in list order around it: the one after it is
+    // still unmarked when that step runs.
+    auto* spy = Tarvik::New<steptest::NeighbourSpyStep>();
+    spy->Before = Tarvik::New<BoardStep>();
+    spy->After = Tarvik::New<BoardStep>();
+    auto* mixed = Tarvik::New<TestState>(Steps({spy->Before, spy, spy->After}));
+    Take();
+    EXPECT_TRUE(mixed->EnterAsync()->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(spy->After->Active);
+    EXPECT_TRUE(mixed->ExitAsync()->get_IsCompletedSuccessfully());
+    EXPECT_FALSE(spy->After->Active);
+    EXPECT_EQ((std::vector<std::string>{"enter:Ba", "exit:bA"}), Take());
 
     // On a paused board a skipped phase holds the next step as any other phase does.
     auto* held = Tarvik::New<RecordingStep>("held");

@@ -130,10 +130,18 @@ DiContainer::DiContainer()
 {
 }
 
+void DiContainer::ForgetResolved()
+{
+    for (ResolvedSlot& slot : m_resolved)
+        slot = {};
+}
+
 BindingBuilder* DiContainer::Bind(SystemType* contract)
 {
     if (contract == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("contract");
+    // A second registration under a resolved contract makes its resolution fail from now on.
+    ForgetResolved();
     auto* builder = Tarvik::New<BindingBuilder>();
     builder->provider = Tarvik::New<SingleProvider>();
     builder->provider->concrete = contract;
@@ -179,13 +187,22 @@ Object* DiContainer::Resolve(SystemType* contract)
 {
     if (contract == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("contract");
+    ResolvedSlot& slot = m_resolved[ResolvedSlotOf(contract)];
+    if (slot.contract == contract)
+        return slot.instance;
     Tarvik::List<SingleProvider*>* providers = nullptr;
     if (!m_bindings->TryGetValue(contract, providers))
         Fail("Unable to resolve '" + NameOf(contract->TypeClass()) + "': nothing is registered under that type");
     if (providers->Count() > 1)
         Fail("Unable to resolve '" + NameOf(contract->TypeClass()) + "': " + std::to_string(providers->Count()) +
              " registrations match where one was expected");
-    return ProvideInstance((*providers)[0], contract);
+    const int32_t registrations = m_registrationCount;
+    Object* instance = ProvideInstance((*providers)[0], contract);
+    // Kept once made, unless making it registered more: a resolution that raised is asked again, and so is
+    // one that a registration made meanwhile may have made ambiguous.
+    if (registrations == m_registrationCount)
+        m_resolved[ResolvedSlotOf(contract)] = {contract, instance};
+    return instance;
 }
 
 Object* DiContainer::ProvideInstance(SingleProvider* provider, SystemType* contract)

@@ -19,6 +19,8 @@
 #include "Tarvik/String.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cstdint>
+
 namespace Zorva::Kits
 {
 // Lifecycle interfaces; disposal is System.IDisposable.
@@ -121,6 +123,22 @@ public:
 
 private:
     Tarvik::Object* ProvideInstance(SingleProvider* provider, Tarvik::SystemType* contract);
+    // Registrations change only by Bind: until then a contract resolved once answers the same instance.
+    // Services are resolved per element and per step, so the answers are kept in a few slots by the
+    // contract's address (a slot keeps the last contract mapped to it); every Bind forgets them all.
+    struct ResolvedSlot
+    {
+        Tarvik::SystemType* contract = nullptr;
+        Tarvik::Object* instance = nullptr;
+    };
+    static constexpr int kResolvedSlotBits = 4;
+    static int ResolvedSlotOf(const Tarvik::SystemType* contract)
+    {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(contract));
+        return static_cast<int>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kResolvedSlotBits));
+    }
+    void ForgetResolved();
+    ResolvedSlot m_resolved[1 << kResolvedSlotBits] = {};
 
     Tarvik::Dictionary<Tarvik::SystemType*, Tarvik::List<SingleProvider*>*>* m_bindings = nullptr;
     Tarvik::List<SingleProvider*>* m_lifecycle = nullptr;

@@ -10,6 +10,18 @@ namespace
 {
 using Tarvik::Object;
 using Tarvik::SystemType;
+
+// Equals for delegates: the very delegate, or one of its class with the same entries. Every step leaves the
+// lists at each level's end, past the subscriptions of the steps before it: single delegates (all of them,
+// in practice) are compared without the virtual call and its class test of the other.
+bool SameHandler(Tarvik::DelegateBase* subscribed, Tarvik::DelegateBase* handler)
+{
+    if (subscribed == handler)
+        return true;
+    if (subscribed->EntryCount() == 1 && handler->EntryCount() == 1)
+        return subscribed->GetClass() == handler->GetClass() && subscribed->SameTargetAndMethod(handler);
+    return subscribed->Equals(handler);
+}
 } // namespace
 
 SignalBus::SignalBus() : m_subscriptions(Tarvik::New<Tarvik::Dictionary<SystemType*, Subscriptions*>>()) {}
@@ -31,9 +43,9 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
         for (ClassSlot& slot : m_classSlots)
             slot = {};
     }
-    auto* subscription = Tarvik::New<SignalSubscription>();
-    subscription->handler = handler;
-    subscription->invoke = invoke;
+    SignalSubscription subscription;
+    subscription.handler = handler;
+    subscription.invoke = invoke;
     list->Add(subscription);
 }
 
@@ -46,14 +58,13 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
         return false;
     for (int32_t i = 0; i < list->Count(); ++i)
     {
-        SignalSubscription* subscription = (*list)[i];
-        // The very delegate that subscribed is the usual one to leave: told without the comparison's call.
-        if (subscription == nullptr || (subscription->handler != handler && !subscription->handler->Equals(handler)))
+        Tarvik::DelegateBase* subscribed = (*list)[i].handler;
+        if (subscribed == nullptr || !SameHandler(subscribed, handler))
             continue;
         if (m_firing > 0)
         {
             // A delivery may be walking this list: empty the slot, compact once it is over.
-            (*list)[i] = nullptr;
+            (*list)[i].handler = nullptr;
             m_hasRemoved = true;
         }
         else
@@ -85,7 +96,7 @@ int32_t SignalBus::LiveCount(Subscriptions* list)
         return list->Count();
     int32_t count = 0;
     for (int32_t i = 0; i < list->Count(); ++i)
-        count += (*list)[i] != nullptr ? 1 : 0;
+        count += (*list)[i].handler != nullptr ? 1 : 0;
     return count;
 }
 
@@ -103,10 +114,10 @@ void SignalBus::Fire(Object* signal)
     {
         for (int32_t i = 0; i < count; ++i)
         {
-            SignalSubscription* subscription = (*list)[i];
-            if (subscription == nullptr)
+            const SignalSubscription subscription = (*list)[i];
+            if (subscription.handler == nullptr)
                 continue;
-            subscription->invoke(subscription->handler, signal);
+            subscription.invoke(subscription.handler, signal);
         }
     }
     catch (...)
@@ -155,13 +166,16 @@ void SignalBus::Compact()
         if (list == nullptr)
             continue;
         for (int32_t i = list->Count() - 1; i >= 0; --i)
-            if ((*list)[i] == nullptr)
+            if ((*list)[i].handler == nullptr)
                 list->RemoveAt(i);
     }
 }
 } // namespace Zorva::Kits
 
-TARVIK_REGISTER(Zorva::Kits::SignalSubscription, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalSubscription") {}
+TARVIK_REGISTER(Zorva::Kits::SignalSubscription, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalSubscription")
+{
+    r.Field("handler", &Zorva::Kits::SignalSubscription::handler);
+}
 TARVIK_REGISTER(Zorva::Kits::SignalBus, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalBus")
 {
     using Zorva::Kits::SignalBus;

@@ -18,11 +18,11 @@
 
 namespace Zorva::Kits
 {
-class SignalSubscription final : public Tarvik::Object
+// One subscription, kept by value in its class's list: a delivery reads the handler and its call from the
+// list's own storage, and subscribing makes no object. A handler removed during a delivery is left null.
+struct SignalSubscription
 {
-    TARVIK_CLASS(SignalSubscription, Tarvik::Object)
-
-public:
+    TARVIK_STRUCT(SignalSubscription)
     Tarvik::DelegateBase* handler = nullptr;
     // Calls the handler through its own delegate type.
     void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal) = nullptr;
@@ -84,7 +84,7 @@ public:
     bool IsHeard(Tarvik::SystemType* signalType);
 
 private:
-    using Subscriptions = Tarvik::List<SignalSubscription*>;
+    using Subscriptions = Tarvik::List<SignalSubscription>;
     void Compact();
     // The subscriptions of the record class; null when it has none.
     Subscriptions* ListOf(Tarvik::SystemType* signalType)

@@ -14,6 +14,7 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,38 @@ TEST_F(InjectionTest, ResolutionErrorsNameTheType)
     EXPECT_EQ("InvalidOperationException: Unable to make 'Zorva.Kits.Injection.ITickable': it is not a class with "
               "instances",
               RaisedBy([&] { container->Resolve<Zorva::Kits::ITickable>(); }));
+}
+
+TEST_F(InjectionTest, AContractResolvedBeforeAFurtherRegistrationUnderItNoLongerResolves)
+{
+    const std::string ambiguous =
+        "InvalidOperationException: Unable to resolve 'KitsTests.IScore': 2 registrations match where one was expected";
+    // The further registration made directly, or under an interface of a class bound with its interfaces.
+    const std::function<void(DiContainer*)> registerAgain[] = {
+        [](DiContainer* c) { c->Bind<IScore>()->To<ScoreService>()->AsSingle(); },
+        [](DiContainer* c) { c->BindInterfacesAndSelfTo<ScoreService>()->AsSingle(); },
+    };
+    for (const auto& again : registerAgain)
+    {
+        DiContainer* container = Tarvik::New<DiContainer>();
+        container->Bind<IScore>()->To<ScoreService>()->AsSingle();
+        container->Bind<Zorva::Kits::SignalBus>()->AsSingle();
+        IScore* score = container->Resolve<IScore>();
+        auto* bus = container->Resolve<Zorva::Kits::SignalBus>();
+        EXPECT_EQ(score, container->Resolve<IScore>());
+        again(container);
+        EXPECT_EQ(ambiguous, RaisedBy([&] { container->Resolve<IScore>(); }));
+        EXPECT_EQ(ambiguous, RaisedBy([&] { container->Resolve<IScore>(); })) << "and stays so";
+        EXPECT_EQ(bus, container->Resolve<Zorva::Kits::SignalBus>()) << "other contracts keep their instance";
+
+        // Another container makes its own.
+        DiContainer* other = Tarvik::New<DiContainer>();
+        other->Bind<Zorva::Kits::SignalBus>()->AsSingle();
+        EXPECT_NE(bus, other->Resolve<Zorva::Kits::SignalBus>());
+        EXPECT_EQ("InvalidOperationException: Unable to resolve 'KitsTests.IScore': nothing is registered under that "
+                  "type",
+                  RaisedBy([&] { other->Resolve<IScore>(); }));
+    }
 }
 
 TEST_F(InjectionTest, ProjectContextRunsItsInstallersStartsTheLifecycleAndTicksOncePerFrame)

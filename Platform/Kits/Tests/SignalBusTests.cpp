@@ -4,8 +4,12 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Tests/KitsTestFixture.h"
 
+#include "ScriptAPI/Core/ListenerCall.h"
+
+#include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,7 @@ public:
         bus->Unsubscribe<ValueSignal>(self);
     }
     void OnNotice() { Heard().push_back(name + ": notice"); }
+    void OnValueAgain(ValueSignal* signal) { Heard().push_back(name + " again:" + std::to_string(signal->Value)); }
 
     std::string name;
     SignalBus* bus = nullptr;
@@ -107,6 +112,111 @@ TEST_F(SignalBusTest, SubscribersHearTheirClassInSubscriptionOrderUntilTheyLeave
     Heard().clear();
     FireValue(8);
     EXPECT_EQ(std::vector<std::string>{"a:8"}, Heard());
+}
+
+TEST_F(SignalBusTest, LeavingTakesTheFirstSubscriptionOfAnEqualHandlerAndNoOther)
+{
+    Listener* a = MakeListener("a");
+    Listener* b = MakeListener("b");
+    using Value = Action<ValueSignal*>;
+    m_Bus->Subscribe<ValueSignal>(Value::Create(a, &Listener::OnValue));
+    m_Bus->Subscribe<ValueSignal>(Value::Create(a, &Listener::OnValueAgain));
+    m_Bus->Subscribe<ValueSignal>(Value::Create(b, &Listener::OnValue));
+    m_Bus->Subscribe<ValueSignal>(Value::Create(a, &Listener::OnValue));
+    m_Bus->Subscribe<BoardNoticeSignal>(Action<>::Create(a, &Listener::OnNotice));
+
+    // Each handler is made anew, so none is the very delegate that subscribed.
+    struct Case
+    {
+        const char* what;
+        std::function<Tarvik::DelegateBase*()> handler;
+        bool removed;
+        std::vector<std::string> heardAfter;
+    };
+    const Case cases[] = {
+        {"a multicast delegate equals no single subscription",
+         [&] { return Tarvik::DelegateBase::Combine(Value::Create(a, &Listener::OnValue), Value::Create(b, &Listener::OnValue)); },
+         false,
+         {"a:1", "a again:1", "b:1", "a:1"}},
+        {"the same target with another method passes the subscriptions before it",
+         [&] { return Value::Create(a, &Listener::OnValueAgain); },
+         true,
+         {"a:2", "b:2", "a:2"}},
+        {"of two equal subscriptions the first one leaves",
+         [&] { return Value::Create(a, &Listener::OnValue); },
+         true,
+         {"b:3", "a:3"}},
+        {"another target with the method leaves alone",
+         [&] { return Value::Create(b, &Listener::OnValueAgain); },
+         false,
+         {"b:4", "a:4"}},
+    };
+    int32_t value = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.removed, m_Bus->Unsubscribe(Tarvik::TypeOf<ValueSignal>(), c.handler()));
+        Heard().clear();
+        FireValue(++value);
+        EXPECT_EQ(c.heardAfter, Heard());
+    }
+
+    // A delegate of another class with the same target and method is not equal, though it calls the same.
+    auto* callback = Action<>::Create<ZorvaEngine::Events::EventCallback>(a, &Listener::OnNotice);
+    EXPECT_FALSE(m_Bus->Unsubscribe<BoardNoticeSignal>(callback));
+    EXPECT_TRUE(m_Bus->Unsubscribe<BoardNoticeSignal>(Action<>::Create(a, &Listener::OnNotice)));
+    EXPECT_EQ(0, m_Bus->SubscriberCount(Tarvik::TypeOf<BoardNoticeSignal>()));
+}
+
+namespace
+{
+// Listeners whose handlers only the bus holds, each watched through a weak handle.
+[[gnu::noinline]] std::vector<Tarvik::GCHandle> SubscribeOnlyThroughTheBus(SignalBus* bus, int32_t count)
+{
+    std::vector<Tarvik::GCHandle> watched;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Listener* listener = Tarvik::New<Listener>();
+        listener->name = "l" + std::to_string(i);
+        auto* handler = Action<ValueSignal*>::Create(listener, &Listener::OnValue);
+        bus->Subscribe<ValueSignal>(handler);
+        watched.push_back(Tarvik::NewWeakHandle(handler));
+    }
+    return watched;
+}
+
+[[gnu::noinline]] void UnsubscribeWatched(SignalBus* bus, const std::vector<Tarvik::GCHandle>& watched)
+{
+    for (Tarvik::GCHandle handle : watched)
+        bus->Unsubscribe<ValueSignal>(static_cast<Tarvik::DelegateBase*>(Tarvik::HandleTarget(handle)));
+}
+
+int32_t CountAlive(const std::vector<Tarvik::GCHandle>& watched)
+{
+    int32_t alive = 0;
+    for (Tarvik::GCHandle handle : watched)
+        alive += Tarvik::HandleTarget(handle) != nullptr ? 1 : 0;
+    return alive;
+}
+} // namespace
+
+TEST_F(SignalBusTest, HandlersThatOnlyTheBusHoldsOutliveACollectionAndStillHear)
+{
+    constexpr int32_t kCount = 200;
+    const std::vector<Tarvik::GCHandle> watched = SubscribeOnlyThroughTheBus(m_Bus, kCount);
+    Tarvik::GC::Collect();
+    EXPECT_EQ(kCount, CountAlive(watched));
+    FireValue(5);
+    ASSERT_EQ(static_cast<std::size_t>(kCount), Heard().size());
+    EXPECT_EQ("l0:5", Heard().front());
+    EXPECT_EQ("l199:5", Heard().back());
+    // Nothing but the bus held them: once they left, a collection takes them.
+    UnsubscribeWatched(m_Bus, watched);
+    EXPECT_EQ(0, m_Bus->SubscriberCount(Tarvik::TypeOf<ValueSignal>()));
+    Tarvik::GC::Collect();
+    EXPECT_LT(CountAlive(watched), kCount / 2);
+    for (Tarvik::GCHandle handle : watched)
+        Tarvik::FreeHandle(handle);
 }
 
 TEST_F(SignalBusTest, HandlerThatUnsubscribesItselfDuringAFireLeavesTheOthersCalled)

@@ -4,6 +4,7 @@
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Task.h"
+#include "Tarvik/Threading.h"
 #include "Tests/Support/ProcessThreads.h"
 
 #include <cstdint>
@@ -68,22 +69,38 @@ TEST(Domain, ThreadsAttachOnce)
     bool after = false;
     bool same = false;
     int32_t otherId = 0;
+    // What awaits and posts read inline: the attached thread's own object, none before or after.
+    bool seenWhileAttached = false;
+    bool noneOutside = false;
+    bool againAnother = false;
     std::thread worker(
         [&]
         {
             before = IsThreadAttached();
+            noneOutside = AttachedThread() == nullptr;
             Thread* t = ThreadAttach(nullptr);
             after = IsThreadAttached();
             same = ThreadAttach(nullptr) == t;
+            seenWhileAttached = AttachedThread() == t && CurrentManagedThreadId() == t->ManagedThreadId();
             otherId = t->ManagedThreadId();
             ThreadDetach();
             before = before || IsThreadAttached();
+            noneOutside = noneOutside && AttachedThread() == nullptr;
+            // Attached again, the thread is a new one with an ID of its own.
+            Thread* again = ThreadAttach(nullptr);
+            againAnother = AttachedThread() == again && again->ManagedThreadId() != otherId &&
+                           CurrentManagedThreadId() == again->ManagedThreadId();
+            ThreadDetach();
         });
     worker.join();
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
     EXPECT_TRUE(same);
+    EXPECT_TRUE(seenWhileAttached);
+    EXPECT_TRUE(noneOutside);
+    EXPECT_TRUE(againAnother);
     EXPECT_NE(otherId, ThreadAttach(nullptr)->ManagedThreadId());
+    EXPECT_EQ(AttachedThread(), ThreadAttach(nullptr));
 
     // Stack slots lie below the thread's stack base, heap slots elsewhere.
     int local = 0;

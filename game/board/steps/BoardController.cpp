@@ -23,8 +23,6 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -187,19 +185,19 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
             for (int32_t column = 0; column < map->GetLength(1); ++column)
                 if (BoardCell* cell = map->Get(row, column))
                     cells.push_back(cell);
-    // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step. Each step
-    // asked, with the index of the first cell that accepts it (-1: none).
-    static std::vector<std::pair<BoardStep*, int32_t>> s_Asked;
-    std::vector<std::pair<BoardStep*, int32_t>>& asked = s_Asked;
-    asked.clear();
+    // Each step notes the pass that asked it and the index of the first cell that accepts it (-1: none). Passes
+    // are numbered across controllers, so a note of another pass never reads as this one's.
+    static uint32_t s_Pass = 0;
+    if (++s_Pass == 0)
+        ++s_Pass;
+    const uint32_t pass = s_Pass;
     // A kind step that accepts by its kind alone reads its first cell from the census.
     UnitCensus::Scope scope(Board);
     const UnitCensus* census = UnitCensus::Current(Board);
     for (auto& entry : *StateTable)
         for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
-            const auto place = std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1));
-            if (place != asked.end() && place->first == step)
+            if (step->AttachPass == pass)
                 continue;
             // Most steps take the first cell; only those that do not are looked at as kind steps.
             int32_t first = !cells.empty() && step->AcceptsCell(cells[0]) ? 0 : -1;
@@ -218,7 +216,8 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
                         }
                 }
             }
-            asked.insert(place, {step, first});
+            step->AttachPass = pass;
+            step->AttachFirst = first;
         }
     enableOrder.clear();
     for (auto& entry : *StateTable)
@@ -228,8 +227,7 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>(all->Count());
         for (BoardStep* step : *all)
         {
-            const int32_t first =
-                std::lower_bound(asked.begin(), asked.end(), std::pair<BoardStep*, int32_t>(step, -1))->second;
+            const int32_t first = step->AttachFirst;
             if (first >= 0)
             {
                 kept->Add(step);
@@ -254,7 +252,6 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
             enableOrder[j] = enableOrder[j - 1];
         enableOrder[j] = entry;
     }
-    asked.clear();
 }
 
 void BoardController::EnableAttachedSteps(const std::vector<BoardCell*>& cells, const std::vector<EnableEntry>& order)

@@ -62,6 +62,10 @@ public:
     bool Enabled = false;
     // Installed by the sequence; invoked with the number of the state that follows.
     Tarvik::Action<int32_t>* OnCompleted = nullptr;
+    // The controller's note of the level start's pass that asked the step last, and the first cell that
+    // accepted it then (-1: none): a step is asked once per pass however many states hold it.
+    uint32_t AttachPass = 0;
+    int32_t AttachFirst = -1;
 
     // The phases a step's class has its own work in, each bit one of Phase. A step made another way than
     // through New (or the runtime's constructor wrappers) keeps all three.

@@ -139,11 +139,14 @@ bool BoardStepSequence::MarkOnly(BoardStep::Phase own, bool active)
 {
     if (!BoardDelay::IsRunning())
         return false;
+    // One walk: the steps marked before the first that has work of its own (or is null) are the ones the
+    // phase marks first anyway, with nothing run in between, so the phase starts as if none were marked.
     for (BoardStep* step : *m_Steps)
+    {
         if (step == nullptr || step->HasOwn(own))
             return false;
-    for (BoardStep* step : *m_Steps)
         step->Active = active;
+    }
     return true;
 }
 

@@ -83,7 +83,8 @@ private:
     // past it; null at the phase's end.
     Tarvik::Task* Advance(Phase phase, PhaseCursor& cursor);
     // On a running board where no step's class has work of its own in the enter or exit phase, the phase only
-    // marks the steps: done here, without a routine. False (nothing marked) otherwise.
+    // marks the steps: done here, without a routine. False otherwise, with the steps before the first one that
+    // has work of its own (or is null) marked, as the phase would mark them first.
     bool MarkOnly(BoardStep::Phase own, bool active);
 };
 } // namespace Game
