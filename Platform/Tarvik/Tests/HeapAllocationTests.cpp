@@ -273,11 +273,6 @@ namespace
 {
 using SmallDictionary = Dictionary<int32_t, int32_t>;
 
-std::size_t BlockBytes(std::size_t bytes)
-{
-    return detail::GranulesFor(bytes) * detail::kGranuleBytes;
-}
-
 // What a dictionary of `entries` may take when its entries grow only at its rehashes: the object, then for each
 // bucket count it goes through (8, doubled whenever the count reaches it) one bucket block and one entry block.
 std::size_t DictionaryBound(int32_t entries)
@@ -292,7 +287,7 @@ std::size_t DictionaryBound(int32_t entries)
 }
 
 // The keys in insertion order with their values, and every key found.
-std::string CheckContents(SmallDictionary* d, int32_t entries)
+std::string CheckDictionaryContents(SmallDictionary* d, int32_t entries)
 {
     if (d->Count() != entries)
         return "count " + std::to_string(d->Count());
@@ -331,7 +326,7 @@ TEST(Allocation, DictionaryEntriesGrowOnlyWithTheirBuckets)
         }
         const std::size_t perDictionary = (GC::TotalAllocatedBytes() - before) / kDictionaries;
         EXPECT_LE(perDictionary, DictionaryBound(entries) + kSlack) << entries << " entries";
-        EXPECT_EQ(CheckContents(last, entries), "") << entries << " entries";
+        EXPECT_EQ(CheckDictionaryContents(last, entries), "") << entries << " entries";
     }
 
     // Entries freed and taken again, then grown past the run they sit in: nothing of them is lost.
