@@ -63,10 +63,11 @@ protected:
 
     void* m_thunk = nullptr;    // R (*)(const DelegateBase*, A...)
     Object* m_target = nullptr; // the receiver of a member function
-    void* m_closure = nullptr;  // collector block holding a copied lambda
+    void* m_closure = nullptr;  // the copied lambda: in m_function when it fits, else a block of its own
     bool m_isStatic = false;    // calls a plain function kept in m_function
     Array<DelegateBase*>* m_invocationList = nullptr;
-    alignas(16) unsigned char m_function[16] = {};
+    static constexpr std::size_t kFunctionSlotAlignment = 16;
+    alignas(kFunctionSlotAlignment) unsigned char m_function[16] = {};
 };
 
 class MulticastDelegate : public DelegateBase
@@ -276,7 +277,13 @@ public:
         static_assert(std::is_trivially_destructible_v<L>,
                       "closure state lives in collector memory, which runs no destructors");
         D* d = New<D>();
-        void* closure = detail::AllocateClosure(sizeof(L));
+        // A delegate made from a lambda keeps no function in its function slot: a closure that fits there lives
+        // in it, and the delegate is one block. A larger one takes a block of its own.
+        void* closure;
+        if constexpr (sizeof(L) <= sizeof(d->m_function) && alignof(L) <= kFunctionSlotAlignment)
+            closure = d->m_function;
+        else
+            closure = detail::AllocateClosure(sizeof(L));
         ::new (closure) L(lambda);
         d->m_thunk = reinterpret_cast<void*>(&LambdaThunk<L>);
         d->m_closure = closure;

@@ -217,8 +217,12 @@ private:
         ++m_version;
     }
 
+    // Entries are taken as a run of as many as there are buckets: a rehash comes when the count reaches the
+    // buckets, so the entries grow at the rehash and never between two, one block each time instead of doubling
+    // up from a single entry.
     void Rehash(std::size_t bucketCount)
     {
+        m_entries.reserve(bucketCount);
         m_buckets.assign(bucketCount, 0);
         for (std::size_t i = 0; i < m_entries.size(); ++i)
         {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -155,4 +157,91 @@ TEST(Delegates, ClosuresKeepWhatTheyCaptureAlive)
     EXPECT_EQ(static_cast<Func<int32_t>*>(HandleTarget(closure))->Invoke(), 77);
     FreeHandle(closure);
     FreeHandle(weakNode);
+}
+
+namespace
+{
+// A delegate whose lambda captures `words` 64-bit values and sums them with its argument.
+template <std::size_t N> Func<int64_t, int64_t>* SumOf(const std::array<int64_t, N>& words)
+{
+    return Func<int64_t, int64_t>::FromLambda(
+        [words](int64_t v)
+        {
+            for (int64_t w : words)
+                v += w;
+            return v;
+        });
+}
+template <std::size_t N> std::size_t ClosureBytes()
+{
+    return sizeof(std::array<int64_t, N>);
+}
+
+struct ClosureCase
+{
+    std::size_t words;
+    Func<int64_t, int64_t>* (*make)(int64_t seed);
+    std::size_t closureBytes;
+};
+template <std::size_t N> ClosureCase ClosureCaseOf()
+{
+    return {N,
+            [](int64_t seed)
+            {
+                std::array<int64_t, N> words{};
+                for (std::size_t i = 0; i < N; ++i)
+                    words[i] = seed + static_cast<int64_t>(i);
+                return SumOf<N>(words);
+            },
+            ClosureBytes<N>()};
+}
+
+[[gnu::noinline]] GCHandle CombinedClosures(const ClosureCase& c)
+{
+    return NewStrongHandle(DelegateBase::Combine(c.make(1000), c.make(2000)));
+}
+} // namespace
+
+// A closure of up to 16 bytes lives in its delegate, a larger one in a block of its own; either way the delegate
+// calls it with what it captured, alone or combined, before and after a collection.
+TEST(Delegates, SmallClosuresLiveInTheirDelegate)
+{
+    constexpr int kDelegates = 4000;
+    constexpr std::size_t kSlack = 8; // per delegate: the lists' blocks counted when they are refilled
+    const ClosureCase cases[] = {ClosureCaseOf<0>(), ClosureCaseOf<1>(), ClosureCaseOf<2>(), ClosureCaseOf<3>(),
+                                 ClosureCaseOf<5>()};
+    for (const ClosureCase& c : cases)
+    {
+        const bool inDelegate = c.closureBytes <= 16;
+        const std::size_t bound =
+            BlockBytes(sizeof(Func<int64_t, int64_t>)) + (inDelegate ? 0 : BlockBytes(c.closureBytes));
+        const std::size_t before = GC::TotalAllocatedBytes();
+        Func<int64_t, int64_t>* last = nullptr;
+        for (int i = 0; i < kDelegates; ++i)
+            last = c.make(i);
+        const std::size_t perDelegate = (GC::TotalAllocatedBytes() - before) / kDelegates;
+        EXPECT_LE(perDelegate, bound + kSlack) << c.words << " words";
+        if (!inDelegate)
+        {
+            EXPECT_GE(perDelegate, bound - kSlack) << c.words << " words";
+        }
+        // Words seed, seed + 1, ...: the sum of N of them from kDelegates - 1, plus the argument.
+        const auto n = static_cast<int64_t>(c.words);
+        EXPECT_EQ(last->Invoke(5), 5 + n * (kDelegates - 1) + n * (n - 1) / 2) << c.words << " words";
+
+        // Combined, the entries keep their own closures; they survive a collection with nothing else holding them.
+        GCHandle combined = CombinedClosures(c);
+        for (int i = 0; i < 20000; ++i)
+            New<Node>(i);
+        WipeStack();
+        GC::Collect();
+        auto* d = static_cast<DelegateBase*>(HandleTarget(combined));
+        ASSERT_EQ(d->EntryCount(), 2) << c.words << " words";
+        for (int32_t e = 0; e < 2; ++e)
+        {
+            auto* entry = static_cast<Func<int64_t, int64_t>*>(d->EntryAt(e));
+            EXPECT_EQ(entry->Invoke(0), n * (1000 + 1000 * e) + n * (n - 1) / 2) << c.words << " words, entry " << e;
+        }
+        FreeHandle(combined);
+    }
 }

@@ -1,8 +1,9 @@
 // The allocation paths: objects taken inline from the thread's block lists, the ones that need the collector's
-// finalization, and arrays with and without references.
+// finalization, arrays with and without references, and the storage of dictionaries.
 #include "Samples.h"
 
 #include "Tarvik/Array.h"
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 
@@ -265,5 +266,83 @@ TEST(Allocation, ArrayLengthsOutOfRangeOverflowByEitherWay)
         EXPECT_THROW(ArrayBase::New(ClassOf<int32_t>(), length), ThrownException) << length;
         EXPECT_THROW(Array<int32_t>::New(length), ThrownException) << length;
         EXPECT_THROW(Array<Node*>::New(length), ThrownException) << length;
+    }
+}
+
+namespace
+{
+using SmallDictionary = Dictionary<int32_t, int32_t>;
+
+// What a dictionary of `entries` may take when its entries grow only at its rehashes: the object, then for each
+// bucket count it goes through (8, doubled whenever the count reaches it) one bucket block and one entry block.
+std::size_t DictionaryBound(int32_t entries)
+{
+    std::size_t bytes = BlockBytes(sizeof(SmallDictionary));
+    for (std::size_t buckets = 8;; buckets *= 2)
+    {
+        bytes += BlockBytes(buckets * sizeof(int32_t)) + BlockBytes(buckets * sizeof(SmallDictionary::Entry));
+        if (static_cast<std::size_t>(entries) <= buckets)
+            return bytes;
+    }
+}
+
+// The keys in insertion order with their values, and every key found.
+std::string CheckDictionaryContents(SmallDictionary* d, int32_t entries)
+{
+    if (d->Count() != entries)
+        return "count " + std::to_string(d->Count());
+    int32_t expected = 0;
+    for (auto& e : *d)
+    {
+        if (e.key != expected * 7 || e.value != expected)
+            return "entry " + std::to_string(expected) + " out of order";
+        ++expected;
+    }
+    for (int32_t i = 0; i < entries; ++i)
+    {
+        int32_t value = -1;
+        if (!d->TryGetValue(i * 7, value) || value != i)
+            return "key " + std::to_string(i * 7) + " lost";
+    }
+    return "";
+}
+} // namespace
+
+// A dictionary's entries are taken a run of as many as its buckets at each rehash, not doubled up from a single
+// entry between rehashes. The sizes stay under the large blocks, whose rounding is the collector's own.
+TEST(Allocation, DictionaryEntriesGrowOnlyWithTheirBuckets)
+{
+    constexpr int kDictionaries = 2000;
+    constexpr std::size_t kSlack = 16; // per dictionary: the lists' blocks counted when they are refilled
+    for (int32_t entries : {1, 5, 8, 9, 17, 32})
+    {
+        const std::size_t before = GC::TotalAllocatedBytes();
+        SmallDictionary* last = nullptr;
+        for (int i = 0; i < kDictionaries; ++i)
+        {
+            last = New<SmallDictionary>();
+            for (int32_t k = 0; k < entries; ++k)
+                last->Add(k * 7, k);
+        }
+        const std::size_t perDictionary = (GC::TotalAllocatedBytes() - before) / kDictionaries;
+        EXPECT_LE(perDictionary, DictionaryBound(entries) + kSlack) << entries << " entries";
+        EXPECT_EQ(CheckDictionaryContents(last, entries), "") << entries << " entries";
+    }
+
+    // Entries freed and taken again, then grown past the run they sit in: nothing of them is lost.
+    auto* d = New<SmallDictionary>();
+    for (int32_t k = 0; k < 8; ++k)
+        d->Add(k * 7, k);
+    for (int32_t k = 0; k < 8; k += 2)
+        EXPECT_TRUE(d->Remove(k * 7));
+    for (int32_t k = 0; k < 8; k += 2)
+        d->Add(k * 7, k);
+    for (int32_t k = 8; k < 40; ++k)
+        d->Add(k * 7, k);
+    EXPECT_EQ(d->Count(), 40);
+    for (int32_t k = 0; k < 40; ++k)
+    {
+        int32_t value = -1;
+        EXPECT_TRUE(d->TryGetValue(k * 7, value) && value == k) << k;
     }
 }

@@ -187,6 +187,12 @@ public:
     std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
 }
 
+// The bytes the collector gives a small scanned request of `bytes`, the byte past the end included.
+inline std::size_t BlockBytes(std::size_t bytes)
+{
+    return Tarvik::detail::GranulesFor(bytes) * Tarvik::detail::kGranuleBytes;
+}
+
 // Allocates enough garbage to make the collector run.
 [[gnu::noinline]] inline void Churn()
 {
