@@ -47,6 +47,12 @@ void LineStrikeStep::CleanUp()
 
 bool LineStrikeStep::AcceptsCell(BoardCell* cell)
 {
+    // At a level's start every cell is asked: the board's census tells at once that none of them holds the
+    // kind, which most boards do not, without asking each element.
+    if (const UnitCensus* census = UnitCensus::Current(Board);
+        census != nullptr && census->FirstOf(get_Kind()) == UnitCensus::kNone && cell != nullptr &&
+        Board->GetCellChecked(cell->Position) == cell)
+        return false;
     if (!ElementKindStep::AcceptsCell(cell))
         return false;
     SignalBus->Fire(Tarvik::New<LineStrikeUnitFound>());
