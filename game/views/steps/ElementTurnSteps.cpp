@@ -133,9 +133,13 @@ void WanderStep::Candidates(Tarvik::List<BoardCell*>* list, BoardCell* cell)
 bool WanderStep::MoveAll()
 {
     bool result = false;
+    // One list of options serves every wanderer of every turn.
+    if (m_Options == nullptr)
+        m_Options = Tarvik::New<Tarvik::List<BoardCell*>>();
+    Tarvik::List<BoardCell*>* options = m_Options;
     for (BoardCell* cell : *Wanderers)
     {
-        auto* options = Tarvik::New<Tarvik::List<BoardCell*>>();
+        options->Clear();
         Candidates(options, cell);
         if (options->Count() == 0)
             continue;
@@ -162,7 +166,11 @@ Tarvik::Async<> WanderStep::Run()
 {
     if (!Enabled)
         co_return;
-    Wanderers = Tarvik::New<Tarvik::List<BoardCell*>>();
+    // The list serves every turn: nothing reads it once the turn's moves are made.
+    if (Wanderers == nullptr)
+        Wanderers = Tarvik::New<Tarvik::List<BoardCell*>>();
+    else
+        Wanderers->Clear();
     for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
         for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
             if (BoardCell* cell = Context->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty() &&

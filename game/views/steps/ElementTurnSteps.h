@@ -68,6 +68,8 @@ public:
 
 private:
     Tarvik::Async<> Run();
+
+    Tarvik::List<BoardCell*>* m_Options = nullptr;
 };
 
 class ElementEffectStep final : public BoardStep

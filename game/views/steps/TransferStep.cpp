@@ -160,6 +160,9 @@ Vector2Int TransferStep::LinkDirection(BoardCell* cell)
 
 void TransferStep::ShapeSegments()
 {
+    // Most levels have no links: nothing to shape.
+    if (Sources->Count() == 0)
+        return;
     // The pairs in map order; a portal chain is reversed so that it is shaped from its end.
     auto* sources = Tarvik::New<Tarvik::List<BoardCell*>>();
     auto* targets = Tarvik::New<Tarvik::List<BoardCell*>>();
