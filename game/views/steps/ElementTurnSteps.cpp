@@ -59,9 +59,13 @@ void ToggleStep::ShowState(ElementKind13* element)
     auto* view = Grid->GetElementView<ElementView>(element->get_Uid());
     if (view == nullptr)
         return;
-    view->ShowChild(Tarvik::String::New(kIndicatorKey), {0.0f, 0.0f, 0.0f});
+    // The texts are made once, not for every switch every turn.
+    static Tarvik::String* const s_IndicatorKey = Tarvik::String::New(kIndicatorKey);
+    static Tarvik::String* const s_On = Tarvik::String::New("On");
+    static Tarvik::String* const s_Off = Tarvik::String::New("Off");
+    view->ShowChild(s_IndicatorKey, {0.0f, 0.0f, 0.0f});
     view->ShowState("switch", element->Shielded ? 1 : 0);
-    view->AttachLook(Tarvik::String::New(element->Shielded ? "On" : "Off"));
+    view->AttachLook(element->Shielded ? s_On : s_Off);
 }
 
 Tarvik::Task* ToggleStep::Execute()

@@ -103,7 +103,9 @@ void SpreadStep::ShowLayer(BoardCell* cell)
     ElementView* view = ViewOf(Context, cell->Element);
     if (view == nullptr)
         return;
-    view->ShowChild(Tarvik::String::New(kSpreadKey), {0.0f, 0.0f, 0.0f});
+    // Made once, not for every layer every turn.
+    static Tarvik::String* const s_SpreadKey = Tarvik::String::New(kSpreadKey);
+    view->ShowChild(s_SpreadKey, {0.0f, 0.0f, 0.0f});
     view->SetGridPosition(cell->Position);
     view->Setup(SpreadOf(cell)->GetState());
 }
