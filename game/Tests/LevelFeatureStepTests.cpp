@@ -1029,4 +1029,45 @@ TEST_F(LevelFeatureTest, ALineStrikerIsAcceptedWhereItsKindStandsAndAnnouncedOnc
         }
     Bus()->Unsubscribe<LineStrikeUnitFound>(onFound);
 }
+
+TEST_F(LevelFeatureTest, SwitchesShowTheirStatesAndWanderersAreAcceptedAsTheMapHoldsThemWithOrWithoutItsCensus)
+{
+    for (const bool held : {false, true})
+        for (const bool census : {false, true})
+        {
+            SCOPED_TRACE(std::string(held ? "held" : "none") + (census ? ", census" : ""));
+            // The pieces of interest stand off the stage: the census counts the whole map.
+            LevelData* level = Level(2, 3, {0, 0}, {3, 1});
+            level->Turns = Tarvik::New<TurnLimit>();
+            Piece(level, 0, 0);
+            if (held)
+            {
+                auto* flip = Tarvik::New<ElementKind13>();
+                flip->InitializeOverlays();
+                flip->Shielded = true;
+                level->GetCellAt(1, 1)->SetElement(flip);
+                auto* wanderer = Tarvik::New<ElementKind17>();
+                wanderer->InitializeOverlays();
+                level->GetCellAt(1, 2)->SetElement(wanderer);
+            }
+            ShowAll(level);
+            std::optional<UnitCensus::Scope> scope;
+            if (census)
+                scope.emplace(level);
+            auto* toggle = Tarvik::New<ToggleStep>(level);
+            const std::vector<std::string> shown = {"child Indicators/Switch 0", "switch 1", "look On"};
+            EXPECT_EQ(held ? shown : std::vector<std::string>(), Notes("v11"));
+            auto* wander = Tarvik::New<WanderStep>(level);
+            std::string accepted;
+            for (int32_t r = 0; r < 2; ++r)
+                for (int32_t c = 0; c < 3; ++c)
+                    accepted += wander->AcceptsCell(level->GetCellAt(r, c)) ? "1" : "0";
+            EXPECT_EQ(held ? "000001" : "000000", accepted);
+            // A cell of another board is asked of its element, whatever this board's census says.
+            LevelData* other = Board(1, 1);
+            Put<ElementKind17>(other, 0, 0);
+            EXPECT_TRUE(wander->AcceptsCell(other->GetCellAt(0, 0)));
+            toggle->CleanUp();
+        }
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/ElementKindStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
@@ -30,6 +31,14 @@ bool IsRoam(BoardCell* cell)
 {
     return BoardQuery::FindEffect<CellEffectKind3>(cell) != nullptr;
 }
+
+// While a level's steps are readied the board's census knows whether any element of the map has the unit id;
+// switches (13) and wanderers (17) always have theirs. Most boards hold neither: their cells need not be asked.
+bool MapHoldsNone(LevelData* board, int32_t unitId)
+{
+    const UnitCensus* census = UnitCensus::Current(board);
+    return census != nullptr && census->FirstOf(unitId) == UnitCensus::kNone;
+}
 } // namespace
 
 ToggleStep::ToggleStep(LevelData* context) : Grid(context)
@@ -47,6 +56,8 @@ void ToggleStep::BeginLevel(LevelData* board)
 void ToggleStep::ShowStates()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Grid).operator->();
+    if (MapHoldsNone(level, kSwitchUnit))
+        return;
     for (int32_t row = 0; row < level->get_RowCount(); ++row)
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
             if (BoardCell* cell = level->GetCellAt(row, column); cell != nullptr && !cell->get_IsEmpty())
@@ -112,7 +123,11 @@ void WanderStep::BeginLevel(LevelData* board)
 
 bool WanderStep::AcceptsCell(BoardCell* cell)
 {
-    return Tarvik::As<ElementKind17>(Tarvik::Ref<BoardCell>(cell)->Element) != nullptr;
+    BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
+    // At a level's start every cell of the map is asked.
+    if (MapHoldsNone(Context, kWandererUnit) && Context->GetCellChecked(c->Position) == c)
+        return false;
+    return Tarvik::As<ElementKind17>(c->Element) != nullptr;
 }
 
 void WanderStep::Collect(BoardCell* cell)

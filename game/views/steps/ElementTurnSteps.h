@@ -23,6 +23,7 @@ class ToggleStep final : public BoardStep
     TARVIK_CLASS(ToggleStep, BoardStep)
 
 public:
+    static constexpr int32_t kSwitchUnit = 13; // the unit id of every switch (ElementKind13)
     static constexpr int32_t kWaitMs = 300;
     static constexpr const char* kIndicatorKey = "Indicators/Switch";
 
@@ -47,6 +48,7 @@ class WanderStep final : public BoardStep
     TARVIK_CLASS(WanderStep, BoardStep)
 
 public:
+    static constexpr int32_t kWandererUnit = 17; // the unit id of every wanderer (ElementKind17)
     static constexpr int32_t kWaitMs = 300;
     static constexpr float kMoveSeconds = 0.3f;
 
