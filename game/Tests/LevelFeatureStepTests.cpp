@@ -97,6 +97,22 @@ protected:
         piece->ColorId = colour;
         return piece;
     }
+    // 3 x 2 with plain pieces below the top row, whose cells are the refill cells: a chance of kind-4 pieces,
+    // one at a time on the board, the total given, the weight 0.
+    static LevelData* ScoutBoard(int32_t total)
+    {
+        LevelData* level = Board(3, 2);
+        level->ScoutData->MaxOnBoard = 1;
+        level->ScoutData->Total = total;
+        auto* entry = Tarvik::New<LevelChance>();
+        entry->UnitId = 4;
+        entry->Chance = 1.0f;
+        level->Chances->Add(entry);
+        for (int32_t r = 1; r < 3; ++r)
+            for (int32_t c = 0; c < 2; ++c)
+                Piece(level, r, c);
+        return level;
+    }
     template <class T> static T* AddEffect(LevelData* level, int32_t row, int32_t column)
     {
         auto* effect = Tarvik::New<T>();
@@ -876,16 +892,7 @@ TEST_F(LevelFeatureTest, WithOneAllowanceLeftOnlyTheFirstEmitterSpawns)
 
 TEST_F(LevelFeatureTest, TheLimitedSpawnerDropsKind4PiecesWithinItsLimits)
 {
-    LevelData* level = Board(3, 2);
-    level->ScoutData->MaxOnBoard = 1;
-    level->ScoutData->Total = 3;
-    auto* entry = Tarvik::New<LevelChance>();
-    entry->UnitId = 4;
-    entry->Chance = 1.0f;
-    level->Chances->Add(entry);
-    for (int32_t r = 1; r < 3; ++r)
-        for (int32_t c = 0; c < 2; ++c)
-            Piece(level, r, c);
+    LevelData* level = ScoutBoard(3);
     auto* step = Made<LimitedSpawnerStep>(level);
     EXPECT_FALSE(step->AcceptsCell(level->GetCellAt(0, 0))) << "weight 0 turns it off";
     level->ScoutData->Weight = 1;
@@ -920,17 +927,8 @@ TEST_F(LevelFeatureTest, ADisabledLimitedSpawnerCatchesUpWithTheBoardAndItsCount
     // A board whose refill cells are its top row, one scout on it against a limit of one at a time.
     const auto make = []
     {
-        LevelData* level = Board(3, 2);
-        level->ScoutData->MaxOnBoard = 1;
-        level->ScoutData->Total = 5;
+        LevelData* level = ScoutBoard(5);
         level->ScoutData->Weight = 1;
-        auto* entry = Tarvik::New<LevelChance>();
-        entry->UnitId = 4;
-        entry->Chance = 1.0f;
-        level->Chances->Add(entry);
-        for (int32_t r = 1; r < 3; ++r)
-            for (int32_t c = 0; c < 2; ++c)
-                Piece(level, r, c);
         Put<MovingElement>(level, 0, 0);
         return level;
     };
