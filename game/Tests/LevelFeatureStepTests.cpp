@@ -515,6 +515,32 @@ TEST_F(LevelFeatureTest, TheStageCensusSeesEveryElementAndOverlayPlacedSinceItsL
     EXPECT_TRUE(StageCensus::Of(level).MayHoldOverlayKind(5));
 }
 
+TEST_F(LevelFeatureTest, TheStageCensusCountsTheCurrentStageAloneWhereverItLiesInTheMap)
+{
+    // A 4 x 5 map with two stages apart from its edges; a switch put on each cell of the map in turn.
+    LevelData* level = Level(4, 5, {1, 1}, {4, 3});
+    level->Stages->Add(Tarvik::New<LevelStage>(Vector2Int(0, 2), Vector2Int(2, 4)));
+    for (int32_t stage = 0; stage < 2; ++stage)
+    {
+        level->CurrentStage = stage;
+        const Vector2Int from = (*level->Stages)[stage]->From;
+        const Vector2Int to = (*level->Stages)[stage]->To;
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 5; ++column)
+            {
+                SCOPED_TRACE("stage " + std::to_string(stage) + " at " + std::to_string(row) + ", " +
+                             std::to_string(column));
+                auto* flip = Tarvik::New<ElementKind13>();
+                flip->InitializeOverlays();
+                level->GetCellAt(row, column)->SetElement(flip);
+                const bool onStage = column >= from.m_X && column < to.m_X && row >= from.m_Y && row < to.m_Y;
+                EXPECT_EQ(onStage, StageCensus::Of(level).MayHold<ElementKind13>());
+                EXPECT_EQ(onStage, StageCensus::Of(level).MayHoldUnit(13));
+                level->GetCellAt(row, column)->SetElement(nullptr);
+            }
+    }
+}
+
 TEST_F(LevelFeatureTest, ASwitchPlacedAfterATurnWithoutOneFlipsOnTheNextTurn)
 {
     LevelData* level = Board(1, 2);

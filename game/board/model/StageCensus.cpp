@@ -60,23 +60,33 @@ void StageCensus::Note(const Tarvik::Class* klass)
 
 void StageCensus::Read(LevelData* level)
 {
-    m_Units = 0;
-    m_Overlays = 0;
-    m_OtherUnits = false;
-    m_OtherOverlays = false;
-    m_Unknown = false;
     m_Classes.clear();
     m_Width = level->get_StageWidth();
     m_Height = level->get_StageHeight();
     m_From = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    // Gathered in locals: stores into the census between the cells would have every cell's lookup read the
+    // level's stage and map again.
+    uint64_t units = 0;
+    uint64_t overlays = 0;
+    bool otherUnits = false;
+    bool otherOverlays = false;
+    bool unknown = false;
     // The standard piece's unit id is its class's: most cells hold one, told without the virtual call.
     const Tarvik::Class* coloured = ColouredElement::StaticClass();
     const Tarvik::Class* last = nullptr;
-    // The cells as the steps' walks read them, row by row.
+    // The stage's rows straight from the map's array when the stage lies inside the map, as every stage the
+    // game builds does; else cell by cell, as the steps' walks read them.
+    BoardMap* map = level->get_Map();
+    const bool inside = map != nullptr && m_From.m_X >= 0 && m_From.m_Y >= 0 &&
+                        m_From.m_X + m_Width <= map->GetLength(1) && m_From.m_Y + m_Height <= map->GetLength(0);
+    BoardCell* const* cells = inside ? map->Cells() : nullptr;
+    const int32_t columns = inside ? map->GetLength(1) : 0;
     for (int32_t row = 0; row < m_Height; ++row)
+    {
+        BoardCell* const* rowCells = inside ? cells + (row + m_From.m_Y) * columns + m_From.m_X : nullptr;
         for (int32_t column = 0; column < m_Width; ++column)
         {
-            BoardCell* cell = level->GetCell(row, column);
+            BoardCell* cell = inside ? rowCells[column] : level->GetCell(row, column);
             if (cell == nullptr || cell->Element == nullptr)
                 continue;
             ElementBase* element = cell->Element;
@@ -86,23 +96,29 @@ void StageCensus::Read(LevelData* level)
                 Note(klass);
                 last = klass;
             }
-            Put(m_Units, m_OtherUnits, klass == coloured ? 1 : element->get_UnitId());
+            Put(units, otherUnits, klass == coloured ? 1 : element->get_UnitId());
             if (element->Overlays == nullptr)
             {
-                m_Unknown = true;
+                unknown = true;
                 continue;
             }
             for (BoardElementBase* overlay : *element->Overlays)
             {
                 if (overlay == nullptr)
                 {
-                    m_Unknown = true;
+                    unknown = true;
                     continue;
                 }
-                Put(m_Overlays, m_OtherOverlays, overlay->get_TypeId());
+                Put(overlays, otherOverlays, overlay->get_TypeId());
                 Note(overlay->GetClass());
             }
         }
+    }
+    m_Units = units;
+    m_Overlays = overlays;
+    m_OtherUnits = otherUnits;
+    m_OtherOverlays = otherOverlays;
+    m_Unknown = unknown;
 }
 
 bool StageCensus::MayHoldClass(const Tarvik::Class* klass) const
