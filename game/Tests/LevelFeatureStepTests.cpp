@@ -541,6 +541,43 @@ TEST_F(LevelFeatureTest, TheStageCensusCountsTheCurrentStageAloneWhereverItLiesI
     }
 }
 
+TEST_F(LevelFeatureTest, TheEffectCensusSeesEveryEffectClassOnTheWholeMapSinceItsLastRead)
+{
+    // A 3 x 3 map whose stage is its top row: effects off the stage count too.
+    LevelData* level = Level(3, 3, {0, 0}, {3, 1});
+    const EffectCensus* census = &EffectCensus::Of(level);
+    EXPECT_FALSE(census->MayHold<CellEffectBase>());
+    const struct
+    {
+        const char* name;
+        std::function<CellEffectBase*()> make;
+        Tarvik::Class* klass;
+    } cases[] = {{"link", [] { return Tarvik::New<CellEffectKind8>(); }, CellEffectKind8::StaticClass()},
+                 {"portal entry", [] { return Tarvik::New<CellEffectKind6>(); }, CellEffectKind6::StaticClass()},
+                 {"portal exit", [] { return Tarvik::New<CellEffectKind7>(); }, CellEffectKind7::StaticClass()},
+                 {"phase tag", [] { return Tarvik::New<CellEffectKind102>(); }, CellEffectKind102::StaticClass()},
+                 {"territory", [] { return Tarvik::New<CellEffectKind108>(); }, CellEffectKind108::StaticClass()}};
+    for (const auto& placed : cases)
+    {
+        SCOPED_TRACE(placed.name);
+        CellEffectBase* effect = placed.make();
+        level->GetCellAt(2, 1)->get_Effects()->Add(effect);
+        BoardCell::MarkBoardChanged();
+        census = &EffectCensus::Of(level);
+        for (const auto& asked : cases)
+            EXPECT_EQ(asked.klass == placed.klass, census->MayHoldClass(asked.klass)) << asked.name;
+        EXPECT_TRUE(census->MayHold<CellEffectBase>()) << "a base class of the effect's";
+        level->GetCellAt(2, 1)->get_Effects()->Remove(effect);
+        BoardCell::MarkBoardChanged();
+        EXPECT_FALSE(EffectCensus::Of(level).MayHoldClass(placed.klass));
+    }
+    // Another map is read for itself, though nothing changed in between.
+    LevelData* other = Level(1, 1, {0, 0}, {1, 1});
+    other->GetCellAt(0, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind8>());
+    EXPECT_TRUE(EffectCensus::Of(other).MayHold<CellEffectKind8>());
+    EXPECT_FALSE(EffectCensus::Of(level).MayHold<CellEffectKind8>());
+}
+
 TEST_F(LevelFeatureTest, ASwitchPlacedAfterATurnWithoutOneFlipsOnTheNextTurn)
 {
     LevelData* level = Board(1, 2);

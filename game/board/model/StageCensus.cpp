@@ -1,6 +1,7 @@
 #include "game/board/model/StageCensus.h"
 
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/views/BoardElementBase.h"
@@ -17,6 +18,32 @@ namespace
 uintptr_t CensusKey(const void* object)
 {
     return ~reinterpret_cast<uintptr_t>(object);
+}
+
+bool HoldsClass(const std::vector<const Tarvik::Class*>& classes, const Tarvik::Class* klass)
+{
+    for (const Tarvik::Class* held : classes)
+        if (held == klass || Tarvik::detail::ClassDerivesFrom(held, klass))
+            return true;
+    return false;
+}
+
+// Each class once, in the order first seen.
+void NoteClass(std::vector<const Tarvik::Class*>& classes, const Tarvik::Class* klass)
+{
+    if (std::find(classes.begin(), classes.end(), klass) == classes.end())
+        classes.push_back(klass);
+}
+
+// The same classes, in any order.
+bool SameClasses(const std::vector<const Tarvik::Class*>& a, const std::vector<const Tarvik::Class*>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const Tarvik::Class* klass : a)
+        if (std::find(b.begin(), b.end(), klass) == b.end())
+            return false;
+    return true;
 }
 } // namespace
 
@@ -54,8 +81,7 @@ bool StageCensus::Holds(LevelData* level) const
 
 void StageCensus::Note(const Tarvik::Class* klass)
 {
-    if (std::find(m_Classes.begin(), m_Classes.end(), klass) == m_Classes.end())
-        m_Classes.push_back(klass);
+    NoteClass(m_Classes, klass);
 }
 
 void StageCensus::Read(LevelData* level)
@@ -123,24 +149,76 @@ void StageCensus::Read(LevelData* level)
 
 bool StageCensus::MayHoldClass(const Tarvik::Class* klass) const
 {
-    if (m_Unknown)
-        return true;
-    for (const Tarvik::Class* held : m_Classes)
-        if (held == klass || Tarvik::detail::ClassDerivesFrom(held, klass))
-            return true;
-    return false;
+    return m_Unknown || HoldsClass(m_Classes, klass);
 }
 
 bool StageCensus::SameAs(const StageCensus& other) const
 {
     // The classes as a set: the order they were first seen in may differ.
-    if (m_Units != other.m_Units || m_Overlays != other.m_Overlays || m_OtherUnits != other.m_OtherUnits ||
-        m_OtherOverlays != other.m_OtherOverlays || m_Unknown != other.m_Unknown ||
-        m_Classes.size() != other.m_Classes.size())
-        return false;
-    for (const Tarvik::Class* klass : m_Classes)
-        if (std::find(other.m_Classes.begin(), other.m_Classes.end(), klass) == other.m_Classes.end())
-            return false;
-    return true;
+    return m_Units == other.m_Units && m_Overlays == other.m_Overlays && m_OtherUnits == other.m_OtherUnits &&
+           m_OtherOverlays == other.m_OtherOverlays && m_Unknown == other.m_Unknown &&
+           SameClasses(m_Classes, other.m_Classes);
+}
+
+const EffectCensus& EffectCensus::Of(LevelData* level)
+{
+    static EffectCensus census;
+    LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
+    if (census.Holds(l))
+    {
+#ifndef NDEBUG
+        // Every change of a cell's effects must move the stamp: a change that did not reads as a stale map.
+        static EffectCensus fresh;
+        fresh.Read(l);
+        assert(fresh.m_Unknown == census.m_Unknown && SameClasses(fresh.m_Classes, census.m_Classes) &&
+               "a cell's effects changed without moving the board's stamp");
+#endif
+        return census;
+    }
+    census.m_Filled = false;
+    const uint64_t stamp = BoardCell::BoardStamp();
+    census.Read(l);
+    census.m_Stamp = stamp;
+    census.m_LevelKey = CensusKey(l);
+    census.m_MapKey = CensusKey(l->get_Map());
+    census.m_Filled = true;
+    return census;
+}
+
+bool EffectCensus::Holds(LevelData* level) const
+{
+    return m_Filled && m_Stamp == BoardCell::BoardStamp() && m_LevelKey == CensusKey(level) &&
+           m_MapKey == CensusKey(level->get_Map());
+}
+
+void EffectCensus::Read(LevelData* level)
+{
+    m_Unknown = false;
+    m_Classes.clear();
+    BoardMap* map = level->get_Map();
+    if (map == nullptr)
+        return;
+    BoardCell* const* cells = map->Cells();
+    const int32_t count = map->GetLength(0) * map->GetLength(1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        BoardCell* cell = cells[i];
+        if (cell == nullptr)
+            continue;
+        Tarvik::List<CellEffectBase*>* effects = cell->get_Effects();
+        if (effects == nullptr)
+        {
+            m_Unknown = true;
+            continue;
+        }
+        for (CellEffectBase* effect : *effects)
+            if (effect != nullptr)
+                NoteClass(m_Classes, effect->GetClass());
+    }
+}
+
+bool EffectCensus::MayHoldClass(const Tarvik::Class* klass) const
+{
+    return m_Unknown || HoldsClass(m_Classes, klass);
 }
 } // namespace Game

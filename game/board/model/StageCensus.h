@@ -60,4 +60,31 @@ private:
     int32_t m_Height = 0;
     ZorvaEngine::Vector2Int m_From{0, 0};
 };
+
+// The classes of the cell effects on the level's whole map. The steps that look at a level's start for the
+// cells carrying an effect of their own kind (transfer links, portals, phase tags, territories) ask it before
+// they walk the map, and most maps carry none of those: their walks become one. Kept, like the stage census,
+// while the board's stamp stands, which every change of a cell's effects moves; checked against a fresh read
+// where assertions are on. A cell without its effect list makes every answer yes. Main thread only.
+class EffectCensus
+{
+public:
+    static const EffectCensus& Of(LevelData* level);
+
+    // An effect of the class or of a class derived from it.
+    bool MayHoldClass(const Tarvik::Class* klass) const;
+    template <class T> bool MayHold() const { return MayHoldClass(T::StaticClass()); }
+
+private:
+    void Read(LevelData* level);
+    bool Holds(LevelData* level) const;
+
+    bool m_Unknown = false;
+    std::vector<const Tarvik::Class*> m_Classes; // each once
+
+    bool m_Filled = false;
+    uint64_t m_Stamp = 0;
+    uintptr_t m_LevelKey = 0;
+    uintptr_t m_MapKey = 0;
+};
 } // namespace Game

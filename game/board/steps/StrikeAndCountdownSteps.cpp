@@ -6,6 +6,7 @@
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/UnitStepSignals.h"
 #include "game/meta/ElementPlacement.h"
@@ -119,7 +120,9 @@ void CountdownSpawnerStep::ResetKind()
 
 void CountdownSpawnerStep::SetUp()
 {
-    MapPhaseTags(TaggedCells);
+    // Most maps carry no phase tag: the census of their effects says so without the walk.
+    if (EffectCensus::Of(Board).MayHold<CellEffectKind102>())
+        MapPhaseTags(TaggedCells);
     for (auto& entry : *Units)
         Countdown->Set(UnitIdOf(entry.key), -1);
     FirstPass = true;
