@@ -47,17 +47,16 @@ bool SameClasses(const std::vector<const Tarvik::Class*>& a, const std::vector<c
 }
 } // namespace
 
-const StageCensus& StageCensus::Of(LevelData* level)
+template <class C> const C& CensusKeys::Kept(C& census, LevelData* level)
 {
-    static StageCensus census;
     LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
     if (census.Holds(l))
     {
 #ifndef NDEBUG
-        // Every change of what the census counts must move the stamp: a change that did not reads as a stale stage.
-        static StageCensus fresh;
+        // Every change of what the census counts must move the stamp: a change that did not reads as stale.
+        static C fresh;
         fresh.Read(l);
-        assert(fresh.SameAs(census) && "the stage changed without moving the board's stamp");
+        assert(fresh.SameAs(census) && "the board changed without moving its stamp");
 #endif
         return census;
     }
@@ -71,11 +70,21 @@ const StageCensus& StageCensus::Of(LevelData* level)
     return census;
 }
 
-bool StageCensus::Holds(LevelData* level) const
+bool CensusKeys::KeysHold(LevelData* level) const
 {
     return m_Filled && m_Stamp == BoardCell::BoardStamp() && m_LevelKey == CensusKey(level) &&
-           m_MapKey == CensusKey(level->get_Map()) && m_Width == level->get_StageWidth() &&
-           m_Height == level->get_StageHeight() &&
+           m_MapKey == CensusKey(level->get_Map());
+}
+
+const StageCensus& StageCensus::Of(LevelData* level)
+{
+    static StageCensus census;
+    return Kept(census, level);
+}
+
+bool StageCensus::Holds(LevelData* level) const
+{
+    return KeysHold(level) && m_Width == level->get_StageWidth() && m_Height == level->get_StageHeight() &&
            m_From == ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
 }
 
@@ -163,32 +172,12 @@ bool StageCensus::SameAs(const StageCensus& other) const
 const EffectCensus& EffectCensus::Of(LevelData* level)
 {
     static EffectCensus census;
-    LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
-    if (census.Holds(l))
-    {
-#ifndef NDEBUG
-        // Every change of a cell's effects must move the stamp: a change that did not reads as a stale map.
-        static EffectCensus fresh;
-        fresh.Read(l);
-        assert(fresh.m_Unknown == census.m_Unknown && SameClasses(fresh.m_Classes, census.m_Classes) &&
-               "a cell's effects changed without moving the board's stamp");
-#endif
-        return census;
-    }
-    census.m_Filled = false;
-    const uint64_t stamp = BoardCell::BoardStamp();
-    census.Read(l);
-    census.m_Stamp = stamp;
-    census.m_LevelKey = CensusKey(l);
-    census.m_MapKey = CensusKey(l->get_Map());
-    census.m_Filled = true;
-    return census;
+    return Kept(census, level);
 }
 
-bool EffectCensus::Holds(LevelData* level) const
+bool EffectCensus::SameAs(const EffectCensus& other) const
 {
-    return m_Filled && m_Stamp == BoardCell::BoardStamp() && m_LevelKey == CensusKey(level) &&
-           m_MapKey == CensusKey(level->get_Map());
+    return m_Unknown == other.m_Unknown && SameClasses(m_Classes, other.m_Classes);
 }
 
 void EffectCensus::Read(LevelData* level)

@@ -17,8 +17,25 @@ namespace Game
 {
 class LevelData;
 
-class StageCensus
+// What a census of the board is kept by: the board's stamp, the level and its map.
+class CensusKeys
 {
+protected:
+    // The census, read again unless it holds for the level; where assertions are on, one that holds is
+    // checked against a fresh read.
+    template <class C> static const C& Kept(C& census, LevelData* level);
+    bool KeysHold(LevelData* level) const;
+
+    bool m_Filled = false;
+    uint64_t m_Stamp = 0;
+    uintptr_t m_LevelKey = 0;
+    uintptr_t m_MapKey = 0;
+};
+
+class StageCensus : private CensusKeys
+{
+    friend class CensusKeys;
+
 public:
     static const StageCensus& Of(LevelData* level);
 
@@ -52,10 +69,6 @@ private:
     bool m_Unknown = false;
     std::vector<const Tarvik::Class*> m_Classes; // each once, in the order first seen
 
-    bool m_Filled = false;
-    uint64_t m_Stamp = 0;
-    uintptr_t m_LevelKey = 0;
-    uintptr_t m_MapKey = 0;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     ZorvaEngine::Vector2Int m_From{0, 0};
@@ -66,8 +79,10 @@ private:
 // they walk the map, and most maps carry none of those: their walks become one. Kept, like the stage census,
 // while the board's stamp stands, which every change of a cell's effects moves; checked against a fresh read
 // where assertions are on. A cell without its effect list makes every answer yes. Main thread only.
-class EffectCensus
+class EffectCensus : private CensusKeys
 {
+    friend class CensusKeys;
+
 public:
     static const EffectCensus& Of(LevelData* level);
 
@@ -77,14 +92,10 @@ public:
 
 private:
     void Read(LevelData* level);
-    bool Holds(LevelData* level) const;
+    bool Holds(LevelData* level) const { return KeysHold(level); }
+    bool SameAs(const EffectCensus& other) const;
 
     bool m_Unknown = false;
     std::vector<const Tarvik::Class*> m_Classes; // each once
-
-    bool m_Filled = false;
-    uint64_t m_Stamp = 0;
-    uintptr_t m_LevelKey = 0;
-    uintptr_t m_MapKey = 0;
 };
 } // namespace Game
