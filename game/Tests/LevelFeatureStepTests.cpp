@@ -676,7 +676,9 @@ TEST_F(LevelFeatureTest, AWanderStepPlaysEveryTurnAsANewStepWouldOnTheSameBoard)
         Tarvik::Task* keptRun = step->Execute();
         BoardRandom::InitState(200 + turn);
         Tarvik::Task* freshRun = Made<WanderStep>(fresh)->Execute();
-        Advance(300);
+        Advance(299);
+        EXPECT_FALSE(keptRun->get_IsCompleted()) << "the moves are waited for";
+        Advance(1);
         EXPECT_TRUE(keptRun->get_IsCompleted());
         EXPECT_TRUE(freshRun->get_IsCompleted());
         EXPECT_EQ(places(fresh), places(kept));

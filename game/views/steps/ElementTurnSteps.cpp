@@ -99,16 +99,12 @@ Tarvik::Task* ToggleStep::Execute()
                     ShowState(flip);
                     flipped = true;
                 }
-    // A board without switches goes on at once, without a routine.
+    // A board without switches goes on at once; after a flip the board changed, and the flip is waited for:
+    // the step's task is the wait's own, without a routine around it.
     if (!flipped)
         return BoardStep::Execute();
-    return AfterFlip();
-}
-
-Tarvik::Async<> ToggleStep::AfterFlip()
-{
     SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
-    co_await BoardDelay::Wait(kWaitMs);
+    return BoardDelay::Wait(kWaitMs);
 }
 
 WanderStep::WanderStep(LevelData* context) : Context(context) {}
@@ -178,13 +174,10 @@ bool WanderStep::MoveAll()
 
 Tarvik::Task* WanderStep::Execute()
 {
-    return Run();
-}
-
-Tarvik::Async<> WanderStep::Run()
-{
+    // The moves are made at once; only the closing wait is waited for: the step's task is the wait's own,
+    // without a routine around it.
     if (!Enabled)
-        co_return;
+        return BoardStep::Execute();
     // The list serves every turn: nothing reads it once the turn's moves are made.
     if (Wanderers == nullptr)
         Wanderers = Tarvik::New<Tarvik::List<BoardCell*>>();
@@ -196,16 +189,15 @@ Tarvik::Async<> WanderStep::Run()
                                                                  Tarvik::As<ElementKind17>(cell->Element) != nullptr)
                 Collect(cell);
     if (!HasWanderers)
-        co_return;
+        return BoardStep::Execute();
     SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
     if (Wanderers->Count() == 0)
     {
         HasWanderers = false;
-        co_return;
+        return BoardStep::Execute();
     }
     HasWanderers = MoveAll();
-    if (HasWanderers)
-        co_await BoardDelay::Wait(kWaitMs);
+    return HasWanderers ? BoardDelay::Wait(kWaitMs) : BoardStep::Execute();
 }
 
 ElementEffectStep::ElementEffectStep(LevelData* context) : Context(context) {}

@@ -39,8 +39,6 @@ public:
 
 private:
     void ShowStates();
-    // After switches flipped: the board changed, and the flip is waited for.
-    Tarvik::Async<> AfterFlip();
 };
 
 class WanderStep final : public BoardStep
@@ -69,8 +67,6 @@ public:
     bool HasWanderers = false;
 
 private:
-    Tarvik::Async<> Run();
-
     Tarvik::List<BoardCell*>* m_Options = nullptr;
 };
 
