@@ -185,8 +185,8 @@ Tarvik::Task* WanderStep::Execute()
         Wanderers->Clear();
     for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
         for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
-            if (BoardCell* cell = Context->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty() &&
-                                                                 Tarvik::As<ElementKind17>(cell->Element) != nullptr)
+            if (BoardCell* cell = Context->GetCell(row, column);
+                cell != nullptr && !cell->get_IsEmpty() && Tarvik::As<ElementKind17>(cell->Element) != nullptr)
                 Collect(cell);
     if (!HasWanderers)
         return BoardStep::Execute();

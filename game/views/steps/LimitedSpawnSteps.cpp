@@ -31,7 +31,8 @@ constexpr int32_t kPlayerTurnState = 5;
 // which kinds it holds none of: most boards hold neither walkers nor kind-4 pieces, and need no walk.
 int32_t CountOnMap(LevelData* board, int32_t kind)
 {
-    if (const UnitCensus* census = UnitCensus::Current(board); census != nullptr && census->FirstOf(kind) == UnitCensus::kNone)
+    if (const UnitCensus* census = UnitCensus::Current(board);
+        census != nullptr && census->FirstOf(kind) == UnitCensus::kNone)
         return 0;
     return SpawnerStep::CountKind(board, kind);
 }
