@@ -5,6 +5,7 @@
 // while the board's stamp stands (BoardCell::BoardStamp), as the stage grid is; checked against a fresh read
 // where assertions are on. Answers are "may": a stage the census cannot tell (an element without its overlay
 // list) answers yes to everything, so that the step walks and fails as it would have. Main thread only.
+// Beside it, the census of the cell effects on the level's whole map, kept the same way.
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
