@@ -9,6 +9,7 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardRules.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
@@ -17,6 +18,9 @@
 #include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/ElementKindStep.h"
+#include "game/board/steps/StrikeAndCountdownSteps.h"
+#include "game/board/steps/UnitStepSignals.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/util/ViewRegistry.h"
@@ -33,6 +37,8 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,22 @@ protected:
         ColouredElement* piece = Put<ColouredElement>(level, row, column);
         piece->ColorId = colour;
         return piece;
+    }
+    // 3 x 2 with plain pieces below the top row, whose cells are the refill cells: a chance of kind-4 pieces,
+    // one at a time on the board, the total given, the weight 0.
+    static LevelData* ScoutBoard(int32_t total)
+    {
+        LevelData* level = Board(3, 2);
+        level->ScoutData->MaxOnBoard = 1;
+        level->ScoutData->Total = total;
+        auto* entry = Tarvik::New<LevelChance>();
+        entry->UnitId = 4;
+        entry->Chance = 1.0f;
+        level->Chances->Add(entry);
+        for (int32_t r = 1; r < 3; ++r)
+            for (int32_t c = 0; c < 2; ++c)
+                Piece(level, r, c);
+        return level;
     }
     template <class T> static T* AddEffect(LevelData* level, int32_t row, int32_t column)
     {
@@ -346,6 +368,52 @@ TEST_F(LevelFeatureTest, WithoutTargetsASpreadHasFourActionsForUpgradesAndAnEmpt
     EXPECT_NE(nullptr, ViewOf(open, open->GetCellAt(0, 1)->Element));
 }
 
+TEST_F(LevelFeatureTest, ASpreadStepPlaysEveryTurnAsANewStepWouldOnTheSameBoard)
+{
+    // Two like boards, one played by a step that serves every turn, the other by a new step each turn, each
+    // turn from the same draws: the lists a step keeps from turn to turn carry nothing into the next.
+    Stats()->SpreadActionWeights = Ints({25, 25, 25, 25});
+    const auto make = []
+    {
+        LevelData* level = Board(5, 5);
+        // More sources apart than a turn's budget upgrades: some wait for a later turn.
+        for (Vector2Int at : {Vector2Int(0, 0), Vector2Int(0, 4), Vector2Int(4, 0), Vector2Int(4, 4)})
+            Piece(level, at.m_X, at.m_Y)->Overlays->Add(Tarvik::New<OverlayKind9>());
+        Piece(level, 0, 1);
+        Piece(level, 1, 0);
+        Piece(level, 2, 2);
+        Piece(level, 3, 4);
+        return level;
+    };
+    const auto layers = [](LevelData* level)
+    {
+        std::string text;
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t c = 0; c < 5; ++c)
+            {
+                BoardCell* cell = level->GetCellAt(r, c);
+                auto* layer = cell->get_IsEmpty() ? nullptr : BoardQuery::FindOverlay<OverlayKind9>(cell->Element);
+                text += std::to_string(Kind(level, r, c)) + ":" + std::to_string(layer ? layer->get_Level() : 0) + " ";
+            }
+        return text;
+    };
+    LevelData* kept = make();
+    LevelData* fresh = make();
+    auto* step = Made<SpreadStep>(kept);
+    std::string before;
+    for (int32_t turn = 0; turn < 6; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        BoardRandom::InitState(100 + turn);
+        step->Execute();
+        BoardRandom::InitState(100 + turn);
+        Made<SpreadStep>(fresh)->Execute();
+        EXPECT_EQ(layers(fresh), layers(kept));
+        EXPECT_NE(before, layers(kept)) << "every turn spreads or thickens";
+        before = layers(kept);
+    }
+}
+
 TEST_F(LevelFeatureTest, AShooterFiresEveryIntervalWhileItCarriesNothing)
 {
     LevelData* level = Board(2, 3);
@@ -447,6 +515,69 @@ TEST_F(LevelFeatureTest, TheStageCensusSeesEveryElementAndOverlayPlacedSinceItsL
     EXPECT_TRUE(StageCensus::Of(level).MayHoldOverlayKind(5));
 }
 
+TEST_F(LevelFeatureTest, TheStageCensusCountsTheCurrentStageAloneWhereverItLiesInTheMap)
+{
+    // A 4 x 5 map with two stages apart from its edges; a switch put on each cell of the map in turn.
+    LevelData* level = Level(4, 5, {1, 1}, {4, 3});
+    level->Stages->Add(Tarvik::New<LevelStage>(Vector2Int(0, 2), Vector2Int(2, 4)));
+    for (int32_t stage = 0; stage < 2; ++stage)
+    {
+        level->CurrentStage = stage;
+        const Vector2Int from = (*level->Stages)[stage]->From;
+        const Vector2Int to = (*level->Stages)[stage]->To;
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 5; ++column)
+            {
+                SCOPED_TRACE("stage " + std::to_string(stage) + " at " + std::to_string(row) + ", " +
+                             std::to_string(column));
+                auto* flip = Tarvik::New<ElementKind13>();
+                flip->InitializeOverlays();
+                level->GetCellAt(row, column)->SetElement(flip);
+                const bool onStage = column >= from.m_X && column < to.m_X && row >= from.m_Y && row < to.m_Y;
+                EXPECT_EQ(onStage, StageCensus::Of(level).MayHold<ElementKind13>());
+                EXPECT_EQ(onStage, StageCensus::Of(level).MayHoldUnit(13));
+                level->GetCellAt(row, column)->SetElement(nullptr);
+            }
+    }
+}
+
+TEST_F(LevelFeatureTest, TheEffectCensusSeesEveryEffectClassOnTheWholeMapSinceItsLastRead)
+{
+    // A 3 x 3 map whose stage is its top row: effects off the stage count too.
+    LevelData* level = Level(3, 3, {0, 0}, {3, 1});
+    const EffectCensus* census = &EffectCensus::Of(level);
+    EXPECT_FALSE(census->MayHold<CellEffectBase>());
+    const struct
+    {
+        const char* name;
+        std::function<CellEffectBase*()> make;
+        Tarvik::Class* klass;
+    } cases[] = {{"link", [] { return Tarvik::New<CellEffectKind8>(); }, CellEffectKind8::StaticClass()},
+                 {"portal entry", [] { return Tarvik::New<CellEffectKind6>(); }, CellEffectKind6::StaticClass()},
+                 {"portal exit", [] { return Tarvik::New<CellEffectKind7>(); }, CellEffectKind7::StaticClass()},
+                 {"phase tag", [] { return Tarvik::New<CellEffectKind102>(); }, CellEffectKind102::StaticClass()},
+                 {"territory", [] { return Tarvik::New<CellEffectKind108>(); }, CellEffectKind108::StaticClass()}};
+    for (const auto& placed : cases)
+    {
+        SCOPED_TRACE(placed.name);
+        CellEffectBase* effect = placed.make();
+        level->GetCellAt(2, 1)->get_Effects()->Add(effect);
+        BoardCell::MarkBoardChanged();
+        census = &EffectCensus::Of(level);
+        for (const auto& asked : cases)
+            EXPECT_EQ(asked.klass == placed.klass, census->MayHoldClass(asked.klass)) << asked.name;
+        EXPECT_TRUE(census->MayHold<CellEffectBase>()) << "a base class of the effect's";
+        level->GetCellAt(2, 1)->get_Effects()->Remove(effect);
+        BoardCell::MarkBoardChanged();
+        EXPECT_FALSE(EffectCensus::Of(level).MayHoldClass(placed.klass));
+    }
+    // Another map is read for itself, though nothing changed in between.
+    LevelData* other = Level(1, 1, {0, 0}, {1, 1});
+    other->GetCellAt(0, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind8>());
+    EXPECT_TRUE(EffectCensus::Of(other).MayHold<CellEffectKind8>());
+    EXPECT_FALSE(EffectCensus::Of(level).MayHold<CellEffectKind8>());
+}
+
 TEST_F(LevelFeatureTest, ASwitchPlacedAfterATurnWithoutOneFlipsOnTheNextTurn)
 {
     LevelData* level = Board(1, 2);
@@ -509,6 +640,51 @@ TEST_F(LevelFeatureTest, OfTwoWanderersBesideOneFreeRoamCellTheFirstTakesIt)
     EXPECT_TRUE(run->get_IsCompleted());
     EXPECT_TRUE(Made<WanderStep>(fenced)->Execute()->get_IsCompleted());
     EXPECT_EQ(stay, fenced->GetCellAt(0, 0)->Element);
+}
+
+TEST_F(LevelFeatureTest, AWanderStepPlaysEveryTurnAsANewStepWouldOnTheSameBoard)
+{
+    // As with spreads: a step kept from turn to turn against a new one each turn, from the same draws.
+    const auto make = []
+    {
+        LevelData* level = Board(3, 4);
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                if (r != 1 || c != 1)
+                    AddEffect<CellEffectKind3>(level, r, c);
+        Put<ElementKind17>(level, 0, 0);
+        Put<ElementKind17>(level, 2, 3);
+        Put<ElementKind17>(level, 1, 3);
+        return level;
+    };
+    const auto places = [](LevelData* level)
+    {
+        std::string text;
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                text += std::to_string(Kind(level, r, c));
+        return text;
+    };
+    LevelData* kept = make();
+    LevelData* fresh = make();
+    auto* step = Made<WanderStep>(kept);
+    std::string before = places(kept);
+    for (int32_t turn = 0; turn < 6; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        BoardRandom::InitState(200 + turn);
+        Tarvik::Task* keptRun = step->Execute();
+        BoardRandom::InitState(200 + turn);
+        Tarvik::Task* freshRun = Made<WanderStep>(fresh)->Execute();
+        Advance(299);
+        EXPECT_FALSE(keptRun->get_IsCompleted()) << "the moves are waited for";
+        Advance(1);
+        EXPECT_TRUE(keptRun->get_IsCompleted());
+        EXPECT_TRUE(freshRun->get_IsCompleted());
+        EXPECT_EQ(places(fresh), places(kept));
+        EXPECT_NE(before, places(kept)) << "some wanderer moves every turn";
+        before = places(kept);
+    }
 }
 
 TEST_F(LevelFeatureTest, Kind113ElementsPlayTheirEffectsOneAfterAnother)
@@ -662,6 +838,39 @@ TEST_F(LevelFeatureTest, SpentViewsGoBackEvery500MsAndTheTickEnds200MsLater)
     EXPECT_EQ(1, countdown->Countdown);
 }
 
+TEST_F(LevelFeatureTest, WithNothingToApplyOrTickTheStatusStepsStillHoldTheTurn200Ms)
+{
+    LevelData* level = Board(1, 2);
+    Piece(level, 0, 0);
+    int32_t requested = 0;
+    auto* onDelay = Tarvik::Action<>::FromLambda([&requested] { ++requested; });
+    Bus()->Subscribe<DelayRequestedSignal>(onDelay);
+    const struct
+    {
+        const char* name;
+        std::function<BoardStep*()> make;
+    } cases[] = {{"apply", [&] { return static_cast<BoardStep*>(Made<StatusApplyStep>(level)); }},
+                 {"tick", [&] { return static_cast<BoardStep*>(Made<StatusTickStep>(level)); }}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoardStep* step = c.make();
+        for (int32_t pass = 0; pass < 2; ++pass)
+        {
+            requested = 0;
+            Tarvik::Task* run = step->Execute();
+            EXPECT_EQ(1, requested) << "one wait asked for";
+            Advance(199);
+            EXPECT_FALSE(run->get_IsCompleted());
+            Advance(1);
+            EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+        }
+        step->CleanUp();
+    }
+    Bus()->Unsubscribe<DelayRequestedSignal>(onDelay);
+    EXPECT_TRUE(TakeReports().empty()) << "no status ticked";
+}
+
 // ---- Portals ----
 
 TEST_F(LevelFeatureTest, OfTwoEntrancesOnOneChannelTheFirstTransfersAndTheSecondWaits)
@@ -748,16 +957,7 @@ TEST_F(LevelFeatureTest, WithOneAllowanceLeftOnlyTheFirstEmitterSpawns)
 
 TEST_F(LevelFeatureTest, TheLimitedSpawnerDropsKind4PiecesWithinItsLimits)
 {
-    LevelData* level = Board(3, 2);
-    level->ScoutData->MaxOnBoard = 1;
-    level->ScoutData->Total = 3;
-    auto* entry = Tarvik::New<LevelChance>();
-    entry->UnitId = 4;
-    entry->Chance = 1.0f;
-    level->Chances->Add(entry);
-    for (int32_t r = 1; r < 3; ++r)
-        for (int32_t c = 0; c < 2; ++c)
-            Piece(level, r, c);
+    LevelData* level = ScoutBoard(3);
     auto* step = Made<LimitedSpawnerStep>(level);
     EXPECT_FALSE(step->AcceptsCell(level->GetCellAt(0, 0))) << "weight 0 turns it off";
     level->ScoutData->Weight = 1;
@@ -785,5 +985,152 @@ TEST_F(LevelFeatureTest, TheLimitedSpawnerDropsKind4PiecesWithinItsLimits)
     step->Execute();
     EXPECT_EQ(4, Kind(level, 0, 0));
     step->CleanUp();
+}
+
+TEST_F(LevelFeatureTest, ADisabledLimitedSpawnerCatchesUpWithTheBoardAndItsCountOnceEnabled)
+{
+    // A board whose refill cells are its top row, one scout on it against a limit of one at a time.
+    const auto make = []
+    {
+        LevelData* level = ScoutBoard(5);
+        level->ScoutData->Weight = 1;
+        Put<MovingElement>(level, 0, 0);
+        return level;
+    };
+    auto* state = Tarvik::New<BoardStateSignal>();
+    for (const bool enabledFirst : {false, true})
+    {
+        SCOPED_TRACE(enabledFirst ? "enabled throughout" : "enabled after the changes");
+        LevelData* level = make();
+        auto* step = Tarvik::New<LimitedSpawnerStep>(level);
+        Listen(step);
+        if (enabledFirst)
+            step->Enable();
+        // The scout leaves and a new cell takes the top right place; the board says it changed and the actors'
+        // turn opens, then the player's.
+        level->GetCellAt(0, 0)->SetElement(nullptr);
+        BoardCell* replaced = PutCell(level, 0, 1, Tarvik::New<BoardCell>());
+        Bus()->Fire(Tarvik::New<BoardChangeSignal>());
+        state->State = 4;
+        Bus()->Fire(state);
+        state->State = 5;
+        Bus()->Fire(state);
+        EXPECT_EQ(enabledFirst, step->RefillCells->Contains(replaced)) << "followed while enabled";
+        step->Enable();
+        EXPECT_TRUE(step->RefillCells->Contains(replaced)) << "the refill cells are the board's";
+        step->Enter();
+        step->Execute();
+        EXPECT_EQ(4, Kind(level, 0, 0)) << "the count freed a place";
+        EXPECT_EQ(0, Kind(level, 0, 1)) << "one at a time";
+        step->CleanUp();
+    }
+}
+
+TEST_F(LevelFeatureTest, ALevelsStartCountsWalkersAndScoutsAsTheBoardHoldsThemWithOrWithoutItsCensus)
+{
+    const struct
+    {
+        int32_t walkers, scouts;
+    } boards[] = {{0, 0}, {2, 0}, {0, 1}, {1, 2}};
+    for (const auto& b : boards)
+        for (const bool census : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(b.walkers) + " walkers, " + std::to_string(b.scouts) + " scouts" +
+                         (census ? ", census" : ""));
+            LevelData* level = Board(3, 3);
+            for (int32_t i = 0; i < b.walkers; ++i)
+                Put<ElementKind3>(level, 2, i);
+            for (int32_t i = 0; i < b.scouts; ++i)
+                Put<MovingElement>(level, 1, i);
+            Piece(level, 0, 2);
+            level->RamData->MaxOnBoard = 2;
+            level->ScoutData->MaxOnBoard = 2;
+            std::optional<UnitCensus::Scope> scope;
+            if (census)
+                scope.emplace(level);
+            auto* emitter = Tarvik::New<EmitterStep>(level);
+            auto* spawner = Tarvik::New<LimitedSpawnerStep>(level);
+            EXPECT_EQ(b.walkers, level->RamData->Spawned);
+            EXPECT_EQ(b.walkers < 2, emitter->CanSpawn);
+            EXPECT_EQ(b.scouts, level->ScoutData->Spawned);
+            EXPECT_EQ(b.scouts < 2, spawner->CanSpawn);
+            emitter->CleanUp();
+            spawner->CleanUp();
+        }
+}
+
+TEST_F(LevelFeatureTest, ALineStrikerIsAcceptedWhereItsKindStandsAndAnnouncedOncePerAcceptWithOrWithoutTheCensus)
+{
+    int32_t found = 0;
+    auto* onFound = Tarvik::Action<>::FromLambda([&found] { ++found; });
+    Bus()->Subscribe<LineStrikeUnitFound>(onFound);
+    for (const bool striker : {false, true})
+        for (const bool census : {false, true})
+        {
+            SCOPED_TRACE(std::string(striker ? "a striker" : "no striker") + (census ? ", census" : ""));
+            LevelData* level = Board(2, 3);
+            Piece(level, 0, 0);
+            Put<BossKind110>(level, 0, 1);
+            if (striker)
+                Put<BossKind111>(level, 1, 2);
+            std::optional<UnitCensus::Scope> scope;
+            if (census)
+                scope.emplace(level);
+            auto* step = Tarvik::Cast<LineStrikeStep>(ElementKindStep::Make<LineStrikeStep>(level));
+            found = 0;
+            std::string accepted;
+            for (int32_t r = 0; r < 2; ++r)
+                for (int32_t c = 0; c < 3; ++c)
+                    accepted += step->AcceptsCell(level->GetCellAt(r, c)) ? "1" : "0";
+            EXPECT_EQ(striker ? "000001" : "000000", accepted);
+            EXPECT_EQ(striker ? 1 : 0, found);
+            // A cell of another board is asked of its element, whatever this board's census says.
+            LevelData* other = Board(1, 1);
+            Put<BossKind111>(other, 0, 0);
+            EXPECT_TRUE(step->AcceptsCell(other->GetCellAt(0, 0)));
+            step->CleanUp();
+        }
+    Bus()->Unsubscribe<LineStrikeUnitFound>(onFound);
+}
+
+TEST_F(LevelFeatureTest, SwitchesShowTheirStatesAndWanderersAreAcceptedAsTheMapHoldsThemWithOrWithoutItsCensus)
+{
+    for (const bool held : {false, true})
+        for (const bool census : {false, true})
+        {
+            SCOPED_TRACE(std::string(held ? "held" : "none") + (census ? ", census" : ""));
+            // The pieces of interest stand off the stage: the census counts the whole map.
+            LevelData* level = Level(2, 3, {0, 0}, {3, 1});
+            level->Turns = Tarvik::New<TurnLimit>();
+            Piece(level, 0, 0);
+            if (held)
+            {
+                auto* flip = Tarvik::New<ElementKind13>();
+                flip->InitializeOverlays();
+                flip->Shielded = true;
+                level->GetCellAt(1, 1)->SetElement(flip);
+                auto* wanderer = Tarvik::New<ElementKind17>();
+                wanderer->InitializeOverlays();
+                level->GetCellAt(1, 2)->SetElement(wanderer);
+            }
+            ShowAll(level);
+            std::optional<UnitCensus::Scope> scope;
+            if (census)
+                scope.emplace(level);
+            auto* toggle = Tarvik::New<ToggleStep>(level);
+            const std::vector<std::string> shown = {"child Indicators/Switch 0", "switch 1", "look On"};
+            EXPECT_EQ(held ? shown : std::vector<std::string>(), Notes("v11"));
+            auto* wander = Tarvik::New<WanderStep>(level);
+            std::string accepted;
+            for (int32_t r = 0; r < 2; ++r)
+                for (int32_t c = 0; c < 3; ++c)
+                    accepted += wander->AcceptsCell(level->GetCellAt(r, c)) ? "1" : "0";
+            EXPECT_EQ(held ? "000001" : "000000", accepted);
+            // A cell of another board is asked of its element, whatever this board's census says.
+            LevelData* other = Board(1, 1);
+            Put<ElementKind17>(other, 0, 0);
+            EXPECT_TRUE(wander->AcceptsCell(other->GetCellAt(0, 0)));
+            toggle->CleanUp();
+        }
 }
 } // namespace

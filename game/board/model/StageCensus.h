@@ -5,6 +5,7 @@
 // while the board's stamp stands (BoardCell::BoardStamp), as the stage grid is; checked against a fresh read
 // where assertions are on. Answers are "may": a stage the census cannot tell (an element without its overlay
 // list) answers yes to everything, so that the step walks and fails as it would have. Main thread only.
+// Beside it, the census of the cell effects on the level's whole map, kept the same way.
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
@@ -17,8 +18,25 @@ namespace Game
 {
 class LevelData;
 
-class StageCensus
+// What a census of the board is kept by: the board's stamp, the level and its map.
+class CensusKeys
 {
+protected:
+    // The census, read again unless it holds for the level; where assertions are on, one that holds is
+    // checked against a fresh read.
+    template <class C> static const C& Kept(C& census, LevelData* level);
+    bool KeysHold(LevelData* level) const;
+
+    bool m_Filled = false;
+    uint64_t m_Stamp = 0;
+    uintptr_t m_LevelKey = 0;
+    uintptr_t m_MapKey = 0;
+};
+
+class StageCensus : private CensusKeys
+{
+    friend class CensusKeys;
+
 public:
     static const StageCensus& Of(LevelData* level);
 
@@ -52,12 +70,33 @@ private:
     bool m_Unknown = false;
     std::vector<const Tarvik::Class*> m_Classes; // each once, in the order first seen
 
-    bool m_Filled = false;
-    uint64_t m_Stamp = 0;
-    uintptr_t m_LevelKey = 0;
-    uintptr_t m_MapKey = 0;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     ZorvaEngine::Vector2Int m_From{0, 0};
+};
+
+// The classes of the cell effects on the level's whole map. The steps that look at a level's start for the
+// cells carrying an effect of their own kind (transfer links, portals, phase tags, territories) ask it before
+// they walk the map, and most maps carry none of those: their walks become one. Kept, like the stage census,
+// while the board's stamp stands, which every change of a cell's effects moves; checked against a fresh read
+// where assertions are on. A cell without its effect list makes every answer yes. Main thread only.
+class EffectCensus : private CensusKeys
+{
+    friend class CensusKeys;
+
+public:
+    static const EffectCensus& Of(LevelData* level);
+
+    // An effect of the class or of a class derived from it.
+    bool MayHoldClass(const Tarvik::Class* klass) const;
+    template <class T> bool MayHold() const { return MayHoldClass(T::StaticClass()); }
+
+private:
+    void Read(LevelData* level);
+    bool Holds(LevelData* level) const { return KeysHold(level); }
+    bool SameAs(const EffectCensus& other) const;
+
+    bool m_Unknown = false;
+    std::vector<const Tarvik::Class*> m_Classes; // each once
 };
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/meta/ElementPlacement.h"
 #include "game/ui/windows/LockCounter.h"
@@ -38,7 +39,9 @@ void PhaseCasterStep::ResetKind()
 
 void PhaseCasterStep::SetUp()
 {
-    MapPhaseTags(TaggedCells);
+    // Most maps carry no phase tag: the census of their effects says so without the walk.
+    if (EffectCensus::Of(Board).MayHold<CellEffectKind102>())
+        MapPhaseTags(TaggedCells);
     m_Fallen = Tarvik::Action<BossSignal*>::Create(this, &PhaseCasterStep::OnUnitFallen);
     SignalBus->Subscribe<BossSignal>(m_Fallen);
 }

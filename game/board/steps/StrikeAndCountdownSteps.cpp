@@ -6,6 +6,7 @@
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/UnitStepSignals.h"
 #include "game/meta/ElementPlacement.h"
@@ -47,6 +48,12 @@ void LineStrikeStep::CleanUp()
 
 bool LineStrikeStep::AcceptsCell(BoardCell* cell)
 {
+    // At a level's start every cell is asked: the board's census tells at once that none of them holds the
+    // kind, which most boards do not, without asking each element.
+    if (const UnitCensus* census = UnitCensus::Current(Board);
+        census != nullptr && census->FirstOf(get_Kind()) == UnitCensus::kNone && cell != nullptr &&
+        Board->GetCellChecked(cell->Position) == cell)
+        return false;
     if (!ElementKindStep::AcceptsCell(cell))
         return false;
     SignalBus->Fire(Tarvik::New<LineStrikeUnitFound>());
@@ -113,7 +120,9 @@ void CountdownSpawnerStep::ResetKind()
 
 void CountdownSpawnerStep::SetUp()
 {
-    MapPhaseTags(TaggedCells);
+    // Most maps carry no phase tag: the census of their effects says so without the walk.
+    if (EffectCensus::Of(Board).MayHold<CellEffectKind102>())
+        MapPhaseTags(TaggedCells);
     for (auto& entry : *Units)
         Countdown->Set(UnitIdOf(entry.key), -1);
     FirstPass = true;

@@ -6,6 +6,7 @@
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/UnitStepSignals.h"
 #include "game/util/GameImage.h"
@@ -56,6 +57,10 @@ void TerritoryStep::Collect()
 {
     Territories->Clear();
     ElementKindStep::Collect();
+    // Before the level starts (and while the step is left out) the census of the map's effects tells a map
+    // without territories, as most are, without the walk; an enabled step walks as every turn asks.
+    if (!Enabled && !EffectCensus::Of(Board).MayHold<CellEffectKind108>())
+        return;
     ForEachCell(
         [this](BoardCell* cell)
         {

@@ -8,6 +8,7 @@
 #include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/ElementKindStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
@@ -30,6 +31,14 @@ bool IsRoam(BoardCell* cell)
 {
     return BoardQuery::FindEffect<CellEffectKind3>(cell) != nullptr;
 }
+
+// While a level's steps are readied the board's census knows whether any element of the map has the unit id;
+// switches (13) and wanderers (17) always have theirs. Most boards hold neither: their cells need not be asked.
+bool MapHoldsNone(LevelData* board, int32_t unitId)
+{
+    const UnitCensus* census = UnitCensus::Current(board);
+    return census != nullptr && census->FirstOf(unitId) == UnitCensus::kNone;
+}
 } // namespace
 
 ToggleStep::ToggleStep(LevelData* context) : Grid(context)
@@ -47,6 +56,8 @@ void ToggleStep::BeginLevel(LevelData* board)
 void ToggleStep::ShowStates()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Grid).operator->();
+    if (MapHoldsNone(level, kSwitchUnit))
+        return;
     for (int32_t row = 0; row < level->get_RowCount(); ++row)
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
             if (BoardCell* cell = level->GetCellAt(row, column); cell != nullptr && !cell->get_IsEmpty())
@@ -59,9 +70,13 @@ void ToggleStep::ShowState(ElementKind13* element)
     auto* view = Grid->GetElementView<ElementView>(element->get_Uid());
     if (view == nullptr)
         return;
-    view->ShowChild(Tarvik::String::New(kIndicatorKey), {0.0f, 0.0f, 0.0f});
+    // The texts are made once, not for every switch every turn.
+    static Tarvik::String* const s_IndicatorKey = Tarvik::String::New(kIndicatorKey);
+    static Tarvik::String* const s_On = Tarvik::String::New("On");
+    static Tarvik::String* const s_Off = Tarvik::String::New("Off");
+    view->ShowChild(s_IndicatorKey, {0.0f, 0.0f, 0.0f});
     view->ShowState("switch", element->Shielded ? 1 : 0);
-    view->AttachLook(Tarvik::String::New(element->Shielded ? "On" : "Off"));
+    view->AttachLook(element->Shielded ? s_On : s_Off);
 }
 
 Tarvik::Task* ToggleStep::Execute()
@@ -84,16 +99,12 @@ Tarvik::Task* ToggleStep::Execute()
                     ShowState(flip);
                     flipped = true;
                 }
-    // A board without switches goes on at once, without a routine.
+    // A board without switches goes on at once; after a flip the board changed, and the flip is waited for:
+    // the step's task is the wait's own, without a routine around it.
     if (!flipped)
         return BoardStep::Execute();
-    return AfterFlip();
-}
-
-Tarvik::Async<> ToggleStep::AfterFlip()
-{
     SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
-    co_await BoardDelay::Wait(kWaitMs);
+    return BoardDelay::Wait(kWaitMs);
 }
 
 WanderStep::WanderStep(LevelData* context) : Context(context) {}
@@ -108,7 +119,11 @@ void WanderStep::BeginLevel(LevelData* board)
 
 bool WanderStep::AcceptsCell(BoardCell* cell)
 {
-    return Tarvik::As<ElementKind17>(Tarvik::Ref<BoardCell>(cell)->Element) != nullptr;
+    BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
+    // At a level's start every cell of the map is asked.
+    if (MapHoldsNone(Context, kWandererUnit) && Context->GetCellChecked(c->Position) == c)
+        return false;
+    return Tarvik::As<ElementKind17>(c->Element) != nullptr;
 }
 
 void WanderStep::Collect(BoardCell* cell)
@@ -133,9 +148,13 @@ void WanderStep::Candidates(Tarvik::List<BoardCell*>* list, BoardCell* cell)
 bool WanderStep::MoveAll()
 {
     bool result = false;
+    // One list of options serves every wanderer of every turn.
+    if (m_Options == nullptr)
+        m_Options = Tarvik::New<Tarvik::List<BoardCell*>>();
+    Tarvik::List<BoardCell*>* options = m_Options;
     for (BoardCell* cell : *Wanderers)
     {
-        auto* options = Tarvik::New<Tarvik::List<BoardCell*>>();
+        options->Clear();
         Candidates(options, cell);
         if (options->Count() == 0)
             continue;
@@ -155,30 +174,30 @@ bool WanderStep::MoveAll()
 
 Tarvik::Task* WanderStep::Execute()
 {
-    return Run();
-}
-
-Tarvik::Async<> WanderStep::Run()
-{
+    // The moves are made at once; only the closing wait is waited for: the step's task is the wait's own,
+    // without a routine around it.
     if (!Enabled)
-        co_return;
-    Wanderers = Tarvik::New<Tarvik::List<BoardCell*>>();
+        return BoardStep::Execute();
+    // The list serves every turn: nothing reads it once the turn's moves are made.
+    if (Wanderers == nullptr)
+        Wanderers = Tarvik::New<Tarvik::List<BoardCell*>>();
+    else
+        Wanderers->Clear();
     for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
         for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
-            if (BoardCell* cell = Context->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty() &&
-                                                                 Tarvik::As<ElementKind17>(cell->Element) != nullptr)
+            if (BoardCell* cell = Context->GetCell(row, column);
+                cell != nullptr && !cell->get_IsEmpty() && Tarvik::As<ElementKind17>(cell->Element) != nullptr)
                 Collect(cell);
     if (!HasWanderers)
-        co_return;
+        return BoardStep::Execute();
     SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
     if (Wanderers->Count() == 0)
     {
         HasWanderers = false;
-        co_return;
+        return BoardStep::Execute();
     }
     HasWanderers = MoveAll();
-    if (HasWanderers)
-        co_await BoardDelay::Wait(kWaitMs);
+    return HasWanderers ? BoardDelay::Wait(kWaitMs) : BoardStep::Execute();
 }
 
 ElementEffectStep::ElementEffectStep(LevelData* context) : Context(context) {}

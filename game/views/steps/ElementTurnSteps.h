@@ -23,6 +23,7 @@ class ToggleStep final : public BoardStep
     TARVIK_CLASS(ToggleStep, BoardStep)
 
 public:
+    static constexpr int32_t kSwitchUnit = 13; // the unit id of every switch (ElementKind13)
     static constexpr int32_t kWaitMs = 300;
     static constexpr const char* kIndicatorKey = "Indicators/Switch";
 
@@ -38,8 +39,6 @@ public:
 
 private:
     void ShowStates();
-    // After switches flipped: the board changed, and the flip is waited for.
-    Tarvik::Async<> AfterFlip();
 };
 
 class WanderStep final : public BoardStep
@@ -47,6 +46,7 @@ class WanderStep final : public BoardStep
     TARVIK_CLASS(WanderStep, BoardStep)
 
 public:
+    static constexpr int32_t kWandererUnit = 17; // the unit id of every wanderer (ElementKind17)
     static constexpr int32_t kWaitMs = 300;
     static constexpr float kMoveSeconds = 0.3f;
 
@@ -67,7 +67,7 @@ public:
     bool HasWanderers = false;
 
 private:
-    Tarvik::Async<> Run();
+    Tarvik::List<BoardCell*>* m_Options = nullptr;
 };
 
 class ElementEffectStep final : public BoardStep

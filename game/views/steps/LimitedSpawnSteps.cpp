@@ -8,6 +8,8 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
+#include "game/board/steps/ElementKindStep.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
@@ -24,6 +26,16 @@ namespace
 {
 constexpr int32_t kActorsTurnState = 4;
 constexpr int32_t kPlayerTurnState = 5;
+
+// The elements of the kind on the whole map. While a level's steps are readied the board's census says
+// which kinds it holds none of: most boards hold neither walkers nor kind-4 pieces, and need no walk.
+int32_t CountOnMap(LevelData* board, int32_t kind)
+{
+    if (const UnitCensus* census = UnitCensus::Current(board);
+        census != nullptr && census->FirstOf(kind) == UnitCensus::kNone)
+        return 0;
+    return SpawnerStep::CountKind(board, kind);
+}
 } // namespace
 
 EmitterStep::EmitterStep(LevelData* context) : Context(context)
@@ -42,7 +54,7 @@ void EmitterStep::BeginLevel(LevelData* board)
 void EmitterStep::Start()
 {
     RamSettings* limits = Tarvik::Ref<RamSettings>(Tarvik::Ref<LevelData>(Context)->RamData).operator->();
-    const int32_t count = SpawnerStep::CountKind(Context, kWalkerKind);
+    const int32_t count = CountOnMap(Context, kWalkerKind);
     limits->Spawned = count;
     CanSpawn = count < limits->MaxOnBoard;
     SignalBus->Subscribe<FlagSetSignal>(m_OnElement);
@@ -100,6 +112,11 @@ Tarvik::Task* EmitterStep::Execute()
 
 LimitedSpawnerStep::LimitedSpawnerStep(LevelData* context) : SpawnerStep(context), Context(context)
 {
+    // The refill cells follow the board's changes only while the step is enabled; the handler keeps the
+    // place among the board change's subscribers that the base's took.
+    SignalBus->Unsubscribe<BoardChangeSignal>(m_OnBoardChange);
+    m_OnBoardChange = Tarvik::Action<>::Create(this, &LimitedSpawnerStep::OnBoardChange);
+    SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
     m_OnState = Tarvik::Action<BoardStateSignal*>::Create(this, &LimitedSpawnerStep::OnState);
     Start();
 }
@@ -109,13 +126,15 @@ void LimitedSpawnerStep::BeginLevel(LevelData* board)
     SpawnerStep::BeginLevel(board);
     Context = board;
     BlockedThisTurn = false;
+    m_RefillsStale = false;
+    m_CountStale = false;
     Start();
 }
 
 void LimitedSpawnerStep::Start()
 {
     SpawnLimit* limits = Tarvik::Ref<SpawnLimit>(Tarvik::Ref<LevelData>(Context)->ScoutData).operator->();
-    const int32_t count = SpawnerStep::CountKind(Context, kScoutKind);
+    const int32_t count = CountOnMap(Context, kScoutKind);
     limits->Spawned = count;
     CanSpawn = count < limits->MaxOnBoard;
     SignalBus->Subscribe<BoardStateSignal>(m_OnState);
@@ -132,13 +151,46 @@ bool LimitedSpawnerStep::AcceptsCell(BoardCell* /*cell*/)
     return Tarvik::Ref<SpawnLimit>(Tarvik::Ref<LevelData>(Context)->ScoutData)->Weight > 0;
 }
 
+void LimitedSpawnerStep::Enable()
+{
+    SpawnerStep::Enable();
+    // What the step left undone while it was disabled, as of now.
+    if (m_RefillsStale)
+    {
+        m_RefillsStale = false;
+        CollectRefillCells();
+    }
+    if (m_CountStale)
+    {
+        m_CountStale = false;
+        CanSpawn = SpawnerStep::CountKind(Context, kScoutKind) < Context->ScoutData->MaxOnBoard;
+    }
+}
+
+void LimitedSpawnerStep::OnBoardChange()
+{
+    if (Enabled)
+        CollectRefillCells();
+    else
+        m_RefillsStale = true;
+}
+
 void LimitedSpawnerStep::OnState(BoardStateSignal* signal)
 {
     const int32_t state = Tarvik::Ref<BoardStateSignal>(signal)->State;
     if (state == kPlayerTurnState)
         ClearBlock();
     else if (state == kActorsTurnState)
-        RecountAndBlock();
+    {
+        // A disabled step drops nothing: the count that only its drops read waits until it is enabled.
+        if (Enabled)
+            RecountAndBlock();
+        else
+        {
+            BlockedThisTurn = true;
+            m_CountStale = true;
+        }
+    }
 }
 
 void LimitedSpawnerStep::ClearBlock()

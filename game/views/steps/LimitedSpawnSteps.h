@@ -57,6 +57,8 @@ public:
     void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
+    // Catches up with the board changes and the count it skipped while disabled.
+    void Enable() override;
     void CleanUp() override;
     Tarvik::Task* Execute() override;
     void ClearBlock();
@@ -73,5 +75,10 @@ private:
     // Counts the scouts of the board against its limit, then subscribes.
     void Start();
     void OnState(BoardStateSignal* signal);
+    void OnBoardChange();
+
+    // Board changes heard and a recount skipped while disabled.
+    bool m_RefillsStale = false;
+    bool m_CountStale = false;
 };
 } // namespace Game

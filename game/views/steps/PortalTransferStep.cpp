@@ -5,6 +5,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
@@ -30,6 +31,10 @@ void PortalTransferStep::BeginLevel(LevelData* board)
 void PortalTransferStep::ScanPortals()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
+    // Most maps have no portals: the census of their effects says so without the walk.
+    const EffectCensus& census = EffectCensus::Of(level);
+    if (!census.MayHold<CellEffectKind6>() && !census.MayHold<CellEffectKind7>())
+        return;
     for (int32_t row = 0; row < level->get_RowCount(); ++row)
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
         {

@@ -103,7 +103,9 @@ void SpreadStep::ShowLayer(BoardCell* cell)
     ElementView* view = ViewOf(Context, cell->Element);
     if (view == nullptr)
         return;
-    view->ShowChild(Tarvik::String::New(kSpreadKey), {0.0f, 0.0f, 0.0f});
+    // Made once, not for every layer every turn.
+    static Tarvik::String* const s_SpreadKey = Tarvik::String::New(kSpreadKey);
+    view->ShowChild(s_SpreadKey, {0.0f, 0.0f, 0.0f});
     view->SetGridPosition(cell->Position);
     view->Setup(SpreadOf(cell)->GetState());
 }
@@ -113,13 +115,24 @@ Tarvik::Task* SpreadStep::Execute()
     if (!Enabled)
         return BoardStep::Execute();
     LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
-    auto* sources = Tarvik::New<Tarvik::List<BoardCell*>>();
+    // The lists serve every turn: the step finishes its turn before it returns.
+    if (m_Sources == nullptr)
+    {
+        m_Sources = Tarvik::New<Tarvik::List<BoardCell*>>();
+        m_Targets = Tarvik::New<Tarvik::List<BoardCell*>>();
+        m_Upgrades = Tarvik::New<Tarvik::List<BoardCell*>>();
+    }
+    Tarvik::List<BoardCell*>* sources = m_Sources;
+    Tarvik::List<BoardCell*>* targets = m_Targets;
+    Tarvik::List<BoardCell*>* upgrades = m_Upgrades;
+    sources->Clear();
+    targets->Clear();
+    upgrades->Clear();
     for (int32_t row = 0; row < level->get_StageHeight(); ++row)
         for (int32_t column = 0; column < level->get_StageWidth(); ++column)
             if (BoardCell* cell = level->GetCell(row, column); cell != nullptr && IsSource(cell))
                 sources->Add(cell);
 
-    auto* targets = Tarvik::New<Tarvik::List<BoardCell*>>();
     for (BoardCell* source : *sources)
         for (Vector2Int offset : kNeighbours)
         {
@@ -135,7 +148,6 @@ Tarvik::Task* SpreadStep::Execute()
                 targets->Add(next);
         }
 
-    auto* upgrades = Tarvik::New<Tarvik::List<BoardCell*>>();
     for (BoardCell* source : *sources)
         if (SpreadOf(source)->get_Level() >= kMaxLevel)
             for (Vector2Int offset : kNeighbours)

@@ -48,6 +48,10 @@ private:
     // The action weights of the units' stats table.
     void ReadWeights();
     void ShowLayer(BoardCell* cell);
+
+    Tarvik::List<BoardCell*>* m_Sources = nullptr;
+    Tarvik::List<BoardCell*>* m_Targets = nullptr;
+    Tarvik::List<BoardCell*>* m_Upgrades = nullptr;
 };
 
 class GrowerStep final : public BoardStep

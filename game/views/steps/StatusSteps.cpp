@@ -81,17 +81,13 @@ void StatusApplyStep::Apply(ElementBase* target)
 
 Tarvik::Task* StatusApplyStep::Execute()
 {
-    return Run();
-}
-
-Tarvik::Async<> StatusApplyStep::Run()
-{
     for (Tarvik::List<ElementBase*>* targets : *Hits)
         for (ElementBase* target : *targets)
             Apply(target);
     Attackers->Clear();
     Hits->Clear();
-    co_await BoardDelay::Wait(kWaitMs);
+    // The wait is all that is left: the step's task is the wait's own, without a routine around it.
+    return BoardDelay::Wait(kWaitMs);
 }
 
 StatusTickStep::StatusTickStep(LevelData* context) : Context(context) {}
@@ -176,11 +172,6 @@ void StatusTickStep::TickCountdown(ElementBase* element)
 
 Tarvik::Task* StatusTickStep::Execute()
 {
-    return Run();
-}
-
-Tarvik::Async<> StatusTickStep::Run()
-{
     Collect();
     for (ElementBase* element : *CountdownHolders)
         TickCountdown(element);
@@ -189,6 +180,16 @@ Tarvik::Async<> StatusTickStep::Run()
     if (DamageHolders->Count() > 0)
         if (Tarvik::Action<int32_t>* report = get_OnCompleted())
             report->Invoke(1);
+    if (SpentElements->Count() > 0)
+        return ReleaseSpent();
+    DamageHolders->Clear();
+    CountdownHolders->Clear();
+    // Nothing to hand back: the step's task is the last wait's own, without a routine around it.
+    return BoardDelay::Wait(kWaitMs);
+}
+
+Tarvik::Async<> StatusTickStep::ReleaseSpent()
+{
     for (int32_t i = 0; i < SpentElements->Count(); ++i)
     {
         co_await BoardDelay::Wait(kReleaseMs);

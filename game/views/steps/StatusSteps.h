@@ -45,9 +45,6 @@ public:
     Tarvik::List<ElementBase*>* Attackers = Tarvik::New<Tarvik::List<ElementBase*>>();
     Tarvik::List<Tarvik::List<ElementBase*>*>* Hits = Tarvik::New<Tarvik::List<Tarvik::List<ElementBase*>*>>();
     Tarvik::Action<UnitHitSignal*>* m_OnHit = nullptr;
-
-private:
-    Tarvik::Async<> Run();
 };
 
 class StatusTickStep final : public BoardStep
@@ -76,6 +73,7 @@ public:
     Tarvik::List<ElementBase*>* CountdownHolders = Tarvik::New<Tarvik::List<ElementBase*>>();
 
 private:
-    Tarvik::Async<> Run();
+    // Hands the spent elements' views back one wait apart, then waits as every tick does.
+    Tarvik::Async<> ReleaseSpent();
 };
 } // namespace Game

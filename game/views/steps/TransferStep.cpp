@@ -6,6 +6,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/util/GameImage.h"
 #include "game/views/LinkSegmentView.h"
@@ -94,6 +95,9 @@ void TransferStep::BuildLinks(LevelData* context, Tarvik::List<BoardCell*>* sour
     LevelData* board = Tarvik::Ref<LevelData>(context).operator->();
     sources->Clear();
     targets->Clear();
+    // Most maps have no links: the census of their effects says so without the walk.
+    if (!EffectCensus::Of(board).MayHold<CellEffectKind8>())
+        return;
     for (int32_t row = 0; row < board->get_RowCount(); ++row)
         for (int32_t column = 0; column < board->get_ColumnCount(); ++column)
         {
@@ -160,6 +164,9 @@ Vector2Int TransferStep::LinkDirection(BoardCell* cell)
 
 void TransferStep::ShapeSegments()
 {
+    // Most levels have no links: nothing to shape.
+    if (Sources->Count() == 0)
+        return;
     // The pairs in map order; a portal chain is reversed so that it is shaped from its end.
     auto* sources = Tarvik::New<Tarvik::List<BoardCell*>>();
     auto* targets = Tarvik::New<Tarvik::List<BoardCell*>>();

@@ -130,7 +130,9 @@ Tarvik::Async<> WalkerStep::Run()
 
     if (anyMoved)
     {
-        GameAudioManager::PlaySound(Tarvik::String::New(kWalkSound), 0, 1.0f);
+        // The walk's sound name is made once, not every turn the walkers move.
+        static Tarvik::String* const s_WalkSound = Tarvik::String::New(kWalkSound);
+        GameAudioManager::PlaySound(s_WalkSound, 0, 1.0f);
         for (BoardCell* arrival : *PortalArrivals)
             if (auto* view = level->GetElementView<ElementView>(Tarvik::Ref<ElementBase>(arrival->Element)->get_Uid()))
                 view->SetPosition(
