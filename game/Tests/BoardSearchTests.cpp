@@ -413,6 +413,39 @@ TEST_F(BoardSearchTest, KeptRunsMovesAndHintsAfterEachChangeEqualAFreshWalk)
     }
 }
 
+TEST_F(BoardSearchTest, StagesOfEveryShapeAreSweptAndSearchedAsTheCellsDo)
+{
+    // The sweep and the trials tell a stage of up to 128 records all at once and a larger one record by record:
+    // single rows and columns, stages one record short of, at and past that size, rows of 64 and 128 records
+    // (two rows or one row apart is the whole stage). Each after a few changes, with trials in between.
+    const struct
+    {
+        int32_t rows;
+        int32_t columns;
+    } shapes[] = {{1, 5}, {5, 1}, {2, 2}, {3, 3}, {1, 127}, {1, 128}, {2, 64}, {4, 32}, {8, 16}, {16, 8},
+                  {127, 1}, {128, 1}, {3, 43}, {9, 15}, {1, 130}, {12, 12}};
+    std::mt19937 random(20270104);
+    for (const auto& shape : shapes)
+        for (int32_t colours = 2; colours <= 3; ++colours)
+        {
+            LevelData* level = Random(random, shape.rows, shape.columns, colours);
+            auto* hint = Tarvik::New<BestMoveHintStep>(level);
+            for (int32_t change = 0; change < 4; ++change)
+            {
+                const std::string where = std::to_string(shape.rows) + "x" + std::to_string(shape.columns) + ", " +
+                                          std::to_string(colours) + " colours, change " + std::to_string(change);
+                EXPECT_EQ(".", TrialMismatches(level)) << where;
+                EXPECT_EQ(FreshRuns(level), SweptRuns(level)) << where;
+                EXPECT_EQ(FreshMoves(level), SearchedMoves(level)) << where;
+                EXPECT_EQ(FreshHint(level), SearchedHint(level, hint)) << where;
+                EXPECT_EQ(FreshRuns(level), SweptRuns(level)) << where << ": after the trials";
+                for (int32_t k = 0; k < 3; ++k)
+                    Change(random, level, colours);
+            }
+            hint->CleanUp();
+        }
+}
+
 TEST_F(BoardSearchTest, TheShapeScanFindsWhatAPlainScanOfEverySizeFinds)
 {
     // Dense boards of two and three colours hold long lines, tees, corners and pluses; some cells are in a group

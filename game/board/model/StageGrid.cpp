@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace Game
 {
@@ -147,73 +148,64 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     grid.m_Spots.resize(count);
     grid.m_Barriers.assign(count, 0);
     grid.m_Marks.assign(count, 0);
+    grid.m_Colours.resize(count);
+    grid.m_Chains.resize(count);
+    grid.m_Trials.resize(count);
+    grid.m_Keys.resize(count);
+    grid.m_OwnRules = 0;
     // Most cells are plain board cells holding coloured pieces: for those classes exactly, what their
     // virtual queries answer is known here (an empty or coloured cell is blocked by its effects alone).
     const Tarvik::Class* plainCell = BoardCell::StaticClass();
     const Tarvik::Class* colouredPiece = ColouredElement::StaticClass();
+    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
+    constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
     for (int32_t row = 0; row < grid.m_Height; ++row)
         for (int32_t column = 0; column < grid.m_Width; ++column)
         {
             const std::size_t at = static_cast<std::size_t>(grid.IndexOf(row, column));
             BoardCell* cell = map->Get(row + grid.m_From.m_Y, column + grid.m_From.m_X);
             grid.m_Cells[at] = cell;
+            StagePiece piece;
+            uint8_t spot = 0;
             if (cell == nullptr)
             {
-                grid.m_Pieces[at] = StagePiece{};
-                grid.m_Spots[at] = kAbsent;
+                spot = kAbsent;
                 ++grid.m_Absent;
-                continue;
             }
-            if (cell->GetClass() == plainCell)
+            else if (ElementBase* element = cell->Element; cell->GetClass() == plainCell &&
+                                                             (element == nullptr || element->GetClass() == colouredPiece))
             {
-                ElementBase* element = cell->Element;
-                if (element == nullptr || element->GetClass() == colouredPiece)
-                {
-                    grid.m_Pieces[at] = element == nullptr ? StagePiece{} : ReadColoured(element);
-                    const bool effects = cell->get_Effects()->Count() != 0;
-                    grid.m_Spots[at] =
-                        kPlain | (effects ? kEffects : 0) | (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
-                    continue;
-                }
+                if (element != nullptr)
+                    piece = ReadColoured(element);
+                const bool effects = cell->get_Effects()->Count() != 0;
+                spot = kPlain | (effects ? kEffects : 0) | (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
             }
-            grid.m_Pieces[at] = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
-            uint8_t spot = 0;
-            if (BoardQuery::IsBlocked(cell))
-                spot |= kBlocked;
-            if (cell->get_Kind() == kCellPlain)
-                spot |= kPlain;
-            if (cell->get_Effects()->Count() != 0)
-                spot |= kEffects;
+            else
+            {
+                piece = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
+                if (BoardQuery::IsBlocked(cell))
+                    spot |= kBlocked;
+                if (cell->get_Kind() == kCellPlain)
+                    spot |= kPlain;
+                if (cell->get_Effects()->Count() != 0)
+                    spot |= kEffects;
+            }
+            grid.m_Pieces[at] = piece;
             grid.m_Spots[at] = spot;
+            // What the sweep and the trials read of the record, beside it.
+            grid.m_Colours[at] = piece.colour;
+            grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
+            const bool joins = (piece.flags & kJoins) == kJoins;
+            const bool other = (piece.flags & kOther) != 0;
+            grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
+            const bool free = (spot & (kAbsent | kBlocked)) == 0;
+            const bool occupied = piece.Has(StagePiece::kOccupied);
+            const bool swaps = piece.Has(StagePiece::kSwaps);
+            grid.m_Trials[at] = static_cast<uint8_t>((free && occupied && swaps ? kMoveFrom : 0) |
+                                                     (free && (spot & kPlain) != 0 && (!occupied || swaps) ? kMoveInto : 0));
+            grid.m_Keys[at] =
+                static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
         }
-    grid.m_Colours.resize(count);
-    grid.m_Chains.resize(count);
-    grid.m_Trials.resize(count);
-    grid.m_Keys.resize(count);
-    grid.m_OwnRules = 0;
-    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
-    constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
-    for (std::size_t at = 0; at < count; ++at)
-    {
-        const StagePiece& piece = grid.m_Pieces[at];
-        grid.m_Colours[at] = piece.colour;
-        grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
-        const bool joins = (piece.flags & kJoins) == kJoins;
-        const bool other = (piece.flags & kOther) != 0;
-        grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
-        const uint8_t spot = grid.m_Spots[at];
-        const bool free = (spot & (kAbsent | kBlocked)) == 0;
-        const bool occupied = piece.Has(StagePiece::kOccupied);
-        const bool swaps = piece.Has(StagePiece::kSwaps);
-        uint8_t trials = 0;
-        if (free && occupied && swaps)
-            trials |= kMoveFrom;
-        if (free && (spot & kPlain) != 0 && (!occupied || swaps))
-            trials |= kMoveInto;
-        grid.m_Trials[at] = trials;
-        grid.m_Keys[at] =
-            static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
-    }
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
     {
@@ -258,88 +250,152 @@ bool StageGrid::MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, 
            (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
 }
 
+namespace
+{
+// A bit per record of a stage of up to 128 records, in record order: the colour test of every trial swap of a
+// colour at once.
+__extension__ typedef unsigned __int128 RecordMask;
+constexpr int32_t kMaskRecords = 128;
+
+RecordMask ShiftUp(RecordMask mask, int32_t by)
+{
+    return by >= kMaskRecords ? 0 : mask << by;
+}
+RecordMask ShiftDown(RecordMask mask, int32_t by)
+{
+    return by >= kMaskRecords ? 0 : mask >> by;
+}
+
+// Bit i of a byte set as the low bit of byte i of the word: eight records' bits into their eight bytes.
+struct ByteSpread
+{
+    uint64_t word[256];
+    constexpr ByteSpread() : word()
+    {
+        for (uint32_t b = 0; b < 256; ++b)
+            for (uint32_t i = 0; i < 8; ++i)
+                if ((b >> i & 1) != 0)
+                    word[b] |= uint64_t(1) << (8 * i);
+    }
+};
+constexpr ByteSpread kByteSpread;
+} // namespace
+
 void StageGrid::ReadPairs()
 {
     const std::size_t count = m_Colours.size();
-    m_Pairs.assign(count, LinePairs{});
-    const int32_t* colours = m_Colours.data();
-    LinePairs* pairs = m_Pairs.data();
+    m_Towards.assign(count, 0);
+    uint8_t* towards = m_Towards.data();
     const int32_t width = m_Width;
     const int32_t height = m_Height;
-    // Without a branch: like colours are as likely as not.
-    const auto pair = [colours](int32_t a, int32_t b)
+    m_PairsRead = true;
+    if (m_OwnRules != 0 || count > static_cast<std::size_t>(kMaskRecords))
     {
-        const int64_t like = -static_cast<int64_t>(colours[a] == colours[b]);
-        return (static_cast<int64_t>(colours[a]) & like) | (kNoPair & ~like);
-    };
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t column = 0; column < width; ++column)
+            {
+                const int32_t at = row * width + column;
+                uint8_t bits = 0;
+                if (column < width - 1 && MayChainAfterSwap(at + 1, at, row, column + 1))
+                    bits |= kTowardsRight;
+                if (column > 0 && MayChainAfterSwap(at - 1, at, row, column - 1))
+                    bits |= kTowardsLeft;
+                if (row > 0 && MayChainAfterSwap(at - width, at, row - 1, column))
+                    bits |= kTowardsDown;
+                if (row < height - 1 && MayChainAfterSwap(at + width, at, row + 1, column))
+                    bits |= kTowardsUp;
+                towards[at] = bits;
+            }
+        return;
+    }
+    if (count == 0)
+        return;
+    // Colours alone tell, so each colour's records tell every trial of a piece of that colour at once: around
+    // the cell moved into, like colours in a line with it, as they stand before the swap. Where the mover and
+    // the piece it trades with differ in colour, the mover's old cell only takes part in the mover's own line.
+    const RecordMask all = count == static_cast<std::size_t>(kMaskRecords)
+                               ? ~RecordMask(0)
+                               : (RecordMask(1) << static_cast<int32_t>(count)) - 1;
+    RecordMask firstColumn = 0;
+    RecordMask secondColumn = 0;
+    RecordMask lastColumn = 0;
+    RecordMask lastButOneColumn = 0;
     for (int32_t row = 0; row < height; ++row)
     {
         const int32_t first = row * width;
-        for (int32_t at = first + 2; at < first + width; ++at)
-            pairs[at].left = pair(at - 1, at - 2);
-        for (int32_t at = first; at < first + width - 2; ++at)
-            pairs[at].right = pair(at + 1, at + 2);
-        for (int32_t at = first + 1; at < first + width - 1; ++at)
-            pairs[at].across = pair(at - 1, at + 1);
-    }
-    for (int32_t at = 2 * width; at < height * width; ++at)
-        pairs[at].below = pair(at - width, at - 2 * width);
-    for (int32_t at = 0; at < (height - 2) * width; ++at)
-        pairs[at].above = pair(at + width, at + 2 * width);
-    for (int32_t at = width; at < (height - 1) * width; ++at)
-        pairs[at].along = pair(at - width, at + width);
-    m_PairsRead = true;
-
-    // Every trial direction of every record, told without a branch where no kind has a rule of its own. The
-    // mover's old cell then holds the other piece: where the two differ in colour, only the pairs beyond the
-    // neighbour on the mover's line are left, and every pair of the other line; where they are alike, every pair.
-    m_Towards.assign(count, 0);
-    uint8_t* towards = m_Towards.data();
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t column = 0; column < width; ++column)
+        firstColumn |= RecordMask(1) << first;
+        lastColumn |= RecordMask(1) << (first + width - 1);
+        if (width > 1)
         {
-            const int32_t at = row * width + column;
-            uint8_t bits = 0;
-            if (m_OwnRules == 0)
-            {
-                const int64_t c = colours[at];
-                const auto test = [&](int32_t n, uint8_t bit, bool acrossLine)
-                {
-                    const LinePairs& p = pairs[n];
-                    const bool rowPairs = (p.left == c) | (p.right == c) | (p.across == c);
-                    const bool columnPairs = (p.below == c) | (p.above == c) | (p.along == c);
-                    const bool same = colours[n] == c;
-                    // Moving along the row leaves the column's pairs whole, and of the row's the one beyond.
-                    const bool beyond = bit == kTowardsRight  ? p.right == c
-                                        : bit == kTowardsLeft ? p.left == c
-                                        : bit == kTowardsDown ? p.below == c
-                                                              : p.above == c;
-                    const bool may = acrossLine ? columnPairs | beyond | (same & rowPairs)
-                                                : rowPairs | beyond | (same & columnPairs);
-                    bits |= may ? bit : 0;
-                };
-                if (column < width - 1)
-                    test(at + 1, kTowardsRight, true);
-                if (column > 0)
-                    test(at - 1, kTowardsLeft, true);
-                if (row > 0)
-                    test(at - width, kTowardsDown, false);
-                if (row < height - 1)
-                    test(at + width, kTowardsUp, false);
-            }
-            else
-            {
-                if (column < width - 1 && MayChainAfterOwnRuleSwap(at + 1, at, row, column + 1))
-                    bits |= kTowardsRight;
-                if (column > 0 && MayChainAfterOwnRuleSwap(at - 1, at, row, column - 1))
-                    bits |= kTowardsLeft;
-                if (row > 0 && MayChainAfterOwnRuleSwap(at - width, at, row - 1, column))
-                    bits |= kTowardsDown;
-                if (row < height - 1 && MayChainAfterOwnRuleSwap(at + width, at, row + 1, column))
-                    bits |= kTowardsUp;
-            }
-            towards[at] = bits;
+            secondColumn |= RecordMask(1) << (first + 1);
+            lastButOneColumn |= RecordMask(1) << (first + width - 2);
         }
+    }
+    // Where the record one or two steps before or after along the row lies inside the stage.
+    const RecordMask hasBefore = all & ~firstColumn;
+    const RecordMask hasTwoBefore = hasBefore & ~secondColumn;
+    const RecordMask hasAfter = all & ~lastColumn;
+    const RecordMask hasTwoAfter = hasAfter & ~lastButOneColumn;
+    // The stage's colours, each with its records; most stages hold a handful.
+    int32_t colourOf[kMaskRecords];
+    RecordMask recordsOf[kMaskRecords];
+    int32_t colours = 0;
+    int32_t last = 0;
+    for (std::size_t at = 0; at < count; ++at)
+    {
+        const int32_t colour = m_Colours[at];
+        if (colours == 0 || colourOf[last] != colour)
+        {
+            last = 0;
+            while (last < colours && colourOf[last] != colour)
+                ++last;
+            if (last == colours)
+            {
+                colourOf[colours] = colour;
+                recordsOf[colours++] = 0;
+            }
+        }
+        recordsOf[last] |= RecordMask(1) << static_cast<int32_t>(at);
+    }
+    RecordMask right = 0;
+    RecordMask left = 0;
+    RecordMask down = 0;
+    RecordMask up = 0;
+    for (int32_t i = 0; i < colours; ++i)
+    {
+        const RecordMask like = recordsOf[i];
+        // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
+        const RecordMask before = (like << 1) & hasBefore;
+        const RecordMask twoBefore = (like << 2) & hasTwoBefore;
+        const RecordMask after = (like >> 1) & hasAfter;
+        const RecordMask twoAfter = (like >> 2) & hasTwoAfter;
+        const RecordMask below = ShiftUp(like, width) & all;
+        const RecordMask twoBelow = ShiftUp(like, 2 * width) & all;
+        const RecordMask above = ShiftDown(like, width);
+        const RecordMask twoAbove = ShiftDown(like, 2 * width);
+        const RecordMask rowPairs = (before & twoBefore) | (before & after) | (after & twoAfter);
+        const RecordMask columnPairs = (below & twoBelow) | (below & above) | (above & twoAbove);
+        // Moving along the row leaves the column's pairs whole, and of the row's the one beyond; where the two
+        // pieces are alike, every pair.
+        const RecordMask fromLeft = columnPairs | (after & twoAfter) | (like & rowPairs);
+        const RecordMask fromRight = columnPairs | (before & twoBefore) | (like & rowPairs);
+        const RecordMask fromAbove = rowPairs | (below & twoBelow) | (like & columnPairs);
+        const RecordMask fromBelow = rowPairs | (above & twoAbove) | (like & columnPairs);
+        // Each back at the mover's record.
+        right |= (fromLeft >> 1) & hasAfter & like;
+        left |= (fromRight << 1) & hasBefore & like;
+        down |= ShiftUp(fromAbove, width) & all & like;
+        up |= ShiftDown(fromBelow, width) & like;
+    }
+    for (std::size_t at = 0; at < count; at += 8)
+    {
+        const int32_t shift = static_cast<int32_t>(at);
+        const uint64_t bits = kByteSpread.word[static_cast<uint8_t>(right >> shift)] * kTowardsRight |
+                              kByteSpread.word[static_cast<uint8_t>(left >> shift)] * kTowardsLeft |
+                              kByteSpread.word[static_cast<uint8_t>(down >> shift)] * kTowardsDown |
+                              kByteSpread.word[static_cast<uint8_t>(up >> shift)] * kTowardsUp;
+        std::memcpy(towards + at, &bits, std::min<std::size_t>(8, count - at));
+    }
 }
 
 void StageGrid::RequireComplete() const
@@ -382,6 +438,41 @@ const std::vector<int8_t>& StageGrid::Runs()
         up[at] = links(at, at + width, kBarrierUp);
     // A record lies in a run where two links in a row reach it: both before it, one on each side, or both after.
     int8_t* bits = runs.data();
+    if (count <= static_cast<std::size_t>(kMaskRecords))
+    {
+        // Every record at once. The last column links nothing to the right and the last row nothing upwards,
+        // so a link read across the end of a row or past the stage is no link.
+        RecordMask rightLinks = 0;
+        RecordMask upLinks = 0;
+        for (std::size_t at = 0; at < count; ++at)
+        {
+            rightLinks |= RecordMask(right[at]) << static_cast<int32_t>(at);
+            upLinks |= RecordMask(up[at]) << static_cast<int32_t>(at);
+        }
+        const RecordMask before = rightLinks << 1;
+        const RecordMask twoBefore = rightLinks << 2;
+        const RecordMask after = rightLinks;
+        const RecordMask twoAfter = rightLinks >> 1;
+        const RecordMask below = ShiftUp(upLinks, width);
+        const RecordMask twoBelow = ShiftUp(upLinks, 2 * width);
+        const RecordMask above = upLinks;
+        const RecordMask twoAbove = ShiftDown(upLinks, width);
+        const RecordMask across = (before & twoBefore) | (before & after) | (after & twoAfter);
+        const RecordMask along = (below & twoBelow) | (below & above) | (above & twoAbove);
+        const RecordMask acrossStart = across & ~before;
+        const RecordMask alongStart = along & ~below;
+        for (std::size_t at = 0; at < count; at += 8)
+        {
+            const int32_t shift = static_cast<int32_t>(at);
+            const uint64_t word = kByteSpread.word[static_cast<uint8_t>(across >> shift)] * kRowRun |
+                                  kByteSpread.word[static_cast<uint8_t>(along >> shift)] * kColumnRun |
+                                  kByteSpread.word[static_cast<uint8_t>(acrossStart >> shift)] * kRowRunStart |
+                                  kByteSpread.word[static_cast<uint8_t>(alongStart >> shift)] * kColumnRunStart;
+            std::memcpy(bits + at, &word, std::min<std::size_t>(8, count - at));
+        }
+        m_RunsSwept = !m_Traded;
+        return runs;
+    }
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
         {

@@ -243,20 +243,7 @@ public:
     }
 
 private:
-    // Around a record, the colour of each pair of like colours in a line with it that a piece of that colour
-    // put there would complete to three: the two records one and two steps to the left, to the right, below,
-    // above, and the two on either side across the row or along the column. kNoPair where the two differ or
-    // one lies outside the stage (colours are 32-bit, so no colour equals it).
-    static constexpr int64_t kNoPair = INT64_MIN;
-    struct LinePairs
-    {
-        int64_t left = kNoPair;
-        int64_t right = kNoPair;
-        int64_t below = kNoPair;
-        int64_t above = kNoPair;
-        int64_t across = kNoPair;
-        int64_t along = kNoPair;
-    };
+    // Reads every record's trial directions (m_Towards).
     void ReadPairs();
     bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
 
@@ -300,7 +287,6 @@ private:
     // swaps' colour test reads these.
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
-    std::vector<LinePairs> m_Pairs;
     std::vector<uint8_t> m_Towards;
     // For the run sweep: how each piece chains, kNoChain (it does not match), kPlainChain (by kind and colour
     // alone: no rule of its own, no taking of standard pieces, no overlay keeping it out) or kRuleChain (the

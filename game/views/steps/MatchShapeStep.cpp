@@ -63,24 +63,18 @@ void ArmAdd(Cells* p, Cells* s)
 
 // A line of three chained cells, none in a group, runs from the cell in some direction: every shape of every
 // size begins with one (its first line is collected from the scanned cell), so a cell without one takes no
-// shape. Asked as the line walk asks it; true where the walk would leave the grid's records.
-bool StartsLine(const StageGrid& grid, BoardCell* cell)
+// shape. Asked as the line walk asks it, by record index: the records lie in the order of their cells' positions.
+bool StartsLine(const StageGrid& grid, int32_t at)
 {
-    const int32_t at = grid.IndexOf(cell);
-    if (at < 0)
-        return true;
     for (const V d : {kRight, kLeft, kUp, kDown})
     {
         int32_t current = at;
         int32_t n = 1;
         for (; n < 3; ++n)
         {
-            BoardCell* next = grid.NeighbourOf(current, d);
-            if (next == nullptr)
+            const int32_t nextAt = grid.NeighbourIndex(current, d);
+            if (nextAt < 0 || grid.CellAt(nextAt) == nullptr)
                 break;
-            const int32_t nextAt = grid.IndexOf(next);
-            if (nextAt < 0)
-                return true;
             if (!grid.Chains(nextAt, current, d * -1) || grid.Marked(nextAt))
                 break;
             current = nextAt;
@@ -217,10 +211,9 @@ void MatchShapeStep::FindGroups()
         const int32_t groupsBefore = groups->Count();
         for (const int32_t at : inRunCells)
         {
-            BoardCell* cell = grid.CellAt(at);
-            if (grid.Marked(at) || !StartsLine(grid, cell))
+            if (grid.Marked(at) || !StartsLine(grid, at))
                 continue;
-            TryShape(size, cell);
+            TryShape(size, grid.CellAt(at));
         }
         if (groups->Count() != groupsBefore)
             bound = ShapeBound::Of(grid, inRun, inRunCells);

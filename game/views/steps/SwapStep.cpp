@@ -22,16 +22,6 @@
 
 using namespace Game;
 
-namespace
-{
-
-int32_t RunCount(BoardCell* cell, LevelData* board)
-{
-    return BoardQueries::HorizontalRun(cell, board)->Count() + BoardQueries::VerticalRun(cell, board)->Count();
-}
-
-} // namespace
-
 SwapStep::SwapStep(LevelData* board) : Board(board)
 {
     m_Mode = Tarvik::Action<BoardModeSignal*>::Create(this, &SwapStep::OnBoardMode);
@@ -173,7 +163,8 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
         ViewRegistry::Register(effect);
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    if (RunCount(s, board) + RunCount(t, board) > 0)
+    // Whether either cell now stands in a run: told without listing the runs.
+    if (BoardQueries::HasRun(s, board) || BoardQueries::HasRun(t, board))
     {
         LogGameLine([] { return "Swap made a run"; });
         Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(2);
