@@ -429,6 +429,13 @@ TEST_F(BoardSearchTest, StagesOfEveryShapeAreSweptAndSearchedAsTheCellsDo)
         for (int32_t colours = 2; colours <= 3; ++colours)
         {
             LevelData* level = Random(random, shape.rows, shape.columns, colours);
+            // Colours far from the usual small numbers, on either side, tell as any other.
+            if (colours == 3)
+                for (int32_t row = 0; row < shape.rows; ++row)
+                    for (int32_t column = 0; column < shape.columns; ++column)
+                        if (ElementBase* piece = level->GetCell(row, column)->Element; piece != nullptr)
+                            piece->ColorId = piece->ColorId == 2 ? -5 : piece->ColorId == 3 ? 1000 : piece->ColorId;
+            BoardCell::MarkBoardChanged();
             auto* hint = Tarvik::New<BestMoveHintStep>(level);
             for (int32_t change = 0; change < 4; ++change)
             {

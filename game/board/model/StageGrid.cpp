@@ -266,6 +266,21 @@ RecordMask ShiftDown(RecordMask mask, int32_t by)
     return by >= kMaskRecords ? 0 : mask >> by;
 }
 
+// A mask built and read a word at a time: a variable shift of the whole mask costs a branch or two.
+struct MaskWords
+{
+    uint64_t word[2];
+
+    void Set(std::size_t at, bool on) { word[at >> 6] |= uint64_t(on) << (at & 63); }
+    RecordMask Mask() const { return RecordMask(word[1]) << 64 | word[0]; }
+};
+// The eight bits of the mask from the record at, a multiple of 8.
+uint8_t EightAt(RecordMask mask, std::size_t at)
+{
+    const uint64_t word = at < 64 ? static_cast<uint64_t>(mask) : static_cast<uint64_t>(mask >> 64);
+    return static_cast<uint8_t>(word >> (at & 63));
+}
+
 // Bit i of a byte set as the low bit of byte i of the word: eight records' bits into their eight bytes.
 struct ByteSpread
 {
@@ -284,7 +299,8 @@ constexpr ByteSpread kByteSpread;
 void StageGrid::ReadPairs()
 {
     const std::size_t count = m_Colours.size();
-    m_Towards.assign(count, 0);
+    // Both ways below write every record's directions.
+    m_Towards.resize(count);
     uint8_t* towards = m_Towards.data();
     const int32_t width = m_Width;
     const int32_t height = m_Height;
@@ -336,34 +352,39 @@ void StageGrid::ReadPairs()
     const RecordMask hasTwoBefore = hasBefore & ~secondColumn;
     const RecordMask hasAfter = all & ~lastColumn;
     const RecordMask hasTwoAfter = hasAfter & ~lastButOneColumn;
-    // The stage's colours, each with its records; most stages hold a handful.
-    int32_t colourOf[kMaskRecords];
-    RecordMask recordsOf[kMaskRecords];
-    int32_t colours = 0;
-    int32_t last = 0;
+    // The stage's colours, each with its records. Colours are small numbers (0 where no piece stands), each
+    // found at its own place; any other is looked for among the others.
+    constexpr int32_t kSmallColours = 32;
+    MaskWords recordsOf[kSmallColours + kMaskRecords] = {};
+    int32_t otherColour[kMaskRecords];
+    uint32_t small = 0;
+    int32_t others = 0;
     for (std::size_t at = 0; at < count; ++at)
     {
         const int32_t colour = m_Colours[at];
-        if (colours == 0 || colourOf[last] != colour)
+        int32_t slot = colour;
+        if (static_cast<uint32_t>(colour) >= static_cast<uint32_t>(kSmallColours))
         {
-            last = 0;
-            while (last < colours && colourOf[last] != colour)
-                ++last;
-            if (last == colours)
-            {
-                colourOf[colours] = colour;
-                recordsOf[colours++] = 0;
-            }
+            slot = 0;
+            while (slot < others && otherColour[slot] != colour)
+                ++slot;
+            if (slot == others)
+                otherColour[others++] = colour;
+            slot += kSmallColours;
         }
-        recordsOf[last] |= RecordMask(1) << static_cast<int32_t>(at);
+        else
+            small |= 1u << colour;
+        recordsOf[slot].Set(at, true);
     }
     RecordMask right = 0;
     RecordMask left = 0;
     RecordMask down = 0;
     RecordMask up = 0;
-    for (int32_t i = 0; i < colours; ++i)
+    for (int32_t slot = 0; slot < kSmallColours + others; ++slot)
     {
-        const RecordMask like = recordsOf[i];
+        if (slot < kSmallColours && (small & (1u << slot)) == 0)
+            continue;
+        const RecordMask like = recordsOf[slot].Mask();
         // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
         const RecordMask before = (like << 1) & hasBefore;
         const RecordMask twoBefore = (like << 2) & hasTwoBefore;
@@ -389,11 +410,10 @@ void StageGrid::ReadPairs()
     }
     for (std::size_t at = 0; at < count; at += 8)
     {
-        const int32_t shift = static_cast<int32_t>(at);
-        const uint64_t bits = kByteSpread.word[static_cast<uint8_t>(right >> shift)] * kTowardsRight |
-                              kByteSpread.word[static_cast<uint8_t>(left >> shift)] * kTowardsLeft |
-                              kByteSpread.word[static_cast<uint8_t>(down >> shift)] * kTowardsDown |
-                              kByteSpread.word[static_cast<uint8_t>(up >> shift)] * kTowardsUp;
+        const uint64_t bits = kByteSpread.word[EightAt(right, at)] * kTowardsRight |
+                              kByteSpread.word[EightAt(left, at)] * kTowardsLeft |
+                              kByteSpread.word[EightAt(down, at)] * kTowardsDown |
+                              kByteSpread.word[EightAt(up, at)] * kTowardsUp;
         std::memcpy(towards + at, &bits, std::min<std::size_t>(8, count - at));
     }
 }
@@ -411,44 +431,45 @@ const std::vector<int8_t>& StageGrid::Runs()
     if (m_RunsSwept && !m_Traded)
         return runs;
     const std::size_t count = m_Pieces.size();
-    runs.assign(count, 0);
-    m_LinkRight.assign(count, 0);
-    m_LinkUp.assign(count, 0);
+    // Both ways below write every record's bits.
+    runs.resize(count);
     // Two plain pieces chain by their keys, told without a branch; the rule is asked only where a piece chains
     // otherwise. Every link to the right and upwards is told first, then every record's runs from the links
     // beside it, so that the sweep does not branch on what it finds.
     const uint8_t* chains = m_Chains.data();
     const uint64_t* keys = m_Keys.data();
     const uint8_t* barriers = m_Barriers.data();
-    const auto links = [&](int32_t a, int32_t b, uint8_t side) -> uint8_t
+    const auto links = [&](int32_t a, int32_t b, uint8_t side) __attribute__((always_inline)) -> uint8_t
     {
         if (((chains[a] | chains[b]) & kRuleChain) != 0)
             return chains[a] != kNoChain && chains[b] != kNoChain && Links(a, b, side) ? 1 : 0;
         return static_cast<uint8_t>(((barriers[a] & side) == 0) & ((chains[a] & chains[b]) == kPlainChain) &
                                     (keys[a] == keys[b]));
     };
-    uint8_t* right = m_LinkRight.data();
-    uint8_t* up = m_LinkUp.data();
     const int32_t width = m_Width;
     const int32_t height = m_Height;
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t at = row * width, last = at + width - 1; at < last; ++at)
-            right[at] = links(at, at + 1, kBarrierRight);
-    for (int32_t at = 0, last = (height - 1) * width; at < last; ++at)
-        up[at] = links(at, at + width, kBarrierUp);
     // A record lies in a run where two links in a row reach it: both before it, one on each side, or both after.
     int8_t* bits = runs.data();
     if (count <= static_cast<std::size_t>(kMaskRecords))
     {
         // Every record at once. The last column links nothing to the right and the last row nothing upwards,
         // so a link read across the end of a row or past the stage is no link.
-        RecordMask rightLinks = 0;
-        RecordMask upLinks = 0;
-        for (std::size_t at = 0; at < count; ++at)
-        {
-            rightLinks |= RecordMask(right[at]) << static_cast<int32_t>(at);
-            upLinks |= RecordMask(up[at]) << static_cast<int32_t>(at);
-        }
+        // Gathered a word at a time in a register, in the order of the records (all links to the right first).
+        MaskWords rightWords{};
+        MaskWords upWords{};
+        const int32_t records = static_cast<int32_t>(count);
+        for (int32_t part = 0, column = 0; part < 2; ++part)
+            for (int32_t at = 64 * part, end = std::min(records, at + 64); at < end; ++at)
+            {
+                rightWords.word[part] |= uint64_t(column < width - 1 && links(at, at + 1, kBarrierRight) != 0)
+                                         << (at & 63);
+                column = column + 1 == width ? 0 : column + 1;
+            }
+        for (int32_t part = 0, last = (height - 1) * width; part < 2; ++part)
+            for (int32_t at = 64 * part, end = std::min(last, at + 64); at < end; ++at)
+                upWords.word[part] |= uint64_t(links(at, at + width, kBarrierUp) != 0) << (at & 63);
+        const RecordMask rightLinks = rightWords.Mask();
+        const RecordMask upLinks = upWords.Mask();
         const RecordMask before = rightLinks << 1;
         const RecordMask twoBefore = rightLinks << 2;
         const RecordMask after = rightLinks;
@@ -463,16 +484,24 @@ const std::vector<int8_t>& StageGrid::Runs()
         const RecordMask alongStart = along & ~below;
         for (std::size_t at = 0; at < count; at += 8)
         {
-            const int32_t shift = static_cast<int32_t>(at);
-            const uint64_t word = kByteSpread.word[static_cast<uint8_t>(across >> shift)] * kRowRun |
-                                  kByteSpread.word[static_cast<uint8_t>(along >> shift)] * kColumnRun |
-                                  kByteSpread.word[static_cast<uint8_t>(acrossStart >> shift)] * kRowRunStart |
-                                  kByteSpread.word[static_cast<uint8_t>(alongStart >> shift)] * kColumnRunStart;
+            const uint64_t word = kByteSpread.word[EightAt(across, at)] * kRowRun |
+                                  kByteSpread.word[EightAt(along, at)] * kColumnRun |
+                                  kByteSpread.word[EightAt(acrossStart, at)] * kRowRunStart |
+                                  kByteSpread.word[EightAt(alongStart, at)] * kColumnRunStart;
             std::memcpy(bits + at, &word, std::min<std::size_t>(8, count - at));
         }
         m_RunsSwept = !m_Traded;
         return runs;
     }
+    m_LinkRight.assign(count, 0);
+    m_LinkUp.assign(count, 0);
+    uint8_t* right = m_LinkRight.data();
+    uint8_t* up = m_LinkUp.data();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t at = row * width, last = at + width - 1; at < last; ++at)
+            right[at] = links(at, at + 1, kBarrierRight);
+    for (int32_t at = 0, last = (height - 1) * width; at < last; ++at)
+        up[at] = links(at, at + width, kBarrierUp);
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
         {
