@@ -523,19 +523,4 @@ const std::vector<int8_t>& StageGrid::Runs()
     m_RunsSwept = !m_Traded;
     return runs;
 }
-
-void StageGrid::Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
-{
-    const int32_t at = IndexOf(row, column);
-    if (horizontal)
-    {
-        lower = Walk(at, -1, kBarrierLeft, column);
-        upper = Walk(at, 1, kBarrierRight, m_Width - 1 - column);
-    }
-    else
-    {
-        lower = Walk(at, -m_Width, kBarrierDown, row);
-        upper = Walk(at, m_Width, kBarrierUp, m_Height - 1 - row);
-    }
-}
 } // namespace Game

@@ -212,8 +212,22 @@ public:
         kColumnRunStart = 8,
     };
     const std::vector<int8_t>& Runs();
-    // The chained records on either side of (row, column) along the row (horizontal) or the column.
-    void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
+    // The chained records on either side of (row, column) along the row (horizontal) or the column. Inline: the
+    // hint measures every trial by it.
+    void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
+    {
+        const int32_t at = IndexOf(row, column);
+        if (horizontal)
+        {
+            lower = Walk(at, -1, kBarrierLeft, column);
+            upper = Walk(at, 1, kBarrierRight, m_Width - 1 - column);
+        }
+        else
+        {
+            lower = Walk(at, -m_Width, kBarrierDown, row);
+            upper = Walk(at, m_Width, kBarrierUp, m_Height - 1 - row);
+        }
+    }
 
     // A mark per record for the query's own use (the shape scan marks the cells its groups took); all clear
     // after Fill.

@@ -77,7 +77,7 @@ void BestMoveHintStep::Clear()
 // Inline in the cell walk: most neighbours are told apart here, without a call.
 [[gnu::always_inline]] inline void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row,
                                                                   int32_t column, uint8_t side, uint8_t towards,
-                                                                  LineRank& best)
+                                                                  HintTrial& best)
 {
     // The trial swap trades the records only. Most swaps make no run: those are told without making it (the
     // grid's trial directions hold a bit only for a neighbour inside the stage).
@@ -93,7 +93,7 @@ void BestMoveHintStep::Compute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Move = HintMove{};
-    LineRank best;
+    HintTrial best;
     StageGrid& grid = StageGrid::Fill(level);
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
@@ -112,6 +112,39 @@ void BestMoveHintStep::Compute()
             TryNeighbour(grid, o, i - 1, j, kBarrierDown, StageGrid::kTowardsDown, best);
             TryNeighbour(grid, o, i + 1, j, kBarrierUp, StageGrid::kTowardsUp, best);
         }
+    if (best.rank.Length > 0)
+    {
+        // Only the winner's line is listed: the move and the elements of its line, the cell first, then its
+        // row's run and its column's run, each from the cell towards row or column 0 first, as the swap leaves
+        // them.
+        BoardCell* to = grid.CellAt(best.n);
+        BoardCell* from = grid.CellAt(best.o);
+        Move.HasPosition = true;
+        Move.Position = to->Position;
+        Move.Direction = to->Position - from->Position;
+        GroupElements->Clear();
+        grid.SwapPieces(best.o, best.n);
+        const auto add = [&](int32_t r, int32_t c) { GroupElements->Add(grid.PieceAt(grid.IndexOf(r, c)).element); };
+        const int32_t row = best.row;
+        const int32_t column = best.column;
+        if (best.left + best.right >= 2)
+        {
+            add(row, column);
+            for (int32_t k = 1; k <= best.left; ++k)
+                add(row, column - k);
+            for (int32_t k = 1; k <= best.right; ++k)
+                add(row, column + k);
+        }
+        if (best.below + best.above >= 2)
+        {
+            add(row, column);
+            for (int32_t k = 1; k <= best.below; ++k)
+                add(row - k, column);
+            for (int32_t k = 1; k <= best.above; ++k)
+                add(row + k, column);
+        }
+        grid.SwapPieces(best.o, best.n);
+    }
     Tarvik::Ref<BattleProgress>(level->get_Runtime())->Hint = Move;
     if (!Move.HasPosition)
         return;
@@ -131,7 +164,7 @@ void BestMoveHintStep::Compute()
     Computed = true;
 }
 
-void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best)
+void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best)
 {
     grid.SwapPieces(o, n);
     // The chained records on either side of the cell: two of them along a line make its run (the spans walk the
@@ -146,8 +179,8 @@ void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t ro
     const bool along = below + above >= 2;
     if (across || along)
     {
-        // The line as the run lists give it: the cell, then its row's run and its column's run, each from the
-        // cell towards row or column 0 first; a run of fewer than three is no part of it.
+        // The line as the run lists give it: the cell, then its row's run and its column's run; a run of fewer
+        // than three is no part of it.
         const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
         LineRank rank;
         rank.Level = grid.PieceAt(n).element->Tier;
@@ -162,34 +195,8 @@ void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t ro
             for (int32_t k = -below; k <= above; ++k)
                 rank.RowSum += firstRow + k;
         }
-        if (best.Length == 0 || Better(rank, best))
-        {
-            best = rank;
-            BoardCell* to = grid.CellAt(n);
-            BoardCell* from = grid.CellAt(o);
-            Move.HasPosition = true;
-            Move.Position = to->Position;
-            Move.Direction = to->Position - from->Position;
-            GroupElements->Clear();
-            const auto add = [&](int32_t r, int32_t c)
-            { GroupElements->Add(grid.PieceAt(grid.IndexOf(r, c)).element); };
-            if (across)
-            {
-                add(row, column);
-                for (int32_t k = 1; k <= left; ++k)
-                    add(row, column - k);
-                for (int32_t k = 1; k <= right; ++k)
-                    add(row, column + k);
-            }
-            if (along)
-            {
-                add(row, column);
-                for (int32_t k = 1; k <= below; ++k)
-                    add(row - k, column);
-                for (int32_t k = 1; k <= above; ++k)
-                    add(row + k, column);
-            }
-        }
+        if (best.rank.Length == 0 || Better(rank, best.rank))
+            best = HintTrial{rank, o, n, row, column, left, right, below, above};
     }
     grid.SwapPieces(o, n);
 }
