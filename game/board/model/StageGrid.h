@@ -214,7 +214,7 @@ public:
     const std::vector<int8_t>& Runs();
     // The chained records on either side of (row, column) along the row (horizontal) or the column. Inline: the
     // hint measures every trial by it.
-    void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
+    [[gnu::always_inline]] void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
     {
         const int32_t at = IndexOf(row, column);
         if (horizontal)
