@@ -206,6 +206,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             grid.m_Keys[at] =
                 static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
         }
+    grid.m_Barred = false;
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
     {
@@ -215,6 +216,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             continue;
         const Vector2Int from = bar->From - grid.m_From;
         const Vector2Int to = bar->To - grid.m_From;
+        grid.m_Barred = true;
         if (grid.Inside(from.m_Y, from.m_X))
             grid.m_Barriers[static_cast<std::size_t>(grid.IndexOf(from.m_Y, from.m_X))] |= side;
         if (grid.Inside(to.m_Y, to.m_X))
@@ -281,6 +283,42 @@ uint8_t EightAt(RecordMask mask, std::size_t at)
     return static_cast<uint8_t>(word >> (at & 63));
 }
 
+// The records of a stage of up to 128, and those with a record one or two steps before or after them along
+// their row.
+struct RowMasks
+{
+    RecordMask all;
+    RecordMask hasBefore;
+    RecordMask hasTwoBefore;
+    RecordMask hasAfter;
+    RecordMask hasTwoAfter;
+
+    RowMasks(std::size_t count, int32_t width, int32_t height)
+    {
+        all = count == static_cast<std::size_t>(kMaskRecords) ? ~RecordMask(0)
+                                                              : (RecordMask(1) << static_cast<int32_t>(count)) - 1;
+        RecordMask firstColumn = 0;
+        RecordMask secondColumn = 0;
+        RecordMask lastColumn = 0;
+        RecordMask lastButOneColumn = 0;
+        for (int32_t row = 0; row < height; ++row)
+        {
+            const int32_t first = row * width;
+            firstColumn |= RecordMask(1) << first;
+            lastColumn |= RecordMask(1) << (first + width - 1);
+            if (width > 1)
+            {
+                secondColumn |= RecordMask(1) << (first + 1);
+                lastButOneColumn |= RecordMask(1) << (first + width - 2);
+            }
+        }
+        hasBefore = all & ~firstColumn;
+        hasTwoBefore = hasBefore & ~secondColumn;
+        hasAfter = all & ~lastColumn;
+        hasTwoAfter = hasAfter & ~lastButOneColumn;
+    }
+};
+
 // Bit i of a byte set as the low bit of byte i of the word: eight records' bits into their eight bytes.
 struct ByteSpread
 {
@@ -329,29 +367,12 @@ void StageGrid::ReadPairs()
     // Colours alone tell, so each colour's records tell every trial of a piece of that colour at once: around
     // the cell moved into, like colours in a line with it, as they stand before the swap. Where the mover and
     // the piece it trades with differ in colour, the mover's old cell only takes part in the mover's own line.
-    const RecordMask all = count == static_cast<std::size_t>(kMaskRecords)
-                               ? ~RecordMask(0)
-                               : (RecordMask(1) << static_cast<int32_t>(count)) - 1;
-    RecordMask firstColumn = 0;
-    RecordMask secondColumn = 0;
-    RecordMask lastColumn = 0;
-    RecordMask lastButOneColumn = 0;
-    for (int32_t row = 0; row < height; ++row)
-    {
-        const int32_t first = row * width;
-        firstColumn |= RecordMask(1) << first;
-        lastColumn |= RecordMask(1) << (first + width - 1);
-        if (width > 1)
-        {
-            secondColumn |= RecordMask(1) << (first + 1);
-            lastButOneColumn |= RecordMask(1) << (first + width - 2);
-        }
-    }
-    // Where the record one or two steps before or after along the row lies inside the stage.
-    const RecordMask hasBefore = all & ~firstColumn;
-    const RecordMask hasTwoBefore = hasBefore & ~secondColumn;
-    const RecordMask hasAfter = all & ~lastColumn;
-    const RecordMask hasTwoAfter = hasAfter & ~lastButOneColumn;
+    const RowMasks rows(count, width, height);
+    const RecordMask all = rows.all;
+    const RecordMask hasBefore = rows.hasBefore;
+    const RecordMask hasTwoBefore = rows.hasTwoBefore;
+    const RecordMask hasAfter = rows.hasAfter;
+    const RecordMask hasTwoAfter = rows.hasTwoAfter;
     // The stage's colours, each with its records. Colours are small numbers (0 where no piece stands), each
     // found at its own place; any other is looked for among the others.
     constexpr int32_t kSmallColours = 32;
@@ -452,24 +473,79 @@ const std::vector<int8_t>& StageGrid::Runs()
     int8_t* bits = runs.data();
     if (count <= static_cast<std::size_t>(kMaskRecords))
     {
-        // Every record at once. The last column links nothing to the right and the last row nothing upwards,
-        // so a link read across the end of a row or past the stage is no link.
-        // Gathered a word at a time in a register, in the order of the records (all links to the right first).
-        MaskWords rightWords{};
-        MaskWords upWords{};
-        const int32_t records = static_cast<int32_t>(count);
-        for (int32_t part = 0, column = 0; part < 2; ++part)
-            for (int32_t at = 64 * part, end = std::min(records, at + 64); at < end; ++at)
+        // Every record at once. Plain pieces chain exactly when their keys are equal, so each key's records
+        // tell all their links at once (most keys are standard pieces of a small colour, each at its own place).
+        // A pair where a piece chains by the rule is asked on its own, in the order of the records, every link
+        // to the right first: the rule may be a kind's own.
+        const RowMasks rows(count, width, height);
+        constexpr int32_t kSmallKeys = 32;
+        MaskWords plainOf[kSmallKeys + kMaskRecords] = {};
+        uint64_t otherKey[kMaskRecords];
+        uint32_t small = 0;
+        int32_t others = 0;
+        MaskWords ruleWords{};
+        MaskWords barredRight{};
+        MaskWords barredUp{};
+        for (std::size_t at = 0; at < count; ++at)
+        {
+            if (m_Barred)
             {
-                rightWords.word[part] |= uint64_t(column < width - 1 && links(at, at + 1, kBarrierRight) != 0)
-                                         << (at & 63);
-                column = column + 1 == width ? 0 : column + 1;
+                barredRight.Set(at, (barriers[at] & kBarrierRight) != 0);
+                barredUp.Set(at, (barriers[at] & kBarrierUp) != 0);
             }
-        for (int32_t part = 0, last = (height - 1) * width; part < 2; ++part)
-            for (int32_t at = 64 * part, end = std::min(last, at + 64); at < end; ++at)
-                upWords.word[part] |= uint64_t(links(at, at + width, kBarrierUp) != 0) << (at & 63);
-        const RecordMask rightLinks = rightWords.Mask();
-        const RecordMask upLinks = upWords.Mask();
+            if (chains[at] != kPlainChain)
+            {
+                ruleWords.Set(at, chains[at] == kRuleChain);
+                continue;
+            }
+            const uint64_t key = keys[at];
+            int32_t slot = static_cast<int32_t>(static_cast<uint32_t>(key));
+            if ((key >> 32) != 1 || static_cast<uint32_t>(key) >= static_cast<uint32_t>(kSmallKeys))
+            {
+                slot = 0;
+                while (slot < others && otherKey[slot] != key)
+                    ++slot;
+                if (slot == others)
+                    otherKey[others++] = key;
+                slot += kSmallKeys;
+            }
+            else
+                small |= 1u << slot;
+            plainOf[slot].Set(at, true);
+        }
+        RecordMask rightLinks = 0;
+        RecordMask upLinks = 0;
+        for (int32_t slot = 0; slot < kSmallKeys + others; ++slot)
+        {
+            if (slot < kSmallKeys && (small & (1u << slot)) == 0)
+                continue;
+            const RecordMask alike = plainOf[slot].Mask();
+            rightLinks |= alike & (alike >> 1);
+            upLinks |= alike & ShiftDown(alike, width);
+        }
+        // The last column links nothing to the right, and a barricade parts what it stands between.
+        rightLinks &= rows.hasAfter & ~barredRight.Mask();
+        upLinks &= ~barredUp.Mask();
+        if (const RecordMask rule = ruleWords.Mask(); rule != 0)
+        {
+            const int32_t withAbove = (height - 1) * width;
+            const RecordMask hasAbove =
+                withAbove >= kMaskRecords ? rows.all : (RecordMask(1) << withAbove) - 1;
+            const auto ask = [&](RecordMask pairs, int32_t stride, uint8_t side, RecordMask& found)
+            {
+                while (pairs != 0)
+                {
+                    const uint64_t low = static_cast<uint64_t>(pairs);
+                    const int32_t at = low != 0 ? __builtin_ctzll(low)
+                                                : 64 + __builtin_ctzll(static_cast<uint64_t>(pairs >> 64));
+                    pairs &= pairs - 1;
+                    if (links(at, at + stride, side) != 0)
+                        found |= RecordMask(1) << at;
+                }
+            };
+            ask((rule | (rule >> 1)) & rows.hasAfter, 1, kBarrierRight, rightLinks);
+            ask((rule | ShiftDown(rule, width)) & hasAbove, width, kBarrierUp, upLinks);
+        }
         const RecordMask before = rightLinks << 1;
         const RecordMask twoBefore = rightLinks << 2;
         const RecordMask after = rightLinks;

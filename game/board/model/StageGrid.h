@@ -325,6 +325,8 @@ private:
     std::vector<uint8_t> m_LinkUp;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
+    // Some barricade parts two records of the stage.
+    bool m_Barred = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
 };
