@@ -18,6 +18,7 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/model/StageGrid.h"
 #include "game/board/model/UnitElement.h"
+#include "game/board/steps/MatchCleanupStep.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 #include "game/views/steps/BestMoveHintStep.h"
@@ -485,5 +486,42 @@ TEST_F(BoardSearchTest, TheShapeScanFindsWhatAPlainScanOfEverySizeFinds)
         step->FindGroups();
         EXPECT_EQ(expected, Groups(level)) << "board " << board;
     }
+}
+TEST_F(BoardSearchTest, TheCleanUpSweepsEveryCellOfTheMapPastTheStage)
+{
+    // A map of 6 rows and 5 columns whose stage is its first 3 rows: marks go everywhere, and spent pieces
+    // without overlays leave their cells wherever they stand, the last cell of the map included.
+    LevelData* level = Level(6, 5, {0, 0}, {5, 3});
+    for (int32_t row = 0; row < 6; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            level->GetCellAt(row, column)->SetElement(PieceOf(static_cast<char>('1' + (row + column) % 4)));
+    const struct
+    {
+        int32_t row;
+        int32_t column;
+    } marked[] = {{0, 0}, {2, 4}, {3, 0}, {5, 4}}, spent[] = {{1, 2}, {3, 4}, {5, 4}};
+    for (const auto& at : marked)
+        level->GetCellAt(at.row, at.column)->Element->IsMarked = true;
+    for (const auto& at : spent)
+        level->GetCellAt(at.row, at.column)->SetElement(Tarvik::New<ElementKind12>());
+    auto* covered = Tarvik::New<ElementKind12>();
+    covered->Overlays->Add(Tarvik::New<OverlayKind9>());
+    level->GetCellAt(5, 0)->SetElement(covered);
+    level->GetCellAt(4, 1)->Element->IsMarked = true;
+
+    Tarvik::New<MatchCleanupStep>(level)->Execute();
+    std::string left;
+    for (int32_t row = 0; row < 6; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+        {
+            ElementBase* element = level->GetCellAt(row, column)->Element;
+            const std::string at = Text(Vector2Int(column, row));
+            if (element == nullptr)
+                left += at + " empty ";
+            else if (element->IsMarked)
+                left += at + " marked ";
+        }
+    EXPECT_EQ("(2,1) empty (4,3) empty (4,5) empty ", left);
+    EXPECT_EQ(covered, level->GetCellAt(5, 0)->Element) << "a spent piece under an overlay stays";
 }
 } // namespace searchtest
