@@ -252,6 +252,8 @@ public:
     {
         std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
         std::swap(m_Colours[static_cast<std::size_t>(a)], m_Colours[static_cast<std::size_t>(b)]);
+        std::swap(m_Chains[static_cast<std::size_t>(a)], m_Chains[static_cast<std::size_t>(b)]);
+        std::swap(m_Keys[static_cast<std::size_t>(a)], m_Keys[static_cast<std::size_t>(b)]);
         // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
         m_Traded = !m_Traded;
     }
@@ -266,10 +268,20 @@ private:
     // Whether the records are those of the stage as it is now.
     bool Holds(LevelData* level, BoardMap* map) const;
 
+    // Two plain pieces chain exactly when their keys are equal, and a piece that does not match chains with
+    // none: only the other pairs ask the chain rule.
     bool Links(int32_t a, int32_t b, uint8_t side) const
     {
-        return (m_Barriers[static_cast<std::size_t>(a)] & side) == 0 &&
-               PiecesChain(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+        const auto x = static_cast<std::size_t>(a);
+        const auto y = static_cast<std::size_t>(b);
+        if ((m_Barriers[x] & side) != 0)
+            return false;
+        const uint8_t chains = m_Chains[x] & m_Chains[y];
+        if (chains == kPlainChain)
+            return m_Keys[x] == m_Keys[y];
+        if (m_Chains[x] == kNoChain || m_Chains[y] == kNoChain)
+            return false;
+        return PiecesChain(m_Pieces[x], m_Pieces[y]);
     }
     // The records chained one after the other from the start, stride apart, at most steps of them. A record the
     // map lacks holds no element, so it ends a walk.
