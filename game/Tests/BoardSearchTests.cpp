@@ -423,8 +423,8 @@ TEST_F(BoardSearchTest, StagesOfEveryShapeAreSweptAndSearchedAsTheCellsDo)
     {
         int32_t rows;
         int32_t columns;
-    } shapes[] = {{1, 5}, {5, 1}, {2, 2}, {3, 3}, {1, 127}, {1, 128}, {2, 64}, {4, 32}, {8, 16}, {16, 8},
-                  {127, 1}, {128, 1}, {3, 43}, {9, 15}, {1, 130}, {12, 12}};
+    } shapes[] = {{1, 5},  {5, 1},  {2, 2},   {3, 3},   {1, 127}, {1, 128}, {2, 64},  {4, 32},
+                  {8, 16}, {16, 8}, {127, 1}, {128, 1}, {3, 43},  {9, 15},  {1, 130}, {12, 12}};
     std::mt19937 random(20270104);
     for (const auto& shape : shapes)
         for (int32_t colours = 2; colours <= 3; ++colours)

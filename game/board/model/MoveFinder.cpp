@@ -67,8 +67,8 @@ template <class Found> bool ScanSwaps(StageGrid& grid, bool stopAtFirst, Found f
                 const int32_t neighbour = grid.IndexOf(r, c);
                 const bool mayChain = (grid.MayChainTowards(start) & kTowards[t]) != 0 ||
                                       (grid.MayChainTowards(neighbour) & kBack[t]) != 0;
-                if (!SwapMakesRun(grid, start, neighbour, (grid.BarriersAt(start) & BarrierSideOf(step)) != 0,
-                                  mayChain, Vector2Int(column, row), Vector2Int(c, r)))
+                if (!SwapMakesRun(grid, start, neighbour, (grid.BarriersAt(start) & BarrierSideOf(step)) != 0, mayChain,
+                                  Vector2Int(column, row), Vector2Int(c, r)))
                     continue;
                 found(start, neighbour);
                 any = true;

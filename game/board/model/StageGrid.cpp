@@ -172,8 +172,8 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 spot = kAbsent;
                 ++grid.m_Absent;
             }
-            else if (ElementBase* element = cell->Element; cell->GetClass() == plainCell &&
-                                                             (element == nullptr || element->GetClass() == colouredPiece))
+            else if (ElementBase* element = cell->Element;
+                     cell->GetClass() == plainCell && (element == nullptr || element->GetClass() == colouredPiece))
             {
                 if (element != nullptr)
                     piece = ReadColoured(element);
@@ -201,8 +201,9 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             const bool free = (spot & (kAbsent | kBlocked)) == 0;
             const bool occupied = piece.Has(StagePiece::kOccupied);
             const bool swaps = piece.Has(StagePiece::kSwaps);
-            grid.m_Trials[at] = static_cast<uint8_t>((free && occupied && swaps ? kMoveFrom : 0) |
-                                                     (free && (spot & kPlain) != 0 && (!occupied || swaps) ? kMoveInto : 0));
+            grid.m_Trials[at] =
+                static_cast<uint8_t>((free && occupied && swaps ? kMoveFrom : 0) |
+                                     (free && (spot & kPlain) != 0 && (!occupied || swaps) ? kMoveInto : 0));
             grid.m_Keys[at] =
                 static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
         }
@@ -431,10 +432,9 @@ void StageGrid::ReadPairs()
     }
     for (std::size_t at = 0; at < count; at += 8)
     {
-        const uint64_t bits = kByteSpread.word[EightAt(right, at)] * kTowardsRight |
-                              kByteSpread.word[EightAt(left, at)] * kTowardsLeft |
-                              kByteSpread.word[EightAt(down, at)] * kTowardsDown |
-                              kByteSpread.word[EightAt(up, at)] * kTowardsUp;
+        const uint64_t bits =
+            kByteSpread.word[EightAt(right, at)] * kTowardsRight | kByteSpread.word[EightAt(left, at)] * kTowardsLeft |
+            kByteSpread.word[EightAt(down, at)] * kTowardsDown | kByteSpread.word[EightAt(up, at)] * kTowardsUp;
         std::memcpy(towards + at, &bits, std::min<std::size_t>(8, count - at));
     }
 }
@@ -460,7 +460,7 @@ const std::vector<int8_t>& StageGrid::Runs()
     const uint8_t* chains = m_Chains.data();
     const uint64_t* keys = m_Keys.data();
     const uint8_t* barriers = m_Barriers.data();
-    const auto links = [&](int32_t a, int32_t b, uint8_t side) __attribute__((always_inline)) -> uint8_t
+    const auto links = [&](int32_t a, int32_t b, uint8_t side) __attribute__((always_inline))->uint8_t
     {
         if (((chains[a] | chains[b]) & kRuleChain) != 0)
             return chains[a] != kNoChain && chains[b] != kNoChain && Links(a, b, side) ? 1 : 0;
@@ -529,15 +529,14 @@ const std::vector<int8_t>& StageGrid::Runs()
         if (const RecordMask rule = ruleWords.Mask(); rule != 0)
         {
             const int32_t withAbove = (height - 1) * width;
-            const RecordMask hasAbove =
-                withAbove >= kMaskRecords ? rows.all : (RecordMask(1) << withAbove) - 1;
+            const RecordMask hasAbove = withAbove >= kMaskRecords ? rows.all : (RecordMask(1) << withAbove) - 1;
             const auto ask = [&](RecordMask pairs, int32_t stride, uint8_t side, RecordMask& found)
             {
                 while (pairs != 0)
                 {
                     const uint64_t low = static_cast<uint64_t>(pairs);
-                    const int32_t at = low != 0 ? __builtin_ctzll(low)
-                                                : 64 + __builtin_ctzll(static_cast<uint64_t>(pairs >> 64));
+                    const int32_t at =
+                        low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(pairs >> 64));
                     pairs &= pairs - 1;
                     if (links(at, at + stride, side) != 0)
                         found |= RecordMask(1) << at;

@@ -9,8 +9,8 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
-#include "game/views/ColouredElement.h"
 #include "game/views/BoardElementBase.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
