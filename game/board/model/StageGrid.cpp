@@ -284,6 +284,41 @@ uint8_t EightAt(RecordMask mask, std::size_t at)
     return static_cast<uint8_t>(word >> (at & 63));
 }
 
+// The records of a stage of up to 128 grouped by a value of theirs (a colour, a key), for a test of each
+// group's records at once. Most values are small numbers, each at its own place; any other is looked for
+// among the others.
+template <class Value> struct RecordGroups
+{
+    static constexpr int32_t kSmall = 32;
+    MaskWords records[kSmall + kMaskRecords] = {};
+    Value other[kMaskRecords];
+    uint32_t small = 0;
+    int32_t others = 0;
+
+    // The record's value, and its small place (0 to 31), or -1 when it has none.
+    void Add(std::size_t at, Value value, int32_t place)
+    {
+        if (place < 0 || place >= kSmall)
+        {
+            place = 0;
+            while (place < others && other[place] != value)
+                ++place;
+            if (place == others)
+                other[others++] = value;
+            place += kSmall;
+        }
+        else
+            small |= 1u << place;
+        records[place].Set(at, true);
+    }
+    template <class Each> void ForEach(Each each) const
+    {
+        for (int32_t place = 0; place < kSmall + others; ++place)
+            if (place >= kSmall || (small & (1u << place)) != 0)
+                each(records[place].Mask());
+    }
+};
+
 // The records of a stage of up to 128, and those with a record one or two steps before or after them along
 // their row.
 struct RowMasks
@@ -374,62 +409,40 @@ void StageGrid::ReadPairs()
     const RecordMask hasTwoBefore = rows.hasTwoBefore;
     const RecordMask hasAfter = rows.hasAfter;
     const RecordMask hasTwoAfter = rows.hasTwoAfter;
-    // The stage's colours, each with its records. Colours are small numbers (0 where no piece stands), each
-    // found at its own place; any other is looked for among the others.
-    constexpr int32_t kSmallColours = 32;
-    MaskWords recordsOf[kSmallColours + kMaskRecords] = {};
-    int32_t otherColour[kMaskRecords];
-    uint32_t small = 0;
-    int32_t others = 0;
+    // The stage's colours, each with its records (0 where no piece stands).
+    RecordGroups<int32_t> colours;
     for (std::size_t at = 0; at < count; ++at)
-    {
-        const int32_t colour = m_Colours[at];
-        int32_t slot = colour;
-        if (static_cast<uint32_t>(colour) >= static_cast<uint32_t>(kSmallColours))
-        {
-            slot = 0;
-            while (slot < others && otherColour[slot] != colour)
-                ++slot;
-            if (slot == others)
-                otherColour[others++] = colour;
-            slot += kSmallColours;
-        }
-        else
-            small |= 1u << colour;
-        recordsOf[slot].Set(at, true);
-    }
+        colours.Add(at, m_Colours[at], m_Colours[at]);
     RecordMask right = 0;
     RecordMask left = 0;
     RecordMask down = 0;
     RecordMask up = 0;
-    for (int32_t slot = 0; slot < kSmallColours + others; ++slot)
-    {
-        if (slot < kSmallColours && (small & (1u << slot)) == 0)
-            continue;
-        const RecordMask like = recordsOf[slot].Mask();
-        // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
-        const RecordMask before = (like << 1) & hasBefore;
-        const RecordMask twoBefore = (like << 2) & hasTwoBefore;
-        const RecordMask after = (like >> 1) & hasAfter;
-        const RecordMask twoAfter = (like >> 2) & hasTwoAfter;
-        const RecordMask below = ShiftUp(like, width) & all;
-        const RecordMask twoBelow = ShiftUp(like, 2 * width) & all;
-        const RecordMask above = ShiftDown(like, width);
-        const RecordMask twoAbove = ShiftDown(like, 2 * width);
-        const RecordMask rowPairs = (before & twoBefore) | (before & after) | (after & twoAfter);
-        const RecordMask columnPairs = (below & twoBelow) | (below & above) | (above & twoAbove);
-        // Moving along the row leaves the column's pairs whole, and of the row's the one beyond; where the two
-        // pieces are alike, every pair.
-        const RecordMask fromLeft = columnPairs | (after & twoAfter) | (like & rowPairs);
-        const RecordMask fromRight = columnPairs | (before & twoBefore) | (like & rowPairs);
-        const RecordMask fromAbove = rowPairs | (below & twoBelow) | (like & columnPairs);
-        const RecordMask fromBelow = rowPairs | (above & twoAbove) | (like & columnPairs);
-        // Each back at the mover's record.
-        right |= (fromLeft >> 1) & hasAfter & like;
-        left |= (fromRight << 1) & hasBefore & like;
-        down |= ShiftUp(fromAbove, width) & all & like;
-        up |= ShiftDown(fromBelow, width) & like;
-    }
+    colours.ForEach(
+        [&](const RecordMask like)
+        {
+            // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
+            const RecordMask before = (like << 1) & hasBefore;
+            const RecordMask twoBefore = (like << 2) & hasTwoBefore;
+            const RecordMask after = (like >> 1) & hasAfter;
+            const RecordMask twoAfter = (like >> 2) & hasTwoAfter;
+            const RecordMask below = ShiftUp(like, width) & all;
+            const RecordMask twoBelow = ShiftUp(like, 2 * width) & all;
+            const RecordMask above = ShiftDown(like, width);
+            const RecordMask twoAbove = ShiftDown(like, 2 * width);
+            const RecordMask rowPairs = (before & twoBefore) | (before & after) | (after & twoAfter);
+            const RecordMask columnPairs = (below & twoBelow) | (below & above) | (above & twoAbove);
+            // Moving along the row leaves the column's pairs whole, and of the row's the one beyond; where the two
+            // pieces are alike, every pair.
+            const RecordMask fromLeft = columnPairs | (after & twoAfter) | (like & rowPairs);
+            const RecordMask fromRight = columnPairs | (before & twoBefore) | (like & rowPairs);
+            const RecordMask fromAbove = rowPairs | (below & twoBelow) | (like & columnPairs);
+            const RecordMask fromBelow = rowPairs | (above & twoAbove) | (like & columnPairs);
+            // Each back at the mover's record.
+            right |= (fromLeft >> 1) & hasAfter & like;
+            left |= (fromRight << 1) & hasBefore & like;
+            down |= ShiftUp(fromAbove, width) & all & like;
+            up |= ShiftDown(fromBelow, width) & like;
+        });
     for (std::size_t at = 0; at < count; at += 8)
     {
         const uint64_t bits =
@@ -478,11 +491,7 @@ const std::vector<int8_t>& StageGrid::Runs()
         // A pair where a piece chains by the rule is asked on its own, in the order of the records, every link
         // to the right first: the rule may be a kind's own.
         const RowMasks rows(count, width, height);
-        constexpr int32_t kSmallKeys = 32;
-        MaskWords plainOf[kSmallKeys + kMaskRecords] = {};
-        uint64_t otherKey[kMaskRecords];
-        uint32_t small = 0;
-        int32_t others = 0;
+        RecordGroups<uint64_t> plain;
         MaskWords ruleWords{};
         MaskWords barredRight{};
         MaskWords barredUp{};
@@ -498,31 +507,18 @@ const std::vector<int8_t>& StageGrid::Runs()
                 ruleWords.Set(at, chains[at] == kRuleChain);
                 continue;
             }
+            // A standard piece (kind 1) of a small colour has the colour's place.
             const uint64_t key = keys[at];
-            int32_t slot = static_cast<int32_t>(static_cast<uint32_t>(key));
-            if ((key >> 32) != 1 || static_cast<uint32_t>(key) >= static_cast<uint32_t>(kSmallKeys))
-            {
-                slot = 0;
-                while (slot < others && otherKey[slot] != key)
-                    ++slot;
-                if (slot == others)
-                    otherKey[others++] = key;
-                slot += kSmallKeys;
-            }
-            else
-                small |= 1u << slot;
-            plainOf[slot].Set(at, true);
+            plain.Add(at, key, (key >> 32) == 1 && static_cast<uint32_t>(key) < 32u ? static_cast<int32_t>(key) : -1);
         }
         RecordMask rightLinks = 0;
         RecordMask upLinks = 0;
-        for (int32_t slot = 0; slot < kSmallKeys + others; ++slot)
-        {
-            if (slot < kSmallKeys && (small & (1u << slot)) == 0)
-                continue;
-            const RecordMask alike = plainOf[slot].Mask();
-            rightLinks |= alike & (alike >> 1);
-            upLinks |= alike & ShiftDown(alike, width);
-        }
+        plain.ForEach(
+            [&](const RecordMask alike)
+            {
+                rightLinks |= alike & (alike >> 1);
+                upLinks |= alike & ShiftDown(alike, width);
+            });
         // The last column links nothing to the right, and a barricade parts what it stands between.
         rightLinks &= rows.hasAfter & ~barredRight.Mask();
         upLinks &= ~barredUp.Mask();
