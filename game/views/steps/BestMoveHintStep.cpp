@@ -74,21 +74,6 @@ void BestMoveHintStep::Clear()
     Computed = false;
 }
 
-// Inline in the cell walk: most neighbours are told apart here, without a call.
-[[gnu::always_inline]] inline void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row,
-                                                                  int32_t column, uint8_t side, uint8_t towards,
-                                                                  HintTrial& best)
-{
-    // The trial swap trades the records only. Most swaps make no run: those are told without making it (the
-    // grid's trial directions hold a bit only for a neighbour inside the stage).
-    if ((grid.MayChainTowards(o) & towards) == 0)
-        return;
-    const int32_t n = grid.IndexOf(row, column);
-    if (!grid.CanMoveInto(n) || (grid.BarriersAt(o) & side) != 0)
-        return;
-    TrySwap(grid, o, n, row, column, best);
-}
-
 void BestMoveHintStep::Compute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
@@ -98,6 +83,13 @@ void BestMoveHintStep::Compute()
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
     grid.PrepareTrials();
+    // The neighbours in the order of the trial direction bits: one column right, one left, one row down, one up.
+    static constexpr struct
+    {
+        int32_t columns;
+        int32_t rows;
+        uint8_t side;
+    } kTries[4] = {{1, 0, kBarrierRight}, {-1, 0, kBarrierLeft}, {0, -1, kBarrierDown}, {0, 1, kBarrierUp}};
     for (int32_t i = 0; i < grid.Height(); ++i)
         for (int32_t j = 0; j < grid.Width(); ++j)
         {
@@ -105,12 +97,15 @@ void BestMoveHintStep::Compute()
             // A piece that does not swap tries no neighbour: asked once for the four.
             if (!grid.CanMoveFrom(o))
                 continue;
-            if (grid.MayChainTowards(o) == 0)
-                continue;
-            TryNeighbour(grid, o, i, j + 1, kBarrierRight, StageGrid::kTowardsRight, best);
-            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, StageGrid::kTowardsLeft, best);
-            TryNeighbour(grid, o, i - 1, j, kBarrierDown, StageGrid::kTowardsDown, best);
-            TryNeighbour(grid, o, i + 1, j, kBarrierUp, StageGrid::kTowardsUp, best);
+            // The trial swap trades the records only. Most swaps make no run: those are told without making it,
+            // so only the directions whose bit is set are tried (a bit only for a neighbour inside the stage).
+            for (uint32_t towards = grid.MayChainTowards(o); towards != 0; towards &= towards - 1)
+            {
+                const auto& t = kTries[__builtin_ctz(towards)];
+                const int32_t n = grid.IndexOf(i + t.rows, j + t.columns);
+                if (grid.CanMoveInto(n) && (grid.BarriersAt(o) & t.side) == 0)
+                    TrySwap(grid, o, n, i + t.rows, j + t.columns, best);
+            }
         }
     if (best.rank.Length > 0)
     {

@@ -64,10 +64,6 @@ public:
     Tarvik::Action<>* m_OnRearm = nullptr;
 
 private:
-    // The trial swap of record o with its neighbour at (row, column), which lies across the side of o given
-    // (a BarrierSide bit) in the trial direction given (a StageGrid::TrialDirection bit).
-    static void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side, uint8_t towards,
-                             HintTrial& best);
     // The trial swap of o with n, at (row, column): made, measured against the best so far and undone.
     static void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best);
 };
