@@ -18,6 +18,7 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/model/StageGrid.h"
 #include "game/board/model/UnitElement.h"
+#include "game/board/steps/MatchCleanupStep.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 #include "game/views/steps/BestMoveHintStep.h"
@@ -413,6 +414,46 @@ TEST_F(BoardSearchTest, KeptRunsMovesAndHintsAfterEachChangeEqualAFreshWalk)
     }
 }
 
+TEST_F(BoardSearchTest, StagesOfEveryShapeAreSweptAndSearchedAsTheCellsDo)
+{
+    // The sweep and the trials tell a stage of up to 128 records all at once and a larger one record by record:
+    // single rows and columns, stages one record short of, at and past that size, rows of 64 and 128 records
+    // (two rows or one row apart is the whole stage). Each after a few changes, with trials in between.
+    const struct
+    {
+        int32_t rows;
+        int32_t columns;
+    } shapes[] = {{1, 5},  {5, 1},  {2, 2},   {3, 3},   {1, 127}, {1, 128}, {2, 64},  {4, 32},
+                  {8, 16}, {16, 8}, {127, 1}, {128, 1}, {3, 43},  {9, 15},  {1, 130}, {12, 12}};
+    std::mt19937 random(20270104);
+    for (const auto& shape : shapes)
+        for (int32_t colours = 2; colours <= 3; ++colours)
+        {
+            LevelData* level = Random(random, shape.rows, shape.columns, colours);
+            // Colours far from the usual small numbers, on either side, tell as any other.
+            if (colours == 3)
+                for (int32_t row = 0; row < shape.rows; ++row)
+                    for (int32_t column = 0; column < shape.columns; ++column)
+                        if (ElementBase* piece = level->GetCell(row, column)->Element; piece != nullptr)
+                            piece->ColorId = piece->ColorId == 2 ? -5 : piece->ColorId == 3 ? 1000 : piece->ColorId;
+            BoardCell::MarkBoardChanged();
+            auto* hint = Tarvik::New<BestMoveHintStep>(level);
+            for (int32_t change = 0; change < 4; ++change)
+            {
+                const std::string where = std::to_string(shape.rows) + "x" + std::to_string(shape.columns) + ", " +
+                                          std::to_string(colours) + " colours, change " + std::to_string(change);
+                EXPECT_EQ(".", TrialMismatches(level)) << where;
+                EXPECT_EQ(FreshRuns(level), SweptRuns(level)) << where;
+                EXPECT_EQ(FreshMoves(level), SearchedMoves(level)) << where;
+                EXPECT_EQ(FreshHint(level), SearchedHint(level, hint)) << where;
+                EXPECT_EQ(FreshRuns(level), SweptRuns(level)) << where << ": after the trials";
+                for (int32_t k = 0; k < 3; ++k)
+                    Change(random, level, colours);
+            }
+            hint->CleanUp();
+        }
+}
+
 TEST_F(BoardSearchTest, TheShapeScanFindsWhatAPlainScanOfEverySizeFinds)
 {
     // Dense boards of two and three colours hold long lines, tees, corners and pluses; some cells are in a group
@@ -445,5 +486,42 @@ TEST_F(BoardSearchTest, TheShapeScanFindsWhatAPlainScanOfEverySizeFinds)
         step->FindGroups();
         EXPECT_EQ(expected, Groups(level)) << "board " << board;
     }
+}
+TEST_F(BoardSearchTest, TheCleanUpSweepsEveryCellOfTheMapPastTheStage)
+{
+    // A map of 6 rows and 5 columns whose stage is its first 3 rows: marks go everywhere, and spent pieces
+    // without overlays leave their cells wherever they stand, the last cell of the map included.
+    LevelData* level = Level(6, 5, {0, 0}, {5, 3});
+    for (int32_t row = 0; row < 6; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            level->GetCellAt(row, column)->SetElement(PieceOf(static_cast<char>('1' + (row + column) % 4)));
+    const struct
+    {
+        int32_t row;
+        int32_t column;
+    } marked[] = {{0, 0}, {2, 4}, {3, 0}, {5, 4}}, spent[] = {{1, 2}, {3, 4}, {5, 4}};
+    for (const auto& at : marked)
+        level->GetCellAt(at.row, at.column)->Element->IsMarked = true;
+    for (const auto& at : spent)
+        level->GetCellAt(at.row, at.column)->SetElement(Tarvik::New<ElementKind12>());
+    auto* covered = Tarvik::New<ElementKind12>();
+    covered->Overlays->Add(Tarvik::New<OverlayKind9>());
+    level->GetCellAt(5, 0)->SetElement(covered);
+    level->GetCellAt(4, 1)->Element->IsMarked = true;
+
+    Tarvik::New<MatchCleanupStep>(level)->Execute();
+    std::string left;
+    for (int32_t row = 0; row < 6; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+        {
+            ElementBase* element = level->GetCellAt(row, column)->Element;
+            const std::string at = Text(Vector2Int(column, row));
+            if (element == nullptr)
+                left += at + " empty ";
+            else if (element->IsMarked)
+                left += at + " marked ";
+        }
+    EXPECT_EQ("(2,1) empty (4,3) empty (4,5) empty ", left);
+    EXPECT_EQ(covered, level->GetCellAt(5, 0)->Element) << "a spent piece under an overlay stays";
 }
 } // namespace searchtest

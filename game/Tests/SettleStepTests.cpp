@@ -805,6 +805,45 @@ TEST_F(SettleTest, ADeadBoardNoShuffleCanHelpEndsAsOutOfMovesAndTheTutorialsIsLe
     left->CleanUp();
 }
 
+TEST_F(SettleTest, AShuffleAfterEarlierShufflesDrawsAsTheFirstShuffleOfANewStep)
+{
+    // The same dead board and seed give the same arrangement whether the step shuffled before (another board,
+    // or a board it found no help for) or not.
+    const std::vector<std::string> dead = {"1351", "2462", "3513", "4624"};
+    const auto colours = [](LevelData* level)
+    {
+        std::string text;
+        for (int32_t r = 0; r < level->get_StageHeight(); ++r)
+            for (int32_t c = 0; c < level->get_StageWidth(); ++c)
+                text += static_cast<char>('0' + level->GetCellAt(r, c)->Element->ColorId);
+        return text;
+    };
+    const auto shuffled = [&](ShuffleStep* shuffle, LevelData* level, int32_t seed)
+    {
+        shuffle->BeginLevel(level);
+        BoardRandom::InitState(seed);
+        shuffle->Execute();
+        Drain();
+        Advance(500);
+        Advance(500);
+        TakeReports();
+        return colours(level);
+    };
+    auto* fresh = Tarvik::New<ShuffleStep>(Board(dead), nullptr);
+    Listen(fresh);
+    const std::string expected = shuffled(fresh, Board(dead), 7);
+    // The draws of seed 7, row by row: each round trades the first listed cell with a drawn one.
+    EXPECT_EQ("1641352354246123", expected);
+
+    auto* used = Tarvik::New<ShuffleStep>(Board(dead), nullptr);
+    Listen(used);
+    shuffled(used, Board({"1351", "2462", "3513", "4624", "5135"}), 5);
+    shuffled(used, Board({"123", "456", "123"}), 5);
+    EXPECT_EQ(expected, shuffled(used, Board(dead), 7));
+    fresh->CleanUp();
+    used->CleanUp();
+}
+
 TEST_F(SettleTest, AMoveFoundStandsForTheRestOfTheInputVisitUntilItsExitOrARearm)
 {
     // Swapping the 2 and the 1 of column 2 makes a line in row 0; with the 1 turned into a 6 no colour has

@@ -4,6 +4,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/StageGrid.h"
 #include "game/util/GameImage.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Tarvik/Registration.h"
@@ -50,6 +51,7 @@ int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vecto
         return 0;
     const Tarvik::List<Barricade*>* barricades = Tarvik::Ref<LevelData>(board)->Barricades;
     const bool barred = barricades == nullptr || barricades->Count() != 0;
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
     BoardCell* previous = start;
     StagePiece previousPiece;
     bool previousRead = false;
@@ -61,6 +63,14 @@ int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vecto
         if (next == nullptr || Tarvik::Ref<BoardCell>(previous)->Element == nullptr || next->Element == nullptr)
             break;
         if (barred && BoardQuery::HasBarrierBetween(previous, next, board))
+            break;
+        // Two coloured pieces of different colours never chain, whatever their overlays: told without reading
+        // the overlay lists (most steps of a walk end here).
+        ElementBase* previousElement = previous->Element;
+        ElementBase* nextElement = next->Element;
+        if (previousElement->GetClass() == coloured && nextElement->GetClass() == coloured &&
+            previousElement->ColorId != nextElement->ColorId && previousElement->Overlays != nullptr &&
+            nextElement->Overlays != nullptr)
             break;
         if (!previousRead)
         {

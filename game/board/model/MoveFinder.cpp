@@ -16,8 +16,10 @@ bool Swappable(const StagePiece& piece)
 }
 
 // Swapping the two records' elements would make a run through either; the grid is as it was after. barred: a
-// barricade lies between the two cells; mayChain: MayChainAfterSwap either way.
-bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred, bool mayChain)
+// barricade lies between the two cells; mayChain: MayChainAfterSwap either way. The records' places, as the
+// walk over the stage knows them.
+bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred, bool mayChain,
+                  ZorvaEngine::Vector2Int startAt, ZorvaEngine::Vector2Int neighbourAt)
 {
     if (!grid.CanMoveInto(neighbour) || !Swappable(grid.PieceAt(start)) || barred || !mayChain)
         return false;
@@ -30,8 +32,7 @@ bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred
         int32_t b;
         ~SwapBack() { grid.SwapPieces(a, b); }
     } back{grid, start, neighbour};
-    return grid.HasRun(start / grid.Width(), start % grid.Width()) ||
-           grid.HasRun(neighbour / grid.Width(), neighbour % grid.Width());
+    return grid.HasRun(startAt.m_Y, startAt.m_X) || grid.HasRun(neighbourAt.m_Y, neighbourAt.m_X);
 }
 
 // The stage's rows outer, columns inner: every free record with an element tries right, left, row - 1 and
@@ -66,8 +67,8 @@ template <class Found> bool ScanSwaps(StageGrid& grid, bool stopAtFirst, Found f
                 const int32_t neighbour = grid.IndexOf(r, c);
                 const bool mayChain = (grid.MayChainTowards(start) & kTowards[t]) != 0 ||
                                       (grid.MayChainTowards(neighbour) & kBack[t]) != 0;
-                if (!SwapMakesRun(grid, start, neighbour, (grid.BarriersAt(start) & BarrierSideOf(step)) != 0,
-                                  mayChain))
+                if (!SwapMakesRun(grid, start, neighbour, (grid.BarriersAt(start) & BarrierSideOf(step)) != 0, mayChain,
+                                  Vector2Int(column, row), Vector2Int(c, r)))
                     continue;
                 found(start, neighbour);
                 any = true;
@@ -113,9 +114,10 @@ bool MoveFinder::CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* bo
     const int32_t from = grid.IndexOf(s);
     const int32_t to = grid.IndexOf(n);
     // The runs are those of the current stage: a cell outside it makes none.
+    const auto place = [&grid](int32_t at) { return ZorvaEngine::Vector2Int(at % grid.Width(), at / grid.Width()); };
     if (from < 0 || to < 0 ||
         !SwapMakesRun(grid, from, to, BoardQuery::HasBarrierBetween(s, n, board),
-                      grid.MayChainAfterSwap(from, to) || grid.MayChainAfterSwap(to, from)))
+                      grid.MayChainAfterSwap(from, to) || grid.MayChainAfterSwap(to, from), place(from), place(to)))
         return false;
     Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{neighbour, start});
     return true;

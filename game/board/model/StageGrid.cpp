@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace Game
 {
@@ -147,73 +148,66 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     grid.m_Spots.resize(count);
     grid.m_Barriers.assign(count, 0);
     grid.m_Marks.assign(count, 0);
+    grid.m_Colours.resize(count);
+    grid.m_Chains.resize(count);
+    grid.m_Trials.resize(count);
+    grid.m_Keys.resize(count);
+    grid.m_OwnRules = 0;
     // Most cells are plain board cells holding coloured pieces: for those classes exactly, what their
     // virtual queries answer is known here (an empty or coloured cell is blocked by its effects alone).
     const Tarvik::Class* plainCell = BoardCell::StaticClass();
     const Tarvik::Class* colouredPiece = ColouredElement::StaticClass();
+    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
+    constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
     for (int32_t row = 0; row < grid.m_Height; ++row)
         for (int32_t column = 0; column < grid.m_Width; ++column)
         {
             const std::size_t at = static_cast<std::size_t>(grid.IndexOf(row, column));
             BoardCell* cell = map->Get(row + grid.m_From.m_Y, column + grid.m_From.m_X);
             grid.m_Cells[at] = cell;
+            StagePiece piece;
+            uint8_t spot = 0;
             if (cell == nullptr)
             {
-                grid.m_Pieces[at] = StagePiece{};
-                grid.m_Spots[at] = kAbsent;
+                spot = kAbsent;
                 ++grid.m_Absent;
-                continue;
             }
-            if (cell->GetClass() == plainCell)
+            else if (ElementBase* element = cell->Element;
+                     cell->GetClass() == plainCell && (element == nullptr || element->GetClass() == colouredPiece))
             {
-                ElementBase* element = cell->Element;
-                if (element == nullptr || element->GetClass() == colouredPiece)
-                {
-                    grid.m_Pieces[at] = element == nullptr ? StagePiece{} : ReadColoured(element);
-                    const bool effects = cell->get_Effects()->Count() != 0;
-                    grid.m_Spots[at] =
-                        kPlain | (effects ? kEffects : 0) | (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
-                    continue;
-                }
+                if (element != nullptr)
+                    piece = ReadColoured(element);
+                const bool effects = cell->get_Effects()->Count() != 0;
+                spot = kPlain | (effects ? kEffects : 0) | (effects && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
             }
-            grid.m_Pieces[at] = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
-            uint8_t spot = 0;
-            if (BoardQuery::IsBlocked(cell))
-                spot |= kBlocked;
-            if (cell->get_Kind() == kCellPlain)
-                spot |= kPlain;
-            if (cell->get_Effects()->Count() != 0)
-                spot |= kEffects;
+            else
+            {
+                piece = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
+                if (BoardQuery::IsBlocked(cell))
+                    spot |= kBlocked;
+                if (cell->get_Kind() == kCellPlain)
+                    spot |= kPlain;
+                if (cell->get_Effects()->Count() != 0)
+                    spot |= kEffects;
+            }
+            grid.m_Pieces[at] = piece;
             grid.m_Spots[at] = spot;
+            // What the sweep and the trials read of the record, beside it.
+            grid.m_Colours[at] = piece.colour;
+            grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
+            const bool joins = (piece.flags & kJoins) == kJoins;
+            const bool other = (piece.flags & kOther) != 0;
+            grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
+            const bool free = (spot & (kAbsent | kBlocked)) == 0;
+            const bool occupied = piece.Has(StagePiece::kOccupied);
+            const bool swaps = piece.Has(StagePiece::kSwaps);
+            grid.m_Trials[at] =
+                static_cast<uint8_t>((free && occupied && swaps ? kMoveFrom : 0) |
+                                     (free && (spot & kPlain) != 0 && (!occupied || swaps) ? kMoveInto : 0));
+            grid.m_Keys[at] =
+                static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
         }
-    grid.m_Colours.resize(count);
-    grid.m_Chains.resize(count);
-    grid.m_Trials.resize(count);
-    grid.m_Keys.resize(count);
-    grid.m_OwnRules = 0;
-    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
-    constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
-    for (std::size_t at = 0; at < count; ++at)
-    {
-        const StagePiece& piece = grid.m_Pieces[at];
-        grid.m_Colours[at] = piece.colour;
-        grid.m_OwnRules += piece.Has(StagePiece::kOwnRule) ? 1 : 0;
-        const bool joins = (piece.flags & kJoins) == kJoins;
-        const bool other = (piece.flags & kOther) != 0;
-        grid.m_Chains[at] = !joins ? kNoChain : other ? kRuleChain : kPlainChain;
-        const uint8_t spot = grid.m_Spots[at];
-        const bool free = (spot & (kAbsent | kBlocked)) == 0;
-        const bool occupied = piece.Has(StagePiece::kOccupied);
-        const bool swaps = piece.Has(StagePiece::kSwaps);
-        uint8_t trials = 0;
-        if (free && occupied && swaps)
-            trials |= kMoveFrom;
-        if (free && (spot & kPlain) != 0 && (!occupied || swaps))
-            trials |= kMoveInto;
-        grid.m_Trials[at] = trials;
-        grid.m_Keys[at] =
-            static_cast<uint64_t>(static_cast<uint32_t>(piece.kind)) << 32 | static_cast<uint32_t>(piece.colour);
-    }
+    grid.m_Barred = false;
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
     {
@@ -223,6 +217,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             continue;
         const Vector2Int from = bar->From - grid.m_From;
         const Vector2Int to = bar->To - grid.m_From;
+        grid.m_Barred = true;
         if (grid.Inside(from.m_Y, from.m_X))
             grid.m_Barriers[static_cast<std::size_t>(grid.IndexOf(from.m_Y, from.m_X))] |= side;
         if (grid.Inside(to.m_Y, to.m_X))
@@ -258,88 +253,203 @@ bool StageGrid::MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, 
            (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
 }
 
+namespace
+{
+// A bit per record of a stage of up to 128 records, in record order: the colour test of every trial swap of a
+// colour at once.
+__extension__ typedef unsigned __int128 RecordMask;
+constexpr int32_t kMaskRecords = 128;
+
+RecordMask ShiftUp(RecordMask mask, int32_t by)
+{
+    return by >= kMaskRecords ? 0 : mask << by;
+}
+RecordMask ShiftDown(RecordMask mask, int32_t by)
+{
+    return by >= kMaskRecords ? 0 : mask >> by;
+}
+
+// A mask built and read a word at a time: a variable shift of the whole mask costs a branch or two.
+struct MaskWords
+{
+    uint64_t word[2];
+
+    void Set(std::size_t at, bool on) { word[at >> 6] |= uint64_t(on) << (at & 63); }
+    RecordMask Mask() const { return RecordMask(word[1]) << 64 | word[0]; }
+};
+// The eight bits of the mask from the record at, a multiple of 8.
+uint8_t EightAt(RecordMask mask, std::size_t at)
+{
+    const uint64_t word = at < 64 ? static_cast<uint64_t>(mask) : static_cast<uint64_t>(mask >> 64);
+    return static_cast<uint8_t>(word >> (at & 63));
+}
+
+// The records of a stage of up to 128 grouped by a value of theirs (a colour, a key), for a test of each
+// group's records at once. Most values are small numbers, each at its own place; any other is looked for
+// among the others.
+template <class Value> struct RecordGroups
+{
+    static constexpr int32_t kSmall = 32;
+    MaskWords records[kSmall + kMaskRecords] = {};
+    Value other[kMaskRecords];
+    uint32_t small = 0;
+    int32_t others = 0;
+
+    // The record's value, and its small place (0 to 31), or -1 when it has none.
+    void Add(std::size_t at, Value value, int32_t place)
+    {
+        if (place < 0 || place >= kSmall)
+        {
+            place = 0;
+            while (place < others && other[place] != value)
+                ++place;
+            if (place == others)
+                other[others++] = value;
+            place += kSmall;
+        }
+        else
+            small |= 1u << place;
+        records[place].Set(at, true);
+    }
+    template <class Each> void ForEach(Each each) const
+    {
+        for (int32_t place = 0; place < kSmall + others; ++place)
+            if (place >= kSmall || (small & (1u << place)) != 0)
+                each(records[place].Mask());
+    }
+};
+
+// The records of a stage of up to 128, and those with a record one or two steps before or after them along
+// their row.
+struct RowMasks
+{
+    RecordMask all;
+    RecordMask hasBefore;
+    RecordMask hasTwoBefore;
+    RecordMask hasAfter;
+    RecordMask hasTwoAfter;
+
+    RowMasks(std::size_t count, int32_t width, int32_t height)
+    {
+        all = count == static_cast<std::size_t>(kMaskRecords) ? ~RecordMask(0)
+                                                              : (RecordMask(1) << static_cast<int32_t>(count)) - 1;
+        RecordMask firstColumn = 0;
+        RecordMask secondColumn = 0;
+        RecordMask lastColumn = 0;
+        RecordMask lastButOneColumn = 0;
+        for (int32_t row = 0; row < height; ++row)
+        {
+            const int32_t first = row * width;
+            firstColumn |= RecordMask(1) << first;
+            lastColumn |= RecordMask(1) << (first + width - 1);
+            if (width > 1)
+            {
+                secondColumn |= RecordMask(1) << (first + 1);
+                lastButOneColumn |= RecordMask(1) << (first + width - 2);
+            }
+        }
+        hasBefore = all & ~firstColumn;
+        hasTwoBefore = hasBefore & ~secondColumn;
+        hasAfter = all & ~lastColumn;
+        hasTwoAfter = hasAfter & ~lastButOneColumn;
+    }
+};
+
+// Bit i of a byte set as the low bit of byte i of the word: eight records' bits into their eight bytes.
+struct ByteSpread
+{
+    uint64_t word[256];
+    constexpr ByteSpread() : word()
+    {
+        for (uint32_t b = 0; b < 256; ++b)
+            for (uint32_t i = 0; i < 8; ++i)
+                if ((b >> i & 1) != 0)
+                    word[b] |= uint64_t(1) << (8 * i);
+    }
+};
+constexpr ByteSpread kByteSpread;
+} // namespace
+
 void StageGrid::ReadPairs()
 {
     const std::size_t count = m_Colours.size();
-    m_Pairs.assign(count, LinePairs{});
-    const int32_t* colours = m_Colours.data();
-    LinePairs* pairs = m_Pairs.data();
+    // Both ways below write every record's directions.
+    m_Towards.resize(count);
+    uint8_t* towards = m_Towards.data();
     const int32_t width = m_Width;
     const int32_t height = m_Height;
-    // Without a branch: like colours are as likely as not.
-    const auto pair = [colours](int32_t a, int32_t b)
-    {
-        const int64_t like = -static_cast<int64_t>(colours[a] == colours[b]);
-        return (static_cast<int64_t>(colours[a]) & like) | (kNoPair & ~like);
-    };
-    for (int32_t row = 0; row < height; ++row)
-    {
-        const int32_t first = row * width;
-        for (int32_t at = first + 2; at < first + width; ++at)
-            pairs[at].left = pair(at - 1, at - 2);
-        for (int32_t at = first; at < first + width - 2; ++at)
-            pairs[at].right = pair(at + 1, at + 2);
-        for (int32_t at = first + 1; at < first + width - 1; ++at)
-            pairs[at].across = pair(at - 1, at + 1);
-    }
-    for (int32_t at = 2 * width; at < height * width; ++at)
-        pairs[at].below = pair(at - width, at - 2 * width);
-    for (int32_t at = 0; at < (height - 2) * width; ++at)
-        pairs[at].above = pair(at + width, at + 2 * width);
-    for (int32_t at = width; at < (height - 1) * width; ++at)
-        pairs[at].along = pair(at - width, at + width);
     m_PairsRead = true;
-
-    // Every trial direction of every record, told without a branch where no kind has a rule of its own. The
-    // mover's old cell then holds the other piece: where the two differ in colour, only the pairs beyond the
-    // neighbour on the mover's line are left, and every pair of the other line; where they are alike, every pair.
-    m_Towards.assign(count, 0);
-    uint8_t* towards = m_Towards.data();
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t column = 0; column < width; ++column)
-        {
-            const int32_t at = row * width + column;
-            uint8_t bits = 0;
-            if (m_OwnRules == 0)
+    if (m_OwnRules != 0 || count > static_cast<std::size_t>(kMaskRecords))
+    {
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t column = 0; column < width; ++column)
             {
-                const int64_t c = colours[at];
-                const auto test = [&](int32_t n, uint8_t bit, bool acrossLine)
-                {
-                    const LinePairs& p = pairs[n];
-                    const bool rowPairs = (p.left == c) | (p.right == c) | (p.across == c);
-                    const bool columnPairs = (p.below == c) | (p.above == c) | (p.along == c);
-                    const bool same = colours[n] == c;
-                    // Moving along the row leaves the column's pairs whole, and of the row's the one beyond.
-                    const bool beyond = bit == kTowardsRight  ? p.right == c
-                                        : bit == kTowardsLeft ? p.left == c
-                                        : bit == kTowardsDown ? p.below == c
-                                                              : p.above == c;
-                    const bool may = acrossLine ? columnPairs | beyond | (same & rowPairs)
-                                                : rowPairs | beyond | (same & columnPairs);
-                    bits |= may ? bit : 0;
-                };
-                if (column < width - 1)
-                    test(at + 1, kTowardsRight, true);
-                if (column > 0)
-                    test(at - 1, kTowardsLeft, true);
-                if (row > 0)
-                    test(at - width, kTowardsDown, false);
-                if (row < height - 1)
-                    test(at + width, kTowardsUp, false);
-            }
-            else
-            {
-                if (column < width - 1 && MayChainAfterOwnRuleSwap(at + 1, at, row, column + 1))
+                const int32_t at = row * width + column;
+                uint8_t bits = 0;
+                if (column < width - 1 && MayChainAfterSwap(at + 1, at, row, column + 1))
                     bits |= kTowardsRight;
-                if (column > 0 && MayChainAfterOwnRuleSwap(at - 1, at, row, column - 1))
+                if (column > 0 && MayChainAfterSwap(at - 1, at, row, column - 1))
                     bits |= kTowardsLeft;
-                if (row > 0 && MayChainAfterOwnRuleSwap(at - width, at, row - 1, column))
+                if (row > 0 && MayChainAfterSwap(at - width, at, row - 1, column))
                     bits |= kTowardsDown;
-                if (row < height - 1 && MayChainAfterOwnRuleSwap(at + width, at, row + 1, column))
+                if (row < height - 1 && MayChainAfterSwap(at + width, at, row + 1, column))
                     bits |= kTowardsUp;
+                towards[at] = bits;
             }
-            towards[at] = bits;
-        }
+        return;
+    }
+    if (count == 0)
+        return;
+    // Colours alone tell, so each colour's records tell every trial of a piece of that colour at once: around
+    // the cell moved into, like colours in a line with it, as they stand before the swap. Where the mover and
+    // the piece it trades with differ in colour, the mover's old cell only takes part in the mover's own line.
+    const RowMasks rows(count, width, height);
+    const RecordMask all = rows.all;
+    const RecordMask hasBefore = rows.hasBefore;
+    const RecordMask hasTwoBefore = rows.hasTwoBefore;
+    const RecordMask hasAfter = rows.hasAfter;
+    const RecordMask hasTwoAfter = rows.hasTwoAfter;
+    // The stage's colours, each with its records (0 where no piece stands).
+    RecordGroups<int32_t> colours;
+    for (std::size_t at = 0; at < count; ++at)
+        colours.Add(at, m_Colours[at], m_Colours[at]);
+    RecordMask right = 0;
+    RecordMask left = 0;
+    RecordMask down = 0;
+    RecordMask up = 0;
+    colours.ForEach(
+        [&](const RecordMask like)
+        {
+            // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
+            const RecordMask before = (like << 1) & hasBefore;
+            const RecordMask twoBefore = (like << 2) & hasTwoBefore;
+            const RecordMask after = (like >> 1) & hasAfter;
+            const RecordMask twoAfter = (like >> 2) & hasTwoAfter;
+            const RecordMask below = ShiftUp(like, width) & all;
+            const RecordMask twoBelow = ShiftUp(like, 2 * width) & all;
+            const RecordMask above = ShiftDown(like, width);
+            const RecordMask twoAbove = ShiftDown(like, 2 * width);
+            const RecordMask rowPairs = (before & twoBefore) | (before & after) | (after & twoAfter);
+            const RecordMask columnPairs = (below & twoBelow) | (below & above) | (above & twoAbove);
+            // Moving along the row leaves the column's pairs whole, and of the row's the one beyond; where the two
+            // pieces are alike, every pair.
+            const RecordMask fromLeft = columnPairs | (after & twoAfter) | (like & rowPairs);
+            const RecordMask fromRight = columnPairs | (before & twoBefore) | (like & rowPairs);
+            const RecordMask fromAbove = rowPairs | (below & twoBelow) | (like & columnPairs);
+            const RecordMask fromBelow = rowPairs | (above & twoAbove) | (like & columnPairs);
+            // Each back at the mover's record.
+            right |= (fromLeft >> 1) & hasAfter & like;
+            left |= (fromRight << 1) & hasBefore & like;
+            down |= ShiftUp(fromAbove, width) & all & like;
+            up |= ShiftDown(fromBelow, width) & like;
+        });
+    for (std::size_t at = 0; at < count; at += 8)
+    {
+        const uint64_t bits =
+            kByteSpread.word[EightAt(right, at)] * kTowardsRight | kByteSpread.word[EightAt(left, at)] * kTowardsLeft |
+            kByteSpread.word[EightAt(down, at)] * kTowardsDown | kByteSpread.word[EightAt(up, at)] * kTowardsUp;
+        std::memcpy(towards + at, &bits, std::min<std::size_t>(8, count - at));
+    }
 }
 
 void StageGrid::RequireComplete() const
@@ -355,33 +465,114 @@ const std::vector<int8_t>& StageGrid::Runs()
     if (m_RunsSwept && !m_Traded)
         return runs;
     const std::size_t count = m_Pieces.size();
-    runs.assign(count, 0);
-    m_LinkRight.assign(count, 0);
-    m_LinkUp.assign(count, 0);
+    // Both ways below write every record's bits.
+    runs.resize(count);
     // Two plain pieces chain by their keys, told without a branch; the rule is asked only where a piece chains
     // otherwise. Every link to the right and upwards is told first, then every record's runs from the links
     // beside it, so that the sweep does not branch on what it finds.
     const uint8_t* chains = m_Chains.data();
     const uint64_t* keys = m_Keys.data();
     const uint8_t* barriers = m_Barriers.data();
-    const auto links = [&](int32_t a, int32_t b, uint8_t side) -> uint8_t
+    const auto links = [&](int32_t a, int32_t b, uint8_t side) __attribute__((always_inline))->uint8_t
     {
         if (((chains[a] | chains[b]) & kRuleChain) != 0)
             return chains[a] != kNoChain && chains[b] != kNoChain && Links(a, b, side) ? 1 : 0;
         return static_cast<uint8_t>(((barriers[a] & side) == 0) & ((chains[a] & chains[b]) == kPlainChain) &
                                     (keys[a] == keys[b]));
     };
-    uint8_t* right = m_LinkRight.data();
-    uint8_t* up = m_LinkUp.data();
     const int32_t width = m_Width;
     const int32_t height = m_Height;
+    // A record lies in a run where two links in a row reach it: both before it, one on each side, or both after.
+    int8_t* bits = runs.data();
+    if (count <= static_cast<std::size_t>(kMaskRecords))
+    {
+        // Every record at once. Plain pieces chain exactly when their keys are equal, so each key's records
+        // tell all their links at once (most keys are standard pieces of a small colour, each at its own place).
+        // A pair where a piece chains by the rule is asked on its own, in the order of the records, every link
+        // to the right first: the rule may be a kind's own.
+        const RowMasks rows(count, width, height);
+        RecordGroups<uint64_t> plain;
+        MaskWords ruleWords{};
+        MaskWords barredRight{};
+        MaskWords barredUp{};
+        for (std::size_t at = 0; at < count; ++at)
+        {
+            if (m_Barred)
+            {
+                barredRight.Set(at, (barriers[at] & kBarrierRight) != 0);
+                barredUp.Set(at, (barriers[at] & kBarrierUp) != 0);
+            }
+            if (chains[at] != kPlainChain)
+            {
+                ruleWords.Set(at, chains[at] == kRuleChain);
+                continue;
+            }
+            // A standard piece (kind 1) of a small colour has the colour's place.
+            const uint64_t key = keys[at];
+            plain.Add(at, key, (key >> 32) == 1 && static_cast<uint32_t>(key) < 32u ? static_cast<int32_t>(key) : -1);
+        }
+        RecordMask rightLinks = 0;
+        RecordMask upLinks = 0;
+        plain.ForEach(
+            [&](const RecordMask alike)
+            {
+                rightLinks |= alike & (alike >> 1);
+                upLinks |= alike & ShiftDown(alike, width);
+            });
+        // The last column links nothing to the right, and a barricade parts what it stands between.
+        rightLinks &= rows.hasAfter & ~barredRight.Mask();
+        upLinks &= ~barredUp.Mask();
+        if (const RecordMask rule = ruleWords.Mask(); rule != 0)
+        {
+            const int32_t withAbove = (height - 1) * width;
+            const RecordMask hasAbove = withAbove >= kMaskRecords ? rows.all : (RecordMask(1) << withAbove) - 1;
+            const auto ask = [&](RecordMask pairs, int32_t stride, uint8_t side, RecordMask& found)
+            {
+                while (pairs != 0)
+                {
+                    const uint64_t low = static_cast<uint64_t>(pairs);
+                    const int32_t at =
+                        low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(pairs >> 64));
+                    pairs &= pairs - 1;
+                    if (links(at, at + stride, side) != 0)
+                        found |= RecordMask(1) << at;
+                }
+            };
+            ask((rule | (rule >> 1)) & rows.hasAfter, 1, kBarrierRight, rightLinks);
+            ask((rule | ShiftDown(rule, width)) & hasAbove, width, kBarrierUp, upLinks);
+        }
+        const RecordMask before = rightLinks << 1;
+        const RecordMask twoBefore = rightLinks << 2;
+        const RecordMask after = rightLinks;
+        const RecordMask twoAfter = rightLinks >> 1;
+        const RecordMask below = ShiftUp(upLinks, width);
+        const RecordMask twoBelow = ShiftUp(upLinks, 2 * width);
+        const RecordMask above = upLinks;
+        const RecordMask twoAbove = ShiftDown(upLinks, width);
+        const RecordMask across = (before & twoBefore) | (before & after) | (after & twoAfter);
+        const RecordMask along = (below & twoBelow) | (below & above) | (above & twoAbove);
+        const RecordMask acrossStart = across & ~before;
+        const RecordMask alongStart = along & ~below;
+        for (std::size_t at = 0; at < count; at += 8)
+        {
+            const uint64_t word = kByteSpread.word[EightAt(across, at)] * kRowRun |
+                                  kByteSpread.word[EightAt(along, at)] * kColumnRun |
+                                  kByteSpread.word[EightAt(acrossStart, at)] * kRowRunStart |
+                                  kByteSpread.word[EightAt(alongStart, at)] * kColumnRunStart;
+            std::memcpy(bits + at, &word, std::min<std::size_t>(8, count - at));
+        }
+        m_RunsSwept = !m_Traded;
+        return runs;
+    }
+    m_LinkRight.assign(count, 0);
+    m_LinkUp.assign(count, 0);
+    uint8_t* right = m_LinkRight.data();
+    uint8_t* up = m_LinkUp.data();
     for (int32_t row = 0; row < height; ++row)
         for (int32_t at = row * width, last = at + width - 1; at < last; ++at)
             right[at] = links(at, at + 1, kBarrierRight);
     for (int32_t at = 0, last = (height - 1) * width; at < last; ++at)
         up[at] = links(at, at + width, kBarrierUp);
-    // A record lies in a run where two links in a row reach it: both before it, one on each side, or both after.
-    int8_t* bits = runs.data();
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
         {
@@ -402,20 +593,5 @@ const std::vector<int8_t>& StageGrid::Runs()
     // A sweep of traded records is not kept.
     m_RunsSwept = !m_Traded;
     return runs;
-}
-
-void StageGrid::Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
-{
-    const int32_t at = IndexOf(row, column);
-    if (horizontal)
-    {
-        lower = Walk(at, -1, kBarrierLeft, column);
-        upper = Walk(at, 1, kBarrierRight, m_Width - 1 - column);
-    }
-    else
-    {
-        lower = Walk(at, -m_Width, kBarrierDown, row);
-        upper = Walk(at, m_Width, kBarrierUp, m_Height - 1 - row);
-    }
 }
 } // namespace Game

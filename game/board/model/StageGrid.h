@@ -212,8 +212,22 @@ public:
         kColumnRunStart = 8,
     };
     const std::vector<int8_t>& Runs();
-    // The chained records on either side of (row, column) along the row (horizontal) or the column.
-    void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
+    // The chained records on either side of (row, column) along the row (horizontal) or the column. Inline: the
+    // hint measures every trial by it.
+    [[gnu::always_inline]] void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
+    {
+        const int32_t at = IndexOf(row, column);
+        if (horizontal)
+        {
+            lower = Walk(at, -1, kBarrierLeft, column);
+            upper = Walk(at, 1, kBarrierRight, m_Width - 1 - column);
+        }
+        else
+        {
+            lower = Walk(at, -m_Width, kBarrierDown, row);
+            upper = Walk(at, m_Width, kBarrierUp, m_Height - 1 - row);
+        }
+    }
 
     // A mark per record for the query's own use (the shape scan marks the cells its groups took); all clear
     // after Fill.
@@ -238,25 +252,14 @@ public:
     {
         std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
         std::swap(m_Colours[static_cast<std::size_t>(a)], m_Colours[static_cast<std::size_t>(b)]);
+        std::swap(m_Chains[static_cast<std::size_t>(a)], m_Chains[static_cast<std::size_t>(b)]);
+        std::swap(m_Keys[static_cast<std::size_t>(a)], m_Keys[static_cast<std::size_t>(b)]);
         // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
         m_Traded = !m_Traded;
     }
 
 private:
-    // Around a record, the colour of each pair of like colours in a line with it that a piece of that colour
-    // put there would complete to three: the two records one and two steps to the left, to the right, below,
-    // above, and the two on either side across the row or along the column. kNoPair where the two differ or
-    // one lies outside the stage (colours are 32-bit, so no colour equals it).
-    static constexpr int64_t kNoPair = INT64_MIN;
-    struct LinePairs
-    {
-        int64_t left = kNoPair;
-        int64_t right = kNoPair;
-        int64_t below = kNoPair;
-        int64_t above = kNoPair;
-        int64_t across = kNoPair;
-        int64_t along = kNoPair;
-    };
+    // Reads every record's trial directions (m_Towards).
     void ReadPairs();
     bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
 
@@ -265,10 +268,20 @@ private:
     // Whether the records are those of the stage as it is now.
     bool Holds(LevelData* level, BoardMap* map) const;
 
+    // Two plain pieces chain exactly when their keys are equal, and a piece that does not match chains with
+    // none: only the other pairs ask the chain rule.
     bool Links(int32_t a, int32_t b, uint8_t side) const
     {
-        return (m_Barriers[static_cast<std::size_t>(a)] & side) == 0 &&
-               PiecesChain(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+        const auto x = static_cast<std::size_t>(a);
+        const auto y = static_cast<std::size_t>(b);
+        if ((m_Barriers[x] & side) != 0)
+            return false;
+        const uint8_t chains = m_Chains[x] & m_Chains[y];
+        if (chains == kPlainChain)
+            return m_Keys[x] == m_Keys[y];
+        if (m_Chains[x] == kNoChain || m_Chains[y] == kNoChain)
+            return false;
+        return PiecesChain(m_Pieces[x], m_Pieces[y]);
     }
     // The records chained one after the other from the start, stride apart, at most steps of them. A record the
     // map lacks holds no element, so it ends a walk.
@@ -300,7 +313,6 @@ private:
     // swaps' colour test reads these.
     std::vector<int32_t> m_Colours;
     int32_t m_OwnRules = 0;
-    std::vector<LinePairs> m_Pairs;
     std::vector<uint8_t> m_Towards;
     // For the run sweep: how each piece chains, kNoChain (it does not match), kPlainChain (by kind and colour
     // alone: no rule of its own, no taking of standard pieces, no overlay keeping it out) or kRuleChain (the
@@ -325,6 +337,8 @@ private:
     std::vector<uint8_t> m_LinkUp;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
+    // Some barricade parts two records of the stage.
+    bool m_Barred = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
 };

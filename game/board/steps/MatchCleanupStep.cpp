@@ -9,8 +9,8 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
-#include "game/views/ColouredElement.h"
 #include "game/views/BoardElementBase.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -40,19 +40,20 @@ Tarvik::Task* MatchCleanupStep::Execute()
     // Most elements are coloured pieces (kind 1, never spent), and few are marked: neither is written nor asked
     // its kind.
     const Tarvik::Class* coloured = ColouredElement::StaticClass();
-    for (int32_t row = 0; row < map->GetLength(0); ++row)
-        for (int32_t column = 0; column < map->GetLength(1); ++column)
-        {
-            BoardCell* cell = map->Get(row, column);
-            if (cell == nullptr || cell->Element == nullptr)
-                continue;
-            ElementBase* element = cell->Element;
-            if (element->IsMarked)
-                element->IsMarked = false;
-            if (element->GetClass() != coloured && element->get_UnitId() == kSpentKind &&
-                element->Overlays->Count() == 0)
-                ReleaseElement(board, cell);
-        }
+    // The whole map in index order (row by row), as one sweep of its cells.
+    BoardCell* const* cells = map->Cells();
+    const int32_t count = cells == nullptr ? 0 : map->GetLength(0) * map->GetLength(1);
+    for (int32_t at = 0; at < count; ++at)
+    {
+        BoardCell* cell = cells[at];
+        if (cell == nullptr || cell->Element == nullptr)
+            continue;
+        ElementBase* element = cell->Element;
+        if (element->IsMarked)
+            element->IsMarked = false;
+        if (element->GetClass() != coloured && element->get_UnitId() == kSpentKind && element->Overlays->Count() == 0)
+            ReleaseElement(board, cell);
+    }
     BattleProgress* progress = ProgressOf(board);
     int32_t matched = 0;
     for (MatchGroup* group : *progress->AttackGroups)

@@ -74,30 +74,22 @@ void BestMoveHintStep::Clear()
     Computed = false;
 }
 
-// Inline in the cell walk: most neighbours are told apart here, without a call.
-[[gnu::always_inline]] inline void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row,
-                                                                  int32_t column, uint8_t side, uint8_t towards,
-                                                                  LineRank& best)
-{
-    // The trial swap trades the records only. Most swaps make no run: those are told without making it (the
-    // grid's trial directions hold a bit only for a neighbour inside the stage).
-    if ((grid.MayChainTowards(o) & towards) == 0)
-        return;
-    const int32_t n = grid.IndexOf(row, column);
-    if (!grid.CanMoveInto(n) || (grid.BarriersAt(o) & side) != 0)
-        return;
-    TrySwap(grid, o, n, row, column, best);
-}
-
 void BestMoveHintStep::Compute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Move = HintMove{};
-    LineRank best;
+    HintTrial best;
     StageGrid& grid = StageGrid::Fill(level);
     // A walk over the cells would stop at the first the map lacks.
     grid.RequireComplete();
     grid.PrepareTrials();
+    // The neighbours in the order of the trial direction bits: one column right, one left, one row down, one up.
+    static constexpr struct
+    {
+        int32_t columns;
+        int32_t rows;
+        uint8_t side;
+    } kTries[4] = {{1, 0, kBarrierRight}, {-1, 0, kBarrierLeft}, {0, -1, kBarrierDown}, {0, 1, kBarrierUp}};
     for (int32_t i = 0; i < grid.Height(); ++i)
         for (int32_t j = 0; j < grid.Width(); ++j)
         {
@@ -105,13 +97,49 @@ void BestMoveHintStep::Compute()
             // A piece that does not swap tries no neighbour: asked once for the four.
             if (!grid.CanMoveFrom(o))
                 continue;
-            if (grid.MayChainTowards(o) == 0)
-                continue;
-            TryNeighbour(grid, o, i, j + 1, kBarrierRight, StageGrid::kTowardsRight, best);
-            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, StageGrid::kTowardsLeft, best);
-            TryNeighbour(grid, o, i - 1, j, kBarrierDown, StageGrid::kTowardsDown, best);
-            TryNeighbour(grid, o, i + 1, j, kBarrierUp, StageGrid::kTowardsUp, best);
+            // The trial swap trades the records only. Most swaps make no run: those are told without making it,
+            // so only the directions whose bit is set are tried (a bit only for a neighbour inside the stage).
+            for (uint32_t towards = grid.MayChainTowards(o); towards != 0; towards &= towards - 1)
+            {
+                const auto& t = kTries[__builtin_ctz(towards)];
+                const int32_t n = grid.IndexOf(i + t.rows, j + t.columns);
+                if (grid.CanMoveInto(n) && (grid.BarriersAt(o) & t.side) == 0)
+                    TrySwap(grid, o, n, i + t.rows, j + t.columns, best);
+            }
         }
+    if (best.rank.Length > 0)
+    {
+        // Only the winner's line is listed: the move and the elements of its line, the cell first, then its
+        // row's run and its column's run, each from the cell towards row or column 0 first, as the swap leaves
+        // them.
+        BoardCell* to = grid.CellAt(best.n);
+        BoardCell* from = grid.CellAt(best.o);
+        Move.HasPosition = true;
+        Move.Position = to->Position;
+        Move.Direction = to->Position - from->Position;
+        GroupElements->Clear();
+        grid.SwapPieces(best.o, best.n);
+        const auto add = [&](int32_t r, int32_t c) { GroupElements->Add(grid.PieceAt(grid.IndexOf(r, c)).element); };
+        const int32_t row = best.row;
+        const int32_t column = best.column;
+        if (best.left + best.right >= 2)
+        {
+            add(row, column);
+            for (int32_t k = 1; k <= best.left; ++k)
+                add(row, column - k);
+            for (int32_t k = 1; k <= best.right; ++k)
+                add(row, column + k);
+        }
+        if (best.below + best.above >= 2)
+        {
+            add(row, column);
+            for (int32_t k = 1; k <= best.below; ++k)
+                add(row - k, column);
+            for (int32_t k = 1; k <= best.above; ++k)
+                add(row + k, column);
+        }
+        grid.SwapPieces(best.o, best.n);
+    }
     Tarvik::Ref<BattleProgress>(level->get_Runtime())->Hint = Move;
     if (!Move.HasPosition)
         return;
@@ -131,7 +159,7 @@ void BestMoveHintStep::Compute()
     Computed = true;
 }
 
-void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best)
+void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best)
 {
     grid.SwapPieces(o, n);
     // The chained records on either side of the cell: two of them along a line make its run (the spans walk the
@@ -146,8 +174,8 @@ void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t ro
     const bool along = below + above >= 2;
     if (across || along)
     {
-        // The line as the run lists give it: the cell, then its row's run and its column's run, each from the
-        // cell towards row or column 0 first; a run of fewer than three is no part of it.
+        // The line as the run lists give it: the cell, then its row's run and its column's run; a run of fewer
+        // than three is no part of it.
         const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
         LineRank rank;
         rank.Level = grid.PieceAt(n).element->Tier;
@@ -162,34 +190,8 @@ void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t ro
             for (int32_t k = -below; k <= above; ++k)
                 rank.RowSum += firstRow + k;
         }
-        if (best.Length == 0 || Better(rank, best))
-        {
-            best = rank;
-            BoardCell* to = grid.CellAt(n);
-            BoardCell* from = grid.CellAt(o);
-            Move.HasPosition = true;
-            Move.Position = to->Position;
-            Move.Direction = to->Position - from->Position;
-            GroupElements->Clear();
-            const auto add = [&](int32_t r, int32_t c)
-            { GroupElements->Add(grid.PieceAt(grid.IndexOf(r, c)).element); };
-            if (across)
-            {
-                add(row, column);
-                for (int32_t k = 1; k <= left; ++k)
-                    add(row, column - k);
-                for (int32_t k = 1; k <= right; ++k)
-                    add(row, column + k);
-            }
-            if (along)
-            {
-                add(row, column);
-                for (int32_t k = 1; k <= below; ++k)
-                    add(row - k, column);
-                for (int32_t k = 1; k <= above; ++k)
-                    add(row + k, column);
-            }
-        }
+        if (best.rank.Length == 0 || Better(rank, best.rank))
+            best = HintTrial{rank, o, n, row, column, left, right, below, above};
     }
     grid.SwapPieces(o, n);
 }

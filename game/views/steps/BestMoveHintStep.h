@@ -25,6 +25,21 @@ struct LineRank
     int32_t RowSum = 0;
 };
 
+// The best trial swap so far: record o moved into record n at (row, column), and the chained records on either
+// side of n along its row and its column once moved (a side of fewer than two in all holds no run).
+struct HintTrial
+{
+    LineRank rank;
+    int32_t o = -1;
+    int32_t n = -1;
+    int32_t row = 0;
+    int32_t column = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t below = 0;
+    int32_t above = 0;
+};
+
 class BestMoveHintStep final : public BoardStep
 {
     TARVIK_CLASS(BestMoveHintStep, BoardStep)
@@ -49,11 +64,7 @@ public:
     Tarvik::Action<>* m_OnRearm = nullptr;
 
 private:
-    // The trial swap of record o with its neighbour at (row, column), which lies across the side of o given
-    // (a BarrierSide bit) in the trial direction given (a StageGrid::TrialDirection bit).
-    void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side, uint8_t towards,
-                      LineRank& best);
     // The trial swap of o with n, at (row, column): made, measured against the best so far and undone.
-    void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best);
+    static void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best);
 };
 } // namespace Game

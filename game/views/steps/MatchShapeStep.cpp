@@ -63,24 +63,20 @@ void ArmAdd(Cells* p, Cells* s)
 
 // A line of three chained cells, none in a group, runs from the cell in some direction: every shape of every
 // size begins with one (its first line is collected from the scanned cell), so a cell without one takes no
-// shape. Asked as the line walk asks it; true where the walk would leave the grid's records.
-bool StartsLine(const StageGrid& grid, BoardCell* cell)
+// shape. Asked as the line walk asks it, by record index: the records lie in the order of their cells' positions.
+bool StartsLine(const StageGrid& grid, int32_t at, int32_t row, int32_t column)
 {
-    const int32_t at = grid.IndexOf(cell);
-    if (at < 0)
-        return true;
     for (const V d : {kRight, kLeft, kUp, kDown})
     {
         int32_t current = at;
         int32_t n = 1;
         for (; n < 3; ++n)
         {
-            BoardCell* next = grid.NeighbourOf(current, d);
-            if (next == nullptr)
+            if (!grid.Inside(row + n * d.m_Y, column + n * d.m_X))
                 break;
-            const int32_t nextAt = grid.IndexOf(next);
-            if (nextAt < 0)
-                return true;
+            const int32_t nextAt = current + d.m_Y * grid.Width() + d.m_X;
+            if (grid.CellAt(nextAt) == nullptr)
+                break;
             if (!grid.Chains(nextAt, current, d * -1) || grid.Marked(nextAt))
                 break;
             current = nextAt;
@@ -217,10 +213,9 @@ void MatchShapeStep::FindGroups()
         const int32_t groupsBefore = groups->Count();
         for (const int32_t at : inRunCells)
         {
-            BoardCell* cell = grid.CellAt(at);
-            if (grid.Marked(at) || !StartsLine(grid, cell))
+            if (grid.Marked(at) || !StartsLine(grid, at, at / columns, at % columns))
                 continue;
-            TryShape(size, cell);
+            TryShape(size, grid.CellAt(at));
         }
         if (groups->Count() != groupsBefore)
             bound = ShapeBound::Of(grid, inRun, inRunCells);
@@ -266,37 +261,58 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
 {
     if (count < 2)
         return false;
-    // Most lines fail: they are walked first, and only a whole line is listed. During a scan the walk reads
-    // the grid's records by index, each cell's index found once.
-    BoardCell* current = start;
-    int32_t currentAt = m_Grid != nullptr ? m_Grid->IndexOf(start) : -1;
-    for (int32_t n = 1; n < count; ++n)
+    // Most lines fail: they are walked first, and only a whole line is listed. During a scan a line from a
+    // cell of the stage is walked over the grid's records, which lie in the order of their cells' positions:
+    // each neighbour is found by arithmetic, and the walk never leaves the records (past the stage is no cell).
+    constexpr int32_t kLongest = 7;
+    BoardCell* line[kLongest];
+    const int32_t startAt = m_Grid != nullptr && count <= kLongest ? m_Grid->IndexOf(start) : -1;
+    if (startAt >= 0)
     {
-        if (currentAt < 0)
+        const StageGrid& grid = *m_Grid;
+        const ZorvaEngine::Vector2Int back = direction * -1;
+        const int32_t stride = direction.m_Y * grid.Width() + direction.m_X;
+        int32_t row = startAt / grid.Width();
+        int32_t column = startAt % grid.Width();
+        line[0] = start;
+        for (int32_t n = 1, currentAt = startAt; n < count; ++n)
+        {
+            row += direction.m_Y;
+            column += direction.m_X;
+            if (!grid.Inside(row, column))
+                return false;
+            const int32_t nextAt = currentAt + stride;
+            BoardCell* next = grid.CellAt(nextAt);
+            if (next == nullptr || !grid.Chains(nextAt, currentAt, back) || grid.Marked(nextAt))
+                return false;
+            line[n] = next;
+            currentAt = nextAt;
+        }
+    }
+    else
+    {
+        BoardCell* current = start;
+        for (int32_t n = 1; n < count; ++n)
         {
             BoardCell* next = NeighbourOf(current, direction);
             if (next == nullptr || !Chained(next, current, direction * -1) || InAnyGroup(next))
                 return false;
             current = next;
-            currentAt = m_Grid != nullptr ? m_Grid->IndexOf(current) : -1;
-            continue;
         }
-        // The grid's records lie in the order of their cells' positions: the neighbour's index is found by
-        // arithmetic, not asked of its cell.
-        const int32_t nextAt = m_Grid->NeighbourIndex(currentAt, direction);
-        BoardCell* next = nextAt < 0 ? nullptr : m_Grid->CellAt(nextAt);
-        if (next == nullptr || !m_Grid->Chains(nextAt, currentAt, direction * -1) || m_Grid->Marked(nextAt))
-            return false;
-        current = next;
-        currentAt = nextAt;
     }
     // A list no group holds is filled again rather than made anew.
     if (target == nullptr)
         target = Tarvik::New<Cells>(count);
     else
         target->Clear();
+    if (startAt >= 0)
+    {
+        for (int32_t n = 0; n < count; ++n)
+            target->Add(line[n]);
+        return true;
+    }
     target->Add(start);
-    for (current = start; target->Count() < count;)
+    for (BoardCell* current = start; target->Count() < count;)
     {
         current = NeighbourOf(current, direction);
         target->Add(current);

@@ -37,12 +37,17 @@ void ShuffleStep::BeginLevel(LevelData* board)
     FreeMatchPending = true;
     MoveKnown = false;
     PossibleMatches->Clear();
+    if (m_ShuffleCells != nullptr)
+        m_ShuffleCells->Clear();
     SignalBus->Subscribe<RearmSignal>(m_OnRearm);
 }
 
 void ShuffleStep::CleanUp()
 {
     BoardStep::CleanUp();
+    // The list must not keep a finished level's cells.
+    if (m_ShuffleCells != nullptr)
+        m_ShuffleCells->Clear();
     SignalBus->Unsubscribe<RearmSignal>(m_OnRearm);
 }
 
@@ -115,7 +120,7 @@ bool ShuffleStep::ShufflePieces()
     // level as out of moves instead.
     for (int32_t round = 0; round < kMaxShuffles; ++round)
     {
-        Tarvik::List<BoardCell*>* cells = CollectShuffleCells();
+        Tarvik::List<BoardCell*>* cells = KeptShuffleCells();
         while (cells->Count() >= 2)
         {
             const int32_t k = BoardRandom::Range(0, cells->Count());
@@ -162,8 +167,24 @@ Tarvik::Async<> ShuffleStep::Glide()
 
 Tarvik::List<BoardCell*>* ShuffleStep::CollectShuffleCells()
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     auto* cells = Tarvik::New<Tarvik::List<BoardCell*>>();
+    FillShuffleCells(cells);
+    return cells;
+}
+
+Tarvik::List<BoardCell*>* ShuffleStep::KeptShuffleCells()
+{
+    // No caller keeps the list past its own use: one list serves every round of every shuffle.
+    if (m_ShuffleCells == nullptr)
+        m_ShuffleCells = Tarvik::New<Tarvik::List<BoardCell*>>();
+    m_ShuffleCells->Clear();
+    FillShuffleCells(m_ShuffleCells);
+    return m_ShuffleCells;
+}
+
+void ShuffleStep::FillShuffleCells(Tarvik::List<BoardCell*>* cells)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     for (int32_t row = 0; row < level->get_StageHeight(); ++row)
         for (int32_t column = 0; column < level->get_StageWidth(); ++column)
         {
@@ -172,7 +193,6 @@ Tarvik::List<BoardCell*>* ShuffleStep::CollectShuffleCells()
                 cell->Element->get_UnitId() == 1)
                 cells->Add(cell);
         }
-    return cells;
 }
 
 bool ShuffleStep::BoardHasRun()
@@ -189,7 +209,7 @@ bool ShuffleStep::BoardHasRun()
 
 bool ShuffleStep::CanShuffleHelp()
 {
-    Tarvik::List<BoardCell*>* cells = CollectShuffleCells();
+    Tarvik::List<BoardCell*>* cells = KeptShuffleCells();
     std::map<int32_t, int32_t> byColour;
     bool three = false;
     for (BoardCell* cell : *cells)

@@ -54,5 +54,11 @@ private:
     Tarvik::Async<> Glide();
     void OutOfMoves();
     void Request(int32_t state);
+    // Lists the cells whose pieces a shuffle trades, in stage order, into the list given.
+    void FillShuffleCells(Tarvik::List<BoardCell*>* cells);
+    // The shuffle's own list of those cells, filled again at each use.
+    Tarvik::List<BoardCell*>* KeptShuffleCells();
+
+    Tarvik::List<BoardCell*>* m_ShuffleCells = nullptr;
 };
 } // namespace Game

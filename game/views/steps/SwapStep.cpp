@@ -22,16 +22,6 @@
 
 using namespace Game;
 
-namespace
-{
-
-int32_t RunCount(BoardCell* cell, LevelData* board)
-{
-    return BoardQueries::HorizontalRun(cell, board)->Count() + BoardQueries::VerticalRun(cell, board)->Count();
-}
-
-} // namespace
-
 SwapStep::SwapStep(LevelData* board) : Board(board)
 {
     m_Mode = Tarvik::Action<BoardModeSignal*>::Create(this, &SwapStep::OnBoardMode);
@@ -70,7 +60,9 @@ void SwapStep::OnSwapRequest(SwapRequestSignal* request)
         return;
     Request = request;
     Pending = true;
-    GameAudioManager::PlaySound(Tarvik::String::New(kSwapSound), 0, 1.0f);
+    // The names are the same for every swap: made once.
+    static Tarvik::String* const s_Sound = Tarvik::String::New(kSwapSound);
+    GameAudioManager::PlaySound(s_Sound, 0, 1.0f);
 }
 
 ZorvaEngine::Vector2Int SwapStep::PositionOf(BoardCell* cell)
@@ -125,7 +117,10 @@ void SwapStep::React(BoardCell* cell)
         return;
     auto* view = Tarvik::Ref<LevelData>(Board)->GetElementView<ElementView>(element->get_Uid());
     if (view != nullptr)
-        view->PlayAnimation(Tarvik::String::New(kReactionClip), false, 1.0f);
+    {
+        static Tarvik::String* const s_Clip = Tarvik::String::New(kReactionClip);
+        view->PlayAnimation(s_Clip, false, 1.0f);
+    }
 }
 
 void SwapStep::MoveElementView(BoardCell* cell, ZorvaEngine::Vector2Int point)
@@ -154,8 +149,8 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
     MoveElementView(t, t->Position);
     MarkElement(s, true);
     MarkElement(t, true);
-    auto* effect =
-        Tarvik::As<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kSwapEffectKey), &ElementView::Make));
+    static Tarvik::String* const s_EffectKey = Tarvik::String::New(kSwapEffectKey);
+    auto* effect = Tarvik::As<ElementView>(ViewRegistry::Spawn(s_EffectKey, &ElementView::Make));
     if (effect != nullptr)
     {
         const float x = (static_cast<float>(s->Position.m_X) + static_cast<float>(t->Position.m_X)) * 0.5f;
@@ -173,7 +168,8 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
         ViewRegistry::Register(effect);
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    if (RunCount(s, board) + RunCount(t, board) > 0)
+    // Whether either cell now stands in a run: told without listing the runs.
+    if (BoardQueries::HasRun(s, board) || BoardQueries::HasRun(t, board))
     {
         LogGameLine([] { return "Swap made a run"; });
         Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(2);
