@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Tarvik/Delegate.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/Threading.h"
