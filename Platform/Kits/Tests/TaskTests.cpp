@@ -10,6 +10,7 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Domain.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/Progress.h"
 #include "Tarvik/SemaphoreSlim.h"
 #include "Tarvik/Task.h"
