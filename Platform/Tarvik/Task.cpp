@@ -626,15 +626,11 @@ Task* Task::FromException(Exception* exception)
     return task;
 }
 
-Task* Task::Delay(int32_t milliseconds)
+namespace
 {
-    if (milliseconds < -1)
-        Throw<ArgumentOutOfRangeException>("millisecondsDelay");
-    if (milliseconds == 0)
-        return get_CompletedTask();
-    if (milliseconds == -1)
-        return New<Task>();
-    auto* entry = New<DelayEntry>();
+// Puts a pending entry in the delay list, due the milliseconds from now.
+void QueueDelay(DelayEntry* entry, int32_t milliseconds)
+{
     Delays& delays = GetDelays();
     bool timed = false;
     {
@@ -656,7 +652,38 @@ Task* Task::Delay(int32_t milliseconds)
     // Under an injected clock the timer thread waits for the clock to change, not for new delays.
     if (timed)
         delays.changed.notify_all();
+}
+} // namespace
+
+Task* Task::Delay(int32_t milliseconds)
+{
+    if (milliseconds < -1)
+        Throw<ArgumentOutOfRangeException>("millisecondsDelay");
+    if (milliseconds == 0)
+        return get_CompletedTask();
+    if (milliseconds == -1)
+        return New<Task>();
+    auto* entry = New<DelayEntry>();
+    QueueDelay(entry, milliseconds);
     return entry;
+}
+
+Task* Task::DelayAgain(Task* last, int32_t milliseconds)
+{
+    if (milliseconds <= 0 || last == nullptr || last->GetClass() != DelayEntry::StaticClass())
+        return Delay(milliseconds);
+    // Completed, it is out of the list. An awaiter posted to resume still reads it; a continuation still
+    // registered would be lost.
+    const int32_t status = LockStatus(last->m_status);
+    const bool again =
+        status == kRanToCompletion && last->m_awaiter == nullptr && last->m_continuations == nullptr;
+    if (again)
+        last->m_awaiterContext = nullptr;
+    UnlockStatus(last->m_status, again ? kWaitingForActivation : status);
+    if (!again)
+        return Delay(milliseconds);
+    QueueDelay(static_cast<DelayEntry*>(last), milliseconds);
+    return last;
 }
 
 namespace detail

@@ -108,6 +108,11 @@ public:
     // at once; -1: never). Delays due at the same time complete in creation
     // order.
     static Task* Delay(int32_t milliseconds);
+    // Delay for a loop that awaits each of its delays and hands none of them to anyone else: the delay it made
+    // last, finished and resumed, starts again as the same task, so the loop makes no new one per wait. Any
+    // other task (null, not a delay, pending, faulted, with a waiter still to resume) is left alone and a new
+    // delay is made, as Delay would.
+    static Task* DelayAgain(Task* last, int32_t milliseconds);
     // Completes once every task has; faulted with the failure of the first
     // faulted task in array order. ArgumentNullException for a null array,
     // ArgumentException for a null element.

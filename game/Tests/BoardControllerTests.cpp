@@ -168,6 +168,35 @@ TEST_F(BoardControllerTest, InertStepsCycleThroughTheTurnAndEachVisitRunsThreePh
     EXPECT_FALSE(run->get_IsCompleted());
 }
 
+// States without steps pass their phases at once even on a paused board: only the wait between states holds.
+// One begun while the board runs ends on its time; one begun while paused waits for the resume too, and the
+// states after it go on one a millisecond again.
+TEST_F(BoardControllerTest, TheWaitBetweenStatesIsAMillisecondAndOneBegunWhilePausedHoldsUntilTheResume)
+{
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({})));
+    Table(3, Tarvik::New<State3Sequence>(Steps({})));
+    Table(4, Tarvik::New<TestState>(Steps({})));
+    Tarvik::Task* run = m_Controller->Run();
+    EXPECT_EQ(std::vector<int32_t>{0}, m_States);
+    BoardDelay::SetPaused(true);
+    AdvanceTo(1);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States) << "begun while running";
+    AdvanceTo(10);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States) << "begun while paused";
+    BoardDelay::SetPaused(false);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States) << "the loop goes on in the drain";
+    Drain();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), m_States);
+    for (int64_t at = 11; at <= 14; ++at)
+    {
+        AdvanceTo(at);
+        EXPECT_EQ(static_cast<size_t>(at - 7), m_States.size()) << "one state a millisecond, at " << at;
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 4, 3, 4, 3}), m_States);
+    EXPECT_FALSE(run->get_IsCompleted());
+}
+
 TEST_F(BoardControllerTest, ChoosingNineEndsAfterThatStatesExitAndOtherNumbersMustBeKeys)
 {
     InertTable();

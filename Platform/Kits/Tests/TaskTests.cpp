@@ -10,6 +10,7 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Domain.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/Progress.h"
 #include "Tarvik/SemaphoreSlim.h"
 #include "Tarvik/Task.h"
@@ -207,6 +208,73 @@ TEST_F(TaskTest, EqualDueTimesResumeInCreationOrderAndZeroDelayIsTheSharedComple
     // An await of a completed task goes on at once, without the drain.
     WaitAndNote(0, "now");
     EXPECT_EQ(std::vector<std::string>{"now@main"}, Take());
+}
+
+// A loop's delay started again is the same task, due from now and after the delays made before it; a task that
+// is not a finished, resumed delay of its own is left as it is and a new delay made.
+Async<> AwaitTwiceAndNote(int32_t milliseconds, Task** first, Task** second)
+{
+    *first = Task::DelayAgain(nullptr, milliseconds);
+    co_await *first;
+    Note("once");
+    *second = Task::DelayAgain(*first, milliseconds);
+    co_await *second;
+    Note("twice");
+}
+
+TEST_F(TaskTest, ADelayStartedAgainIsTheSameTaskDueFromNowAndOtherTasksGetANewDelay)
+{
+    Task* first = nullptr;
+    Task* second = nullptr;
+    AwaitTwiceAndNote(5, &first, &second);
+    m_Clock.Advance(5);
+    WaitAndNote(5, "made before");
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"once@main"}, Take());
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(first, second) << "the finished delay starts again";
+    EXPECT_FALSE(second->get_IsCompleted());
+    EXPECT_EQ(10, Tarvik::NextDelayDue());
+    m_Clock.Advance(4);
+    Drain();
+    EXPECT_TRUE(Take().empty()) << "due five from its new start";
+    m_Clock.Advance(1);
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"made before@main", "twice@main"}), Take()) << "after equal dues made earlier";
+    EXPECT_TRUE(second->get_IsCompletedSuccessfully());
+
+    // Tasks that must not start again: each one stays as it was and the call makes a fresh delay.
+    Task* pending = Task::Delay(3);
+    Task* unresumed = Task::Delay(1);
+    AwaitAndNote(unresumed, "unresumed");
+    m_Clock.Advance(1); // completed, its awaiter posted and not yet resumed
+    Task* faulted = Task::FromException(Tarvik::New<Tarvik::InvalidOperationException>("failed"));
+    const struct
+    {
+        const char* name;
+        Task* task;
+        bool completed;
+    } kCases[] = {
+        {"the shared completed task", Task::get_CompletedTask(), true},
+        {"a pending delay", pending, false},
+        {"a delay whose awaiter is still to resume", unresumed, true},
+        {"a faulted task", faulted, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Task* fresh = Task::DelayAgain(c.task, 2);
+        EXPECT_NE(c.task, fresh);
+        EXPECT_FALSE(fresh->get_IsCompleted());
+        EXPECT_EQ(c.completed, c.task->get_IsCompleted());
+    }
+    EXPECT_TRUE(faulted->get_IsFaulted());
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"unresumed@main"}, Take()) << "the posted awaiter still resumes";
+    m_Clock.Advance(5);
+    Drain();
+    EXPECT_TRUE(pending->get_IsCompletedSuccessfully());
+    EXPECT_EQ(Task::get_CompletedTask(), Task::DelayAgain(pending, 0));
 }
 
 TEST_F(TaskTest, MoreDelaysDueAtOnceThanAFiringTakesAtATimeAllResumeInOrderAndLaterOnesWait)

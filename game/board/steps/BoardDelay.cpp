@@ -35,13 +35,20 @@ void BoardDelay::FireRequested()
 
 Tarvik::Task* BoardDelay::Wait(int32_t milliseconds)
 {
+    Tarvik::Task* delay = nullptr;
+    return WaitAgain(delay, milliseconds);
+}
+
+Tarvik::Task* BoardDelay::WaitAgain(Tarvik::Task*& delay, int32_t milliseconds)
+{
     FireRequested();
     Tarvik::Task* gate = CurrentGate()->get_Task();
+    delay = Tarvik::Task::DelayAgain(delay, milliseconds);
     // An open gate adds nothing to the wait: the delay alone is awaited.
     if (gate->get_IsCompletedSuccessfully())
-        return Tarvik::Task::Delay(milliseconds);
+        return delay;
     auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
-    (*both)[0] = Tarvik::Task::Delay(milliseconds);
+    (*both)[0] = delay;
     (*both)[1] = gate;
     return Tarvik::Task::WhenAll(both);
 }

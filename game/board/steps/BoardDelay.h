@@ -24,6 +24,9 @@ class BoardDelay final : public Tarvik::Object
 public:
     // Completes once the milliseconds have passed and the gate (as it is now) has opened.
     static Tarvik::Task* Wait(int32_t milliseconds);
+    // Wait for a loop that awaits every wait it makes and keeps its delay to itself: the delay it awaited last
+    // (held in `delay`, null at first) starts again instead of a new one. The same signal, gate and time.
+    static Tarvik::Task* WaitAgain(Tarvik::Task*& delay, int32_t milliseconds);
     // The gate's current task: completed while the board runs, pending while it is paused.
     static Tarvik::Task* WhenResumed();
     // The gate is open: a wait begun now is held by its time alone. Fires nothing.
