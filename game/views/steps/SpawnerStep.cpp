@@ -427,9 +427,8 @@ int32_t SpecialSpawnerStep::CountKind9()
         return m_Kind9Count;
     // While the level's steps are readied the board's census tells a board without kind-9 pieces, as most are.
     const UnitCensus* census = UnitCensus::Current(level);
-    m_Kind9Count = census != nullptr && census->FirstOf(kSpecialUnit) == UnitCensus::kNone
-                       ? 0
-                       : CountKind(level, kSpecialUnit);
+    m_Kind9Count =
+        census != nullptr && census->FirstOf(kSpecialUnit) == UnitCensus::kNone ? 0 : CountKind(level, kSpecialUnit);
     m_Kind9Stamp = BoardCell::BoardStamp();
     m_Kind9Map = level->get_Map();
     return m_Kind9Count;
