@@ -137,12 +137,19 @@ void SpawnerStep::CollectRefillCells()
     m_RefillWalkOwed = false;
     RefillCells->Clear();
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t i = 0; i < level->get_StageHeight(); ++i)
-        for (int32_t j = 0; j < level->get_StageWidth(); ++j)
+    // The walk changes no cell: the stage's size is read once.
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = level->get_StageWidth();
+    for (int32_t i = 0; i < height; ++i)
+        for (int32_t j = 0; j < width; ++j)
         {
             BoardCell* d = Tarvik::Ref<BoardCell>(level->GetCell(i, j)).operator->();
+            const bool own = OwnSpawner(d) != nullptr;
+            // Below the first row only spawner cells can be refill cells, and most cells are none.
+            if (!own && i != 0)
+                continue;
             BoardCell* previous = level->GetCellChecked(d->Position - Vector2Int(0, 1));
-            if (OwnSpawner(d) != nullptr)
+            if (own)
             {
                 const bool fed = level->IsInsideStage(i - 1, j) &&
                                  Feeds(Tarvik::Ref<BoardCell>(previous).operator->()) &&
