@@ -18,6 +18,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/board/steps/ElementKindStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/util/ViewRegistry.h"
@@ -36,6 +37,7 @@
 #include "Tools/board-play/BoardDriver.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -475,6 +477,93 @@ TEST_F(SettleTest, TheKind9CountFollowsTheBoardAndTheLevel)
     EXPECT_EQ(2, second->Fireworks->get_Data()->Spawned);
     EXPECT_EQ(2, step->CountKind9());
     step->CleanUp();
+}
+
+TEST_F(SettleTest, ADisabledSpecialSpawnerCatchesUpWithTheBoardAndItsRefreshOnceEnabled)
+{
+    for (const bool enabledFirst : {false, true})
+    {
+        SCOPED_TRACE(enabledFirst ? "enabled throughout" : "enabled after the changes");
+        LevelData* level = Board({"4.", "11"});
+        SpawnLimit* limits = level->Fireworks->get_Data();
+        limits->MaxOnBoard = 1;
+        limits->Total = 5;
+        AddChance(level->Chances, 3, 1.0f, SpawnerStep::kSpecialUnit);
+        auto* step = Tarvik::New<SpecialSpawnerStep>(level);
+        if (enabledFirst)
+            step->Enable();
+        EXPECT_TRUE(step->CanSpawn);
+        // A kind-9 piece comes in (the board at its limit) and a new cell takes the empty top right place; the
+        // board says it changed.
+        level->GetCellAt(1, 0)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2));
+        BoardCell* replaced = PutCell(level, 0, 1, Tarvik::New<BoardCell>());
+        Bus()->Fire(Tarvik::New<BoardChangeSignal>());
+        EXPECT_EQ(enabledFirst, step->RefillCells->Contains(replaced)) << "followed while enabled";
+        EXPECT_EQ(!enabledFirst, step->CanSpawn) << "refreshed while enabled";
+        step->Enable();
+        EXPECT_TRUE(step->RefillCells->Contains(replaced)) << "the refill cells are the board's";
+        EXPECT_FALSE(step->CanSpawn) << "the board is at its limit";
+        // The piece leaves: the next change frees the place, which the new cell takes.
+        level->GetCellAt(1, 0)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kStandardUnit, 1));
+        Bus()->Fire(Tarvik::New<BoardChangeSignal>());
+        EXPECT_TRUE(step->CanSpawn);
+        step->Enter();
+        step->Execute();
+        ASSERT_FALSE(replaced->get_IsEmpty());
+        EXPECT_EQ(SpawnerStep::kSpecialUnit, replaced->Element->get_UnitId());
+        EXPECT_EQ(1, limits->Spawned);
+        step->CleanUp();
+    }
+}
+
+TEST_F(SettleTest, ASpawnerReadiedForTheNextLevelRefillsThatLevelsCellsOnceEnabledOrRun)
+{
+    // The first level's board: its top right cell empty. The next: kind 9 entries and standard ones, a
+    // kind-9 piece on it or not, its level set up in the census's scope or not.
+    struct Case
+    {
+        const char* name;
+        bool special, enable, kind9OnBoard, census;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"the refill, run without being enabled", false, false, false, false, {"33", "11"}},
+        {"the refill, enabled", false, true, false, false, {"33", "11"}},
+        {"the special spawner, disabled", true, false, false, false, {"..", "11"}},
+        {"the special spawner, enabled", true, true, false, false, {"5.", "11"}},
+        {"the special spawner, enabled in the census", true, true, false, true, {"5.", "11"}},
+        {"the special spawner at its limit", true, true, true, false, {"..", "21"}},
+        {"the special spawner at its limit, in the census", true, true, true, true, {"..", "21"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LevelData* first = Board({"1.", "11"});
+        LevelData* second = Board({"..", "11"});
+        AddChance(second->Chances, 3, 1.0f);
+        AddChance(second->Chances, 5, 1.0f, SpawnerStep::kSpecialUnit);
+        SpawnLimit* limits = second->Fireworks->get_Data();
+        limits->MaxOnBoard = 1;
+        limits->Total = 5;
+        if (c.kind9OnBoard)
+            second->GetCellAt(1, 0)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2));
+        SpawnerStep* step = c.special ? Tarvik::New<SpecialSpawnerStep>(first) : Tarvik::New<SpawnerStep>(first);
+        step->CleanUp();
+        {
+            std::optional<UnitCensus::Scope> scope;
+            if (c.census)
+                scope.emplace(second);
+            step->BeginLevel(second);
+            if (c.enable)
+                step->Enable();
+        }
+        if (c.special)
+            EXPECT_EQ(c.kind9OnBoard ? 1 : 0, limits->Spawned) << "counted at the start";
+        step->Enter();
+        step->Execute();
+        EXPECT_EQ(c.after, Print(second));
+        EXPECT_TRUE(first->GetCellAt(0, 1)->get_IsEmpty()) << "the last level's board is left alone";
+        step->CleanUp();
+    }
 }
 
 TEST_F(SettleTest, ADropsRecordTakesRoomForItsPathAtOnce)

@@ -9,6 +9,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
+#include "game/board/steps/ElementKindStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/views/ColouredElement.h"
@@ -80,7 +81,7 @@ SpawnerStep::SpawnerStep(LevelData* board)
       Candidates(Tarvik::New<Tarvik::List<LevelChance*>>())
 {
     CollectRefillCells();
-    m_OnBoardChange = Tarvik::Action<>::Create(this, &SpawnerStep::CollectRefillCells);
+    m_OnBoardChange = Tarvik::Action<>::Create(this, &SpawnerStep::OnBoardChange);
     SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
 }
 
@@ -92,8 +93,31 @@ void SpawnerStep::BeginLevel(LevelData* board)
     SpawnIndex = 0;
     Candidates->Clear();
     ForgetDrawTables();
-    CollectRefillCells();
+    // The steps are readied disabled, and most levels drop the limited and special spawners: the walk waits
+    // for the step to be enabled, which reads the board as the level's set-up left it.
+    RefillCells->Clear();
+    m_RefillWalkOwed = true;
     SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
+}
+
+void SpawnerStep::OnBoardChange()
+{
+    if (Enabled)
+        CollectRefillCells();
+    else
+        m_RefillWalkOwed = true;
+}
+
+void SpawnerStep::Enable()
+{
+    BoardStep::Enable();
+    CatchUpRefillCells();
+}
+
+void SpawnerStep::CatchUpRefillCells()
+{
+    if (m_RefillWalkOwed)
+        CollectRefillCells();
 }
 
 void SpawnerStep::CleanUp()
@@ -110,14 +134,22 @@ void SpawnerStep::Request(int32_t state)
 
 void SpawnerStep::CollectRefillCells()
 {
+    m_RefillWalkOwed = false;
     RefillCells->Clear();
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t i = 0; i < level->get_StageHeight(); ++i)
-        for (int32_t j = 0; j < level->get_StageWidth(); ++j)
+    // The walk changes no cell: the stage's size is read once.
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = level->get_StageWidth();
+    for (int32_t i = 0; i < height; ++i)
+        for (int32_t j = 0; j < width; ++j)
         {
             BoardCell* d = Tarvik::Ref<BoardCell>(level->GetCell(i, j)).operator->();
+            const bool own = OwnSpawner(d) != nullptr;
+            // Below the first row only spawner cells can be refill cells, and most cells are none.
+            if (!own && i != 0)
+                continue;
             BoardCell* previous = level->GetCellChecked(d->Position - Vector2Int(0, 1));
-            if (OwnSpawner(d) != nullptr)
+            if (own)
             {
                 const bool fed = level->IsInsideStage(i - 1, j) &&
                                  Feeds(Tarvik::Ref<BoardCell>(previous).operator->()) &&
@@ -312,6 +344,8 @@ void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spa
 
 Tarvik::Task* SpawnerStep::Execute()
 {
+    // The refill's run does not ask for the enabled flag: a run of a step never enabled reads the board now.
+    CatchUpRefillCells();
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->Finished)
     {
@@ -339,24 +373,46 @@ Tarvik::Task* SpawnerStep::Execute()
 
 SpecialSpawnerStep::SpecialSpawnerStep(LevelData* board) : SpawnerStep(board)
 {
-    m_Refresh = Tarvik::Action<>::Create(this, &SpecialSpawnerStep::Refresh);
-    Start();
+    m_Refresh = Tarvik::Action<>::Create(this, &SpecialSpawnerStep::OnRefreshSignal);
+    Start(true);
 }
 
 void SpecialSpawnerStep::BeginLevel(LevelData* board)
 {
     SpawnerStep::BeginLevel(board);
     CanSpawn = false;
-    Start();
+    // Readied disabled until the level's start enables it: only its run reads the refresh, so that waits too.
+    Start(false);
 }
 
-void SpecialSpawnerStep::Start()
+void SpecialSpawnerStep::Start(bool refreshNow)
 {
     SpawnLimit* limits = Limits();
     limits->Spawned = CountKind9();
     limits->Cap = limits->Spawned + limits->Total;
-    Refresh();
+    if (refreshNow)
+        Refresh();
+    else
+        m_RefreshStale = true;
     SignalBus->Subscribe<BoardChangeSignal>(m_Refresh);
+}
+
+void SpecialSpawnerStep::Enable()
+{
+    SpawnerStep::Enable();
+    if (m_RefreshStale)
+    {
+        m_RefreshStale = false;
+        Refresh();
+    }
+}
+
+void SpecialSpawnerStep::OnRefreshSignal()
+{
+    if (Enabled)
+        Refresh();
+    else
+        m_RefreshStale = true;
 }
 
 void SpecialSpawnerStep::CleanUp()
@@ -376,7 +432,10 @@ int32_t SpecialSpawnerStep::CountKind9()
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     if (m_Kind9Stamp == BoardCell::BoardStamp() && m_Kind9Map == level->get_Map())
         return m_Kind9Count;
-    m_Kind9Count = CountKind(level, kSpecialUnit);
+    // While the level's steps are readied the board's census tells a board without kind-9 pieces, as most are.
+    const UnitCensus* census = UnitCensus::Current(level);
+    m_Kind9Count =
+        census != nullptr && census->FirstOf(kSpecialUnit) == UnitCensus::kNone ? 0 : CountKind(level, kSpecialUnit);
     m_Kind9Stamp = BoardCell::BoardStamp();
     m_Kind9Map = level->get_Map();
     return m_Kind9Count;
@@ -384,6 +443,7 @@ int32_t SpecialSpawnerStep::CountKind9()
 
 void SpecialSpawnerStep::Refresh()
 {
+    m_RefreshStale = false;
     SpawnLimit* limits = Limits();
     CanSpawn = true;
     if (CountKind9() >= limits->MaxOnBoard)

@@ -33,6 +33,8 @@ public:
     void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
+    // Catches up with the board changes the step rested through while disabled.
+    void Enable() override;
     Tarvik::Task* Enter() override;
     Tarvik::Task* Execute() override;
 
@@ -74,8 +76,16 @@ protected:
     // The spawner has an entry of the element kind.
     static bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind);
     void Request(int32_t state);
+    // The refill cells as of now when a walk was left undone while the step was disabled.
+    void CatchUpRefillCells();
+
+    // A disabled step has no run that reads its refill cells (the refill's own run catches up first): the
+    // walks the board's changes ask for wait until it is enabled.
+    bool m_RefillWalkOwed = false;
 
 private:
+    void OnBoardChange();
+
     // The candidates of a weighted choice from one chances list, kind and guard, with their weights and sum,
     // while the list stands as it was read; `excluded` is the colour actually left out. The lists are kept for
     // the tables read after them.
@@ -111,6 +121,8 @@ public:
     void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
+    // Catches up with the refresh it skipped while disabled.
+    void Enable() override;
     Tarvik::Task* Execute() override;
     bool AcceptsCell(BoardCell* cell) override;
 
@@ -122,8 +134,13 @@ public:
     Tarvik::Action<>* m_Refresh = nullptr;
 
 private:
-    // The board's specials counted against the limit, the first refresh, then the subscription.
-    void Start();
+    // The board's specials counted against the limit, the first refresh (or a note that it is owed), then the
+    // subscription.
+    void Start(bool refreshNow);
+    // Refresh while enabled; a disabled step, which spawns nothing, only notes that it owes one.
+    void OnRefreshSignal();
+
+    bool m_RefreshStale = false;
 
     // The last count of kind-9 elements, of this map as it stood at the board's stamp (the map compared only).
     int32_t m_Kind9Count = 0;
