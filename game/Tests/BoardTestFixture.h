@@ -6,6 +6,7 @@
 
 #include "game/board/model/UnitStatsTable.h"
 #include "game/meta/MissionHandlers.h"
+#include "game/views/UnitViews.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
@@ -109,5 +110,14 @@ protected:
     void Advance(int64_t milliseconds);
 
     Tarvik::VirtualTaskClock m_Clock;
+};
+// The views' journal off for a scope: the fall passes then pass over the views they saw still.
+struct JournalOff
+{
+    bool was = Game::UnitView::Journalling();
+    JournalOff() { Game::UnitView::Journalling() = false; }
+    ~JournalOff() { Game::UnitView::Journalling() = was; }
+    JournalOff(const JournalOff&) = delete;
+    JournalOff& operator=(const JournalOff&) = delete;
 };
 } // namespace gametest

@@ -216,12 +216,7 @@ TEST_F(FallMoveQueueTest, ALongFallPlaysEveryLegAndTheSettleWaitsForTheWholePath
 // them where it now stands.
 TEST_F(FallMoveQueueTest, WithTheJournalOffTheExitPlaysEveryViewThatGotLegsAndPlacesThoseOutsideTheStage)
 {
-    struct JournalOff
-    {
-        bool was = UnitView::Journalling();
-        JournalOff() { UnitView::Journalling() = false; }
-        ~JournalOff() { UnitView::Journalling() = was; }
-    } off;
+    const gametest::JournalOff off;
     // Row 3 lies below the stage. The piece at (0, 0) falls one cell; every other piece stands.
     const std::vector<std::string> rows = {"12.", ".34", "564", "121"};
     for (const bool swapAfterThePasses : {false, true})

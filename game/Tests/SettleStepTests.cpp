@@ -737,12 +737,7 @@ TEST_F(SettleTest, AWaveLengthensOnlyTheFirstLegAndAnIdleBoardWaits151Ms)
 TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPass)
 {
     // Passes over still views are made only with the views' journal off, as every pass journals every view.
-    struct JournalOff
-    {
-        bool was = UnitView::Journalling();
-        JournalOff() { UnitView::Journalling() = false; }
-        ~JournalOff() { UnitView::Journalling() = was; }
-    } off;
+    const gametest::JournalOff off;
     LevelData* level = Board({"12", "34"});
     auto* step = Tarvik::New<FallAnimationStep>(level);
     step->Enter();
