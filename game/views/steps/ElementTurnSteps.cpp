@@ -130,9 +130,8 @@ int32_t WanderStep::FirstAcceptedAfter(LevelData* board, const UnitCensus* censu
                                        std::span<BoardCell* const> /*cells*/)
 {
     // A wanderer always has its unit id: the census that holds none on the map holds no wanderer.
-    return census != nullptr && board == Context && census->FirstOf(kWandererUnit) == UnitCensus::kNone
-               ? -1
-               : kAskEachCell;
+    return census != nullptr && board == Context && census->FirstOf(kWandererUnit) == UnitCensus::kNone ? -1
+                                                                                                        : kAskEachCell;
 }
 
 void WanderStep::Collect(BoardCell* cell)
