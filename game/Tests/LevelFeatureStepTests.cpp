@@ -17,6 +17,7 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/model/StageCensus.h"
 #include "game/board/model/UnitElement.h"
+#include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/ElementKindStep.h"
 #include "game/board/steps/StrikeAndCountdownSteps.h"
@@ -28,6 +29,7 @@
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
 #include "game/views/steps/ElementTurnSteps.h"
+#include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/LimitedSpawnSteps.h"
 #include "game/views/steps/PortalTransferStep.h"
 #include "game/views/steps/SpreadSteps.h"
@@ -1090,6 +1092,77 @@ TEST_F(LevelFeatureTest, ALineStrikerIsAcceptedWhereItsKindStandsAndAnnouncedOnc
             EXPECT_TRUE(step->AcceptsCell(other->GetCellAt(0, 0)));
             step->CleanUp();
         }
+    Bus()->Unsubscribe<LineStrikeUnitFound>(onFound);
+}
+
+// A level's start through the controller, with a plain piece on the first cell: the steps that answer for
+// the whole board (from the census, or alike for every cell) stay exactly where some cell accepts them, and
+// the line striker announces each accepting call (attaching, then enabling) as asking every cell would.
+TEST_F(LevelFeatureTest, ALevelsStartKeepsTheStepsThatAnswerForTheWholeBoardWhereSomeCellAcceptsThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool striker;
+        bool wanderer;
+        bool spread;
+        int32_t scoutWeight;
+        int32_t specialMax;
+        const char* kept;
+    };
+    int32_t found = 0;
+    auto* onFound = Tarvik::Action<>::FromLambda([&found] { ++found; });
+    Bus()->Subscribe<LineStrikeUnitFound>(onFound);
+    for (const Case& c :
+         {Case{"none", false, false, false, 0, 0, ""}, Case{"a striker last", true, false, false, 0, 0, "striker "},
+          Case{"a wanderer", false, true, false, 0, 0, "wanderer "},
+          Case{"a spread", false, false, true, 0, 0, "spread "},
+          Case{"all", true, true, true, 3, 2, "striker wanderer spread limited special "}})
+    {
+        SCOPED_TRACE(c.name);
+        LevelData* level = Board(2, 3);
+        Piece(level, 0, 0);
+        Put<BossKind110>(level, 0, 1);
+        if (c.striker)
+            Put<BossKind111>(level, 1, 2);
+        if (c.wanderer)
+            Put<ElementKind17>(level, 1, 1);
+        auto* spot = Piece(level, 1, 0);
+        if (c.spread)
+            spot->Overlays->Add(Tarvik::New<OverlayKind9>());
+        level->ScoutData->Weight = c.scoutWeight;
+        Tarvik::Ref<SpawnRule>(level->Fireworks)->get_Data()->MaxOnBoard = c.specialMax;
+        auto* striker = ElementKindStep::Make<LineStrikeStep>(level);
+        auto* wanderer = Tarvik::New<WanderStep>(level);
+        auto* spread = Tarvik::New<SpreadStep>(level);
+        auto* limited = Tarvik::New<LimitedSpawnerStep>(level);
+        auto* special = Tarvik::New<SpecialSpawnerStep>(level);
+        auto* steps = Tarvik::Array<BoardStep*>::New(5);
+        (*steps)[0] = striker;
+        (*steps)[1] = wanderer;
+        (*steps)[2] = spread;
+        (*steps)[3] = limited;
+        (*steps)[4] = special;
+        auto* controller = Tarvik::New<BoardController>();
+        controller->Board = level;
+        controller->StateTable->Add(0, Tarvik::New<LevelStartSequence>(steps));
+        found = 0;
+        controller->AttachCellSteps();
+        controller->EnableSteps();
+        std::string kept;
+        for (BoardStep* step : *(*controller->StateTable)[0]->get_Steps())
+        {
+            kept += step == striker    ? "striker "
+                    : step == wanderer ? "wanderer "
+                    : step == spread   ? "spread "
+                    : step == limited  ? "limited "
+                                       : "special ";
+            EXPECT_TRUE(step->Enabled);
+        }
+        EXPECT_EQ(c.kept, kept);
+        EXPECT_EQ(c.striker ? 2 : 0, found) << "one announcement when attaching, one when enabling";
+        controller->Teardown();
+    }
     Bus()->Unsubscribe<LineStrikeUnitFound>(onFound);
 }
 

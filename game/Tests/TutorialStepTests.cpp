@@ -11,9 +11,11 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/TutorialStep.h"
 #include "game/views/units/BoardFocusOverlay.h"
 
@@ -252,6 +254,38 @@ TEST_F(TutorialStepTest, GuidePhasesShowTheNextStepOrEndTheTutorial)
     EXPECT_EQ(nullptr, OverlayOf<TutorialTipOverlay>(level, 0));
     EXPECT_EQ(nullptr, OverlayOf<TutorialTipOverlay>(level, 1));
     EXPECT_EQ(0, step->Overlay->liftedElements->Count());
+}
+
+// Through the controller's level start, with no marker on the first cell: the step stays where a later cell
+// holds a marker and its tutorial is not done, whether or not the map's census is asked for the rest.
+TEST_F(TutorialStepTest, ALevelsStartKeepsTheStepWhereALaterCellHoldsAMarkerOfAnOpenTutorial)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> overlays;
+        bool done;
+        bool kept;
+    };
+    const Case cases[] = {{"no marker", {}, false, false},
+                          {"a marker on the third cell", {"", "", kStepZero}, false, true},
+                          {"the tutorial done", {"", "", kStepZero}, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LevelData* level = Row(c.overlays, c.done);
+        auto* step = Tarvik::New<TutorialStep>(level);
+        auto* steps = Tarvik::Array<BoardStep*>::New(1);
+        (*steps)[0] = step;
+        auto* controller = Tarvik::New<BoardController>();
+        controller->Board = level;
+        controller->StateTable->Add(0, Tarvik::New<LevelStartSequence>(steps));
+        controller->AttachCellSteps();
+        controller->EnableSteps();
+        EXPECT_EQ(c.kept ? 1 : 0, (*controller->StateTable)[0]->get_Steps()->Count());
+        EXPECT_EQ(c.kept, step->Enabled);
+        controller->Teardown();
+    }
 }
 
 TEST_F(TutorialStepTest, ADoneTutorialWithdrawsEveryHintAndTurnsTheStepOff)

@@ -177,13 +177,16 @@ const EffectCensus& EffectCensus::Of(LevelData* level)
 
 bool EffectCensus::SameAs(const EffectCensus& other) const
 {
-    return m_Unknown == other.m_Unknown && SameClasses(m_Classes, other.m_Classes);
+    return m_Unknown == other.m_Unknown && SameClasses(m_Classes, other.m_Classes) &&
+           m_OverlaysUnknown == other.m_OverlaysUnknown && SameClasses(m_OverlayClasses, other.m_OverlayClasses);
 }
 
 void EffectCensus::Read(LevelData* level)
 {
     m_Unknown = false;
+    m_OverlaysUnknown = false;
     m_Classes.clear();
+    m_OverlayClasses.clear();
     BoardMap* map = level->get_Map();
     if (map == nullptr)
         return;
@@ -194,20 +197,35 @@ void EffectCensus::Read(LevelData* level)
         BoardCell* cell = cells[i];
         if (cell == nullptr)
             continue;
-        Tarvik::List<CellEffectBase*>* effects = cell->get_Effects();
-        if (effects == nullptr)
+        if (Tarvik::List<CellEffectBase*>* effects = cell->get_Effects())
+        {
+            for (CellEffectBase* effect : *effects)
+                if (effect != nullptr)
+                    NoteClass(m_Classes, effect->GetClass());
+        }
+        else
         {
             m_Unknown = true;
-            continue;
         }
-        for (CellEffectBase* effect : *effects)
-            if (effect != nullptr)
-                NoteClass(m_Classes, effect->GetClass());
+        if (ElementBase* element = cell->Element)
+        {
+            if (element->Overlays == nullptr)
+                m_OverlaysUnknown = true;
+            else
+                for (BoardElementBase* overlay : *element->Overlays)
+                    if (overlay != nullptr)
+                        NoteClass(m_OverlayClasses, overlay->GetClass());
+        }
     }
 }
 
 bool EffectCensus::MayHoldClass(const Tarvik::Class* klass) const
 {
     return m_Unknown || HoldsClass(m_Classes, klass);
+}
+
+bool EffectCensus::MayHoldOverlayClass(const Tarvik::Class* klass) const
+{
+    return m_OverlaysUnknown || HoldsClass(m_OverlayClasses, klass);
 }
 } // namespace Game

@@ -5,7 +5,7 @@
 // while the board's stamp stands (BoardCell::BoardStamp), as the stage grid is; checked against a fresh read
 // where assertions are on. Answers are "may": a stage the census cannot tell (an element without its overlay
 // list) answers yes to everything, so that the step walks and fails as it would have. Main thread only.
-// Beside it, the census of the cell effects on the level's whole map, kept the same way.
+// Beside it, the census of the cell effects and overlays on the level's whole map, kept the same way.
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
@@ -79,7 +79,10 @@ private:
 // cells carrying an effect of their own kind (transfer links, portals, phase tags, territories) ask it before
 // they walk the map, and most maps carry none of those: their walks become one. Kept, like the stage census,
 // while the board's stamp stands, which every change of a cell's effects moves; checked against a fresh read
-// where assertions are on. A cell without its effect list makes every answer yes. Main thread only.
+// where assertions are on. A cell without its effect list makes every answer yes. Main thread only. It also
+// holds the classes of the overlays of the map's elements, which the level start asks for the steps that
+// look for an overlay of their own (spreads, tutorial markers); an element without its overlay list makes
+// every overlay answer yes.
 class EffectCensus : private CensusKeys
 {
     friend class CensusKeys;
@@ -90,6 +93,9 @@ public:
     // An effect of the class or of a class derived from it.
     bool MayHoldClass(const Tarvik::Class* klass) const;
     template <class T> bool MayHold() const { return MayHoldClass(T::StaticClass()); }
+    // An overlay of the class or of a class derived from it, on an element of any cell of the map.
+    bool MayHoldOverlayClass(const Tarvik::Class* klass) const;
+    template <class T> bool MayHoldOverlay() const { return MayHoldOverlayClass(T::StaticClass()); }
 
 private:
     void Read(LevelData* level);
@@ -97,6 +103,8 @@ private:
     bool SameAs(const EffectCensus& other) const;
 
     bool m_Unknown = false;
-    std::vector<const Tarvik::Class*> m_Classes; // each once
+    bool m_OverlaysUnknown = false;
+    std::vector<const Tarvik::Class*> m_Classes;        // each once
+    std::vector<const Tarvik::Class*> m_OverlayClasses; // each once
 };
 } // namespace Game

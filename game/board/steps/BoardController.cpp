@@ -191,7 +191,6 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
     if (++s_Pass == 0)
         ++s_Pass;
     const uint32_t pass = s_Pass;
-    // A kind step that accepts by its kind alone reads its first cell from the census.
     UnitCensus::Scope scope(Board);
     const UnitCensus* census = UnitCensus::Current(Board);
     for (auto& entry : *StateTable)
@@ -199,13 +198,13 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
         {
             if (step->AttachPass == pass)
                 continue;
-            // Most steps take the first cell; only those that do not are looked at as kind steps.
+            // Most steps take the first cell; those that do not answer from what they know of the board (a
+            // kind step from the census, a step that answers alike for every cell at once) or ask the others.
             int32_t first = !cells.empty() && step->AcceptsCell(cells[0]) ? 0 : -1;
             if (first < 0 && cells.size() > 1)
             {
-                auto* kindStep = census != nullptr ? Tarvik::As<ElementKindStep>(step) : nullptr;
-                first = kindStep != nullptr ? kindStep->FirstAcceptedIn(*census) : UnitCensus::kUncounted;
-                if (first == UnitCensus::kUncounted)
+                first = step->FirstAcceptedAfter(Board, census, cells);
+                if (first == BoardStep::kAskEachCell)
                 {
                     first = -1;
                     for (std::size_t i = 1; i < cells.size(); ++i)

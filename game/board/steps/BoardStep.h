@@ -10,6 +10,7 @@
 #include "Tarvik/Object.h"
 
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 namespace Tarvik
@@ -25,6 +26,7 @@ namespace Game
 {
 class BoardCell;
 class LevelData;
+class UnitCensus;
 
 class BoardStep : public Tarvik::Object
 {
@@ -50,6 +52,17 @@ public:
     // Whether the step has work on a board holding this cell. Asked many times per cell at level start, so it
     // must change nothing.
     virtual bool AcceptsCell(BoardCell* /*cell*/) { return true; }
+    // The answer of FirstAcceptedAfter when the cells must be asked one by one.
+    static constexpr int32_t kAskEachCell = -2;
+    // At a level's start, once the board's first cell said no: the index in cells (the board's, map order) of
+    // the first that AcceptsCell accepts (-1: none) where the step knows it without asking each cell (its
+    // answer is the same for every cell, or the census of that board tells), kAskEachCell otherwise. A step
+    // whose accepting call publishes makes that call here.
+    virtual int32_t FirstAcceptedAfter(LevelData* /*board*/, const UnitCensus* /*census*/,
+                                       std::span<BoardCell* const> /*cells*/)
+    {
+        return kAskEachCell;
+    }
     // A controller runs level after level on the same steps. Before each level after its first it cleans every
     // step up, then readies it for the new board here: afterwards the step is what a step newly made for that
     // board would be, its subscriptions again in the order of construction. The base clears its own flags

@@ -147,6 +147,14 @@ int32_t ElementKindStep::FirstAcceptedIn(const UnitCensus& census)
     return m_AcceptsByKind ? census.FirstOf(get_Kind()) : UnitCensus::kUncounted;
 }
 
+int32_t ElementKindStep::FirstAcceptedAfter(LevelData* /*board*/, const UnitCensus* census,
+                                            std::span<BoardCell* const> /*cells*/)
+{
+    // The census is the cells' board's: the base's acceptance reads the cell alone.
+    static_assert(UnitCensus::kUncounted == kAskEachCell);
+    return census != nullptr ? FirstAcceptedIn(*census) : kAskEachCell;
+}
+
 Tarvik::Task* ElementKindStep::Execute()
 {
     if (!Enabled)

@@ -121,6 +121,8 @@ public:
     // read from the census; UnitCensus::kUncounted when the cells must be asked (a class with an acceptance
     // of its own, a kind the census does not count).
     int32_t FirstAcceptedIn(const UnitCensus& census);
+    // From the census, when there is one.
+    int32_t FirstAcceptedAfter(LevelData* board, const UnitCensus* census, std::span<BoardCell* const> cells) override;
     Tarvik::Task* Execute() override;
 
     // The unit's id: a boss's BigId, otherwise its Uid.

@@ -60,6 +60,21 @@ bool LineStrikeStep::AcceptsCell(BoardCell* cell)
     return true;
 }
 
+int32_t LineStrikeStep::FirstAcceptedAfter(LevelData* board, const UnitCensus* census,
+                                           std::span<BoardCell* const> cells)
+{
+    // The cells before the census's first of the kind say no and announce nothing; that one is asked, so it
+    // announces as the walk would. A census of another board, or a kind it does not count, leaves the walk.
+    if (census == nullptr || board != Board)
+        return kAskEachCell;
+    const int32_t first = census->FirstOf(get_Kind());
+    if (first == UnitCensus::kNone)
+        return -1;
+    if (first < 1 || static_cast<std::size_t>(first) >= cells.size() || !AcceptsCell(cells[first]))
+        return kAskEachCell;
+    return first;
+}
+
 Tarvik::Task* LineStrikeStep::ActAsync(UnitPositions* units)
 {
     if (!Ready)

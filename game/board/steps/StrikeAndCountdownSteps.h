@@ -33,6 +33,8 @@ public:
     void CleanUp() override;
     // Announces every unit it accepts (LineStrikeUnitFound), once per accepting call.
     bool AcceptsCell(BoardCell* cell) override;
+    // The census's first cell of the kind, announced by accepting it.
+    int32_t FirstAcceptedAfter(LevelData* board, const UnitCensus* census, std::span<BoardCell* const> cells) override;
     Tarvik::Task* ActAsync(UnitPositions* units) override;
     Tarvik::Task* LaunchAsync(ElementView* view);
     void OnSkipCue() { Ready = false; }

@@ -126,6 +126,14 @@ bool WanderStep::AcceptsCell(BoardCell* cell)
     return Tarvik::As<ElementKind17>(c->Element) != nullptr;
 }
 
+int32_t WanderStep::FirstAcceptedAfter(LevelData* board, const UnitCensus* census,
+                                       std::span<BoardCell* const> /*cells*/)
+{
+    // A wanderer always has its unit id: the census that holds none on the map holds no wanderer.
+    return census != nullptr && board == Context && census->FirstOf(kWandererUnit) == UnitCensus::kNone ? -1
+                                                                                                        : kAskEachCell;
+}
+
 void WanderStep::Collect(BoardCell* cell)
 {
     if (IsRoam(cell) && cell->Element->Overlays->Count() == 0)

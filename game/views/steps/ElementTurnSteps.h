@@ -55,6 +55,8 @@ public:
     void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
+    // None when the census of its board holds no wanderer.
+    int32_t FirstAcceptedAfter(LevelData* board, const UnitCensus* census, std::span<BoardCell* const> cells) override;
     Tarvik::Task* Execute() override;
     void Collect(BoardCell* cell);
     // The cell's free roam neighbours not yet in the list, up, left, down, right.

@@ -57,6 +57,8 @@ public:
     void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
+    // Its answer is the same for every cell.
+    int32_t FirstAcceptedAfter(LevelData*, const UnitCensus*, std::span<BoardCell* const>) override { return -1; }
     // Catches up with the board changes and the count it skipped while disabled.
     void Enable() override;
     void CleanUp() override;

@@ -125,6 +125,8 @@ public:
     void Enable() override;
     Tarvik::Task* Execute() override;
     bool AcceptsCell(BoardCell* cell) override;
+    // Its answer is the same for every cell.
+    int32_t FirstAcceptedAfter(LevelData*, const UnitCensus*, std::span<BoardCell* const>) override { return -1; }
 
     int32_t CountKind9();
     void Refresh();

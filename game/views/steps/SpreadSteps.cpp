@@ -84,6 +84,12 @@ bool SpreadStep::AcceptsCell(BoardCell* cell)
     return SpreadOf(Tarvik::Ref<BoardCell>(cell).operator->()) != nullptr;
 }
 
+int32_t SpreadStep::FirstAcceptedAfter(LevelData* board, const UnitCensus* /*census*/,
+                                       std::span<BoardCell* const> /*cells*/)
+{
+    return EffectCensus::Of(board).MayHoldOverlay<OverlayKind9>() ? kAskEachCell : -1;
+}
+
 int32_t SpreadStep::ActionsFor(Tarvik::List<int32_t>* weights, int32_t draw)
 {
     int32_t running = 0;

@@ -36,6 +36,8 @@ public:
     void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
+    // None when the map's census holds no spread.
+    int32_t FirstAcceptedAfter(LevelData* board, const UnitCensus* census, std::span<BoardCell* const> cells) override;
     Tarvik::Task* Execute() override;
 
     // The number of actions a draw in [0, sum of weights) gives: the weights added until they reach it.

@@ -5,6 +5,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageCensus.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -101,6 +102,15 @@ bool TutorialStep::AcceptsCell(BoardCell* cell)
     // Work only on a level whose pieces the level marked, while its tutorial is not done.
     return !Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime())->LevelQuestDone &&
            cell != nullptr && FirstOverlay<TutorialHighlightOverlay>(cell->Element) != nullptr;
+}
+
+int32_t TutorialStep::FirstAcceptedAfter(LevelData* board, const UnitCensus* /*census*/,
+                                         std::span<BoardCell* const> /*cells*/)
+{
+    // A done tutorial answers no for every cell; a map without markers has no cell to accept.
+    if (Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime())->LevelQuestDone)
+        return -1;
+    return EffectCensus::Of(board).MayHoldOverlay<TutorialHighlightOverlay>() ? kAskEachCell : -1;
 }
 
 Tarvik::Task* TutorialStep::Enter()

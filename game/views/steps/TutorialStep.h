@@ -66,6 +66,8 @@ public:
     void CleanUp() override;
     // A cell whose element carries a tutorial marker, on a level whose tutorial is not done.
     bool AcceptsCell(BoardCell* cell) override;
+    // None once the level's tutorial is done, or when the map's census holds no marker.
+    int32_t FirstAcceptedAfter(LevelData* board, const UnitCensus* census, std::span<BoardCell* const> cells) override;
     // Shows the current tutorial step, or ends the tutorial once it has run out of steps.
     Tarvik::Task* Enter() override;
     // Withdraws the step's hints and puts the lifted elements back.
