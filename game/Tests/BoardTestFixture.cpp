@@ -8,6 +8,8 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStep.h"
+#include "game/board/steps/BoardStepSequence.h"
+#include "game/board/steps/TurnOutcomeStep.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
@@ -183,6 +185,20 @@ void ClockedBoardTest::TearDown()
 Zorva::Kits::SignalBus* ClockedBoardTest::Bus()
 {
     return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+}
+
+Game::RepeatingStepSequence* ClockedBoardTest::Settle(Game::LevelData* level)
+{
+    auto* state = Tarvik::Cast<Game::RepeatingStepSequence>(Game::BoardStateTable::BuildState(1, level));
+    for (Game::BoardStep* step : *state->get_Steps())
+        step->Enable();
+    Tarvik::Task* enter = state->EnterAsync();
+    Drain();
+    EXPECT_TRUE(enter->get_IsCompleted());
+    Tarvik::Task* execute = state->ExecuteAsync();
+    Drain();
+    EXPECT_TRUE(execute->get_IsCompleted());
+    return state;
 }
 
 void ClockedBoardTest::Advance(int64_t milliseconds)

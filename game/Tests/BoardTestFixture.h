@@ -31,6 +31,7 @@ class BoardCell;
 class BoardStep;
 class GlobalEconomy;
 class LevelData;
+class RepeatingStepSequence;
 } // namespace Game
 
 namespace gametest
@@ -108,6 +109,9 @@ protected:
     static Zorva::Kits::SignalBus* Bus();
     // One millisecond at a time, so that waits begun on the way are served too.
     void Advance(int64_t milliseconds);
+    // Builds the level's settle state (1) with every step on, enters it and runs its passes to their end; the
+    // exit is the caller's.
+    static Game::RepeatingStepSequence* Settle(Game::LevelData* level);
 
     Tarvik::VirtualTaskClock m_Clock;
 };

@@ -55,20 +55,6 @@ protected:
     {
         return level->GetElementView<ElementView>(level->GetCellAt(row, column)->Element->get_Uid());
     }
-    // Enters the settle state and runs its passes; the exit is left to the caller.
-    RepeatingStepSequence* Settle(LevelData* level)
-    {
-        auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
-        for (BoardStep* step : *state->get_Steps())
-            step->Enable();
-        Tarvik::Task* enter = state->EnterAsync();
-        Drain();
-        EXPECT_TRUE(enter->get_IsCompleted());
-        Tarvik::Task* execute = state->ExecuteAsync();
-        Drain();
-        EXPECT_TRUE(execute->get_IsCompleted());
-        return state;
-    }
 };
 
 struct Leg
@@ -181,15 +167,7 @@ TEST_F(FallMoveQueueTest, ALongFallPlaysEveryLegAndTheSettleWaitsForTheWholePath
     const bool journalling = UnitView::Journalling();
     UnitView::Journalling() = true;
 
-    auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
-    for (BoardStep* step : *state->get_Steps())
-        step->Enable();
-    Tarvik::Task* enter = state->EnterAsync();
-    Drain();
-    ASSERT_TRUE(enter->get_IsCompleted());
-    Tarvik::Task* execute = state->ExecuteAsync();
-    Drain();
-    ASSERT_TRUE(execute->get_IsCompleted());
+    RepeatingStepSequence* state = Settle(level);
     EXPECT_EQ(level->GetCellAt(rows - 1, 0)->Element, piece) << "the piece rests on the bottom cell";
     ASSERT_EQ(rows - 1, view->MoveCount()) << "one leg a run";
     for (int32_t i = 0; i < rows - 1; ++i)

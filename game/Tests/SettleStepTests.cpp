@@ -657,15 +657,7 @@ TEST_F(SettleTest, TheSettleStateRefillsAnEmptiedColumnWaveByWave)
         BoardRandom::InitState(11);
         const int32_t first = BoardRandom::Range(0.0f, 2.0f) <= 1.0f ? 5 : 6;
         BoardRandom::InitState(11);
-        auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
-        for (BoardStep* step : *state->get_Steps())
-            step->Enable();
-        Tarvik::Task* enter = state->EnterAsync();
-        Drain();
-        ASSERT_TRUE(enter->get_IsCompleted());
-        Tarvik::Task* execute = state->ExecuteAsync();
-        Drain();
-        ASSERT_TRUE(execute->get_IsCompleted());
+        RepeatingStepSequence* state = Settle(level);
         EXPECT_EQ(3, state->get_NextState()) << "no cascade";
         Tarvik::Task* exit = state->ExitAsync();
         Drain();
