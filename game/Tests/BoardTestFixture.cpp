@@ -9,12 +9,12 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStep.h"
 #include "game/board/steps/BoardStepSequence.h"
-#include "game/board/steps/TurnOutcomeStep.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/LevelStartSteps.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
