@@ -54,7 +54,11 @@ bool DataDispatcher::Init(const core::string& archiveFolder, char* buffer, size_
 {
     if (m_RunState.load() != kStoppedRun)
         return false;
-    m_Config = nullptr;
+    {
+        Mutex::AutoLock lock(m_SettingsLock);
+        m_HasGivenSettings = false;
+        m_SettingsGiven.store(true);
+    }
     m_ArchiveFolder = archiveFolder;
     m_Own.Clear();
     m_Own.archiveFolder = archiveFolder;
@@ -92,7 +96,13 @@ bool DataDispatcher::Start(const DispatchConfig* config, const WebRequestRestHea
         return false;
     if (state == kRunningRun)
         return true;
-    m_Config = config;
+    {
+        Mutex::AutoLock lock(m_SettingsLock);
+        m_HasGivenSettings = config != nullptr;
+        if (config != nullptr)
+            m_GivenSettings = *config;
+        m_SettingsGiven.store(true);
+    }
     for (const WebRequestRestHeader& header : extraHeaders)
         m_Client.SetRequestHeader(header.name, header.value);
     m_RunState.store(kRunningRun);
@@ -149,8 +159,13 @@ void DataDispatcher::ResetRetryIndex()
     if (m_WaitLength.load() == 0)
         return;
     uint32_t delay = kDefaultRetrySeconds;
-    if (m_Config != nullptr && !m_Config->retryIntervals.empty() && m_Config->retryIntervals[0] != 0)
-        delay = (uint32_t)m_Config->retryIntervals[0];
+    {
+        // Any thread may ask: the settings last given, not the worker's copy.
+        Mutex::AutoLock lock(m_SettingsLock);
+        const dynamic_array<int32_t>& retries = m_GivenSettings.retryIntervals;
+        if (m_HasGivenSettings && !retries.empty() && retries[0] != 0)
+            delay = (uint32_t)retries[0];
+    }
     m_WaitStart.store(dispatcherclock::MonotonicSeconds());
     m_WaitLength.store(delay);
 }
@@ -160,8 +175,19 @@ void DataDispatcher::OnContainerStarted(EventContainer& container)
     m_FillingName = container.name;
 }
 
+void DataDispatcher::AdoptSettings()
+{
+    if (!m_SettingsGiven.load())
+        return;
+    Mutex::AutoLock lock(m_SettingsLock);
+    m_Settings = m_GivenSettings;
+    m_Config = m_HasGivenSettings ? &m_Settings : nullptr;
+    m_SettingsGiven.store(false);
+}
+
 void DataDispatcher::OnContainerClosed(EventContainer& container)
 {
+    AdoptSettings();
     if (m_Listener != nullptr)
     {
         dynamic_array<uint32_t> flags(container.flags);
@@ -187,12 +213,15 @@ void DataDispatcher::OnDownloadFinished(RestDownloader& downloader)
 
 void DataDispatcher::StepJob(void* dispatcher)
 {
-    static_cast<DataDispatcher*>(dispatcher)->Step();
+    DataDispatcher& self = *static_cast<DataDispatcher*>(dispatcher);
+    self.AdoptSettings();
+    self.Step();
 }
 
 void DataDispatcher::ResponseJob(void* dispatcher)
 {
     DataDispatcher& self = *static_cast<DataDispatcher*>(dispatcher);
+    self.AdoptSettings();
     self.OnResponse(self.m_ResponseFailed.load() != 0);
 }
 

@@ -123,8 +123,17 @@ private:
     void SendBody();
     void DeleteContainer(const core::string& name);
     void ScheduleStep();
+    void AdoptSettings();
 
-    const DispatchConfig* m_Config = nullptr;
+    // Start runs on the caller's thread, and a resume gives new settings while a job may be reading the
+    // old ones: Start leaves a copy under the lock, and each job takes it as it begins, so one job reads one
+    // set of settings throughout.
+    Mutex m_SettingsLock;
+    DispatchConfig m_GivenSettings;
+    bool m_HasGivenSettings = false;
+    std::atomic<bool> m_SettingsGiven{false};
+    DispatchConfig m_Settings;
+    const DispatchConfig* m_Config = nullptr; // the worker's: null until the first job after a Start
     IDataDispatcherListener* m_Listener = nullptr;
     core::string m_ArchiveFolder{kMemCloudService};
     core::string m_FillingName{kMemCloudService};

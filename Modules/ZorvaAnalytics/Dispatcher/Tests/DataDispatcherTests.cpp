@@ -216,6 +216,30 @@ TEST_F(DispatcherLoopbackTest, SuspendSendsAWaitingBatchAtOnceAndThenHoldsIt)
     EXPECT_TRUE(EventContainer::ListArchive(m_Archive).empty());
 }
 
+TEST_F(DispatcherLoopbackTest, TheWorkerPacksByTheSettingsOfTheLastStart)
+{
+    // The caller goes on changing its own settings while the worker packs and posts: the worker keeps the
+    // ones it was started with, and a resume brings the new ones.
+    m_Config.maxNumInGroup = 1;
+    Archived({"{\"a\":1}", "{\"a\":2}", "{\"a\":3}"});
+    StartPipeline();
+    for (int i = 0; i < 2000; ++i)
+        m_Config.maxNumInGroup = 2 + i % 20;
+    ASSERT_TRUE(WaitForPosts(3));
+    for (const LoopbackHttpRequest& request : Requests())
+        EXPECT_EQ("1", request.Header("event_count"));
+
+    ASSERT_TRUE(m_Dispatcher->Suspend());
+    m_Config.maxNumInGroup = 3;
+    ASSERT_TRUE(m_Dispatcher->Start(&m_Config, WebRequestRestHeaderMap(kMemWebRequest)));
+    m_Config.maxNumInGroup = 1;
+    Queue("{\"b\":1}", 0);
+    Queue("{\"b\":2}", 0);
+    Queue("{\"b\":3}");
+    ASSERT_TRUE(WaitForPosts(4));
+    EXPECT_EQ("3", Requests().back().Header("event_count")) << "the resume's settings pack the live container";
+}
+
 TEST_F(DispatcherLoopbackTest, TheTwentyFirstRequestInARowPauses)
 {
     m_Config.maxNumInGroup = 1;
