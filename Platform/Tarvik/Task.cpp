@@ -572,13 +572,26 @@ void Task::AddContinuation(detail::TaskContinuation* continuation)
     RunContinuation(this, continuation);
 }
 
-void Task::AwaitFrom(void* frame)
+SynchronizationContext* detail::AwaitContext()
 {
     // Every await asks: an attached thread's context is read inline, without the calls that attach.
     Thread* thread = AttachedThread();
-    SynchronizationContext* context = thread != nullptr
-                                          ? static_cast<SynchronizationContext*>(thread->m_synchronizationContext)
-                                          : SynchronizationContext::get_Current();
+    return thread != nullptr ? static_cast<SynchronizationContext*>(thread->m_synchronizationContext)
+                             : SynchronizationContext::get_Current();
+}
+
+void WaitThrough::PostResume(void* frame)
+{
+    if (m_carrier == nullptr)
+        m_carrier = New<detail::TaskContinuation>();
+    m_carrier->frame = frame;
+    m_carrier->context = m_context;
+    m_context->Post(ResumeCallback(), m_carrier);
+}
+
+void Task::AwaitFrom(void* frame)
+{
+    SynchronizationContext* context = detail::AwaitContext();
     const int32_t status = LockStatus(m_status);
     const bool first = !IsFinal(status) && m_awaiter == nullptr && m_continuations == nullptr;
     if (first)

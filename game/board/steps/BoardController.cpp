@@ -316,17 +316,31 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
     BoardStepSequence* state = (*table)[0];
     // The wait between states, started again for every state: only this loop awaits it.
     Tarvik::Task* between = nullptr;
+    BoardStepSequence::PhaseRun run;
     while (true)
     {
         state->FireStateSignal();
         for (int32_t phase = 0; phase < 3; ++phase)
         {
-            Tarvik::Task* work = phase == 0   ? state->EnterAsync()
-                                 : phase == 1 ? state->ExecuteAsync()
-                                              : state->ExitAsync();
-            // A phase that finished at once was no wait.
-            const bool waits = !work->get_IsCompleted();
-            co_await work;
+            Tarvik::Task* work = state->StartPhase(phase, run);
+            bool waits = false;
+            if (run.driving)
+            {
+                // The loop goes through the phase's waits itself, and on from its end as the phase's own routine
+                // ending would have resumed it.
+                do
+                    co_await run.Through.Await(work);
+                while ((work = state->ContinuePhase(run, work)) != nullptr);
+                co_await run.Through.End();
+                waits = run.Through.Suspended();
+                run.ThrowIfFailed();
+            }
+            else
+            {
+                // A phase that finished at once was no wait.
+                waits = !work->get_IsCompleted();
+                co_await work;
+            }
             if (waits)
                 stopIfCancelled();
         }
