@@ -176,12 +176,21 @@ TEST_F(PhaseResumeOrderTest, TheLoopGoesOnAfterAWaitingPhaseOneDrainAfterItsLast
          5},
         // Torn down while the first step waits: the second step never runs, the exits are not run by the
         // torn-down states, and the loop stops where it would have gone on.
-        {"a plain state torn down", StateKind::Plain, Ending::TornDown,
-         {"a done", "other", "|", "other again", "|", "|", "|", "|"}, 4},
-        {"a state with its own execute torn down", StateKind::OwnExecute, Ending::TornDown,
-         {"a done", "other", "|", "other again", "|", "|", "|", "|"}, 4},
-        {"the settling sequence torn down", StateKind::Settling, Ending::TornDown,
-         {"a done", "other", "|", "other again", "|", "|", "|", "|"}, 5},
+        {"a plain state torn down",
+         StateKind::Plain,
+         Ending::TornDown,
+         {"a done", "other", "|", "other again", "|", "|", "|", "|"},
+         4},
+        {"a state with its own execute torn down",
+         StateKind::OwnExecute,
+         Ending::TornDown,
+         {"a done", "other", "|", "other again", "|", "|", "|", "|"},
+         4},
+        {"the settling sequence torn down",
+         StateKind::Settling,
+         Ending::TornDown,
+         {"a done", "other", "|", "other again", "|", "|", "|", "|"},
+         5},
     };
     for (const OrderCase& c : cases)
     {

@@ -66,9 +66,9 @@ Tarvik::Task* BoardStepSequence::StartPlainPhase(Phase phase, PhaseRun& run)
     run.driving = false;
     run.failure = nullptr;
     // The same first moves as EnterAsync, ExecuteAsync and ExitAsync.
-    if (phase == Phase::Execute ? !m_Armed
-                                : MarkOnly(phase == Phase::Enter ? BoardStep::kEnterPhase : BoardStep::kExitPhase,
-                                           phase == Phase::Enter))
+    if (phase == Phase::Execute
+            ? !m_Armed
+            : MarkOnly(phase == Phase::Enter ? BoardStep::kEnterPhase : BoardStep::kExitPhase, phase == Phase::Enter))
         return Tarvik::Task::get_CompletedTask();
     run.phase = phase;
     run.cursor.emplace(PhaseCursor{m_Steps->begin(), m_Steps->end()});

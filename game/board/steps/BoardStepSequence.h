@@ -68,9 +68,9 @@ public:
     template <class S> static void AfterConstruction(S* state)
     {
         using Base = Tarvik::Task* (BoardStepSequence::*)();
-        state->OwnPhaseCalls = static_cast<uint8_t>(
-            (std::is_same_v<decltype(&S::EnterAsync), Base> ? 0 : kOwnEnterCall) |
-            (std::is_same_v<decltype(&S::ExecuteAsync), Base> ? 0 : kOwnExecuteCall));
+        state->OwnPhaseCalls =
+            static_cast<uint8_t>((std::is_same_v<decltype(&S::EnterAsync), Base> ? 0 : kOwnEnterCall) |
+                                 (std::is_same_v<decltype(&S::ExecuteAsync), Base> ? 0 : kOwnExecuteCall));
     }
     uint8_t OwnPhaseCalls = kOwnEnterCall | kOwnExecuteCall;
 
