@@ -269,8 +269,8 @@ class DelayEntry final : public Task
 
 public:
     int64_t due = 0;
-    int64_t sequence = 0;
 };
+static_assert(detail::GranulesFor(sizeof(DelayEntry)) == 4, "a delay entry takes four collector granules");
 
 struct Delays
 {
@@ -278,7 +278,6 @@ struct Delays
     detail::ShortLock lock;
     std::condition_variable_any changed;
     TaskClock* clock = nullptr;
-    int64_t nextSequence = 0;
     // The running timer thread, and the generation it serves: a stop moves the generation on.
     std::thread timer;
     uint64_t timerGeneration = 0;
@@ -505,9 +504,9 @@ namespace
 // Completes a task whose lock bit the caller holds, then runs its waiters.
 void FinishLocked(Task* task, Exception* exception)
 {
-    task->m_exception = exception;
+    // The waiters are taken before the failure takes their word.
     detail::TaskContinuation* continuations = task->m_continuations;
-    task->m_continuations = nullptr;
+    task->m_exception = exception;
     void* awaiter = task->m_awaiter;
     SynchronizationContext* awaiterContext = task->m_awaiterContext;
     task->m_awaiterContext = nullptr;
@@ -650,7 +649,6 @@ void QueueDelay(DelayEntry* entry, int32_t milliseconds)
         sole::DelayLock lock(delays.lock);
         timed = delays.clock == nullptr;
         entry->due = NowLocked(delays) + milliseconds;
-        entry->sequence = delays.nextSequence++;
         if (s_PendingDelays == nullptr)
             s_PendingDelays = New<List<DelayEntry*>>();
         // After every entry due at the same time or earlier: equal times keep
@@ -686,7 +684,7 @@ Task* Task::DelayAgain(Task* last, int32_t milliseconds)
     if (milliseconds <= 0 || last == nullptr || last->GetClass() != DelayEntry::StaticClass())
         return Delay(milliseconds);
     // Completed, it is out of the list. An awaiter posted to resume still reads it; a continuation still
-    // registered would be lost.
+    // registered would be lost. (Once it ran to completion, the waiters' word holds its null failure.)
     const int32_t status = LockStatus(last->m_status);
     const bool again =
         status == kRanToCompletion && last->m_awaiter == nullptr && last->m_continuations == nullptr;

@@ -141,8 +141,13 @@ public:
     void ContinueWith(Action<Task*>* callback);
 
     int32_t m_status = kWaitingForActivation;
-    Exception* m_exception = nullptr;
-    detail::TaskContinuation* m_continuations = nullptr;
+    // A task takes listed waiters only until it finishes and has a failure only from then on: the two share a
+    // word, which keeps a delay entry (a task with its due time) in four collector granules.
+    union
+    {
+        detail::TaskContinuation* m_continuations = nullptr;
+        Exception* m_exception;
+    };
     // The first frame to await the task and the context it awaited on, held by the task itself: most tasks have
     // that one waiter, which then needs no continuation record. It resumes before the listed continuations.
     void* m_awaiter = nullptr;
