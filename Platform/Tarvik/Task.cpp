@@ -269,8 +269,8 @@ class DelayEntry final : public Task
 
 public:
     int64_t due = 0;
-    int64_t sequence = 0;
 };
+static_assert(detail::GranulesFor(sizeof(DelayEntry)) == 4, "a delay entry takes four collector granules");
 
 struct Delays
 {
@@ -278,7 +278,6 @@ struct Delays
     detail::ShortLock lock;
     std::condition_variable_any changed;
     TaskClock* clock = nullptr;
-    int64_t nextSequence = 0;
     // The running timer thread, and the generation it serves: a stop moves the generation on.
     std::thread timer;
     uint64_t timerGeneration = 0;
@@ -505,9 +504,9 @@ namespace
 // Completes a task whose lock bit the caller holds, then runs its waiters.
 void FinishLocked(Task* task, Exception* exception)
 {
-    task->m_exception = exception;
+    // The waiters are taken before the failure takes their word.
     detail::TaskContinuation* continuations = task->m_continuations;
-    task->m_continuations = nullptr;
+    task->m_exception = exception;
     void* awaiter = task->m_awaiter;
     SynchronizationContext* awaiterContext = task->m_awaiterContext;
     task->m_awaiterContext = nullptr;
@@ -572,13 +571,26 @@ void Task::AddContinuation(detail::TaskContinuation* continuation)
     RunContinuation(this, continuation);
 }
 
-void Task::AwaitFrom(void* frame)
+SynchronizationContext* detail::AwaitContext()
 {
     // Every await asks: an attached thread's context is read inline, without the calls that attach.
     Thread* thread = AttachedThread();
-    SynchronizationContext* context = thread != nullptr
-                                          ? static_cast<SynchronizationContext*>(thread->m_synchronizationContext)
-                                          : SynchronizationContext::get_Current();
+    return thread != nullptr ? static_cast<SynchronizationContext*>(thread->m_synchronizationContext)
+                             : SynchronizationContext::get_Current();
+}
+
+void WaitThrough::PostResume(void* frame)
+{
+    if (m_carrier == nullptr)
+        m_carrier = New<detail::TaskContinuation>();
+    m_carrier->frame = frame;
+    m_carrier->context = m_context;
+    m_context->Post(ResumeCallback(), m_carrier);
+}
+
+void Task::AwaitFrom(void* frame)
+{
+    SynchronizationContext* context = detail::AwaitContext();
     const int32_t status = LockStatus(m_status);
     const bool first = !IsFinal(status) && m_awaiter == nullptr && m_continuations == nullptr;
     if (first)
@@ -637,7 +649,6 @@ void QueueDelay(DelayEntry* entry, int32_t milliseconds)
         sole::DelayLock lock(delays.lock);
         timed = delays.clock == nullptr;
         entry->due = NowLocked(delays) + milliseconds;
-        entry->sequence = delays.nextSequence++;
         if (s_PendingDelays == nullptr)
             s_PendingDelays = New<List<DelayEntry*>>();
         // After every entry due at the same time or earlier: equal times keep
@@ -673,7 +684,7 @@ Task* Task::DelayAgain(Task* last, int32_t milliseconds)
     if (milliseconds <= 0 || last == nullptr || last->GetClass() != DelayEntry::StaticClass())
         return Delay(milliseconds);
     // Completed, it is out of the list. An awaiter posted to resume still reads it; a continuation still
-    // registered would be lost.
+    // registered would be lost. (Once it ran to completion, the waiters' word holds its null failure.)
     const int32_t status = LockStatus(last->m_status);
     const bool again =
         status == kRanToCompletion && last->m_awaiter == nullptr && last->m_continuations == nullptr;

@@ -141,8 +141,13 @@ public:
     void ContinueWith(Action<Task*>* callback);
 
     int32_t m_status = kWaitingForActivation;
-    Exception* m_exception = nullptr;
-    detail::TaskContinuation* m_continuations = nullptr;
+    // A task takes listed waiters only until it finishes and has a failure only from then on: the two share a
+    // word, which keeps a delay entry (a task with its due time) in four collector granules.
+    union
+    {
+        detail::TaskContinuation* m_continuations = nullptr;
+        Exception* m_exception;
+    };
     // The first frame to await the task and the context it awaited on, held by the task itself: most tasks have
     // that one waiter, which then needs no continuation record. It resumes before the listed continuations.
     void* m_awaiter = nullptr;
@@ -343,7 +348,66 @@ template <class TaskType> void* AsyncPromiseBase<TaskType>::operator new(std::si
 {
     return AllocateFrame(bytes);
 }
+
+// The context an await begun now on the calling thread resumes through (null: the completing thread resumes it).
+SynchronizationContext* AwaitContext();
 } // namespace detail
+
+// For a routine that goes through the waits of work it would otherwise leave to a routine of its own, and must
+// go on exactly where that routine's end would have resumed it. Await(task) awaits without raising the task's
+// failure (the caller reads it) and notes the context of the first await that suspends. End() then resumes the
+// routine through that context as a finished routine's task resumes its awaiter: posted behind what is posted
+// already, or at once when nothing suspended or there was no context. The post's record is made once per
+// WaitThrough and used again, so a routine keeps one for all its runs; Begin() starts each run.
+class WaitThrough
+{
+public:
+    struct Waiting
+    {
+        WaitThrough* through;
+        Task* awaited;
+        bool await_ready() const { return awaited->get_IsCompleted(); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            if (!through->m_suspended)
+            {
+                through->m_suspended = true;
+                through->m_context = detail::AwaitContext();
+            }
+            awaited->AwaitFrom(handle.address());
+        }
+        void await_resume() const {}
+    };
+    struct Ending
+    {
+        WaitThrough* through;
+        bool await_ready() const { return !through->m_suspended || through->m_context == nullptr; }
+        void await_suspend(std::coroutine_handle<> handle) { through->PostResume(handle.address()); }
+        void await_resume() const {}
+    };
+
+    void Begin()
+    {
+        m_suspended = false;
+        m_context = nullptr;
+    }
+    Waiting Await(Task* task)
+    {
+        if (task == nullptr)
+            detail::ThrowNullReference();
+        return {this, task};
+    }
+    Ending End() { return {this}; }
+    // Some await of this run suspended the routine (its work did not finish at once).
+    bool Suspended() const { return m_suspended; }
+
+private:
+    void PostResume(void* frame);
+
+    SynchronizationContext* m_context = nullptr;
+    detail::TaskContinuation* m_carrier = nullptr;
+    bool m_suspended = false;
+};
 
 // The return type of asynchronous script routines: the routine's task, Task for
 // Async<> and TaskOf<T> for Async<T>.

@@ -88,10 +88,16 @@ void ZorvaSynchronizationContext::Post(Tarvik::SendOrPostCallback* callback, Tar
     if (m_MainThreadID == CallingThreadId())
     {
         // Ordered after every post of another thread counted by now (and so after any the main thread has
-        // heard of), before every later one.
+        // heard of), before every later one. The count is noted only where it changed: most drains see one.
+        const auto queued = static_cast<int64_t>(Counter(origin->m_QueuedPosts).load(std::memory_order_acquire));
+        List<int64_t>* order = origin->m_MainThreadWorkOrder;
+        const int32_t noted = order->Count();
+        if (noted == 0 || (*order)[noted - 1] != queued)
+        {
+            order->Add(origin->m_MainThreadWork->Count());
+            order->Add(queued);
+        }
         origin->m_MainThreadWork->Add(WorkRequest{callback, state, nullptr});
-        origin->m_MainThreadWorkOrder->Add(
-            static_cast<int64_t>(Counter(origin->m_QueuedPosts).load(std::memory_order_acquire)));
         return;
     }
     Monitor::Lock lock(m_AsyncWorkQueue);
@@ -142,14 +148,18 @@ void ZorvaSynchronizationContext::TakePending(bool ownThread)
         const int32_t count = m_AsyncWorkQueue->Count();
         const uint64_t taken = Counter(origin->m_QueuedTaken).load(std::memory_order_relaxed);
         Counter(origin->m_QueuedTaken).store(taken + static_cast<uint64_t>(count), std::memory_order_relaxed);
-        // Each post of the main thread goes after the queued posts made before it.
+        // Each post of the main thread goes after the queued posts made before it: the runs of its posts that
+        // saw no more queued posts than this one's place go first.
+        List<int64_t>* order = origin->m_MainThreadWorkOrder;
+        const int32_t runs = own != nullptr ? order->Count() / 2 : 0;
+        int32_t run = 0;
         int32_t next = 0;
         for (int32_t i = 0; i < count; ++i)
         {
             const int64_t index = static_cast<int64_t>(taken) + i;
-            int32_t upTo = next;
-            while (upTo < ownCount && (*origin->m_MainThreadWorkOrder)[upTo] <= index)
-                ++upTo;
+            while (run < runs && (*order)[2 * run + 1] <= index)
+                ++run;
+            const int32_t upTo = run < runs ? static_cast<int32_t>((*order)[2 * run]) : ownCount;
             takeOwn(next, upTo);
             next = upTo;
             m_CurrentFrameWork->Add((*m_AsyncWorkQueue)[i]);

@@ -62,8 +62,9 @@ private:
     // The context whose pending work this one shares (itself unless it is a copy); the fields below are used
     // on that one only.
     ZorvaSynchronizationContext* m_Origin = nullptr;
-    // Work the main thread posted since its last drain, and for each the number of posts from other threads
-    // made before it. Touched by the main thread only.
+    // Work the main thread posted since its last drain, and the number of posts from other threads made before
+    // each: in runs, a pair (first post of the run, that number) wherever the number changed. Touched by the
+    // main thread only.
     Tarvik::List<WorkRequest>* m_MainThreadWork = nullptr;
     Tarvik::List<int64_t>* m_MainThreadWorkOrder = nullptr;
     // Posts other threads made to the queue (counted under its lock, after the work is in) and those drains

@@ -439,4 +439,79 @@ TEST_F(TaskTest, ProgressPostsToItsCreatingContextInReportOrder)
                                         "progress 0.20@main"}),
               Take());
 }
+// The same waits, once in a routine awaited by its caller and once by the caller itself through a WaitThrough.
+// Collector arrays: the frames and the test hold the tasks where the collector sees them.
+Async<> AwaitEach(Tarvik::Array<Task*>* tasks)
+{
+    for (int32_t i = 0; i < tasks->Length(); ++i)
+        co_await (*tasks)[i];
+}
+
+Async<> WaitInARoutine(Tarvik::Array<Task*>* tasks)
+{
+    try
+    {
+        co_await AwaitEach(tasks);
+        Note("routine on");
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+        Note("routine failed");
+    }
+}
+
+Async<> WaitThroughItself(Tarvik::Array<Task*>* tasks)
+{
+    Tarvik::WaitThrough through;
+    through.Begin();
+    bool failed = false;
+    for (int32_t i = 0; i < tasks->Length(); ++i)
+    {
+        Task* task = (*tasks)[i];
+        co_await through.Await(task);
+        if ((failed = task->get_IsFaulted()))
+            break;
+    }
+    co_await through.End();
+    Note(failed ? "through failed" : "through on");
+}
+
+struct ThroughCase
+{
+    const char* name;
+    std::vector<int32_t> delays; // ms on the virtual clock; 0 the finished task, -2 a failed one
+    // The journal, "|" after each frame of one millisecond and its drain.
+    std::vector<std::string> expected;
+};
+
+TEST_F(TaskTest, AWaitThroughGoesOnWhereTheEndOfARoutineOfTheSameWaitsWouldHaveResumedItsCaller)
+{
+    const ThroughCase cases[] = {
+        {"nothing to wait for", {0, 0}, {"routine on@main", "through on@main", "|", "|", "|", "|"}},
+        {"two waits", {1, 2}, {"|", "|", "routine on@main", "through on@main", "|", "|"}},
+        {"a finished task after a wait", {1, 0}, {"|", "routine on@main", "through on@main", "|", "|", "|"}},
+        {"a failure at once", {-2}, {"routine failed@main", "through failed@main", "|", "|", "|", "|"}},
+        {"a failure after a wait", {1, -2}, {"|", "routine failed@main", "through failed@main", "|", "|", "|"}},
+    };
+    for (const ThroughCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Take();
+        auto* tasks = Tarvik::Array<Task*>::New(static_cast<int32_t>(c.delays.size()));
+        for (std::size_t i = 0; i < c.delays.size(); ++i)
+            (*tasks)[static_cast<int32_t>(i)] =
+                c.delays[i] == -2 ? Task::FromException(Tarvik::New<Tarvik::InvalidOperationException>("no"))
+                                  : Task::Delay(c.delays[i]);
+        // The routine's caller is the first waiter of each task, so it would go on first in any drain.
+        WaitInARoutine(tasks);
+        WaitThroughItself(tasks);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            m_Clock.Advance(1);
+            Drain();
+            TaskJournal().push_back("|");
+        }
+        EXPECT_EQ(c.expected, Take());
+    }
+}
 } // namespace

@@ -42,12 +42,16 @@ void BoardController::Subscribe()
     // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
     if (m_WaitHandler == nullptr)
     {
-        m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
+        if (m_WaitDelegate == nullptr)
+            m_WaitDelegate = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
+        m_WaitHandler = m_WaitDelegate;
         Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
     }
     if (m_SwipeHandler == nullptr)
     {
-        m_SwipeHandler = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
+        if (m_SwipeDelegate == nullptr)
+            m_SwipeDelegate = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
+        m_SwipeHandler = m_SwipeDelegate;
         Bus->Subscribe<UnitSwipedSignal>(m_SwipeHandler);
     }
 }
@@ -81,6 +85,7 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
     {
         StateTable = Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
         AllSteps = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>>();
+        KeptSteps = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>>();
         DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
         m_StepsCleaned = false;
     }
@@ -135,7 +140,7 @@ void BoardController::ReadySteps(LevelData* board)
             step->BeginLevel(board);
         entry.value->BeginLevel(all);
     }
-    DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+    DroppedSteps->Clear();
 }
 
 bool BoardController::get_IsRunning() const
@@ -219,11 +224,21 @@ void BoardController::AttachCellStepsFor(std::vector<BoardCell*>& cells, std::ve
             step->AttachFirst = first;
         }
     enableOrder.clear();
+    // A stopped loop goes over no state's list any more: the lists of the last level are filled again.
+    const bool stopped = !get_IsRunning();
     for (auto& entry : *StateTable)
     {
         Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
-        // Room for every step at once: the list does not grow step by step.
-        auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>(all->Count());
+        Tarvik::List<BoardStep*>* kept = nullptr;
+        if (stopped && KeptSteps->TryGetValue(entry.key, kept) && kept != entry.value->get_Steps() &&
+            kept->Capacity() >= all->Count())
+            kept->Clear();
+        else
+        {
+            // Room for every step at once: the list does not grow step by step.
+            kept = Tarvik::New<Tarvik::List<BoardStep*>>(all->Count());
+            KeptSteps->Set(entry.key, kept);
+        }
         for (BoardStep* step : *all)
         {
             const int32_t first = step->AttachFirst;
@@ -316,17 +331,31 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
     BoardStepSequence* state = (*table)[0];
     // The wait between states, started again for every state: only this loop awaits it.
     Tarvik::Task* between = nullptr;
+    BoardStepSequence::PhaseRun run;
     while (true)
     {
         state->FireStateSignal();
         for (int32_t phase = 0; phase < 3; ++phase)
         {
-            Tarvik::Task* work = phase == 0   ? state->EnterAsync()
-                                 : phase == 1 ? state->ExecuteAsync()
-                                              : state->ExitAsync();
-            // A phase that finished at once was no wait.
-            const bool waits = !work->get_IsCompleted();
-            co_await work;
+            Tarvik::Task* work = state->StartPhase(phase, run);
+            bool waits = false;
+            if (run.driving)
+            {
+                // The loop goes through the phase's waits itself, and on from its end as the phase's own routine
+                // ending would have resumed it.
+                do
+                    co_await run.Through.Await(work);
+                while ((work = state->ContinuePhase(run, work)) != nullptr);
+                co_await run.Through.End();
+                waits = run.Through.Suspended();
+                run.ThrowIfFailed();
+            }
+            else
+            {
+                // A phase that finished at once was no wait.
+                waits = !work->get_IsCompleted();
+                co_await work;
+            }
             if (waits)
                 stopIfCancelled();
         }
@@ -417,7 +446,7 @@ void BoardController::Teardown()
     }
     for (BoardStep* step : *DroppedSteps)
         step->CleanUp();
-    DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+    DroppedSteps->Clear();
     if (Board != nullptr)
     {
         Board->ReleaseMissions();
@@ -447,12 +476,15 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("StateTable", &BoardController::StateTable);
     r.Field("AllSteps", &BoardController::AllSteps);
     r.Field("DroppedSteps", &BoardController::DroppedSteps);
+    r.Field("KeptSteps", &BoardController::KeptSteps);
     r.Field("Bus", &BoardController::Bus);
     r.Field("Builder", &BoardController::Builder);
     r.Field("Board", &BoardController::Board);
     r.Field("Cancellation", &BoardController::Cancellation);
     r.Field("waitHandler", &BoardController::m_WaitHandler);
     r.Field("swipeHandler", &BoardController::m_SwipeHandler);
+    r.Field("waitDelegate", &BoardController::m_WaitDelegate);
+    r.Field("swipeDelegate", &BoardController::m_SwipeDelegate);
     r.Field("loop", &BoardController::m_Loop);
     r.Field("stepsCleaned", &BoardController::m_StepsCleaned);
     r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);

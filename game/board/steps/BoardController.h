@@ -102,6 +102,10 @@ public:
     // The steps left out on this board: they listen on the bus from their construction, so they stop at the
     // level's end like the others instead of hearing every later level.
     Tarvik::List<BoardStep*>* DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+    // Each state's list of kept steps, made at its first level and filled again at each later one once the
+    // loop that went over it has stopped.
+    Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>* KeptSteps =
+        Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>>();
     Zorva::Kits::SignalBus* Bus = nullptr;
     LevelBuilder* Builder = nullptr;
     LevelData* Board = nullptr;
@@ -110,8 +114,12 @@ public:
     // swipe's direction; a swipe on a view whose element is on no cell of the board is dropped.
     void OnUnitSwiped(UnitSwipedSignal* signal);
 
+    // Set while subscribed.
     Tarvik::Action<>* m_WaitHandler = nullptr;
     Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;
+    // The same handlers, made once and subscribed again for every level.
+    Tarvik::Action<>* m_WaitDelegate = nullptr;
+    Tarvik::Action<UnitSwipedSignal*>* m_SwipeDelegate = nullptr;
     // The loop of the level played last; null before the first.
     Tarvik::Task* m_Loop = nullptr;
     // Every step was cleaned up by a teardown after its loop had stopped, and none has been readied since.

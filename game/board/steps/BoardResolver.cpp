@@ -59,11 +59,26 @@ Tarvik::Task* BoardResolver::Execute()
 void BoardResolver::ProcessGroup(MatchGroup* group)
 {
     Cells* cells = Tarvik::Ref<MatchGroup>(group)->Cells;
-    auto* free = Tarvik::New<Cells>();
-    for (BoardCell* cell : *cells)
+    // Most groups hold no locked cell: the list of free cells is made only once one is locked, with the free
+    // cells before it.
+    Cells* free = nullptr;
+    const int32_t count = cells->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        BoardCell* cell = (*cells)[i];
         if (!IsLocked(cell))
-            free->Add(cell);
-    if (free->Count() == cells->Count())
+        {
+            if (free != nullptr)
+                free->Add(cell);
+        }
+        else if (free == nullptr)
+        {
+            free = Tarvik::New<Cells>(count);
+            for (int32_t j = 0; j < i; ++j)
+                free->Add((*cells)[j]);
+        }
+    }
+    if (free == nullptr)
     {
         AddSpecial(cells, group->Pivot);
         return;

@@ -28,10 +28,8 @@ Zorva::Kits::SignalBus* BoardStepSequence::GetSignalBus()
     return ResolveSignalBus(m_SignalBus);
 }
 
-Tarvik::Task* BoardStepSequence::RunPhase(Phase phase)
+Tarvik::Task* BoardStepSequence::FirstWait(Phase phase, PhaseCursor& cursor, Tarvik::Task*& pending)
 {
-    Tarvik::Task* pending = nullptr;
-    PhaseCursor cursor{m_Steps->begin(), m_Steps->end()};
     try
     {
         pending = Advance(phase, cursor);
@@ -41,9 +39,60 @@ Tarvik::Task* BoardStepSequence::RunPhase(Phase phase)
         // As a routine's task would end.
         return Tarvik::Task::FromException(Tarvik::detail::CurrentExceptionAsScript());
     }
-    if (pending == nullptr)
-        return Tarvik::Task::get_CompletedTask();
+    return pending == nullptr ? Tarvik::Task::get_CompletedTask() : nullptr;
+}
+
+Tarvik::Task* BoardStepSequence::RunPhase(Phase phase)
+{
+    Tarvik::Task* pending = nullptr;
+    PhaseCursor cursor{m_Steps->begin(), m_Steps->end()};
+    if (Tarvik::Task* done = FirstWait(phase, cursor, pending))
+        return done;
     return FinishPhase(phase, cursor, pending);
+}
+
+Tarvik::Task* BoardStepSequence::StartPhase(int32_t phase, PhaseRun& run)
+{
+    run.driving = false;
+    if (phase == 0 && (OwnPhaseCalls & kOwnEnterCall) != 0)
+        return EnterAsync();
+    if (phase == 1 && (OwnPhaseCalls & kOwnExecuteCall) != 0)
+        return ExecuteAsync();
+    return StartPlainPhase(phase == 0 ? Phase::Enter : phase == 1 ? Phase::Execute : Phase::Exit, run);
+}
+
+Tarvik::Task* BoardStepSequence::StartPlainPhase(Phase phase, PhaseRun& run)
+{
+    run.driving = false;
+    run.failure = nullptr;
+    // The same first moves as EnterAsync, ExecuteAsync and ExitAsync.
+    if (phase == Phase::Execute
+            ? !m_Armed
+            : MarkOnly(phase == Phase::Enter ? BoardStep::kEnterPhase : BoardStep::kExitPhase, phase == Phase::Enter))
+        return Tarvik::Task::get_CompletedTask();
+    run.phase = phase;
+    run.cursor.emplace(PhaseCursor{m_Steps->begin(), m_Steps->end()});
+    Tarvik::Task* pending = nullptr;
+    if (Tarvik::Task* done = FirstWait(phase, *run.cursor, pending))
+        return done;
+    run.driving = true;
+    run.Through.Begin();
+    return pending;
+}
+
+Tarvik::Task* BoardStepSequence::ContinuePhase(PhaseRun& run, Tarvik::Task* finished)
+{
+    // As FinishPhase goes on after each await: a failure ends the phase with it.
+    try
+    {
+        finished->ThrowIfFaulted();
+        return Advance(run.phase, *run.cursor);
+    }
+    catch (...)
+    {
+        run.failure = Tarvik::detail::CurrentExceptionAsScript();
+        return nullptr;
+    }
 }
 
 Tarvik::Async<> BoardStepSequence::FinishPhase(Phase phase, PhaseCursor cursor, Tarvik::Task* pending)

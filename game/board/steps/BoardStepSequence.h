@@ -11,6 +11,8 @@
 #include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 
+#include <optional>
+
 namespace Game
 {
 class BoardStateSignal;
@@ -44,6 +46,34 @@ public:
     // the base.
     virtual void BeginLevel(Tarvik::List<BoardStep*>* steps);
 
+    // The state loop's way through a phase (0 enter, 1 execute, 2 exit), which runs as EnterAsync, ExecuteAsync
+    // or ExitAsync would run it. Where the state's class leaves the phase to this class and a step waits, the
+    // step's task comes back with `run` driving: the loop awaits it through run.Through, calls ContinuePhase until
+    // that gives null, ends with run.Through.End() and raises run's failure, in place of the routine the phase
+    // would make. Otherwise the phase's own task comes back, with `run` not driving.
+    struct PhaseRun;
+    Tarvik::Task* StartPhase(int32_t phase, PhaseRun& run);
+    // Once the task the phase last handed back has finished: runs on to the next wait (that task) or to the
+    // phase's end (null). A failure of that task or of a step ends the phase too, kept in `run`.
+    Tarvik::Task* ContinuePhase(PhaseRun& run, Tarvik::Task* finished);
+
+    // Plain-phase calls of a state class: a bit per phase method (enter, execute) that the class overrides.
+    enum PhaseCall : uint8_t
+    {
+        kOwnEnterCall = 1,
+        kOwnExecuteCall = 2,
+    };
+    // Runs once a state of class S is constructed: which phase methods S (or a class between it and this one)
+    // overrides, told by the type of the member pointer. A state made another way keeps both bits.
+    template <class S> static void AfterConstruction(S* state)
+    {
+        using Base = Tarvik::Task* (BoardStepSequence::*)();
+        state->OwnPhaseCalls =
+            static_cast<uint8_t>((std::is_same_v<decltype(&S::EnterAsync), Base> ? 0 : kOwnEnterCall) |
+                                 (std::is_same_v<decltype(&S::ExecuteAsync), Base> ? 0 : kOwnExecuteCall));
+    }
+    uint8_t OwnPhaseCalls = kOwnEnterCall | kOwnExecuteCall;
+
     Tarvik::List<BoardStep*>* get_Steps() { return m_Steps; }
     void set_Steps(Tarvik::List<BoardStep*>* steps) { m_Steps = steps; }
     bool get_Armed() const { return m_Armed; }
@@ -54,12 +84,6 @@ public:
     bool m_Armed = false;
     BoardStateSignal* m_StateSignal = nullptr;
 
-protected:
-    // Work of the state itself around a step's execute phase; none by default.
-    virtual Tarvik::Task* BeforeExecute(BoardStep* /*step*/) { return nullptr; }
-    virtual Tarvik::Task* AfterExecute(BoardStep* /*step*/) { return nullptr; }
-
-private:
     enum class Phase
     {
         Enter,
@@ -75,9 +99,35 @@ private:
         BoardStep* step = nullptr;
         int32_t stage = 0;
     };
+    struct PhaseRun
+    {
+        std::optional<PhaseCursor> cursor;
+        Phase phase = Phase::Enter;
+        bool driving = false;
+        Tarvik::Exception* failure = nullptr;
+        Tarvik::WaitThrough Through;
+
+        void ThrowIfFailed() const
+        {
+            if (failure != nullptr)
+                Tarvik::Raise(failure);
+        }
+    };
+
+protected:
+    // Work of the state itself around a step's execute phase; none by default.
+    virtual Tarvik::Task* BeforeExecute(BoardStep* /*step*/) { return nullptr; }
+    virtual Tarvik::Task* AfterExecute(BoardStep* /*step*/) { return nullptr; }
+    // StartPhase as this class runs the phase, whatever the state's class overrides.
+    Tarvik::Task* StartPlainPhase(Phase phase, PhaseRun& run);
+
+private:
     // The phase's steps in order. A phase whose steps all finish at once (most of them) costs no routine and no
     // task; at the first wait the rest of the phase goes on in a routine of its own.
     Tarvik::Task* RunPhase(Phase phase);
+    // The phase's first run up to a wait: null with `pending` set at a wait; otherwise the phase's task
+    // (completed, or failed as a routine's would end).
+    Tarvik::Task* FirstWait(Phase phase, PhaseCursor& cursor, Tarvik::Task*& pending);
     Tarvik::Async<> FinishPhase(Phase phase, PhaseCursor cursor, Tarvik::Task* pending);
     // Runs the phase on from the cursor up to the first task that has not finished: that task, with the cursor
     // past it; null at the phase's end.

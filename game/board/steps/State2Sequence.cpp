@@ -32,6 +32,9 @@ Tarvik::Task* State2Sequence::AfterExecute(BoardStep* step)
         return nullptr;
     if (Resolver == nullptr)
         Resolver = Tarvik::New<BoardResolver>(finder->Board);
+    else if (!m_ResolverBoardSet)
+        Resolver->Board = finder->Board;
+    m_ResolverBoardSet = true;
     return Resolver->Execute();
 }
 
@@ -42,6 +45,9 @@ Tarvik::Task* State2Sequence::BeforeExecute(BoardStep* step)
         return nullptr;
     if (Spawner == nullptr)
         Spawner = Tarvik::New<SpecialSpawnStep>(cleanup->Board);
+    else if (!m_SpawnerBoardSet)
+        Spawner->Board = cleanup->Board;
+    m_SpawnerBoardSet = true;
     return Spawner->Execute();
 }
 

@@ -23,17 +23,19 @@ public:
     int32_t get_NextState() override { return m_NextState; }
     void set_NextState(int32_t state) override { m_NextState = state; }
 
-    // The resolver and the spawner are made again for the next board, on first use.
+    // The resolver and the spawner, made at the first level, take the next board on their first use in it.
     void BeginLevel(Tarvik::List<BoardStep*>* steps) override
     {
         m_NextState = 1;
-        Resolver = nullptr;
-        Spawner = nullptr;
+        m_ResolverBoardSet = false;
+        m_SpawnerBoardSet = false;
         BoardStepSequence::BeginLevel(steps);
     }
     int32_t m_NextState = 1;
     BoardResolver* Resolver = nullptr;
     SpecialSpawnStep* Spawner = nullptr;
+    bool m_ResolverBoardSet = false;
+    bool m_SpawnerBoardSet = false;
 
 protected:
     Tarvik::Task* BeforeExecute(BoardStep* step) override;

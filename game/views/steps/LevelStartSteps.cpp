@@ -182,9 +182,10 @@ Tarvik::Task* RepeatingStepSequence::ExecuteAsync()
         // Every pass starts from the default: a step that asked for a repeat once must ask again, or the
         // settle would spin without ever waiting.
         Setting = kDefaultNext;
-        Tarvik::Task* pass = BoardStepSequence::ExecuteAsync();
-        if (!pass->get_IsCompleted())
-            return Repeat(pass);
+        PhaseRun run;
+        Tarvik::Task* pass = StartPlainPhase(Phase::Execute, run);
+        if (run.driving)
+            return Repeat(run, pass);
         if (pass->get_IsFaulted())
             return pass;
         if (!EndOfPass())
@@ -199,13 +200,25 @@ bool RepeatingStepSequence::EndOfPass()
     return Setting == get_StateId();
 }
 
-Tarvik::Async<> RepeatingStepSequence::Repeat(Tarvik::Task* pass)
+Tarvik::Async<> RepeatingStepSequence::Repeat(PhaseRun run, Tarvik::Task* pass)
 {
-    co_await pass;
-    while (EndOfPass())
+    while (true)
     {
+        if (run.driving)
+        {
+            // Each pass that waits goes on from its end as a routine of the pass would have resumed this one.
+            do
+                co_await run.Through.Await(pass);
+            while ((pass = ContinuePhase(run, pass)) != nullptr);
+            co_await run.Through.End();
+            run.ThrowIfFailed();
+        }
+        else
+            co_await pass;
+        if (!EndOfPass())
+            co_return;
         Setting = kDefaultNext;
-        co_await BoardStepSequence::ExecuteAsync();
+        pass = StartPlainPhase(Phase::Execute, run);
     }
 }
 

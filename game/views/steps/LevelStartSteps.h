@@ -123,7 +123,7 @@ private:
     // After a pass: the level ends (9) once the sequence was released; true when the steps asked for another
     // pass.
     bool EndOfPass();
-    // Awaits the pass that waited, then runs the passes after it.
-    Tarvik::Async<> Repeat(Tarvik::Task* pass);
+    // Goes through the pass that waited, then runs the passes after it.
+    Tarvik::Async<> Repeat(PhaseRun run, Tarvik::Task* pass);
 };
 } // namespace Game
