@@ -544,10 +544,13 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     ++m_LiveRuns;
     Tarvik::List<Tarvik::Task*>* running = own ? m_Running : Tarvik::New<Tarvik::List<Tarvik::Task*>>();
     running->Clear();
+    // Each wait is over before the next begins, and each replay's before it waits again: their delays serve
+    // again. A delay still awaited (by a run left waiting) is not taken: a new one is.
+    int32_t slot = 0;
     for (AttackTrack* track : *Tracks)
     {
-        running->Add(StartReplay(track, calls));
-        co_await BoardDelay::Wait(TrackStartMs());
+        running->Add(StartReplay(track, calls, ++slot));
+        co_await WaitIn(0, TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(RunningArray(running, own));
     running->Clear();
@@ -576,7 +579,19 @@ Tarvik::Array<Tarvik::Task*>* UnitAttackStep::RunningArray(Tarvik::List<Tarvik::
 
 Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
 {
-    return StartReplay(track, m_Calls);
+    return StartReplay(track, m_Calls, -1);
+}
+
+Tarvik::Task* UnitAttackStep::WaitIn(int32_t slot, int32_t milliseconds)
+{
+    if (slot < 0)
+        return BoardDelay::Wait(milliseconds);
+    while (m_Delays->Count() <= slot)
+        m_Delays->Add(nullptr);
+    Tarvik::Task* delay = (*m_Delays)[slot];
+    Tarvik::Task* wait = BoardDelay::WaitAgain(delay, milliseconds);
+    (*m_Delays)[slot] = delay;
+    return wait;
 }
 
 namespace
@@ -602,12 +617,12 @@ bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
 }
 } // namespace
 
-Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls)
+Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot)
 {
     const int32_t first = FirstOf(calls, track);
     if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch) || track->Hit->Count() > 0 ||
         AnyQueued(calls, first, kHit))
-        return Replay(track, calls, first);
+        return Replay(track, calls, first, slot);
     // Nothing to show at launch or hit (no target, or no attacker): the finish plays at once, as the routine
     // would play it before it returned, without a routine of its own.
     try
@@ -621,17 +636,17 @@ Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls*
     return Tarvik::Task::get_CompletedTask();
 }
 
-Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first)
+Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first, int32_t slot)
 {
     if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
     {
         RunPhase(calls, first, track, kLaunch);
-        co_await BoardDelay::Wait(AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
+        co_await WaitIn(slot, AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
     }
     if (track->Hit->Count() > 0 || AnyQueued(calls, first, kHit))
     {
         RunPhase(calls, first, track, kHit);
-        co_await BoardDelay::Wait(AttackDurationMs());
+        co_await WaitIn(slot, AttackDurationMs());
     }
     RunPhase(calls, first, track, kFinish);
 }

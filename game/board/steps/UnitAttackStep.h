@@ -102,9 +102,12 @@ private:
     // The array of the replays' tasks to await: one the step keeps for the count when the list is its own.
     Tarvik::Array<Tarvik::Task*>* RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own);
     // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
-    Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls);
+    // `slot` is the place of the track's delay among the step's kept ones; -1 for none.
+    Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot);
     // The replay's routine, for a track with a launch or a hit; `first` is the track's first call.
-    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first);
+    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first, int32_t slot);
+    // A timed wait from the delay kept in the slot, which starts again when no one waits on it any more.
+    Tarvik::Task* WaitIn(int32_t slot, int32_t milliseconds);
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
@@ -114,5 +117,8 @@ private:
     Tarvik::List<Tarvik::Task*>* m_Running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
     Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>* m_RunningArrays =
         Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>::New(17);
+    // The delays the replays and the track starts waited on last, kept for their next waits: slot 0 the
+    // starts', then one for each track of a pass by its place.
+    Tarvik::List<Tarvik::Task*>* m_Delays = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
 };
 } // namespace Game
