@@ -12,8 +12,11 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/model/TargetFinder.h"
 #include "game/board/model/UnitElement.h"
+#include "game/meta/MissionHandlers.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+
+#include "Tarvik/Registration.h"
 
 #include <functional>
 #include <set>
@@ -352,6 +355,86 @@ TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChange
     }
 }
 
+// A level mission that writes down what each notice holds when it is asked, marks one subject, and may run a
+// search of its own from inside the level's question.
+class NoticeLog final : public TypedHandler
+{
+    TARVIK_CLASS(NoticeLog, TypedHandler)
+
+public:
+    explicit NoticeLog(LevelData* board) : TypedHandler(board, nullptr) {}
+    bool get_IsCompleted() override { return false; }
+    void Start() override {}
+    bool MarkIfTarget(ElementNotice* notice) override
+    {
+        Seen.push_back({notice->Target, notice->Cell, notice->Code});
+        if (Inner)
+        {
+            // Asked once, about the first notice: the search of its own runs through the same index.
+            Inner = false;
+            InnerFound = TargetFinder::FindTargets(m_Level, Vector2Int(2, 0), 5, false, Index)->Count();
+        }
+        return notice->Target == Marked;
+    }
+
+    std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>> Seen;
+    Tarvik::Object* Marked = nullptr;
+    LevelData* m_Level = nullptr;
+    StageTargets* Index = nullptr;
+    bool Inner = false;
+    int32_t InnerFound = -1;
+};
+
+TEST_F(TargetTest, TheLevelHearsOfEveryCandidateOfTheSecondColoursWithItsOwnSubjectCellAndKind)
+{
+    // A barricade, an element, a cover and an overlay: the level is asked about each, in the walk's order, by
+    // every mission; the second mission runs a search of its own inside the first question of each outer search.
+    LevelData* level = Stage(3);
+    auto* barricade = Breakable(Vector2Int(0, 0), Vector2Int(1, 0), 2);
+    level->Barricades->Add(barricade);
+    auto* enemy = Enemy(5);
+    level->GetCell(0, 2)->SetElement(enemy);
+    auto* cover = Cover(3);
+    level->GetCell(1, 1)->get_Effects()->Add(cover);
+    auto* shielded = Piece(2);
+    auto* overlay = Tarvik::New<OverlayKind4>();
+    shielded->Overlays->Add(overlay);
+    level->GetCell(2, 2)->SetElement(shielded);
+    level->BuildMissions();
+    auto* outer = Tarvik::New<NoticeLog>(level);
+    auto* inner = Tarvik::New<NoticeLog>(level);
+    outer->Marked = inner->Marked = cover;
+    level->get_ActiveMissions()->Add(inner);
+    level->get_ActiveMissions()->Add(outer);
+    StageTargets index;
+    inner->m_Level = level;
+    inner->Index = &index;
+
+    using Seen = std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>>;
+    const Seen once = {{barricade, level->GetCell(Vector2Int(0, 0)), AttackTarget::kBarricade},
+                       {enemy, level->GetCell(0, 2), AttackTarget::kElement},
+                       {cover, level->GetCell(1, 1), AttackTarget::kEffect},
+                       {overlay, level->GetCell(2, 2), AttackTarget::kOverlay}};
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        inner->Seen.clear();
+        outer->Seen.clear();
+        inner->Inner = true;
+        Tarvik::List<AttackTarget*>* found = TargetFinder::FindTargets(level, Vector2Int(2, 0), 4, false, &index);
+        // Inside the first question the inner search asks both missions about the four; then the outer search
+        // asks the second mission its first question and both the other three.
+        Seen innerSeen = once;
+        innerSeen.insert(innerSeen.begin() + 1, once.begin(), once.end());
+        Seen outerSeen = once;
+        outerSeen.insert(outerSeen.end(), once.begin(), once.end());
+        EXPECT_EQ(innerSeen, inner->Seen) << round;
+        EXPECT_EQ(outerSeen, outer->Seen) << round;
+        EXPECT_EQ(4, inner->InnerFound) << round;
+        ASSERT_EQ(4, found->Count()) << round;
+        EXPECT_EQ(cover, (*found)[0]->Subject) << round;
+    }
+}
+
 TEST_F(TargetTest, ResolveFindsTheRegisteredViewOfEachKind)
 {
     LevelData* level = Stage(2);
@@ -463,3 +546,5 @@ TEST_F(BarricadePlacerTest, PartnersReflectAtTheStageBorder)
     }
 }
 } // namespace
+
+TARVIK_REGISTER(NoticeLog, kitstest::kTestImage, "GameTests", "NoticeLog") {}

@@ -144,6 +144,15 @@ void StageTargets::FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell
     m_Stamp = BoardCell::BoardStamp();
 }
 
+ElementNotice* StageTargets::Access::TakeNotice(const Tarvik::List<Tarvik::Object*>* held)
+{
+    if (m_Index == nullptr || held != m_Index->m_Held)
+        return Tarvik::New<ElementNotice>();
+    if (m_Index->m_Notice == nullptr)
+        m_Index->m_Notice = Tarvik::New<ElementNotice>();
+    return m_Index->m_Notice;
+}
+
 IDamageable* AttackTarget::get_Damageable()
 {
     return DamageableOf(Subject);
@@ -491,7 +500,8 @@ bool ZonedSearch(LevelData* level, bool ignoreZones)
 
 // The second colours' order: the level's mission targets first. The level's handlers may take a subject off the
 // board: the subjects and their cells are held where the collector sees them before the level hears of any.
-void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<Tarvik::Object*>* held)
+void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<Tarvik::Object*>* held,
+                  ElementNotice* notice)
 {
     for (const Candidate& candidate : found)
     {
@@ -499,8 +509,14 @@ void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<
         held->Add(candidate.cell);
     }
     for (Candidate& candidate : found)
-        candidate.notice =
-            level->HandleEvent(Tarvik::New<ElementNotice>(candidate.subject, candidate.cell, candidate.kind));
+    {
+        notice->Target = candidate.subject;
+        notice->Cell = candidate.cell;
+        notice->Code = candidate.kind;
+        candidate.notice = level->HandleEvent(notice);
+    }
+    notice->Target = nullptr;
+    notice->Cell = nullptr;
     StableSortFew(found.begin(), found.end(),
                   [](const Candidate& a, const Candidate& b)
                   {
@@ -546,8 +562,9 @@ TargetSearch::TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, i
     if (secondGroup)
     {
         m_Index = index;
-        m_Held = StageTargets::Access(index).TakeHeld();
-        MissionFirst(level, *found, m_Held);
+        StageTargets::Access access(index);
+        m_Held = access.TakeHeld();
+        MissionFirst(level, *found, m_Held, access.TakeNotice(m_Held));
     }
     else
         NearestFirst(level, attacker, *found);
