@@ -13,6 +13,11 @@
 
 #include <cstdint>
 
+namespace Tarvik
+{
+class Exception;
+}
+
 namespace Game
 {
 class AttackTrack;
@@ -24,6 +29,8 @@ class LevelData;
 struct QueuedCall;
 // The block the calls of a pass are queued in, with the count of replays reading it.
 struct QueuedCalls;
+// The replay routines kept for the places of a pass's tracks (defined beside the step).
+struct ReplayPlaces;
 
 // The damage and the critical flag of one attack: a value of the attack's own, made on the stack.
 struct AttackInfo
@@ -99,8 +106,6 @@ private:
     // added.
     void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
     Tarvik::Async<> RunAll();
-    // The array of the replays' tasks to await: one the step keeps for the count when the list is its own.
-    Tarvik::Array<Tarvik::Task*>* RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own);
     // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
     // `slot` is the place of the track's delay among the step's kept ones; -1 for none.
     Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot);
@@ -108,17 +113,26 @@ private:
     Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first, int32_t slot);
     // A timed wait from the delay kept in the slot, which starts again when no one waits on it any more.
     Tarvik::Task* WaitIn(int32_t slot, int32_t milliseconds);
+    // The replay of the track at its place in the step's own pass: played as StartReplay plays it, by the
+    // routine kept for the place (a new one the first time), and counted until its finish.
+    void ReplayInPlace(int32_t place, AttackTrack* track, const QueuedCalls* calls);
+    // The routine of a place: one replay after another, each handed over by ReplayInPlace, which resumes it.
+    Tarvik::Async<> PlaceRoutine(int32_t place);
+    // The failure of the first place of the pass whose replay failed; null when none did.
+    Tarvik::Exception* FirstFailure() const;
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
     // The replays under way, over all levels.
     int32_t m_LiveRuns = 0;
-    // The tasks of the pass's replays, and the arrays awaited by their count (small counts only).
-    Tarvik::List<Tarvik::Task*>* m_Running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-    Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>* m_RunningArrays =
-        Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>::New(17);
     // The delays the replays and the track starts waited on last, kept for their next waits: slot 0 the
     // starts', then one for each track of a pass by its place.
     Tarvik::List<Tarvik::Task*>* m_Delays = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    // The step's own pass (no other run live): its places' routines, the replays still playing, and the task the
+    // pass awaits once every track has started (null until then, and when none was playing).
+    ReplayPlaces* m_Places = nullptr;
+    int32_t m_PassCount = 0;
+    int32_t m_PassLeft = 0;
+    Tarvik::Task* m_PassDone = nullptr;
 };
 } // namespace Game
