@@ -553,74 +553,6 @@ Tarvik::Task* UnitAttackStep::RunAttacks()
     return RunAll();
 }
 
-Tarvik::Async<> UnitAttackStep::RunAll()
-{
-    // The replays read the calls queued so far; nothing is queued until they are over.
-    QueuedCalls* calls = m_Calls;
-    if (calls != nullptr)
-        ++calls->live;
-    // The places' routines and the replays' list are the step's own unless another run still uses them (one left
-    // waiting by a teardown).
-    const bool own = m_LiveRuns == 0;
-    ++m_LiveRuns;
-    // Each wait is over before the next begins, and each replay's before it waits again: their delays serve
-    // again. A delay still awaited (by a run left waiting) is not taken: a new one is.
-    if (own)
-    {
-        // The pass ends as a wait for all its replays would end: when the last finish has played, or at once when
-        // none is playing any more; with the failure of the first track whose replay failed.
-        m_PassCount = 0;
-        m_PassLeft = 0;
-        m_PassDone = nullptr;
-        int32_t place = 0;
-        for (AttackTrack* track : *Tracks)
-        {
-            ReplayInPlace(place++, track, calls);
-            co_await WaitIn(0, TrackStartMs());
-        }
-        m_PassCount = place;
-        if (m_PassLeft > 0)
-        {
-            m_PassDone = Tarvik::New<Tarvik::Task>();
-            co_await m_PassDone;
-        }
-        else if (Tarvik::Exception* failure = FirstFailure())
-            co_await Tarvik::Task::FromException(failure);
-    }
-    else
-    {
-        Tarvik::List<Tarvik::Task*>* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-        int32_t slot = 0;
-        for (AttackTrack* track : *Tracks)
-        {
-            running->Add(StartReplay(track, calls, ++slot));
-            co_await WaitIn(0, TrackStartMs());
-        }
-        co_await Tarvik::Task::WhenAll(running->ToArray());
-    }
-    --m_LiveRuns;
-    // Played: the next attacks of the step queue from the start of the block.
-    if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
-        calls->count = 0;
-}
-
-Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
-{
-    return StartReplay(track, m_Calls, -1);
-}
-
-Tarvik::Task* UnitAttackStep::WaitIn(int32_t slot, int32_t milliseconds)
-{
-    if (slot < 0)
-        return BoardDelay::Wait(milliseconds);
-    while (m_Delays->Count() <= slot)
-        m_Delays->Add(nullptr);
-    Tarvik::Task* delay = (*m_Delays)[slot];
-    Tarvik::Task* wait = BoardDelay::WaitAgain(delay, milliseconds);
-    (*m_Delays)[slot] = delay;
-    return wait;
-}
-
 namespace
 {
 // The track's first call in the block; -1 without any.
@@ -653,6 +585,16 @@ bool Hits(AttackTrack* track, const QueuedCalls* calls, int32_t first)
     return track->Hit->Count() > 0 || AnyQueued(calls, first, kHit);
 }
 
+// The pass routine waits here for its next pass, which RunAll hands it.
+struct NextPass
+{
+    void** idle;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> routine) const noexcept { *idle = routine.address(); }
+    void await_resume() const noexcept {}
+};
+
 // A place's routine waits here for its next replay, which ReplayInPlace hands it.
 struct NextReplay
 {
@@ -667,6 +609,114 @@ struct NextReplay
     void await_resume() const noexcept {}
 };
 } // namespace
+
+Tarvik::Task* UnitAttackStep::RunAll()
+{
+    // Another run is still live (one left waiting by a teardown): it keeps the places and the pass routine.
+    if (m_LiveRuns != 0)
+        return RunBeside();
+    Tarvik::Task* pass = Tarvik::New<Tarvik::Task>();
+    m_NextPass = pass;
+    // The step's last own pass is over: its routine waits for this one, if it has one.
+    void* routine = m_PassRoutine;
+    m_PassRoutine = nullptr;
+    if (routine == nullptr)
+        PassRoutine();
+    else
+        std::coroutine_handle<>::from_address(routine).resume();
+    return pass;
+}
+
+Tarvik::Async<> UnitAttackStep::PassRoutine()
+{
+    for (;;)
+    {
+        Tarvik::Task* pass = m_NextPass;
+        m_NextPass = nullptr;
+        // The replays read the calls queued so far; nothing is queued until they are over.
+        QueuedCalls* calls = m_Calls;
+        Tarvik::Exception* failure = nullptr;
+        // A pass that fails leaves the run live and the calls read, as a routine of its own left them.
+        bool played = false;
+        try
+        {
+            if (calls != nullptr)
+                ++calls->live;
+            ++m_LiveRuns;
+            // The pass ends as a wait for all its replays would end: when the last finish has played, or at once
+            // when none is playing any more; with the failure of the first track whose replay failed. Each wait is
+            // over before the next begins, and each replay's before it waits again: their delays serve again.
+            m_PassCount = 0;
+            m_PassLeft = 0;
+            m_PassDone = nullptr;
+            int32_t place = 0;
+            for (AttackTrack* track : *Tracks)
+            {
+                ReplayInPlace(place++, track, calls);
+                co_await WaitIn(0, TrackStartMs());
+            }
+            m_PassCount = place;
+            if (m_PassLeft > 0)
+            {
+                m_PassDone = Tarvik::New<Tarvik::Task>();
+                co_await m_PassDone;
+            }
+            else if (Tarvik::Exception* first = FirstFailure())
+                Tarvik::Task::FromException(first)->ThrowIfFaulted();
+            played = true;
+        }
+        catch (...)
+        {
+            failure = Tarvik::detail::CurrentExceptionAsScript();
+        }
+        if (played)
+        {
+            --m_LiveRuns;
+            // Played: the next attacks of the step queue from the start of the block.
+            if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
+                calls->count = 0;
+        }
+        pass->TryBeginCompletion();
+        pass->FinishCompletion(failure);
+        co_await NextPass{&m_PassRoutine};
+    }
+}
+
+Tarvik::Async<> UnitAttackStep::RunBeside()
+{
+    QueuedCalls* calls = m_Calls;
+    if (calls != nullptr)
+        ++calls->live;
+    ++m_LiveRuns;
+    Tarvik::List<Tarvik::Task*>* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    int32_t slot = 0;
+    for (AttackTrack* track : *Tracks)
+    {
+        running->Add(StartReplay(track, calls, ++slot));
+        co_await WaitIn(0, TrackStartMs());
+    }
+    co_await Tarvik::Task::WhenAll(running->ToArray());
+    --m_LiveRuns;
+    if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
+        calls->count = 0;
+}
+
+Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
+{
+    return StartReplay(track, m_Calls, -1);
+}
+
+Tarvik::Task* UnitAttackStep::WaitIn(int32_t slot, int32_t milliseconds)
+{
+    if (slot < 0)
+        return BoardDelay::Wait(milliseconds);
+    while (m_Delays->Count() <= slot)
+        m_Delays->Add(nullptr);
+    Tarvik::Task* delay = (*m_Delays)[slot];
+    Tarvik::Task* wait = BoardDelay::WaitAgain(delay, milliseconds);
+    (*m_Delays)[slot] = delay;
+    return wait;
+}
 
 Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot)
 {

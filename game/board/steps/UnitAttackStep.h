@@ -105,7 +105,12 @@ private:
     // The track's phase: its queued calls (from its first, `first`) and its own actions, in the order they were
     // added.
     void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
-    Tarvik::Async<> RunAll();
+    // The replay of the pass: on the step's kept pass routine while no other run is live, else on a routine of
+    // its own (RunBeside). Its task ends when the pass's last replay has played.
+    Tarvik::Task* RunAll();
+    Tarvik::Async<> RunBeside();
+    // The routine of the step's own passes: one pass after another, each handed over by RunAll, which resumes it.
+    Tarvik::Async<> PassRoutine();
     // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
     // `slot` is the place of the track's delay among the step's kept ones; -1 for none.
     Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot);
@@ -134,5 +139,9 @@ private:
     int32_t m_PassCount = 0;
     int32_t m_PassLeft = 0;
     Tarvik::Task* m_PassDone = nullptr;
+    // The pass routine waiting for its next pass (null before the first and while it plays one), and the task of
+    // the pass handed to it.
+    void* m_PassRoutine = nullptr;
+    Tarvik::Task* m_NextPass = nullptr;
 };
 } // namespace Game
