@@ -19,6 +19,7 @@
 #include "Tarvik/Registration.h"
 
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -352,6 +353,90 @@ TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChange
                     << colour << " after " << change.what;
             EXPECT_FALSE(whole.empty()) << change.what;
         }
+    }
+}
+
+TEST_F(TargetTest, TheFirstTargetOfASearchIsTheFirstOfTheWholeOrder)
+{
+    // Stages of random enemies (some at 0 health), covered cells, shielded pieces, zones and barricades, small and
+    // crowded (past the lists an insertion sort orders), searched from several cells by every colour, with some
+    // targets marked for the level's missions: the first target alone is the first of the whole order.
+    struct Case
+    {
+        int32_t side;
+        int32_t percent; // of the cells holding something to strike
+        uint32_t seed;
+    };
+    const Case cases[] = {{4, 30, 1}, {5, 50, 2}, {6, 70, 3}, {9, 90, 4}, {9, 100, 5}};
+    for (const Case& c : cases)
+    {
+        std::mt19937 random(c.seed);
+        const auto roll = [&](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+        LevelData* level = Stage(c.side);
+        level->BuildMissions();
+        for (int32_t row = 0; row < c.side; ++row)
+            for (int32_t column = 0; column < c.side; ++column)
+            {
+                BoardCell* cell = level->GetCell(row, column);
+                if (roll(3) == 0)
+                    cell->get_Effects()->Add(Zone(roll(2)));
+                if (roll(100) >= c.percent)
+                {
+                    cell->SetElement(Piece(1 + roll(5)));
+                    continue;
+                }
+                switch (roll(4))
+                {
+                case 0:
+                {
+                    auto* enemy = Enemy(roll(4), roll(6));
+                    if (roll(4) == 0)
+                        enemy->Verdict.Set(true);
+                    cell->SetElement(enemy);
+                    break;
+                }
+                case 1:
+                    cell->get_Effects()->Add(Cover(1 + roll(3)));
+                    if (roll(2) == 0)
+                        cell->SetElement(Enemy(1 + roll(3)));
+                    break;
+                case 2:
+                {
+                    auto* shielded = Piece(1 + roll(5));
+                    shielded->Overlays->Add(Tarvik::New<OverlayKind4>());
+                    cell->SetElement(shielded);
+                    break;
+                }
+                default:
+                    if (column + 1 < c.side)
+                        level->Barricades->Add(
+                            Breakable(Vector2Int(column, row), Vector2Int(column + 1, row), 1 + roll(3)));
+                    break;
+                }
+            }
+        for (int32_t colour = 1; colour <= 6; ++colour)
+            for (const Vector2Int attacker :
+                 {Vector2Int(0, 0), Vector2Int(c.side / 2, c.side / 2), Vector2Int(c.side - 1, c.side / 3)})
+                for (const bool ignoreZones : {false, true})
+                {
+                    Tarvik::List<AttackTarget*>* all = TargetFinder::FindTargets(level, attacker, colour, ignoreZones);
+                    FoundTarget first;
+                    const bool found = TargetFinder::FindFirst(level, attacker, colour, ignoreZones, nullptr, first);
+                    AttackTarget* record = TargetFinder::FindFirstTarget(level, attacker, colour, ignoreZones, nullptr);
+                    const std::string where = std::to_string(c.seed) + " colour " + std::to_string(colour) + " at " +
+                                              std::to_string(attacker.m_X) + "," + std::to_string(attacker.m_Y);
+                    ASSERT_EQ(all->Count() > 0, found) << where;
+                    ASSERT_EQ(all->Count() > 0, record != nullptr) << where;
+                    if (!found)
+                        continue;
+                    const AttackTarget* expected = (*all)[0];
+                    EXPECT_EQ(std::make_tuple(expected->Subject, expected->Cell, expected->Distance, expected->Kind),
+                              std::make_tuple(first.Subject, first.Cell, first.Distance, first.Kind))
+                        << where;
+                    EXPECT_EQ(std::make_tuple(expected->Subject, expected->Cell, expected->Distance, expected->Kind),
+                              std::make_tuple(record->Subject, record->Cell, record->Distance, record->Kind))
+                        << where;
+                }
     }
 }
 

@@ -167,8 +167,9 @@ private:
 class TargetSearch
 {
 public:
+    // `firstOnly`: only the first target is asked for (index 0); the others stay in no particular order.
     TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
-                 StageTargets* index);
+                 StageTargets* index, bool firstOnly = false);
     ~TargetSearch();
     TargetSearch(const TargetSearch&) = delete;
     TargetSearch& operator=(const TargetSearch&) = delete;
