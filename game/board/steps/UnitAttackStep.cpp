@@ -544,7 +544,9 @@ AttackTrack* UnitAttackStep::NewTrack()
         return Tarvik::New<AttackTrack>();
     AttackTrack* track = (*SpareTracks)[spares - 1];
     SpareTracks->RemoveAt(spares - 1);
-    track->Clear();
+    // The step's own calls are queued apart: only a track that others added actions to has any to clear.
+    if (track->Launch->Count() != 0 || track->Hit->Count() != 0 || track->Finish->Count() != 0)
+        track->Clear();
     return track;
 }
 
