@@ -1087,6 +1087,55 @@ TEST_F(UnitAttackTest, PassesOfManyTracksAndOfFewReplayEachTrackOnItsOwnTime)
     }
 }
 
+TEST_F(UnitAttackTest, APauseHoldsTheReplaysWaitsBegunWhileItLastsAndTheNextPassKeepsItsOwnTimes)
+{
+    // Two attackers: tracks start at 0 and 50 ms. The board pauses at 100 ms: the launch waits begun before run
+    // out (hits at 350 and 400 ms), the hit waits begun during the pause hold both finishes until it ends at
+    // 1000 ms. The next pass, unpaused, plays on its own times.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(100000), "target");
+    UnitAttackStep* step = Step(level, 100000);
+    for (const bool paused : {true, false})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        Place(level, 2, 0, Piece(1), "first");
+        Place(level, 2, 1, Piece(1), "second");
+        Group(level, {{2, 0}, {2, 1}}, 10);
+        const int64_t start = m_Now;
+        Task* pass = step->Execute();
+        std::vector<std::pair<int64_t, std::string>> timeline;
+        while (m_Now < start + 1200)
+        {
+            for (const std::string& line : TakeViews())
+                if (line.rfind("target", 0) != 0)
+                    timeline.emplace_back(m_Now - start, line);
+            if (paused && m_Now == start + 100)
+                BoardDelay::SetPaused(true);
+            if (paused && m_Now == start + 1000)
+            {
+                BoardDelay::SetPaused(false);
+                Drain();
+                for (const std::string& line : TakeViews())
+                    if (line.rfind("target", 0) != 0)
+                        timeline.emplace_back(m_Now - start, line);
+            }
+            AdvanceTo(m_Now + 1);
+        }
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << paused;
+        const std::vector<std::pair<int64_t, std::string>> expected =
+            paused ? std::vector<std::pair<int64_t, std::string>>{{0, "first move 0 0 0.35 1"},
+                                                                  {50, "second move 0 0 0.35 1"},
+                                                                  {1000, "first spawn 0"},
+                                                                  {1000, "second spawn 0"}}
+                   : std::vector<std::pair<int64_t, std::string>>{{0, "first move 0 0 0.35 1"},
+                                                                  {50, "second move 0 0 0.35 1"},
+                                                                  {700, "first spawn 0"},
+                                                                  {750, "second spawn 0"}};
+        EXPECT_EQ(expected, timeline) << paused;
+        AdvanceTo(m_Now + 100);
+    }
+}
+
 TEST_F(UnitAttackTest, TheNextLevelTakesTheTracksOfTheLastOnlyWhenNoReplayOfItStillWaits)
 {
     for (const bool waiting : {false, true})
