@@ -28,6 +28,7 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/Threading.h"
 
 #include <algorithm>
 #include <string>
@@ -1085,6 +1086,47 @@ TEST_F(UnitAttackTest, PassesOfManyTracksAndOfFewReplayEachTrackOnItsOwnTime)
         EXPECT_EQ(static_cast<size_t>(size), hits) << size;
         AdvanceTo(m_Now + 100);
     }
+}
+
+// What work posted by a track's finish sees of its pass when it runs.
+Task* g_PostedPass = nullptr;
+std::vector<bool> g_PassDoneWhenPosted;
+
+void NotePass(Tarvik::Object*)
+{
+    g_PassDoneWhenPosted.push_back(g_PostedPass->get_IsCompleted());
+}
+
+TEST_F(UnitAttackTest, APassEndsAfterTheWorkItsLastFinishPosted)
+{
+    // The pass's end is posted when its last finish has played, after whatever that finish posted itself: work
+    // posted by the finish finds the pass still open. Passes of one and of two attackers, each run twice.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(100000), "target");
+    UnitAttackStep* step = Step(level, 100000);
+    auto* note = Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(&NotePass);
+    for (const int32_t size : {1, 2, 1, 2})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        MatchGroup* group = Group(level, {}, 10);
+        for (int32_t column = 0; column < size; ++column)
+        {
+            Place(level, 2, column, Piece(1), "attacker");
+            group->Cells->Add(level->GetCell(2, column));
+        }
+        g_PassDoneWhenPosted.clear();
+        Task* pass = step->Execute();
+        g_PostedPass = pass;
+        AttackTrack* last = (*step->Tracks)[size - 1];
+        last->Finish->Add(Tarvik::Action<>::FromLambda(
+            [note] { Tarvik::SynchronizationContext::get_Current()->Post(note, nullptr); }));
+        AdvanceTo(m_Now + (size - 1) * 50 + 700);
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << size;
+        EXPECT_EQ(std::vector<bool>{false}, g_PassDoneWhenPosted) << size;
+        AdvanceTo(m_Now + 100);
+        TakeViews();
+    }
+    g_PostedPass = nullptr;
 }
 
 TEST_F(UnitAttackTest, APauseHoldsTheReplaysWaitsBegunWhileItLastsAndTheNextPassKeepsItsOwnTimes)

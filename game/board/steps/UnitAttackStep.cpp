@@ -19,8 +19,10 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Threading.h"
 
 #include <coroutine>
 #include <cstring>
@@ -587,6 +589,29 @@ bool Hits(AttackTrack* track, const QueuedCalls* calls, int32_t first)
     return track->Hit->Count() > 0 || AnyQueued(calls, first, kHit);
 }
 
+// The pass routine waits here for its replays: the last to finish resumes it through the context it waited on
+// (the calling thread's), as a task resumes its waiter; it goes on with the pass's failure raised, if any.
+struct ReplaysOver
+{
+    void** waiter;
+    Tarvik::SynchronizationContext** context;
+    Tarvik::Exception** failure;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> routine) const noexcept
+    {
+        *waiter = routine.address();
+        *context = Tarvik::SynchronizationContext::get_Current();
+    }
+    void await_resume() const
+    {
+        Tarvik::Exception* raised = *failure;
+        *failure = nullptr;
+        if (raised != nullptr)
+            Tarvik::Raise(raised);
+    }
+};
+
 // The pass routine waits here for its next pass, which RunAll hands it.
 struct NextPass
 {
@@ -650,7 +675,6 @@ Tarvik::Async<> UnitAttackStep::PassRoutine()
             // over before the next begins, and each replay's before it waits again: their delays serve again.
             m_PassCount = 0;
             m_PassLeft = 0;
-            m_PassDone = nullptr;
             int32_t place = 0;
             for (AttackTrack* track : *Tracks)
             {
@@ -659,12 +683,9 @@ Tarvik::Async<> UnitAttackStep::PassRoutine()
             }
             m_PassCount = place;
             if (m_PassLeft > 0)
-            {
-                m_PassDone = Tarvik::New<Tarvik::Task>();
-                co_await m_PassDone;
-            }
+                co_await ReplaysOver{&m_PassWaiter, &m_PassContext, &m_PassFailure};
             else if (Tarvik::Exception* first = FirstFailure())
-                Tarvik::Task::FromException(first)->ThrowIfFaulted();
+                Tarvik::Raise(first);
             played = true;
         }
         catch (...)
@@ -826,16 +847,34 @@ Tarvik::Async<> UnitAttackStep::PlaceRoutine(int32_t place)
             failure = Tarvik::detail::CurrentExceptionAsScript();
         }
         m_Places->Places()[place].failure = failure;
-        // The pass's last replay to finish, once every track has started, ends the pass's wait.
-        if (--m_PassLeft == 0 && m_PassDone != nullptr)
+        // The pass's last replay to finish, once every track has started, ends the pass routine's wait.
+        if (--m_PassLeft == 0 && m_PassWaiter != nullptr)
         {
-            Tarvik::Task* done = m_PassDone;
-            m_PassDone = nullptr;
-            done->TryBeginCompletion();
-            done->FinishCompletion(FirstFailure());
+            m_PassFailure = FirstFailure();
+            if (m_PassContext != nullptr)
+                m_PassContext->Post(PassCallback(), this);
+            else
+                ResumePass(this);
         }
         co_await NextReplay{&m_Places, place};
     }
+}
+
+Tarvik::SendOrPostCallback* UnitAttackStep::PassCallback()
+{
+    // Made once and kept by a static, which the collector scans.
+    static Tarvik::SendOrPostCallback* const s_Callback =
+        Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(&UnitAttackStep::ResumePass);
+    return s_Callback;
+}
+
+void UnitAttackStep::ResumePass(Tarvik::Object* state)
+{
+    auto* step = static_cast<UnitAttackStep*>(state);
+    void* routine = step->m_PassWaiter;
+    step->m_PassWaiter = nullptr;
+    step->m_PassContext = nullptr;
+    std::coroutine_handle<>::from_address(routine).resume();
 }
 
 Tarvik::Exception* UnitAttackStep::FirstFailure() const

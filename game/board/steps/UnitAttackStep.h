@@ -16,7 +16,9 @@
 namespace Tarvik
 {
 class Exception;
-}
+class SendOrPostCallback;
+class SynchronizationContext;
+} // namespace Tarvik
 
 namespace Game
 {
@@ -133,12 +135,20 @@ private:
     // The delays the replays and the track starts waited on last, kept for their next waits: slot 0 the
     // starts', then one for each track of a pass by its place.
     Tarvik::List<Tarvik::Task*>* m_Delays = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-    // The step's own pass (no other run live): its places' routines, the replays still playing, and the task the
-    // pass awaits once every track has started (null until then, and when none was playing).
+    // The pass routine, resumed through the context it waited on once its pass's last replay has played, as a
+    // task's waiter is.
+    static void ResumePass(Tarvik::Object* step);
+    static Tarvik::SendOrPostCallback* PassCallback();
+
+    // The step's own pass (no other run live): its places' routines and the replays still playing; the pass
+    // routine waiting for them once every track has started (null until then, and when none was playing), the
+    // context it waits on, and the failure it resumes with.
     ReplayPlaces* m_Places = nullptr;
     int32_t m_PassCount = 0;
     int32_t m_PassLeft = 0;
-    Tarvik::Task* m_PassDone = nullptr;
+    void* m_PassWaiter = nullptr;
+    Tarvik::SynchronizationContext* m_PassContext = nullptr;
+    Tarvik::Exception* m_PassFailure = nullptr;
     // The pass routine waiting for its next pass (null before the first and while it plays one), and the task of
     // the pass handed to it.
     void* m_PassRoutine = nullptr;
