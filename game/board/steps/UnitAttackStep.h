@@ -127,6 +127,10 @@ private:
     Tarvik::Async<> PlaceRoutine(int32_t place);
     // The failure of the first place of the pass whose replay failed; null when none did.
     Tarvik::Exception* FirstFailure() const;
+    // The pass routine, resumed through the context it waited on once its pass's last replay has played, as a
+    // task's waiter is.
+    static void ResumePass(Tarvik::Object* step);
+    static Tarvik::SendOrPostCallback* PassCallback();
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
@@ -135,11 +139,6 @@ private:
     // The delays the replays and the track starts waited on last, kept for their next waits: slot 0 the
     // starts', then one for each track of a pass by its place.
     Tarvik::List<Tarvik::Task*>* m_Delays = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-    // The pass routine, resumed through the context it waited on once its pass's last replay has played, as a
-    // task's waiter is.
-    static void ResumePass(Tarvik::Object* step);
-    static Tarvik::SendOrPostCallback* PassCallback();
-
     // The step's own pass (no other run live): its places' routines and the replays still playing; the pass
     // routine waiting for them once every track has started (null until then, and when none was playing), the
     // context it waits on, and the failure it resumes with.
