@@ -566,29 +566,6 @@ TEST_F(SettleTest, ASpawnerReadiedForTheNextLevelRefillsThatLevelsCellsOnceEnabl
     }
 }
 
-TEST_F(SettleTest, ADropsRecordTakesRoomForItsPathAtOnce)
-{
-    // Room for the legs of most paths (eight), or for as many as a short map can give (its rows and two).
-    for (const int32_t rows : {2, 12})
-    {
-        LevelData* level = Board(std::vector<std::string>(static_cast<std::size_t>(rows), "."));
-        AddChance(level->Chances, 3, 1.0f);
-        auto* step = Tarvik::New<SpawnerStep>(level);
-        step->Enter();
-        step->Execute();
-        DropRecord* record = nullptr;
-        for (int32_t row = 0; row < rows && record == nullptr; ++row)
-            if (ElementBase* spawned = level->GetCellAt(row, 0)->Element)
-                level->get_Runtime()->PendingFalls->TryGetValue(spawned->get_Uid(), record);
-        ASSERT_NE(nullptr, record) << rows;
-        EXPECT_EQ(0, record->Cells->Count()) << rows;
-        EXPECT_EQ(0, record->Seconds->Count()) << rows;
-        EXPECT_EQ(std::min(rows + 2, 8), record->Cells->Capacity()) << rows;
-        EXPECT_EQ(std::min(rows + 2, 8), record->Seconds->Capacity()) << rows;
-        step->CleanUp();
-    }
-}
-
 TEST_F(SettleTest, TheSpecialSpawnerKeepsToTheLevelsLimits)
 {
     struct Case

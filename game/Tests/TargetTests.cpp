@@ -12,10 +12,14 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/model/TargetFinder.h"
 #include "game/board/model/UnitElement.h"
+#include "game/meta/MissionHandlers.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
+#include "Tarvik/Registration.h"
+
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -352,6 +356,170 @@ TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChange
     }
 }
 
+TEST_F(TargetTest, TheFirstTargetOfASearchIsTheFirstOfTheWholeOrder)
+{
+    // Stages of random enemies (some at 0 health), covered cells, shielded pieces, zones and barricades, small and
+    // crowded (past the lists an insertion sort orders), searched from several cells by every colour, with some
+    // targets marked for the level's missions: the first target alone is the first of the whole order.
+    struct Case
+    {
+        int32_t side;
+        int32_t percent; // of the cells holding something to strike
+        uint32_t seed;
+    };
+    const Case cases[] = {{4, 30, 1}, {5, 50, 2}, {6, 70, 3}, {9, 90, 4}, {9, 100, 5}};
+    for (const Case& c : cases)
+    {
+        std::mt19937 random(c.seed);
+        const auto roll = [&](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+        LevelData* level = Stage(c.side);
+        level->BuildMissions();
+        for (int32_t row = 0; row < c.side; ++row)
+            for (int32_t column = 0; column < c.side; ++column)
+            {
+                BoardCell* cell = level->GetCell(row, column);
+                if (roll(3) == 0)
+                    cell->get_Effects()->Add(Zone(roll(2)));
+                if (roll(100) >= c.percent)
+                {
+                    cell->SetElement(Piece(1 + roll(5)));
+                    continue;
+                }
+                switch (roll(4))
+                {
+                case 0:
+                {
+                    auto* enemy = Enemy(roll(4), roll(6));
+                    if (roll(4) == 0)
+                        enemy->Verdict.Set(true);
+                    cell->SetElement(enemy);
+                    break;
+                }
+                case 1:
+                    cell->get_Effects()->Add(Cover(1 + roll(3)));
+                    if (roll(2) == 0)
+                        cell->SetElement(Enemy(1 + roll(3)));
+                    break;
+                case 2:
+                {
+                    auto* shielded = Piece(1 + roll(5));
+                    shielded->Overlays->Add(Tarvik::New<OverlayKind4>());
+                    cell->SetElement(shielded);
+                    break;
+                }
+                default:
+                    if (column + 1 < c.side)
+                        level->Barricades->Add(
+                            Breakable(Vector2Int(column, row), Vector2Int(column + 1, row), 1 + roll(3)));
+                    break;
+                }
+            }
+        for (int32_t colour = 1; colour <= 6; ++colour)
+            for (const Vector2Int attacker :
+                 {Vector2Int(0, 0), Vector2Int(c.side / 2, c.side / 2), Vector2Int(c.side - 1, c.side / 3)})
+                for (const bool ignoreZones : {false, true})
+                {
+                    Tarvik::List<AttackTarget*>* all = TargetFinder::FindTargets(level, attacker, colour, ignoreZones);
+                    FoundTarget first;
+                    const bool found = TargetFinder::FindFirst(level, attacker, colour, ignoreZones, nullptr, first);
+                    AttackTarget* record = TargetFinder::FindFirstTarget(level, attacker, colour, ignoreZones, nullptr);
+                    const std::string where = std::to_string(c.seed) + " colour " + std::to_string(colour) + " at " +
+                                              std::to_string(attacker.m_X) + "," + std::to_string(attacker.m_Y);
+                    ASSERT_EQ(all->Count() > 0, found) << where;
+                    ASSERT_EQ(all->Count() > 0, record != nullptr) << where;
+                    if (!found)
+                        continue;
+                    const AttackTarget* expected = (*all)[0];
+                    EXPECT_EQ(std::make_tuple(expected->Subject, expected->Cell, expected->Distance, expected->Kind),
+                              std::make_tuple(first.Subject, first.Cell, first.Distance, first.Kind))
+                        << where;
+                    EXPECT_EQ(std::make_tuple(expected->Subject, expected->Cell, expected->Distance, expected->Kind),
+                              std::make_tuple(record->Subject, record->Cell, record->Distance, record->Kind))
+                        << where;
+                }
+    }
+}
+
+// A level mission that writes down what each notice holds when it is asked, marks one subject, and may run a
+// search of its own from inside the level's question.
+class NoticeLog final : public TypedHandler
+{
+    TARVIK_CLASS(NoticeLog, TypedHandler)
+
+public:
+    explicit NoticeLog(LevelData* board) : TypedHandler(board, nullptr) {}
+    bool get_IsCompleted() override { return false; }
+    void Start() override {}
+    bool MarkIfTarget(ElementNotice* notice) override
+    {
+        Seen.push_back({notice->Target, notice->Cell, notice->Code});
+        if (Inner)
+        {
+            // Asked once, about the first notice: the search of its own runs through the same index.
+            Inner = false;
+            InnerFound = TargetFinder::FindTargets(m_Level, Vector2Int(2, 0), 5, false, Index)->Count();
+        }
+        return notice->Target == Marked;
+    }
+
+    std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>> Seen;
+    Tarvik::Object* Marked = nullptr;
+    LevelData* m_Level = nullptr;
+    StageTargets* Index = nullptr;
+    bool Inner = false;
+    int32_t InnerFound = -1;
+};
+
+TEST_F(TargetTest, TheLevelHearsOfEveryCandidateOfTheSecondColoursWithItsOwnSubjectCellAndKind)
+{
+    // A barricade, an element, a cover and an overlay: the level is asked about each, in the walk's order, by
+    // every mission; the second mission runs a search of its own inside the first question of each outer search.
+    LevelData* level = Stage(3);
+    auto* barricade = Breakable(Vector2Int(0, 0), Vector2Int(1, 0), 2);
+    level->Barricades->Add(barricade);
+    auto* enemy = Enemy(5);
+    level->GetCell(0, 2)->SetElement(enemy);
+    auto* cover = Cover(3);
+    level->GetCell(1, 1)->get_Effects()->Add(cover);
+    auto* shielded = Piece(2);
+    auto* overlay = Tarvik::New<OverlayKind4>();
+    shielded->Overlays->Add(overlay);
+    level->GetCell(2, 2)->SetElement(shielded);
+    level->BuildMissions();
+    auto* outer = Tarvik::New<NoticeLog>(level);
+    auto* inner = Tarvik::New<NoticeLog>(level);
+    outer->Marked = inner->Marked = cover;
+    level->get_ActiveMissions()->Add(inner);
+    level->get_ActiveMissions()->Add(outer);
+    StageTargets index;
+    inner->m_Level = level;
+    inner->Index = &index;
+
+    using Seen = std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>>;
+    const Seen once = {{barricade, level->GetCell(Vector2Int(0, 0)), AttackTarget::kBarricade},
+                       {enemy, level->GetCell(0, 2), AttackTarget::kElement},
+                       {cover, level->GetCell(1, 1), AttackTarget::kEffect},
+                       {overlay, level->GetCell(2, 2), AttackTarget::kOverlay}};
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        inner->Seen.clear();
+        outer->Seen.clear();
+        inner->Inner = true;
+        Tarvik::List<AttackTarget*>* found = TargetFinder::FindTargets(level, Vector2Int(2, 0), 4, false, &index);
+        // Inside the first question the inner search asks both missions about the four; then the outer search
+        // asks the second mission its first question and both the other three.
+        Seen innerSeen = once;
+        innerSeen.insert(innerSeen.begin() + 1, once.begin(), once.end());
+        Seen outerSeen = once;
+        outerSeen.insert(outerSeen.end(), once.begin(), once.end());
+        EXPECT_EQ(innerSeen, inner->Seen) << round;
+        EXPECT_EQ(outerSeen, outer->Seen) << round;
+        EXPECT_EQ(4, inner->InnerFound) << round;
+        ASSERT_EQ(4, found->Count()) << round;
+        EXPECT_EQ(cover, (*found)[0]->Subject) << round;
+    }
+}
+
 TEST_F(TargetTest, ResolveFindsTheRegisteredViewOfEachKind)
 {
     LevelData* level = Stage(2);
@@ -463,3 +631,5 @@ TEST_F(BarricadePlacerTest, PartnersReflectAtTheStageBorder)
     }
 }
 } // namespace
+
+TARVIK_REGISTER(NoticeLog, kitstest::kTestImage, "GameTests", "NoticeLog") {}

@@ -28,6 +28,7 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/Threading.h"
 
 #include <algorithm>
 #include <string>
@@ -943,6 +944,238 @@ TEST_F(UnitAttackTest, ATrackWithNothingToLaunchOrHitFinishesWhenItStarts)
     AdvanceTo(start + 350);
     EXPECT_EQ(1, finished);
     EXPECT_TRUE(replay->get_IsCompletedSuccessfully());
+}
+
+// A step whose tracks of the chosen places fail in their finish, each with its own message.
+class FailingFinishStep final : public UnitAttackStep
+{
+    TARVIK_CLASS(FailingFinishStep, UnitAttackStep)
+
+public:
+    explicit FailingFinishStep(LevelData* board) : UnitAttackStep(board) {}
+    Tarvik::Task* RunAttacks() override
+    {
+        static const char* const kMessages[] = {"finish 0 fails", "finish 1 fails", "finish 2 fails"};
+        for (int32_t i = 0; i < Tracks->Count() && i < 3; ++i)
+            if ((Failing >> i & 1u) != 0)
+            {
+                const char* message = kMessages[i];
+                (*Tracks)[i]->Finish->Add(Tarvik::Action<>::FromLambda(
+                    [message] { Tarvik::Throw<Tarvik::InvalidOperationException>(message); }));
+            }
+        return UnitAttackStep::RunAttacks();
+    }
+    uint32_t Failing = 0;
+};
+} // namespace
+
+TARVIK_REGISTER(FailingFinishStep, kitstest::kTestImage, "GameTests", "FailingFinishStep") {}
+
+namespace
+{
+TEST_F(UnitAttackTest, APassEndsWhenAllItsReplaysHaveEndedWithTheFailureOfTheFirstTrackThatFailed)
+{
+    // Three places: an attacker ('a', its finish 700 ms after its track starts, or when it starts without a
+    // target on the board) or a bystander ('b', its finish when its track starts); tracks start 50 ms apart, and
+    // the pass waits 50 ms after the last start. The failing places, when the pass ends, and which failure it
+    // carries (none: it succeeds). Each pass is followed by one without failures on the same step.
+    struct Case
+    {
+        const char* layout;
+        bool target;
+        uint32_t failing;
+        int64_t end;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"aba", true, 0b011, 800, "finish 0 fails"}, // the bystander fails first, but the first track's counts
+        {"aba", true, 0b010, 800, "finish 1 fails"}, // a failure at 50 ms waits for the last finish
+        {"aab", true, 0b110, 750, "finish 1 fails"},  {"abb", true, 0b100, 700, "finish 2 fails"},
+        {"aaa", true, 0b101, 800, "finish 0 fails"},  {"aaa", true, 0b000, 800, nullptr},
+        {"aba", false, 0b010, 150, "finish 1 fails"}, // every replay over before the last start's wait ends
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Board();
+        if (c.target)
+            Place(level, 0, 0, Enemy(100000), "target");
+        auto* step = Tarvik::New<FailingFinishStep>(level);
+        step->CritCountdown = 1000;
+        for (const uint32_t failing : {c.failing, 0u})
+        {
+            level->get_Runtime()->AttackGroups->Clear();
+            for (int32_t column = 0; column < 3; ++column)
+            {
+                ElementBase* element =
+                    c.layout[column] == 'a' ? static_cast<ElementBase*>(Piece(1)) : Tarvik::New<MovingElement>();
+                Place(level, 2, column, element, "placed");
+            }
+            Group(level, {{2, 0}, {2, 1}, {2, 2}}, 10);
+            step->Failing = failing;
+            const int64_t start = m_Now;
+            Task* pass = step->Execute();
+            const int64_t end = start + c.end;
+            AdvanceTo(end - 1);
+            EXPECT_FALSE(pass->get_IsCompleted()) << c.layout << " " << failing;
+            AdvanceTo(end);
+            ASSERT_TRUE(pass->get_IsCompleted()) << c.layout << " " << failing;
+            const char* failure = failing == c.failing ? c.failure : nullptr;
+            if (failure == nullptr)
+                EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << c.layout << " " << failing;
+            else
+            {
+                ASSERT_TRUE(pass->get_IsFaulted()) << c.layout << " " << failing;
+                EXPECT_EQ(failure, pass->get_Exception()->GetMessage()->ToUtf8()) << c.layout;
+            }
+            // Every finish played, the failing ones up to their failure.
+            EXPECT_EQ(3u, Matching(TakeViews(), "placed spawn").size()) << c.layout << " " << failing;
+            AdvanceTo(end + 100);
+        }
+    }
+}
+
+TEST_F(UnitAttackTest, PassesOfManyTracksAndOfFewReplayEachTrackOnItsOwnTime)
+{
+    // Up to eleven attackers at once: each track's launch at its start, its hit 350 ms and its finish 700 ms later.
+    LevelData* level = Level(3, 4, Vector2Int(0, 0), Vector2Int(4, 3));
+    Place(level, 0, 0, Enemy(100000), "target");
+    UnitAttackStep* step = Step(level, 100000);
+    for (const int32_t size : {11, 3, 11, 9})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        MatchGroup* group = Group(level, {}, 10);
+        static const char* const kNames[] = {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"};
+        for (int32_t i = 0; i < size; ++i)
+        {
+            const int32_t cell = i + 1;
+            Place(level, cell / 4, cell % 4, Piece(1), kNames[i]);
+            group->Cells->Add(level->GetCell(cell / 4, cell % 4));
+        }
+        const int64_t start = m_Now;
+        Task* pass = step->Execute();
+        std::vector<std::pair<int64_t, std::string>> timeline;
+        const int64_t end = start + (size - 1) * 50 + 700;
+        while (m_Now < end)
+        {
+            for (const std::string& line : TakeViews())
+                timeline.emplace_back(m_Now - start, line);
+            EXPECT_FALSE(pass->get_IsCompleted()) << size << " at " << m_Now - start;
+            AdvanceTo(m_Now + 1);
+        }
+        for (const std::string& line : TakeViews())
+            timeline.emplace_back(m_Now - start, line);
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << size;
+        std::vector<std::pair<int64_t, std::string>> expected;
+        for (int32_t i = 0; i < size; ++i)
+        {
+            const std::string name = kNames[i];
+            expected.emplace_back(i * 50, name + " move 0 0 0.35 1");
+            expected.emplace_back(i * 50 + 700, name + " spawn 0");
+        }
+        std::vector<std::pair<int64_t, std::string>> own;
+        for (const auto& [at, line] : timeline)
+            if (line.rfind("target", 0) != 0)
+                own.push_back({at, line});
+        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        EXPECT_EQ(expected, own) << size;
+        size_t hits = 0;
+        for (const auto& entry : timeline)
+            hits += entry.second.rfind("target hit", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(static_cast<size_t>(size), hits) << size;
+        AdvanceTo(m_Now + 100);
+    }
+}
+
+// What work posted by a track's finish sees of its pass when it runs.
+Task* g_PostedPass = nullptr;
+std::vector<bool> g_PassDoneWhenPosted;
+
+void NotePass(Tarvik::Object*)
+{
+    g_PassDoneWhenPosted.push_back(g_PostedPass->get_IsCompleted());
+}
+
+TEST_F(UnitAttackTest, APassEndsAfterTheWorkItsLastFinishPosted)
+{
+    // The pass's end is posted when its last finish has played, after whatever that finish posted itself: work
+    // posted by the finish finds the pass still open. Passes of one and of two attackers, each run twice.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(100000), "target");
+    UnitAttackStep* step = Step(level, 100000);
+    auto* note = Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(&NotePass);
+    for (const int32_t size : {1, 2, 1, 2})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        MatchGroup* group = Group(level, {}, 10);
+        for (int32_t column = 0; column < size; ++column)
+        {
+            Place(level, 2, column, Piece(1), "attacker");
+            group->Cells->Add(level->GetCell(2, column));
+        }
+        g_PassDoneWhenPosted.clear();
+        Task* pass = step->Execute();
+        g_PostedPass = pass;
+        AttackTrack* last = (*step->Tracks)[size - 1];
+        last->Finish->Add(Tarvik::Action<>::FromLambda(
+            [note] { Tarvik::SynchronizationContext::get_Current()->Post(note, nullptr); }));
+        AdvanceTo(m_Now + (size - 1) * 50 + 700);
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << size;
+        EXPECT_EQ(std::vector<bool>{false}, g_PassDoneWhenPosted) << size;
+        AdvanceTo(m_Now + 100);
+        TakeViews();
+    }
+    g_PostedPass = nullptr;
+}
+
+TEST_F(UnitAttackTest, APauseHoldsTheReplaysWaitsBegunWhileItLastsAndTheNextPassKeepsItsOwnTimes)
+{
+    // Two attackers: tracks start at 0 and 50 ms. The board pauses at 100 ms: the launch waits begun before run
+    // out (hits at 350 and 400 ms), the hit waits begun during the pause hold both finishes until it ends at
+    // 1000 ms. The next pass, unpaused, plays on its own times.
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(100000), "target");
+    UnitAttackStep* step = Step(level, 100000);
+    for (const bool paused : {true, false})
+    {
+        level->get_Runtime()->AttackGroups->Clear();
+        Place(level, 2, 0, Piece(1), "first");
+        Place(level, 2, 1, Piece(1), "second");
+        Group(level, {{2, 0}, {2, 1}}, 10);
+        const int64_t start = m_Now;
+        Task* pass = step->Execute();
+        std::vector<std::pair<int64_t, std::string>> timeline;
+        while (m_Now < start + 1200)
+        {
+            for (const std::string& line : TakeViews())
+                if (line.rfind("target", 0) != 0)
+                    timeline.emplace_back(m_Now - start, line);
+            if (paused && m_Now == start + 100)
+                BoardDelay::SetPaused(true);
+            if (paused && m_Now == start + 1000)
+            {
+                BoardDelay::SetPaused(false);
+                Drain();
+                for (const std::string& line : TakeViews())
+                    if (line.rfind("target", 0) != 0)
+                        timeline.emplace_back(m_Now - start, line);
+            }
+            AdvanceTo(m_Now + 1);
+        }
+        EXPECT_TRUE(pass->get_IsCompletedSuccessfully()) << paused;
+        const std::vector<std::pair<int64_t, std::string>> expected =
+            paused ? std::vector<std::pair<int64_t, std::string>>{{0, "first move 0 0 0.35 1"},
+                                                                  {50, "second move 0 0 0.35 1"},
+                                                                  {1000, "first spawn 0"},
+                                                                  {1000, "second spawn 0"}}
+                   : std::vector<std::pair<int64_t, std::string>>{{0, "first move 0 0 0.35 1"},
+                                                                  {50, "second move 0 0 0.35 1"},
+                                                                  {700, "first spawn 0"},
+                                                                  {750, "second spawn 0"}};
+        EXPECT_EQ(expected, timeline) << paused;
+        AdvanceTo(m_Now + 100);
+    }
 }
 
 TEST_F(UnitAttackTest, TheNextLevelTakesTheTracksOfTheLastOnlyWhenNoReplayOfItStillWaits)

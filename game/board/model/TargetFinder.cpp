@@ -144,6 +144,15 @@ void StageTargets::FollowUnlisting(uint64_t before, ZorvaEngine::Vector2Int cell
     m_Stamp = BoardCell::BoardStamp();
 }
 
+ElementNotice* StageTargets::Access::TakeNotice(const Tarvik::List<Tarvik::Object*>* held)
+{
+    if (m_Index == nullptr || held != m_Index->m_Held)
+        return Tarvik::New<ElementNotice>();
+    if (m_Index->m_Notice == nullptr)
+        m_Index->m_Notice = Tarvik::New<ElementNotice>();
+    return m_Index->m_Notice;
+}
+
 IDamageable* AttackTarget::get_Damageable()
 {
     return DamageableOf(Subject);
@@ -489,9 +498,35 @@ bool ZonedSearch(LevelData* level, bool ignoreZones)
     return !ignoreZones && !(progress != nullptr && progress->FastMode);
 }
 
+// The order's first target, moved to the front as StableSortFew would put it there: the insertion sort moves a
+// target to the front only when it goes before every target before it (the order's equality, within the
+// engine's approximate comparison, need not be transitive). A long list is sorted whole.
+template <class Less> void FirstToFront(std::vector<Candidate>& found, Less less)
+{
+    if (static_cast<std::ptrdiff_t>(found.size()) > kFewTargets)
+    {
+        std::stable_sort(found.begin(), found.end(), less);
+        return;
+    }
+    size_t front = 0;
+    for (size_t i = 1; i < found.size(); ++i)
+    {
+        if (!less(found[i], found[front]))
+            continue;
+        bool beforeAll = true;
+        for (size_t j = 0; j < i && beforeAll; ++j)
+            beforeAll = j == front || less(found[i], found[j]);
+        if (beforeAll)
+            front = i;
+    }
+    if (front != 0)
+        std::swap(found[0], found[front]);
+}
+
 // The second colours' order: the level's mission targets first. The level's handlers may take a subject off the
 // board: the subjects and their cells are held where the collector sees them before the level hears of any.
-void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<Tarvik::Object*>* held)
+void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<Tarvik::Object*>* held,
+                  ElementNotice* notice, bool firstOnly)
 {
     for (const Candidate& candidate : found)
     {
@@ -499,21 +534,30 @@ void MissionFirst(LevelData* level, std::vector<Candidate>& found, Tarvik::List<
         held->Add(candidate.cell);
     }
     for (Candidate& candidate : found)
-        candidate.notice =
-            level->HandleEvent(Tarvik::New<ElementNotice>(candidate.subject, candidate.cell, candidate.kind));
-    StableSortFew(found.begin(), found.end(),
-                  [](const Candidate& a, const Candidate& b)
-                  {
-                      if (a.notice != b.notice)
-                          return a.notice;
-                      if (a.kind != b.kind)
-                          return a.kind < b.kind;
-                      return a.distance < b.distance;
-                  });
+    {
+        notice->Target = candidate.subject;
+        notice->Cell = candidate.cell;
+        notice->Code = candidate.kind;
+        candidate.notice = level->HandleEvent(notice);
+    }
+    notice->Target = nullptr;
+    notice->Cell = nullptr;
+    const auto order = [](const Candidate& a, const Candidate& b)
+    {
+        if (a.notice != b.notice)
+            return a.notice;
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.distance < b.distance;
+    };
+    if (firstOnly)
+        FirstToFront(found, order);
+    else
+        StableSortFew(found.begin(), found.end(), order);
 }
 
 // The first colours' order: nearest first, without the close targets behind a barricade at their side.
-void NearestFirst(LevelData* level, ZorvaEngine::Vector2Int attacker, std::vector<Candidate>& found)
+void NearestFirst(LevelData* level, ZorvaEngine::Vector2Int attacker, std::vector<Candidate>& found, bool firstOnly)
 {
     std::erase_if(found,
                   [&](const Candidate& candidate)
@@ -523,9 +567,12 @@ void NearestFirst(LevelData* level, ZorvaEngine::Vector2Int attacker, std::vecto
                       const ZorvaEngine::Vector2Int local = level->ToStageLocal(candidate.cell);
                       return BoardQuery::HasBarrierInDirection(candidate.cell, attacker - local, level);
                   });
-    StableSortFew(found.begin(), found.end(),
-                  [](const Candidate& a, const Candidate& b)
-                  { return NearerFirst(a.distance, a.kind, b.distance, b.kind); });
+    const auto order = [](const Candidate& a, const Candidate& b)
+    { return NearerFirst(a.distance, a.kind, b.distance, b.kind); };
+    if (firstOnly)
+        FirstToFront(found, order);
+    else
+        StableSortFew(found.begin(), found.end(), order);
 }
 } // namespace
 
@@ -536,7 +583,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
 }
 
 TargetSearch::TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
-                           StageTargets* index)
+                           StageTargets* index, bool firstOnly)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     const bool secondGroup = colour >= 3 && colour <= 5;
@@ -546,11 +593,12 @@ TargetSearch::TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, i
     if (secondGroup)
     {
         m_Index = index;
-        m_Held = StageTargets::Access(index).TakeHeld();
-        MissionFirst(level, *found, m_Held);
+        StageTargets::Access access(index);
+        m_Held = access.TakeHeld();
+        MissionFirst(level, *found, m_Held, access.TakeNotice(m_Held), firstOnly);
     }
     else
-        NearestFirst(level, attacker, *found);
+        NearestFirst(level, attacker, *found, firstOnly);
 }
 
 TargetSearch::~TargetSearch()
@@ -595,14 +643,14 @@ AttackTarget* TargetFinder::FindFirstTarget(LevelData* board, ZorvaEngine::Vecto
                                             bool ignoreZones, StageTargets* index)
 {
     // The level hears of every target of the second colours, whichever comes first.
-    const TargetSearch search(board, attacker, colour, ignoreZones, index);
+    const TargetSearch search(board, attacker, colour, ignoreZones, index, true);
     return search.Count() > 0 ? search.Record(0) : nullptr;
 }
 
 bool TargetFinder::FindFirst(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
                              StageTargets* index, FoundTarget& first)
 {
-    const TargetSearch search(board, attacker, colour, ignoreZones, index);
+    const TargetSearch search(board, attacker, colour, ignoreZones, index, true);
     if (search.Count() == 0)
         return false;
     first = search[0];

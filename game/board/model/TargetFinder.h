@@ -16,6 +16,7 @@
 
 namespace Game
 {
+class ElementNotice;
 class IDamageable;
 
 class AttackTarget final : public Tarvik::Object
@@ -119,6 +120,9 @@ public:
             if (m_Index != nullptr && held == m_Index->m_Held)
                 m_Index->m_HeldOut = false;
         }
+        // The notice the level hears of each candidate through, filled anew for each (the level's handlers read
+        // it and keep nothing of it): the index's own with its held list, else a new one for the search.
+        ElementNotice* TakeNotice(const Tarvik::List<Tarvik::Object*>* held);
         // The walk since Restart is over; it holds when the board stood still meanwhile.
         void Complete(const void* map, ZorvaEngine::Vector2Int from, int32_t rows, int32_t columns)
         {
@@ -151,6 +155,8 @@ private:
     Tarvik::List<int32_t>* m_Slots = nullptr;
     // Lent to one search at a time (Access::TakeHeld).
     Tarvik::List<Tarvik::Object*>* m_Held = nullptr;
+    // Lent with the held list.
+    ElementNotice* m_Notice = nullptr;
     bool m_HeldOut = false;
 };
 
@@ -161,8 +167,9 @@ private:
 class TargetSearch
 {
 public:
+    // `firstOnly`: only the first target is asked for (index 0); the others stay in no particular order.
     TargetSearch(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour, bool ignoreZones,
-                 StageTargets* index);
+                 StageTargets* index, bool firstOnly = false);
     ~TargetSearch();
     TargetSearch(const TargetSearch&) = delete;
     TargetSearch& operator=(const TargetSearch&) = delete;

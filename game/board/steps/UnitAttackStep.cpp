@@ -19,9 +19,12 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Threading.h"
 
+#include <coroutine>
 #include <cstring>
 #include <limits>
 
@@ -101,6 +104,26 @@ struct QueuedCalls
     const QueuedCall* Calls() const { return reinterpret_cast<const QueuedCall*>(this + 1); }
 };
 static_assert(sizeof(QueuedCalls) % alignof(QueuedCall) == 0);
+
+// What a place's routine plays next, and how its last replay ended.
+struct ReplayPlace
+{
+    // The routine waiting for its next replay; null before its first and while it plays one.
+    void* idle;
+    AttackTrack* track;
+    const QueuedCalls* calls;
+    Tarvik::Exception* failure;
+    int32_t first;
+};
+
+struct ReplayPlaces
+{
+    int32_t room;
+    int32_t unused;
+
+    ReplayPlace* Places() { return reinterpret_cast<ReplayPlace*>(this + 1); }
+};
+static_assert(sizeof(ReplayPlaces) % alignof(ReplayPlace) == 0);
 } // namespace Game
 
 namespace
@@ -523,60 +546,15 @@ AttackTrack* UnitAttackStep::NewTrack()
         return Tarvik::New<AttackTrack>();
     AttackTrack* track = (*SpareTracks)[spares - 1];
     SpareTracks->RemoveAt(spares - 1);
-    track->Clear();
+    // The step's own calls are queued apart: only a track that others added actions to has any to clear.
+    if (track->Launch->Count() != 0 || track->Hit->Count() != 0 || track->Finish->Count() != 0)
+        track->Clear();
     return track;
 }
 
 Tarvik::Task* UnitAttackStep::RunAttacks()
 {
     return RunAll();
-}
-
-Tarvik::Async<> UnitAttackStep::RunAll()
-{
-    // The replays read the calls queued so far; nothing is queued until they are over.
-    QueuedCalls* calls = m_Calls;
-    if (calls != nullptr)
-        ++calls->live;
-    // The replays' list and the array awaited are the step's own unless another run still reads them (one left
-    // waiting by a teardown).
-    const bool own = m_LiveRuns == 0;
-    ++m_LiveRuns;
-    Tarvik::List<Tarvik::Task*>* running = own ? m_Running : Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-    running->Clear();
-    for (AttackTrack* track : *Tracks)
-    {
-        running->Add(StartReplay(track, calls));
-        co_await BoardDelay::Wait(TrackStartMs());
-    }
-    co_await Tarvik::Task::WhenAll(RunningArray(running, own));
-    running->Clear();
-    --m_LiveRuns;
-    // Played: the next attacks of the step queue from the start of the block.
-    if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
-        calls->count = 0;
-}
-
-Tarvik::Array<Tarvik::Task*>* UnitAttackStep::RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own)
-{
-    if (!own)
-        return running->ToArray();
-    // Passes of a level mostly attack with groups of the same few sizes: an array of each size up to a bound is
-    // kept, the tasks of the last pass of that size left in it until the next.
-    const int32_t count = running->Count();
-    if (count >= m_RunningArrays->Length())
-        return running->ToArray();
-    Tarvik::Array<Tarvik::Task*>* kept = (*m_RunningArrays)[count];
-    if (kept == nullptr)
-        (*m_RunningArrays)[count] = kept = Tarvik::Array<Tarvik::Task*>::New(count);
-    for (int32_t i = 0; i < count; ++i)
-        (*kept)[i] = (*running)[i];
-    return kept;
-}
-
-Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
-{
-    return StartReplay(track, m_Calls);
 }
 
 namespace
@@ -600,14 +578,174 @@ bool AnyQueued(const QueuedCalls* calls, int32_t first, int32_t phase)
             return true;
     return false;
 }
+
+bool Launches(AttackTrack* track, const QueuedCalls* calls, int32_t first)
+{
+    return track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch);
+}
+
+bool Hits(AttackTrack* track, const QueuedCalls* calls, int32_t first)
+{
+    return track->Hit->Count() > 0 || AnyQueued(calls, first, kHit);
+}
+
+// The pass routine waits here for its replays: the last to finish resumes it through the context it waited on
+// (the calling thread's), as a task resumes its waiter; it goes on with the pass's failure raised, if any.
+struct ReplaysOver
+{
+    void** waiter;
+    Tarvik::SynchronizationContext** context;
+    Tarvik::Exception** failure;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> routine) const noexcept
+    {
+        *waiter = routine.address();
+        *context = Tarvik::SynchronizationContext::get_Current();
+    }
+    void await_resume() const
+    {
+        Tarvik::Exception* raised = *failure;
+        *failure = nullptr;
+        if (raised != nullptr)
+            Tarvik::Raise(raised);
+    }
+};
+
+// The pass routine waits here for its next pass, which RunAll hands it.
+struct NextPass
+{
+    void** idle;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> routine) const noexcept { *idle = routine.address(); }
+    void await_resume() const noexcept {}
+};
+
+// A place's routine waits here for its next replay, which ReplayInPlace hands it.
+struct NextReplay
+{
+    ReplayPlaces* const* places;
+    int32_t place;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> routine) const noexcept
+    {
+        (*places)->Places()[place].idle = routine.address();
+    }
+    void await_resume() const noexcept {}
+};
 } // namespace
 
-Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls)
+Tarvik::Task* UnitAttackStep::RunAll()
+{
+    // Another run is still live (one left waiting by a teardown): it keeps the places and the pass routine.
+    if (m_LiveRuns != 0)
+        return RunBeside();
+    Tarvik::Task* pass = Tarvik::New<Tarvik::Task>();
+    m_NextPass = pass;
+    // The step's last own pass is over: its routine waits for this one, if it has one.
+    void* routine = m_PassRoutine;
+    m_PassRoutine = nullptr;
+    if (routine == nullptr)
+        PassRoutine();
+    else
+        std::coroutine_handle<>::from_address(routine).resume();
+    return pass;
+}
+
+Tarvik::Async<> UnitAttackStep::PassRoutine()
+{
+    for (;;)
+    {
+        Tarvik::Task* pass = m_NextPass;
+        m_NextPass = nullptr;
+        // The replays read the calls queued so far; nothing is queued until they are over.
+        QueuedCalls* calls = m_Calls;
+        Tarvik::Exception* failure = nullptr;
+        // A pass that fails leaves the run live and the calls read, as a routine of its own left them.
+        bool played = false;
+        try
+        {
+            if (calls != nullptr)
+                ++calls->live;
+            ++m_LiveRuns;
+            // The pass ends as a wait for all its replays would end: when the last finish has played, or at once
+            // when none is playing any more; with the failure of the first track whose replay failed. Each wait is
+            // over before the next begins, and each replay's before it waits again: their delays serve again.
+            m_PassCount = 0;
+            m_PassLeft = 0;
+            int32_t place = 0;
+            for (AttackTrack* track : *Tracks)
+            {
+                ReplayInPlace(place++, track, calls);
+                co_await WaitIn(0, TrackStartMs());
+            }
+            m_PassCount = place;
+            if (m_PassLeft > 0)
+                co_await ReplaysOver{&m_PassWaiter, &m_PassContext, &m_PassFailure};
+            else if (Tarvik::Exception* first = FirstFailure())
+                Tarvik::Raise(first);
+            played = true;
+        }
+        catch (...)
+        {
+            failure = Tarvik::detail::CurrentExceptionAsScript();
+        }
+        if (played)
+        {
+            --m_LiveRuns;
+            // Played: the next attacks of the step queue from the start of the block.
+            if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
+                calls->count = 0;
+        }
+        pass->TryBeginCompletion();
+        pass->FinishCompletion(failure);
+        co_await NextPass{&m_PassRoutine};
+    }
+}
+
+Tarvik::Async<> UnitAttackStep::RunBeside()
+{
+    QueuedCalls* calls = m_Calls;
+    if (calls != nullptr)
+        ++calls->live;
+    ++m_LiveRuns;
+    Tarvik::List<Tarvik::Task*>* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    int32_t slot = 0;
+    for (AttackTrack* track : *Tracks)
+    {
+        running->Add(StartReplay(track, calls, ++slot));
+        co_await WaitIn(0, TrackStartMs());
+    }
+    co_await Tarvik::Task::WhenAll(running->ToArray());
+    --m_LiveRuns;
+    if (calls != nullptr && --calls->live == 0 && calls == m_Calls)
+        calls->count = 0;
+}
+
+Tarvik::Task* UnitAttackStep::RunTrack(AttackTrack* track)
+{
+    return StartReplay(track, m_Calls, -1);
+}
+
+Tarvik::Task* UnitAttackStep::WaitIn(int32_t slot, int32_t milliseconds)
+{
+    if (slot < 0)
+        return BoardDelay::Wait(milliseconds);
+    while (m_Delays->Count() <= slot)
+        m_Delays->Add(nullptr);
+    Tarvik::Task* delay = (*m_Delays)[slot];
+    Tarvik::Task* wait = BoardDelay::WaitAgain(delay, milliseconds);
+    (*m_Delays)[slot] = delay;
+    return wait;
+}
+
+Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot)
 {
     const int32_t first = FirstOf(calls, track);
-    if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch) || track->Hit->Count() > 0 ||
-        AnyQueued(calls, first, kHit))
-        return Replay(track, calls, first);
+    if (Launches(track, calls, first) || Hits(track, calls, first))
+        return Replay(track, calls, first, slot);
     // Nothing to show at launch or hit (no target, or no attacker): the finish plays at once, as the routine
     // would play it before it returned, without a routine of its own.
     try
@@ -621,19 +759,130 @@ Tarvik::Task* UnitAttackStep::StartReplay(AttackTrack* track, const QueuedCalls*
     return Tarvik::Task::get_CompletedTask();
 }
 
-Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first)
+Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first, int32_t slot)
 {
-    if (track->Launch->Count() > 0 || AnyQueued(calls, first, kLaunch))
+    if (Launches(track, calls, first))
     {
         RunPhase(calls, first, track, kLaunch);
-        co_await BoardDelay::Wait(AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
+        co_await WaitIn(slot, AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
     }
-    if (track->Hit->Count() > 0 || AnyQueued(calls, first, kHit))
+    if (Hits(track, calls, first))
     {
         RunPhase(calls, first, track, kHit);
-        co_await BoardDelay::Wait(AttackDurationMs());
+        co_await WaitIn(slot, AttackDurationMs());
     }
     RunPhase(calls, first, track, kFinish);
+}
+
+void UnitAttackStep::ReplayInPlace(int32_t place, AttackTrack* track, const QueuedCalls* calls)
+{
+    if (m_Places == nullptr || place >= m_Places->room)
+    {
+        // Room for twice as many places (or more); the routines waiting in the old block move with their places.
+        int32_t room = m_Places == nullptr ? 8 : m_Places->room * 2;
+        while (room <= place)
+            room *= 2;
+        auto* grown = static_cast<ReplayPlaces*>(
+            Tarvik::GC::Alloc(sizeof(ReplayPlaces) + sizeof(ReplayPlace) * static_cast<std::size_t>(room)));
+        std::memset(static_cast<void*>(grown), 0,
+                    sizeof(ReplayPlaces) + sizeof(ReplayPlace) * static_cast<std::size_t>(room));
+        grown->room = room;
+        if (m_Places != nullptr)
+            std::memcpy(static_cast<void*>(grown->Places()), static_cast<const void*>(m_Places->Places()),
+                        sizeof(ReplayPlace) * static_cast<std::size_t>(m_Places->room));
+        m_Places = grown;
+    }
+    ReplayPlace& at = m_Places->Places()[place];
+    at.failure = nullptr;
+    const int32_t first = FirstOf(calls, track);
+    if (!Launches(track, calls, first) && !Hits(track, calls, first))
+    {
+        // As StartReplay plays it: the finish at once, without the routine.
+        try
+        {
+            RunPhase(calls, first, track, kFinish);
+        }
+        catch (...)
+        {
+            m_Places->Places()[place].failure = Tarvik::detail::CurrentExceptionAsScript();
+        }
+        return;
+    }
+    at.track = track;
+    at.calls = calls;
+    at.first = first;
+    ++m_PassLeft;
+    // Every replay of the step's last own pass is over: the place's routine waits for this one, if it has one.
+    void* routine = at.idle;
+    at.idle = nullptr;
+    if (routine == nullptr)
+        PlaceRoutine(place);
+    else
+        std::coroutine_handle<>::from_address(routine).resume();
+}
+
+Tarvik::Async<> UnitAttackStep::PlaceRoutine(int32_t place)
+{
+    for (;;)
+    {
+        // The place is read again after every wait: the block moves when it grows.
+        const ReplayPlace replay = m_Places->Places()[place];
+        Tarvik::Exception* failure = nullptr;
+        try
+        {
+            if (Launches(replay.track, replay.calls, replay.first))
+            {
+                RunPhase(replay.calls, replay.first, replay.track, kLaunch);
+                co_await WaitIn(place + 1, AttackDurationMs() / (Progress()->FastMode ? 2 : 1));
+            }
+            if (Hits(replay.track, replay.calls, replay.first))
+            {
+                RunPhase(replay.calls, replay.first, replay.track, kHit);
+                co_await WaitIn(place + 1, AttackDurationMs());
+            }
+            RunPhase(replay.calls, replay.first, replay.track, kFinish);
+        }
+        catch (...)
+        {
+            failure = Tarvik::detail::CurrentExceptionAsScript();
+        }
+        m_Places->Places()[place].failure = failure;
+        // The pass's last replay to finish, once every track has started, ends the pass routine's wait.
+        if (--m_PassLeft == 0 && m_PassWaiter != nullptr)
+        {
+            m_PassFailure = FirstFailure();
+            if (m_PassContext != nullptr)
+                m_PassContext->Post(PassCallback(), this);
+            else
+                ResumePass(this);
+        }
+        co_await NextReplay{&m_Places, place};
+    }
+}
+
+Tarvik::SendOrPostCallback* UnitAttackStep::PassCallback()
+{
+    // Made once and kept by a static, which the collector scans.
+    static Tarvik::SendOrPostCallback* const s_Callback =
+        Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(&UnitAttackStep::ResumePass);
+    return s_Callback;
+}
+
+void UnitAttackStep::ResumePass(Tarvik::Object* state)
+{
+    auto* step = static_cast<UnitAttackStep*>(state);
+    void* routine = step->m_PassWaiter;
+    step->m_PassWaiter = nullptr;
+    step->m_PassContext = nullptr;
+    std::coroutine_handle<>::from_address(routine).resume();
+}
+
+Tarvik::Exception* UnitAttackStep::FirstFailure() const
+{
+    for (int32_t i = 0; i < m_PassCount; ++i)
+        if (Tarvik::Exception* failure = m_Places->Places()[i].failure)
+            return failure;
+    return nullptr;
 }
 
 TARVIK_REGISTER(UnitAttackStep, kGameImage, "Game", "UnitAttackStep")

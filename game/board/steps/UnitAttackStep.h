@@ -13,6 +13,13 @@
 
 #include <cstdint>
 
+namespace Tarvik
+{
+class Exception;
+class SendOrPostCallback;
+class SynchronizationContext;
+} // namespace Tarvik
+
 namespace Game
 {
 class AttackTrack;
@@ -24,6 +31,8 @@ class LevelData;
 struct QueuedCall;
 // The block the calls of a pass are queued in, with the count of replays reading it.
 struct QueuedCalls;
+// The replay routines kept for the places of a pass's tracks (defined beside the step).
+struct ReplayPlaces;
 
 // The damage and the critical flag of one attack: a value of the attack's own, made on the stack.
 struct AttackInfo
@@ -98,21 +107,50 @@ private:
     // The track's phase: its queued calls (from its first, `first`) and its own actions, in the order they were
     // added.
     void RunPhase(const QueuedCalls* calls, int32_t first, AttackTrack* track, int32_t phase);
-    Tarvik::Async<> RunAll();
-    // The array of the replays' tasks to await: one the step keeps for the count when the list is its own.
-    Tarvik::Array<Tarvik::Task*>* RunningArray(Tarvik::List<Tarvik::Task*>* running, bool own);
+    // The replay of the pass: on the step's kept pass routine while no other run is live, else on a routine of
+    // its own (RunBeside). Its task ends when the pass's last replay has played.
+    Tarvik::Task* RunAll();
+    Tarvik::Async<> RunBeside();
+    // The routine of the step's own passes: one pass after another, each handed over by RunAll, which resumes it.
+    Tarvik::Async<> PassRoutine();
     // The track's replay from the calls of its pass: a replay that starts after the step moved on keeps them.
-    Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls);
+    // `slot` is the place of the track's delay among the step's kept ones; -1 for none.
+    Tarvik::Task* StartReplay(AttackTrack* track, const QueuedCalls* calls, int32_t slot);
     // The replay's routine, for a track with a launch or a hit; `first` is the track's first call.
-    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first);
+    Tarvik::Async<> Replay(AttackTrack* track, const QueuedCalls* calls, int32_t first, int32_t slot);
+    // A timed wait from the delay kept in the slot, which starts again when no one waits on it any more.
+    Tarvik::Task* WaitIn(int32_t slot, int32_t milliseconds);
+    // The replay of the track at its place in the step's own pass: played as StartReplay plays it, by the
+    // routine kept for the place (a new one the first time), and counted until its finish.
+    void ReplayInPlace(int32_t place, AttackTrack* track, const QueuedCalls* calls);
+    // The routine of a place: one replay after another, each handed over by ReplayInPlace, which resumes it.
+    Tarvik::Async<> PlaceRoutine(int32_t place);
+    // The failure of the first place of the pass whose replay failed; null when none did.
+    Tarvik::Exception* FirstFailure() const;
+    // The pass routine, resumed through the context it waited on once its pass's last replay has played, as a
+    // task's waiter is.
+    static void ResumePass(Tarvik::Object* step);
+    static Tarvik::SendOrPostCallback* PassCallback();
 
     // The view calls queued for this pass's replays, in collector memory: no delegate or closure per call.
     QueuedCalls* m_Calls = nullptr;
     // The replays under way, over all levels.
     int32_t m_LiveRuns = 0;
-    // The tasks of the pass's replays, and the arrays awaited by their count (small counts only).
-    Tarvik::List<Tarvik::Task*>* m_Running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-    Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>* m_RunningArrays =
-        Tarvik::Array<Tarvik::Array<Tarvik::Task*>*>::New(17);
+    // The delays the replays and the track starts waited on last, kept for their next waits: slot 0 the
+    // starts', then one for each track of a pass by its place.
+    Tarvik::List<Tarvik::Task*>* m_Delays = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
+    // The step's own pass (no other run live): its places' routines and the replays still playing; the pass
+    // routine waiting for them once every track has started (null until then, and when none was playing), the
+    // context it waits on, and the failure it resumes with.
+    ReplayPlaces* m_Places = nullptr;
+    int32_t m_PassCount = 0;
+    int32_t m_PassLeft = 0;
+    void* m_PassWaiter = nullptr;
+    Tarvik::SynchronizationContext* m_PassContext = nullptr;
+    Tarvik::Exception* m_PassFailure = nullptr;
+    // The pass routine waiting for its next pass (null before the first and while it plays one), and the task of
+    // the pass handed to it.
+    void* m_PassRoutine = nullptr;
+    Tarvik::Task* m_NextPass = nullptr;
 };
 } // namespace Game

@@ -21,8 +21,6 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
 
-#include <algorithm>
-
 using namespace Game;
 using ZorvaEngine::Vector2Int;
 
@@ -315,25 +313,8 @@ void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spa
 {
     cell->SetElement(element);
     auto* record = Tarvik::New<DropRecord>();
-    // The fall animation adds a leg to the path in every pass until the settle state ends, at most about as many
-    // passes as the map has rows; most paths take two to eight legs. The record's own path lists get room for
-    // eight at once instead of growing from four, through one growth each (no list of their own); a longer path
-    // grows as a list does.
-    const int32_t room = std::min(Board->get_RowCount() + 2, kPathRoom);
-    if (m_PathRoom == nullptr || m_PathRoom->Count() != room)
-    {
-        m_PathRoom = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(room);
-        m_LegRoom = Tarvik::New<Tarvik::List<float>>(room);
-        for (int32_t i = 0; i < room; ++i)
-        {
-            m_PathRoom->Add(ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
-            m_LegRoom->Add(0.0f);
-        }
-    }
-    record->Cells->AddRange(m_PathRoom);
-    record->Cells->Clear();
-    record->Seconds->AddRange(m_LegRoom);
-    record->Seconds->Clear();
+    // The fall animation adds a leg to the path in every pass until the settle state ends. The path lists grow
+    // as any list does, to four legs and then eight: most paths take two to four legs, one in seven takes more.
     record->Order = SpawnIndex;
     const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);
     record->Target = ZorvaEngine::Vector3(static_cast<float>(start.m_X), static_cast<float>(start.m_Y), 0.0f);

@@ -60,11 +60,6 @@ public:
     Tarvik::Action<>* m_OnBoardChange = nullptr;
 
 protected:
-    // The room of a drop's path in zeros: each record's own path lists take it in one growth, added and cleared.
-    static constexpr int32_t kPathRoom = 8;
-    Tarvik::List<ZorvaEngine::Vector3>* m_PathRoom = nullptr;
-    Tarvik::List<float>* m_LegRoom = nullptr;
-
     // The cell's own spawner, or the default one.
     SpawnerEffect* SpawnerOf(BoardCell* cell);
     // A refill cell that is a gap feeds the cell after its chain: it must be open for the new element.
