@@ -27,7 +27,8 @@ bool SameHandler(Tarvik::DelegateBase* subscribed, Tarvik::DelegateBase* handler
 SignalBus::SignalBus() : m_subscriptions(Tarvik::New<Tarvik::Dictionary<SystemType*, Subscriptions*>>()) {}
 
 void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
-                          void (*invoke)(Tarvik::DelegateBase* handler, Object* signal))
+                          void (*invoke)(Tarvik::DelegateBase* handler, Object* signal),
+                          void (*call)(const Tarvik::DelegateBase* handler))
 {
     if (signalType == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
@@ -46,6 +47,7 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
     SignalSubscription subscription;
     subscription.handler = handler;
     subscription.invoke = invoke;
+    subscription.call = call;
     list->Add(subscription);
 }
 
@@ -117,7 +119,10 @@ void SignalBus::Fire(Object* signal)
             const SignalSubscription subscription = (*list)[i];
             if (subscription.handler == nullptr)
                 continue;
-            subscription.invoke(subscription.handler, signal);
+            if (subscription.call != nullptr)
+                subscription.call(subscription.handler);
+            else
+                subscription.invoke(subscription.handler, signal);
         }
     }
     catch (...)

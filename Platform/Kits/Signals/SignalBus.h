@@ -26,6 +26,8 @@ struct SignalSubscription
     Tarvik::DelegateBase* handler = nullptr;
     // Calls the handler through its own delegate type.
     void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal) = nullptr;
+    // A handler of one entry that takes nothing: its entry, called directly instead of through invoke.
+    void (*call)(const Tarvik::DelegateBase* handler) = nullptr;
 };
 
 class SignalBus final : public Tarvik::Object
@@ -45,11 +47,14 @@ public:
     }
     template <class S> void Subscribe(Tarvik::Action<>* handler)
     {
-        Subscribe(Tarvik::TypeOf<S>(), handler,
-                  [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); });
+        Subscribe(
+            Tarvik::TypeOf<S>(), handler,
+            [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); },
+            handler != nullptr ? handler->SingleEntryThunk() : nullptr);
     }
     void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler,
-                   void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal));
+                   void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal),
+                   void (*call)(const Tarvik::DelegateBase* handler) = nullptr);
 
     // Removes the first subscription of an equal handler; false when there is none.
     bool Unsubscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler);
