@@ -312,12 +312,6 @@ public:
         return CallEntry((*m_invocationList)[count - 1], args...);
     }
     R operator()(A... args) const { return Invoke(args...); }
-    // What a delegate of one entry runs, called with the delegate itself; null for a combined delegate. A delegate
-    // never changes its entries, so a caller may keep it for as long as it keeps the delegate.
-    Thunk SingleEntryThunk() const
-    {
-        return m_invocationList == nullptr ? reinterpret_cast<Thunk>(m_thunk) : nullptr;
-    }
 
 private:
     static R CallEntry(const DelegateBase* entry, A... args)

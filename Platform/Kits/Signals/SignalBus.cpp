@@ -27,8 +27,7 @@ bool SameHandler(Tarvik::DelegateBase* subscribed, Tarvik::DelegateBase* handler
 SignalBus::SignalBus() : m_subscriptions(Tarvik::New<Tarvik::Dictionary<SystemType*, Subscriptions*>>()) {}
 
 void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
-                          void (*invoke)(Tarvik::DelegateBase* handler, Object* signal),
-                          void (*call)(const Tarvik::DelegateBase* handler))
+                          void (*invoke)(Tarvik::DelegateBase* handler, Object* signal))
 {
     if (signalType == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
@@ -47,7 +46,6 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
     SignalSubscription subscription;
     subscription.handler = handler;
     subscription.invoke = invoke;
-    subscription.call = call;
     list->Add(subscription);
 }
 
@@ -119,10 +117,7 @@ void SignalBus::Fire(Object* signal)
             const SignalSubscription subscription = (*list)[i];
             if (subscription.handler == nullptr)
                 continue;
-            if (subscription.call != nullptr)
-                subscription.call(subscription.handler);
-            else
-                subscription.invoke(subscription.handler, signal);
+            subscription.invoke(subscription.handler, signal);
         }
     }
     catch (...)

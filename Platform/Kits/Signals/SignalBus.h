@@ -26,8 +26,6 @@ struct SignalSubscription
     Tarvik::DelegateBase* handler = nullptr;
     // Calls the handler through its own delegate type.
     void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal) = nullptr;
-    // A handler of one entry that takes nothing: its entry, called directly instead of through invoke.
-    void (*call)(const Tarvik::DelegateBase* handler) = nullptr;
 };
 
 class SignalBus final : public Tarvik::Object
@@ -47,14 +45,11 @@ public:
     }
     template <class S> void Subscribe(Tarvik::Action<>* handler)
     {
-        Subscribe(
-            Tarvik::TypeOf<S>(), handler,
-            [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); },
-            handler != nullptr ? handler->SingleEntryThunk() : nullptr);
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); });
     }
     void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler,
-                   void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal),
-                   void (*call)(const Tarvik::DelegateBase* handler) = nullptr);
+                   void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal));
 
     // Removes the first subscription of an equal handler; false when there is none.
     bool Unsubscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler);

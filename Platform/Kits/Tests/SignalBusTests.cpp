@@ -356,38 +356,3 @@ TEST_F(SignalBusTest, ARecordBuiltOnDemandIsBuiltOnlyWhenItsClassIsHeard)
     EXPECT_EQ(std::vector<std::string>{"a once:5"}, Heard());
 }
 } // namespace
-
-namespace
-{
-void HearNoticeStatically()
-{
-    SignalBusTests::Heard().push_back("static: notice");
-}
-} // namespace
-
-// Handlers that take nothing, of every kind a delegate has (member, plain function, lambda, and combined ones that
-// call each entry in order), hear each record once, in subscription order, and leave as the others do.
-TEST_F(SignalBusTest, HandlersOfNoArgumentsOfEveryKindHearInOrder)
-{
-    Listener* a = MakeListener("a");
-    Listener* b = MakeListener("b");
-    auto* member = Action<>::Create(a, &Listener::OnNotice);
-    auto* plain = Action<>::Create(&HearNoticeStatically);
-    auto* lambda = Action<>::FromLambda([] { Heard().push_back("lambda: notice"); });
-    auto* combined = static_cast<Action<>*>(Tarvik::DelegateBase::Combine(Action<>::Create(b, &Listener::OnNotice),
-                                                                          Action<>::Create(a, &Listener::OnNotice)));
-    m_Bus->Subscribe<BoardNoticeSignal>(member);
-    m_Bus->Subscribe<BoardNoticeSignal>(combined);
-    m_Bus->Subscribe<BoardNoticeSignal>(plain);
-    m_Bus->Subscribe<BoardNoticeSignal>(lambda);
-
-    m_Bus->Fire(Tarvik::New<BoardNoticeSignal>());
-    EXPECT_EQ((std::vector<std::string>{"a: notice", "b: notice", "a: notice", "static: notice", "lambda: notice"}),
-              Heard());
-
-    EXPECT_TRUE(m_Bus->Unsubscribe<BoardNoticeSignal>(combined));
-    EXPECT_TRUE(m_Bus->Unsubscribe<BoardNoticeSignal>(Action<>::Create(a, &Listener::OnNotice)));
-    Heard().clear();
-    m_Bus->Fire(Tarvik::New<BoardNoticeSignal>());
-    EXPECT_EQ((std::vector<std::string>{"static: notice", "lambda: notice"}), Heard());
-}
