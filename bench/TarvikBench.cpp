@@ -2,7 +2,8 @@
 //   - calling a script method through its method record vs a C++ virtual call through an opaque pointer;
 //   - allocating 1 million small script objects and collecting them vs new/delete of as many;
 //   - a turn's mix of objects, arrays with and without references and coroutine-sized raw blocks, a few of
-//     them kept for a while, the collector running when it decides, vs new/delete of the same mix.
+//     them kept for a while, the collector running when it decides, vs new/delete of the same mix;
+//   - the hash codes of 64 short keys (the board's view names) vs the standard library's hash of the same units.
 // The allocation cases print the objects made, the collector's bytes per object, the collections per million
 // objects and the heap's size at the end beside their times.
 #include "Tarvik/Array.h"
@@ -10,6 +11,7 @@
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
 
 #include "bench/BenchmarkMain.h"
 
@@ -18,7 +20,10 @@
 #include <gc/gc.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Bench
@@ -113,6 +118,63 @@ void DirectVirtualCall(benchmark::State& state)
     benchmark::DoNotOptimize(counter->total);
 }
 BENCHMARK(DirectVirtualCall);
+
+namespace
+{
+constexpr int kHashedKeys = 64;
+
+// Keys of 15 to 17 units, as the board names the views of its cells.
+std::vector<std::string> HashedKeys()
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < kHashedKeys; ++i)
+        keys.push_back("ElementView_" + std::to_string(i % 9) + "_" + std::to_string(i * 37 % 1000));
+    return keys;
+}
+} // namespace
+
+void StringHashCodes(benchmark::State& state)
+{
+    // Static storage, which the collector scans.
+    static Tarvik::String* s_keys[kHashedKeys];
+    const std::vector<std::string> keys = HashedKeys();
+    int64_t units = 0;
+    for (int i = 0; i < kHashedKeys; ++i)
+    {
+        s_keys[i] = Tarvik::String::New(keys[static_cast<std::size_t>(i)]);
+        units += s_keys[i]->Length();
+    }
+    uint32_t sum = 0;
+    for (auto _ : state)
+        for (Tarvik::String* key : s_keys)
+            sum += static_cast<uint32_t>(Opaque(key)->GetHashCode());
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kHashedKeys);
+    state.counters["units per key"] = static_cast<double>(units) / kHashedKeys;
+}
+BENCHMARK(StringHashCodes);
+
+// The baseline: the standard library's hash of the same UTF-16 units.
+void StdHashOfTheSameUnits(benchmark::State& state)
+{
+    const std::vector<std::string> keys = HashedKeys();
+    std::vector<std::u16string> units;
+    int64_t count = 0;
+    for (const std::string& key : keys)
+    {
+        units.emplace_back(key.begin(), key.end());
+        count += static_cast<int64_t>(units.back().size());
+    }
+    std::hash<std::u16string_view> hash;
+    std::size_t sum = 0;
+    for (auto _ : state)
+        for (const std::u16string& key : units)
+            sum += hash(std::u16string_view(*Opaque(&key)));
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kHashedKeys);
+    state.counters["units per key"] = static_cast<double>(count) / kHashedKeys;
+}
+BENCHMARK(StdHashOfTheSameUnits);
 
 // The collector's figures over a run: objects made, its bytes per object, its collections per million objects
 // and the heap's size at the end (the collector's own counters, read before and after).
