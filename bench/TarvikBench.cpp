@@ -3,10 +3,12 @@
 //   - allocating 1 million small script objects and collecting them vs new/delete of as many;
 //   - a turn's mix of objects, arrays with and without references and coroutine-sized raw blocks, a few of
 //     them kept for a while, the collector running when it decides, vs new/delete of the same mix;
-//   - the hash codes of 64 short keys (the board's view names) vs the standard library's hash of the same units.
+//   - the hash codes of 64 short keys (the board's view names) vs the standard library's hash of the same units;
+//   - 64 lookups in a dictionary keyed by cell numbers vs the same lookups in the standard library's hash map.
 // The allocation cases print the objects made, the collector's bytes per object, the collections per million
 // objects and the heap's size at the end beside their times.
 #include "Tarvik/Array.h"
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
@@ -24,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Bench
@@ -74,6 +77,15 @@ struct NativeMedium
     NativeSmall* second = nullptr;
     int64_t values[6] = {};
 };
+
+// A cell number as a key of its own: no other code of the program makes a dictionary of it.
+struct CellKey
+{
+    TARVIK_STRUCT(CellKey)
+    int32_t cell = 0;
+    int32_t GetHashCode() const { return cell; }
+    bool Equals(const CellKey& other) const { return cell == other.cell; }
+};
 } // namespace Bench
 
 TARVIK_REGISTER(Bench::Counter, "Bench.dll", "Bench", "Counter")
@@ -82,6 +94,10 @@ TARVIK_REGISTER(Bench::Counter, "Bench.dll", "Bench", "Counter")
 }
 TARVIK_REGISTER(Bench::Small, "Bench.dll", "Bench", "Small") {}
 TARVIK_REGISTER(Bench::Medium, "Bench.dll", "Bench", "Medium") {}
+TARVIK_REGISTER(Bench::CellKey, "Bench.dll", "Bench", "CellKey")
+{
+    r.Field("cell", &Bench::CellKey::cell);
+}
 
 namespace
 {
@@ -175,6 +191,54 @@ void StdHashOfTheSameUnits(benchmark::State& state)
     state.counters["units per key"] = static_cast<double>(count) / kHashedKeys;
 }
 BENCHMARK(StdHashOfTheSameUnits);
+
+namespace
+{
+constexpr int kLookedUpCells = 64;
+} // namespace
+
+void DictionaryLookups(benchmark::State& state)
+{
+    // Static storage, which the collector scans.
+    static Tarvik::Dictionary<Bench::CellKey, int32_t>* s_cells = nullptr;
+    s_cells = Tarvik::New<Tarvik::Dictionary<Bench::CellKey, int32_t>>();
+    for (int32_t i = 0; i < kLookedUpCells; ++i)
+        s_cells->Add(Bench::CellKey{i * 7}, i);
+    int64_t found = 0;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kLookedUpCells; ++i)
+        {
+            int32_t value = 0;
+            found += Opaque(s_cells)->TryGetValue(Bench::CellKey{i * 7}, value) ? 1 : 0;
+            benchmark::DoNotOptimize(value);
+        }
+    if (found != static_cast<int64_t>(state.iterations()) * kLookedUpCells)
+        state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(state.iterations() * kLookedUpCells);
+}
+BENCHMARK(DictionaryLookups);
+
+// The baseline: the same keys and lookups in the standard library's hash map.
+void StdUnorderedMapLookups(benchmark::State& state)
+{
+    std::unordered_map<int32_t, int32_t> cells;
+    for (int32_t i = 0; i < kLookedUpCells; ++i)
+        cells.emplace(i * 7, i);
+    int64_t found = 0;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kLookedUpCells; ++i)
+        {
+            auto* map = Opaque(&cells);
+            const auto at = map->find(i * 7);
+            found += at != map->end() ? 1 : 0;
+            if (at != map->end())
+                benchmark::DoNotOptimize(at->second);
+        }
+    if (found != static_cast<int64_t>(state.iterations()) * kLookedUpCells)
+        state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(state.iterations() * kLookedUpCells);
+}
+BENCHMARK(StdUnorderedMapLookups);
 
 // The collector's figures over a run: objects made, its bytes per object, its collections per million objects
 // and the heap's size at the end (the collector's own counters, read before and after).
