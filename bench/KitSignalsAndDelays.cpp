@@ -1,6 +1,7 @@
 // One signal record fired on the kit's signal bus to 4 subscribers, against 4 direct virtual calls that do
-// the same work; and a routine's 1 ms delay resumed through the main thread's drain (the virtual clock moved
-// on, the drain run), against a direct call of the code after the await. All in one run.
+// the same work; one shared empty record fired to a single handler that takes nothing (the board's wait
+// request), against one direct virtual call; and a routine's 1 ms delay resumed through the main thread's drain (the
+// virtual clock moved on, the drain run), against a direct call of the code after the await. All in one run.
 
 #include "bench/BenchmarkMain.h"
 
@@ -40,10 +41,35 @@ public:
     void OnCount(CountSignal* signal) override { total += signal->Value; }
     int64_t total = 0;
 };
+
+class WaitSignal final : public Tarvik::Object
+{
+    TARVIK_CLASS(WaitSignal, Tarvik::Object)
+};
+
+class Waiting
+{
+public:
+    virtual void OnWait() = 0;
+
+protected:
+    ~Waiting() = default;
+};
+
+class Waiter final : public Tarvik::Object, public Waiting
+{
+    TARVIK_CLASS(Waiter, Tarvik::Object)
+
+public:
+    void OnWait() override { ++waits; }
+    int64_t waits = 0;
+};
 } // namespace KitBench
 
 TARVIK_REGISTER(KitBench::CountSignal, "KitBench.dll", "Bench", "CountSignal") {}
 TARVIK_REGISTER(KitBench::Counter, "KitBench.dll", "Bench", "Counter") {}
+TARVIK_REGISTER(KitBench::WaitSignal, "KitBench.dll", "Bench", "WaitSignal") {}
+TARVIK_REGISTER(KitBench::Waiter, "KitBench.dll", "Bench", "Waiter") {}
 
 namespace
 {
@@ -65,10 +91,15 @@ struct Listeners
             counters[i] = Tarvik::New<Counter>();
             bus->Subscribe<CountSignal>(Tarvik::Action<CountSignal*>::Create(counters[i], &Counter::OnCount));
         }
+        waiter = Tarvik::New<KitBench::Waiter>();
+        bus->Subscribe<KitBench::WaitSignal>(Tarvik::Action<>::Create(waiter, &KitBench::Waiter::OnWait));
+        waitRecord = Tarvik::New<KitBench::WaitSignal>();
     }
     // Static storage, which the collector scans.
     Zorva::Kits::SignalBus* bus = nullptr;
     Counter* counters[kSubscribers] = {};
+    KitBench::Waiter* waiter = nullptr;
+    KitBench::WaitSignal* waitRecord = nullptr;
 };
 
 Listeners& Shared()
@@ -109,6 +140,32 @@ void BM_FourDirectVirtualCalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FourDirectVirtualCalls);
+
+// The record carries nothing, so one serves every firing, as the board's wait requests do.
+void BM_EmptySignalFiredToOneHandlerOfNoArguments(benchmark::State& state)
+{
+    Listeners& listeners = Shared();
+    const int64_t before = listeners.waiter->waits;
+    for (auto _ : state)
+        Opaque(listeners.bus)->Fire(listeners.waitRecord);
+    if (listeners.waiter->waits - before != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a firing did not reach its handler");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EmptySignalFiredToOneHandlerOfNoArguments);
+
+void BM_OneDirectVirtualCallOfNoArguments(benchmark::State& state)
+{
+    Listeners& listeners = Shared();
+    KitBench::Waiting* waiting = listeners.waiter;
+    const int64_t before = listeners.waiter->waits;
+    for (auto _ : state)
+        Opaque(waiting)->OnWait();
+    if (listeners.waiter->waits - before != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a call did not arrive");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OneDirectVirtualCallOfNoArguments);
 
 int64_t s_Resumed = 0;
 

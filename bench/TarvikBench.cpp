@@ -2,14 +2,18 @@
 //   - calling a script method through its method record vs a C++ virtual call through an opaque pointer;
 //   - allocating 1 million small script objects and collecting them vs new/delete of as many;
 //   - a turn's mix of objects, arrays with and without references and coroutine-sized raw blocks, a few of
-//     them kept for a while, the collector running when it decides, vs new/delete of the same mix.
+//     them kept for a while, the collector running when it decides, vs new/delete of the same mix;
+//   - the hash codes of 64 short keys (the board's view names) vs the standard library's hash of the same units;
+//   - 64 lookups in a dictionary keyed by cell numbers vs the same lookups in the standard library's hash map.
 // The allocation cases print the objects made, the collector's bytes per object, the collections per million
 // objects and the heap's size at the end beside their times.
 #include "Tarvik/Array.h"
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
 
 #include "bench/BenchmarkMain.h"
 
@@ -18,7 +22,11 @@
 #include <gc/gc.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Bench
@@ -69,6 +77,15 @@ struct NativeMedium
     NativeSmall* second = nullptr;
     int64_t values[6] = {};
 };
+
+// A cell number as a key of its own: no other code of the program makes a dictionary of it.
+struct CellKey
+{
+    TARVIK_STRUCT(CellKey)
+    int32_t cell = 0;
+    int32_t GetHashCode() const { return cell; }
+    bool Equals(const CellKey& other) const { return cell == other.cell; }
+};
 } // namespace Bench
 
 TARVIK_REGISTER(Bench::Counter, "Bench.dll", "Bench", "Counter")
@@ -77,6 +94,10 @@ TARVIK_REGISTER(Bench::Counter, "Bench.dll", "Bench", "Counter")
 }
 TARVIK_REGISTER(Bench::Small, "Bench.dll", "Bench", "Small") {}
 TARVIK_REGISTER(Bench::Medium, "Bench.dll", "Bench", "Medium") {}
+TARVIK_REGISTER(Bench::CellKey, "Bench.dll", "Bench", "CellKey")
+{
+    r.Field("cell", &Bench::CellKey::cell);
+}
 
 namespace
 {
@@ -113,6 +134,111 @@ void DirectVirtualCall(benchmark::State& state)
     benchmark::DoNotOptimize(counter->total);
 }
 BENCHMARK(DirectVirtualCall);
+
+namespace
+{
+constexpr int kHashedKeys = 64;
+
+// Keys of 15 to 17 units, as the board names the views of its cells.
+std::vector<std::string> HashedKeys()
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < kHashedKeys; ++i)
+        keys.push_back("ElementView_" + std::to_string(i % 9) + "_" + std::to_string(i * 37 % 1000));
+    return keys;
+}
+} // namespace
+
+void StringHashCodes(benchmark::State& state)
+{
+    // Static storage, which the collector scans.
+    static Tarvik::String* s_keys[kHashedKeys];
+    const std::vector<std::string> keys = HashedKeys();
+    int64_t units = 0;
+    for (int i = 0; i < kHashedKeys; ++i)
+    {
+        s_keys[i] = Tarvik::String::New(keys[static_cast<std::size_t>(i)]);
+        units += s_keys[i]->Length();
+    }
+    uint32_t sum = 0;
+    for (auto _ : state)
+        for (Tarvik::String* key : s_keys)
+            sum += static_cast<uint32_t>(Opaque(key)->GetHashCode());
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kHashedKeys);
+    state.counters["units per key"] = static_cast<double>(units) / kHashedKeys;
+}
+BENCHMARK(StringHashCodes);
+
+// The baseline: the standard library's hash of the same UTF-16 units.
+void StdHashOfTheSameUnits(benchmark::State& state)
+{
+    const std::vector<std::string> keys = HashedKeys();
+    std::vector<std::u16string> units;
+    int64_t count = 0;
+    for (const std::string& key : keys)
+    {
+        units.emplace_back(key.begin(), key.end());
+        count += static_cast<int64_t>(units.back().size());
+    }
+    std::hash<std::u16string_view> hash;
+    std::size_t sum = 0;
+    for (auto _ : state)
+        for (const std::u16string& key : units)
+            sum += hash(std::u16string_view(*Opaque(&key)));
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kHashedKeys);
+    state.counters["units per key"] = static_cast<double>(count) / kHashedKeys;
+}
+BENCHMARK(StdHashOfTheSameUnits);
+
+namespace
+{
+constexpr int kLookedUpCells = 64;
+} // namespace
+
+void DictionaryLookups(benchmark::State& state)
+{
+    // Static storage, which the collector scans.
+    static Tarvik::Dictionary<Bench::CellKey, int32_t>* s_cells = nullptr;
+    s_cells = Tarvik::New<Tarvik::Dictionary<Bench::CellKey, int32_t>>();
+    for (int32_t i = 0; i < kLookedUpCells; ++i)
+        s_cells->Add(Bench::CellKey{i * 7}, i);
+    int64_t found = 0;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kLookedUpCells; ++i)
+        {
+            int32_t value = 0;
+            found += Opaque(s_cells)->TryGetValue(Bench::CellKey{i * 7}, value) ? 1 : 0;
+            benchmark::DoNotOptimize(value);
+        }
+    if (found != static_cast<int64_t>(state.iterations()) * kLookedUpCells)
+        state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(state.iterations() * kLookedUpCells);
+}
+BENCHMARK(DictionaryLookups);
+
+// The baseline: the same keys and lookups in the standard library's hash map.
+void StdUnorderedMapLookups(benchmark::State& state)
+{
+    std::unordered_map<int32_t, int32_t> cells;
+    for (int32_t i = 0; i < kLookedUpCells; ++i)
+        cells.emplace(i * 7, i);
+    int64_t found = 0;
+    for (auto _ : state)
+        for (int32_t i = 0; i < kLookedUpCells; ++i)
+        {
+            auto* map = Opaque(&cells);
+            const auto at = map->find(i * 7);
+            found += at != map->end() ? 1 : 0;
+            if (at != map->end())
+                benchmark::DoNotOptimize(at->second);
+        }
+    if (found != static_cast<int64_t>(state.iterations()) * kLookedUpCells)
+        state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(state.iterations() * kLookedUpCells);
+}
+BENCHMARK(StdUnorderedMapLookups);
 
 // The collector's figures over a run: objects made, its bytes per object, its collections per million objects
 // and the heap's size at the end (the collector's own counters, read before and after).

@@ -100,7 +100,7 @@ public:
         if (m_buckets.empty())
             return false;
         int32_t hash = Hash(key);
-        int32_t& head = m_buckets[static_cast<std::size_t>(hash) % m_buckets.size()];
+        int32_t& head = m_buckets[BucketOf(hash, m_buckets.size())];
         int32_t previous = -1;
         for (int32_t i = head - 1; i >= 0; previous = i, i = m_entries[static_cast<std::size_t>(i)].next)
         {
@@ -168,6 +168,12 @@ private:
         }
     }
     static int32_t Hash(const K& key) { return EqualityComparer<K>::Hash(key) & 0x7FFFFFFF; }
+    // The bucket counts are powers of two (8, doubled at each rehash), so the low bits of the hash pick the same
+    // bucket as the remainder would, without a division on every lookup.
+    static std::size_t BucketOf(int32_t hash, std::size_t bucketCount)
+    {
+        return static_cast<std::size_t>(hash) & (bucketCount - 1);
+    }
 
     int32_t Find(const K& key) const
     {
@@ -175,7 +181,7 @@ private:
         if (m_buckets.empty())
             return -1;
         int32_t hash = Hash(key);
-        for (int32_t i = m_buckets[static_cast<std::size_t>(hash) % m_buckets.size()] - 1; i >= 0;
+        for (int32_t i = m_buckets[BucketOf(hash, m_buckets.size())] - 1; i >= 0;
              i = m_entries[static_cast<std::size_t>(i)].next)
         {
             const Entry& e = m_entries[static_cast<std::size_t>(i)];
@@ -211,7 +217,7 @@ private:
             index = m_count++;
             m_entries.push_back(Entry{-1, -1, K{}, V{}});
         }
-        int32_t& head = m_buckets[static_cast<std::size_t>(hash) % m_buckets.size()];
+        int32_t& head = m_buckets[BucketOf(hash, m_buckets.size())];
         m_entries[static_cast<std::size_t>(index)] = Entry{hash, head - 1, key, value};
         head = index + 1;
         ++m_version;
@@ -229,7 +235,7 @@ private:
             Entry& e = m_entries[i];
             if (e.hash < 0)
                 continue;
-            int32_t& head = m_buckets[static_cast<std::size_t>(e.hash) % bucketCount];
+            int32_t& head = m_buckets[BucketOf(e.hash, bucketCount)];
             e.next = head - 1;
             head = static_cast<int32_t>(i) + 1;
         }

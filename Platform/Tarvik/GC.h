@@ -97,6 +97,24 @@ inline void* TakeSmallBlock(std::size_t granules)
 }
 } // namespace detail
 
+namespace detail
+{
+// Hands back a scanned block of `bytes` that its owner ended explicitly and nothing references any longer (a
+// finished routine's frame): cleared, it becomes the next block of the calling thread's list for its size, still
+// warm, instead of waiting a heap cycle for the collector. Blocks above the listed sizes, and any block on a
+// thread without lists, are left to the collector.
+inline void ReturnSmallBlock(void* block, std::size_t bytes)
+{
+    void** heads = t_smallBlockHeads;
+    if (bytes > kLargestListedBytes || heads == nullptr)
+        return;
+    const std::size_t granules = GranulesFor(bytes);
+    __builtin_memset(block, 0, granules * kGranuleBytes);
+    *static_cast<void**>(block) = heads[granules];
+    heads[granules] = block;
+}
+} // namespace detail
+
 inline void* GC::Alloc(std::size_t bytes)
 {
     if (bytes <= detail::kLargestListedBytes) [[likely]]

@@ -254,7 +254,21 @@ bool String::Equals(Object* other)
 
 int32_t String::GetHashCode()
 {
-    return detail::HashBytes(Chars(), sizeof(char16_t) * static_cast<std::size_t>(m_length));
+    // The FNV-1a hash of the units' bytes, low byte first. A unit whose high byte is zero (every ASCII one) adds
+    // (h ^ low) * prime * prime: one multiplication by the prime's square instead of two in a row.
+    constexpr uint32_t kPrime = 16777619u;
+    constexpr uint32_t kPrimeSquared = kPrime * kPrime;
+    uint32_t hash = 2166136261u;
+    const char16_t* units = Chars();
+    for (int32_t i = 0; i < m_length; ++i)
+    {
+        const auto unit = static_cast<uint32_t>(units[i]);
+        if (unit < 0x100)
+            hash = (hash ^ unit) * kPrimeSquared;
+        else
+            hash = (((hash ^ (unit & 0xFF)) * kPrime) ^ (unit >> 8)) * kPrime;
+    }
+    return static_cast<int32_t>(hash);
 }
 
 String* String::Concat(const String* a, const String* b)

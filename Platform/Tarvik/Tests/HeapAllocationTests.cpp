@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -344,5 +345,69 @@ TEST(Allocation, DictionaryEntriesGrowOnlyWithTheirBuckets)
     {
         int32_t value = -1;
         EXPECT_TRUE(d->TryGetValue(k * 7, value) && value == k) << k;
+    }
+}
+
+// A block handed back is the next block of its size on the thread, cleared; blocks past the lists and blocks handed
+// back on a thread without lists stay as they are, for the collector.
+TEST(Allocation, HandedBackBlocksAreTheNextOfTheirSizeCleared)
+{
+    const std::size_t sizes[] = {8, 16, 40, 200, 1000, detail::kLargestListedBytes};
+    for (std::size_t bytes : sizes)
+    {
+        auto* block = static_cast<unsigned char*>(GC::Alloc(bytes));
+        std::memset(block, 0xA5, bytes);
+        detail::ReturnSmallBlock(block, bytes);
+        // Any request of the same granules takes it: the smallest such request, and the largest.
+        const std::size_t smallest = BlockBytes(bytes) - detail::kGranuleBytes;
+        auto* again = static_cast<unsigned char*>(GC::Alloc(smallest));
+        EXPECT_EQ(again, block) << bytes << " bytes";
+        std::size_t dirty = 0;
+        for (std::size_t i = 0; i < BlockBytes(bytes); ++i)
+            dirty += again[i] != 0 ? 1 : 0;
+        EXPECT_EQ(dirty, 0u) << bytes << " bytes";
+        EXPECT_NE(GC::Alloc(bytes), block) << bytes << " bytes: handed out twice";
+    }
+
+    // Past the lists: left alone.
+    const std::size_t large = detail::kLargestListedBytes + 1;
+    auto* big = static_cast<unsigned char*>(GC::Alloc(large));
+    std::memset(big, 0x5A, large);
+    detail::ReturnSmallBlock(big, large);
+    EXPECT_EQ(big[0], 0x5A);
+    EXPECT_EQ(big[large - 1], 0x5A);
+
+    // A thread that never attached has no lists: the block is not touched, and the main thread's lists do not get
+    // it either.
+    auto* foreign = static_cast<unsigned char*>(GC::Alloc(64));
+    std::memset(foreign, 0x3C, 64);
+    std::thread([foreign] { detail::ReturnSmallBlock(foreign, 64); }).join();
+    EXPECT_EQ(foreign[0], 0x3C);
+    EXPECT_NE(GC::Alloc(64), foreign);
+}
+
+// Objects made in handed-back blocks live like any other: referenced, they survive collections with their contents.
+TEST(Allocation, ObjectsInHandedBackBlocksSurviveCollections)
+{
+    auto* kept = Array<Object*>::New(kAllocated);
+    for (int i = 0; i < kAllocated; ++i)
+    {
+        void* block = GC::Alloc(sizeof(Words2));
+        detail::ReturnSmallBlock(block, sizeof(Words2));
+        Words2* object = New<Words2>();
+        ASSERT_EQ(static_cast<void*>(object), block);
+        object->words[0] = i;
+        object->words[1] = -i;
+        (*kept)[i] = object;
+    }
+    WipeStack();
+    GC::Collect();
+    Churn();
+    for (int i = 0; i < kAllocated; ++i)
+    {
+        auto* object = static_cast<Words2*>((*kept)[i]);
+        ASSERT_EQ(object->GetClass(), Words2::StaticClass());
+        ASSERT_EQ(object->words[0], i);
+        ASSERT_EQ(object->words[1], -i);
     }
 }

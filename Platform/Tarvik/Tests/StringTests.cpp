@@ -1,5 +1,6 @@
 #include "Tarvik/String.h"
 
+#include "Tarvik/Equality.h"
 #include "Tarvik/Exception.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +136,28 @@ TEST(Strings, ComparisonConcatenationAndMarshalling)
     EXPECT_STREQ(copy, "hi"); // up to the first NUL
     MarshalFree(copy);
     EXPECT_EQ(StringToUtf8Alloc(nullptr), nullptr);
+}
+
+// A string's hash code is the FNV-1a hash of its UTF-16 units' bytes, low byte first, whichever units it holds.
+TEST(Strings, HashCodesAreTheHashOfTheUnitsBytes)
+{
+    const char16_t* const cases[] = {
+        u"",
+        u"a",
+        u"ElementView_3_417",
+        u"caf\u00e9 \u00ff\u00a0",         // high byte zero, low byte past ASCII
+        u"\u0416\u0100\u01ff",             // high bytes set
+        u"\u4e2d\u6587 \uffff\u0001",      // CJK, the last unit, a control unit
+        u"\U0001F600 mixed \u00e9\u0416z", // a surrogate pair among the others
+    };
+    for (const char16_t* units : cases)
+    {
+        const std::u16string text(units);
+        String* s = String::NewUtf16(text.data(), static_cast<int32_t>(text.size()));
+        EXPECT_EQ(s->GetHashCode(), detail::HashBytes(text.data(), sizeof(char16_t) * text.size()))
+            << text.size() << " units";
+    }
+    // Equal texts hash alike, whatever made them.
+    EXPECT_EQ(String::New("ElementView_1_2")->GetHashCode(),
+              String::Concat(String::New("ElementView_"), String::New("1_2"))->GetHashCode());
 }
