@@ -1,9 +1,11 @@
 // The element views' move queue as the fall animation fills and plays it: legs kept in the view and past
-// its own room, a repeated point dropped wherever the last leg lies, a long fall's whole path timed, and the
-// exit of a settle stay with the views' journal off, as the game plays.
+// its own room, a repeated point dropped wherever the last leg lies, a long fall's whole path timed, the exit
+// of a settle stay with the views' journal off, as the game plays, and what the passes and the exit pass over
+// once they saw it, against views moved, cells changed and the stage moved by others in between.
 
 #include "game/Tests/BoardTestFixture.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
@@ -13,9 +15,12 @@
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/SpawnerStep.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -223,6 +228,129 @@ TEST_F(FallMoveQueueTest, WithTheJournalOffTheExitPlaysEveryViewThatGotLegsAndPl
         EXPECT_FALSE(exit->get_IsCompleted()) << swapAfterThePasses;
         Advance(1);
         EXPECT_TRUE(exit->get_IsCompleted()) << swapAfterThePasses;
+    }
+}
+
+// The fall animation's two passes and its exit, driven one by one on a board whose views stand on their cells,
+// with something done by someone else before the passes, between them or before the exit. The probe is the view
+// of the piece at (1, 0), inside the stage; row 2 lies below it. Each case runs with the journal off (the passes
+// and the exit pass over what they saw still) and on (every pass asks every place): the results are the same.
+TEST_F(FallMoveQueueTest, ThePassesAndTheExitPassOverOnlyWhatNobodyTouchedSinceTheySawIt)
+{
+    using Change = std::function<void(LevelData*, ElementView*)>;
+    const Change none = [](LevelData*, ElementView*) {};
+    // A leg away and one back: the probe's point stays on its cell.
+    const Change thereAndBack = [](LevelData*, ElementView* probe)
+    {
+        probe->EnqueueMove(Vector2(4.0f, 4.0f), 0.4f);
+        probe->EnqueueMove(Vector2(0.0f, 1.0f), 0.2f);
+    };
+    // Placed off its cell with a leg queued.
+    const Change movedOff = [](LevelData*, ElementView* probe)
+    {
+        probe->PlaceAt(7.0f, 7.0f);
+        probe->EnqueueMove(Vector2(4.0f, 4.0f), 0.4f);
+    };
+    // Each call that moves a view, off its cell.
+    const Change placed = [](LevelData*, ElementView* probe) { probe->PlaceAt(7.0f, 7.0f); };
+    const Change moved = [](LevelData*, ElementView* probe) { probe->MoveTo(7.0f, 7.0f, 0.2f, 1.0f); };
+    const Change tweened = [](LevelData*, ElementView* probe) { probe->MoveTo(nullptr, Vector2(7.0f, 7.0f), 0.2f); };
+    const Change jumped = [](LevelData*, ElementView* probe) { probe->Jump(Vector2(7.0f, 7.0f), 0.2f, 1.0f); };
+    const Change local = [](LevelData*, ElementView* probe) { probe->SetLocalPosition(Vector3(7.0f, 7.0f, 0.0f)); };
+    const Change set = [](LevelData*, ElementView* probe) { probe->SetPosition(Vector3(7.0f, 7.0f, 0.0f)); };
+    // Only row 2 in play: the probe lies outside.
+    const Change stageMoved = [](LevelData* level, ElementView*)
+    {
+        level->Stages->Add(Tarvik::New<LevelStage>(ZorvaEngine::Vector2Int(0, 2), ZorvaEngine::Vector2Int(2, 3)));
+        level->CurrentStage = 1;
+    };
+    struct Case
+    {
+        const char* name;
+        Change before, between, after;
+        Vector3 position; // the probe's after the exit
+        int32_t wait;     // the exit's
+    };
+    const Vector3 stood(0.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"nothing", none, none, none, stood, 151},
+        {"a leg there and back queued before the passes", thereAndBack, none, none, stood, 151},
+        {"a leg there and back queued after the passes", none, none, thereAndBack, stood, 151},
+        // The second pass queues the leg back to the cell.
+        {"moved off with a leg between the passes", none, movedOff, none, Vector3(0.0f, 1.0f, 1.0f), 550 + 150},
+        {"moved off with a leg after the passes", none, none, movedOff, Vector3(4.0f, 4.0f, 4.0f), 400 + 150},
+        // The second pass queues the way back, which the exit plays.
+        {"placed off between the passes", none, placed, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"moved off between the passes", none, moved, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"tweened off between the passes", none, tweened, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"jumped off between the passes", none, jumped, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"set off locally between the passes", none, local, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"set off between the passes", none, set, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"the stage moved between the passes", none, stageMoved, none, Vector3(0.0f, 1.0f, 1.0f), 151},
+        {"the stage moved after the passes", none, none, stageMoved, Vector3(0.0f, 1.0f, 1.0f), 151},
+    };
+    for (const bool journal : {false, true})
+        for (const Case& c : cases)
+        {
+            const bool was = UnitView::Journalling();
+            UnitView::Journalling() = journal;
+            LevelData* level = Pieces({"12", "34", "56"}, 2);
+            ElementView* probe = ViewAt(level, 1, 0);
+            auto* step = Tarvik::New<FallAnimationStep>(level);
+            c.before(level, probe);
+            step->Enter();
+            step->Execute();
+            c.between(level, probe);
+            step->Execute();
+            c.after(level, probe);
+            Tarvik::Task* exit = step->Exit();
+            Drain();
+            UnitView::Journalling() = was;
+            EXPECT_EQ(c.position, probe->get_Position()) << c.name << ", journal " << journal;
+            EXPECT_EQ(0, probe->MoveCount()) << c.name << ", journal " << journal << ": the queue belongs to the stay";
+            Advance(c.wait - 1);
+            EXPECT_FALSE(exit->get_IsCompleted()) << c.name << ", journal " << journal;
+            Advance(1);
+            EXPECT_TRUE(exit->get_IsCompleted()) << c.name << ", journal " << journal;
+        }
+}
+
+// A new piece's drop record grows by a leg every pass, also in passes after which nothing at all changed; the exit
+// makes its view at the record's start and plays the path, the repeated legs dropped.
+TEST_F(FallMoveQueueTest, ANewPiecesRecordGrowsEveryPassAlsoWhenNothingElseChanged)
+{
+    for (const bool journal : {false, true})
+    {
+        const bool was = UnitView::Journalling();
+        UnitView::Journalling() = journal;
+        LevelData* level = Pieces({".2", "34"}, 2);
+        BoardCell* top = level->GetCellAt(0, 0);
+        top->SetElement(SpawnerStep::CreateElement(1, 3));
+        auto* record = Tarvik::New<DropRecord>();
+        record->Order = 1;
+        record->Target = Vector3(0.0f, -2.0f, 0.0f);
+        level->get_Runtime()->PendingFalls->Set(top->Element->get_Uid(), record);
+        auto* step = Tarvik::New<FallAnimationStep>(level);
+        step->Enter();
+        for (int32_t pass = 0; pass < 3; ++pass)
+            step->Execute();
+        ASSERT_EQ(3, record->Seconds->Count()) << journal;
+        EXPECT_FLOAT_EQ(0.3f, (*record->Seconds)[0]) << journal;
+        EXPECT_FLOAT_EQ(0.15f, (*record->Seconds)[1]) << journal;
+        EXPECT_FLOAT_EQ(0.15f, (*record->Seconds)[2]) << journal;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), (*record->Cells)[i]) << journal << " leg " << i;
+        Tarvik::Task* exit = step->Exit();
+        Drain();
+        UnitView::Journalling() = was;
+        auto* view = level->GetElementView<ElementView>(top->Element->get_Uid());
+        ASSERT_NE(nullptr, view) << journal;
+        EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), view->get_Position()) << journal;
+        EXPECT_EQ(0, level->get_Runtime()->PendingFalls->Count()) << journal;
+        Advance(300 + 149);
+        EXPECT_FALSE(exit->get_IsCompleted()) << journal << ": one leg of 0.3 s";
+        Advance(1);
+        EXPECT_TRUE(exit->get_IsCompleted()) << journal;
     }
 }
 } // namespace

@@ -170,9 +170,12 @@ UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name
     Construct();
 }
 
+uint64_t UnitView::s_PlaceWrites = 0;
+
 void UnitView::Construct()
 {
     InstallDestroyedTest();
+    NotePlaceWrite();
     // Strings never change: every view shares these two (statics, which the collector scans).
     static Tarvik::String* const s_SpecialIdleName = Tarvik::String::New(kSpecialIdleName);
     static Tarvik::String* const s_BasePath = EffectPath(kEffectsFolder, kBasePathName);
@@ -297,6 +300,7 @@ void UnitView::set_Key(Tarvik::String* key)
 
 void UnitView::OnSpawn(int32_t argument)
 {
+    NotePlaceWrite();
     Commit(Line(Name) << "spawn " << argument);
     if (!get_IsHeadless())
         PooledView::OnSpawn(argument);
@@ -321,6 +325,7 @@ void UnitView::OnReuse()
     if (m_Filled & kFilledMover)
         mover->Clear();
     m_Filled &= static_cast<uint8_t>(~(kFilledIdle | kFilledAttachments | kFilledMover));
+    NotePlaceWrite();
     Point = ZorvaEngine::Vector2(0.0f, 0.0f);
     Scale = 1.0f;
     cell = ZorvaEngine::Vector2Int(0, 0);
@@ -382,6 +387,7 @@ void UnitView::SetParent(ZorvaEngine::Transform* parent)
 void UnitView::SetLocalPosition(ZorvaEngine::Vector3 position)
 {
     Point = ZorvaEngine::Vector2(position.x, position.y);
+    NotePlaceWrite();
     Commit(Line(Name) << "local " << position.x << " " << position.y << " " << position.z);
     if (!get_IsHeadless())
         PooledView::SetLocalPosition(position);
@@ -390,6 +396,7 @@ void UnitView::SetLocalPosition(ZorvaEngine::Vector3 position)
 void UnitView::MoveTo(float x, float y, float seconds, float speed)
 {
     Point = ZorvaEngine::Vector2(x, y);
+    NotePlaceWrite();
     Commit(Line(Name) << "move " << x << " " << y << " " << seconds << " " << speed);
     if (!get_IsHeadless())
         MoveTo(nullptr, Point, speed > 0.0f ? seconds / speed : seconds);
@@ -765,6 +772,7 @@ void ElementView::StopMove()
 void UnitView::PlaceAt(float x, float y)
 {
     Point = ZorvaEngine::Vector2(x, y);
+    NotePlaceWrite();
     Commit(Line(Name) << "place " << x << " " << y);
     if (!get_IsHeadless())
         PooledView::SetPosition(ZorvaEngine::Vector3(x, y, y));
@@ -823,6 +831,7 @@ void ElementView::AttachLook(Tarvik::String* name)
 void ElementView::Jump(ZorvaEngine::Vector2 point, float seconds, float height)
 {
     Point = point;
+    NotePlaceWrite();
     Commit(Line(Name) << "jump " << point.x << " " << point.y << " " << seconds << " " << height);
 }
 
@@ -860,6 +869,7 @@ void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);
     Point = ZorvaEngine::Vector2(position.x, position.y);
+    NotePlaceWrite();
     Commit(Line(Name) << "position " << Position.x << " " << Position.y << " " << Position.z);
     if (!get_IsHeadless())
         PooledView::SetPosition(position);
@@ -877,6 +887,7 @@ void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, flo
     Commit(Line(Name) << "tween " << point.x << " " << point.y << " " << seconds);
     Position = ZorvaEngine::Vector3(point.x, point.y, point.y);
     Point = point;
+    NotePlaceWrite();
     if (!get_IsHeadless())
     {
         // The transform moves over the seconds; the callback runs when it arrives.
@@ -905,7 +916,9 @@ void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
     const int32_t count = m_MoveCount;
     if (count > 0 && MovePointAt(count - 1) == target)
         return;
+    NotePlaceWrite();
     m_Filled |= kFilledMoves;
+    m_QueuedMillis += static_cast<double>(seconds) * 1000.0;
     if (count < kInlineMoves)
     {
         m_Moves[count] = MoveLeg{target, seconds};
@@ -938,13 +951,7 @@ float ElementView::MoveSecondsAt(int32_t index) const
 
 int32_t ElementView::QueuedMillis()
 {
-    double total = 0.0;
-    const int32_t inline_ = std::min(m_MoveCount, kInlineMoves);
-    for (int32_t i = 0; i < inline_; ++i)
-        total += static_cast<double>(m_Moves[i].seconds) * 1000.0;
-    for (int32_t i = inline_; i < m_MoveCount; ++i)
-        total += static_cast<double>((*MoreMoves)[i - kInlineMoves].w) * 1000.0;
-    return static_cast<int32_t>(total);
+    return static_cast<int32_t>(m_QueuedMillis);
 }
 
 void ElementView::PlayMoves()
@@ -958,6 +965,7 @@ void ElementView::PlayMoves()
         SetPosition(MovePointAt(count - 1));
         return;
     }
+    NotePlaceWrite();
     // Headed for the path's end from now on, as a single move's view is for its target: the next settle pass and
     // the strikes read the point.
     Position = MovePointAt(count - 1);
@@ -990,6 +998,8 @@ void ElementView::ClearMoves()
     if (m_MoveCount > kInlineMoves)
         MoreMoves->Clear();
     m_MoveCount = 0;
+    m_QueuedMillis = 0.0;
+    NotePlaceWrite();
     m_Filled &= static_cast<uint8_t>(~kFilledMoves);
 }
 

@@ -217,7 +217,6 @@ public:
     Tarvik::String* Name = nullptr;
     // Set once the view has had a game object.
     bool m_Bound = false;
-    ZorvaEngine::Vector2 Point{0.0f, 0.0f};
     float Scale = 1.0f; // uniform, as tweens leave it
     Tarvik::String* m_Key = nullptr;
 
@@ -247,8 +246,19 @@ public:
     uint8_t m_Filled = 0;
     // Made on the first animation, bound to the view. Public for the class's registration.
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
+    // Where the view stands or is headed. Last, so that an element view's queued moves follow it in the same
+    // line: the settle passes read the two of every view.
+    ZorvaEngine::Vector2 Point{0.0f, 0.0f};
+
+    // Moves on with every change of any view's point or queued moves (and with every view made or taken from
+    // the pool): a step that noted it can tell that no view moved since.
+    static uint64_t PlaceWrites() { return s_PlaceWrites; }
+
+protected:
+    static void NotePlaceWrite() { ++s_PlaceWrites; }
 
 private:
+    static uint64_t s_PlaceWrites;
     void Construct();
     void AnimationCompleted(Zorva::Kits::Skeletons::TrackEntry* entry) { OnAnimationComplete(entry); }
     Tarvik::Enumerator IdleVariations();
@@ -384,18 +394,10 @@ public:
     // touched.
     SwipeTracker* get_Swipe();
 
-    // The element the view shows (set where the view is placed for it); a swipe names it.
-    Tarvik::Object* Model = nullptr;
-    SwipeTracker* Swipe = nullptr;
-    bool IdleAllowed = true;
-    bool Leaving = false;
-    bool Moving = false;
-    bool Animating = false;
-    ZorvaEngine::Vector2Int GridPosition{0, 0};
-    ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
-    // The queued moves, one record a leg: the first ones in the view itself, which every settle pass reads and
-    // most falls fit in; the rest (a fall round a board whose falls go in a circle) in MoreMoves, as
-    // (x, y, z, seconds), made on first need and kept with its room.
+    // The queued moves, one record a leg: the first ones in the view itself, right after its point, which every
+    // settle pass reads and most falls fit in; the rest (a fall round a board whose falls go in a circle) in
+    // MoreMoves, as (x, y, z, seconds), made on first need and kept with its room. The queued milliseconds are
+    // summed as the legs come, in the order QueuedMillis would add them.
     struct MoveLeg
     {
         ZorvaEngine::Vector3 point;
@@ -405,10 +407,21 @@ public:
     int32_t MoveCount() const { return m_MoveCount; }
     ZorvaEngine::Vector3 MovePointAt(int32_t index) const;
     float MoveSecondsAt(int32_t index) const;
+    // Set by the settle passes for every view they ask.
+    ZorvaEngine::Vector2Int GridPosition{0, 0};
     int32_t m_MoveCount = 0;
+    double m_QueuedMillis = 0.0;
     MoveLeg m_Moves[kInlineMoves] = {};
     Tarvik::List<ZorvaEngine::Vector4>* MoreMoves = nullptr;
 
+    // The element the view shows (set where the view is placed for it); a swipe names it.
+    Tarvik::Object* Model = nullptr;
+    SwipeTracker* Swipe = nullptr;
+    bool IdleAllowed = true;
+    bool Leaving = false;
+    bool Moving = false;
+    bool Animating = false;
+    ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
     // Every animation request unfreezes and enables the skeleton first.
     bool AutoUnfreeze = false;
     // The board's own slot; the view never reads it.

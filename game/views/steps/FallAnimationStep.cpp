@@ -34,24 +34,69 @@ Vector2 ShownPoint(BoardCell* cell)
     return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
 }
 
-// What the last pass of a visit saw at each map place. Nothing that runs between the passes of one visit moves
-// a view off a cell whose element stays, so a later pass passes over a place whose cell, element and element
-// stamp are as they were, where a view stood with its point or its last queued leg on the cell, no effect lifts
-// the element and no fall origin waits: asking it again would queue nothing and change nothing. Places without a
-// view are always asked, as their drop records grow every pass. Kept per thread, never followed: the step, the
-// map and the cells are only compared. Off while the views' journal is on, as every pass journals every view.
+// The stage in play as the falls test it: the map position of its first cell and its size. Not known for a
+// level without its current stage, whose exit fails as the stage is asked for the first view's cell.
+struct Stage
+{
+    ZorvaEngine::Vector2Int from{0, 0};
+    ZorvaEngine::Vector2Int size{0, 0};
+    bool known = false;
+
+    static Stage Of(LevelData* level)
+    {
+        const Tarvik::List<LevelStage*>* stages = level->Stages;
+        const int32_t at = level->CurrentStage;
+        if (stages == nullptr || at < 0 || at >= stages->Count() || (*stages)[at] == nullptr)
+            return Stage{};
+        const LevelStage* stage = (*stages)[at];
+        return Stage{stage->From, stage->To - stage->From, true};
+    }
+    // As Of, failing as the level's stage accessors do.
+    static Stage Read(LevelData* level)
+    {
+        return Stage{ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)),
+                     ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight()), true};
+    }
+    bool Holds(ZorvaEngine::Vector2Int position) const
+    {
+        const ZorvaEngine::Vector2Int local = position - from;
+        return local.m_X >= 0 && local.m_X < size.m_X && local.m_Y >= 0 && local.m_Y < size.m_Y;
+    }
+    bool operator==(const Stage& other) const
+    {
+        return known == other.known && from == other.from && size == other.size;
+    }
+};
+
+// What the passes of a visit saw at each map place. While no view moved (the views' stamp) and the stage stayed
+// since the last pass, a later pass passes over a place whose cell, element and element stamp are as they were,
+// where a view stood with its point or its last queued leg on the cell, no effect lifts the element and no fall
+// origin waits: asking it again would queue nothing and change nothing. Places without a view are always asked,
+// as their drop records grow every pass; when nothing on the board changed either (the board's stamp), they are
+// the only ones. Kept per thread, never followed: the step, the map and the cells are only compared. Off while
+// the views' journal is on, as every pass journals every view.
+//
+// Each place also says whether the exit has anything to do there; where no view moved and nothing on the board
+// changed since the last pass, the exit passes over the others: views on their cells inside the stage with
+// nothing queued.
 struct Seen
 {
     const BoardCell* cell = nullptr;
     const ElementBase* element = nullptr;
     uint64_t stamp = 0;
     bool still = false;
+    bool viewless = false;
+    bool exit = false;
 };
 struct SeenPlaces
 {
     uintptr_t step = 0;
     uintptr_t map = 0;
     bool valid = false;
+    // As the last pass ended.
+    uint64_t board = 0;
+    uint64_t views = 0;
+    Stage stage;
     std::vector<Seen> places;
 };
 thread_local SeenPlaces t_Seen;
@@ -81,11 +126,14 @@ Tarvik::Task* FallAnimationStep::Execute()
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
     const bool anyPending = pending->Count() != 0;
+    const Stage stage = Stage::Of(level);
     SeenPlaces& seen = t_Seen;
     const uintptr_t stepKey = ~reinterpret_cast<uintptr_t>(this);
     const uintptr_t mapKey = ~reinterpret_cast<uintptr_t>(map);
     const bool useSeen = seen.valid && seen.step == stepKey && seen.map == mapKey &&
-                         seen.places.size() == static_cast<std::size_t>(count) && !UnitView::Journalling();
+                         seen.places.size() == static_cast<std::size_t>(count) && !UnitView::Journalling() &&
+                         seen.views == UnitView::PlaceWrites() && seen.stage == stage;
+    const bool quiet = useSeen && seen.board == BoardCell::BoardStamp();
     if (!useSeen)
     {
         seen.valid = false;
@@ -93,12 +141,17 @@ Tarvik::Task* FallAnimationStep::Execute()
     }
     for (int32_t i = 0; i < count; ++i)
     {
-        BoardCell* cell = cells[i];
         Seen& place = seen.places[static_cast<std::size_t>(i)];
+        // Since the last pass nothing changed: only the drop records grow.
+        if (quiet && !place.viewless)
+            continue;
+        BoardCell* cell = cells[i];
         // No cell class has an emptiness rule of its own: an empty cell holds no element.
         if (cell == nullptr || cell->Element == nullptr)
         {
             place.still = false;
+            place.viewless = false;
+            place.exit = false;
             continue;
         }
         const bool plain = cell->get_Effects()->Count() == 0;
@@ -106,7 +159,7 @@ Tarvik::Task* FallAnimationStep::Execute()
         if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
             (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
             continue;
-        place = Seen{cell, cell->Element, cell->ElementStamp(), false};
+        place = Seen{cell, cell->Element, cell->ElementStamp(), false, false, true};
         const int32_t uid = cell->Element->get_Uid();
         const Vector2 target = plain ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
         if (auto* view = level->GetElementView<ElementView>(uid))
@@ -126,8 +179,11 @@ Tarvik::Task* FallAnimationStep::Execute()
             }
             cell->HasFallOrigin = false;
             view->SetGridPosition(cell->Position);
+            place.exit =
+                view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
             continue;
         }
+        place.viewless = true;
         if (anyPending && pending->TryGetValue(uid, Record))
         {
             // The wave's number lengthens only the first leg of the record.
@@ -148,6 +204,9 @@ Tarvik::Task* FallAnimationStep::Execute()
     seen.step = stepKey;
     seen.map = mapKey;
     seen.valid = true;
+    seen.board = BoardCell::BoardStamp();
+    seen.views = UnitView::PlaceWrites();
+    seen.stage = stage;
     return BoardStep::Execute();
 }
 
@@ -159,8 +218,8 @@ Tarvik::Task* FallAnimationStep::Enter()
 
 Tarvik::Task* FallAnimationStep::Exit()
 {
-    ForgetSeen();
     const int32_t longest = PlayAll();
+    ForgetSeen();
     // Nothing reads the step's mark while its paths play: the wait itself is the exit's task, with no routine
     // around it to clear the mark afterwards.
     Active = false;
@@ -172,16 +231,21 @@ int32_t FallAnimationStep::PlayAll()
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
     int32_t longest = 1;
-    // Views are made here, but no cell: the map's size and cells are read once. So is the stage in play, on
-    // the first cell that asks.
+    // Views are made here, but no cell: the map's size and cells are read once, and so is the stage in play.
     const BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
-    bool stageRead = false;
-    ZorvaEngine::Vector2Int stageFrom(0, 0);
-    ZorvaEngine::Vector2Int stageSize(0, 0);
+    Stage stage = Stage::Of(level);
+    // Where the passes' record still holds, the places it saw with nothing to do are passed over.
+    const SeenPlaces& seen = t_Seen;
+    const bool useSeen =
+        seen.valid && seen.step == ~reinterpret_cast<uintptr_t>(this) &&
+        seen.map == ~reinterpret_cast<uintptr_t>(map) && seen.places.size() == static_cast<std::size_t>(count) &&
+        seen.views == UnitView::PlaceWrites() && seen.board == BoardCell::BoardStamp() && seen.stage == stage;
     for (int32_t i = 0; i < count; ++i)
     {
+        if (useSeen && !seen.places[static_cast<std::size_t>(i)].exit)
+            continue;
         BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
             continue;
@@ -206,14 +270,9 @@ int32_t FallAnimationStep::PlayAll()
             }
         }
         const Vector2 display = ShownPoint(cell);
-        if (!stageRead)
-        {
-            stageFrom = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
-            stageSize = ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight());
-            stageRead = true;
-        }
-        const ZorvaEngine::Vector2Int local = cell->Position - stageFrom;
-        if (local.m_X >= 0 && local.m_X < stageSize.m_X && local.m_Y >= 0 && local.m_Y < stageSize.m_Y)
+        if (!stage.known)
+            stage = Stage::Read(level);
+        if (stage.Holds(cell->Position))
         {
             const Vector2 target = cell->HasFallOrigin ? Vector2(static_cast<float>(cell->FallOrigin.m_X),
                                                                  static_cast<float>(cell->FallOrigin.m_Y))
