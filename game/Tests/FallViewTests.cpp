@@ -7,6 +7,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -15,6 +16,7 @@
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
 #include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/SpawnerStep.h"
@@ -351,6 +353,93 @@ TEST_F(FallMoveQueueTest, ANewPiecesRecordGrowsEveryPassAlsoWhenNothingElseChang
         EXPECT_FALSE(exit->get_IsCompleted()) << journal << ": one leg of 0.3 s";
         Advance(1);
         EXPECT_TRUE(exit->get_IsCompleted()) << journal;
+    }
+}
+
+// A visit's first pass passes over the places the visit before saw still, unless something touched them since.
+// Two visits of the step: something is done before the first one's exit or between the visits, and the probe (the
+// piece at (1, 0), inside the stage) must then get the legs that bring its view to its cell, and stand there once
+// the second exit played them.
+TEST_F(FallMoveQueueTest, AVisitAsksAgainWhatWasTouchedSinceTheVisitBefore)
+{
+    const gametest::JournalOff off;
+    using Change = std::function<void(LevelData*, ElementView*)>;
+    const Change none = [](LevelData*, ElementView*) {};
+    const Change placed = [](LevelData*, ElementView* probe) { probe->PlaceAt(7.0f, 7.0f); };
+    // Placed off with a leg that the first exit plays, to (4, 4), away from its cell.
+    const Change legAway = [](LevelData*, ElementView* probe)
+    {
+        probe->PlaceAt(7.0f, 7.0f);
+        probe->EnqueueMove(Vector2(4.0f, 4.0f), 0.2f);
+    };
+    // The views of the probe's piece and its neighbour's change places in the level's entries; neither moves.
+    const Change viewsTraded = [](LevelData* level, ElementView* probe)
+    {
+        const int32_t mine = level->GetCellAt(1, 0)->Element->get_Uid();
+        const int32_t theirs = level->GetCellAt(1, 1)->Element->get_Uid();
+        Tarvik::Object* other = level->FindElementView(theirs);
+        level->SetElementView(theirs, probe);
+        level->SetElementView(mine, other);
+    };
+    const Change covered = [](LevelData* level, ElementView*)
+    {
+        level->GetCellAt(1, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind5>());
+        BoardCell::MarkBoardChanged();
+    };
+    const Change piecesSwapped = [](LevelData* level, ElementView*)
+    { BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(1, 1)); };
+    const Change stageMoved = [](LevelData* level, ElementView*)
+    {
+        level->Stages->Add(Tarvik::New<LevelStage>(ZorvaEngine::Vector2Int(0, 2), ZorvaEngine::Vector2Int(2, 3)));
+        level->CurrentStage = 1;
+    };
+    struct Case
+    {
+        const char* name;
+        Change beforeExit, between;
+        // Of the view standing for the piece now at (1, 0): the legs the second visit's first pass queues, and its
+        // position after the second exit (unchanged where it queued none).
+        std::vector<Vector3> legs;
+        Vector3 position;
+    };
+    const Vector3 onCell(0.0f, 1.0f, 1.0f);
+    const Case cases[] = {
+        {"nothing", none, none, {}, Vector3(0.0f, 0.0f, 0.0f)},
+        {"placed off between the visits", none, placed, {onCell}, onCell},
+        {"played away by the exit before", legAway, none, {onCell}, onCell},
+        {"views traded between the visits", none, viewsTraded, {onCell}, onCell},
+        {"covered between the visits", none, covered, {Vector3(0.0f, 1.15f, 1.15f)}, Vector3(0.0f, 1.15f, 1.15f)},
+        {"pieces swapped between the visits", none, piecesSwapped, {onCell}, onCell},
+        // Outside the stage: no leg, placed on its cell by the exit.
+        {"the stage moved between the visits", none, stageMoved, {}, onCell},
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Pieces({"12", "34", "56"}, 2);
+        auto* step = Tarvik::New<FallAnimationStep>(level);
+        for (int32_t visit = 0; visit < 2; ++visit)
+        {
+            step->Enter();
+            step->Execute();
+            if (visit == 1)
+            {
+                ElementView* probe = ViewAt(level, 1, 0);
+                ASSERT_EQ(static_cast<int32_t>(c.legs.size()), probe->MoveCount()) << c.name;
+                for (int32_t i = 0; i < probe->MoveCount(); ++i)
+                    EXPECT_EQ(c.legs[static_cast<std::size_t>(i)], probe->MovePointAt(i)) << c.name << " leg " << i;
+            }
+            step->Execute();
+            if (visit == 0)
+                c.beforeExit(level, ViewAt(level, 1, 0));
+            Tarvik::Task* exit = step->Exit();
+            Drain();
+            Advance(1000);
+            ASSERT_TRUE(exit->get_IsCompleted()) << c.name;
+            if (visit == 0)
+                c.between(level, ViewAt(level, 1, 0));
+        }
+        EXPECT_EQ(c.position, ViewAt(level, 1, 0)->get_Position()) << c.name;
+        EXPECT_EQ(0, ViewAt(level, 1, 0)->MoveCount()) << c.name;
     }
 }
 } // namespace

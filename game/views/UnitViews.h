@@ -223,11 +223,11 @@ public:
     ZorvaEngine::Vector2Int cell{0, 0};
     int32_t kind = 0;
     bool m_FreezeWhenIdle = false;
+    bool busy = false;
     ChildViewCache* attachments = nullptr;
     PathMover* mover = nullptr;
     BarView* healthBar = nullptr;
     Tarvik::String* specialIdleName = nullptr;
-    bool busy = false;
     Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = nullptr;
     ZorvaEngine::Renderer* skeletonRenderer = nullptr;
     Tarvik::String* basePath = nullptr;
@@ -246,16 +246,20 @@ public:
     uint8_t m_Filled = 0;
     // Made on the first animation, bound to the view. Public for the class's registration.
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
+    // The views' stamp when this view's point or queued moves last changed (or it was made or taken from the
+    // pool).
+    uint64_t PlaceStamp() const { return m_PlaceStamp; }
+    uint64_t m_PlaceStamp = 0;
     // Where the view stands or is headed. Last, so that an element view's queued moves follow it in the same
     // line: the settle passes read the two of every view.
     ZorvaEngine::Vector2 Point{0.0f, 0.0f};
 
     // Moves on with every change of any view's point or queued moves (and with every view made or taken from
-    // the pool): a step that noted it can tell that no view moved since.
+    // the pool): a step that noted it can tell that no view moved since, or that one did not.
     static uint64_t PlaceWrites() { return s_PlaceWrites; }
 
 protected:
-    static void NotePlaceWrite() { ++s_PlaceWrites; }
+    void NotePlaceWrite() { m_PlaceStamp = ++s_PlaceWrites; }
 
 private:
     static uint64_t s_PlaceWrites;

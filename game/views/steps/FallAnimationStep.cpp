@@ -68,13 +68,16 @@ struct Stage
     }
 };
 
-// What the passes of a visit saw at each map place. While no view moved (the views' stamp) and the stage stayed
-// since the last pass, a later pass passes over a place whose cell, element and element stamp are as they were,
-// where a view stood with its point or its last queued leg on the cell, no effect lifts the element and no fall
-// origin waits: asking it again would queue nothing and change nothing. Places without a view are always asked,
-// as their drop records grow every pass; when nothing on the board changed either (the board's stamp), they are
-// the only ones. Kept per thread, never followed: the step, the map and the cells are only compared. Off while
-// the views' journal is on, as every pass journals every view.
+// What the passes and the exit of the step saw at each map place, kept from one visit to the next within a level.
+// A pass passes over a place whose cell, element and element stamp are as they were, where a view stood with its
+// point or its last queued leg on the cell, no effect lifts the element, no fall origin waits and the view did
+// not move since (its stamp, or the views' stamp for all of them): asking it again would queue nothing and change
+// nothing. The exit leaves such a place noted the same way once the view stands on its cell with nothing queued.
+// Places without a view are always asked, as their drop records grow every pass; when no view moved and nothing
+// on the board changed since the last pass (the views' and the board's stamps), they are the only ones. Kept per
+// thread, never followed: the step, the map, the cells and the views are only compared, and a view is read only
+// once its element's entry holds it. Off while the views' journal is on, as every pass journals every view; and
+// whenever the stage moves.
 //
 // Each place also says whether the exit has anything to do there; where no view moved and nothing on the board
 // changed since the last pass, the exit passes over the others: views on their cells inside the stage with
@@ -84,6 +87,10 @@ struct Seen
     const BoardCell* cell = nullptr;
     const ElementBase* element = nullptr;
     uint64_t stamp = 0;
+    const Tarvik::Object* view = nullptr;
+    // The views' stamp once the place was last asked.
+    uint64_t views = 0;
+    int32_t uid = 0;
     bool still = false;
     bool viewless = false;
     bool exit = false;
@@ -93,10 +100,11 @@ struct SeenPlaces
     uintptr_t step = 0;
     uintptr_t map = 0;
     bool valid = false;
-    // As the last pass ended.
+    // As the last pass or the exit ended; whether a pass came last.
     uint64_t board = 0;
     uint64_t views = 0;
     Stage stage;
+    bool passed = false;
     std::vector<Seen> places;
 };
 thread_local SeenPlaces t_Seen;
@@ -107,13 +115,23 @@ void ForgetSeen()
 }
 } // namespace
 
-FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
+FallAnimationStep::FallAnimationStep() : BoardStep()
+{
+    // A step made anew may stand where one collected stood.
+    ForgetSeen();
+}
+
+FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board)
+{
+    ForgetSeen();
+}
 
 void FallAnimationStep::BeginLevel(LevelData* board)
 {
     BoardStep::BeginLevel(board);
     Board = board;
     Record = nullptr;
+    ForgetSeen();
 }
 
 Tarvik::Task* FallAnimationStep::Execute()
@@ -132,8 +150,9 @@ Tarvik::Task* FallAnimationStep::Execute()
     const uintptr_t mapKey = ~reinterpret_cast<uintptr_t>(map);
     const bool useSeen = seen.valid && seen.step == stepKey && seen.map == mapKey &&
                          seen.places.size() == static_cast<std::size_t>(count) && !UnitView::Journalling() &&
-                         seen.views == UnitView::PlaceWrites() && seen.stage == stage;
-    const bool quiet = useSeen && seen.board == BoardCell::BoardStamp();
+                         seen.stage == stage;
+    const bool viewsStill = useSeen && seen.passed && seen.views == UnitView::PlaceWrites();
+    const bool quiet = viewsStill && seen.board == BoardCell::BoardStamp();
     if (!useSeen)
     {
         seen.valid = false;
@@ -158,12 +177,19 @@ Tarvik::Task* FallAnimationStep::Execute()
         // Most places are as they were: every part of the answer is read and the place branches once.
         if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
             (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
-            continue;
-        place = Seen{cell, cell->Element, cell->ElementStamp(), false, false, true};
+        {
+            if (viewsStill)
+                continue;
+            const Tarvik::Object* now = level->FindElementView(place.uid);
+            if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
+                continue;
+        }
         const int32_t uid = cell->Element->get_Uid();
+        place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
         const Vector2 target = plain ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
         if (auto* view = level->GetElementView<ElementView>(uid))
         {
+            place.view = view;
             place.still = plain;
             // The view's point, read as its (never overridden) getter reads it.
             if (view->Point != target)
@@ -181,6 +207,7 @@ Tarvik::Task* FallAnimationStep::Execute()
             view->SetGridPosition(cell->Position);
             place.exit =
                 view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
+            place.views = UnitView::PlaceWrites();
             continue;
         }
         place.viewless = true;
@@ -207,19 +234,13 @@ Tarvik::Task* FallAnimationStep::Execute()
     seen.board = BoardCell::BoardStamp();
     seen.views = UnitView::PlaceWrites();
     seen.stage = stage;
+    seen.passed = true;
     return BoardStep::Execute();
-}
-
-Tarvik::Task* FallAnimationStep::Enter()
-{
-    ForgetSeen();
-    return BoardStep::Enter();
 }
 
 Tarvik::Task* FallAnimationStep::Exit()
 {
     const int32_t longest = PlayAll();
-    ForgetSeen();
     // Nothing reads the step's mark while its paths play: the wait itself is the exit's task, with no routine
     // around it to clear the mark afterwards.
     Active = false;
@@ -236,16 +257,21 @@ int32_t FallAnimationStep::PlayAll()
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
     Stage stage = Stage::Of(level);
-    // Where the passes' record still holds, the places it saw with nothing to do are passed over.
-    const SeenPlaces& seen = t_Seen;
-    const bool useSeen =
-        seen.valid && seen.step == ~reinterpret_cast<uintptr_t>(this) &&
-        seen.map == ~reinterpret_cast<uintptr_t>(map) && seen.places.size() == static_cast<std::size_t>(count) &&
-        seen.views == UnitView::PlaceWrites() && seen.board == BoardCell::BoardStamp() && seen.stage == stage;
+    // Where the passes' record still holds, the places it saw with nothing to do are passed over. Every place
+    // the exit visits is noted anew for the next visit.
+    SeenPlaces& seen = t_Seen;
+    const bool keep = seen.valid && seen.step == ~reinterpret_cast<uintptr_t>(this) &&
+                      seen.map == ~reinterpret_cast<uintptr_t>(map) &&
+                      seen.places.size() == static_cast<std::size_t>(count);
+    const bool useSeen = keep && seen.passed && seen.views == UnitView::PlaceWrites() &&
+                         seen.board == BoardCell::BoardStamp() && seen.stage == stage;
     for (int32_t i = 0; i < count; ++i)
     {
         if (useSeen && !seen.places[static_cast<std::size_t>(i)].exit)
             continue;
+        Seen* place = keep ? &seen.places[static_cast<std::size_t>(i)] : nullptr;
+        if (place != nullptr)
+            *place = Seen{};
         BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
             continue;
@@ -285,6 +311,11 @@ int32_t FallAnimationStep::PlayAll()
             // The headless path ends at once; the queue belongs to this pass only.
             if (view->MoveCount() != 0)
                 view->ClearMoves();
+            // Standing on its cell with nothing queued, as the next visit's first pass may find it.
+            if (place != nullptr && cell->get_Effects()->Count() == 0 && !cell->HasFallOrigin && view->Point == display)
+                *place =
+                    Seen{cell,  element, cell->ElementStamp(), view, UnitView::PlaceWrites(), element->get_Uid(), true,
+                         false, false};
         }
         else
         {
@@ -292,6 +323,13 @@ int32_t FallAnimationStep::PlayAll()
             view->ClearMoves();
             view->SetPosition(Vector3(display.x, display.y, 0.0f));
         }
+    }
+    if (keep)
+    {
+        seen.board = BoardCell::BoardStamp();
+        seen.views = UnitView::PlaceWrites();
+        seen.stage = stage;
+        seen.passed = false;
     }
     pending->Clear();
     Record = nullptr;
