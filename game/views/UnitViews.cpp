@@ -910,25 +910,18 @@ void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, flo
         done->Invoke();
 }
 
-void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
+void ElementView::EnqueueMorePast(ZorvaEngine::Vector2 point, float seconds)
 {
     const ZorvaEngine::Vector3 target(point.x, point.y, point.y);
     const int32_t count = m_MoveCount;
-    if (count > 0 && MovePointAt(count - 1) == target)
+    if (MovePointAt(count - 1) == target)
         return;
     NotePlaceWrite();
     m_Filled |= kFilledMoves;
     m_QueuedMillis += static_cast<double>(seconds) * 1000.0;
-    if (count < kInlineMoves)
-    {
-        m_Moves[count] = MoveLeg{target, seconds};
-    }
-    else
-    {
-        if (MoreMoves == nullptr)
-            MoreMoves = Tarvik::New<Tarvik::List<ZorvaEngine::Vector4>>();
-        MoreMoves->Add(ZorvaEngine::Vector4(target.x, target.y, target.z, seconds));
-    }
+    if (MoreMoves == nullptr)
+        MoreMoves = Tarvik::New<Tarvik::List<ZorvaEngine::Vector4>>();
+    MoreMoves->Add(ZorvaEngine::Vector4(target.x, target.y, target.z, seconds));
     m_MoveCount = count + 1;
 }
 

@@ -349,8 +349,22 @@ public:
     void MoveTo(float x, float y, float seconds, float speed) override;
     // Ends at once at (x, y, y); the callback (may be null) runs at the next drain of the main thread.
     void MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds);
-    // Queues (seconds, (x, y, y)) unless the queue's last point is the same.
-    void EnqueueMove(ZorvaEngine::Vector2 point, float seconds);
+    // Queues (seconds, (x, y, y)) unless the queue's last point is the same. Inline within the view's own room:
+    // every settle pass queues legs.
+    void EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
+    {
+        const int32_t count = m_MoveCount;
+        if (count >= kInlineMoves)
+            return EnqueueMorePast(point, seconds);
+        const ZorvaEngine::Vector3 target(point.x, point.y, point.y);
+        if (count > 0 && m_Moves[count - 1].point == target)
+            return;
+        NotePlaceWrite();
+        m_Filled |= kFilledMoves;
+        m_QueuedMillis += static_cast<double>(seconds) * 1000.0;
+        m_Moves[count] = MoveLeg{target, seconds};
+        m_MoveCount = count + 1;
+    }
     // The queued seconds x 1000, truncated.
     int32_t QueuedMillis();
     // Plays the queue as one path: ends at once at its last point; the queue stays until ClearMoves.
@@ -457,6 +471,8 @@ public:
     bool m_Retired = false;
 
 private:
+    // EnqueueMove once the view's own room is full.
+    void EnqueueMorePast(ZorvaEngine::Vector2 point, float seconds);
     void ResumeIdle();
     void ResetAim();
     void SetSkeletonMaterial(ZorvaEngine::Material* material);

@@ -158,9 +158,11 @@ Tarvik::Task* FallAnimationStep::Execute()
         seen.valid = false;
         seen.places.assign(static_cast<std::size_t>(count), Seen{});
     }
+    // Nothing in the sweep resizes the record.
+    Seen* const places = seen.places.data();
     for (int32_t i = 0; i < count; ++i)
     {
-        Seen& place = seen.places[static_cast<std::size_t>(i)];
+        Seen& place = places[i];
         // Since the last pass nothing changed: only the drop records grow.
         if (quiet && !place.viewless)
             continue;
