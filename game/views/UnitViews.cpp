@@ -263,11 +263,7 @@ std::vector<std::string>& UnitView::Journal()
     return s_Journal;
 }
 
-bool& UnitView::Journalling()
-{
-    static bool s_On = false;
-    return s_On;
-}
+bool UnitView::s_Journalling = false;
 
 void UnitView::Note(const std::string& call)
 {
@@ -778,12 +774,9 @@ void UnitView::PlaceAt(float x, float y)
         PooledView::SetPosition(ZorvaEngine::Vector3(x, y, y));
 }
 
-void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
+void ElementView::NoteGridPosition()
 {
-    GridPosition = position;
-    // Asked of every view in every settle pass: with the journal off it is a store alone.
-    if (Journalling())
-        Commit(Line(Name) << "grid " << position.m_X << " " << position.m_Y);
+    Commit(Line(Name) << "grid " << GridPosition.m_X << " " << GridPosition.m_Y);
 }
 
 namespace
@@ -942,11 +935,6 @@ float ElementView::MoveSecondsAt(int32_t index) const
     return index < kInlineMoves ? m_Moves[index].seconds : (*MoreMoves)[index - kInlineMoves].w;
 }
 
-int32_t ElementView::QueuedMillis()
-{
-    return static_cast<int32_t>(m_QueuedMillis);
-}
-
 void ElementView::PlayMoves()
 {
     const int32_t count = m_MoveCount;
@@ -986,14 +974,9 @@ void ElementView::MoveEnded()
         done->Invoke();
 }
 
-void ElementView::ClearMoves()
+void ElementView::ClearMoreMoves()
 {
-    if (m_MoveCount > kInlineMoves)
-        MoreMoves->Clear();
-    m_MoveCount = 0;
-    m_QueuedMillis = 0.0;
-    NotePlaceWrite();
-    m_Filled &= static_cast<uint8_t>(~kFilledMoves);
+    MoreMoves->Clear();
 }
 
 void MovingElementView::PlayReaction()

@@ -131,7 +131,7 @@ public:
     static std::vector<std::string>& Journal();
     // Off unless a test turns it on: nothing in a game reads the journal, which would grow for as long as it
     // plays.
-    static bool& Journalling();
+    static bool& Journalling() { return s_Journalling; }
     void Note(const std::string& call);
 
     // Fixed names of the unit views: effect paths are "<folder>/<name>".
@@ -263,6 +263,7 @@ protected:
 
 private:
     static uint64_t s_PlaceWrites;
+    static bool s_Journalling;
     void Construct();
     void AnimationCompleted(Zorva::Kits::Skeletons::TrackEntry* entry) { OnAnimationComplete(entry); }
     Tarvik::Enumerator IdleVariations();
@@ -338,7 +339,13 @@ public:
     // Also the prefab's AutoUnfreeze and its selection marker's active flag.
     void RestoreFrom(UnitView* made) override;
     void StopMove();
-    void SetGridPosition(ZorvaEngine::Vector2Int position);
+    // Asked of every view in every settle pass: with the journal off it is a store alone.
+    void SetGridPosition(ZorvaEngine::Vector2Int position)
+    {
+        GridPosition = position;
+        if (Journalling())
+            NoteGridPosition();
+    }
     bool get_IsBusy() { return Leaving || Moving || Animating; }
 
     // The mover side. World positions stand at z = y, whatever z is given.
@@ -366,10 +373,18 @@ public:
         m_MoveCount = count + 1;
     }
     // The queued seconds x 1000, truncated.
-    int32_t QueuedMillis();
+    int32_t QueuedMillis() const { return static_cast<int32_t>(m_QueuedMillis); }
     // Plays the queue as one path: ends at once at its last point; the queue stays until ClearMoves.
     void PlayMoves();
-    void ClearMoves();
+    void ClearMoves()
+    {
+        if (m_MoveCount > kInlineMoves)
+            ClearMoreMoves();
+        m_MoveCount = 0;
+        m_QueuedMillis = 0.0;
+        NotePlaceWrite();
+        m_Filled &= static_cast<uint8_t>(~kFilledMoves);
+    }
 
     // The idle animations the view plays while it stands; ends for good once the view is busy. A headless view
     // has none.
@@ -473,6 +488,8 @@ public:
 private:
     // EnqueueMove once the view's own room is full.
     void EnqueueMorePast(ZorvaEngine::Vector2 point, float seconds);
+    void ClearMoreMoves();
+    void NoteGridPosition();
     void ResumeIdle();
     void ResetAim();
     void SetSkeletonMaterial(ZorvaEngine::Material* material);
