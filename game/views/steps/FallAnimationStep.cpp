@@ -13,6 +13,7 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -267,25 +268,24 @@ int32_t FallAnimationStep::PlayAll()
                       seen.places.size() == static_cast<std::size_t>(count);
     const bool useSeen = keep && seen.passed && seen.views == UnitView::PlaceWrites() &&
                          seen.board == BoardCell::BoardStamp() && seen.stage == stage;
-    for (int32_t i = 0; i < count; ++i)
+    Seen* const places = keep ? seen.places.data() : nullptr;
+    const auto visit = [&](int32_t i)
     {
-        if (useSeen && !seen.places[static_cast<std::size_t>(i)].exit)
-            continue;
-        Seen* place = keep ? &seen.places[static_cast<std::size_t>(i)] : nullptr;
+        Seen* place = keep ? &places[i] : nullptr;
         if (place != nullptr)
             *place = Seen{};
         BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
-            continue;
+            return;
         ElementBase* element = cell->Element;
         auto* view = level->GetElementView<ElementView>(element->get_Uid());
         if (view == nullptr)
         {
             if (!pending->TryGetValue(element->get_Uid(), Record))
-                continue;
+                return;
             view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(element));
             if (view == nullptr)
-                continue;
+                return;
             view->Setup(element->GetState());
             view->Model = element;
             level->SetElementView(element->get_Uid(), view);
@@ -325,6 +325,20 @@ int32_t FallAnimationStep::PlayAll()
             view->ClearMoves();
             view->SetPosition(Vector3(display.x, display.y, 0.0f));
         }
+    };
+    // In index order, by words of 64 places: the places with work are picked from each word's bits.
+    for (int32_t base = 0; base < count; base += 64)
+    {
+        const int32_t size = std::min(count - base, 64);
+        uint64_t work = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+        if (useSeen)
+        {
+            work = 0;
+            for (int32_t k = 0; k < size; ++k)
+                work |= static_cast<uint64_t>(places[base + k].exit) << k;
+        }
+        for (; work != 0; work &= work - 1)
+            visit(base + std::countr_zero(work));
     }
     if (keep)
     {
