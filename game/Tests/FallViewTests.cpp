@@ -388,6 +388,13 @@ TEST_F(FallMoveQueueTest, AVisitAsksAgainWhatWasTouchedSinceTheVisitBefore)
     };
     const Change piecesSwapped = [](LevelData* level, ElementView*)
     { BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(1, 1)); };
+    // Swapped, and each view placed on its new cell by the swap's own move.
+    const Change swappedAndPlaced = [](LevelData* level, ElementView*)
+    {
+        BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(1, 1));
+        ViewAt(level, 1, 0)->PlaceAt(0.0f, 1.0f);
+        ViewAt(level, 1, 1)->PlaceAt(1.0f, 1.0f);
+    };
     const Change stageMoved = [](LevelData* level, ElementView*)
     {
         level->Stages->Add(Tarvik::New<LevelStage>(ZorvaEngine::Vector2Int(0, 2), ZorvaEngine::Vector2Int(2, 3)));
@@ -410,6 +417,7 @@ TEST_F(FallMoveQueueTest, AVisitAsksAgainWhatWasTouchedSinceTheVisitBefore)
         {"views traded between the visits", none, viewsTraded, {onCell}, onCell},
         {"covered between the visits", none, covered, {Vector3(0.0f, 1.15f, 1.15f)}, Vector3(0.0f, 1.15f, 1.15f)},
         {"pieces swapped between the visits", none, piecesSwapped, {onCell}, onCell},
+        {"pieces swapped and placed before the exit", swappedAndPlaced, none, {}, Vector3(0.0f, 0.0f, 0.0f)},
         // Outside the stage: no leg, placed on its cell by the exit.
         {"the stage moved between the visits", none, stageMoved, {}, onCell},
     };
@@ -439,6 +447,7 @@ TEST_F(FallMoveQueueTest, AVisitAsksAgainWhatWasTouchedSinceTheVisitBefore)
                 c.between(level, ViewAt(level, 1, 0));
         }
         EXPECT_EQ(c.position, ViewAt(level, 1, 0)->get_Position()) << c.name;
+        EXPECT_EQ(ZorvaEngine::Vector2Int(0, 1), ViewAt(level, 1, 0)->GridPosition) << c.name << ": asked on its cell";
         EXPECT_EQ(0, ViewAt(level, 1, 0)->MoveCount()) << c.name;
     }
 }

@@ -314,7 +314,8 @@ int32_t FallAnimationStep::PlayAll()
             if (view->MoveCount() != 0)
                 view->ClearMoves();
             // Standing on its cell with nothing queued, as the next visit's first pass may find it.
-            if (place != nullptr && cell->get_Effects()->Count() == 0 && !cell->HasFallOrigin && view->Point == display)
+            if (place != nullptr && cell->get_Effects()->Count() == 0 && !cell->HasFallOrigin &&
+                view->Point == display && view->GridPosition == cell->Position)
                 *place =
                     Seen{cell,  element, cell->ElementStamp(), view, UnitView::PlaceWrites(), element->get_Uid(), true,
                          false, false};
