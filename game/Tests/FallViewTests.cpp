@@ -1,10 +1,13 @@
 // The element views' move queue as the fall animation fills and plays it: legs kept in the view and past
-// its own room, a repeated point dropped wherever the last leg lies, a long fall's whole path timed, and the
-// exit of a settle stay with the views' journal off, as the game plays.
+// its own room, a repeated point dropped wherever the last leg lies, a long fall's whole path timed, the exit
+// of a settle stay with the views' journal off, as the game plays, and what the passes and the exit pass over
+// once they saw it, against views moved, cells changed and the stage moved by others in between.
 
 #include "game/Tests/BoardTestFixture.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -13,9 +16,13 @@
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+#include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/SpawnerStep.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -223,6 +230,225 @@ TEST_F(FallMoveQueueTest, WithTheJournalOffTheExitPlaysEveryViewThatGotLegsAndPl
         EXPECT_FALSE(exit->get_IsCompleted()) << swapAfterThePasses;
         Advance(1);
         EXPECT_TRUE(exit->get_IsCompleted()) << swapAfterThePasses;
+    }
+}
+
+// The fall animation's two passes and its exit, driven one by one on a board whose views stand on their cells,
+// with something done by someone else before the passes, between them or before the exit. The probe is the view
+// of the piece at (1, 0), inside the stage; row 2 lies below it. Each case runs with the journal off (the passes
+// and the exit pass over what they saw still) and on (every pass asks every place): the results are the same.
+TEST_F(FallMoveQueueTest, ThePassesAndTheExitPassOverOnlyWhatNobodyTouchedSinceTheySawIt)
+{
+    using Change = std::function<void(LevelData*, ElementView*)>;
+    const Change none = [](LevelData*, ElementView*) {};
+    // A leg away and one back: the probe's point stays on its cell.
+    const Change thereAndBack = [](LevelData*, ElementView* probe)
+    {
+        probe->EnqueueMove(Vector2(4.0f, 4.0f), 0.4f);
+        probe->EnqueueMove(Vector2(0.0f, 1.0f), 0.2f);
+    };
+    // Placed off its cell with a leg queued.
+    const Change movedOff = [](LevelData*, ElementView* probe)
+    {
+        probe->PlaceAt(7.0f, 7.0f);
+        probe->EnqueueMove(Vector2(4.0f, 4.0f), 0.4f);
+    };
+    // Each call that moves a view, off its cell.
+    const Change placed = [](LevelData*, ElementView* probe) { probe->PlaceAt(7.0f, 7.0f); };
+    const Change moved = [](LevelData*, ElementView* probe) { probe->MoveTo(7.0f, 7.0f, 0.2f, 1.0f); };
+    const Change tweened = [](LevelData*, ElementView* probe) { probe->MoveTo(nullptr, Vector2(7.0f, 7.0f), 0.2f); };
+    const Change jumped = [](LevelData*, ElementView* probe) { probe->Jump(Vector2(7.0f, 7.0f), 0.2f, 1.0f); };
+    const Change local = [](LevelData*, ElementView* probe) { probe->SetLocalPosition(Vector3(7.0f, 7.0f, 0.0f)); };
+    const Change set = [](LevelData*, ElementView* probe) { probe->SetPosition(Vector3(7.0f, 7.0f, 0.0f)); };
+    // Only row 2 in play: the probe lies outside.
+    const Change stageMoved = [](LevelData* level, ElementView*)
+    {
+        level->Stages->Add(Tarvik::New<LevelStage>(ZorvaEngine::Vector2Int(0, 2), ZorvaEngine::Vector2Int(2, 3)));
+        level->CurrentStage = 1;
+    };
+    struct Case
+    {
+        const char* name;
+        Change before, between, after;
+        Vector3 position; // the probe's after the exit
+        int32_t wait;     // the exit's
+    };
+    const Vector3 stood(0.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"nothing", none, none, none, stood, 151},
+        {"a leg there and back queued before the passes", thereAndBack, none, none, stood, 151},
+        {"a leg there and back queued after the passes", none, none, thereAndBack, stood, 151},
+        // The second pass queues the leg back to the cell.
+        {"moved off with a leg between the passes", none, movedOff, none, Vector3(0.0f, 1.0f, 1.0f), 550 + 150},
+        {"moved off with a leg after the passes", none, none, movedOff, Vector3(4.0f, 4.0f, 4.0f), 400 + 150},
+        // The second pass queues the way back, which the exit plays.
+        {"placed off between the passes", none, placed, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"moved off between the passes", none, moved, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"tweened off between the passes", none, tweened, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"jumped off between the passes", none, jumped, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"set off locally between the passes", none, local, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"set off between the passes", none, set, none, Vector3(0.0f, 1.0f, 1.0f), 150 + 150},
+        {"the stage moved between the passes", none, stageMoved, none, Vector3(0.0f, 1.0f, 1.0f), 151},
+        {"the stage moved after the passes", none, none, stageMoved, Vector3(0.0f, 1.0f, 1.0f), 151},
+    };
+    for (const bool journal : {false, true})
+        for (const Case& c : cases)
+        {
+            const bool was = UnitView::Journalling();
+            UnitView::Journalling() = journal;
+            LevelData* level = Pieces({"12", "34", "56"}, 2);
+            ElementView* probe = ViewAt(level, 1, 0);
+            auto* step = Tarvik::New<FallAnimationStep>(level);
+            c.before(level, probe);
+            step->Enter();
+            step->Execute();
+            c.between(level, probe);
+            step->Execute();
+            c.after(level, probe);
+            Tarvik::Task* exit = step->Exit();
+            Drain();
+            UnitView::Journalling() = was;
+            EXPECT_EQ(c.position, probe->get_Position()) << c.name << ", journal " << journal;
+            EXPECT_EQ(0, probe->MoveCount()) << c.name << ", journal " << journal << ": the queue belongs to the stay";
+            Advance(c.wait - 1);
+            EXPECT_FALSE(exit->get_IsCompleted()) << c.name << ", journal " << journal;
+            Advance(1);
+            EXPECT_TRUE(exit->get_IsCompleted()) << c.name << ", journal " << journal;
+        }
+}
+
+// A new piece's drop record grows by a leg every pass, also in passes after which nothing at all changed; the exit
+// makes its view at the record's start and plays the path, the repeated legs dropped.
+TEST_F(FallMoveQueueTest, ANewPiecesRecordGrowsEveryPassAlsoWhenNothingElseChanged)
+{
+    for (const bool journal : {false, true})
+    {
+        const bool was = UnitView::Journalling();
+        UnitView::Journalling() = journal;
+        LevelData* level = Pieces({".2", "34"}, 2);
+        BoardCell* top = level->GetCellAt(0, 0);
+        top->SetElement(SpawnerStep::CreateElement(1, 3));
+        auto* record = Tarvik::New<DropRecord>();
+        record->Order = 1;
+        record->Target = Vector3(0.0f, -2.0f, 0.0f);
+        level->get_Runtime()->PendingFalls->Set(top->Element->get_Uid(), record);
+        auto* step = Tarvik::New<FallAnimationStep>(level);
+        step->Enter();
+        for (int32_t pass = 0; pass < 3; ++pass)
+            step->Execute();
+        ASSERT_EQ(3, record->Seconds->Count()) << journal;
+        EXPECT_FLOAT_EQ(0.3f, (*record->Seconds)[0]) << journal;
+        EXPECT_FLOAT_EQ(0.15f, (*record->Seconds)[1]) << journal;
+        EXPECT_FLOAT_EQ(0.15f, (*record->Seconds)[2]) << journal;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), (*record->Cells)[i]) << journal << " leg " << i;
+        Tarvik::Task* exit = step->Exit();
+        Drain();
+        UnitView::Journalling() = was;
+        auto* view = level->GetElementView<ElementView>(top->Element->get_Uid());
+        ASSERT_NE(nullptr, view) << journal;
+        EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), view->get_Position()) << journal;
+        EXPECT_EQ(0, level->get_Runtime()->PendingFalls->Count()) << journal;
+        Advance(300 + 149);
+        EXPECT_FALSE(exit->get_IsCompleted()) << journal << ": one leg of 0.3 s";
+        Advance(1);
+        EXPECT_TRUE(exit->get_IsCompleted()) << journal;
+    }
+}
+
+// A visit's first pass passes over the places the visit before saw still, unless something touched them since.
+// Two visits of the step: something is done before the first one's exit or between the visits, and the probe (the
+// piece at (1, 0), inside the stage) must then get the legs that bring its view to its cell, and stand there once
+// the second exit played them.
+TEST_F(FallMoveQueueTest, AVisitAsksAgainWhatWasTouchedSinceTheVisitBefore)
+{
+    const gametest::JournalOff off;
+    using Change = std::function<void(LevelData*, ElementView*)>;
+    const Change none = [](LevelData*, ElementView*) {};
+    const Change placed = [](LevelData*, ElementView* probe) { probe->PlaceAt(7.0f, 7.0f); };
+    // Placed off with a leg that the first exit plays, to (4, 4), away from its cell.
+    const Change legAway = [](LevelData*, ElementView* probe)
+    {
+        probe->PlaceAt(7.0f, 7.0f);
+        probe->EnqueueMove(Vector2(4.0f, 4.0f), 0.2f);
+    };
+    // The views of the probe's piece and its neighbour's change places in the level's entries; neither moves.
+    const Change viewsTraded = [](LevelData* level, ElementView* probe)
+    {
+        const int32_t mine = level->GetCellAt(1, 0)->Element->get_Uid();
+        const int32_t theirs = level->GetCellAt(1, 1)->Element->get_Uid();
+        Tarvik::Object* other = level->FindElementView(theirs);
+        level->SetElementView(theirs, probe);
+        level->SetElementView(mine, other);
+    };
+    const Change covered = [](LevelData* level, ElementView*)
+    {
+        level->GetCellAt(1, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind5>());
+        BoardCell::MarkBoardChanged();
+    };
+    const Change piecesSwapped = [](LevelData* level, ElementView*)
+    { BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(1, 1)); };
+    // Swapped, and each view placed on its new cell by the swap's own move.
+    const Change swappedAndPlaced = [](LevelData* level, ElementView*)
+    {
+        BoardCell::SwapElements(level->GetCellAt(1, 0), level->GetCellAt(1, 1));
+        ViewAt(level, 1, 0)->PlaceAt(0.0f, 1.0f);
+        ViewAt(level, 1, 1)->PlaceAt(1.0f, 1.0f);
+    };
+    const Change stageMoved = [](LevelData* level, ElementView*)
+    {
+        level->Stages->Add(Tarvik::New<LevelStage>(ZorvaEngine::Vector2Int(0, 2), ZorvaEngine::Vector2Int(2, 3)));
+        level->CurrentStage = 1;
+    };
+    struct Case
+    {
+        const char* name;
+        Change beforeExit, between;
+        // Of the view standing for the piece now at (1, 0): the legs the second visit's first pass queues, and its
+        // position after the second exit (unchanged where it queued none).
+        std::vector<Vector3> legs;
+        Vector3 position;
+    };
+    const Vector3 onCell(0.0f, 1.0f, 1.0f);
+    const Case cases[] = {
+        {"nothing", none, none, {}, Vector3(0.0f, 0.0f, 0.0f)},
+        {"placed off between the visits", none, placed, {onCell}, onCell},
+        {"played away by the exit before", legAway, none, {onCell}, onCell},
+        {"views traded between the visits", none, viewsTraded, {onCell}, onCell},
+        {"covered between the visits", none, covered, {Vector3(0.0f, 1.15f, 1.15f)}, Vector3(0.0f, 1.15f, 1.15f)},
+        {"pieces swapped between the visits", none, piecesSwapped, {onCell}, onCell},
+        {"pieces swapped and placed before the exit", swappedAndPlaced, none, {}, Vector3(0.0f, 0.0f, 0.0f)},
+        // Outside the stage: no leg, placed on its cell by the exit.
+        {"the stage moved between the visits", none, stageMoved, {}, onCell},
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Pieces({"12", "34", "56"}, 2);
+        auto* step = Tarvik::New<FallAnimationStep>(level);
+        for (int32_t visit = 0; visit < 2; ++visit)
+        {
+            step->Enter();
+            step->Execute();
+            if (visit == 1)
+            {
+                ElementView* probe = ViewAt(level, 1, 0);
+                ASSERT_EQ(static_cast<int32_t>(c.legs.size()), probe->MoveCount()) << c.name;
+                for (int32_t i = 0; i < probe->MoveCount(); ++i)
+                    EXPECT_EQ(c.legs[static_cast<std::size_t>(i)], probe->MovePointAt(i)) << c.name << " leg " << i;
+            }
+            step->Execute();
+            if (visit == 0)
+                c.beforeExit(level, ViewAt(level, 1, 0));
+            Tarvik::Task* exit = step->Exit();
+            Drain();
+            Advance(1000);
+            ASSERT_TRUE(exit->get_IsCompleted()) << c.name;
+            if (visit == 0)
+                c.between(level, ViewAt(level, 1, 0));
+        }
+        EXPECT_EQ(c.position, ViewAt(level, 1, 0)->get_Position()) << c.name;
+        EXPECT_EQ(ZorvaEngine::Vector2Int(0, 1), ViewAt(level, 1, 0)->GridPosition) << c.name << ": asked on its cell";
+        EXPECT_EQ(0, ViewAt(level, 1, 0)->MoveCount()) << c.name;
     }
 }
 } // namespace

@@ -170,9 +170,12 @@ UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name
     Construct();
 }
 
+uint64_t UnitView::s_PlaceWrites = 0;
+
 void UnitView::Construct()
 {
     InstallDestroyedTest();
+    NotePlaceWrite();
     // Strings never change: every view shares these two (statics, which the collector scans).
     static Tarvik::String* const s_SpecialIdleName = Tarvik::String::New(kSpecialIdleName);
     static Tarvik::String* const s_BasePath = EffectPath(kEffectsFolder, kBasePathName);
@@ -260,11 +263,7 @@ std::vector<std::string>& UnitView::Journal()
     return s_Journal;
 }
 
-bool& UnitView::Journalling()
-{
-    static bool s_On = false;
-    return s_On;
-}
+bool UnitView::s_Journalling = false;
 
 void UnitView::Note(const std::string& call)
 {
@@ -297,6 +296,7 @@ void UnitView::set_Key(Tarvik::String* key)
 
 void UnitView::OnSpawn(int32_t argument)
 {
+    NotePlaceWrite();
     Commit(Line(Name) << "spawn " << argument);
     if (!get_IsHeadless())
         PooledView::OnSpawn(argument);
@@ -321,6 +321,7 @@ void UnitView::OnReuse()
     if (m_Filled & kFilledMover)
         mover->Clear();
     m_Filled &= static_cast<uint8_t>(~(kFilledIdle | kFilledAttachments | kFilledMover));
+    NotePlaceWrite();
     Point = ZorvaEngine::Vector2(0.0f, 0.0f);
     Scale = 1.0f;
     cell = ZorvaEngine::Vector2Int(0, 0);
@@ -382,6 +383,7 @@ void UnitView::SetParent(ZorvaEngine::Transform* parent)
 void UnitView::SetLocalPosition(ZorvaEngine::Vector3 position)
 {
     Point = ZorvaEngine::Vector2(position.x, position.y);
+    NotePlaceWrite();
     Commit(Line(Name) << "local " << position.x << " " << position.y << " " << position.z);
     if (!get_IsHeadless())
         PooledView::SetLocalPosition(position);
@@ -390,6 +392,7 @@ void UnitView::SetLocalPosition(ZorvaEngine::Vector3 position)
 void UnitView::MoveTo(float x, float y, float seconds, float speed)
 {
     Point = ZorvaEngine::Vector2(x, y);
+    NotePlaceWrite();
     Commit(Line(Name) << "move " << x << " " << y << " " << seconds << " " << speed);
     if (!get_IsHeadless())
         MoveTo(nullptr, Point, speed > 0.0f ? seconds / speed : seconds);
@@ -765,17 +768,15 @@ void ElementView::StopMove()
 void UnitView::PlaceAt(float x, float y)
 {
     Point = ZorvaEngine::Vector2(x, y);
+    NotePlaceWrite();
     Commit(Line(Name) << "place " << x << " " << y);
     if (!get_IsHeadless())
         PooledView::SetPosition(ZorvaEngine::Vector3(x, y, y));
 }
 
-void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
+void ElementView::NoteGridPosition()
 {
-    GridPosition = position;
-    // Asked of every view in every settle pass: with the journal off it is a store alone.
-    if (Journalling())
-        Commit(Line(Name) << "grid " << position.m_X << " " << position.m_Y);
+    Commit(Line(Name) << "grid " << GridPosition.m_X << " " << GridPosition.m_Y);
 }
 
 namespace
@@ -823,6 +824,7 @@ void ElementView::AttachLook(Tarvik::String* name)
 void ElementView::Jump(ZorvaEngine::Vector2 point, float seconds, float height)
 {
     Point = point;
+    NotePlaceWrite();
     Commit(Line(Name) << "jump " << point.x << " " << point.y << " " << seconds << " " << height);
 }
 
@@ -860,6 +862,7 @@ void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);
     Point = ZorvaEngine::Vector2(position.x, position.y);
+    NotePlaceWrite();
     Commit(Line(Name) << "position " << Position.x << " " << Position.y << " " << Position.z);
     if (!get_IsHeadless())
         PooledView::SetPosition(position);
@@ -877,6 +880,7 @@ void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, flo
     Commit(Line(Name) << "tween " << point.x << " " << point.y << " " << seconds);
     Position = ZorvaEngine::Vector3(point.x, point.y, point.y);
     Point = point;
+    NotePlaceWrite();
     if (!get_IsHeadless())
     {
         // The transform moves over the seconds; the callback runs when it arrives.
@@ -899,23 +903,18 @@ void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, flo
         done->Invoke();
 }
 
-void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
+void ElementView::EnqueueMorePast(ZorvaEngine::Vector2 point, float seconds)
 {
     const ZorvaEngine::Vector3 target(point.x, point.y, point.y);
     const int32_t count = m_MoveCount;
-    if (count > 0 && MovePointAt(count - 1) == target)
+    if (MovePointAt(count - 1) == target)
         return;
+    NotePlaceWrite();
     m_Filled |= kFilledMoves;
-    if (count < kInlineMoves)
-    {
-        m_Moves[count] = MoveLeg{target, seconds};
-    }
-    else
-    {
-        if (MoreMoves == nullptr)
-            MoreMoves = Tarvik::New<Tarvik::List<ZorvaEngine::Vector4>>();
-        MoreMoves->Add(ZorvaEngine::Vector4(target.x, target.y, target.z, seconds));
-    }
+    m_QueuedMillis += static_cast<double>(seconds) * 1000.0;
+    if (MoreMoves == nullptr)
+        MoreMoves = Tarvik::New<Tarvik::List<ZorvaEngine::Vector4>>();
+    MoreMoves->Add(ZorvaEngine::Vector4(target.x, target.y, target.z, seconds));
     m_MoveCount = count + 1;
 }
 
@@ -936,17 +935,6 @@ float ElementView::MoveSecondsAt(int32_t index) const
     return index < kInlineMoves ? m_Moves[index].seconds : (*MoreMoves)[index - kInlineMoves].w;
 }
 
-int32_t ElementView::QueuedMillis()
-{
-    double total = 0.0;
-    const int32_t inline_ = std::min(m_MoveCount, kInlineMoves);
-    for (int32_t i = 0; i < inline_; ++i)
-        total += static_cast<double>(m_Moves[i].seconds) * 1000.0;
-    for (int32_t i = inline_; i < m_MoveCount; ++i)
-        total += static_cast<double>((*MoreMoves)[i - kInlineMoves].w) * 1000.0;
-    return static_cast<int32_t>(total);
-}
-
 void ElementView::PlayMoves()
 {
     const int32_t count = m_MoveCount;
@@ -958,6 +946,7 @@ void ElementView::PlayMoves()
         SetPosition(MovePointAt(count - 1));
         return;
     }
+    NotePlaceWrite();
     // Headed for the path's end from now on, as a single move's view is for its target: the next settle pass and
     // the strikes read the point.
     Position = MovePointAt(count - 1);
@@ -985,12 +974,9 @@ void ElementView::MoveEnded()
         done->Invoke();
 }
 
-void ElementView::ClearMoves()
+void ElementView::ClearMoreMoves()
 {
-    if (m_MoveCount > kInlineMoves)
-        MoreMoves->Clear();
-    m_MoveCount = 0;
-    m_Filled &= static_cast<uint8_t>(~kFilledMoves);
+    MoreMoves->Clear();
 }
 
 void MovingElementView::PlayReaction()

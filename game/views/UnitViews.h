@@ -131,7 +131,7 @@ public:
     static std::vector<std::string>& Journal();
     // Off unless a test turns it on: nothing in a game reads the journal, which would grow for as long as it
     // plays.
-    static bool& Journalling();
+    static bool& Journalling() { return s_Journalling; }
     void Note(const std::string& call);
 
     // Fixed names of the unit views: effect paths are "<folder>/<name>".
@@ -217,18 +217,17 @@ public:
     Tarvik::String* Name = nullptr;
     // Set once the view has had a game object.
     bool m_Bound = false;
-    ZorvaEngine::Vector2 Point{0.0f, 0.0f};
     float Scale = 1.0f; // uniform, as tweens leave it
     Tarvik::String* m_Key = nullptr;
 
     ZorvaEngine::Vector2Int cell{0, 0};
     int32_t kind = 0;
     bool m_FreezeWhenIdle = false;
+    bool busy = false;
     ChildViewCache* attachments = nullptr;
     PathMover* mover = nullptr;
     BarView* healthBar = nullptr;
     Tarvik::String* specialIdleName = nullptr;
-    bool busy = false;
     Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = nullptr;
     ZorvaEngine::Renderer* skeletonRenderer = nullptr;
     Tarvik::String* basePath = nullptr;
@@ -247,8 +246,24 @@ public:
     uint8_t m_Filled = 0;
     // Made on the first animation, bound to the view. Public for the class's registration.
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
+    // The views' stamp when this view's point or queued moves last changed (or it was made or taken from the
+    // pool).
+    uint64_t PlaceStamp() const { return m_PlaceStamp; }
+    uint64_t m_PlaceStamp = 0;
+    // Where the view stands or is headed. Last, so that an element view's queued moves follow it in the same
+    // line: the settle passes read the two of every view.
+    ZorvaEngine::Vector2 Point{0.0f, 0.0f};
+
+    // Moves on with every change of any view's point or queued moves (and with every view made or taken from
+    // the pool): a step that noted it can tell that no view moved since, or that one did not.
+    static uint64_t PlaceWrites() { return s_PlaceWrites; }
+
+protected:
+    void NotePlaceWrite() { m_PlaceStamp = ++s_PlaceWrites; }
 
 private:
+    static uint64_t s_PlaceWrites;
+    static bool s_Journalling;
     void Construct();
     void AnimationCompleted(Zorva::Kits::Skeletons::TrackEntry* entry) { OnAnimationComplete(entry); }
     Tarvik::Enumerator IdleVariations();
@@ -324,7 +339,13 @@ public:
     // Also the prefab's AutoUnfreeze and its selection marker's active flag.
     void RestoreFrom(UnitView* made) override;
     void StopMove();
-    void SetGridPosition(ZorvaEngine::Vector2Int position);
+    // Asked of every view in every settle pass: with the journal off it is a store alone.
+    void SetGridPosition(ZorvaEngine::Vector2Int position)
+    {
+        GridPosition = position;
+        if (Journalling())
+            NoteGridPosition();
+    }
     bool get_IsBusy() { return Leaving || Moving || Animating; }
 
     // The mover side. World positions stand at z = y, whatever z is given.
@@ -335,13 +356,35 @@ public:
     void MoveTo(float x, float y, float seconds, float speed) override;
     // Ends at once at (x, y, y); the callback (may be null) runs at the next drain of the main thread.
     void MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds);
-    // Queues (seconds, (x, y, y)) unless the queue's last point is the same.
-    void EnqueueMove(ZorvaEngine::Vector2 point, float seconds);
+    // Queues (seconds, (x, y, y)) unless the queue's last point is the same. Inline within the view's own room:
+    // every settle pass queues legs.
+    void EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
+    {
+        const int32_t count = m_MoveCount;
+        if (count >= kInlineMoves)
+            return EnqueueMorePast(point, seconds);
+        const ZorvaEngine::Vector3 target(point.x, point.y, point.y);
+        if (count > 0 && m_Moves[count - 1].point == target)
+            return;
+        NotePlaceWrite();
+        m_Filled |= kFilledMoves;
+        m_QueuedMillis += static_cast<double>(seconds) * 1000.0;
+        m_Moves[count] = MoveLeg{target, seconds};
+        m_MoveCount = count + 1;
+    }
     // The queued seconds x 1000, truncated.
-    int32_t QueuedMillis();
+    int32_t QueuedMillis() const { return static_cast<int32_t>(m_QueuedMillis); }
     // Plays the queue as one path: ends at once at its last point; the queue stays until ClearMoves.
     void PlayMoves();
-    void ClearMoves();
+    void ClearMoves()
+    {
+        if (m_MoveCount > kInlineMoves)
+            ClearMoreMoves();
+        m_MoveCount = 0;
+        m_QueuedMillis = 0.0;
+        NotePlaceWrite();
+        m_Filled &= static_cast<uint8_t>(~kFilledMoves);
+    }
 
     // The idle animations the view plays while it stands; ends for good once the view is busy. A headless view
     // has none.
@@ -384,18 +427,10 @@ public:
     // touched.
     SwipeTracker* get_Swipe();
 
-    // The element the view shows (set where the view is placed for it); a swipe names it.
-    Tarvik::Object* Model = nullptr;
-    SwipeTracker* Swipe = nullptr;
-    bool IdleAllowed = true;
-    bool Leaving = false;
-    bool Moving = false;
-    bool Animating = false;
-    ZorvaEngine::Vector2Int GridPosition{0, 0};
-    ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
-    // The queued moves, one record a leg: the first ones in the view itself, which every settle pass reads and
-    // most falls fit in; the rest (a fall round a board whose falls go in a circle) in MoreMoves, as
-    // (x, y, z, seconds), made on first need and kept with its room.
+    // The queued moves, one record a leg: the first ones in the view itself, right after its point, which every
+    // settle pass reads and most falls fit in; the rest (a fall round a board whose falls go in a circle) in
+    // MoreMoves, as (x, y, z, seconds), made on first need and kept with its room. The queued milliseconds are
+    // summed as the legs come, in the order QueuedMillis would add them.
     struct MoveLeg
     {
         ZorvaEngine::Vector3 point;
@@ -405,10 +440,21 @@ public:
     int32_t MoveCount() const { return m_MoveCount; }
     ZorvaEngine::Vector3 MovePointAt(int32_t index) const;
     float MoveSecondsAt(int32_t index) const;
+    // Set by the settle passes for every view they ask.
+    ZorvaEngine::Vector2Int GridPosition{0, 0};
     int32_t m_MoveCount = 0;
+    double m_QueuedMillis = 0.0;
     MoveLeg m_Moves[kInlineMoves] = {};
     Tarvik::List<ZorvaEngine::Vector4>* MoreMoves = nullptr;
 
+    // The element the view shows (set where the view is placed for it); a swipe names it.
+    Tarvik::Object* Model = nullptr;
+    SwipeTracker* Swipe = nullptr;
+    bool IdleAllowed = true;
+    bool Leaving = false;
+    bool Moving = false;
+    bool Animating = false;
+    ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
     // Every animation request unfreezes and enables the skeleton first.
     bool AutoUnfreeze = false;
     // The board's own slot; the view never reads it.
@@ -440,6 +486,10 @@ public:
     bool m_Retired = false;
 
 private:
+    // EnqueueMove once the view's own room is full.
+    void EnqueueMorePast(ZorvaEngine::Vector2 point, float seconds);
+    void ClearMoreMoves();
+    void NoteGridPosition();
     void ResumeIdle();
     void ResetAim();
     void SetSkeletonMaterial(ZorvaEngine::Material* material);

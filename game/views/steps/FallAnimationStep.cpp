@@ -13,6 +13,7 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -34,24 +35,77 @@ Vector2 ShownPoint(BoardCell* cell)
     return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
 }
 
-// What the last pass of a visit saw at each map place. Nothing that runs between the passes of one visit moves
-// a view off a cell whose element stays, so a later pass passes over a place whose cell, element and element
-// stamp are as they were, where a view stood with its point or its last queued leg on the cell, no effect lifts
-// the element and no fall origin waits: asking it again would queue nothing and change nothing. Places without a
-// view are always asked, as their drop records grow every pass. Kept per thread, never followed: the step, the
-// map and the cells are only compared. Off while the views' journal is on, as every pass journals every view.
+// The stage in play as the falls test it: the map position of its first cell and its size. Not known for a
+// level without its current stage, whose exit fails as the stage is asked for the first view's cell.
+struct Stage
+{
+    ZorvaEngine::Vector2Int from{0, 0};
+    ZorvaEngine::Vector2Int size{0, 0};
+    bool known = false;
+
+    static Stage Of(LevelData* level)
+    {
+        const Tarvik::List<LevelStage*>* stages = level->Stages;
+        const int32_t at = level->CurrentStage;
+        if (stages == nullptr || at < 0 || at >= stages->Count() || (*stages)[at] == nullptr)
+            return Stage{};
+        const LevelStage* stage = (*stages)[at];
+        return Stage{stage->From, stage->To - stage->From, true};
+    }
+    // As Of, failing as the level's stage accessors do.
+    static Stage Read(LevelData* level)
+    {
+        return Stage{ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)),
+                     ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight()), true};
+    }
+    bool Holds(ZorvaEngine::Vector2Int position) const
+    {
+        const ZorvaEngine::Vector2Int local = position - from;
+        return local.m_X >= 0 && local.m_X < size.m_X && local.m_Y >= 0 && local.m_Y < size.m_Y;
+    }
+    bool operator==(const Stage& other) const
+    {
+        return known == other.known && from == other.from && size == other.size;
+    }
+};
+
+// What the passes and the exit of the step saw at each map place, kept from one visit to the next within a level.
+// A pass passes over a place whose cell, element and element stamp are as they were, where a view stood with its
+// point or its last queued leg on the cell, no effect lifts the element, no fall origin waits and the view did
+// not move since (its stamp, or the views' stamp for all of them): asking it again would queue nothing and change
+// nothing. The exit leaves such a place noted the same way once the view stands on its cell with nothing queued.
+// Places without a view are always asked, as their drop records grow every pass; when no view moved and nothing
+// on the board changed since the last pass (the views' and the board's stamps), they are the only ones. Kept per
+// thread, never followed: the step, the map, the cells and the views are only compared, and a view is read only
+// once its element's entry holds it. Off while the views' journal is on, as every pass journals every view; and
+// whenever the stage moves.
+//
+// Each place also says whether the exit has anything to do there; where no view moved and nothing on the board
+// changed since the last pass, the exit passes over the others: views on their cells inside the stage with
+// nothing queued.
 struct Seen
 {
     const BoardCell* cell = nullptr;
     const ElementBase* element = nullptr;
     uint64_t stamp = 0;
+    const Tarvik::Object* view = nullptr;
+    // The views' stamp once the place was last asked.
+    uint64_t views = 0;
+    int32_t uid = 0;
     bool still = false;
+    bool viewless = false;
+    bool exit = false;
 };
 struct SeenPlaces
 {
     uintptr_t step = 0;
     uintptr_t map = 0;
     bool valid = false;
+    // As the last pass or the exit ended; whether a pass came last.
+    uint64_t board = 0;
+    uint64_t views = 0;
+    Stage stage;
+    bool passed = false;
     std::vector<Seen> places;
 };
 thread_local SeenPlaces t_Seen;
@@ -62,13 +116,23 @@ void ForgetSeen()
 }
 } // namespace
 
-FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
+FallAnimationStep::FallAnimationStep() : BoardStep()
+{
+    // A step made anew may stand where one collected stood.
+    ForgetSeen();
+}
+
+FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board)
+{
+    ForgetSeen();
+}
 
 void FallAnimationStep::BeginLevel(LevelData* board)
 {
     BoardStep::BeginLevel(board);
     Board = board;
     Record = nullptr;
+    ForgetSeen();
 }
 
 Tarvik::Task* FallAnimationStep::Execute()
@@ -81,36 +145,54 @@ Tarvik::Task* FallAnimationStep::Execute()
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
     const bool anyPending = pending->Count() != 0;
+    const Stage stage = Stage::Of(level);
     SeenPlaces& seen = t_Seen;
     const uintptr_t stepKey = ~reinterpret_cast<uintptr_t>(this);
     const uintptr_t mapKey = ~reinterpret_cast<uintptr_t>(map);
     const bool useSeen = seen.valid && seen.step == stepKey && seen.map == mapKey &&
-                         seen.places.size() == static_cast<std::size_t>(count) && !UnitView::Journalling();
+                         seen.places.size() == static_cast<std::size_t>(count) && !UnitView::Journalling() &&
+                         seen.stage == stage;
+    const bool viewsStill = useSeen && seen.passed && seen.views == UnitView::PlaceWrites();
+    const bool quiet = viewsStill && seen.board == BoardCell::BoardStamp();
     if (!useSeen)
     {
         seen.valid = false;
         seen.places.assign(static_cast<std::size_t>(count), Seen{});
     }
+    // Nothing in the sweep resizes the record.
+    Seen* const places = seen.places.data();
     for (int32_t i = 0; i < count; ++i)
     {
+        Seen& place = places[i];
+        // Since the last pass nothing changed: only the drop records grow.
+        if (quiet && !place.viewless)
+            continue;
         BoardCell* cell = cells[i];
-        Seen& place = seen.places[static_cast<std::size_t>(i)];
         // No cell class has an emptiness rule of its own: an empty cell holds no element.
         if (cell == nullptr || cell->Element == nullptr)
         {
             place.still = false;
+            place.viewless = false;
+            place.exit = false;
             continue;
         }
         const bool plain = cell->get_Effects()->Count() == 0;
         // Most places are as they were: every part of the answer is read and the place branches once.
         if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
             (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
-            continue;
-        place = Seen{cell, cell->Element, cell->ElementStamp(), false};
+        {
+            if (viewsStill)
+                continue;
+            const Tarvik::Object* now = level->FindElementView(place.uid);
+            if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
+                continue;
+        }
         const int32_t uid = cell->Element->get_Uid();
+        place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
         const Vector2 target = plain ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
         if (auto* view = level->GetElementView<ElementView>(uid))
         {
+            place.view = view;
             place.still = plain;
             // The view's point, read as its (never overridden) getter reads it.
             if (view->Point != target)
@@ -126,8 +208,12 @@ Tarvik::Task* FallAnimationStep::Execute()
             }
             cell->HasFallOrigin = false;
             view->SetGridPosition(cell->Position);
+            place.exit =
+                view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
+            place.views = UnitView::PlaceWrites();
             continue;
         }
+        place.viewless = true;
         if (anyPending && pending->TryGetValue(uid, Record))
         {
             // The wave's number lengthens only the first leg of the record.
@@ -148,18 +234,15 @@ Tarvik::Task* FallAnimationStep::Execute()
     seen.step = stepKey;
     seen.map = mapKey;
     seen.valid = true;
+    seen.board = BoardCell::BoardStamp();
+    seen.views = UnitView::PlaceWrites();
+    seen.stage = stage;
+    seen.passed = true;
     return BoardStep::Execute();
-}
-
-Tarvik::Task* FallAnimationStep::Enter()
-{
-    ForgetSeen();
-    return BoardStep::Enter();
 }
 
 Tarvik::Task* FallAnimationStep::Exit()
 {
-    ForgetSeen();
     const int32_t longest = PlayAll();
     // Nothing reads the step's mark while its paths play: the wait itself is the exit's task, with no routine
     // around it to clear the mark afterwards.
@@ -172,28 +255,37 @@ int32_t FallAnimationStep::PlayAll()
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
     int32_t longest = 1;
-    // Views are made here, but no cell: the map's size and cells are read once. So is the stage in play, on
-    // the first cell that asks.
+    // Views are made here, but no cell: the map's size and cells are read once, and so is the stage in play.
     const BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
-    bool stageRead = false;
-    ZorvaEngine::Vector2Int stageFrom(0, 0);
-    ZorvaEngine::Vector2Int stageSize(0, 0);
-    for (int32_t i = 0; i < count; ++i)
+    Stage stage = Stage::Of(level);
+    // Where the passes' record still holds, the places it saw with nothing to do are passed over. Every place
+    // the exit visits is noted anew for the next visit.
+    SeenPlaces& seen = t_Seen;
+    const bool keep = seen.valid && seen.step == ~reinterpret_cast<uintptr_t>(this) &&
+                      seen.map == ~reinterpret_cast<uintptr_t>(map) &&
+                      seen.places.size() == static_cast<std::size_t>(count);
+    const bool useSeen = keep && seen.passed && seen.views == UnitView::PlaceWrites() &&
+                         seen.board == BoardCell::BoardStamp() && seen.stage == stage;
+    Seen* const places = keep ? seen.places.data() : nullptr;
+    const auto visit = [&](int32_t i)
     {
+        Seen* place = keep ? &places[i] : nullptr;
+        if (place != nullptr)
+            *place = Seen{};
         BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
-            continue;
+            return;
         ElementBase* element = cell->Element;
         auto* view = level->GetElementView<ElementView>(element->get_Uid());
         if (view == nullptr)
         {
             if (!pending->TryGetValue(element->get_Uid(), Record))
-                continue;
+                return;
             view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(element));
             if (view == nullptr)
-                continue;
+                return;
             view->Setup(element->GetState());
             view->Model = element;
             level->SetElementView(element->get_Uid(), view);
@@ -206,14 +298,9 @@ int32_t FallAnimationStep::PlayAll()
             }
         }
         const Vector2 display = ShownPoint(cell);
-        if (!stageRead)
-        {
-            stageFrom = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
-            stageSize = ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight());
-            stageRead = true;
-        }
-        const ZorvaEngine::Vector2Int local = cell->Position - stageFrom;
-        if (local.m_X >= 0 && local.m_X < stageSize.m_X && local.m_Y >= 0 && local.m_Y < stageSize.m_Y)
+        if (!stage.known)
+            stage = Stage::Read(level);
+        if (stage.Holds(cell->Position))
         {
             const Vector2 target = cell->HasFallOrigin ? Vector2(static_cast<float>(cell->FallOrigin.m_X),
                                                                  static_cast<float>(cell->FallOrigin.m_Y))
@@ -226,6 +313,12 @@ int32_t FallAnimationStep::PlayAll()
             // The headless path ends at once; the queue belongs to this pass only.
             if (view->MoveCount() != 0)
                 view->ClearMoves();
+            // Standing on its cell with nothing queued, as the next visit's first pass may find it.
+            if (place != nullptr && cell->get_Effects()->Count() == 0 && !cell->HasFallOrigin &&
+                view->Point == display && view->GridPosition == cell->Position)
+                *place =
+                    Seen{cell,  element, cell->ElementStamp(), view, UnitView::PlaceWrites(), element->get_Uid(), true,
+                         false, false};
         }
         else
         {
@@ -233,6 +326,27 @@ int32_t FallAnimationStep::PlayAll()
             view->ClearMoves();
             view->SetPosition(Vector3(display.x, display.y, 0.0f));
         }
+    };
+    // In index order, by words of 64 places: the places with work are picked from each word's bits.
+    for (int32_t base = 0; base < count; base += 64)
+    {
+        const int32_t size = std::min(count - base, 64);
+        uint64_t work = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+        if (useSeen)
+        {
+            work = 0;
+            for (int32_t k = 0; k < size; ++k)
+                work |= static_cast<uint64_t>(places[base + k].exit) << k;
+        }
+        for (; work != 0; work &= work - 1)
+            visit(base + std::countr_zero(work));
+    }
+    if (keep)
+    {
+        seen.board = BoardCell::BoardStamp();
+        seen.views = UnitView::PlaceWrites();
+        seen.stage = stage;
+        seen.passed = false;
     }
     pending->Clear();
     Record = nullptr;

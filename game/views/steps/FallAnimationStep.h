@@ -23,11 +23,10 @@ public:
     static constexpr int32_t kMarginMs = 150;
     static constexpr const char* kFallSound = "Board/Fall";
 
-    FallAnimationStep() = default;
+    FallAnimationStep();
     explicit FallAnimationStep(LevelData* board);
     void BeginLevel(LevelData* board) override;
 
-    Tarvik::Task* Enter() override;
     Tarvik::Task* Execute() override;
     Tarvik::Task* Exit() override;
 
