@@ -287,7 +287,7 @@ template <class TaskType> struct AsyncPromiseBase
     Exception* failure = nullptr;
 
     static void* operator new(std::size_t bytes);
-    static void operator delete(void*) noexcept {}
+    static void operator delete(void* frame, std::size_t bytes) noexcept { ReturnSmallBlock(frame, bytes); }
 
     std::suspend_never initial_suspend() noexcept { return {}; }
     // The frame goes first; then the task completes and its waiters run.
