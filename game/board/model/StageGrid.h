@@ -6,7 +6,8 @@
 // whole stage (the move search, the hint, the shape scan, the turn's run test). The grid's trial swaps trade
 // element records, never elements. Kinds with a matching rule of their own keep their virtual call, for their
 // cells only. Main thread only: there is one grid, kept while the board's stamp stands (BoardCell::BoardStamp),
-// so that the several whole-stage queries of one turn read the stage once.
+// so that the several whole-stage queries of one turn read the stage once; where only elements were put into
+// cells since, only their records are read again.
 
 #include "game/board/model/BoardCell.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,6 +96,11 @@ inline uint8_t BarrierSideOf(ZorvaEngine::Vector2Int step)
 class StageGrid
 {
 public:
+    StageGrid();
+    ~StageGrid();
+    StageGrid(const StageGrid&) = delete;
+    StageGrid& operator=(const StageGrid&) = delete;
+
     enum SpotFlag : uint8_t
     {
         kAbsent = 1,  // the map holds no cell there
@@ -263,10 +270,21 @@ private:
     void ReadPairs();
     bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
 
-    // Reads the stage's records from the cells.
+    // Reads the stage's records from the cells, and notes what they were read from.
+    StageGrid& ReadAll(LevelData* level, BoardMap* map);
     void Read(LevelData* level, BoardMap* map);
-    // Whether the records are those of the stage as it is now.
-    bool Holds(LevelData* level, BoardMap* map) const;
+    // Reads again the records whose cells had an element put in since the last read.
+    void ReadChanged();
+    void ReadRecord(std::size_t at, BoardCell* cell);
+    // The record joins its groups, or leaves them (before it is read again); every record joins them anew.
+    void List(std::size_t at);
+    void Unlist(std::size_t at);
+    void ListAll();
+    // Whether the records are of this level's map and current stage (as they were, or stood, when read).
+    bool KeysHold(LevelData* level, BoardMap* map) const;
+#ifndef NDEBUG
+    void CheckFresh(LevelData* level, BoardMap* map) const;
+#endif
 
     // Two plain pieces chain exactly when their keys are equal, and a piece that does not match chains with
     // none: only the other pairs ask the chain rule.
@@ -339,6 +357,11 @@ private:
     std::vector<uint8_t> m_Barriers;
     // Some barricade parts two records of the stage.
     bool m_Barred = false;
+    // A stage of up to 128 records keeps its records' groups (StageGrid.cpp), the masks' starting point.
+    struct Groups;
+    std::unique_ptr<Groups> m_Groups;
+    bool m_Grouped = false;
+    bool m_GroupsFull = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
 };
