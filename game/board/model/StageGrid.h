@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -219,6 +220,18 @@ public:
         kColumnRunStart = 8,
     };
     const std::vector<int8_t>& Runs();
+    // The first record from `from` on that lies in a run, valid after Runs while the records stand as swept;
+    // the count of records when none does.
+    int32_t NextRun(int32_t from) const
+    {
+        return NextWith(reinterpret_cast<const uint8_t*>(m_Runs.data()), static_cast<int32_t>(m_Runs.size()), from,
+                        kRowRun | kColumnRun);
+    }
+    // The first record from `from` on whose spot has any of the flags; the count of records when none has.
+    int32_t NextSpot(int32_t from, uint8_t flags) const
+    {
+        return NextWith(m_Spots.data(), static_cast<int32_t>(m_Spots.size()), from, flags);
+    }
     // The chained records on either side of (row, column) along the row (horizontal) or the column. Inline: the
     // hint measures every trial by it.
     [[gnu::always_inline]] void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
@@ -266,6 +279,24 @@ public:
     }
 
 private:
+    // The first byte from `from` on with any of the bits, or the count: most records have none, told eight at a
+    // time.
+    static int32_t NextWith(const uint8_t* bytes, int32_t count, int32_t from, uint8_t bits)
+    {
+        const uint64_t spread = 0x0101010101010101ull * bits;
+        int32_t at = from;
+        for (; at + 8 <= count; at += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if ((word &= spread) != 0)
+                return at + __builtin_ctzll(word) / 8;
+        }
+        for (; at < count; ++at)
+            if ((bytes[at] & bits) != 0)
+                return at;
+        return count;
+    }
     // Reads every record's trial directions (m_Towards).
     void ReadPairs();
     bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
