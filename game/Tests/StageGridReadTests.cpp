@@ -4,11 +4,13 @@
 //
 // Board text, one string per row from row 0: '1' to '9' a standard piece of that colour, '.' an empty plain
 // cell, '#' a wall, 'k' a piece of colour 1 of another matching kind, 's' a special of colour 1 (kind 9), 'w' a
-// piece of colour 1 with a matching rule of its own, 'E' an enemy.
+// piece of colour 1 with a matching rule of its own, 'n' a piece of colour 1 of kind 9 that is not a special, 'S'
+// a special of colour 1 under an overlay that keeps it out of runs, 'E' an enemy.
 
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/model/Barricade.h"
+#include "game/board/model/BoardQueries.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
@@ -20,6 +22,7 @@
 #include "Tarvik/Registration.h"
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,14 @@ public:
     bool CanMatchWith(Game::ElementBase* other) override { return other != nullptr && other->get_MatchClass() != 0; }
     bool get_HasOwnMatchRule() override { return true; }
 };
+// A piece of kind 9 by the base rule alone: not the special class, which also takes standard pieces.
+class NineKindPiece final : public Game::ColouredElement
+{
+    TARVIK_CLASS(NineKindPiece, Game::ColouredElement)
+
+public:
+    int32_t get_UnitId() override { return 9; }
+};
 // Matches pieces of its own kind and colour only, by the base rule: not a standard piece.
 class OtherKindPiece final : public Game::ColouredElement
 {
@@ -46,6 +57,7 @@ public:
 
 TARVIK_REGISTER(gridreadtest::WildPiece, kitstest::kTestImage, "GameTests", "GridReadWildPiece") {}
 TARVIK_REGISTER(gridreadtest::OtherKindPiece, kitstest::kTestImage, "GameTests", "GridReadOtherKindPiece") {}
+TARVIK_REGISTER(gridreadtest::NineKindPiece, kitstest::kTestImage, "GameTests", "GridReadNineKindPiece") {}
 
 namespace gridreadtest
 {
@@ -69,6 +81,13 @@ ElementBase* PieceOf(char c)
         break;
     case 'w':
         piece = Tarvik::New<WildPiece>();
+        break;
+    case 'n':
+        piece = Tarvik::New<NineKindPiece>();
+        break;
+    case 'S':
+        piece = Tarvik::New<ElementKind9>();
+        piece->Overlays->Add(Tarvik::New<OverlayKind9>());
         break;
     default:
         piece = Tarvik::New<ColouredElement>();
@@ -210,6 +229,8 @@ TEST_F(StageGridReadTest, AfterEachChangeTheKeptGridAnswersAsAWholeReadOfTheBoar
               BoardCell::MarkBoardChanged();
               At(level, 2, 1)->SetElement(PieceOf('1'));
           }}},
+        {"one cell standing at two places of the map, then a piece put into it",
+         {[](LevelData* level) { level->get_Map()->Set(0, 0, At(level, 0, 1)); }, put(0, 1, '3')}},
         {"the stage moves one row up",
          {[](LevelData* level)
           {
@@ -248,15 +269,29 @@ TEST_F(StageGridReadTest, ChangesOutsideTheStageAndAsksInBetweenLeaveTheKeptGrid
     EXPECT_EQ(first, Answers(level)) << "a piece put past the stage";
     // Changes with asks between them and none: each ask answers for every change before it.
     At(level, 0, 0)->SetElement(PieceOf('2'));
-    EXPECT_EQ(WholeRead(level), Answers(level));
+    {
+        const std::string kept = Answers(level);
+        EXPECT_EQ(WholeRead(level), kept);
+    }
     At(level, 1, 1)->SetElement(PieceOf('1'));
     At(level, 1, 2)->SetElement(PieceOf('1'));
     Answers(level);
     Answers(level);
     BoardCell::SwapElements(At(level, 2, 0), At(level, 3, 0));
-    const std::string kept = Answers(level);
-    EXPECT_EQ(WholeRead(level), kept);
+    {
+        const std::string kept = Answers(level);
+        EXPECT_EQ(WholeRead(level), kept);
+    }
+    // Many changes between two asks, the first change's cell changing only then.
+    At(level, 0, 0)->SetElement(PieceOf('1'));
+    for (int32_t n = 1; n < 300; ++n)
+        At(level, 1 + n % 3, n % 4)->SetElement(PieceOf(static_cast<char>('1' + n % 5)));
+    {
+        const std::string kept = Answers(level);
+        EXPECT_EQ(WholeRead(level), kept);
+    }
     // A trial trade and its undoing leave the kept answers as they were.
+    const std::string kept = Answers(level);
     StageGrid& grid = StageGrid::Fill(level);
     grid.SwapPieces(0, 4);
     grid.Runs();
@@ -341,6 +376,43 @@ TEST_F(StageGridReadTest, PiecesOfEverNewColoursPutOneAtATimeAnswerAsAWholeRead)
         const std::string kept = Answers(level);
         EXPECT_EQ(WholeRead(level), kept) << b.name;
         EXPECT_NE(std::string::npos, kept.find("c5000 f70010 m11 b0 r5 ")) << b.name << ": the run's first record";
+    }
+}
+TEST_F(StageGridReadTest, SpecialsChainWithSpecialsAndPiecesOfTheirKindAndStandardPiecesAsTheCellsDo)
+{
+    // Seeded boards of specials (free and kept out of runs), pieces of kind 9 that are not specials, another
+    // kind, standard pieces and a piece with a rule of its own now and then; each changed a few times. The
+    // grid's run bits against the cells' own run lists.
+    std::mt19937 random(20270102);
+    static const char kPieces[] = {'1', '1', '2', 's', 's', 'n', 'S', 'k', '.'};
+    for (int32_t board = 0; board < 30; ++board)
+    {
+        std::vector<std::string> rows(5, std::string(6, '1'));
+        for (std::string& row : rows)
+            for (char& c : row)
+                c = kPieces[random() % sizeof kPieces];
+        if (board % 5 == 4)
+            rows[2][3] = 'w';
+        LevelData* level = Board(rows);
+        for (int32_t change = 0; change < 4; ++change)
+        {
+            StageGrid& grid = StageGrid::Fill(level);
+            const std::vector<int8_t>& runs = grid.Runs();
+            std::string swept;
+            std::string walked;
+            for (int32_t row = 0; row < 5; ++row)
+                for (int32_t column = 0; column < 6; ++column)
+                {
+                    const int8_t bits = runs[static_cast<std::size_t>(grid.IndexOf(row, column))];
+                    swept += (bits & StageGrid::kRowRun) != 0 ? "R" : "-";
+                    swept += (bits & StageGrid::kColumnRun) != 0 ? "C " : "- ";
+                    walked += BoardQueries::HorizontalRun(At(level, row, column), level)->Count() > 0 ? "R" : "-";
+                    walked += BoardQueries::VerticalRun(At(level, row, column), level)->Count() > 0 ? "C " : "- ";
+                }
+            EXPECT_EQ(walked, swept) << "board " << board << ", change " << change;
+            At(level, static_cast<int32_t>(random() % 5), static_cast<int32_t>(random() % 6))
+                ->SetElement(PieceOf(kPieces[random() % sizeof kPieces]));
+        }
     }
 }
 } // namespace gridreadtest

@@ -184,8 +184,13 @@ template <class Value> struct RecordGroups
         for (int32_t place = 0; place < others; ++place)
             each(records[kSmall + place].Mask());
     }
-#ifndef NDEBUG
-    // The group of the value, and the count of records in all groups.
+    // The groups of values without a small place, with their values.
+    template <class Each> void ForEachOther(Each each) const
+    {
+        for (int32_t place = 0; place < others; ++place)
+            each(other[place], records[kSmall + place].Mask());
+    }
+    // The group of the value (none when it has none).
     RecordMask Of(Value value, int32_t place) const
     {
         if (place >= 0 && place < kSmall)
@@ -195,6 +200,8 @@ template <class Value> struct RecordGroups
                 return records[kSmall + i].Mask();
         return 0;
     }
+#ifndef NDEBUG
+    // The count of records in all groups.
     int32_t Count() const
     {
         int32_t count = 0;
@@ -271,6 +278,10 @@ struct StageGrid::Groups
 {
     RecordGroups<int32_t> colours;
     RecordGroups<uint64_t> plain;
+    // The pieces that also take standard pieces of their colour (kind 9), free to match, by their keys: they
+    // chain with one another and with plain pieces of their colour, of the standard kind or their own, so the
+    // masks tell their links too. Only the other rule pieces are asked.
+    RecordGroups<uint64_t> takers;
     MaskWords rule{};
     MaskWords barredRight{};
     MaskWords barredUp{};
@@ -280,23 +291,27 @@ struct StageGrid::Groups
 StageGrid::StageGrid() : m_Groups(std::make_unique<Groups>()) {}
 StageGrid::~StageGrid() = default;
 
-void StageGrid::List(std::size_t at)
+[[gnu::always_inline]] inline void StageGrid::List(std::size_t at)
 {
     Groups& groups = *m_Groups;
     bool placed = groups.colours.Add(at, m_Colours[at], m_Colours[at]);
     if (m_Chains[at] == kPlainChain)
         placed = groups.plain.Add(at, m_Keys[at], KeyPlace(m_Keys[at])) && placed;
+    else if (TakesFreely(at))
+        placed = groups.takers.Add(at, m_Keys[at], -1) && placed;
     else
         groups.rule.Set(at, m_Chains[at] == kRuleChain);
     m_GroupsFull = m_GroupsFull || !placed;
 }
 
-void StageGrid::Unlist(std::size_t at)
+[[gnu::always_inline]] inline void StageGrid::Unlist(std::size_t at)
 {
     Groups& groups = *m_Groups;
     groups.colours.Remove(at, m_Colours[at], m_Colours[at]);
     if (m_Chains[at] == kPlainChain)
         groups.plain.Remove(at, m_Keys[at], KeyPlace(m_Keys[at]));
+    else if (TakesFreely(at))
+        groups.takers.Remove(at, m_Keys[at], -1);
     else
         groups.rule.Clear(at);
 }
@@ -306,6 +321,7 @@ void StageGrid::ListAll()
     Groups& groups = *m_Groups;
     groups.colours.Reset();
     groups.plain.Reset();
+    groups.takers.Reset();
     groups.rule = MaskWords{};
     m_GroupsFull = false;
     for (std::size_t at = 0, count = m_Colours.size(); at < count; ++at)
@@ -403,24 +419,33 @@ void StageGrid::CheckFresh(LevelData* level, BoardMap* map) const
     const Groups& groups = *m_Groups;
     const std::size_t count = m_Colours.size();
     int32_t plain = 0;
+    int32_t takers = 0;
     for (std::size_t at = 0; at < count; ++at)
     {
         MaskWords colour{};
         MaskWords key{};
+        MaskWords taker{};
         for (std::size_t other = 0; other < count; ++other)
         {
             colour.Set(other, m_Colours[other] == m_Colours[at]);
             key.Set(other, m_Chains[other] == kPlainChain && m_Keys[other] == m_Keys[at]);
+            taker.Set(other, TakesFreely(other) && m_Keys[other] == m_Keys[at]);
         }
         assert(groups.colours.Of(m_Colours[at], m_Colours[at]) == colour.Mask());
-        assert(static_cast<bool>((groups.rule.Mask() >> at) & 1) == (m_Chains[at] == kRuleChain));
+        assert(static_cast<bool>((groups.rule.Mask() >> at) & 1) == (m_Chains[at] == kRuleChain && !TakesFreely(at)));
         if (m_Chains[at] == kPlainChain)
         {
             ++plain;
             assert(groups.plain.Of(m_Keys[at], KeyPlace(m_Keys[at])) == key.Mask());
         }
+        if (TakesFreely(at))
+        {
+            ++takers;
+            assert(groups.takers.Of(m_Keys[at], -1) == taker.Mask());
+        }
     }
-    assert(groups.colours.Count() == static_cast<int32_t>(count) && groups.plain.Count() == plain);
+    assert(groups.colours.Count() == static_cast<int32_t>(count) && groups.plain.Count() == plain &&
+           groups.takers.Count() == takers);
     assert(groups.barredRight.Mask() == fresh.m_Groups->barredRight.Mask() &&
            groups.barredUp.Mask() == fresh.m_Groups->barredUp.Mask());
 }
@@ -461,6 +486,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     {
         groups.colours.Reset();
         groups.plain.Reset();
+        groups.takers.Reset();
         groups.rule = MaskWords{};
         groups.barredRight = MaskWords{};
         groups.barredUp = MaskWords{};
@@ -707,6 +733,17 @@ const std::vector<int8_t>& StageGrid::Runs()
             {
                 rightLinks |= alike & (alike >> 1);
                 upLinks |= alike & ShiftDown(alike, width);
+            });
+        // A taker links with a taker or a plain piece of its kind and colour, and with a standard piece of its
+        // colour, either way round.
+        groups.takers.ForEachOther(
+            [&](const uint64_t key, const RecordMask takers)
+            {
+                const uint64_t standard = uint64_t(1) << 32 | (key & 0xffffffffu);
+                const RecordMask partners =
+                    takers | groups.plain.Of(key, KeyPlace(key)) | groups.plain.Of(standard, KeyPlace(standard));
+                rightLinks |= (takers & (partners >> 1)) | (partners & (takers >> 1));
+                upLinks |= (takers & ShiftDown(partners, width)) | (partners & ShiftDown(takers, width));
             });
         // The last column links nothing to the right, and a barricade parts what it stands between.
         rightLinks &= rows.hasAfter & ~groups.barredRight.Mask();

@@ -185,6 +185,13 @@ public:
     // MayChainAfterSwap(the neighbour, index) for each direction at once (a bit where it may, and only where the
     // neighbour lies inside the stage), valid after PrepareTrials while the records stand as read.
     uint8_t MayChainTowards(int32_t index) const { return m_Towards[static_cast<std::size_t>(index)]; }
+    // The first record from `from` on with a trial direction, or the count of records; valid as
+    // MayChainTowards is.
+    int32_t NextTrial(int32_t from) const
+    {
+        return NextWith(m_Towards.data(), static_cast<int32_t>(m_Towards.size()), from,
+                        kTowardsRight | kTowardsLeft | kTowardsDown | kTowardsUp);
+    }
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
@@ -309,6 +316,13 @@ private:
     void ReadRecord(std::size_t at, BoardCell* cell);
     // The record joins its groups, or leaves them (before it is read again); every record joins them anew.
     void List(std::size_t at);
+    // The record's piece also takes standard pieces of its colour and is free to match: it chains by the base
+    // rule alone, with no virtual call.
+    bool TakesFreely(std::size_t at) const
+    {
+        constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
+        return m_Chains[at] == kRuleChain && (m_Pieces[at].flags & kOther) == StagePiece::kTakesPlain;
+    }
     void Unlist(std::size_t at);
     void ListAll();
     // Whether the records are of this level's map and current stage (as they were, or stood, when read).
