@@ -10,8 +10,8 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/model/Barricade.h"
-#include "game/board/model/BoardQueries.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardQueries.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
@@ -138,7 +138,8 @@ protected:
                 text += "[" + (piece.element != nullptr ? std::to_string(piece.element->get_Uid()) : std::string("-")) +
                         " k" + std::to_string(piece.kind) + " c" + std::to_string(piece.colour) + " f" +
                         std::to_string(piece.flags);
-                for (const auto flag : {StageGrid::kAbsent, StageGrid::kBlocked, StageGrid::kPlain, StageGrid::kEffects})
+                for (const auto flag :
+                     {StageGrid::kAbsent, StageGrid::kBlocked, StageGrid::kPlain, StageGrid::kEffects})
                     text += grid.Is(at, flag) ? "1" : "0";
                 text += " m" + std::to_string(grid.CanMoveFrom(at)) + std::to_string(grid.CanMoveInto(at)) + " b" +
                         std::to_string(grid.BarriersAt(at)) + " r" +
@@ -220,8 +221,7 @@ TEST_F(StageGridReadTest, AfterEachChangeTheKeptGridAnswersAsAWholeReadOfTheBoar
           }}},
         {"a cell of the map replaced by a wall",
          {[](LevelData* level) { PutCell(level, 3, 1, Tarvik::New<WallCell>()); }}},
-        {"a cell of the map taken away",
-         {[](LevelData* level) { level->get_Map()->Set(5, 6, nullptr); }}},
+        {"a cell of the map taken away", {[](LevelData* level) { level->get_Map()->Set(5, 6, nullptr); }}},
         {"an element put in place after a piece recoloured in place elsewhere",
          {[](LevelData* level)
           {

@@ -138,9 +138,7 @@ template <class Value> struct RecordGroups
     {
         if (place < 0 || place >= kSmall)
         {
-            place = 0;
-            while (place < others && other[place] != value)
-                ++place;
+            place = OtherPlace(value);
             if (place == others)
             {
                 if (others == kMaskRecords)
@@ -158,14 +156,20 @@ template <class Value> struct RecordGroups
     {
         if (place < 0 || place >= kSmall)
         {
-            place = 0;
-            while (place < others && other[place] != value)
-                ++place;
+            place = OtherPlace(value);
             if (place == others)
                 return;
             place += kSmall;
         }
         records[place].Clear(at);
+    }
+    // The value's place among the others; `others` when it has none.
+    int32_t OtherPlace(Value value) const
+    {
+        int32_t place = 0;
+        while (place < others && other[place] != value)
+            ++place;
+        return place;
     }
     // No record in any group.
     void Reset()
@@ -195,19 +199,20 @@ template <class Value> struct RecordGroups
     {
         if (place >= 0 && place < kSmall)
             return (small & (1u << place)) != 0 ? records[place].Mask() : 0;
-        for (int32_t i = 0; i < others; ++i)
-            if (other[i] == value)
-                return records[kSmall + i].Mask();
-        return 0;
+        place = OtherPlace(value);
+        return place < others ? records[kSmall + place].Mask() : 0;
     }
 #ifndef NDEBUG
     // The count of records in all groups.
     int32_t Count() const
     {
         int32_t count = 0;
-        ForEach([&](RecordMask mask)
-                { count += __builtin_popcountll(static_cast<uint64_t>(mask)) +
-                           __builtin_popcountll(static_cast<uint64_t>(mask >> 64)); });
+        ForEach(
+            [&](RecordMask mask)
+            {
+                count += __builtin_popcountll(static_cast<uint64_t>(mask)) +
+                         __builtin_popcountll(static_cast<uint64_t>(mask >> 64));
+            });
         return count;
     }
 #endif
@@ -291,23 +296,32 @@ struct StageGrid::Groups
 StageGrid::StageGrid() : m_Groups(std::make_unique<Groups>()) {}
 StageGrid::~StageGrid() = default;
 
-[[gnu::always_inline]] inline void StageGrid::List(std::size_t at)
+[[gnu::always_inline]] inline void StageGrid::ListColour(std::size_t at)
 {
-    Groups& groups = *m_Groups;
-    bool placed = groups.colours.Add(at, m_Colours[at], m_Colours[at]);
-    if (m_Chains[at] == kPlainChain)
-        placed = groups.plain.Add(at, m_Keys[at], KeyPlace(m_Keys[at])) && placed;
-    else if (TakesFreely(at))
-        placed = groups.takers.Add(at, m_Keys[at], -1) && placed;
-    else
-        groups.rule.Set(at, m_Chains[at] == kRuleChain);
-    m_GroupsFull = m_GroupsFull || !placed;
+    m_ColoursFull = !m_Groups->colours.Add(at, m_Colours[at], m_Colours[at]) || m_ColoursFull;
 }
 
-[[gnu::always_inline]] inline void StageGrid::Unlist(std::size_t at)
+[[gnu::always_inline]] inline void StageGrid::UnlistColour(std::size_t at)
+{
+    m_Groups->colours.Remove(at, m_Colours[at], m_Colours[at]);
+}
+
+[[gnu::always_inline]] inline void StageGrid::ListKey(std::size_t at)
 {
     Groups& groups = *m_Groups;
-    groups.colours.Remove(at, m_Colours[at], m_Colours[at]);
+    bool placed = true;
+    if (m_Chains[at] == kPlainChain)
+        placed = groups.plain.Add(at, m_Keys[at], KeyPlace(m_Keys[at]));
+    else if (TakesFreely(at))
+        placed = groups.takers.Add(at, m_Keys[at], -1);
+    else
+        groups.rule.Set(at, m_Chains[at] == kRuleChain);
+    m_KeysFull = m_KeysFull || !placed;
+}
+
+[[gnu::always_inline]] inline void StageGrid::UnlistKey(std::size_t at)
+{
+    Groups& groups = *m_Groups;
     if (m_Chains[at] == kPlainChain)
         groups.plain.Remove(at, m_Keys[at], KeyPlace(m_Keys[at]));
     else if (TakesFreely(at))
@@ -316,18 +330,26 @@ StageGrid::~StageGrid() = default;
         groups.rule.Clear(at);
 }
 
-void StageGrid::ListAll()
+void StageGrid::ListColours()
+{
+    m_Groups->colours.Reset();
+    m_ColoursFull = false;
+    for (std::size_t at = 0, count = m_Colours.size(); at < count; ++at)
+        ListColour(at);
+    m_ColoursListed = true;
+}
+
+void StageGrid::ListKeys()
 {
     Groups& groups = *m_Groups;
-    groups.colours.Reset();
     groups.plain.Reset();
     groups.takers.Reset();
     groups.rule = MaskWords{};
-    m_GroupsFull = false;
+    m_KeysFull = false;
     for (std::size_t at = 0, count = m_Colours.size(); at < count; ++at)
-        List(at);
+        ListKey(at);
+    m_KeysListed = true;
 }
-
 
 StageGrid& StageGrid::Fill(LevelData* level)
 {
@@ -378,15 +400,21 @@ void StageGrid::ReadChanged()
         if (BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
         {
             m_OwnRules -= m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
-            if (m_Grouped)
-                Unlist(at);
+            if (m_ColoursListed)
+                UnlistColour(at);
+            if (m_KeysListed)
+                UnlistKey(at);
             ReadRecord(at, cell);
-            if (m_Grouped)
-                List(at);
+            if (m_ColoursListed)
+                ListColour(at);
+            if (m_KeysListed)
+                ListKey(at);
         }
     // Changes that brought many values no stage holds at once leave no room: the groups are made again.
-    if (m_GroupsFull)
-        ListAll();
+    if (m_ColoursFull)
+        ListColours();
+    if (m_KeysFull)
+        ListKeys();
     std::fill(m_Marks.begin(), m_Marks.end(), 0);
     m_RunsSwept = false;
     m_PairsRead = false;
@@ -414,7 +442,7 @@ void StageGrid::CheckFresh(LevelData* level, BoardMap* map) const
     assert(same && "the board changed without moving its stamp");
     // The groups hold every record once, by its colour, and every plain one by its key.
     assert(fresh.m_Grouped == m_Grouped);
-    if (!m_Grouped)
+    if (!m_Grouped || !m_ColoursListed || !m_KeysListed)
         return;
     const Groups& groups = *m_Groups;
     const std::size_t count = m_Colours.size();
@@ -482,16 +510,14 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     // A stage of up to 128 records keeps its groups for the masks.
     grid.m_Grouped = count <= static_cast<std::size_t>(kMaskRecords);
     Groups& groups = *grid.m_Groups;
+    // The groups are listed when a sweep or the trials first ask for them.
+    grid.m_ColoursListed = false;
+    grid.m_KeysListed = false;
     if (grid.m_Grouped)
     {
-        groups.colours.Reset();
-        groups.plain.Reset();
-        groups.takers.Reset();
-        groups.rule = MaskWords{};
         groups.barredRight = MaskWords{};
         groups.barredUp = MaskWords{};
         groups.rows = RowMasks(count, grid.m_Width, grid.m_Height);
-        grid.m_GroupsFull = false;
     }
     for (int32_t row = 0; row < grid.m_Height; ++row)
         for (int32_t column = 0; column < grid.m_Width; ++column)
@@ -502,8 +528,6 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             if (cell == nullptr)
                 ++grid.m_Absent;
             ReadRecord(at, cell);
-            if (grid.m_Grouped)
-                grid.List(at);
         }
     grid.m_Barred = false;
     // A barricade parts the two cells it joins, from either side.
@@ -645,6 +669,8 @@ void StageGrid::ReadPairs()
     const RecordMask hasAfter = rows.hasAfter;
     const RecordMask hasTwoAfter = rows.hasTwoAfter;
     // The stage's colours, each with its records (0 where no piece stands).
+    if (!m_ColoursListed)
+        ListColours();
     const RecordGroups<int32_t>& colours = m_Groups->colours;
     RecordMask right = 0;
     RecordMask left = 0;
@@ -724,6 +750,8 @@ const std::vector<int8_t>& StageGrid::Runs()
         // tell all their links at once (most keys are standard pieces of a small colour, each at its own place).
         // A pair where a piece chains by the rule is asked on its own, in the order of the records, every link
         // to the right first: the rule may be a kind's own.
+        if (!m_KeysListed)
+            ListKeys();
         const Groups& groups = *m_Groups;
         const RowMasks& rows = groups.rows;
         RecordMask rightLinks = 0;

@@ -314,8 +314,14 @@ private:
     // Reads again the records whose cells had an element put in since the last read.
     void ReadChanged();
     void ReadRecord(std::size_t at, BoardCell* cell);
-    // The record joins its groups, or leaves them (before it is read again); every record joins them anew.
-    void List(std::size_t at);
+    // The record joins its colour's group or its key's, or leaves it (before it is read again); every record
+    // joins them anew.
+    void ListColour(std::size_t at);
+    void UnlistColour(std::size_t at);
+    void ListKey(std::size_t at);
+    void UnlistKey(std::size_t at);
+    void ListColours();
+    void ListKeys();
     // The record's piece also takes standard pieces of its colour and is free to match: it chains by the base
     // rule alone, with no virtual call.
     bool TakesFreely(std::size_t at) const
@@ -323,8 +329,6 @@ private:
         constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
         return m_Chains[at] == kRuleChain && (m_Pieces[at].flags & kOther) == StagePiece::kTakesPlain;
     }
-    void Unlist(std::size_t at);
-    void ListAll();
     // Whether the records are of this level's map and current stage (as they were, or stood, when read).
     bool KeysHold(LevelData* level, BoardMap* map) const;
 #ifndef NDEBUG
@@ -406,7 +410,12 @@ private:
     struct Groups;
     std::unique_ptr<Groups> m_Groups;
     bool m_Grouped = false;
-    bool m_GroupsFull = false;
+    // Each part of the groups is listed on first use after a whole read, then kept with the records; a part
+    // whose values found no room is listed anew.
+    bool m_ColoursListed = false;
+    bool m_KeysListed = false;
+    bool m_ColoursFull = false;
+    bool m_KeysFull = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
 };

@@ -115,7 +115,8 @@ Tarvik::Task* TurnOutcomeStep::Execute()
         }
         // Every refill matches again: the level ends on the out-of-turns path, with no offer.
         ZorvaEngine::Debug::LogError(Tarvik::String::New(
-            ("The board has not settled after " + std::to_string(kCascadeBound) + " cascades; the level ends").c_str()));
+            ("The board has not settled after " + std::to_string(kCascadeBound) + " cascades; the level ends")
+                .c_str()));
         Tarvik::Ref<TurnLimit>(board->Turns)->Flag = true;
         Request(8);
         return Tarvik::Task::get_CompletedTask();
