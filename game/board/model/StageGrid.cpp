@@ -294,6 +294,7 @@ struct StageGrid::Groups
 };
 
 StageGrid::StageGrid() : m_Groups(std::make_unique<Groups>()) {}
+StageGrid::ReadClasses::ReadClasses() : colouredPiece(ColouredElement::StaticClass()) {}
 StageGrid::~StageGrid() = default;
 
 [[gnu::always_inline]] inline void StageGrid::ListColour(std::size_t at)
@@ -356,16 +357,15 @@ StageGrid& StageGrid::Fill(LevelData* level)
     static StageGrid grid;
     LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
     BoardMap* map = Tarvik::Ref<BoardMap>(l->get_Map()).operator->();
-    if (grid.m_Filled && !grid.m_Traded && grid.KeysHold(l, map))
+    // Since the read, either nothing changed, or only elements were put into cells (the change that moves the
+    // stamp most, a turn's falls and refills): those records are read again, the others stand. The stamps are
+    // asked first, as they tell most reads.
+    const bool changed = grid.m_Stamp != BoardCell::BoardStamp();
+    if (grid.m_Filled && !grid.m_Traded && (!changed || BoardCell::WideChangeStamp() <= grid.m_Stamp) &&
+        grid.KeysHold(l, map))
     {
-        // Since the read, either nothing changed, or only elements were put into cells (the change that moves
-        // the stamp most, a turn's falls and refills): those records are read again, the others stand.
-        if (grid.m_Stamp != BoardCell::BoardStamp())
-        {
-            if (BoardCell::WideChangeStamp() > grid.m_Stamp)
-                return grid.ReadAll(l, map);
+        if (changed)
             grid.ReadChanged();
-        }
         else
             std::fill(grid.m_Marks.begin(), grid.m_Marks.end(), 0);
 #ifndef NDEBUG
@@ -395,6 +395,7 @@ void StageGrid::ReadChanged()
     const uint64_t read = m_Stamp;
     // A read that raises leaves the grid to be read whole.
     m_Filled = false;
+    const ReadClasses classes;
     // A record the map lacks stays absent: the map's cells stand while no wide change came.
     for (std::size_t at = 0, count = m_Cells.size(); at < count; ++at)
         if (BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
@@ -404,7 +405,7 @@ void StageGrid::ReadChanged()
                 UnlistColour(at);
             if (m_KeysListed)
                 UnlistKey(at);
-            ReadRecord(at, cell);
+            ReadRecord(at, cell, classes);
             if (m_ColoursListed)
                 ListColour(at);
             if (m_KeysListed)
@@ -519,6 +520,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
         groups.barredUp = MaskWords{};
         groups.rows = RowMasks(count, grid.m_Width, grid.m_Height);
     }
+    const ReadClasses classes;
     for (int32_t row = 0; row < grid.m_Height; ++row)
         for (int32_t column = 0; column < grid.m_Width; ++column)
         {
@@ -527,7 +529,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             grid.m_Cells[at] = cell;
             if (cell == nullptr)
                 ++grid.m_Absent;
-            ReadRecord(at, cell);
+            ReadRecord(at, cell, classes);
         }
     grid.m_Barred = false;
     // A barricade parts the two cells it joins, from either side.
@@ -554,12 +556,12 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
         }
 }
 
-[[gnu::always_inline]] inline void StageGrid::ReadRecord(std::size_t at, BoardCell* cell)
+[[gnu::always_inline]] inline void StageGrid::ReadRecord(std::size_t at, BoardCell* cell, const ReadClasses& classes)
 {
     // Most cells are plain board cells holding coloured pieces: for those classes exactly, what their
     // virtual queries answer is known here (an empty or coloured cell is blocked by its effects alone).
-    const Tarvik::Class* plainCell = BoardCell::StaticClass();
-    const Tarvik::Class* colouredPiece = ColouredElement::StaticClass();
+    const Tarvik::Class* plainCell = classes.plainCell;
+    const Tarvik::Class* colouredPiece = classes.colouredPiece;
     constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
     constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
     StagePiece piece;
@@ -676,32 +678,30 @@ void StageGrid::ReadPairs()
     RecordMask left = 0;
     RecordMask down = 0;
     RecordMask up = 0;
-    colours.ForEach(
-        [&](const RecordMask like)
-        {
-            // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
-            const RecordMask before = (like << 1) & hasBefore;
-            const RecordMask twoBefore = (like << 2) & hasTwoBefore;
-            const RecordMask after = (like >> 1) & hasAfter;
-            const RecordMask twoAfter = (like >> 2) & hasTwoAfter;
-            const RecordMask below = ShiftUp(like, width) & all;
-            const RecordMask twoBelow = ShiftUp(like, 2 * width) & all;
-            const RecordMask above = ShiftDown(like, width);
-            const RecordMask twoAbove = ShiftDown(like, 2 * width);
-            const RecordMask rowPairs = (before & twoBefore) | (before & after) | (after & twoAfter);
-            const RecordMask columnPairs = (below & twoBelow) | (below & above) | (above & twoAbove);
-            // Moving along the row leaves the column's pairs whole, and of the row's the one beyond; where the two
-            // pieces are alike, every pair.
-            const RecordMask fromLeft = columnPairs | (after & twoAfter) | (like & rowPairs);
-            const RecordMask fromRight = columnPairs | (before & twoBefore) | (like & rowPairs);
-            const RecordMask fromAbove = rowPairs | (below & twoBelow) | (like & columnPairs);
-            const RecordMask fromBelow = rowPairs | (above & twoAbove) | (like & columnPairs);
-            // Each back at the mover's record.
-            right |= (fromLeft >> 1) & hasAfter & like;
-            left |= (fromRight << 1) & hasBefore & like;
-            down |= ShiftUp(fromAbove, width) & all & like;
-            up |= ShiftDown(fromBelow, width) & like;
-        });
+    colours.ForEach([&](const RecordMask like) __attribute__((always_inline)) {
+        // Indexed by the cell moved into: a record of the colour one or two steps before, after, below, above.
+        const RecordMask before = (like << 1) & hasBefore;
+        const RecordMask twoBefore = (like << 2) & hasTwoBefore;
+        const RecordMask after = (like >> 1) & hasAfter;
+        const RecordMask twoAfter = (like >> 2) & hasTwoAfter;
+        const RecordMask below = ShiftUp(like, width) & all;
+        const RecordMask twoBelow = ShiftUp(like, 2 * width) & all;
+        const RecordMask above = ShiftDown(like, width);
+        const RecordMask twoAbove = ShiftDown(like, 2 * width);
+        const RecordMask rowPairs = (before & twoBefore) | (before & after) | (after & twoAfter);
+        const RecordMask columnPairs = (below & twoBelow) | (below & above) | (above & twoAbove);
+        // Moving along the row leaves the column's pairs whole, and of the row's the one beyond; where the two
+        // pieces are alike, every pair.
+        const RecordMask fromLeft = columnPairs | (after & twoAfter) | (like & rowPairs);
+        const RecordMask fromRight = columnPairs | (before & twoBefore) | (like & rowPairs);
+        const RecordMask fromAbove = rowPairs | (below & twoBelow) | (like & columnPairs);
+        const RecordMask fromBelow = rowPairs | (above & twoAbove) | (like & columnPairs);
+        // Each back at the mover's record.
+        right |= (fromLeft >> 1) & hasAfter & like;
+        left |= (fromRight << 1) & hasBefore & like;
+        down |= ShiftUp(fromAbove, width) & all & like;
+        up |= ShiftDown(fromBelow, width) & like;
+    });
     for (std::size_t at = 0; at < count; at += 8)
     {
         const uint64_t bits =

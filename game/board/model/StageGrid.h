@@ -313,7 +313,14 @@ private:
     void Read(LevelData* level, BoardMap* map);
     // Reads again the records whose cells had an element put in since the last read.
     void ReadChanged();
-    void ReadRecord(std::size_t at, BoardCell* cell);
+    // The classes whose queries a read answers itself, asked once per read.
+    struct ReadClasses
+    {
+        const Tarvik::Class* plainCell = BoardCell::StaticClass();
+        const Tarvik::Class* colouredPiece;
+        ReadClasses();
+    };
+    void ReadRecord(std::size_t at, BoardCell* cell, const ReadClasses& classes);
     // The record joins its colour's group or its key's, or leaves it (before it is read again); every record
     // joins them anew.
     void ListColour(std::size_t at);
