@@ -228,6 +228,37 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
     EXPECT_TRUE(TakeHeard().empty());
 }
 
+TEST_F(TurnOutcomeTest, TheWalkClearsTheMarksOfEveryCellUpToTheFirstCellOfTheFirstRun)
+{
+    // A quiet board of 4 x 5 with a spawner on every cell; a row of three begins at the record given (row by
+    // row), or no run at all (-1): the marks go up to that record, the cell itself included.
+    for (const int32_t first : {0, 2, 7, 10, 15, 17, -1})
+    {
+        LevelData* level = Level(4, 5, Vector2Int(0, 0), Vector2Int(5, 4));
+        std::vector<SpawnerEffect*> spawners;
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 5; ++column)
+            {
+                level->GetCell(row, column)->SetElement(Piece((row + 2 * column) % 4 + 1));
+                auto* spawner = Tarvik::New<SpawnerEffect>();
+                spawner->Spawned->Add(row);
+                level->GetCell(row, column)->get_Effects()->Add(spawner);
+                spawners.push_back(spawner);
+            }
+        level->get_Runtime()->Economy = Tarvik::New<LevelEconomy>();
+        if (first >= 0)
+            for (int32_t k = 0; k < 3; ++k)
+                level->GetCell(first / 5, first % 5 + k)->SetElement(Piece(5));
+        TurnOutcomeStep* step = Step(level, nullptr);
+        EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+        EXPECT_EQ(first >= 0, TakeReports() == std::vector<int32_t>{2}) << first;
+        for (int32_t at = 0; at < 20; ++at)
+            EXPECT_EQ(first < 0 || at <= first ? 0 : 1, spawners[static_cast<std::size_t>(at)]->Spawned->Count())
+                << "run from " << first << ", cell " << at;
+        step->CleanUp();
+    }
+}
+
 // A board whose every refill matches again: cascades up to the bound, then the level ends on the out-of-turns
 // path (state 8, the turn limit's flag set so that no offer comes) with an error logged. Another outcome in
 // between starts the count afresh.

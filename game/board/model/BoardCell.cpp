@@ -13,12 +13,13 @@ namespace Game
 {
 int32_t BoardCell::s_NextId = 0;
 uint64_t BoardCell::s_BoardStamp = 0;
+uint64_t BoardCell::s_WideStamp = 0;
 
 BoardCell::BoardCell()
     : PrefabId(Tarvik::String::New("Cell")), m_Effects(Tarvik::New<Tarvik::List<CellEffectBase*>>()), m_Id(s_NextId++)
 {
     // A new board is a change: its loader fills the fields directly.
-    ++s_BoardStamp;
+    MarkBoardChanged();
 }
 
 Tarvik::String* BoardCell::get_PrefabFolder()

@@ -58,8 +58,12 @@ public:
     uint64_t ElementStamp() const { return m_ElementStamp; }
     // What the whole-stage reads take from the board changed in place: an element's colour or kind, its
     // overlays, a cell's effects, the barricades. Those reads keep their snapshot while the stamp stands.
-    static void MarkBoardChanged() { ++s_BoardStamp; }
+    static void MarkBoardChanged() { s_WideStamp = ++s_BoardStamp; }
     static uint64_t BoardStamp() { return s_BoardStamp; }
+    // The board's stamp at the last change that names no cell (MarkBoardChanged, a cell made). While it stands
+    // below a read's stamp, every change since that read was an element put through SetElement, so the cells
+    // whose ElementStamp rose past it are all that changed.
+    static uint64_t WideChangeStamp() { return s_WideStamp; }
 
     Tarvik::String* PrefabId = nullptr;
     ZorvaEngine::Vector2Int Gravity{0, 1};
@@ -80,6 +84,7 @@ private:
 
     static int32_t s_NextId;
     static uint64_t s_BoardStamp;
+    static uint64_t s_WideStamp;
 };
 
 class WallCell final : public BoardCell

@@ -6,7 +6,8 @@
 // whole stage (the move search, the hint, the shape scan, the turn's run test). The grid's trial swaps trade
 // element records, never elements. Kinds with a matching rule of their own keep their virtual call, for their
 // cells only. Main thread only: there is one grid, kept while the board's stamp stands (BoardCell::BoardStamp),
-// so that the several whole-stage queries of one turn read the stage once.
+// so that the several whole-stage queries of one turn read the stage once; where only elements were put into
+// cells since, only their records are read again.
 
 #include "game/board/model/BoardCell.h"
 
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,6 +97,11 @@ inline uint8_t BarrierSideOf(ZorvaEngine::Vector2Int step)
 class StageGrid
 {
 public:
+    StageGrid();
+    ~StageGrid();
+    StageGrid(const StageGrid&) = delete;
+    StageGrid& operator=(const StageGrid&) = delete;
+
     enum SpotFlag : uint8_t
     {
         kAbsent = 1,  // the map holds no cell there
@@ -177,6 +185,13 @@ public:
     // MayChainAfterSwap(the neighbour, index) for each direction at once (a bit where it may, and only where the
     // neighbour lies inside the stage), valid after PrepareTrials while the records stand as read.
     uint8_t MayChainTowards(int32_t index) const { return m_Towards[static_cast<std::size_t>(index)]; }
+    // The first record from `from` on with a trial direction, or the count of records; valid as
+    // MayChainTowards is.
+    int32_t NextTrial(int32_t from) const
+    {
+        return NextWith(m_Towards.data(), static_cast<int32_t>(m_Towards.size()), from,
+                        kTowardsRight | kTowardsLeft | kTowardsDown | kTowardsUp);
+    }
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
@@ -212,6 +227,18 @@ public:
         kColumnRunStart = 8,
     };
     const std::vector<int8_t>& Runs();
+    // The first record from `from` on that lies in a run, valid after Runs while the records stand as swept;
+    // the count of records when none does.
+    int32_t NextRun(int32_t from) const
+    {
+        return NextWith(reinterpret_cast<const uint8_t*>(m_Runs.data()), static_cast<int32_t>(m_Runs.size()), from,
+                        kRowRun | kColumnRun);
+    }
+    // The first record from `from` on whose spot has any of the flags; the count of records when none has.
+    int32_t NextSpot(int32_t from, uint8_t flags) const
+    {
+        return NextWith(m_Spots.data(), static_cast<int32_t>(m_Spots.size()), from, flags);
+    }
     // The chained records on either side of (row, column) along the row (horizontal) or the column. Inline: the
     // hint measures every trial by it.
     [[gnu::always_inline]] void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
@@ -259,14 +286,61 @@ public:
     }
 
 private:
+    // The first byte from `from` on with any of the bits, or the count: most records have none, told eight at a
+    // time.
+    static int32_t NextWith(const uint8_t* bytes, int32_t count, int32_t from, uint8_t bits)
+    {
+        const uint64_t spread = 0x0101010101010101ull * bits;
+        int32_t at = from;
+        for (; at + 8 <= count; at += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if ((word &= spread) != 0)
+                return at + __builtin_ctzll(word) / 8;
+        }
+        for (; at < count; ++at)
+            if ((bytes[at] & bits) != 0)
+                return at;
+        return count;
+    }
     // Reads every record's trial directions (m_Towards).
     void ReadPairs();
     bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
 
-    // Reads the stage's records from the cells.
+    // Reads the stage's records from the cells, and notes what they were read from.
+    StageGrid& ReadAll(LevelData* level, BoardMap* map);
     void Read(LevelData* level, BoardMap* map);
-    // Whether the records are those of the stage as it is now.
-    bool Holds(LevelData* level, BoardMap* map) const;
+    // Reads again the records whose cells had an element put in since the last read.
+    void ReadChanged();
+    // The classes whose queries a read answers itself, asked once per read.
+    struct ReadClasses
+    {
+        const Tarvik::Class* plainCell = BoardCell::StaticClass();
+        const Tarvik::Class* colouredPiece;
+        ReadClasses();
+    };
+    void ReadRecord(std::size_t at, BoardCell* cell, const ReadClasses& classes);
+    // The record joins its colour's group or its key's, or leaves it (before it is read again); every record
+    // joins them anew.
+    void ListColour(std::size_t at);
+    void UnlistColour(std::size_t at);
+    void ListKey(std::size_t at);
+    void UnlistKey(std::size_t at);
+    void ListColours();
+    void ListKeys();
+    // The record's piece also takes standard pieces of its colour and is free to match: it chains by the base
+    // rule alone, with no virtual call.
+    bool TakesFreely(std::size_t at) const
+    {
+        constexpr uint8_t kOther = StagePiece::kOwnRule | StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
+        return m_Chains[at] == kRuleChain && (m_Pieces[at].flags & kOther) == StagePiece::kTakesPlain;
+    }
+    // Whether the records are of this level's map and current stage (as they were, or stood, when read).
+    bool KeysHold(LevelData* level, BoardMap* map) const;
+#ifndef NDEBUG
+    void CheckFresh(LevelData* level, BoardMap* map) const;
+#endif
 
     // Two plain pieces chain exactly when their keys are equal, and a piece that does not match chains with
     // none: only the other pairs ask the chain rule.
@@ -339,6 +413,16 @@ private:
     std::vector<uint8_t> m_Barriers;
     // Some barricade parts two records of the stage.
     bool m_Barred = false;
+    // A stage of up to 128 records keeps its records' groups (StageGrid.cpp), the masks' starting point.
+    struct Groups;
+    std::unique_ptr<Groups> m_Groups;
+    bool m_Grouped = false;
+    // Each part of the groups is listed on first use after a whole read, then kept with the records; a part
+    // whose values found no room is listed anew.
+    bool m_ColoursListed = false;
+    bool m_KeysListed = false;
+    bool m_ColoursFull = false;
+    bool m_KeysFull = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
 };

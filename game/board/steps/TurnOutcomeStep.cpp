@@ -97,31 +97,30 @@ Tarvik::Task* TurnOutcomeStep::Execute()
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     // Resetting the marks changes nothing the run test reads: the stage is read into the grid once.
     StageGrid& grid = StageGrid::Fill(board);
-    const std::vector<int8_t>& runs = grid.Runs();
-    for (int32_t row = 0; row < grid.Height(); ++row)
-        for (int32_t column = 0; column < grid.Width(); ++column)
+    grid.Runs();
+    // The walk goes in record order up to the first run and resets the marks of every cell on the way. Only a
+    // cell's effects hold marks; most cells have none, and the grid knows which (a cell the map lacks raises,
+    // as reading its effects would).
+    const int32_t count = grid.Width() * grid.Height();
+    const int32_t firstRun = grid.NextRun(0);
+    constexpr uint8_t kMarked = StageGrid::kAbsent | StageGrid::kEffects;
+    for (int32_t at = grid.NextSpot(0, kMarked); at <= firstRun && at < count; at = grid.NextSpot(at + 1, kMarked))
+        ResetCellMarks(grid.CellAt(at));
+    if (firstRun < count)
+    {
+        if (m_Cascades < kCascadeBound)
         {
-            const int32_t at = grid.IndexOf(row, column);
-            // Only a cell's effects hold marks; most cells have none, and the grid knows which (a cell the map
-            // lacks raises, as reading its effects would).
-            if (grid.Is(at, StageGrid::kAbsent) || grid.Is(at, StageGrid::kEffects))
-                ResetCellMarks(grid.CellAt(at));
-            if (runs[static_cast<std::size_t>(at)] != 0)
-            {
-                if (m_Cascades < kCascadeBound)
-                {
-                    Request(2);
-                    return Tarvik::Task::get_CompletedTask();
-                }
-                // Every refill matches again: the level ends on the out-of-turns path, with no offer.
-                ZorvaEngine::Debug::LogError(Tarvik::String::New(
-                    ("The board has not settled after " + std::to_string(kCascadeBound) + " cascades; the level ends")
-                        .c_str()));
-                Tarvik::Ref<TurnLimit>(board->Turns)->Flag = true;
-                Request(8);
-                return Tarvik::Task::get_CompletedTask();
-            }
+            Request(2);
+            return Tarvik::Task::get_CompletedTask();
         }
+        // Every refill matches again: the level ends on the out-of-turns path, with no offer.
+        ZorvaEngine::Debug::LogError(Tarvik::String::New(
+            ("The board has not settled after " + std::to_string(kCascadeBound) + " cascades; the level ends")
+                .c_str()));
+        Tarvik::Ref<TurnLimit>(board->Turns)->Flag = true;
+        Request(8);
+        return Tarvik::Task::get_CompletedTask();
+    }
 
     if (Side != nullptr && Side->PendingAction() != 0 && Side->ActionReady() != 0)
     {

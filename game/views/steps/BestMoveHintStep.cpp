@@ -90,23 +90,24 @@ void BestMoveHintStep::Compute()
         int32_t rows;
         uint8_t side;
     } kTries[4] = {{1, 0, kBarrierRight}, {-1, 0, kBarrierLeft}, {0, -1, kBarrierDown}, {0, 1, kBarrierUp}};
-    for (int32_t i = 0; i < grid.Height(); ++i)
-        for (int32_t j = 0; j < grid.Width(); ++j)
+    // The records in row order, each trying its neighbours. The trial swap trades the records only. Most swaps
+    // make no run: those are told without making it, so only the directions whose bit is set are tried (a bit
+    // only for a neighbour inside the stage), and records without one are passed over eight at a time.
+    for (int32_t o = grid.NextTrial(0), count = grid.Width() * grid.Height(); o < count; o = grid.NextTrial(o + 1))
+    {
+        // A piece that does not swap tries no neighbour: asked once for the four.
+        if (!grid.CanMoveFrom(o))
+            continue;
+        const int32_t i = o / grid.Width();
+        const int32_t j = o % grid.Width();
+        for (uint32_t towards = grid.MayChainTowards(o); towards != 0; towards &= towards - 1)
         {
-            const int32_t o = grid.IndexOf(i, j);
-            // A piece that does not swap tries no neighbour: asked once for the four.
-            if (!grid.CanMoveFrom(o))
-                continue;
-            // The trial swap trades the records only. Most swaps make no run: those are told without making it,
-            // so only the directions whose bit is set are tried (a bit only for a neighbour inside the stage).
-            for (uint32_t towards = grid.MayChainTowards(o); towards != 0; towards &= towards - 1)
-            {
-                const auto& t = kTries[__builtin_ctz(towards)];
-                const int32_t n = grid.IndexOf(i + t.rows, j + t.columns);
-                if (grid.CanMoveInto(n) && (grid.BarriersAt(o) & t.side) == 0)
-                    TrySwap(grid, o, n, i + t.rows, j + t.columns, best);
-            }
+            const auto& t = kTries[__builtin_ctz(towards)];
+            const int32_t n = grid.IndexOf(i + t.rows, j + t.columns);
+            if (grid.CanMoveInto(n) && (grid.BarriersAt(o) & t.side) == 0)
+                TrySwap(grid, o, n, i + t.rows, j + t.columns, best);
         }
+    }
     if (best.rank.Length > 0)
     {
         // Only the winner's line is listed: the move and the elements of its line, the cell first, then its

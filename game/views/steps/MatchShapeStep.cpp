@@ -198,13 +198,9 @@ void MatchShapeStep::FindGroups()
     thread_local std::vector<int32_t> t_ShapeRunCells;
     std::vector<int32_t>& inRunCells = t_ShapeRunCells;
     inRunCells.clear();
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            const int32_t at = grid.IndexOf(row, column);
-            if (grid.CellAt(at) != nullptr && inRun[static_cast<std::size_t>(at)] != 0)
-                inRunCells.push_back(at);
-        }
+    // A record in a run holds a piece, so its cell is on the map.
+    for (int32_t at = grid.NextRun(0), count = rows * columns; at < count; at = grid.NextRun(at + 1))
+        inRunCells.push_back(at);
     ShapeBound bound = ShapeBound::Of(grid, inRun, inRunCells);
     for (int32_t size = 7; size >= 3; --size)
     {

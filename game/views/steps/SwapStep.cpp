@@ -4,6 +4,7 @@
 #include "game/board/model/BoardQueries.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageGrid.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/services/GameAudioManager.h"
@@ -168,8 +169,16 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
         ViewRegistry::Register(effect);
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    // Whether either cell now stands in a run: told without listing the runs.
-    if (BoardQueries::HasRun(s, board) || BoardQueries::HasRun(t, board))
+    // Whether either cell now stands in a run: told without listing the runs, from the stage's records, which
+    // the shape scan reads next as they stand.
+    StageGrid& grid = StageGrid::Fill(board);
+    const auto inRun = [&](BoardCell* cell)
+    {
+        const int32_t at = grid.IndexOf(cell);
+        return at >= 0 && grid.CellAt(at) == cell ? grid.HasRun(at / grid.Width(), at % grid.Width())
+                                                  : BoardQueries::HasRun(cell, board);
+    };
+    if (inRun(s) || inRun(t))
     {
         LogGameLine([] { return "Swap made a run"; });
         Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(2);
