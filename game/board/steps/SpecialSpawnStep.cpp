@@ -37,8 +37,8 @@ void SpecialSpawnStep::CreateSpecial(BoardCell* cell, SpecialSpawn* spawn)
     ElementBase* element = ElementFactory::CreateOfKind(kSpecialElementKind, spawn->Value);
     if (element == nullptr)
         return;
+    // A new piece, on no cell yet: putting it in marks its cell, overlay and all, for the board's readers.
     element->Overlays->Add(Tarvik::New<SpecialFeature>(spawn->Kind));
-    BoardCell::MarkBoardChanged();
     cell->SetElement(element);
     Tarvik::Object* view = LevelBuilder::CreateElementView(Board, element, cell->Position);
     // The notes build numbers into text: only for a journal that keeps them.
