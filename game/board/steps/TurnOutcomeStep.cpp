@@ -189,10 +189,24 @@ Tarvik::Task* State5Sequence::ExecuteAsync()
 
 Tarvik::Async<> State5Sequence::Poll()
 {
+    // Each pass that waits goes on from its end as a routine of the pass would have resumed this one; the poll's
+    // delay is awaited here alone, so the one before starts again.
+    PhaseRun run;
+    Tarvik::Task* between = nullptr;
     while (get_NextState() == 5)
     {
-        co_await BoardStepSequence::ExecuteAsync();
-        co_await BoardDelay::Wait(kPollMs);
+        Tarvik::Task* pass = StartPlainPhase(Phase::Execute, run);
+        if (run.driving)
+        {
+            do
+                co_await run.Through.Await(pass);
+            while ((pass = ContinuePhase(run, pass)) != nullptr);
+            co_await run.Through.End();
+            run.ThrowIfFailed();
+        }
+        else
+            co_await pass;
+        co_await BoardDelay::WaitAgain(between, kPollMs);
     }
 }
 
