@@ -11,8 +11,6 @@
 
 #include "Tarvik/List.h"
 
-#include <vector>
-
 namespace Game
 {
 class GravityStep final : public BoardStep
@@ -50,7 +48,7 @@ public:
     int32_t MovingRuns = 0; // the runs of this visit that moved something
 
 private:
-    bool RunPass(const FallRules::Pass& pass, const std::vector<PassCell>& cells);
+    bool RunPass(const FallRules::Pass& pass);
     bool TryFall(const FallRules::Pass& pass, BoardCell* cell);
     // The element of cell moves into target, reserved for this pass; false, moving nothing, when target lies
     // below the stage in play.
