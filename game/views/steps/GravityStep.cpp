@@ -167,13 +167,15 @@ void ListPassCells(BoardMap* map, PassList& list)
                 continue;
             const FallRules::Below below = FallRules::CellsBelow(map, cell);
             BoardCell* const found[3] = {below.straight, below.side, below.otherSide};
-            GravityStep::PassCell entry{cell, below, {cell, cell, cell}, 0};
+            GravityStep::PassCell entry{cell, below, {cell, cell, cell}, 0, -1};
             for (uint32_t k = 0; k < 3; ++k)
                 if (found[k] != nullptr)
                 {
                     entry.read[k] = found[k];
                     entry.present |= 1u << k;
                 }
+            if (below.straight != nullptr)
+                entry.belowPlace = PlaceOf(list, below.straight->Position);
             list.places[static_cast<std::size_t>(q)] = entry;
             Put(list.Bits(PassList::kGaps), q, FallRules::IsGapCell(cell));
             Put(list.Bits(PassList::kListed), q, (entry.present & 1u) != 0);
@@ -266,6 +268,16 @@ int32_t NextMay(PassList& list, int32_t q)
         word = may[w];
     }
     return 64 * w + __builtin_ctzll(word);
+}
+
+// The place is empty, unblocked, no gap and received nothing in this run, as the bits stand.
+bool TakesFall(PassList& list, int32_t q)
+{
+    const uint64_t bit = uint64_t{1} << (q & 63);
+    const int32_t w = q >> 6;
+    return ((list.Bits(PassList::kFull)[w] | list.Bits(PassList::kStuck)[w] | list.Bits(PassList::kGaps)[w] |
+             list.Bits(PassList::kReserved)[w]) &
+            bit) == 0;
 }
 
 // The element of cell moved into target, which received it.
@@ -451,8 +463,14 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         BoardCell* cell = entry.cell;
         if (BoardQuery::IsBlocked(cell))
             continue;
+        // An empty, unblocked cell below that is no gap and received nothing in this run, with no barricade
+        // anywhere: the rules fall straight in without a question more.
         BoardCell* target = nullptr;
-        if (FallRules::FindOpenFallTarget(pass, cell, entry.below, target) && FallInto(pass, cell, target))
+        const bool straight = list.exact && pass.open && entry.belowPlace >= 0 && TakesFall(list, entry.belowPlace);
+        if (straight)
+            target = entry.below.straight;
+        if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
+            FallInto(pass, cell, target))
         {
             result = true;
             // The places after this one are asked as the fall left them.
