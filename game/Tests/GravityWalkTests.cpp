@@ -24,8 +24,9 @@ using namespace Game;
 using ZorvaEngine::Vector2Int;
 
 // A board as text, row 0 first. Cells: '.' empty, a digit a coloured piece, 'H' a moving piece (kind 4), 'E' a
-// blocking unit, '#' a wall, 'g' an empty gap, 'G' a gap holding a piece, 'b' an empty cell under a blocking
-// effect, 'B' the same holding a piece, 'x' no cell. Gravities, where given, one character a cell: 'v' down,
+// blocking unit, '#' a wall, 'g' an empty gap, 'G' a gap holding a piece, 'k' an empty gap under a blocking
+// effect, 'b' an empty cell under a blocking effect, 'B' the same holding a piece, 'x' no cell. Gravities, where given,
+// one character a cell: 'v' down,
 // '^' up, '>' right, '<' left, 'o' none.
 struct BoardText
 {
@@ -87,12 +88,12 @@ protected:
                 BoardCell* cell = level->GetCellAt(row, column);
                 if (c == '#')
                     cell = PutCell(level, row, column, Tarvik::New<WallCell>());
-                else if (c == 'g' || c == 'G')
+                else if (c == 'g' || c == 'G' || c == 'k')
                     cell = PutCell(level, row, column, Tarvik::New<GapCell>());
                 if (!text.gravities.empty())
                     cell->Gravity =
                         GravityOf(text.gravities[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                if (c == 'b' || c == 'B')
+                if (c == 'b' || c == 'B' || c == 'k')
                     cell->get_Effects()->Add(Tarvik::New<CellEffectKind5>());
                 if ((c >= '0' && c <= '9') || c == 'H' || c == 'E' || c == 'G' || c == 'B')
                     cell->SetElement(Make(c, serial));
@@ -227,7 +228,7 @@ protected:
         BoardText text;
         const int32_t rows = 3 + pick(9);
         const int32_t columns = 3 + pick(9);
-        const char* kinds = "111111111111111....#gGxHEbB";
+        const char* kinds = "111111111111111....#gGkxHEbB";
         const auto kindCount = static_cast<int32_t>(std::char_traits<char>::length(kinds));
         for (int32_t row = 0; row < rows; ++row)
         {
@@ -274,6 +275,8 @@ TEST_F(GravityWalkTest, TheStepFallsAsThePlainWalkOnDrawnBoards)
         {"pieces over walls and blocked cells stay, beside them they slide",
          {{"11111", "1111.", "##b1.", "1..B.", "....."}}},
         {"gaps, a gap holding a piece and holes in the map", {{"1111", "1g1G", "1gx.", "....", "x..."}}},
+        {"a blocked gap in a chain lets pieces through, a blocked last gap does not",
+         {{"11111", "1k1k1", "1g1.1", "1.1.1", "....."}}},
         {"moving pieces go first", {{"1H1H", "1#1.", "....", "..E."}}},
         {"barricades under and beside pieces",
          {{"111", "111", "..."}, {}, {{{1, 1}, {1, 2}}, {{0, 1}, {0, 2}}, {{1, 0}, {2, 0}}}}},

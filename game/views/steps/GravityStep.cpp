@@ -93,9 +93,12 @@ struct PassList
         kReserved, // those that received one
         kStuck,    // and the empty ones whose cell is blocked (walls, blocking effects): none takes an element
         kMay,      // the places the settled test lets through, as the bits stand
+        kKnown,    // and those whose blocked test was asked since they last changed
+        kBlocked,  // with its answer
         kListed,   // a cell with one below
         kGaps,
-        kFree, // scratch of FindMay
+        kAbove, // where every cell has one gravity: a cell with one above
+        kFree,  // scratch of FindMay
         kOpen,
         kReaches, // then, for every reach, the places of its cells that have the cell below, beside it, beside it
                   // on the other side
@@ -188,6 +191,10 @@ void ListPassCells(BoardMap* map, PassList& list)
             for (int32_t k = 0; k < 3; ++k)
                 Put(list.ReachBits(reach, k), q, (entry.present >> k & 1u) != 0);
         }
+    if (list.reaches.size() == 1)
+        for (int32_t q = 0; q < count; ++q)
+            if (BoardCell* cell = list.places[static_cast<std::size_t>(q)].cell)
+                Put(list.Bits(PassList::kAbove), q, map->Find(cell->Position - cell->Gravity) != nullptr);
     list.placed.clear();
     BoardCell* const* items = map->Cells();
     for (int32_t i = 0; i < count; ++i)
@@ -280,6 +287,49 @@ bool TakesFall(PassList& list, int32_t q)
             bit) == 0;
 }
 
+bool Has(PassList& list, int32_t set, int32_t q)
+{
+    return (list.Bits(set)[q >> 6] >> (q & 63) & 1u) != 0;
+}
+
+// BoardQuery::IsBlocked of the place's cell, asked once while its element stays: a run changes no effect and no
+// element's state, only where the elements are.
+bool BlockedAt(PassList& list, int32_t q)
+{
+    if (Has(list, PassList::kKnown, q))
+        return Has(list, PassList::kBlocked, q);
+    const bool blocked = BoardQuery::IsBlocked(list.places[static_cast<std::size_t>(q)].cell);
+    Put(list.Bits(PassList::kKnown), q, true);
+    Put(list.Bits(PassList::kBlocked), q, blocked);
+    return blocked;
+}
+
+// The element at q stays, as the fall rules would answer, on a board of one gravity without barricades whose
+// bits follow the elements: the cell below is no gap and takes no straight fall, and no cell beside it takes a
+// slide, since every free one has an unblocked piece above it, or the map's edge, and would be filled straight
+// from there. False where the rules must be asked.
+bool RefusesSlides(PassList& list, int32_t q, const GravityStep::PassCell& entry)
+{
+    const int32_t below = entry.belowPlace;
+    if (below < 0 || Has(list, PassList::kGaps, below))
+        return false;
+    if (!Has(list, PassList::kFull, below) && !Has(list, PassList::kStuck, below))
+        return Has(list, PassList::kReserved, below); // free below but received: the straight rule waits
+    const int32_t* offset = list.reaches[0].offset;
+    for (int32_t k = 1; k <= 2; ++k)
+    {
+        if ((entry.present >> k & 1u) == 0)
+            continue;
+        const int32_t side = q + offset[k];
+        if (!TakesFall(list, side) || !Has(list, PassList::kAbove, side))
+            continue;
+        const int32_t above = side - offset[0];
+        if (!Has(list, PassList::kFull, above) || BlockedAt(list, above))
+            return false;
+    }
+    return true;
+}
+
 // The element of cell moved into target, which received it.
 void NoteFall(PassList& list, BoardCell* cell, BoardCell* target)
 {
@@ -298,6 +348,8 @@ void NoteFall(PassList& list, BoardCell* cell, BoardCell* target)
     Put(list.Bits(PassList::kFull), from, false);
     Put(list.Bits(PassList::kFull), to, true);
     Put(list.Bits(PassList::kReserved), to, true);
+    Put(list.Bits(PassList::kKnown), from, false);
+    Put(list.Bits(PassList::kKnown), to, false);
 }
 
 // The pass may move the element of the cell: it holds one, has not received it in this run and is not
@@ -335,6 +387,7 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
     uint64_t* reserved = list.Bits(PassList::kReserved);
     // Each word is gathered in a register and stored once.
     uint64_t* stuck = list.Bits(PassList::kStuck);
+    std::fill_n(list.Bits(PassList::kKnown), list.words, 0);
     uint64_t fullWord = 0;
     uint64_t reservedWord = 0;
     uint64_t stuckWord = 0;
@@ -469,6 +522,8 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         const bool straight = list.exact && pass.open && entry.belowPlace >= 0 && TakesFall(list, entry.belowPlace);
         if (straight)
             target = entry.below.straight;
+        else if (list.exact && pass.open && list.reaches.size() == 1 && RefusesSlides(list, q, entry))
+            continue;
         if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
             FallInto(pass, cell, target))
         {
