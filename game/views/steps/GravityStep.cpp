@@ -261,7 +261,7 @@ void FindMay(PassList& list)
 }
 
 // The first place from q on that the bits let through; the place count when none.
-int32_t NextMay(PassList& list, int32_t q)
+inline int32_t NextMay(PassList& list, int32_t q)
 {
     if (q >= list.count)
         return list.count;
@@ -278,7 +278,7 @@ int32_t NextMay(PassList& list, int32_t q)
 }
 
 // The place is empty, unblocked, no gap and received nothing in this run, as the bits stand.
-bool TakesFall(PassList& list, int32_t q)
+inline bool TakesFall(PassList& list, int32_t q)
 {
     const uint64_t bit = uint64_t{1} << (q & 63);
     const int32_t w = q >> 6;
@@ -287,7 +287,7 @@ bool TakesFall(PassList& list, int32_t q)
             bit) == 0;
 }
 
-bool Has(PassList& list, int32_t set, int32_t q)
+inline bool Has(PassList& list, int32_t set, int32_t q)
 {
     return (list.Bits(set)[q >> 6] >> (q & 63) & 1u) != 0;
 }
@@ -514,7 +514,7 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         if (!list.exact && !MayFall(entry))
             continue;
         BoardCell* cell = entry.cell;
-        if (BoardQuery::IsBlocked(cell))
+        if (list.exact ? BlockedAt(list, q) : BoardQuery::IsBlocked(cell))
             continue;
         // An empty, unblocked cell below that is no gap and received nothing in this run, with no barricade
         // anywhere: the rules fall straight in without a question more.
