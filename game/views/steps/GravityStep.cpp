@@ -71,7 +71,8 @@ uint64_t Shifted(const uint64_t* bits, int32_t words, int32_t w, int32_t offset)
 //
 // A run (one Execute) moves elements only by its own falls, so once its first sweep has read which places hold
 // one, the bits follow every fall, and a pass asks only the places whose settled test the bits let through,
-// instead of reading every cell again in every pass.
+// instead of reading every cell again in every pass. Where the bits alone tell the rules' answer (a straight
+// fall into a free cell, a piece that no side lets slide), the rules are not asked.
 struct PassList
 {
     // A map place's cell (null where there is none), and its position and gravity when it was listed.
@@ -93,8 +94,8 @@ struct PassList
         kReserved, // those that received one
         kStuck,    // and the empty ones whose cell is blocked (walls, blocking effects): none takes an element
         kMay,      // the places the settled test lets through, as the bits stand
-        kKnown,    // and those whose blocked test was asked since they last changed
-        kBlocked,  // with its answer
+        kKnown,    // through a run: the places whose blocked test was asked since their element last changed,
+        kBlocked,  // and its answer
         kListed,   // a cell with one below
         kGaps,
         kAbove, // where every cell has one gravity: a cell with one above
