@@ -200,7 +200,11 @@ template <bool Plain> void BM_Settles(benchmark::State& state)
         Settle<Plain>(side, strikes[settles++ % kStrikes]);
     state.counters["settles"] = static_cast<double>(settles);
     state.counters["runs per settle"] = static_cast<double>(side.runs) / static_cast<double>(settles);
-    state.counters["board pieces"] = static_cast<double>(kRows * kColumns - side.pool->Count());
+    int32_t pieces = 0;
+    for (int32_t row = 0; row < kRows; ++row)
+        for (int32_t column = 0; column < kColumns; ++column)
+            pieces += side.level->GetCellAt(row, column)->Element != nullptr ? 1 : 0;
+    state.counters["pieces on the board"] = static_cast<double>(pieces);
     state.SetItemsProcessed(settles);
 }
 void BM_GravityStepSettles(benchmark::State& state)
