@@ -354,8 +354,8 @@ void NoteFall(PassList& list, BoardCell* cell, BoardCell* target)
 }
 
 // The pass may move the element of the cell: it holds one, has not received it in this run and is not
-// settled (FallRules::IsSettled). Asked of the places the bits let through, whose answers follow the board's
-// pattern, so it reads every field it needs and branches once.
+// settled (FallRules::IsSettled). Asked of every listed place where the bits do not follow the elements; the
+// answers follow the board's pattern, so it reads every field it needs and branches once.
 bool MayFall(const GravityStep::PassCell& entry)
 {
     static const Tarvik::Class* const s_Gap = GapCell::StaticClass();
@@ -523,6 +523,7 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         const bool straight = list.exact && pass.open && entry.belowPlace >= 0 && TakesFall(list, entry.belowPlace);
         if (straight)
             target = entry.below.straight;
+        // No slide open and no straight fall: the rules would leave the piece where it is.
         else if (list.exact && pass.open && list.reaches.size() == 1 && RefusesSlides(list, q, entry))
             continue;
         if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
