@@ -280,6 +280,8 @@ TEST_F(GravityWalkTest, TheStepFallsAsThePlainWalkOnDrawnBoards)
         {"moving pieces go first", {{"1H1H", "1#1.", "....", "..E."}}},
         {"barricades under and beside pieces",
          {{"111", "111", "..."}, {}, {{{1, 1}, {1, 2}}, {{0, 1}, {0, 2}}, {{1, 0}, {2, 0}}}}},
+        {"a barricade over a free cell at the map's edge lets a piece slide in, one under a piece stops its fall",
+         {{"x11", ".#.", "..."}, {}, {{{0, 0}, {0, 1}}, {{2, 0}, {2, 1}}}}},
         {"the stage ends above the map's last row", {{"111", "1.1", "...", "..."}, {}, {}, {0, 0}, {3, 3}}},
         {"sideways and upward gravities", {{"1.1.", "1111", ".1..", "1.11"}, {">>>>", "<<<<", "^^^^", "vovv"}}},
         {"falls in a circle", {{"1.", ".1"}, {">v", "^<"}}},

@@ -1,6 +1,7 @@
 #include "game/views/steps/GravityStep.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/FallRules.h"
 #include "game/board/model/LevelData.h"
@@ -98,8 +99,10 @@ struct PassList
         kBlocked,  // and its answer
         kListed,   // a cell with one below
         kGaps,
-        kAbove, // where every cell has one gravity: a cell with one above
-        kFree,  // scratch of FindMay
+        kAbove,    // where every cell has one gravity: a cell with one above
+        kBarBelow, // through a run: a barricade on the cell's lower side
+        kBarAbove, // and on its upper side
+        kFree,     // scratch of FindMay
         kOpen,
         kReaches, // then, for every reach, the places of its cells that have the cell below, beside it, beside it
                   // on the other side
@@ -293,6 +296,34 @@ inline bool Has(PassList& list, int32_t set, int32_t q)
     return (list.Bits(set)[q >> 6] >> (q & 63) & 1u) != 0;
 }
 
+// The cells a barricade closes below or above, for the run: barricades stay as they are through it.
+void MarkBarricades(PassList& list, LevelData* level, bool none)
+{
+    uint64_t* below = list.Bits(PassList::kBarBelow);
+    uint64_t* above = list.Bits(PassList::kBarAbove);
+    std::fill_n(below, list.words, 0);
+    std::fill_n(above, list.words, 0);
+    if (none || !list.exact)
+        return;
+    const BoardMap* map = list.map;
+    for (Barricade* barricade : *level->Barricades)
+    {
+        const ZorvaEngine::Vector2Int ends[2] = {barricade->From, barricade->To};
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            BoardCell* cell = map->Find(ends[k]);
+            if (cell == nullptr)
+                continue;
+            const ZorvaEngine::Vector2Int other = ends[1 - k];
+            const int32_t q = PlaceOf(list, cell->Position);
+            if (other == cell->Position + cell->Gravity)
+                Put(below, q, true);
+            if (other == cell->Position - cell->Gravity)
+                Put(above, q, true);
+        }
+    }
+}
+
 // BoardQuery::IsBlocked of the place's cell, asked once while its element stays: a run changes no effect and no
 // element's state, only where the elements are.
 bool BlockedAt(PassList& list, int32_t q)
@@ -305,16 +336,16 @@ bool BlockedAt(PassList& list, int32_t q)
     return blocked;
 }
 
-// The element at q stays, as the fall rules would answer, on a board of one gravity without barricades whose
-// bits follow the elements: the cell below is no gap and takes no straight fall, and no cell beside it takes a
-// slide, since every free one has an unblocked piece above it, or the map's edge, and would be filled straight
-// from there. False where the rules must be asked.
+// The element at q stays, as the fall rules would answer, on a board of one gravity whose bits follow the
+// elements: the cell below is no gap and takes no straight fall, and no cell beside it takes a slide, since
+// every free one is open above and has an unblocked piece above it, or the map's edge, and would be filled
+// straight from there. False where the rules must be asked.
 bool RefusesSlides(PassList& list, int32_t q, const GravityStep::PassCell& entry)
 {
     const int32_t below = entry.belowPlace;
     if (below < 0 || Has(list, PassList::kGaps, below))
         return false;
-    if (!Has(list, PassList::kFull, below) && !Has(list, PassList::kStuck, below))
+    if (!Has(list, PassList::kFull, below) && !Has(list, PassList::kStuck, below) && !Has(list, PassList::kBarBelow, q))
         return Has(list, PassList::kReserved, below); // free below but received: the straight rule waits
     const int32_t* offset = list.reaches[0].offset;
     for (int32_t k = 1; k <= 2; ++k)
@@ -322,7 +353,11 @@ bool RefusesSlides(PassList& list, int32_t q, const GravityStep::PassCell& entry
         if ((entry.present >> k & 1u) == 0)
             continue;
         const int32_t side = q + offset[k];
-        if (!TakesFall(list, side) || !Has(list, PassList::kAbove, side))
+        if (!TakesFall(list, side))
+            continue;
+        if (Has(list, PassList::kBarAbove, side))
+            return false; // closed above: nothing falls straight in
+        if (!Has(list, PassList::kAbove, side))
             continue;
         const int32_t above = side - offset[0];
         if (!Has(list, PassList::kFull, above) || BlockedAt(list, above))
@@ -467,8 +502,9 @@ Tarvik::Task* GravityStep::Execute()
         return BoardStep::Execute();
     }
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    SweepRun<true>(map, HeavyCells);
+    PassList& list = SweepRun<true>(map, HeavyCells);
     const FallRules::Pass pass = FallRules::PassOf(level);
+    MarkBarricades(list, level, pass.open);
     Moved = false;
     while (RunPass(pass))
     {
@@ -496,8 +532,10 @@ Tarvik::Task* GravityStep::Enter()
 bool GravityStep::FallPass()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    SweepRun<false>(Tarvik::Ref<BoardMap>(level->get_Map()).operator->(), HeavyCells);
-    return RunPass(FallRules::PassOf(level));
+    PassList& list = SweepRun<false>(Tarvik::Ref<BoardMap>(level->get_Map()).operator->(), HeavyCells);
+    const FallRules::Pass pass = FallRules::PassOf(level);
+    MarkBarricades(list, level, pass.open);
+    return RunPass(pass);
 }
 
 bool GravityStep::RunPass(const FallRules::Pass& pass)
@@ -518,13 +556,14 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         if (list.exact ? BlockedAt(list, q) : BoardQuery::IsBlocked(cell))
             continue;
         // An empty, unblocked cell below that is no gap and received nothing in this run, with no barricade
-        // anywhere: the rules fall straight in without a question more.
+        // between: the rules fall straight in without a question more.
         BoardCell* target = nullptr;
-        const bool straight = list.exact && pass.open && entry.belowPlace >= 0 && TakesFall(list, entry.belowPlace);
+        const bool straight = list.exact && entry.belowPlace >= 0 && !Has(list, PassList::kBarBelow, q) &&
+                              TakesFall(list, entry.belowPlace);
         if (straight)
             target = entry.below.straight;
         // No slide open and no straight fall: the rules would leave the piece where it is.
-        else if (list.exact && pass.open && list.reaches.size() == 1 && RefusesSlides(list, q, entry))
+        else if (list.exact && list.reaches.size() == 1 && RefusesSlides(list, q, entry))
             continue;
         if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
             FallInto(pass, cell, target))
