@@ -296,14 +296,15 @@ inline bool Has(PassList& list, int32_t set, int32_t q)
     return (list.Bits(set)[q >> 6] >> (q & 63) & 1u) != 0;
 }
 
-// The cells a barricade closes below or above, for the run: barricades stay as they are through it.
-void MarkBarricades(PassList& list, LevelData* level, bool none)
+// The cells a barricade closes below or above, for the run: barricades stay as they are through it. Read only
+// where the level has a barricade.
+void MarkBarricades(PassList& list, LevelData* level)
 {
     uint64_t* below = list.Bits(PassList::kBarBelow);
     uint64_t* above = list.Bits(PassList::kBarAbove);
     std::fill_n(below, list.words, 0);
     std::fill_n(above, list.words, 0);
-    if (none || !list.exact)
+    if (!list.exact)
         return;
     const BoardMap* map = list.map;
     for (Barricade* barricade : *level->Barricades)
@@ -340,12 +341,13 @@ bool BlockedAt(PassList& list, int32_t q)
 // elements: the cell below is no gap and takes no straight fall, and no cell beside it takes a slide, since
 // every free one is open above and has an unblocked piece above it, or the map's edge, and would be filled
 // straight from there. False where the rules must be asked.
-bool RefusesSlides(PassList& list, int32_t q, const GravityStep::PassCell& entry)
+template <bool Barricades> bool RefusesSlides(PassList& list, int32_t q, const GravityStep::PassCell& entry)
 {
     const int32_t below = entry.belowPlace;
     if (below < 0 || Has(list, PassList::kGaps, below))
         return false;
-    if (!Has(list, PassList::kFull, below) && !Has(list, PassList::kStuck, below) && !Has(list, PassList::kBarBelow, q))
+    if (!Has(list, PassList::kFull, below) && !Has(list, PassList::kStuck, below) &&
+        !(Barricades && Has(list, PassList::kBarBelow, q)))
         return Has(list, PassList::kReserved, below); // free below but received: the straight rule waits
     const int32_t* offset = list.reaches[0].offset;
     for (int32_t k = 1; k <= 2; ++k)
@@ -355,7 +357,7 @@ bool RefusesSlides(PassList& list, int32_t q, const GravityStep::PassCell& entry
         const int32_t side = q + offset[k];
         if (!TakesFall(list, side))
             continue;
-        if (Has(list, PassList::kBarAbove, side))
+        if (Barricades && Has(list, PassList::kBarAbove, side))
             return false; // closed above: nothing falls straight in
         if (!Has(list, PassList::kAbove, side))
             continue;
@@ -504,7 +506,8 @@ Tarvik::Task* GravityStep::Execute()
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
     PassList& list = SweepRun<true>(map, HeavyCells);
     const FallRules::Pass pass = FallRules::PassOf(level);
-    MarkBarricades(list, level, pass.open);
+    if (!pass.open)
+        MarkBarricades(list, level);
     Moved = false;
     while (RunPass(pass))
     {
@@ -534,7 +537,8 @@ bool GravityStep::FallPass()
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     PassList& list = SweepRun<false>(Tarvik::Ref<BoardMap>(level->get_Map()).operator->(), HeavyCells);
     const FallRules::Pass pass = FallRules::PassOf(level);
-    MarkBarricades(list, level, pass.open);
+    if (!pass.open)
+        MarkBarricades(list, level);
     return RunPass(pass);
 }
 
@@ -558,12 +562,13 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         // An empty, unblocked cell below that is no gap and received nothing in this run, with no barricade
         // between: the rules fall straight in without a question more.
         BoardCell* target = nullptr;
-        const bool straight = list.exact && entry.belowPlace >= 0 && !Has(list, PassList::kBarBelow, q) &&
-                              TakesFall(list, entry.belowPlace);
+        const bool straight = list.exact && entry.belowPlace >= 0 &&
+                              (pass.open || !Has(list, PassList::kBarBelow, q)) && TakesFall(list, entry.belowPlace);
         if (straight)
             target = entry.below.straight;
         // No slide open and no straight fall: the rules would leave the piece where it is.
-        else if (list.exact && list.reaches.size() == 1 && RefusesSlides(list, q, entry))
+        else if (list.exact && list.reaches.size() == 1 &&
+                 (pass.open ? RefusesSlides<false>(list, q, entry) : RefusesSlides<true>(list, q, entry)))
             continue;
         if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
             FallInto(pass, cell, target))
