@@ -11,8 +11,6 @@
 
 #include "Tarvik/List.h"
 
-#include <vector>
-
 namespace Game
 {
 class GravityStep final : public BoardStep
@@ -36,12 +34,14 @@ public:
     // A cell of the map in pass order (bottom row first, each row from the left) with its cells below, and
     // the same three again for the settled test, which reads them without a branch: the cell itself stands in
     // where the map has none, and `present` says which are real (bit 0 the cell below, 1 and 2 the sides).
+    // `belowPlace` is the place of the cell below in pass order (-1 where the map has none).
     struct PassCell
     {
         BoardCell* cell;
         FallRules::Below below;
         BoardCell* read[3];
         uint32_t present;
+        int32_t belowPlace;
     };
 
     LevelData* Board = nullptr;
@@ -50,7 +50,7 @@ public:
     int32_t MovingRuns = 0; // the runs of this visit that moved something
 
 private:
-    bool RunPass(const FallRules::Pass& pass, const std::vector<PassCell>& cells);
+    bool RunPass(const FallRules::Pass& pass);
     bool TryFall(const FallRules::Pass& pass, BoardCell* cell);
     // The element of cell moves into target, reserved for this pass; false, moving nothing, when target lies
     // below the stage in play.
