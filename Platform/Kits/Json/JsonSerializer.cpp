@@ -103,9 +103,12 @@ class PathTrack
 public:
     // Room for the depth of most documents.
     PathTrack() : m_segments(32) {}
-    void PushKey(std::string_view key) { Push({key, -1}); }
-    void PushIndex(int64_t index) { Push({{}, index}); }
+    void PushKey(std::string_view key) { Push({key, nullptr, -1}); }
+    // A key kept as the string it is: its UTF-8 form is made only for an error's path.
+    void PushKey(const String* key) { Push({{}, key, -1}); }
+    void PushIndex(int64_t index) { Push({{}, nullptr, index}); }
     void Pop() { --m_size; }
+    void Clear() { m_size = 0; }
     std::string Text() const
     {
         std::string out;
@@ -118,7 +121,10 @@ public:
             {
                 if (!out.empty())
                     out += '.';
-                out += s.key;
+                if (s.text != nullptr)
+                    out += Tarvik::Utf8Text(s.text).View();
+                else
+                    out += s.key;
             }
         }
         return out;
@@ -128,6 +134,7 @@ private:
     struct Segment
     {
         std::string_view key;
+        const String* text; // held by the dictionary being written while its entry is
         int64_t index;
     };
     void Push(Segment segment)
@@ -892,6 +899,7 @@ struct WriteRoom
     };
     std::vector<Level> levels;
     std::vector<Object*> open;
+    PathTrack path;
     bool inUse = false;
 };
 
@@ -912,6 +920,7 @@ public:
         m_room->text.Clear();
         m_room->levels.clear();
         m_room->open.clear();
+        m_room->path.Clear();
     }
     ~KeptRoom()
     {
@@ -973,6 +982,12 @@ public:
     {
         BeginName();
         m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(name.size())), name));
+    }
+    void Name(const String* name)
+    {
+        BeginName();
+        const auto count = static_cast<std::size_t>(name->Length());
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(count)), name->Chars(), count));
     }
     void Null()
     {
@@ -1136,6 +1151,7 @@ class JsonWriteSession
 public:
     JsonWriteSession(JsonSerializerSettings* settings, WriteRoom& room)
         : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented), m_open(room.open),
+          m_path(room.path),
           m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth),
           m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0)
     {
@@ -1451,9 +1467,17 @@ private:
     {
         if (walk.keyKind == Kind::String)
         {
-            // The key's text is needed as UTF-8 only for the path of an error.
-            const Tarvik::Utf8Text name(*static_cast<String* const*>(key));
-            WriteEntryNamed(name.View(), walk.valueClass, value);
+            // Written from its own units; its UTF-8 form is made only for the path of an error.
+            const String* name = *static_cast<String* const*>(key);
+            if (name == nullptr) [[unlikely]]
+            {
+                WriteEntryNamed(std::string_view(), walk.valueClass, value);
+                return;
+            }
+            m_path.PushKey(name);
+            m_out.Name(name);
+            WriteValue(walk.valueClass, value);
+            m_path.Pop();
             return;
         }
         char digits[24];
@@ -1483,7 +1507,7 @@ private:
     int32_t m_depth = 0;
     // Converters are asked only when the settings have any: the list is fixed while a write runs.
     bool m_anyConverter;
-    PathTrack m_path;
+    PathTrack& m_path;
     ConverterCache m_converters;
 };
 

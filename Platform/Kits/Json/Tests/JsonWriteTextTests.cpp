@@ -563,6 +563,33 @@ std::vector<Case> Cases()
              return static_cast<Object*>(list);
          },
          true},
+        {"texts of every kind as dictionary keys",
+         []
+         {
+             auto* bag = Tarvik::New<Bag>();
+             bag->byName = Tarvik::New<Tarvik::Dictionary<String*, int32_t>>();
+             bag->byName->Set(ControlText(), 1);
+             bag->byName->Set(Utf16(u"\u00e9\u00df\u4e2d\u6587 \U0001F600\U0001F47E \u2028\u2029\ufeff"), 2);
+             bag->byName->Set(Utf16(u"a\xd800"
+                                    u"b\xdc00\xdc00"
+                                    u"c\xd83d"),
+                              3);
+             bag->byName->Set(LongText(), 4);
+             bag->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+             bag->properties->Set(Utf16(u"\u4e2d\"k\"\t"), Tarvik::Box(int32_t{5}));
+             return static_cast<Object*>(bag);
+         },
+         false},
+        {"a loop under a text key",
+         []
+         {
+             auto* bag = Tarvik::New<Bag>();
+             bag->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+             bag->properties->Set(String::New("plain"), Tarvik::Box(int32_t{1}));
+             bag->properties->Set(Utf16(u"\u00e9t\u00e9 \"q\""), bag);
+             return static_cast<Object*>(bag);
+         },
+         false},
         {"a self-referencing loop",
          []
          {
