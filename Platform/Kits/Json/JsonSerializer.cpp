@@ -2020,6 +2020,14 @@ void JsonConvert::PopulateUtf8(std::string_view text, Object* target, JsonSerial
 
 std::string JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, JsonSerializerSettings* settings)
 {
+    std::string text;
+    SerializeUtf8(value, declaredClass, settings, text);
+    return text;
+}
+
+void JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, JsonSerializerSettings* settings,
+                                std::string& text)
+{
     settings = SettingsOrDefault(settings);
     KeptRoom room;
     JsonWriteSession session(settings, room.Get());
@@ -2032,7 +2040,7 @@ std::string JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, Json
         session.WriteObject(value, declared);
     if (!session.Out().Complete())
         Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New("A converter left the document unfinished.")));
-    return std::string(session.Out().Result());
+    text.assign(session.Out().Result());
 }
 
 String* JsonConvert::SerializeObject(Object* value, JsonSerializerSettings* settings)

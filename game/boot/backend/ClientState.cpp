@@ -170,8 +170,10 @@ void ClientStateData::Save()
     saving->Wait();
     try
     {
-        store->Write(SavedDocument::ClientState,
-                     Zorva::Kits::JsonConvert::SerializeUtf8(this, nullptr, SaveSettings()));
+        // The record's text, in room kept from save to save.
+        static std::string s_Text;
+        Zorva::Kits::JsonConvert::SerializeUtf8(this, nullptr, SaveSettings(), s_Text);
+        store->Write(SavedDocument::ClientState, s_Text);
     }
     catch (...)
     {

@@ -110,8 +110,10 @@ void PlayerProfile::Load()
 
 void PlayerProfile::Save()
 {
-    const std::string text = Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings());
-    Tarvik::Ref<ProfileStore>(Store)->Write(SavedDocument::Profile, text);
+    // The profile's text, in room kept from save to save.
+    static std::string s_Text;
+    Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings(), s_Text);
+    Tarvik::Ref<ProfileStore>(Store)->Write(SavedDocument::Profile, s_Text);
 }
 
 void PlayerProfile::Migrate()
