@@ -940,6 +940,32 @@ private:
     std::unique_ptr<WriteRoom> m_own;
 };
 
+// Integers as to_chars writes them. Most of those a save holds have a digit or two: those are written here.
+char* WriteDecimal(char* at, uint64_t value)
+{
+    if (value < 10)
+    {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    if (value < 100)
+    {
+        at[0] = static_cast<char>('0' + value / 10);
+        at[1] = static_cast<char>('0' + value % 10);
+        return at + 2;
+    }
+    return std::to_chars(at, at + 20, value).ptr;
+}
+char* WriteDecimal(char* at, int64_t value)
+{
+    if (value < 0)
+    {
+        *at++ = '-';
+        return WriteDecimal(at, 0 - static_cast<uint64_t>(value));
+    }
+    return WriteDecimal(at, static_cast<uint64_t>(value));
+}
+
 // The document being written, compact or indented by two spaces per level (a new line before each member and
 // element, and before the end of a non-empty object or array; ": " after a name). Calls out of order (a
 // converter's) are refused before anything of them is written.
@@ -999,11 +1025,15 @@ public:
         BeginValue();
         m_text.Append(value ? std::string_view("true") : std::string_view("false"));
     }
-    template <class Integer> void Number(Integer value)
+    void Number(int64_t value)
     {
         BeginValue();
-        char* at = m_text.Room(24);
-        m_text.Used(std::to_chars(at, at + 24, value).ptr);
+        m_text.Used(WriteDecimal(m_text.Room(24), value));
+    }
+    void Number(uint64_t value)
+    {
+        BeginValue();
+        m_text.Used(WriteDecimal(m_text.Room(24), value));
     }
     void Text(std::string_view text)
     {
@@ -1151,9 +1181,9 @@ class JsonWriteSession
 public:
     JsonWriteSession(JsonSerializerSettings* settings, WriteRoom& room)
         : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented), m_open(room.open),
-          m_path(room.path),
           m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth),
-          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0)
+          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0),
+          m_path(room.path)
     {
     }
 
@@ -1481,11 +1511,10 @@ private:
             return;
         }
         char digits[24];
-        const std::to_chars_result r =
-            walk.keyKind == Kind::Signed
-                ? std::to_chars(digits, digits + sizeof digits, LoadSigned(key, walk.keyNumber->ValueSize()))
-                : std::to_chars(digits, digits + sizeof digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
-        WriteEntryNamed({digits, static_cast<std::size_t>(r.ptr - digits)}, walk.valueClass, value);
+        char* const end = walk.keyKind == Kind::Signed
+                              ? WriteDecimal(digits, LoadSigned(key, walk.keyNumber->ValueSize()))
+                              : WriteDecimal(digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
+        WriteEntryNamed({digits, static_cast<std::size_t>(end - digits)}, walk.valueClass, value);
     }
 
     void WriteEntryNamed(std::string_view name, Class* valueClass, const void* value)

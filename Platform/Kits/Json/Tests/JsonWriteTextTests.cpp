@@ -580,6 +580,29 @@ std::vector<Case> Cases()
              return static_cast<Object*>(bag);
          },
          false},
+        {"integers on either side of a digit more",
+         []
+         {
+             auto* bag = Tarvik::New<Bag>();
+             bag->ints = Tarvik::New<Tarvik::List<int32_t>>();
+             bag->byNumber = Tarvik::New<Tarvik::Dictionary<int32_t, String*>>();
+             bag->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+             const int32_t values[] = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, -1, -9, -10, -99, -100, -101};
+             for (const int32_t value : values)
+             {
+                 bag->ints->Add(value);
+                 bag->byNumber->Set(value, nullptr);
+             }
+             bag->properties->Set(String::New("u9"), Tarvik::Box(uint64_t{9}));
+             bag->properties->Set(String::New("u10"), Tarvik::Box(uint64_t{10}));
+             bag->properties->Set(String::New("u99"), Tarvik::Box(uint64_t{99}));
+             bag->properties->Set(String::New("u100"), Tarvik::Box(uint64_t{100}));
+             bag->properties->Set(String::New("s-100"), Tarvik::Box(int64_t{-100}));
+             bag->properties->Set(String::New("b255"), Tarvik::Box(uint8_t{255}));
+             bag->properties->Set(String::New("h-128"), Tarvik::Box(int16_t{-128}));
+             return static_cast<Object*>(bag);
+         },
+         true},
         {"a loop under a text key",
          []
          {
