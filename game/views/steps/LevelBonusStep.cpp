@@ -335,12 +335,26 @@ void LevelBonusStep::Hop()
             targets.push_back(cell);
     };
     StageTargets::Access empty(&m_Empty);
-    if (stage.inside && empty.Holds(stage.map, stage.from, stage.rows, columns))
+    if (stage.inside && columns > 0 && empty.Holds(stage.map, stage.from, stage.rows, columns))
+    {
+        // The slots come in row order: the row is followed from slot to slot instead of divided out.
+        int32_t row = 0;
+        int32_t rowStart = 0;
         for (const int32_t slot : *empty.Slots())
         {
-            const int32_t row = slot / columns;
-            consider(stage.At(row, slot - row * columns));
+            while (slot >= rowStart + columns)
+            {
+                ++row;
+                rowStart += columns;
+            }
+            while (slot < rowStart)
+            {
+                --row;
+                rowStart -= columns;
+            }
+            consider(stage.At(row, slot - rowStart));
         }
+    }
     else
     {
         Tarvik::List<int32_t>* slots = stage.inside ? empty.Restart() : nullptr;
