@@ -940,32 +940,6 @@ private:
     std::unique_ptr<WriteRoom> m_own;
 };
 
-// Integers as to_chars writes them. Most of those a save holds have a digit or two: those are written here.
-char* WriteDecimal(char* at, uint64_t value)
-{
-    if (value < 10)
-    {
-        *at = static_cast<char>('0' + value);
-        return at + 1;
-    }
-    if (value < 100)
-    {
-        at[0] = static_cast<char>('0' + value / 10);
-        at[1] = static_cast<char>('0' + value % 10);
-        return at + 2;
-    }
-    return std::to_chars(at, at + 20, value).ptr;
-}
-char* WriteDecimal(char* at, int64_t value)
-{
-    if (value < 0)
-    {
-        *at++ = '-';
-        return WriteDecimal(at, 0 - static_cast<uint64_t>(value));
-    }
-    return WriteDecimal(at, static_cast<uint64_t>(value));
-}
-
 // The document being written, compact or indented by two spaces per level (a new line before each member and
 // element, and before the end of a non-empty object or array; ": " after a name). Calls out of order (a
 // converter's) are refused before anything of them is written.
@@ -1025,15 +999,11 @@ public:
         BeginValue();
         m_text.Append(value ? std::string_view("true") : std::string_view("false"));
     }
-    void Number(int64_t value)
+    template <class Integer> void Number(Integer value)
     {
         BeginValue();
-        m_text.Used(WriteDecimal(m_text.Room(24), value));
-    }
-    void Number(uint64_t value)
-    {
-        BeginValue();
-        m_text.Used(WriteDecimal(m_text.Room(24), value));
+        char* at = m_text.Room(24);
+        m_text.Used(std::to_chars(at, at + 24, value).ptr);
     }
     void Text(std::string_view text)
     {
@@ -1182,8 +1152,7 @@ public:
     JsonWriteSession(JsonSerializerSettings* settings, WriteRoom& room)
         : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented), m_open(room.open),
           m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth),
-          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0),
-          m_path(room.path)
+          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0), m_path(room.path)
     {
     }
 
@@ -1405,15 +1374,30 @@ private:
         }
     }
 
+    // How every value of `declared` is written when that is the same for all of them: a value type that no
+    // converter takes. Kind::Unsupported where each value is asked on its own.
+    Kind FixedKind(Class* declared)
+    {
+        return declared->IsValueType() && FindConverter(declared) == nullptr ? KindOf(declared) : Kind::Unsupported;
+    }
+    void WriteFixed(Kind fixed, Class* declared, const void* slot)
+    {
+        if (fixed != Kind::Unsupported)
+            WriteOfKind(fixed, declared, slot, false);
+        else
+            WriteValue(declared, slot);
+    }
+
     void WriteElements(Class* element, Tarvik::ArrayBase* items, int32_t count)
     {
         const int32_t size = element->ValueSize();
+        const Kind fixed = FixedKind(element);
         Enter();
         m_out.StartArray();
         for (int32_t i = 0; i < count; ++i)
         {
             m_path.PushIndex(i);
-            WriteValue(element, items->ElementAddress(size, i));
+            WriteFixed(fixed, element, items->ElementAddress(size, i));
             m_path.Pop();
         }
         m_out.EndArray();
@@ -1471,16 +1455,19 @@ private:
         Class* keyNumber;
         Class* valueClass;
         Kind keyKind;
+        Kind valueKind; // FixedKind of the values
     };
 
     void WriteDictionary(Object* dictionary)
     {
         Class* klass = dictionary->GetClass();
-        DictionaryWalk walk{this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1], Kind::String};
+        DictionaryWalk walk{
+            this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1], Kind::String, Kind::Unsupported};
         walk.keyNumber = walk.keyClass->IsEnum() ? walk.keyClass->GetEnumUnderlying() : walk.keyClass;
         walk.keyKind = KindOf(walk.keyNumber);
         if (walk.keyKind != Kind::String && walk.keyKind != Kind::Signed && walk.keyKind != Kind::Unsigned)
             Fail("Dictionaries with keys of type " + ClassName(walk.keyClass) + " cannot be written.");
+        walk.valueKind = FixedKind(walk.valueClass);
         Enter();
         m_out.StartObject();
         Tarvik::DictionaryOpsOf(klass)->forEach(dictionary, &walk,
@@ -1501,27 +1488,28 @@ private:
             const String* name = *static_cast<String* const*>(key);
             if (name == nullptr) [[unlikely]]
             {
-                WriteEntryNamed(std::string_view(), walk.valueClass, value);
+                WriteEntryNamed(std::string_view(), walk, value);
                 return;
             }
             m_path.PushKey(name);
             m_out.Name(name);
-            WriteValue(walk.valueClass, value);
+            WriteFixed(walk.valueKind, walk.valueClass, value);
             m_path.Pop();
             return;
         }
         char digits[24];
-        char* const end = walk.keyKind == Kind::Signed
-                              ? WriteDecimal(digits, LoadSigned(key, walk.keyNumber->ValueSize()))
-                              : WriteDecimal(digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
-        WriteEntryNamed({digits, static_cast<std::size_t>(end - digits)}, walk.valueClass, value);
+        const std::to_chars_result r =
+            walk.keyKind == Kind::Signed
+                ? std::to_chars(digits, digits + sizeof digits, LoadSigned(key, walk.keyNumber->ValueSize()))
+                : std::to_chars(digits, digits + sizeof digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
+        WriteEntryNamed({digits, static_cast<std::size_t>(r.ptr - digits)}, walk, value);
     }
 
-    void WriteEntryNamed(std::string_view name, Class* valueClass, const void* value)
+    void WriteEntryNamed(std::string_view name, const DictionaryWalk& walk, const void* value)
     {
         m_path.PushKey(name);
         m_out.Name(name);
-        WriteValue(valueClass, value);
+        WriteFixed(walk.valueKind, walk.valueClass, value);
         m_path.Pop();
     }
 

@@ -122,6 +122,19 @@ public:
     Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>* properties = nullptr;
 };
 
+// Values of one value type in each kind of collection: written alike, or each through a converter.
+class Shades final : public Tarvik::Object
+{
+    TARVIK_CLASS(Shades, Tarvik::Object)
+
+public:
+    Tarvik::List<Shade>* list = nullptr;
+    Tarvik::Array<Shade>* array = nullptr;
+    Tarvik::Dictionary<int32_t, Shade>* byNumber = nullptr;
+    Tarvik::Dictionary<Tarvik::String*, Shade>* byName = nullptr;
+    Tarvik::List<int32_t>* numbers = nullptr;
+};
+
 // Opt-in members under keys of their own, and properties.
 class Keyed final : public Tarvik::Object
 {
@@ -306,6 +319,15 @@ TARVIK_REGISTER(jsonwrite::Bag, kImage, "JsonWriteTests", "Bag")
     r.Field("byLong", &Bag::byLong);
     r.Field("byShade", &Bag::byShade);
     r.Field("properties", &Bag::properties);
+}
+TARVIK_REGISTER(jsonwrite::Shades, kImage, "JsonWriteTests", "Shades")
+{
+    r.Constructor<>();
+    r.Field("list", &Shades::list);
+    r.Field("array", &Shades::array);
+    r.Field("byNumber", &Shades::byNumber);
+    r.Field("byName", &Shades::byName);
+    r.Field("numbers", &Shades::numbers);
 }
 TARVIK_REGISTER(jsonwrite::Keyed, kImage, "JsonWriteTests", "Keyed")
 {
@@ -603,6 +625,27 @@ std::vector<Case> Cases()
              return static_cast<Object*>(bag);
          },
          true},
+        {"values of one kind in lists, arrays and dictionaries",
+         []
+         {
+             auto* shades = Tarvik::New<Shades>();
+             shades->list = Tarvik::New<Tarvik::List<Shade>>();
+             shades->array = Tarvik::Array<Shade>::New(3);
+             shades->byNumber = Tarvik::New<Tarvik::Dictionary<int32_t, Shade>>();
+             shades->byName = Tarvik::New<Tarvik::Dictionary<String*, Shade>>();
+             shades->numbers = Tarvik::New<Tarvik::List<int32_t>>();
+             const Shade each[] = {Shade::Bright, Shade::Dark, Shade::Plain};
+             for (int32_t i = 0; i < 3; ++i)
+             {
+                 shades->list->Add(each[i]);
+                 (*shades->array)[i] = each[i];
+                 shades->byNumber->Set(i - 1, each[i]);
+                 shades->byName->Set(String::New(std::string(1, static_cast<char>('a' + i))), each[i]);
+                 shades->numbers->Add(7 * i - 3);
+             }
+             return static_cast<Object*>(shades);
+         },
+         false},
         {"a loop under a text key",
          []
          {
