@@ -335,26 +335,12 @@ void LevelBonusStep::Hop()
             targets.push_back(cell);
     };
     StageTargets::Access empty(&m_Empty);
-    if (stage.inside && columns > 0 && empty.Holds(stage.map, stage.from, stage.rows, columns))
-    {
-        // The slots come in row order: the row is followed from slot to slot instead of divided out.
-        int32_t row = 0;
-        int32_t rowStart = 0;
+    if (stage.inside && empty.Holds(stage.map, stage.from, stage.rows, columns))
         for (const int32_t slot : *empty.Slots())
         {
-            while (slot >= rowStart + columns)
-            {
-                ++row;
-                rowStart += columns;
-            }
-            while (slot < rowStart)
-            {
-                --row;
-                rowStart -= columns;
-            }
-            consider(stage.At(row, slot - rowStart));
+            const int32_t row = slot / columns;
+            consider(stage.At(row, slot - row * columns));
         }
-    }
     else
     {
         Tarvik::List<int32_t>* slots = stage.inside ? empty.Restart() : nullptr;
