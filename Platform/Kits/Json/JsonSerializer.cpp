@@ -18,6 +18,7 @@
 #include "Tarvik/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -26,7 +27,9 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace Zorva::Kits
 {
@@ -1126,6 +1129,52 @@ private:
     bool m_rootDone = false;
 };
 
+// A class's members as a write without converters takes them: the contract, and for each field of a value type
+// how it is written (Kind::Unsupported where the value is asked). Made once per class and kept for the process,
+// as contracts are; each thread finds them through slots of its own, without a lock.
+struct WritePlan
+{
+    const json::Contract* contract;
+    std::vector<Kind> kinds;
+};
+
+const WritePlan& PlanOf(Class* klass)
+{
+    struct Slot
+    {
+        Class* klass;
+        const WritePlan* plan;
+    };
+    thread_local std::array<Slot, 64> t_Slots{};
+    Slot& slot = t_Slots[(reinterpret_cast<uintptr_t>(klass) >> 4) * 0x9E3779B97F4A7C15ull >> 58];
+    if (slot.klass == klass && klass != nullptr)
+        return *slot.plan;
+    // Never destroyed: a static destructor may still write script objects.
+    static std::mutex& s_Mutex = *new std::mutex;
+    static auto& s_Plans = *new std::unordered_map<Class*, const WritePlan*>;
+    const WritePlan* plan = nullptr;
+    {
+        std::lock_guard lock(s_Mutex);
+        auto it = s_Plans.find(klass);
+        if (it != s_Plans.end())
+            plan = it->second;
+    }
+    if (plan == nullptr)
+    {
+        // Made outside the lock: the contract may be built now, which may run script code.
+        auto* made = new WritePlan{&json::ContractOf(klass), {}};
+        for (const json::Member& m : made->contract->members)
+            made->kinds.push_back(m.getter == nullptr && m.type->IsValueType() ? KindOf(m.type) : Kind::Unsupported);
+        std::lock_guard lock(s_Mutex);
+        auto [it, added] = s_Plans.emplace(klass, made);
+        if (!added)
+            delete made;
+        plan = it->second;
+    }
+    slot = {klass, plan};
+    return *plan;
+}
+
 // The "D" form of an identifier, as Guid::ToString writes it, without a string object: the 32-bit part and the
 // two 16-bit parts most significant byte first, then the eight bytes as they are.
 char* WriteGuid(char* at, const Tarvik::Guid& g)
@@ -1414,7 +1463,8 @@ private:
                     Fail("Self referencing loop detected with type " + ClassName(klass) + ".");
             m_open.push_back(object); // the object is reachable from the value being written
         }
-        const json::Contract& contract = json::ContractOf(klass);
+        const WritePlan* plan = m_anyConverter ? nullptr : &PlanOf(klass);
+        const json::Contract& contract = plan != nullptr ? *plan->contract : json::ContractOf(klass);
         Enter();
         m_out.StartObject();
         if (typeName)
@@ -1422,12 +1472,13 @@ private:
             m_out.QuotedName("\"$type\"");
             m_out.QuotedText(contract.typeNameText);
         }
-        for (const json::Member& m : contract.members)
+        for (std::size_t i = 0; i < contract.members.size(); ++i)
         {
+            const json::Member& m = contract.members[i];
             m_path.PushKey(m.key);
             m_out.QuotedName(m.keyText);
             if (m.getter == nullptr)
-                WriteValue(m.type, base + m.offset);
+                WriteFixed(plan != nullptr ? plan->kinds[i] : Kind::Unsupported, m.type, base + m.offset);
             else
             {
                 Object* value = InvokeChecked(m.getter, target, nullptr);
