@@ -1130,8 +1130,8 @@ private:
 };
 
 // A class's members as a write without converters takes them: the contract, and for each field of a value type
-// how it is written (Kind::Unsupported where the value is asked). Made once per class and kept for the process,
-// as contracts are; each thread finds them through slots of its own, without a lock.
+// or of text how it is written (Kind::Unsupported where the value is asked). Made once per class and kept for the
+// process, as contracts are; each thread finds them through slots of its own, without a lock.
 struct WritePlan
 {
     const json::Contract* contract;
@@ -1164,7 +1164,11 @@ const WritePlan& PlanOf(Class* klass)
         // Made outside the lock: the contract may be built now, which may run script code.
         auto* made = new WritePlan{&json::ContractOf(klass), {}};
         for (const json::Member& m : made->contract->members)
-            made->kinds.push_back(m.getter == nullptr && m.type->IsValueType() ? KindOf(m.type) : Kind::Unsupported);
+        {
+            // A text field holds a text or null: no other class can stand there.
+            const bool fixed = m.getter == nullptr && (m.type->IsValueType() || m.type == String::StaticClass());
+            made->kinds.push_back(fixed ? KindOf(m.type) : Kind::Unsupported);
+        }
         std::lock_guard lock(s_Mutex);
         auto [it, added] = s_Plans.emplace(klass, made);
         if (!added)
