@@ -1427,11 +1427,13 @@ private:
         }
     }
 
-    // How every value of `declared` is written when that is the same for all of them: a value type that no
-    // converter takes. Kind::Unsupported where each value is asked on its own.
+    // How every value of `declared` is written when that is the same for all of them: a value type or text that
+    // no converter takes. Kind::Unsupported where each value is asked on its own.
     Kind FixedKind(Class* declared)
     {
-        return declared->IsValueType() && FindConverter(declared) == nullptr ? KindOf(declared) : Kind::Unsupported;
+        return (declared->IsValueType() || declared == String::StaticClass()) && FindConverter(declared) == nullptr
+                   ? KindOf(declared)
+                   : Kind::Unsupported;
     }
     void WriteFixed(Kind fixed, Class* declared, const void* slot)
     {
