@@ -18,6 +18,7 @@
 #include "Tarvik/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -26,7 +27,9 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace Zorva::Kits
 {
@@ -103,9 +106,12 @@ class PathTrack
 public:
     // Room for the depth of most documents.
     PathTrack() : m_segments(32) {}
-    void PushKey(std::string_view key) { Push({key, -1}); }
-    void PushIndex(int64_t index) { Push({{}, index}); }
+    void PushKey(std::string_view key) { Push({key, nullptr, -1}); }
+    // A key kept as the string it is: its UTF-8 form is made only for an error's path.
+    void PushKey(const String* key) { Push({{}, key, -1}); }
+    void PushIndex(int64_t index) { Push({{}, nullptr, index}); }
     void Pop() { --m_size; }
+    void Clear() { m_size = 0; }
     std::string Text() const
     {
         std::string out;
@@ -118,7 +124,10 @@ public:
             {
                 if (!out.empty())
                     out += '.';
-                out += s.key;
+                if (s.text != nullptr)
+                    out += Tarvik::Utf8Text(s.text).View();
+                else
+                    out += s.key;
             }
         }
         return out;
@@ -128,6 +137,7 @@ private:
     struct Segment
     {
         std::string_view key;
+        const String* text; // held by the dictionary being written while its entry is
         int64_t index;
     };
     void Push(Segment segment)
@@ -892,6 +902,7 @@ struct WriteRoom
     };
     std::vector<Level> levels;
     std::vector<Object*> open;
+    PathTrack path;
     bool inUse = false;
 };
 
@@ -912,6 +923,7 @@ public:
         m_room->text.Clear();
         m_room->levels.clear();
         m_room->open.clear();
+        m_room->path.Clear();
     }
     ~KeptRoom()
     {
@@ -973,6 +985,12 @@ public:
     {
         BeginName();
         m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(name.size())), name));
+    }
+    void Name(const String* name)
+    {
+        BeginName();
+        const auto count = static_cast<std::size_t>(name->Length());
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(count)), name->Chars(), count));
     }
     void Null()
     {
@@ -1111,6 +1129,56 @@ private:
     bool m_rootDone = false;
 };
 
+// A class's members as a write without converters takes them: the contract, and for each field of a value type
+// or of text how it is written (Kind::Unsupported where the value is asked). Made once per class and kept for the
+// process, as contracts are; each thread finds them through slots of its own, without a lock.
+struct WritePlan
+{
+    const json::Contract* contract;
+    std::vector<Kind> kinds;
+};
+
+const WritePlan& PlanOf(Class* klass)
+{
+    struct Slot
+    {
+        Class* klass;
+        const WritePlan* plan;
+    };
+    thread_local std::array<Slot, 64> t_Slots{};
+    Slot& slot = t_Slots[(reinterpret_cast<uintptr_t>(klass) >> 4) * 0x9E3779B97F4A7C15ull >> 58];
+    if (slot.klass == klass && klass != nullptr)
+        return *slot.plan;
+    // Never destroyed: a static destructor may still write script objects.
+    static std::mutex& s_Mutex = *new std::mutex;
+    static auto& s_Plans = *new std::unordered_map<Class*, const WritePlan*>;
+    const WritePlan* plan = nullptr;
+    {
+        std::lock_guard lock(s_Mutex);
+        auto it = s_Plans.find(klass);
+        if (it != s_Plans.end())
+            plan = it->second;
+    }
+    if (plan == nullptr)
+    {
+        // Made outside the lock: the contract may be built now, which may run script code.
+        auto* made = new WritePlan{&json::ContractOf(klass), {}};
+        for (const json::Member& m : made->contract->members)
+        {
+            // A text field holds a text or null: no other class can stand there.
+            const bool fixed = m.getter == nullptr && (m.type->IsValueType() || m.type == String::StaticClass());
+            made->kinds.push_back(fixed ? KindOf(m.type) : Kind::Unsupported);
+        }
+        std::lock_guard lock(s_Mutex);
+        auto [it, added] = s_Plans.emplace(klass, made);
+        if (!added)
+            delete made;
+        plan = it->second;
+    }
+    slot = {klass, plan};
+    return *plan;
+}
+
 // The "D" form of an identifier, as Guid::ToString writes it, without a string object: the 32-bit part and the
 // two 16-bit parts most significant byte first, then the eight bytes as they are.
 char* WriteGuid(char* at, const Tarvik::Guid& g)
@@ -1137,7 +1205,7 @@ public:
     JsonWriteSession(JsonSerializerSettings* settings, WriteRoom& room)
         : m_settings(settings), m_out(room, settings->m_formatting == Formatting::Indented), m_open(room.open),
           m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth),
-          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0)
+          m_anyConverter(settings->m_converters != nullptr && settings->m_converters->Count() != 0), m_path(room.path)
     {
     }
 
@@ -1359,15 +1427,32 @@ private:
         }
     }
 
+    // How every value of `declared` is written when that is the same for all of them: a value type or text that
+    // no converter takes. Kind::Unsupported where each value is asked on its own.
+    Kind FixedKind(Class* declared)
+    {
+        return (declared->IsValueType() || declared == String::StaticClass()) && FindConverter(declared) == nullptr
+                   ? KindOf(declared)
+                   : Kind::Unsupported;
+    }
+    void WriteFixed(Kind fixed, Class* declared, const void* slot)
+    {
+        if (fixed != Kind::Unsupported)
+            WriteOfKind(fixed, declared, slot, false);
+        else
+            WriteValue(declared, slot);
+    }
+
     void WriteElements(Class* element, Tarvik::ArrayBase* items, int32_t count)
     {
         const int32_t size = element->ValueSize();
+        const Kind fixed = FixedKind(element);
         Enter();
         m_out.StartArray();
         for (int32_t i = 0; i < count; ++i)
         {
             m_path.PushIndex(i);
-            WriteValue(element, items->ElementAddress(size, i));
+            WriteFixed(fixed, element, items->ElementAddress(size, i));
             m_path.Pop();
         }
         m_out.EndArray();
@@ -1384,7 +1469,8 @@ private:
                     Fail("Self referencing loop detected with type " + ClassName(klass) + ".");
             m_open.push_back(object); // the object is reachable from the value being written
         }
-        const json::Contract& contract = json::ContractOf(klass);
+        const WritePlan* plan = m_anyConverter ? nullptr : &PlanOf(klass);
+        const json::Contract& contract = plan != nullptr ? *plan->contract : json::ContractOf(klass);
         Enter();
         m_out.StartObject();
         if (typeName)
@@ -1392,12 +1478,13 @@ private:
             m_out.QuotedName("\"$type\"");
             m_out.QuotedText(contract.typeNameText);
         }
-        for (const json::Member& m : contract.members)
+        for (std::size_t i = 0; i < contract.members.size(); ++i)
         {
+            const json::Member& m = contract.members[i];
             m_path.PushKey(m.key);
             m_out.QuotedName(m.keyText);
             if (m.getter == nullptr)
-                WriteValue(m.type, base + m.offset);
+                WriteFixed(plan != nullptr ? plan->kinds[i] : Kind::Unsupported, m.type, base + m.offset);
             else
             {
                 Object* value = InvokeChecked(m.getter, target, nullptr);
@@ -1425,16 +1512,19 @@ private:
         Class* keyNumber;
         Class* valueClass;
         Kind keyKind;
+        Kind valueKind; // FixedKind of the values
     };
 
     void WriteDictionary(Object* dictionary)
     {
         Class* klass = dictionary->GetClass();
-        DictionaryWalk walk{this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1], Kind::String};
+        DictionaryWalk walk{
+            this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1], Kind::String, Kind::Unsupported};
         walk.keyNumber = walk.keyClass->IsEnum() ? walk.keyClass->GetEnumUnderlying() : walk.keyClass;
         walk.keyKind = KindOf(walk.keyNumber);
         if (walk.keyKind != Kind::String && walk.keyKind != Kind::Signed && walk.keyKind != Kind::Unsigned)
             Fail("Dictionaries with keys of type " + ClassName(walk.keyClass) + " cannot be written.");
+        walk.valueKind = FixedKind(walk.valueClass);
         Enter();
         m_out.StartObject();
         Tarvik::DictionaryOpsOf(klass)->forEach(dictionary, &walk,
@@ -1451,9 +1541,17 @@ private:
     {
         if (walk.keyKind == Kind::String)
         {
-            // The key's text is needed as UTF-8 only for the path of an error.
-            const Tarvik::Utf8Text name(*static_cast<String* const*>(key));
-            WriteEntryNamed(name.View(), walk.valueClass, value);
+            // Written from its own units; its UTF-8 form is made only for the path of an error.
+            const String* name = *static_cast<String* const*>(key);
+            if (name == nullptr) [[unlikely]]
+            {
+                WriteEntryNamed(std::string_view(), walk, value);
+                return;
+            }
+            m_path.PushKey(name);
+            m_out.Name(name);
+            WriteFixed(walk.valueKind, walk.valueClass, value);
+            m_path.Pop();
             return;
         }
         char digits[24];
@@ -1461,14 +1559,14 @@ private:
             walk.keyKind == Kind::Signed
                 ? std::to_chars(digits, digits + sizeof digits, LoadSigned(key, walk.keyNumber->ValueSize()))
                 : std::to_chars(digits, digits + sizeof digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
-        WriteEntryNamed({digits, static_cast<std::size_t>(r.ptr - digits)}, walk.valueClass, value);
+        WriteEntryNamed({digits, static_cast<std::size_t>(r.ptr - digits)}, walk, value);
     }
 
-    void WriteEntryNamed(std::string_view name, Class* valueClass, const void* value)
+    void WriteEntryNamed(std::string_view name, const DictionaryWalk& walk, const void* value)
     {
         m_path.PushKey(name);
         m_out.Name(name);
-        WriteValue(valueClass, value);
+        WriteFixed(walk.valueKind, walk.valueClass, value);
         m_path.Pop();
     }
 
@@ -1483,7 +1581,7 @@ private:
     int32_t m_depth = 0;
     // Converters are asked only when the settings have any: the list is fixed while a write runs.
     bool m_anyConverter;
-    PathTrack m_path;
+    PathTrack& m_path;
     ConverterCache m_converters;
 };
 
@@ -1996,6 +2094,14 @@ void JsonConvert::PopulateUtf8(std::string_view text, Object* target, JsonSerial
 
 std::string JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, JsonSerializerSettings* settings)
 {
+    std::string text;
+    SerializeUtf8(value, declaredClass, settings, text);
+    return text;
+}
+
+void JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, JsonSerializerSettings* settings,
+                                std::string& text)
+{
     settings = SettingsOrDefault(settings);
     KeptRoom room;
     JsonWriteSession session(settings, room.Get());
@@ -2008,7 +2114,7 @@ std::string JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, Json
         session.WriteObject(value, declared);
     if (!session.Out().Complete())
         Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New("A converter left the document unfinished.")));
-    return std::string(session.Out().Result());
+    text.assign(session.Out().Result());
 }
 
 String* JsonConvert::SerializeObject(Object* value, JsonSerializerSettings* settings)

@@ -302,6 +302,9 @@ public:
     // The same on UTF-8 text, for engine code and tools. A null text reads as an error.
     static std::string SerializeUtf8(Tarvik::Object* value, Tarvik::Class* declaredClass,
                                      JsonSerializerSettings* settings);
+    // The same into `text`, which it replaces: a caller writing one document again and again keeps its room.
+    static void SerializeUtf8(Tarvik::Object* value, Tarvik::Class* declaredClass, JsonSerializerSettings* settings,
+                              std::string& text);
     static Tarvik::Object* DeserializeUtf8(std::string_view text, Tarvik::Class* klass,
                                            JsonSerializerSettings* settings);
     static void PopulateUtf8(std::string_view text, Tarvik::Object* target, JsonSerializerSettings* settings);

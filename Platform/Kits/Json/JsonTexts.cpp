@@ -111,16 +111,39 @@ char* WriteFraction(char* at, int64_t ticks, bool trim)
 }
 } // namespace
 
+namespace
+{
+// The calendar date of a day, worked out once per day: a save writes the same few dates every time.
+struct DayDate
+{
+    int64_t day = -1;
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t dayOfMonth = 0;
+};
+
+const DayDate& DateOfDay(Tarvik::DateTime value)
+{
+    thread_local std::array<DayDate, 8> t_Days;
+    const int64_t day = value.Ticks() / kTicksPerDay;
+    DayDate& slot = t_Days[static_cast<std::size_t>(day) % t_Days.size()];
+    if (slot.day != day)
+        slot = {day, value.Year(), value.Month(), value.Day()};
+    return slot;
+}
+} // namespace
+
 char* WriteDateTime(char* at, Tarvik::DateTime value)
 {
     const int64_t ticks = value.Ticks();
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    at = WritePadded(at, value.Year(), 4);
+    const DayDate& date = DateOfDay(value);
+    at = WritePadded(at, date.year, 4);
     *at++ = '-';
-    at = WritePadded(at, value.Month(), 2);
+    at = WritePadded(at, date.month, 2);
     *at++ = '-';
-    at = WritePadded(at, value.Day(), 2);
+    at = WritePadded(at, date.dayOfMonth, 2);
     *at++ = 'T';
     at = WritePadded(at, seconds / 3600, 2);
     *at++ = ':';

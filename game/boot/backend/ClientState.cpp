@@ -30,6 +30,32 @@ Tarvik::String* StateKey(const char* text)
     return Tarvik::String::New(text);
 }
 
+// The texts every level start puts into its summary, made once (strings never change).
+struct SummaryKeys
+{
+    Tarvik::String* abandoned = StateKey(events::kLevelAbandoned);
+    Tarvik::String* level = StateKey(events::kLevelKey);
+    Tarvik::String* score = StateKey(events::kScoreKey);
+    Tarvik::String* attempts = StateKey(events::kAttemptsKey);
+    Tarvik::String* itemCounts = StateKey(events::kItemCountsKey);
+    Tarvik::String* increments = StateKey(events::kIncrementsKey);
+    Tarvik::String* latest = StateKey(events::kLatestKey);
+};
+
+const SummaryKeys& Keys()
+{
+    // In static memory, which the collector scans: the texts live as long as the process.
+    static const SummaryKeys s_Keys;
+    return s_Keys;
+}
+
+// The record's own settings, made once: nothing changes them after they are made.
+Zorva::Kits::JsonSerializerSettings* SaveSettings()
+{
+    static Zorva::Kits::JsonSerializerSettings* const s_Settings = GameFiles::CreateJsonSettings();
+    return s_Settings;
+}
+
 Tarvik::String* Whole(double seconds)
 {
     return Tarvik::String::New(std::to_string(static_cast<int64_t>(std::trunc(seconds))));
@@ -144,8 +170,10 @@ void ClientStateData::Save()
     saving->Wait();
     try
     {
-        store->Write(SavedDocument::ClientState,
-                     Zorva::Kits::JsonConvert::SerializeUtf8(this, nullptr, GameFiles::CreateJsonSettings()));
+        // The record's text, in room kept from save to save.
+        static std::string s_Text;
+        Zorva::Kits::JsonConvert::SerializeUtf8(this, nullptr, SaveSettings(), s_Text);
+        store->Write(SavedDocument::ClientState, s_Text);
     }
     catch (...)
     {
@@ -158,7 +186,7 @@ void ClientStateData::Save()
 void ClientStateData::IncrementAttempts(int32_t levelId)
 {
     attemptsByLevel->Set(levelId, AttemptsOf(levelId) + 1);
-    pendingLevelEvent = ClientState::get_Instance()->CreateEvent(StateKey(events::kLevelAbandoned),
+    pendingLevelEvent = ClientState::get_Instance()->CreateEvent(Keys().abandoned,
                                                                  ClientState::get_Instance()->LevelSummaryParameters());
     Save();
 }
@@ -322,17 +350,18 @@ void ClientState::OnLevelStarted(int32_t levelId, Tarvik::List<Booster*>* booste
 
 EventDictionary* ClientState::LevelSummaryParameters()
 {
+    const SummaryKeys& keys = Keys();
     auto* parameters = Tarvik::New<EventDictionary>();
     const int32_t level = counters->levelId;
-    parameters->Set(StateKey(events::kLevelKey), Tarvik::Box(level));
-    parameters->Set(StateKey(events::kScoreKey), Tarvik::Box(counters->score));
-    parameters->Set(StateKey(events::kAttemptsKey), Tarvik::Box(data->AttemptsOf(level)));
+    parameters->Set(keys.level, Tarvik::Box(level));
+    parameters->Set(keys.score, Tarvik::Box(counters->score));
+    parameters->Set(keys.attempts, Tarvik::Box(data->AttemptsOf(level)));
     auto* counts = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     if (counters->countsById != nullptr)
         for (auto& entry : *counters->countsById)
             counts->Set(entry.key, entry.value);
-    parameters->Set(StateKey(events::kItemCountsKey), counts);
-    parameters->Set(StateKey(events::kIncrementsKey), Tarvik::Box(counters->incrementCount));
+    parameters->Set(keys.itemCounts, counts);
+    parameters->Set(keys.increments, Tarvik::Box(counters->incrementCount));
     auto* latest = Tarvik::New<EventDictionary>();
     if (counters->latestByIndex != nullptr)
         for (auto& entry : *counters->latestByIndex)
@@ -341,7 +370,7 @@ EventDictionary* ClientState::LevelSummaryParameters()
             latest->Set(Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), events::kLatestKeyFormat, &index, 1),
                         entry.value);
         }
-    parameters->Set(StateKey(events::kLatestKey), latest);
+    parameters->Set(keys.latest, latest);
     return parameters;
 }
 } // namespace Game

@@ -33,11 +33,17 @@ constexpr int64_t kRegenStartBackTicks = 301 * DateTime::kTicksPerSecond;
 constexpr int64_t kMinuteTicks = 60 * DateTime::kTicksPerSecond;
 constexpr TestGroup kTestGroups[] = {TestGroup::A, TestGroup::B};
 
+// One settings object for every load and save, in static memory (which the collector scans): nothing changes
+// it after it is made.
 Zorva::Kits::JsonSerializerSettings* ProfileSettings()
 {
-    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
-    settings->set_TypeNameHandling(Zorva::Kits::TypeNameHandling::Auto);
-    return settings;
+    static Zorva::Kits::JsonSerializerSettings* const s_Settings = []
+    {
+        auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+        settings->set_TypeNameHandling(Zorva::Kits::TypeNameHandling::Auto);
+        return settings;
+    }();
+    return s_Settings;
 }
 
 // An already-ended window: started two minutes and ended one minute before `end + 1 minute`, as plain dates.
@@ -104,8 +110,10 @@ void PlayerProfile::Load()
 
 void PlayerProfile::Save()
 {
-    const std::string text = Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings());
-    Tarvik::Ref<ProfileStore>(Store)->Write(SavedDocument::Profile, text);
+    // The profile's text, in room kept from save to save.
+    static std::string s_Text;
+    Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings(), s_Text);
+    Tarvik::Ref<ProfileStore>(Store)->Write(SavedDocument::Profile, s_Text);
 }
 
 void PlayerProfile::Migrate()

@@ -532,6 +532,30 @@ TEST(JsonWrites, EachDocumentStandsAloneWhetherWrittenInsideAnotherOrAfterOneTha
     EXPECT_EQ(JsonConvert::SerializeUtf8(profile, nullptr, nullptr), alone);
 }
 
+TEST(JsonWrites, AWriteIntoAKeptTextReplacesItWhollyAndAFailedOneLeavesItAsItWas)
+{
+    Profile* profile = Tarvik::New<Profile>();
+    profile->set_Stars(2);
+    const std::string alone = JsonConvert::SerializeUtf8(profile, nullptr, nullptr);
+    Level* large = Tarvik::New<Level>();
+    large->anything = String::New(std::string(5000, 'x'));
+    const std::string longer = JsonConvert::SerializeUtf8(large, nullptr, nullptr);
+    ASSERT_GT(longer.size(), alone.size());
+
+    std::string kept = "left from before";
+    // Longer than what the text held, then shorter than it, then the same again.
+    for (const std::string* expected : {&longer, &alone, &alone})
+    {
+        JsonConvert::SerializeUtf8(expected == &longer ? static_cast<Tarvik::Object*>(large) : profile, nullptr,
+                                   nullptr, kept);
+        EXPECT_EQ(kept, *expected);
+    }
+    Level* loop = Tarvik::New<Level>();
+    loop->anything = loop;
+    RaisedMessage<JsonSerializationException>([&] { JsonConvert::SerializeUtf8(loop, nullptr, nullptr, kept); });
+    EXPECT_EQ(kept, alone);
+}
+
 TEST(JsonErrors, ObjectsThatCannotBeWrittenRaise)
 {
     Level* loop = Tarvik::New<Level>();

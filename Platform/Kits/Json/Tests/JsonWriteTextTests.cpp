@@ -122,6 +122,19 @@ public:
     Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>* properties = nullptr;
 };
 
+// Values of one value type in each kind of collection: written alike, or each through a converter.
+class Shades final : public Tarvik::Object
+{
+    TARVIK_CLASS(Shades, Tarvik::Object)
+
+public:
+    Tarvik::List<Shade>* list = nullptr;
+    Tarvik::Array<Shade>* array = nullptr;
+    Tarvik::Dictionary<int32_t, Shade>* byNumber = nullptr;
+    Tarvik::Dictionary<Tarvik::String*, Shade>* byName = nullptr;
+    Tarvik::List<int32_t>* numbers = nullptr;
+};
+
 // Opt-in members under keys of their own, and properties.
 class Keyed final : public Tarvik::Object
 {
@@ -306,6 +319,15 @@ TARVIK_REGISTER(jsonwrite::Bag, kImage, "JsonWriteTests", "Bag")
     r.Field("byLong", &Bag::byLong);
     r.Field("byShade", &Bag::byShade);
     r.Field("properties", &Bag::properties);
+}
+TARVIK_REGISTER(jsonwrite::Shades, kImage, "JsonWriteTests", "Shades")
+{
+    r.Constructor<>();
+    r.Field("list", &Shades::list);
+    r.Field("array", &Shades::array);
+    r.Field("byNumber", &Shades::byNumber);
+    r.Field("byName", &Shades::byName);
+    r.Field("numbers", &Shades::numbers);
 }
 TARVIK_REGISTER(jsonwrite::Keyed, kImage, "JsonWriteTests", "Keyed")
 {
@@ -563,6 +585,77 @@ std::vector<Case> Cases()
              return static_cast<Object*>(list);
          },
          true},
+        {"texts of every kind as dictionary keys",
+         []
+         {
+             auto* bag = Tarvik::New<Bag>();
+             bag->byName = Tarvik::New<Tarvik::Dictionary<String*, int32_t>>();
+             bag->byName->Set(ControlText(), 1);
+             bag->byName->Set(Utf16(u"\u00e9\u00df\u4e2d\u6587 \U0001F600\U0001F47E \u2028\u2029\ufeff"), 2);
+             bag->byName->Set(Utf16(u"a\xd800"
+                                    u"b\xdc00\xdc00"
+                                    u"c\xd83d"),
+                              3);
+             bag->byName->Set(LongText(), 4);
+             bag->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+             bag->properties->Set(Utf16(u"\u4e2d\"k\"\t"), Tarvik::Box(int32_t{5}));
+             return static_cast<Object*>(bag);
+         },
+         false},
+        {"integers on either side of a digit more",
+         []
+         {
+             auto* bag = Tarvik::New<Bag>();
+             bag->ints = Tarvik::New<Tarvik::List<int32_t>>();
+             bag->byNumber = Tarvik::New<Tarvik::Dictionary<int32_t, String*>>();
+             bag->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+             const int32_t values[] = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, -1, -9, -10, -99, -100, -101};
+             for (const int32_t value : values)
+             {
+                 bag->ints->Add(value);
+                 bag->byNumber->Set(value, nullptr);
+             }
+             bag->properties->Set(String::New("u9"), Tarvik::Box(uint64_t{9}));
+             bag->properties->Set(String::New("u10"), Tarvik::Box(uint64_t{10}));
+             bag->properties->Set(String::New("u99"), Tarvik::Box(uint64_t{99}));
+             bag->properties->Set(String::New("u100"), Tarvik::Box(uint64_t{100}));
+             bag->properties->Set(String::New("s-100"), Tarvik::Box(int64_t{-100}));
+             bag->properties->Set(String::New("b255"), Tarvik::Box(uint8_t{255}));
+             bag->properties->Set(String::New("h-128"), Tarvik::Box(int16_t{-128}));
+             return static_cast<Object*>(bag);
+         },
+         true},
+        {"values of one kind in lists, arrays and dictionaries",
+         []
+         {
+             auto* shades = Tarvik::New<Shades>();
+             shades->list = Tarvik::New<Tarvik::List<Shade>>();
+             shades->array = Tarvik::Array<Shade>::New(3);
+             shades->byNumber = Tarvik::New<Tarvik::Dictionary<int32_t, Shade>>();
+             shades->byName = Tarvik::New<Tarvik::Dictionary<String*, Shade>>();
+             shades->numbers = Tarvik::New<Tarvik::List<int32_t>>();
+             const Shade each[] = {Shade::Bright, Shade::Dark, Shade::Plain};
+             for (int32_t i = 0; i < 3; ++i)
+             {
+                 shades->list->Add(each[i]);
+                 (*shades->array)[i] = each[i];
+                 shades->byNumber->Set(i - 1, each[i]);
+                 shades->byName->Set(String::New(std::string(1, static_cast<char>('a' + i))), each[i]);
+                 shades->numbers->Add(7 * i - 3);
+             }
+             return static_cast<Object*>(shades);
+         },
+         false},
+        {"a loop under a text key",
+         []
+         {
+             auto* bag = Tarvik::New<Bag>();
+             bag->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+             bag->properties->Set(String::New("plain"), Tarvik::Box(int32_t{1}));
+             bag->properties->Set(Utf16(u"\u00e9t\u00e9 \"q\""), bag);
+             return static_cast<Object*>(bag);
+         },
+         false},
         {"a self-referencing loop",
          []
          {
