@@ -43,9 +43,12 @@ public:
     virtual void OnReuse() {}
 
     // Kept by the view registry alone: the view waits in the pool (so it is filed once, however often it is
-    // released), and the pool generation that handed it out last (0: never handed out by the registry).
+    // released), the pool generation that handed it out last (0: never handed out by the registry), and the
+    // queue it last left or joined: released again under the same key, it joins that queue without the
+    // pool's lookup of the key.
     bool m_InPool = false;
     uint32_t m_Generation = 0;
+    KeyedQueue* m_Queue = nullptr;
 
 protected:
     ~IPooledView() = default;

@@ -534,7 +534,10 @@ int32_t ViewTable::IndexAt(int32_t key)
 
 void ViewTable::Set(int32_t key, Tarvik::Object* view)
 {
-    int32_t place = PlaceOf(key);
+    // The flat index first: a key within its reach has its place there and nowhere else, so a new key (most
+    // are, one above the last) is not looked for among the far keys.
+    const int32_t at = IndexAt(key);
+    int32_t place = at >= 0 ? m_Index->Items()->Items()[at] - 1 : FarPlaceOf(key);
     if (place < 0)
     {
         if (m_Views == nullptr)
@@ -557,11 +560,10 @@ void ViewTable::Set(int32_t key, Tarvik::Object* view)
         }
     }
     (*m_Views)[place] = view;
-    const int32_t at = IndexAt(key);
     if (at >= 0)
     {
-        (*m_Index)[at] = place + 1;
-        (*m_FlatViews)[at] = view;
+        m_Index->Items()->Items()[at] = place + 1;
+        m_FlatViews->Items()->Items()[at] = view;
         return;
     }
     if (m_Far == nullptr)

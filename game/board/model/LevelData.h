@@ -153,8 +153,16 @@ public:
     {
         const int32_t count = m_Views == nullptr ? 0 : m_Views->Count();
         for (int32_t i = 0; i < count && i < m_Views->Count(); ++i)
+        {
+            // A visit reads the head of a view that may have gone cold: the views a few places ahead are
+            // fetched meanwhile.
+            if (i + kAhead < m_Views->Count())
+                if (const char* ahead = reinterpret_cast<const char*>(m_Views->Items()->Items()[i + kAhead]))
+                    for (int32_t at = 0; at < kAheadBytes; at += 64)
+                        __builtin_prefetch(ahead + at);
             if (m_Next->Items()->Items()[i] == kInUse)
                 visit(m_Views->Items()->Items()[i]);
+        }
     }
     // Forgets every entry; the flat index starts again from the next key set.
     void Clear();
@@ -163,6 +171,8 @@ public:
 
 private:
     static constexpr int32_t kInUse = -2;
+    static constexpr int32_t kAhead = 4;
+    static constexpr int32_t kAheadBytes = 256;
     int32_t PlaceOf(int32_t key) const
     {
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
