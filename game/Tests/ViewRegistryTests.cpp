@@ -660,4 +660,30 @@ TEST_F(ViewRegistryTest, AQueueThatNeverDrainsKeepsItsOrder)
         }
     }
 }
+
+// A caller that keeps a key's queue takes the oldest view filed under the key, and after the pool was replaced
+// finds the key's queue in the new one.
+TEST_F(ViewRegistryTest, ASpawnerKeepingAKeysQueueTakesFromThePoolOfTheMoment)
+{
+    Tarvik::String* key = S("Board/Cells/Cell1");
+    Game::KeyedQueue* queue = nullptr;
+    const auto spawn = [&] { return Tarvik::Cast<ElementView>(ViewRegistry::Spawn(key, &ElementView::Make, queue)); };
+    ElementView* first = spawn();
+    ElementView* second = spawn();
+    ASSERT_NE(first, second);
+    ASSERT_NE(nullptr, queue);
+    EXPECT_EQ(key, first->get_Key());
+    ViewRegistry::Register(first);
+    ViewRegistry::Register(second);
+    EXPECT_EQ(first, spawn()) << "oldest first";
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(key));
+
+    ViewRegistry::SetPool(nullptr);
+    ElementView* fresh = spawn();
+    EXPECT_NE(second, fresh) << "the replaced pool's view is not handed out";
+    EXPECT_EQ(ViewRegistry::get_Pool(), queue->get_Owner());
+    ViewRegistry::Register(fresh);
+    EXPECT_EQ(fresh, ViewRegistry::Spawn(S("Board/Cells/Cell1"), &ElementView::Make)) << "an equal key finds it";
+    EXPECT_EQ(0u, RaisedBy([&] { ViewRegistry::Spawn(nullptr, &ElementView::Make, queue); }).find("ArgumentNull"));
+}
 } // namespace

@@ -115,7 +115,11 @@ Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key)
 
 Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key, IPooledView*& pooled)
 {
-    KeyedQueue* queue = pool == nullptr ? nullptr : pool->FindQueue(key);
+    return TakeFrom(pool == nullptr ? nullptr : pool->FindQueue(key), pooled);
+}
+
+Tarvik::Object* ViewRegistry::TakeFrom(KeyedQueue* queue, IPooledView*& pooled)
+{
     Tarvik::Object* view = queue == nullptr ? nullptr : queue->Pop();
     pooled = view != nullptr ? AsPooled(view) : nullptr;
     if (pooled != nullptr)
@@ -165,9 +169,24 @@ Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make)
 {
     if (key == nullptr || make == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
+    return SpawnFrom(key, make, get_Pool()->FindQueue(key));
+}
+
+Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make, KeyedQueue*& queue)
+{
+    if (key == nullptr || make == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
+    KeyedListMap* pool = get_Pool();
+    if (queue == nullptr || queue->get_Owner() != pool)
+        queue = pool->QueueOf(key);
+    return SpawnFrom(key, make, queue);
+}
+
+Tarvik::Object* ViewRegistry::SpawnFrom(Tarvik::String* key, ViewFactory make, KeyedQueue* queue)
+{
     // The pooled side is found once, as the view leaves the pool.
     IPooledView* pooled = nullptr;
-    Tarvik::Object* view = TakeFrom(get_Pool(), key, pooled);
+    Tarvik::Object* view = TakeFrom(queue, pooled);
     const bool reused = view != nullptr;
     if (!reused)
     {

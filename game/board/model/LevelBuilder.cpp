@@ -273,10 +273,10 @@ bool LevelBuilder::IsPlaceholder(ElementBase* element)
 
 namespace
 {
-// The view key of a cell: "<folder>/<prefab id>", or "<folder>/Cell<kind>" without an id. Made once per cell
-// class, id and kind (the folder is the class's): every cell of every level asks for one, and the pool finds a
-// key it has seen by identity before hashing its text.
-Tarvik::String* CellViewKey(BoardCell* cell)
+// A cell's view from the pool, under the key "<folder>/<prefab id>", or "<folder>/Cell<kind>" without an id. The
+// key is made once per cell class, id and kind (the folder is the class's), and kept with its queue in the pool:
+// every cell of every level asks for one.
+Tarvik::Object* SpawnCellView(BoardCell* cell)
 {
     struct Known
     {
@@ -285,23 +285,33 @@ Tarvik::String* CellViewKey(BoardCell* cell)
         int32_t kind;
         Tarvik::String* key;
     };
-    // The keys stay reachable through the list (collector memory); the vector only indexes them.
+    // The keys and their queues stay reachable through the lists (collector memory); the vector only indexes
+    // them. The queue of the known key at i is at i.
     static Tarvik::List<Tarvik::String*>* const s_Kept = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+    static Tarvik::List<KeyedQueue*>* const s_Queues = Tarvik::New<Tarvik::List<KeyedQueue*>>();
     static std::vector<Known> s_Known;
     const Tarvik::Class* klass = cell->GetClass();
     Tarvik::String* id = cell->PrefabId;
     const int32_t kind = id == nullptr ? cell->get_Kind() : 0;
-    for (const Known& known : s_Known)
-        if (known.klass == klass && known.kind == kind &&
-            (known.id == id || (known.id != nullptr && id != nullptr && Tarvik::String::Equals(known.id, id))))
-            return known.key;
-    const std::string name = id != nullptr ? id->ToUtf8() : "Cell" + std::to_string(kind);
-    Tarvik::String* key = Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + name);
-    s_Kept->Add(key);
-    if (id != nullptr)
-        s_Kept->Add(id);
-    s_Known.push_back(Known{klass, id, kind, key});
-    return key;
+    std::size_t at = 0;
+    while (at < s_Known.size() && !(s_Known[at].klass == klass && s_Known[at].kind == kind &&
+                                    (s_Known[at].id == id || (s_Known[at].id != nullptr && id != nullptr &&
+                                                              Tarvik::String::Equals(s_Known[at].id, id)))))
+        ++at;
+    if (at == s_Known.size())
+    {
+        const std::string name = id != nullptr ? id->ToUtf8() : "Cell" + std::to_string(kind);
+        Tarvik::String* key = Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + name);
+        s_Kept->Add(key);
+        if (id != nullptr)
+            s_Kept->Add(id);
+        s_Queues->Add(nullptr);
+        s_Known.push_back(Known{klass, id, kind, key});
+    }
+    KeyedQueue* queue = (*s_Queues)[static_cast<int32_t>(at)];
+    Tarvik::Object* view = ViewRegistry::Spawn(s_Known[at].key, &ElementView::Make, queue);
+    (*s_Queues)[static_cast<int32_t>(at)] = queue;
+    return view;
 }
 } // namespace
 
@@ -315,7 +325,7 @@ void LevelBuilder::CreateViews(LevelData* board)
             BoardCell* cell = map->Get(row, column);
             if (cell == nullptr)
                 continue;
-            auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(CellViewKey(cell), &ElementView::Make));
+            auto* cellView = Tarvik::Cast<UnitView>(SpawnCellView(cell));
             cellView->PlaceAt(static_cast<float>(column), static_cast<float>(row));
             level->SetCellView(cell->get_Id(), cellView);
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
@@ -387,13 +397,15 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
     // Most ids are the same string objects each time (a piece's id per colour): the last ids seen are found by
     // identity before the dictionary hashes their text.
     static constexpr std::size_t kRecent = 16;
+    // With each remembered key its queue in the view pool.
     static Tarvik::String* s_RecentIds[kRecent] = {};
     static Tarvik::String* s_RecentKeys[kRecent] = {};
+    static KeyedQueue* s_RecentQueues[kRecent] = {};
     static std::size_t s_NextRecent = 0;
     Tarvik::String* id = Tarvik::Ref<ElementBase>(element)->get_Pid();
     for (std::size_t i = 0; i < kRecent; ++i)
         if (s_RecentIds[i] == id)
-            return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make);
+            return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make, s_RecentQueues[i]);
     Tarvik::String* key = nullptr;
     if (!s_Keys->TryGetValue(id, key))
     {
@@ -401,9 +413,12 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
         s_Keys->Set(id, key);
         // Only the id the dictionary keeps as its key is remembered: an equal id made anew for one call may be
         // collected, and its address taken by another text.
-        s_RecentIds[s_NextRecent] = id;
-        s_RecentKeys[s_NextRecent] = key;
+        const std::size_t slot = s_NextRecent;
+        s_RecentIds[slot] = id;
+        s_RecentKeys[slot] = key;
+        s_RecentQueues[slot] = nullptr;
         s_NextRecent = (s_NextRecent + 1) % kRecent;
+        return ViewRegistry::Spawn(key, &ElementView::Make, s_RecentQueues[slot]);
     }
     return ViewRegistry::Spawn(key, &ElementView::Make);
 }
