@@ -686,4 +686,43 @@ TEST_F(ViewRegistryTest, ASpawnerKeepingAKeysQueueTakesFromThePoolOfTheMoment)
     EXPECT_EQ(fresh, ViewRegistry::Spawn(S("Board/Cells/Cell1"), &ElementView::Make)) << "an equal key finds it";
     EXPECT_EQ(0u, RaisedBy([&] { ViewRegistry::Spawn(nullptr, &ElementView::Make, queue); }).find("ArgumentNull"));
 }
+
+// A level's view tables hand their lists back when its views go back to the pool; a later level's tables take
+// them emptied, and neither level sees the other's views.
+TEST_F(ViewRegistryTest, ViewTablesThatTakeTheListsAnEarlierLevelGaveBackStartEmpty)
+{
+    Tarvik::String* key = S("Board/Elements/ColouredElement4");
+    const auto spawn = [key] { return ViewRegistry::Spawn(key, &ElementView::Make); };
+    auto* first = Tarvik::New<LevelData>();
+    Tarvik::Object* a = spawn();
+    Tarvik::Object* b = spawn();
+    Tarvik::Object* c = spawn();
+    first->SetElementView(10, a);
+    first->SetElementView(11, b);
+    first->SetCellView(5, c);
+    first->ReleaseViews();
+    EXPECT_EQ(3, ViewRegistry::get_Pool()->CountOf(key));
+
+    auto* second = Tarvik::New<LevelData>();
+    Tarvik::Object* d = spawn();
+    second->SetElementView(11, d);
+    second->SetCellView(6, spawn());
+    EXPECT_EQ(nullptr, second->FindElementView(10));
+    EXPECT_EQ(d, second->FindElementView(11));
+    EXPECT_EQ(nullptr, second->FindCellView<Tarvik::Object>(5));
+    EXPECT_EQ(nullptr, first->FindElementView(11));
+
+    // The first level, set up again, takes lists of its own.
+    Tarvik::Object* e = spawn();
+    first->SetElementView(12, e);
+    EXPECT_EQ(d, second->FindElementView(11));
+    EXPECT_EQ(nullptr, first->FindElementView(11));
+    EXPECT_EQ(e, first->FindElementView(12));
+    EXPECT_EQ(nullptr, second->FindElementView(12));
+    second->ReleaseViews();
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(key)) << "the second level's two views";
+    EXPECT_EQ(e, first->FindElementView(12));
+    first->ReleaseViews();
+    EXPECT_EQ(3, ViewRegistry::get_Pool()->CountOf(key));
+}
 } // namespace

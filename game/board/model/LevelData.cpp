@@ -505,6 +505,43 @@ namespace
 {
 // How far past the first key the flat index reaches: the ids of the elements one level makes.
 constexpr uint32_t kFlatReach = 1u << 16;
+
+// The emptied lists of cleared view tables, for the tables made next: every level read makes its tables anew,
+// and each would allocate (and the collector clear) its lists again. Reachable for the collector from here; a
+// few of each kind at most.
+template <class T> Tarvik::List<Tarvik::List<T>*>* Spares()
+{
+    static Tarvik::List<Tarvik::List<T>*>* const s_Spares = Tarvik::New<Tarvik::List<Tarvik::List<T>*>>();
+    return s_Spares;
+}
+constexpr int32_t kMostSpares = 8;
+
+// An empty list with room for as many items: the smallest spare that has it, or a new one.
+template <class T> Tarvik::List<T>* TakeList(int32_t room)
+{
+    Tarvik::List<Tarvik::List<T>*>* spares = Spares<T>();
+    int32_t best = -1;
+    for (int32_t i = 0; i < spares->Count(); ++i)
+        if ((*spares)[i]->Capacity() >= room && (best < 0 || (*spares)[i]->Capacity() < (*spares)[best]->Capacity()))
+            best = i;
+    if (best < 0)
+        return Tarvik::New<Tarvik::List<T>>(room);
+    Tarvik::List<T>* list = (*spares)[best];
+    (*spares)[best] = (*spares)[spares->Count() - 1];
+    spares->RemoveAt(spares->Count() - 1);
+    return list;
+}
+
+// Empties the list and keeps it for a later table; null is ignored.
+template <class T> void GiveBack(Tarvik::List<T>*& list)
+{
+    if (list == nullptr)
+        return;
+    list->Clear();
+    if (Spares<T>()->Count() < kMostSpares)
+        Spares<T>()->Add(list);
+    list = nullptr;
+}
 } // namespace
 
 int32_t ViewTable::FarPlaceOf(int32_t key) const
@@ -517,8 +554,8 @@ int32_t ViewTable::IndexAt(int32_t key)
 {
     if (m_Index == nullptr)
     {
-        m_Index = Tarvik::New<Tarvik::List<int32_t>>(std::max(m_Room, 8));
-        m_FlatViews = Tarvik::New<Tarvik::List<Tarvik::Object*>>(std::max(m_Room, 8));
+        m_Index = TakeList<int32_t>(std::max(m_Room, 8));
+        m_FlatViews = TakeList<Tarvik::Object*>(std::max(m_Room, 8));
         m_Base = key;
     }
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
@@ -543,8 +580,8 @@ void ViewTable::Set(int32_t key, Tarvik::Object* view)
         if (m_Views == nullptr)
         {
             const int32_t room = std::max(m_Room, 4);
-            m_Views = Tarvik::New<Tarvik::List<Tarvik::Object*>>(room);
-            m_Next = Tarvik::New<Tarvik::List<int32_t>>(room);
+            m_Views = TakeList<Tarvik::Object*>(room);
+            m_Next = TakeList<int32_t>(room);
         }
         place = m_FreeList;
         if (place >= 0)
@@ -592,15 +629,13 @@ bool ViewTable::Remove(int32_t key)
 
 void ViewTable::Clear()
 {
-    if (m_Views != nullptr)
-    {
-        m_Views->Clear();
-        m_Next->Clear();
-    }
+    // Every list goes back emptied, for this table's next entries or another table's; the next level's keys lie
+    // elsewhere, so the flat index starts again from the next key set.
+    GiveBack(m_Views);
+    GiveBack(m_Next);
     m_FreeList = -1;
-    // The next level's keys lie elsewhere.
-    m_Index = nullptr;
-    m_FlatViews = nullptr;
+    GiveBack(m_Index);
+    GiveBack(m_FlatViews);
     if (m_Far != nullptr)
         m_Far->Clear();
 }
