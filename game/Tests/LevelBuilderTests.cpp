@@ -544,6 +544,21 @@ TEST_F(LevelBuilderTest, LinkedElementsChangePlacesWithinTheirGroupAndOverlaysSt
         EXPECT_EQ(pieces[static_cast<size_t>(column)], plain->GetCell(0, column)->Element);
 }
 
+// The cells to fill are kept from build to build: a fill that raised leaves none of its cells to the next.
+TEST_F(LevelBuilderTest, ABuildAfterAFillThatRaisedFillsOnlyItsOwnCells)
+{
+    LevelSeed::Set(5);
+    LevelData* fresh = Placeholders(4, 4);
+    Tarvik::New<LevelBuilder>()->Build(fresh, 1);
+    LevelData* broken = Placeholders(9, 7);
+    broken->Chances->Add(nullptr); // read by every draw of this fill, which raises
+    EXPECT_EQ(0u, RaisedBy([&] { Tarvik::New<LevelBuilder>()->Build(broken, 1); }).find("NullReferenceException"));
+    LevelSeed::Set(5);
+    LevelData* again = Placeholders(4, 4);
+    ASSERT_EQ("", RaisedBy([&] { Tarvik::New<LevelBuilder>()->Build(again, 1); }));
+    EXPECT_EQ(ColoursOf(fresh), ColoursOf(again));
+}
+
 TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)
 {
     LevelData* level = Level(1, 2, {0, 0}, {2, 1});

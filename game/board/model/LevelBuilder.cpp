@@ -169,8 +169,11 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
     board->InitObjects();
 
     BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
-    // Room for every cell: most levels fill nearly all of them, and the list does not grow cell by cell.
-    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>(map->GetLength(0) * map->GetLength(1));
+    // Kept with its room from level to level (each level read would allocate it again), emptied before use,
+    // also after a fill that raised.
+    static Tarvik::List<Vector2Int>* const s_ToFill = Tarvik::New<Tarvik::List<Vector2Int>>();
+    Tarvik::List<Vector2Int>* toFill = s_ToFill;
+    toFill->Clear();
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -183,6 +186,7 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
         }
     if (toFill->Count() > 0)
         FillCells(board, toFill);
+    toFill->Clear();
     CreateViews(board);
     return board;
 }
