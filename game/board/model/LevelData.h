@@ -142,8 +142,8 @@ public:
     Tarvik::Object* Find(int32_t key) const
     {
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
-        if (m_FlatViews != nullptr && at < static_cast<uint32_t>(m_FlatViews->Count()))
-            return m_FlatViews->Items()->Items()[at];
+        if (at < static_cast<uint32_t>(m_Reach))
+            return m_FlatViews->Items()[at];
         const int32_t place = FarPlaceOf(key);
         return place < 0 ? nullptr : m_Views->Items()->Items()[place];
     }
@@ -176,8 +176,8 @@ private:
     int32_t PlaceOf(int32_t key) const
     {
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
-        if (m_Index != nullptr && at < static_cast<uint32_t>(m_Index->Count()))
-            return m_Index->Items()->Items()[at] - 1;
+        if (at < static_cast<uint32_t>(m_Reach))
+            return m_Index->Items()[at] - 1;
         return FarPlaceOf(key);
     }
     int32_t FarPlaceOf(int32_t key) const;
@@ -189,8 +189,11 @@ private:
     Tarvik::List<int32_t>* m_Next = nullptr;
     int32_t m_FreeList = -1;
     // Of each key from the base on: its place + 1 (0: none) and its view.
-    Tarvik::List<int32_t>* m_Index = nullptr;
-    Tarvik::List<Tarvik::Object*>* m_FlatViews = nullptr;
+    // Both as long, zero past the reach (the keys from the base on that the index holds so far), so that it
+    // grows by moving the reach.
+    Tarvik::Array<int32_t>* m_Index = nullptr;
+    Tarvik::Array<Tarvik::Object*>* m_FlatViews = nullptr;
+    int32_t m_Reach = 0;
     int32_t m_Base = 0;
     Tarvik::Dictionary<int32_t, int32_t>* m_Far = nullptr;
     int32_t m_Room = 0;
