@@ -236,6 +236,9 @@ TEST_F(LevelBuilderTest, TheSetUpJoinsALargeUnitsPartsAndALargeEffectsPartsToThe
         "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 3}}]})"),
                                                                               settings);
     ASSERT_NE(nullptr, level);
+    // A plain board built before: its piece views are known to draw on one cell, the unit's view still gets its
+    // cells.
+    Tarvik::New<LevelBuilder>()->Build(Placeholders(3, 3), 1);
     // The unit's view is the multi-cell kind, as its prefab makes it in the game.
     auto* unitView = Tarvik::New<MultiCellUnitView>();
     unitView->set_Key(Tarvik::String::New(std::string(LevelBuilder::kElementPrefix) + "BossKind101"));

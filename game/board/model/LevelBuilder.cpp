@@ -319,10 +319,29 @@ Tarvik::Object* SpawnCellView(BoardCell* cell)
 }
 } // namespace
 
+namespace
+{
+// The view classes that GiveCells turned down: views of a single cell (a plain piece's view, most of a board).
+std::vector<const Tarvik::Class*>& SingleCellClasses()
+{
+    static std::vector<const Tarvik::Class*> s_Classes;
+    return s_Classes;
+}
+
+bool IsSingleCellClass(const Tarvik::Class* klass)
+{
+    const std::vector<const Tarvik::Class*>& classes = SingleCellClasses();
+    return std::find(classes.begin(), classes.end(), klass) != classes.end();
+}
+} // namespace
+
 void LevelBuilder::CreateViews(LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    // When the level held no element views before, the units to give their cells are among the views made
+    // here: with none of a class that may span cells, there is none.
+    bool spanning = level->get_ElementViewCount() != 0;
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -334,9 +353,11 @@ void LevelBuilder::CreateViews(LevelData* board)
             level->SetCellView(cell->get_Id(), cellView);
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
                 continue;
-            CreateElementView(level, cell->Element, {column, row});
+            Tarvik::Object* view = CreateElementView(level, cell->Element, {column, row});
+            spanning = spanning || (view != nullptr && !IsSingleCellClass(view->GetClass()));
         }
-    GiveUnitsTheirCells(level);
+    if (spanning)
+        GiveUnitsTheirCells(level);
 }
 
 void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
@@ -353,9 +374,8 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             if (BoardCell* other = map->Get(r, c))
                 if (auto* part = Tarvik::As<ElementKind6>(other->Element))
                     owned.emplace_back(part->Owner, Vector2Int(c, r));
-    // GiveCells acts on the multi-cell view classes alone: a class it turned down once (a plain piece's view,
-    // most of a board) is not offered a list of parts again.
-    static std::vector<const Tarvik::Class*> s_SingleCell;
+    // GiveCells acts on the multi-cell view classes alone: a class it turned down once is not offered a list of
+    // parts again.
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -363,15 +383,14 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             auto* view = cell != nullptr && cell->Element != nullptr
                              ? level->GetElementView<Tarvik::Object>(cell->Element->get_Uid())
                              : nullptr;
-            if (view == nullptr ||
-                std::find(s_SingleCell.begin(), s_SingleCell.end(), view->GetClass()) != s_SingleCell.end())
+            if (view == nullptr || IsSingleCellClass(view->GetClass()))
                 continue;
             auto* parts = Tarvik::New<Tarvik::List<Vector2Int>>();
             for (const auto& [owner, at] : owned)
                 if (owner == cell->Element)
                     parts->Add(at);
             if (!BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts))
-                s_SingleCell.push_back(view->GetClass());
+                SingleCellClasses().push_back(view->GetClass());
         }
     owned.clear();
 }

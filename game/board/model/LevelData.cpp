@@ -628,11 +628,13 @@ void ViewTable::Set(int32_t key, Tarvik::Object* view)
         if (place >= 0)
         {
             m_FreeList = (*m_Next)[place];
+            ++m_Count;
             (*m_Next)[place] = kInUse;
         }
         else
         {
             place = m_Views->Count();
+            ++m_Count;
             m_Views->Add(nullptr);
             m_Next->Add(kInUse);
         }
@@ -657,6 +659,7 @@ bool ViewTable::Remove(int32_t key)
     (*m_Views)[place] = nullptr;
     (*m_Next)[place] = m_FreeList;
     m_FreeList = place;
+    --m_Count;
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
     if (at < static_cast<uint32_t>(m_Reach))
     {
@@ -675,6 +678,7 @@ void ViewTable::Clear()
     GiveBack(m_Views);
     GiveBack(m_Next);
     m_FreeList = -1;
+    m_Count = 0;
     GiveBack(m_Index, m_Reach);
     GiveBack(m_FlatViews, m_Reach);
     m_Reach = 0;

@@ -166,6 +166,8 @@ public:
     }
     // Forgets every entry; the flat index starts again from the next key set.
     void Clear();
+    // The entries (keys with a view, null or not).
+    int32_t Count() const { return m_Count; }
     // Room for as many entries before the first is set.
     void Reserve(int32_t entries) { m_Room = entries; }
 
@@ -188,6 +190,7 @@ private:
     Tarvik::List<Tarvik::Object*>* m_Views = nullptr;
     Tarvik::List<int32_t>* m_Next = nullptr;
     int32_t m_FreeList = -1;
+    int32_t m_Count = 0;
     // Of each key from the base on: its place + 1 (0: none) and its view.
     // Both as long, zero past the reach (the keys from the base on that the index holds so far), so that it
     // grows by moving the reach.
@@ -339,6 +342,8 @@ public:
     template <class T> T* GetElementView(int32_t key) { return Tarvik::As<T>(FindElementView(key)); }
     // The view set under the key; none for a missing key. Inline: the settle passes ask it for every cell.
     Tarvik::Object* FindElementView(int32_t key) const { return m_ElementViews.Find(key); }
+    // The element views the level holds.
+    int32_t get_ElementViewCount() const { return m_ElementViews.Count(); }
     // KeyNotFoundException for a missing key; none for a view of another class.
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>(ViewOrThrow(m_CellViews, key)); }
     // The cell's view, or null when the cell has none (or one of another class).
