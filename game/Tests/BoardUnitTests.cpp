@@ -5,22 +5,22 @@
 #include "game/board/model/BoardRandom.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/GameSignals.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/Bosses.h"
-#include "game/board/model/MultiplierElement.h"
-#include "game/board/config/GameSignals.h"
 #include "game/board/model/CellEffects.h"
+#include "game/board/model/MultiplierElement.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/UnitElement.h"
 #include "game/views/BoardViewRecords.h"
-
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Tarvik/Invoke.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -143,6 +143,9 @@ TEST_F(BoardUnitTest, TheStandardEntriesReadOnceDrawAsTheWeightedPickOverTheList
          true},
         {"sums that round", {Chance(1, 1, 0.1f), Chance(1, 2, 0.2f), Chance(1, 3, 0.3f), Chance(1, 4, 1e7f)}, true},
         {"zero chances", {Chance(1, 6, 0.0f), Chance(1, 2, 0.0f)}, true},
+        {"a zero chance between others", {Chance(1, 1, 0.5f), Chance(1, 2, 0.0f), Chance(1, 3, 0.5f)}, true},
+        {"a negative chance", {Chance(1, 1, 1.0f), Chance(1, 2, -0.75f), Chance(1, 3, 0.5f), Chance(1, 4, 1.0f)}, true},
+        {"a NaN chance", {Chance(1, 1, 1.0f), Chance(1, 2, std::nanf("")), Chance(1, 3, 1.0f)}, true},
         {"no standard entry", {Chance(2, 9, 1.0f)}, false},
         {"a null entry", {Chance(1, 1, 1.0f), nullptr}, false},
     };
@@ -165,6 +168,30 @@ TEST_F(BoardUnitTest, TheStandardEntriesReadOnceDrawAsTheWeightedPickOverTheList
             EXPECT_EQ(picked, standard.Pick()) << "seed " << seed;
             const ZorvaEngine::Random::State afterRead = BoardRandom::get_state();
             EXPECT_EQ(0, std::memcmp(&after, &afterRead, sizeof(after))) << "seed " << seed << ": one draw each";
+        }
+        // Draws on and beside every running sum, where a pick by counting could part from the first entry
+        // whose sum reaches the draw.
+        std::vector<float> draws = {0.0f, -1.0f, standard.sum * 2.0f + 1.0f, std::nanf("")};
+        float running = 0.0f;
+        for (LevelChance* entry : c.entries)
+            if (entry->UnitId == 1)
+            {
+                running += entry->Chance;
+                draws.insert(draws.end(), {running, std::nextafter(running, -1e30f), std::nextafter(running, 1e30f)});
+            }
+        for (float draw : draws)
+        {
+            int32_t expected = 0;
+            float reached = 0.0f;
+            bool found = false;
+            for (LevelChance* entry : c.entries)
+                if (entry->UnitId == 1 && !found)
+                {
+                    reached += entry->Chance;
+                    expected = entry->ColorId;
+                    found = reached >= draw;
+                }
+            EXPECT_EQ(expected, standard.PickAt(draw)) << "draw " << draw;
         }
     }
     auto* many = Tarvik::New<Tarvik::List<LevelChance*>>();
@@ -520,7 +547,8 @@ TEST_F(BoardUnitTest, AMultiplierMultipliesItsValueOnceAppliedAndAnnouncesAnActT
     {
         int32_t mode, count, amount;
         bool acts;
-    } cases[] = {{0, 3, 2, true}, {0, 3, 3, false}, {0, 3, 5, false}, {0, 1, 0, true}, {1, 3, 3, true}, {1, 3, 5, true}};
+    } cases[] = {{0, 3, 2, true}, {0, 3, 3, false}, {0, 3, 5, false},
+                 {0, 1, 0, true}, {1, 3, 3, true},  {1, 3, 5, true}};
     for (const auto& c : cases)
     {
         auto* element = Tarvik::New<MultiplierElement>();

@@ -236,6 +236,9 @@ TEST_F(LevelBuilderTest, TheSetUpJoinsALargeUnitsPartsAndALargeEffectsPartsToThe
         "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 3}}]})"),
                                                                               settings);
     ASSERT_NE(nullptr, level);
+    // A plain board built before: its piece views are known to draw on one cell, the unit's view still gets its
+    // cells.
+    Tarvik::New<LevelBuilder>()->Build(Placeholders(3, 3), 1);
     // The unit's view is the multi-cell kind, as its prefab makes it in the game.
     auto* unitView = Tarvik::New<MultiCellUnitView>();
     unitView->set_Key(Tarvik::String::New(std::string(LevelBuilder::kElementPrefix) + "BossKind101"));
@@ -542,6 +545,21 @@ TEST_F(LevelBuilderTest, LinkedElementsChangePlacesWithinTheirGroupAndOverlaysSt
     LevelBuilder::Shuffle(plain, 5);
     for (int32_t column = 0; column < 3; ++column)
         EXPECT_EQ(pieces[static_cast<size_t>(column)], plain->GetCell(0, column)->Element);
+}
+
+// The cells to fill are kept from build to build: a fill that raised leaves none of its cells to the next.
+TEST_F(LevelBuilderTest, ABuildAfterAFillThatRaisedFillsOnlyItsOwnCells)
+{
+    LevelSeed::Set(5);
+    LevelData* fresh = Placeholders(4, 4);
+    Tarvik::New<LevelBuilder>()->Build(fresh, 1);
+    LevelData* broken = Placeholders(9, 7);
+    broken->Chances->Add(nullptr); // read by every draw of this fill, which raises
+    EXPECT_EQ(0u, RaisedBy([&] { Tarvik::New<LevelBuilder>()->Build(broken, 1); }).find("NullReferenceException"));
+    LevelSeed::Set(5);
+    LevelData* again = Placeholders(4, 4);
+    ASSERT_EQ("", RaisedBy([&] { Tarvik::New<LevelBuilder>()->Build(again, 1); }));
+    EXPECT_EQ(ColoursOf(fresh), ColoursOf(again));
 }
 
 TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)

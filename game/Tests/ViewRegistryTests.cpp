@@ -21,10 +21,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace viewtest
 {
@@ -316,7 +319,6 @@ TARVIK_REGISTER(viewtest::InfoModel, kitstest::kTestImage, "GameTests", "InfoMod
     r.Implements<Game::IViewInfo>();
 }
 
-
 namespace
 {
 using Game::ElementView;
@@ -399,8 +401,10 @@ private:
                 return;
             }
             const Tarvik::Class* element = klass->GenericArguments()[0];
-            auto* itemsA = *reinterpret_cast<char**>(reinterpret_cast<char*>(a) + Tarvik::List<Tarvik::Object*>::kItemsOffset);
-            auto* itemsB = *reinterpret_cast<char**>(reinterpret_cast<char*>(b) + Tarvik::List<Tarvik::Object*>::kItemsOffset);
+            auto* itemsA =
+                *reinterpret_cast<char**>(reinterpret_cast<char*>(a) + Tarvik::List<Tarvik::Object*>::kItemsOffset);
+            auto* itemsB =
+                *reinterpret_cast<char**>(reinterpret_cast<char*>(b) + Tarvik::List<Tarvik::Object*>::kItemsOffset);
             const auto size = static_cast<std::size_t>(element->ValueSize());
             for (int32_t i = 0; i < count; ++i)
                 Value(path + "[" + std::to_string(i) + "]", element,
@@ -576,12 +580,149 @@ TEST_F(ViewRegistryTest, ANewLevelKeepsThePooledViewsButThoseWhoseGameObjectIsGo
     ViewRegistry::NewPool();
     EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Smoke.prefab")));
     EXPECT_EQ(kept, ViewRegistry::Create<CountingView>(S("Board/Effects/Smoke.prefab"), 1));
-    EXPECT_EQ(headless, ViewRegistry::Spawn(S("Effects/Blast"), &UnitView::Make)) << "a headless view has no game object";
+    EXPECT_EQ(headless, ViewRegistry::Spawn(S("Effects/Blast"), &UnitView::Make))
+        << "a headless view has no game object";
 
     // A replaced pool lets go of its views: released again, they are pooled again.
     ViewRegistry::Register(kept);
     ViewRegistry::SetPool(nullptr);
     ViewRegistry::Register(kept);
     EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Smoke.prefab")));
+}
+
+// A released view remembers the queue it joined; released again it still goes under the key it has now, into
+// the registry's pool of the moment.
+TEST_F(ViewRegistryTest, AViewReleasedAgainGoesUnderItsKeyOfTheMomentIntoTheCurrentPool)
+{
+    Tarvik::String* blast = S("Effects/Blast");
+    Tarvik::String* smoke = S("Effects/Smoke");
+    auto* view = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(blast, &UnitView::Make));
+    ViewRegistry::Register(view);
+    ASSERT_EQ(view, ViewRegistry::Spawn(S("Effects/Blast"), &UnitView::Make)) << "an equal key finds the queue";
+    view->set_Key(smoke);
+    ViewRegistry::Register(view);
+    EXPECT_EQ(0, ViewRegistry::get_Pool()->CountOf(blast));
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(smoke));
+
+    ASSERT_EQ(view, ViewRegistry::Spawn(smoke, &UnitView::Make));
+    Game::KeyedListMap* old = ViewRegistry::get_Pool();
+    ViewRegistry::SetPool(nullptr);
+    ViewRegistry::Register(view);
+    EXPECT_EQ(0, old->CountOf(smoke));
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(smoke));
+    EXPECT_EQ(view, ViewRegistry::Spawn(smoke, &UnitView::Make));
+
+    view->set_Key(nullptr);
+    EXPECT_EQ(0u, RaisedBy([&] { ViewRegistry::Register(view); }).find("ArgumentNullException"));
+}
+
+// One key's queue over long runs of adds and takes that never drain it, and removals by a test in between:
+// oldest first throughout.
+TEST_F(ViewRegistryTest, AQueueThatNeverDrainsKeepsItsOrder)
+{
+    auto* pool = Tarvik::New<Game::KeyedListMap>();
+    Tarvik::String* key = S("Board/Cells/Cell0");
+    auto* keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+    std::deque<Tarvik::Object*> model;
+    int32_t made = 0;
+    const auto add = [&](int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i, ++made)
+        {
+            Tarvik::Object* item =
+                made % 5 == 0 ? static_cast<Tarvik::Object*>(S("text")) : Tarvik::New<Tarvik::Object>();
+            keep->Add(item);
+            pool->Add(key, item);
+            model.push_back(item);
+        }
+    };
+    const auto take = [&](int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            Tarvik::Object* expected = model.empty() ? nullptr : model.front();
+            if (!model.empty())
+                model.pop_front();
+            ASSERT_EQ(expected, pool->Take(key)) << "take " << i << " of " << n << ", " << made << " made";
+        }
+    };
+    for (const auto& [adds, takes] : std::vector<std::pair<int32_t, int32_t>>{
+             {100, 70}, {50, 60}, {3, 1}, {200, 130}, {10, 150}, {90, 0}, {0, 89}, {5, 10}})
+    {
+        add(adds);
+        take(takes);
+        ASSERT_EQ(static_cast<int32_t>(model.size()), pool->CountOf(key));
+        if (adds == 200)
+        {
+            pool->RemoveWhere([](Tarvik::Object* item) { return Tarvik::As<Tarvik::String>(item) != nullptr; });
+            std::erase_if(model, [](Tarvik::Object* item) { return Tarvik::As<Tarvik::String>(item) != nullptr; });
+            ASSERT_EQ(static_cast<int32_t>(model.size()), pool->CountOf(key));
+        }
+    }
+}
+
+// A caller that keeps a key's queue takes the oldest view filed under the key, and after the pool was replaced
+// finds the key's queue in the new one.
+TEST_F(ViewRegistryTest, ASpawnerKeepingAKeysQueueTakesFromThePoolOfTheMoment)
+{
+    Tarvik::String* key = S("Board/Cells/Cell1");
+    Game::KeyedQueue* queue = nullptr;
+    const auto spawn = [&] { return Tarvik::Cast<ElementView>(ViewRegistry::Spawn(key, &ElementView::Make, queue)); };
+    ElementView* first = spawn();
+    ElementView* second = spawn();
+    ASSERT_NE(first, second);
+    ASSERT_NE(nullptr, queue);
+    EXPECT_EQ(key, first->get_Key());
+    ViewRegistry::Register(first);
+    ViewRegistry::Register(second);
+    EXPECT_EQ(first, spawn()) << "oldest first";
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(key));
+
+    ViewRegistry::SetPool(nullptr);
+    ElementView* fresh = spawn();
+    EXPECT_NE(second, fresh) << "the replaced pool's view is not handed out";
+    EXPECT_EQ(ViewRegistry::get_Pool(), queue->get_Owner());
+    ViewRegistry::Register(fresh);
+    EXPECT_EQ(fresh, ViewRegistry::Spawn(S("Board/Cells/Cell1"), &ElementView::Make)) << "an equal key finds it";
+    EXPECT_EQ(0u, RaisedBy([&] { ViewRegistry::Spawn(nullptr, &ElementView::Make, queue); }).find("ArgumentNull"));
+}
+
+// A level's view tables hand their lists back when its views go back to the pool; a later level's tables take
+// them emptied, and neither level sees the other's views.
+TEST_F(ViewRegistryTest, ViewTablesThatTakeTheListsAnEarlierLevelGaveBackStartEmpty)
+{
+    Tarvik::String* key = S("Board/Elements/ColouredElement4");
+    const auto spawn = [key] { return ViewRegistry::Spawn(key, &ElementView::Make); };
+    auto* first = Tarvik::New<LevelData>();
+    Tarvik::Object* a = spawn();
+    Tarvik::Object* b = spawn();
+    Tarvik::Object* c = spawn();
+    first->SetElementView(10, a);
+    first->SetElementView(11, b);
+    first->SetCellView(5, c);
+    first->ReleaseViews();
+    EXPECT_EQ(3, ViewRegistry::get_Pool()->CountOf(key));
+
+    auto* second = Tarvik::New<LevelData>();
+    Tarvik::Object* d = spawn();
+    second->SetElementView(11, d);
+    second->SetCellView(6, spawn());
+    EXPECT_EQ(nullptr, second->FindElementView(10));
+    EXPECT_EQ(d, second->FindElementView(11));
+    EXPECT_EQ(nullptr, second->FindCellView<Tarvik::Object>(5));
+    EXPECT_EQ(nullptr, first->FindElementView(11));
+
+    // The first level, set up again, takes lists of its own.
+    Tarvik::Object* e = spawn();
+    first->SetElementView(12, e);
+    EXPECT_EQ(d, second->FindElementView(11));
+    EXPECT_EQ(nullptr, first->FindElementView(11));
+    EXPECT_EQ(e, first->FindElementView(12));
+    EXPECT_EQ(nullptr, second->FindElementView(12));
+    second->ReleaseViews();
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(key)) << "the second level's two views";
+    EXPECT_EQ(e, first->FindElementView(12));
+    first->ReleaseViews();
+    EXPECT_EQ(3, ViewRegistry::get_Pool()->CountOf(key));
 }
 } // namespace

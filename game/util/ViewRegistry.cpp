@@ -8,9 +8,11 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 
+#include "Tarvik/Metadata.h"
 #include "Tarvik/Path.h"
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -35,6 +37,9 @@ Tarvik::String* ViewRegistry::KeyOf(Tarvik::String* path)
 
 namespace
 {
+// Of a view taken next from the pool: at most this many bytes are fetched ahead.
+constexpr int32_t kMostPrefetched = 1024;
+
 bool DropFromPool(Tarvik::Object* view)
 {
     if (!Tarvik::IsNullOrDestroyed(view))
@@ -72,7 +77,13 @@ void ViewRegistry::Register(IPooledView* view)
         Tarvik::Throw<Tarvik::NullReferenceException>();
     if (view->m_InPool)
         return;
-    get_Pool()->Add(view->get_Key(), Tarvik::AsObject(view));
+    KeyedListMap* pool = get_Pool();
+    Tarvik::String* key = view->get_Key();
+    KeyedQueue* queue = view->m_Queue;
+    if (queue == nullptr || queue->get_Owner() != pool || queue->get_Key() != key)
+        queue = pool->QueueOf(key);
+    queue->Push(Tarvik::AsObject(view));
+    view->m_Queue = queue;
     view->m_InPool = true;
     view->OnSpawn(0);
 }
@@ -104,10 +115,29 @@ Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key)
 
 Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key, IPooledView*& pooled)
 {
-    Tarvik::Object* view = pool == nullptr ? nullptr : pool->Take(key);
+    return TakeFrom(pool == nullptr ? nullptr : pool->FindQueue(key), pooled);
+}
+
+Tarvik::Object* ViewRegistry::TakeFrom(KeyedQueue* queue, IPooledView*& pooled)
+{
+    Tarvik::Object* view = queue == nullptr ? nullptr : queue->Pop();
     pooled = view != nullptr ? AsPooled(view) : nullptr;
     if (pooled != nullptr)
+    {
+        pooled->m_Queue = queue;
+        // Pooled views come back cold (a level's board is taken out in one go, long after it went in), and
+        // making one ready touches most of it: the next under the key, mostly of the same class, is fetched
+        // while this one is set up.
+        if (Tarvik::Object* next = queue->Peek())
+        {
+            const char* lines = reinterpret_cast<const char*>(next);
+            const int32_t size = std::min(view->GetClass()->InstanceSize(), kMostPrefetched);
+            for (int32_t at = 0; at < size; at += 64)
+                __builtin_prefetch(lines + at);
+            __builtin_prefetch(lines + size - 1);
+        }
         HandOut(pooled, true);
+    }
     return view;
 }
 
@@ -139,9 +169,24 @@ Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make)
 {
     if (key == nullptr || make == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
+    return SpawnFrom(key, make, get_Pool()->FindQueue(key));
+}
+
+Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make, KeyedQueue*& queue)
+{
+    if (key == nullptr || make == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
+    KeyedListMap* pool = get_Pool();
+    if (queue == nullptr || queue->get_Owner() != pool)
+        queue = pool->QueueOf(key);
+    return SpawnFrom(key, make, queue);
+}
+
+Tarvik::Object* ViewRegistry::SpawnFrom(Tarvik::String* key, ViewFactory make, KeyedQueue* queue)
+{
     // The pooled side is found once, as the view leaves the pool.
     IPooledView* pooled = nullptr;
-    Tarvik::Object* view = TakeFrom(get_Pool(), key, pooled);
+    Tarvik::Object* view = TakeFrom(queue, pooled);
     const bool reused = view != nullptr;
     if (!reused)
     {

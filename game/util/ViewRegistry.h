@@ -43,9 +43,12 @@ public:
     virtual void OnReuse() {}
 
     // Kept by the view registry alone: the view waits in the pool (so it is filed once, however often it is
-    // released), and the pool generation that handed it out last (0: never handed out by the registry).
+    // released), the pool generation that handed it out last (0: never handed out by the registry), and the
+    // queue it last left or joined: released again under the same key, it joins that queue without the
+    // pool's lookup of the key.
     bool m_InPool = false;
     uint32_t m_Generation = 0;
+    KeyedQueue* m_Queue = nullptr;
 
 protected:
     ~IPooledView() = default;
@@ -130,6 +133,9 @@ public:
     // A released view filed under the key, or else a new one from the factory; its key is set and it is told
     // it is spawned with 1. For views that are not made from prefabs.
     static Tarvik::Object* Spawn(Tarvik::String* key, ViewFactory make);
+    // The same for a caller that spawns many views under one key: it keeps the key's queue in the pool, found
+    // again only when it has none or the pool was replaced, so the pool looks the key up once.
+    static Tarvik::Object* Spawn(Tarvik::String* key, ViewFactory make, KeyedQueue*& queue);
     // The object's pooled side, null when it has none: Tarvik::As, with the place of that side in each class
     // remembered (every object of a class has it at the same offset), as the C++ cast searches the whole
     // hierarchy of the object's class every time.
@@ -157,6 +163,9 @@ private:
     static Tarvik::Object* TakeFrom(KeyedListMap* pool, Tarvik::String* key);
     // The same, giving the view's pooled side (null when it has none).
     static Tarvik::Object* TakeFrom(KeyedListMap* pool, Tarvik::String* key, IPooledView*& pooled);
+    // The oldest view of the queue (null: none), made ready, with its pooled side.
+    static Tarvik::Object* TakeFrom(KeyedQueue* queue, IPooledView*& pooled);
+    static Tarvik::Object* SpawnFrom(Tarvik::String* key, ViewFactory make, KeyedQueue* queue);
     // Stamps a view being handed out; one from the pool is unmarked and made ready for its new use.
     static void HandOut(IPooledView* view, bool pooled);
     // The view as the caller's class, null when it is not one.

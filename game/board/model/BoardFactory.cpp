@@ -75,9 +75,14 @@ bool StandardChances::Read(Tarvik::List<LevelChance*>* entries)
         colours[count] = chance->ColorId;
         ++count;
     }
-    // The same additions in the same order as PickWeighted's.
+    // The same additions in the same order as PickWeighted's, each running sum kept for the picks.
+    ordered = true;
     for (int32_t i = 0; i < count; ++i)
+    {
         sum += chances[i];
+        running[i] = sum;
+        ordered = ordered && (i == 0 ? running[i] == running[i] : running[i] >= running[i - 1]);
+    }
     return count > 0;
 }
 
@@ -88,13 +93,18 @@ int32_t StandardChances::Pick() const
 
 int32_t StandardChances::PickAt(float draw) const
 {
-    float running = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
+    if (ordered && draw == draw)
     {
-        running += chances[i];
-        if (running >= draw)
-            return colours[i];
+        // Running sums that never fall: the first that reaches the draw follows those below it, counted
+        // without a branch per entry (the draws are random, so such branches are mispredicted).
+        int32_t below = 0;
+        for (int32_t i = 0; i < count; ++i)
+            below += running[i] < draw ? 1 : 0;
+        return colours[below < count ? below : count - 1];
     }
+    for (int32_t i = 0; i < count; ++i)
+        if (running[i] >= draw)
+            return colours[i];
     return colours[count - 1];
 }
 

@@ -35,9 +35,13 @@ struct StandardChances
     int32_t PickAt(float draw) const;
 
     float chances[kMax] = {};
+    // The sums of the chances up to each entry, as the pick adds them; ordered: none falls (no negative
+    // chance, no NaN).
+    float running[kMax] = {};
     int32_t colours[kMax] = {};
     int32_t count = 0;
     float sum = 0.0f;
+    bool ordered = false;
 };
 
 class BoardFactory final : public Tarvik::Object

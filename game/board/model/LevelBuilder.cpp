@@ -169,8 +169,11 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
     board->InitObjects();
 
     BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
-    // Room for every cell: most levels fill nearly all of them, and the list does not grow cell by cell.
-    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>(map->GetLength(0) * map->GetLength(1));
+    // Kept with its room from level to level (each level read would allocate it again), emptied before use,
+    // also after a fill that raised.
+    static Tarvik::List<Vector2Int>* const s_ToFill = Tarvik::New<Tarvik::List<Vector2Int>>();
+    Tarvik::List<Vector2Int>* toFill = s_ToFill;
+    toFill->Clear();
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -183,6 +186,7 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
         }
     if (toFill->Count() > 0)
         FillCells(board, toFill);
+    toFill->Clear();
     CreateViews(board);
     return board;
 }
@@ -273,10 +277,10 @@ bool LevelBuilder::IsPlaceholder(ElementBase* element)
 
 namespace
 {
-// The view key of a cell: "<folder>/<prefab id>", or "<folder>/Cell<kind>" without an id. Made once per cell
-// class, id and kind (the folder is the class's): every cell of every level asks for one, and the pool finds a
-// key it has seen by identity before hashing its text.
-Tarvik::String* CellViewKey(BoardCell* cell)
+// A cell's view from the pool, under the key "<folder>/<prefab id>", or "<folder>/Cell<kind>" without an id. The
+// key is made once per cell class, id and kind (the folder is the class's), and kept with its queue in the pool:
+// every cell of every level asks for one.
+Tarvik::Object* SpawnCellView(BoardCell* cell)
 {
     struct Known
     {
@@ -285,23 +289,49 @@ Tarvik::String* CellViewKey(BoardCell* cell)
         int32_t kind;
         Tarvik::String* key;
     };
-    // The keys stay reachable through the list (collector memory); the vector only indexes them.
+    // The keys and their queues stay reachable through the lists (collector memory); the vector only indexes
+    // them. The queue of the known key at i is at i.
     static Tarvik::List<Tarvik::String*>* const s_Kept = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+    static Tarvik::List<KeyedQueue*>* const s_Queues = Tarvik::New<Tarvik::List<KeyedQueue*>>();
     static std::vector<Known> s_Known;
     const Tarvik::Class* klass = cell->GetClass();
     Tarvik::String* id = cell->PrefabId;
     const int32_t kind = id == nullptr ? cell->get_Kind() : 0;
-    for (const Known& known : s_Known)
-        if (known.klass == klass && known.kind == kind &&
-            (known.id == id || (known.id != nullptr && id != nullptr && Tarvik::String::Equals(known.id, id))))
-            return known.key;
-    const std::string name = id != nullptr ? id->ToUtf8() : "Cell" + std::to_string(kind);
-    Tarvik::String* key = Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + name);
-    s_Kept->Add(key);
-    if (id != nullptr)
-        s_Kept->Add(id);
-    s_Known.push_back(Known{klass, id, kind, key});
-    return key;
+    std::size_t at = 0;
+    while (at < s_Known.size() && !(s_Known[at].klass == klass && s_Known[at].kind == kind &&
+                                    (s_Known[at].id == id || (s_Known[at].id != nullptr && id != nullptr &&
+                                                              Tarvik::String::Equals(s_Known[at].id, id)))))
+        ++at;
+    if (at == s_Known.size())
+    {
+        const std::string name = id != nullptr ? id->ToUtf8() : "Cell" + std::to_string(kind);
+        Tarvik::String* key = Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + name);
+        s_Kept->Add(key);
+        if (id != nullptr)
+            s_Kept->Add(id);
+        s_Queues->Add(nullptr);
+        s_Known.push_back(Known{klass, id, kind, key});
+    }
+    KeyedQueue* queue = (*s_Queues)[static_cast<int32_t>(at)];
+    Tarvik::Object* view = ViewRegistry::Spawn(s_Known[at].key, &ElementView::Make, queue);
+    (*s_Queues)[static_cast<int32_t>(at)] = queue;
+    return view;
+}
+} // namespace
+
+namespace
+{
+// The view classes that GiveCells turned down: views of a single cell (a plain piece's view, most of a board).
+std::vector<const Tarvik::Class*>& SingleCellClasses()
+{
+    static std::vector<const Tarvik::Class*> s_Classes;
+    return s_Classes;
+}
+
+bool IsSingleCellClass(const Tarvik::Class* klass)
+{
+    const std::vector<const Tarvik::Class*>& classes = SingleCellClasses();
+    return std::find(classes.begin(), classes.end(), klass) != classes.end();
 }
 } // namespace
 
@@ -309,20 +339,25 @@ void LevelBuilder::CreateViews(LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    // When the level held no element views before, the units to give their cells are among the views made
+    // here: with none of a class that may span cells, there is none.
+    bool spanning = level->get_ElementViewCount() != 0;
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
             BoardCell* cell = map->Get(row, column);
             if (cell == nullptr)
                 continue;
-            auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(CellViewKey(cell), &ElementView::Make));
+            auto* cellView = Tarvik::Cast<UnitView>(SpawnCellView(cell));
             cellView->PlaceAt(static_cast<float>(column), static_cast<float>(row));
             level->SetCellView(cell->get_Id(), cellView);
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
                 continue;
-            CreateElementView(level, cell->Element, {column, row});
+            Tarvik::Object* view = CreateElementView(level, cell->Element, {column, row});
+            spanning = spanning || (view != nullptr && !IsSingleCellClass(view->GetClass()));
         }
-    GiveUnitsTheirCells(level);
+    if (spanning)
+        GiveUnitsTheirCells(level);
 }
 
 void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
@@ -339,9 +374,8 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             if (BoardCell* other = map->Get(r, c))
                 if (auto* part = Tarvik::As<ElementKind6>(other->Element))
                     owned.emplace_back(part->Owner, Vector2Int(c, r));
-    // GiveCells acts on the multi-cell view classes alone: a class it turned down once (a plain piece's view,
-    // most of a board) is not offered a list of parts again.
-    static std::vector<const Tarvik::Class*> s_SingleCell;
+    // GiveCells acts on the multi-cell view classes alone: a class it turned down once is not offered a list of
+    // parts again.
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -349,15 +383,14 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             auto* view = cell != nullptr && cell->Element != nullptr
                              ? level->GetElementView<Tarvik::Object>(cell->Element->get_Uid())
                              : nullptr;
-            if (view == nullptr ||
-                std::find(s_SingleCell.begin(), s_SingleCell.end(), view->GetClass()) != s_SingleCell.end())
+            if (view == nullptr || IsSingleCellClass(view->GetClass()))
                 continue;
             auto* parts = Tarvik::New<Tarvik::List<Vector2Int>>();
             for (const auto& [owner, at] : owned)
                 if (owner == cell->Element)
                     parts->Add(at);
             if (!BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts))
-                s_SingleCell.push_back(view->GetClass());
+                SingleCellClasses().push_back(view->GetClass());
         }
     owned.clear();
 }
@@ -387,13 +420,15 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
     // Most ids are the same string objects each time (a piece's id per colour): the last ids seen are found by
     // identity before the dictionary hashes their text.
     static constexpr std::size_t kRecent = 16;
+    // With each remembered key its queue in the view pool.
     static Tarvik::String* s_RecentIds[kRecent] = {};
     static Tarvik::String* s_RecentKeys[kRecent] = {};
+    static KeyedQueue* s_RecentQueues[kRecent] = {};
     static std::size_t s_NextRecent = 0;
     Tarvik::String* id = Tarvik::Ref<ElementBase>(element)->get_Pid();
     for (std::size_t i = 0; i < kRecent; ++i)
         if (s_RecentIds[i] == id)
-            return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make);
+            return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make, s_RecentQueues[i]);
     Tarvik::String* key = nullptr;
     if (!s_Keys->TryGetValue(id, key))
     {
@@ -401,9 +436,12 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
         s_Keys->Set(id, key);
         // Only the id the dictionary keeps as its key is remembered: an equal id made anew for one call may be
         // collected, and its address taken by another text.
-        s_RecentIds[s_NextRecent] = id;
-        s_RecentKeys[s_NextRecent] = key;
+        const std::size_t slot = s_NextRecent;
+        s_RecentIds[slot] = id;
+        s_RecentKeys[slot] = key;
+        s_RecentQueues[slot] = nullptr;
         s_NextRecent = (s_NextRecent + 1) % kRecent;
+        return ViewRegistry::Spawn(key, &ElementView::Make, s_RecentQueues[slot]);
     }
     return ViewRegistry::Spawn(key, &ElementView::Make);
 }

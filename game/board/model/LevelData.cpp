@@ -505,6 +505,79 @@ namespace
 {
 // How far past the first key the flat index reaches: the ids of the elements one level makes.
 constexpr uint32_t kFlatReach = 1u << 16;
+
+// The emptied lists and arrays of cleared view tables, for the tables made next: every level read makes its
+// tables anew, and each would allocate (and the collector clear) them again. Reachable for the collector from
+// here; a few of each kind at most.
+template <class C> Tarvik::List<C*>* Spares()
+{
+    static Tarvik::List<C*>* const s_Spares = Tarvik::New<Tarvik::List<C*>>();
+    return s_Spares;
+}
+constexpr int32_t kMostSpares = 8;
+
+template <class T> int32_t RoomOf(const Tarvik::List<T>* list)
+{
+    return list->Capacity();
+}
+template <class T> int32_t RoomOf(const Tarvik::Array<T>* array)
+{
+    return array->Length();
+}
+template <class T> Tarvik::List<T>* Make(Tarvik::List<T>*, int32_t room)
+{
+    return Tarvik::New<Tarvik::List<T>>(room);
+}
+template <class T> Tarvik::Array<T>* Make(Tarvik::Array<T>*, int32_t room)
+{
+    return Tarvik::Array<T>::New(room);
+}
+
+// An empty list (or zeroed array) with room for as many items: the smallest spare that has it, or a new one.
+template <class C> C* TakeSpare(int32_t room)
+{
+    Tarvik::List<C*>* spares = Spares<C>();
+    int32_t best = -1;
+    for (int32_t i = 0; i < spares->Count(); ++i)
+        if (RoomOf((*spares)[i]) >= room && (best < 0 || RoomOf((*spares)[i]) < RoomOf((*spares)[best])))
+            best = i;
+    if (best < 0)
+        return Make(static_cast<C*>(nullptr), room);
+    C* spare = (*spares)[best];
+    (*spares)[best] = (*spares)[spares->Count() - 1];
+    spares->RemoveAt(spares->Count() - 1);
+    return spare;
+}
+
+// Keeps the emptied list for a later table; null is ignored.
+template <class T> void GiveBack(Tarvik::List<T>*& list)
+{
+    if (list == nullptr)
+        return;
+    list->Clear();
+    if (Spares<Tarvik::List<T>>()->Count() < kMostSpares)
+        Spares<Tarvik::List<T>>()->Add(list);
+    list = nullptr;
+}
+
+// Keeps the array, zeroed over its first `used` items (the rest is zero), for a later table; null is ignored.
+template <class T> void GiveBack(Tarvik::Array<T>*& array, int32_t used)
+{
+    if (array == nullptr)
+        return;
+    std::fill(array->Items(), array->Items() + used, T{});
+    if (Spares<Tarvik::Array<T>>()->Count() < kMostSpares)
+        Spares<Tarvik::Array<T>>()->Add(array);
+    array = nullptr;
+}
+
+// The array grown to at least the length, its first `used` items kept (the rest zero).
+template <class T> Tarvik::Array<T>* Grown(Tarvik::Array<T>* array, int32_t used, int64_t length)
+{
+    auto* larger = Tarvik::Array<T>::New(std::max<int64_t>(length, 2 * static_cast<int64_t>(array->Length())));
+    std::copy(array->Items(), array->Items() + used, larger->Items());
+    return larger;
+}
 } // namespace
 
 int32_t ViewTable::FarPlaceOf(int32_t key) const
@@ -517,51 +590,60 @@ int32_t ViewTable::IndexAt(int32_t key)
 {
     if (m_Index == nullptr)
     {
-        m_Index = Tarvik::New<Tarvik::List<int32_t>>(std::max(m_Room, 8));
-        m_FlatViews = Tarvik::New<Tarvik::List<Tarvik::Object*>>(std::max(m_Room, 8));
+        m_Index = TakeSpare<Tarvik::Array<int32_t>>(std::max(m_Room, 8));
+        m_FlatViews = TakeSpare<Tarvik::Array<Tarvik::Object*>>(std::max(m_Room, 8));
+        m_Reach = 0;
         m_Base = key;
     }
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
     if (at >= kFlatReach)
         return -1;
-    while (static_cast<uint32_t>(m_Index->Count()) <= at)
+    if (at >= static_cast<uint32_t>(m_Reach))
     {
-        m_Index->Add(0);
-        m_FlatViews->Add(nullptr);
+        if (at >= static_cast<uint32_t>(m_Index->Length()))
+        {
+            m_Index = Grown(m_Index, m_Reach, static_cast<int64_t>(at) + 1);
+            m_FlatViews = Grown(m_FlatViews, m_Reach, static_cast<int64_t>(at) + 1);
+        }
+        m_Reach = static_cast<int32_t>(at) + 1;
     }
     return static_cast<int32_t>(at);
 }
 
 void ViewTable::Set(int32_t key, Tarvik::Object* view)
 {
-    int32_t place = PlaceOf(key);
+    // The flat index first: a key within its reach has its place there and nowhere else, so a new key (most
+    // are, one above the last) is not looked for among the far keys.
+    const int32_t at = IndexAt(key);
+    int32_t place = at >= 0 ? m_Index->Items()[at] - 1 : FarPlaceOf(key);
     if (place < 0)
     {
         if (m_Views == nullptr)
         {
             const int32_t room = std::max(m_Room, 4);
-            m_Views = Tarvik::New<Tarvik::List<Tarvik::Object*>>(room);
-            m_Next = Tarvik::New<Tarvik::List<int32_t>>(room);
+            m_Views = TakeSpare<Tarvik::List<Tarvik::Object*>>(room);
+            m_Next = TakeSpare<Tarvik::List<int32_t>>(room);
         }
         place = m_FreeList;
         if (place >= 0)
         {
             m_FreeList = (*m_Next)[place];
+            ++m_Count;
             (*m_Next)[place] = kInUse;
         }
         else
         {
             place = m_Views->Count();
+            ++m_Count;
             m_Views->Add(nullptr);
             m_Next->Add(kInUse);
         }
     }
     (*m_Views)[place] = view;
-    const int32_t at = IndexAt(key);
     if (at >= 0)
     {
-        (*m_Index)[at] = place + 1;
-        (*m_FlatViews)[at] = view;
+        m_Index->Items()[at] = place + 1;
+        m_FlatViews->Items()[at] = view;
         return;
     }
     if (m_Far == nullptr)
@@ -577,11 +659,12 @@ bool ViewTable::Remove(int32_t key)
     (*m_Views)[place] = nullptr;
     (*m_Next)[place] = m_FreeList;
     m_FreeList = place;
+    --m_Count;
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
-    if (m_Index != nullptr && at < static_cast<uint32_t>(m_Index->Count()))
+    if (at < static_cast<uint32_t>(m_Reach))
     {
-        (*m_Index)[static_cast<int32_t>(at)] = 0;
-        (*m_FlatViews)[static_cast<int32_t>(at)] = nullptr;
+        m_Index->Items()[at] = 0;
+        m_FlatViews->Items()[at] = nullptr;
     }
     else
         m_Far->Remove(key);
@@ -590,15 +673,15 @@ bool ViewTable::Remove(int32_t key)
 
 void ViewTable::Clear()
 {
-    if (m_Views != nullptr)
-    {
-        m_Views->Clear();
-        m_Next->Clear();
-    }
+    // Every list goes back emptied, for this table's next entries or another table's; the next level's keys lie
+    // elsewhere, so the flat index starts again from the next key set.
+    GiveBack(m_Views);
+    GiveBack(m_Next);
     m_FreeList = -1;
-    // The next level's keys lie elsewhere.
-    m_Index = nullptr;
-    m_FlatViews = nullptr;
+    m_Count = 0;
+    GiveBack(m_Index, m_Reach);
+    GiveBack(m_FlatViews, m_Reach);
+    m_Reach = 0;
     if (m_Far != nullptr)
         m_Far->Clear();
 }

@@ -142,8 +142,8 @@ public:
     Tarvik::Object* Find(int32_t key) const
     {
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
-        if (m_FlatViews != nullptr && at < static_cast<uint32_t>(m_FlatViews->Count()))
-            return m_FlatViews->Items()->Items()[at];
+        if (at < static_cast<uint32_t>(m_Reach))
+            return m_FlatViews->Items()[at];
         const int32_t place = FarPlaceOf(key);
         return place < 0 ? nullptr : m_Views->Items()->Items()[place];
     }
@@ -153,21 +153,33 @@ public:
     {
         const int32_t count = m_Views == nullptr ? 0 : m_Views->Count();
         for (int32_t i = 0; i < count && i < m_Views->Count(); ++i)
+        {
+            // A visit reads the head of a view that may have gone cold: the views a few places ahead are
+            // fetched meanwhile.
+            if (i + kAhead < m_Views->Count())
+                if (const char* ahead = reinterpret_cast<const char*>(m_Views->Items()->Items()[i + kAhead]))
+                    for (int32_t at = 0; at < kAheadBytes; at += 64)
+                        __builtin_prefetch(ahead + at);
             if (m_Next->Items()->Items()[i] == kInUse)
                 visit(m_Views->Items()->Items()[i]);
+        }
     }
     // Forgets every entry; the flat index starts again from the next key set.
     void Clear();
+    // The entries (keys with a view, null or not).
+    int32_t Count() const { return m_Count; }
     // Room for as many entries before the first is set.
     void Reserve(int32_t entries) { m_Room = entries; }
 
 private:
     static constexpr int32_t kInUse = -2;
+    static constexpr int32_t kAhead = 4;
+    static constexpr int32_t kAheadBytes = 256;
     int32_t PlaceOf(int32_t key) const
     {
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
-        if (m_Index != nullptr && at < static_cast<uint32_t>(m_Index->Count()))
-            return m_Index->Items()->Items()[at] - 1;
+        if (at < static_cast<uint32_t>(m_Reach))
+            return m_Index->Items()[at] - 1;
         return FarPlaceOf(key);
     }
     int32_t FarPlaceOf(int32_t key) const;
@@ -178,9 +190,13 @@ private:
     Tarvik::List<Tarvik::Object*>* m_Views = nullptr;
     Tarvik::List<int32_t>* m_Next = nullptr;
     int32_t m_FreeList = -1;
+    int32_t m_Count = 0;
     // Of each key from the base on: its place + 1 (0: none) and its view.
-    Tarvik::List<int32_t>* m_Index = nullptr;
-    Tarvik::List<Tarvik::Object*>* m_FlatViews = nullptr;
+    // Both as long, zero past the reach (the keys from the base on that the index holds so far), so that it
+    // grows by moving the reach.
+    Tarvik::Array<int32_t>* m_Index = nullptr;
+    Tarvik::Array<Tarvik::Object*>* m_FlatViews = nullptr;
+    int32_t m_Reach = 0;
     int32_t m_Base = 0;
     Tarvik::Dictionary<int32_t, int32_t>* m_Far = nullptr;
     int32_t m_Room = 0;
@@ -326,6 +342,8 @@ public:
     template <class T> T* GetElementView(int32_t key) { return Tarvik::As<T>(FindElementView(key)); }
     // The view set under the key; none for a missing key. Inline: the settle passes ask it for every cell.
     Tarvik::Object* FindElementView(int32_t key) const { return m_ElementViews.Find(key); }
+    // The element views the level holds.
+    int32_t get_ElementViewCount() const { return m_ElementViews.Count(); }
     // KeyNotFoundException for a missing key; none for a view of another class.
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>(ViewOrThrow(m_CellViews, key)); }
     // The cell's view, or null when the cell has none (or one of another class).
