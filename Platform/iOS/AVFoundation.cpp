@@ -354,8 +354,11 @@ void AVURLAsset::LoadBytes()
     std::string error;
     const std::string scheme = m_URL.Scheme();
     bool read = false;
-    if (m_ResourceLoader.GetDelegate() != nullptr && scheme != "http" && scheme != "https" && scheme != "file")
-        read = ReadThroughDelegate(bytes, error);
+    // The delegate is held weakly and its owner may let it go on another thread: the one taken here is the one
+    // asked, so a delegate gone since is no delegate rather than a null one asked.
+    const std::shared_ptr<AVAssetResourceLoaderDelegate> delegate = m_ResourceLoader.GetDelegate();
+    if (delegate != nullptr && scheme != "http" && scheme != "https" && scheme != "file")
+        read = ReadThroughDelegate(delegate, bytes, error);
     else if (scheme == "http" || scheme == "https")
         read = ReadThroughURLSession(bytes, error);
     else if (scheme == "file")
@@ -384,9 +387,9 @@ void AVURLAsset::LoadBytes()
     BuildTracks();
 }
 
-bool AVURLAsset::ReadThroughDelegate(std::vector<uint8_t>& bytes, std::string& error)
+bool AVURLAsset::ReadThroughDelegate(const std::shared_ptr<AVAssetResourceLoaderDelegate>& delegate,
+                                     std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::shared_ptr<AVAssetResourceLoaderDelegate> delegate = m_ResourceLoader.GetDelegate();
     DispatchQueue* queue = m_ResourceLoader.GetDelegateQueue();
     if (queue == nullptr)
         queue = &DispatchQueue::Global(DispatchPriority::kDefault);

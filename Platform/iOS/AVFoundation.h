@@ -293,7 +293,8 @@ public:
 private:
     explicit AVURLAsset(URLValue url) : m_URL(std::move(url)) {}
     void LoadBytes();
-    bool ReadThroughDelegate(std::vector<uint8_t>& bytes, std::string& error);
+    bool ReadThroughDelegate(const std::shared_ptr<AVAssetResourceLoaderDelegate>& delegate,
+                             std::vector<uint8_t>& bytes, std::string& error);
     bool ReadThroughURLSession(std::vector<uint8_t>& bytes, std::string& error);
     void BuildTracks();
 
