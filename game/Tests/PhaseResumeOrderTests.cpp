@@ -68,14 +68,12 @@ struct OrderCase
     int32_t endedAfter;
 };
 
-class PhaseResumeOrderTest : public gametest::BoardTest
+class PhaseResumeOrderTest : public gametest::ClockedBoardTest
 {
 protected:
     void SetUp() override
     {
-        BoardTest::SetUp();
-        Tarvik::SetTaskClock(&m_Clock);
-        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        ClockedBoardTest::SetUp();
         BoardDelay::Reset();
         Journal().clear();
         m_Controller = Tarvik::New<BoardController>();
@@ -84,14 +82,9 @@ protected:
     void TearDown() override
     {
         m_Controller->Teardown();
-        for (int i = 0; i < 200; ++i)
-        {
-            m_Clock.Advance(1);
-            Drain();
-        }
-        Tarvik::SetTaskClock(nullptr);
+        Advance(200); // a loop still running reaches its next wait and stops
         Journal().clear();
-        BoardTest::TearDown();
+        ClockedBoardTest::TearDown();
     }
     static Tarvik::Array<BoardStep*>* Steps(std::initializer_list<BoardStep*> steps)
     {
@@ -133,7 +126,6 @@ protected:
         Journal().push_back("|");
     }
 
-    Tarvik::VirtualTaskClock m_Clock;
     BoardController* m_Controller = nullptr;
 };
 
