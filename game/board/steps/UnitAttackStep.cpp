@@ -137,6 +137,11 @@ void QueueUnitHit(QueuedCall& hit, UnitView* view, int32_t amount, bool critical
 }
 } // namespace
 
+Tarvik::List<AttackTrack*>* UnitAttackStep::NewTrackList()
+{
+    return Tarvik::New<Tarvik::List<AttackTrack*>>();
+}
+
 UnitAttackStep::UnitAttackStep(LevelData* board) : Board(board)
 {
     CritCountdown = DrawCountdown();

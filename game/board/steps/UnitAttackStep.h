@@ -75,15 +75,17 @@ public:
     Tarvik::Task* RunTrack(AttackTrack* track);
     // An empty track: one that an earlier pass used, or a new one.
     AttackTrack* NewTrack();
+    // Made beside the track's class, which this header only names.
+    static Tarvik::List<AttackTrack*>* NewTrackList();
 
     LevelData* Board = nullptr;
-    Tarvik::List<AttackTrack*>* Tracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
+    Tarvik::List<AttackTrack*>* Tracks = NewTrackList();
     int32_t CritCountdown = -1;
     int32_t GroupSize = 0;
     int32_t CritCount = -1;
     bool Attacked = false;
     // The tracks of the passes before, for later passes and levels: a turn's attacks make no new tracks.
-    Tarvik::List<AttackTrack*>* SpareTracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
+    Tarvik::List<AttackTrack*>* SpareTracks = NewTrackList();
 
 protected:
     BattleProgress* Progress();
