@@ -102,7 +102,6 @@ struct PassList
         kAbove,    // where every cell has one gravity: a cell with one above
         kBarBelow, // through a run: a barricade on the cell's lower side
         kBarAbove, // and on its upper side
-        kHeavy,    // at the last run's start: the places holding a heavy element
         kFree,     // scratch of FindMay
         kOpen,
         kReaches, // then, for every reach, the places of its cells that have the cell below, beside it, beside it
@@ -120,12 +119,6 @@ struct PassList
     // The bits follow the elements only when every cell stands at its own position (so at one place only): a
     // fall then changes the two places of its cells and no other. Else every listed place is asked.
     bool exact = false;
-    // The board's stamp when a run's first sweep last read every place's element (0: not since the places were
-    // listed). While no wide change came after it, a place whose element stamp stands at or below it still
-    // holds what that sweep read: its full, blocked and heavy bits are kept, not read again. The element that
-    // sweep found at each place (in pass order) is compared too, for writes into the field that move no stamp.
-    uint64_t noted = 0;
-    std::vector<ElementBase*> seen;
 
     uint64_t* Bits(int32_t set)
     {
@@ -172,8 +165,6 @@ void ListPassCells(BoardMap* map, PassList& list)
                          static_cast<std::size_t>(list.words),
                      0);
     list.exact = true;
-    list.noted = 0;
-    list.seen.assign(static_cast<std::size_t>(count), nullptr);
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t column = 0; column < columns; ++column)
         {
@@ -420,8 +411,7 @@ bool MayFall(const GravityStep::PassCell& entry)
 // its position and gravity, which is all that the cells below each depend on) and reads which places hold an
 // element. At a run's start it starts the run on each cell: its reservation cleared, and the heavy cells noted
 // in pass order; else it reads the reservations. False at the first place that differs; what the sweep did up
-// to there is done again by the next. Cached pointers are only compared. A run's sweep reads again only the
-// elements put in since the last run's sweep, unless a change that names no cell came since (see noted).
+// to there is done again by the next. Cached pointers are only compared.
 template <bool Start>
 bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* heavy, const Tarvik::Class* coloured)
 {
@@ -435,19 +425,10 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
     uint64_t* reserved = list.Bits(PassList::kReserved);
     // Each word is gathered in a register and stored once.
     uint64_t* stuck = list.Bits(PassList::kStuck);
-    uint64_t* heavyBits = list.Bits(PassList::kHeavy);
-    ElementBase** seen = list.seen.data();
     std::fill_n(list.Bits(PassList::kKnown), list.words, 0);
-    // The stamps only say which elements were put in: the cells, their positions and gravities are compared
-    // at every sweep, and so is the reservation cleared.
-    const uint64_t noted = Start && list.noted != 0 && BoardCell::WideChangeStamp() <= list.noted
-                               ? list.noted
-                               : ~uint64_t{0};
-    const bool readAll = noted == ~uint64_t{0};
     uint64_t fullWord = 0;
     uint64_t reservedWord = 0;
     uint64_t stuckWord = 0;
-    uint64_t heavyWord = 0;
     int32_t q = 0;
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t i = row * columns, end = i + columns; i < end; ++i, ++q)
@@ -459,45 +440,31 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
             {
                 if (placed[i].position != cell->Position || placed[i].gravity != cell->Gravity)
                     return false;
+                ElementBase* element = cell->Element;
+                fullWord |= static_cast<uint64_t>(element != nullptr) << (q & 63);
+                // Only an element can leave a cell in a run, and only an unblocked one: an empty cell stays
+                // as blocked as it is now, one that empties does not block.
+                if (element == nullptr)
+                    stuckWord |= static_cast<uint64_t>(BoardQuery::IsBlocked(cell)) << (q & 63);
                 if constexpr (Start)
+                {
                     cell->Reserved = false;
+                    // Most cells hold coloured pieces, which are never heavy: their kind is not asked.
+                    if (element != nullptr && element->GetClass() != coloured &&
+                        element->get_UnitId() == GravityStep::kHeavyUnit)
+                        heavy->Add(cell);
+                }
                 else
                     reservedWord |= static_cast<uint64_t>(cell->Reserved) << (q & 63);
-                ElementBase* element = cell->Element;
-                if (!readAll && element == seen[q] && cell->ElementStamp() <= noted)
-                {
-                    // The same element as at the last run's sweep, and no effect or kind changed since.
-                    const uint64_t bit = uint64_t{1} << (q & 63);
-                    fullWord |= full[q >> 6] & bit;
-                    stuckWord |= stuck[q >> 6] & bit;
-                    heavyWord |= heavyBits[q >> 6] & bit;
-                }
-                else
-                {
-                    if constexpr (Start)
-                        seen[q] = element;
-                    fullWord |= static_cast<uint64_t>(element != nullptr) << (q & 63);
-                    // Only an element can leave a cell in a run, and only an unblocked one: an empty cell
-                    // stays as blocked as it is now, one that empties does not block.
-                    if (element == nullptr)
-                        stuckWord |= static_cast<uint64_t>(BoardQuery::IsBlocked(cell)) << (q & 63);
-                    // Most cells hold coloured pieces, which are never heavy: their kind is not asked.
-                    if (Start && element != nullptr && element->GetClass() != coloured &&
-                        element->get_UnitId() == GravityStep::kHeavyUnit)
-                        heavyWord |= uint64_t{1} << (q & 63);
-                }
             }
             if ((q & 63) == 63)
             {
                 full[q >> 6] = fullWord;
                 reserved[q >> 6] = reservedWord;
                 stuck[q >> 6] = stuckWord;
-                if constexpr (Start)
-                    heavyBits[q >> 6] = heavyWord;
                 fullWord = 0;
                 reservedWord = 0;
                 stuckWord = 0;
-                heavyWord = 0;
             }
         }
     if ((q & 63) != 0)
@@ -505,16 +472,6 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
         full[q >> 6] = fullWord;
         reserved[q >> 6] = reservedWord;
         stuck[q >> 6] = stuckWord;
-        if constexpr (Start)
-            heavyBits[q >> 6] = heavyWord;
-    }
-    if constexpr (Start)
-    {
-        // The heavy cells in pass order.
-        for (int32_t w = 0; w < list.words; ++w)
-            for (uint64_t word = heavyBits[w]; word != 0; word &= word - 1)
-                heavy->Add(list.places[static_cast<std::size_t>(64 * w + __builtin_ctzll(word))].cell);
-        list.noted = BoardCell::BoardStamp();
     }
     return true;
 }
