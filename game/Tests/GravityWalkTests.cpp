@@ -136,8 +136,8 @@ protected:
         return cells;
     }
 
-    // The two boards after the same changes between runs: struck pieces, a refilled top row, and now and then
-    // a cell replaced, a gravity turned or the stage moved on.
+    // The two boards after the same changes between runs: struck pieces, a refilled top row, pieces traded,
+    // now and then a blocking effect laid or lifted, and a cell replaced, a gravity turned or the stage moved on.
     struct Changes
     {
         std::mt19937 random;
@@ -158,6 +158,25 @@ protected:
             if (cell != nullptr && cell->Element == nullptr && cell->get_Kind() == kCellPlain && pick(3) != 0)
                 cell->SetElement(Make(pick(8) == 0 ? 'H' : '1', changes.serial));
         }
+        // Two cells trade pieces: each cell's element stamp moves, nothing wide.
+        if (pick(2) == 0)
+        {
+            BoardCell* a = map->Get(pick(rows), pick(columns));
+            BoardCell* b = map->Get(pick(rows), pick(columns));
+            if (a != nullptr && b != nullptr && a != b)
+                BoardCell::SwapElements(a, b);
+        }
+        // A blocking effect laid on a cell or lifted from it, as the game's steps do: a wide change, with no
+        // element put anywhere, that the blocked empty cells must be read anew for.
+        if (run % 4 == 1)
+            if (BoardCell* cell = map->Get(pick(rows), pick(columns)))
+            {
+                if (cell->get_Effects()->Count() != 0)
+                    cell->get_Effects()->Clear();
+                else
+                    cell->get_Effects()->Add(Tarvik::New<CellEffectKind5>());
+                BoardCell::MarkBoardChanged();
+            }
         if (run % 4 == 3)
         {
             const int32_t row = pick(rows);
