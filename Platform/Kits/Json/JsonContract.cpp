@@ -7,8 +7,6 @@
 #include "Tarvik/List.h"
 
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 namespace Zorva::Kits::json
 {
@@ -77,26 +75,6 @@ Kind WorkOutKind(Class* klass)
     return Kind::Record;
 }
 
-// A small table per thread, slot by class address, in front of work that always gives the same answer for a
-// class: no lock and no allocation on the way, and nothing to destroy when the thread ends. A class that
-// shares its slot with another is worked out again.
-template <class Value> struct ClassSlots
-{
-    static constexpr int kBits = 7;
-    static constexpr std::size_t kSize = std::size_t{1} << kBits;
-    struct Slot
-    {
-        Class* klass;
-        Value value;
-    };
-    Slot slots[kSize];
-
-    Slot& For(Class* klass)
-    {
-        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(klass) >> 4);
-        return slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
-    }
-};
 } // namespace
 
 Kind KindOf(Class* klass)
@@ -308,33 +286,8 @@ Contract BuildContract(Class* klass)
 
 const Contract& ContractOf(Class* klass)
 {
-    // Each thread's slots in front of the shared table: a contract once found needs no lock.
-    thread_local ClassSlots<const Contract*> t_Found;
-    auto& slot = t_Found.For(klass);
-    if (slot.klass == klass && klass != nullptr)
-        return *slot.value;
-    // Never destroyed: contracts outlive every static destructor that might still write script objects.
-    static std::mutex& s_Mutex = *new std::mutex;
-    static auto& s_Contracts = *new std::unordered_map<Class*, const Contract*>;
-    const Contract* shared = nullptr;
-    {
-        std::lock_guard lock(s_Mutex);
-        auto it = s_Contracts.find(klass);
-        if (it != s_Contracts.end())
-            shared = it->second;
-    }
-    if (shared == nullptr)
-    {
-        // Built outside the lock: building creates attribute objects, which may run script code.
-        auto* built = new Contract(BuildContract(klass)); // kept for the process, as the class records are
-        std::lock_guard lock(s_Mutex);
-        auto [it, added] = s_Contracts.emplace(klass, built);
-        if (!added)
-            delete built;
-        shared = it->second;
-    }
-    slot = {klass, shared};
-    return *shared;
+    // Kept for the process, as the class records are.
+    return KeptPerClass<Contract>(klass, [klass] { return new Contract(BuildContract(klass)); });
 }
 
 std::string TypeNameOf(Class* klass)

@@ -10,9 +10,11 @@
 #include "Tarvik/Metadata.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Zorva::Kits
@@ -87,6 +89,58 @@ struct Contract
     const Member* Find(std::string_view key) const;
     void BuildIndex();
 };
+// A small table per thread, slot by class address, in front of work that always gives the same answer for a
+// class: no lock and no allocation on the way, and nothing to destroy when the thread ends. A class that
+// shares its slot with another is worked out again.
+template <class Value> struct ClassSlots
+{
+    static constexpr int kBits = 7;
+    static constexpr std::size_t kSize = std::size_t{1} << kBits;
+    struct Slot
+    {
+        Tarvik::Class* klass;
+        Value value;
+    };
+    Slot slots[kSize];
+
+    Slot& For(Tarvik::Class* klass)
+    {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(klass) >> 4);
+        return slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    }
+};
+
+// A record made once per class by `make` (a new T) and kept for the process, behind each thread's slots: a
+// record once found needs no lock. It is made outside the lock, as making one may run script code; of two made
+// at once, the first kept stands. Never destroyed: a static destructor may still write script objects.
+template <class T, class Make> const T& KeptPerClass(Tarvik::Class* klass, Make make)
+{
+    thread_local ClassSlots<const T*> t_Found;
+    auto& slot = t_Found.For(klass);
+    if (slot.klass == klass && klass != nullptr)
+        return *slot.value;
+    static std::mutex& s_Mutex = *new std::mutex;
+    static auto& s_Kept = *new std::unordered_map<Tarvik::Class*, const T*>;
+    const T* kept = nullptr;
+    {
+        std::lock_guard lock(s_Mutex);
+        auto it = s_Kept.find(klass);
+        if (it != s_Kept.end())
+            kept = it->second;
+    }
+    if (kept == nullptr)
+    {
+        const T* made = make();
+        std::lock_guard lock(s_Mutex);
+        auto [it, added] = s_Kept.emplace(klass, made);
+        if (!added)
+            delete made;
+        kept = it->second;
+    }
+    slot = {klass, kept};
+    return *kept;
+}
+
 // Built once per class and kept for the process.
 const Contract& ContractOf(Tarvik::Class* klass);
 

@@ -18,7 +18,6 @@
 #include "Tarvik/Utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -27,9 +26,7 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace Zorva::Kits
 {
@@ -1138,45 +1135,21 @@ struct WritePlan
     std::vector<Kind> kinds;
 };
 
+const WritePlan* MakePlan(Class* klass)
+{
+    auto* made = new WritePlan{&json::ContractOf(klass), {}};
+    for (const json::Member& m : made->contract->members)
+    {
+        // A text field holds a text or null: no other class can stand there.
+        const bool fixed = m.getter == nullptr && (m.type->IsValueType() || m.type == String::StaticClass());
+        made->kinds.push_back(fixed ? KindOf(m.type) : Kind::Unsupported);
+    }
+    return made;
+}
+
 const WritePlan& PlanOf(Class* klass)
 {
-    struct Slot
-    {
-        Class* klass;
-        const WritePlan* plan;
-    };
-    thread_local std::array<Slot, 64> t_Slots{};
-    Slot& slot = t_Slots[(reinterpret_cast<uintptr_t>(klass) >> 4) * 0x9E3779B97F4A7C15ull >> 58];
-    if (slot.klass == klass && klass != nullptr)
-        return *slot.plan;
-    // Never destroyed: a static destructor may still write script objects.
-    static std::mutex& s_Mutex = *new std::mutex;
-    static auto& s_Plans = *new std::unordered_map<Class*, const WritePlan*>;
-    const WritePlan* plan = nullptr;
-    {
-        std::lock_guard lock(s_Mutex);
-        auto it = s_Plans.find(klass);
-        if (it != s_Plans.end())
-            plan = it->second;
-    }
-    if (plan == nullptr)
-    {
-        // Made outside the lock: the contract may be built now, which may run script code.
-        auto* made = new WritePlan{&json::ContractOf(klass), {}};
-        for (const json::Member& m : made->contract->members)
-        {
-            // A text field holds a text or null: no other class can stand there.
-            const bool fixed = m.getter == nullptr && (m.type->IsValueType() || m.type == String::StaticClass());
-            made->kinds.push_back(fixed ? KindOf(m.type) : Kind::Unsupported);
-        }
-        std::lock_guard lock(s_Mutex);
-        auto [it, added] = s_Plans.emplace(klass, made);
-        if (!added)
-            delete made;
-        plan = it->second;
-    }
-    slot = {klass, plan};
-    return *plan;
+    return json::KeptPerClass<WritePlan>(klass, [klass] { return MakePlan(klass); });
 }
 
 // The "D" form of an identifier, as Guid::ToString writes it, without a string object: the 32-bit part and the
