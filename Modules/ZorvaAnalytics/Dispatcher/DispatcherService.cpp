@@ -33,11 +33,7 @@ struct DispatcherService::ReadJob
     std::atomic<int32_t> refCount{1};
 };
 
-DispatcherService::DispatcherService()
-{
-    m_Config.maxKbytesInGroup = 1;
-    m_Config.maxNumInGroup = 1;
-}
+DispatcherService::DispatcherService() = default;
 
 DispatcherService::~DispatcherService()
 {
@@ -115,18 +111,8 @@ void DispatcherService::Flush()
 
 bool DispatcherService::StartDispatcher(const DispatchConfig& config, const WebRequestRestHeaderMap& extraHeaders)
 {
-    m_Config.format = config.format;
-    m_Config.maxKbytesInGroup = config.maxKbytesInGroup;
-    m_Config.maxNumInGroup = config.maxNumInGroup;
-    m_Config.archivedSessionExpirySec = config.archivedSessionExpirySec;
-    m_Config.maxContinuousRequest = config.maxContinuousRequest;
-    m_Config.maxContinuousRequestTimeoutSec = config.maxContinuousRequestTimeoutSec;
-    for (int i = 0; i < 3; ++i)
-        m_Config.sectionNames[i] = config.sectionNames[i];
-    m_Config.eventsUrl = config.eventsUrl;
-    m_Config.eventsNewUrl = config.eventsNewUrl;
-    m_Config.retryIntervals = config.retryIntervals;
-    return m_Dispatcher.Start(&m_Config, extraHeaders);
+    // The dispatcher keeps a copy of its own.
+    return m_Dispatcher.Start(&config, extraHeaders);
 }
 
 void DispatcherService::Update()

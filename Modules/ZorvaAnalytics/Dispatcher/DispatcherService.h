@@ -93,7 +93,6 @@ private:
     core::string m_Identifier{kMemCloudService};
     core::string m_BaseFolder{kMemCloudService};
     core::string m_ArchiveFolder{kMemCloudService};
-    DispatchConfig m_Config;
     CloudJobScheduler m_Scheduler;
     DataProducer m_Producer;
     DataDispatcher m_Dispatcher;
