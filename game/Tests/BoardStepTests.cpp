@@ -462,6 +462,34 @@ TEST_F(BoardStepTest, BoardDelayEndsWhenItsTimeHasPassedAndTheGateIsOpen)
     }
 }
 
+// The request signal goes to the bus the delay uses at the time of the request: one set by hand, another one
+// after it, then the project's again after a reset.
+TEST_F(BoardStepTest, EveryWaitRequestIsHeardOnTheBusTheDelayUsesThen)
+{
+    int32_t heardA = 0, heardB = 0;
+    auto* busA = Tarvik::New<Zorva::Kits::SignalBus>();
+    auto* busB = Tarvik::New<Zorva::Kits::SignalBus>();
+    busA->Subscribe<DelayRequestedSignal>(Tarvik::Action<>::FromLambda([&heardA] { ++heardA; }));
+    BoardDelay::Wait(0);
+    EXPECT_EQ(1, steptest::s_DelayRequests);
+    BoardDelay::SignalBus = busA;
+    BoardDelay::Wait(0);
+    BoardDelay::WhenResumed();
+    EXPECT_EQ(2, heardA);
+    BoardDelay::SignalBus = busB;
+    // Its first subscriber comes after the bus was first used for a request.
+    BoardDelay::WhenResumed();
+    busB->Subscribe<DelayRequestedSignal>(Tarvik::Action<>::FromLambda([&heardB] { ++heardB; }));
+    BoardDelay::Wait(0);
+    EXPECT_EQ(2, heardA);
+    EXPECT_EQ(1, heardB);
+    BoardDelay::Reset();
+    BoardDelay::WhenResumed();
+    EXPECT_EQ(2, steptest::s_DelayRequests);
+    EXPECT_EQ(2, heardA);
+    EXPECT_EQ(1, heardB);
+}
+
 TEST_F(BoardStepTest, PausesAndResumesRepeatWithoutEffect)
 {
     BoardDelay::SetPaused(true);

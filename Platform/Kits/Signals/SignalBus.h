@@ -60,6 +60,14 @@ public:
 
     // Delivers the record to the subscribers of its class; ArgumentNullException for null.
     void Fire(Tarvik::Object* signal);
+
+    // The subscriptions of one record class, made empty now when the class has none. A class's list stays its
+    // list for the bus's life, so a sender that fires one class at every turn of a loop keeps the list and
+    // fires through FireTo, without finding it by the record's class each time.
+    using DeliveryList = Tarvik::List<SignalSubscription>;
+    DeliveryList* DeliveryListOf(Tarvik::SystemType* signalType);
+    // Fire for a record whose class's list this is (from DeliveryListOf of this bus).
+    void FireTo(DeliveryList* list, Tarvik::Object* signal);
     // Builds a new record of the (payload-free) class with its parameterless constructor and fires it.
     void Fire(Tarvik::SystemType* signalType);
     // A record that nobody hears is not built.
@@ -84,8 +92,10 @@ public:
     bool IsHeard(Tarvik::SystemType* signalType);
 
 private:
-    using Subscriptions = Tarvik::List<SignalSubscription>;
+    using Subscriptions = DeliveryList;
     void Compact();
+    Subscriptions* NewList(Tarvik::SystemType* signalType);
+    void Deliver(Subscriptions* list, Tarvik::Object* signal);
     // The subscriptions of the record class; null when it has none.
     Subscriptions* ListOf(Tarvik::SystemType* signalType)
     {
@@ -98,6 +108,9 @@ private:
     int32_t LiveCount(Subscriptions* list);
 
     Tarvik::Dictionary<Tarvik::SystemType*, Subscriptions*>* m_subscriptions = nullptr;
+    // Read and written by every delivery: on the object's first line, ahead of the slot tables.
+    int32_t m_firing = 0;      // nesting depth of deliveries under way
+    bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
     // A class's list, once made, stays its list for the bus's life. Every class asked of the bus keeps its
     // answer (its list, or none yet) in the slot its address maps to, overwritten only by a class of the same
     // slot or by its own first subscription: a delivery reads its handlers with one comparison, not the
@@ -131,7 +144,5 @@ private:
         return slot.klass == klass ? slot.list : LookupClass(klass);
     }
     Subscriptions* LookupClass(const Tarvik::Class* klass);
-    int32_t m_firing = 0;      // nesting depth of deliveries under way
-    bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
 };
 } // namespace Zorva::Kits

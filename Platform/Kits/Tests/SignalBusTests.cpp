@@ -259,6 +259,36 @@ TEST_F(SignalBusTest, AClassFiredBeforeAnyoneListensIsHeardByEverySubscriptionMa
     EXPECT_EQ((std::vector<std::string>{"a:2", "a:3", "b:3", "b: notice"}), Heard());
 }
 
+// A sender that keeps a class's delivery list: taken before anyone listens, it is the list every later
+// subscription of that class joins, and firing through it is a Fire of the record, leaving included.
+TEST_F(SignalBusTest, AKeptDeliveryListHearsWhatFireWouldAndStaysTheClasssList)
+{
+    Listener* a = MakeListener("a");
+    Listener* b = MakeListener("b");
+    SignalBus::DeliveryList* values = m_Bus->DeliveryListOf(Tarvik::TypeOf<ValueSignal>());
+    ASSERT_NE(nullptr, values);
+    EXPECT_FALSE(m_Bus->IsHeard(Tarvik::TypeOf<ValueSignal>()));
+    ValueSignal* record = Tarvik::New<ValueSignal>();
+    record->Value = 1;
+    m_Bus->FireTo(values, record); // nobody yet
+    a->self = Action<ValueSignal*>::Create(a, &Listener::OnValueOnce);
+    m_Bus->Subscribe<ValueSignal>(a->self);
+    m_Bus->Subscribe<ValueSignal>(Action<ValueSignal*>::Create(b, &Listener::OnValue));
+    // Another class's first list forgets the bus's remembered answers, not this list.
+    m_Bus->Subscribe<BoardNoticeSignal>(Action<>::Create(b, &Listener::OnNotice));
+    EXPECT_EQ(values, m_Bus->DeliveryListOf(Tarvik::TypeOf<ValueSignal>()));
+    record->Value = 2;
+    m_Bus->FireTo(values, record);
+    record->Value = 3;
+    m_Bus->FireTo(values, record);
+    FireValue(4);
+    EXPECT_EQ((std::vector<std::string>{"a once:2", "b:2", "b:3", "b:4"}), Heard());
+    EXPECT_EQ(1, m_Bus->SubscriberCount(Tarvik::TypeOf<ValueSignal>()));
+    // Each bus has lists of its own.
+    EXPECT_NE(values, Tarvik::New<SignalBus>()->DeliveryListOf(Tarvik::TypeOf<ValueSignal>()));
+    EXPECT_THROW(m_Bus->FireTo(values, nullptr), Tarvik::ThrownException);
+}
+
 // Records of many classes, asked before and after their first subscriptions and in turn: each class's
 // handlers hear its records only, however the bus remembers the classes it was asked about.
 TEST_F(SignalBusTest, EveryClassHearsOnlyItsOwnRecordsBeforeAndAfterItsFirstSubscription)
