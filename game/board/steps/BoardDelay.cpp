@@ -15,14 +15,11 @@ using namespace Game;
 Tarvik::TaskCompletionSource<bool>* BoardDelay::Gate = nullptr;
 Zorva::Kits::SignalBus* BoardDelay::SignalBus = nullptr;
 
-Tarvik::TaskCompletionSource<bool>* BoardDelay::CurrentGate()
+Tarvik::TaskCompletionSource<bool>* BoardDelay::FirstGate()
 {
     // The board starts running: the first gate is open.
-    if (Gate == nullptr)
-    {
-        Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
-        Gate->TrySetResult(true);
-    }
+    Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+    Gate->TrySetResult(true);
     return Gate;
 }
 

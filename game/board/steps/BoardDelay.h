@@ -42,7 +42,9 @@ public:
     static Zorva::Kits::SignalBus* SignalBus;
 
 private:
-    static Tarvik::TaskCompletionSource<bool>* CurrentGate();
+    // Asked before every step: inline once the first gate is made.
+    static Tarvik::TaskCompletionSource<bool>* CurrentGate() { return Gate != nullptr ? Gate : FirstGate(); }
+    static Tarvik::TaskCompletionSource<bool>* FirstGate();
     static void FireRequested();
 };
 } // namespace Game

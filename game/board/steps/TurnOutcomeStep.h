@@ -135,6 +135,8 @@ public:
     }
 
     int32_t m_NextState = 2;
+    // The poll's last delay: only the poll awaits it, and a visit's poll has ended before the next one begins.
+    Tarvik::Task* m_PollDelay = nullptr;
 
 private:
     Tarvik::Async<> Poll();
