@@ -126,7 +126,7 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
                 return nullptr;
             cursor.step = *cursor.at;
             cursor.stage = 1;
-            if (phase == Phase::Execute)
+            if (phase == Phase::Execute && (OwnPhaseCalls & kAroundExecuteCall) != 0)
                 if (Tarvik::Task* before = BeforeExecute(cursor.step))
                     if (Tarvik::Task* pending = wait(before))
                         return pending;
@@ -174,7 +174,7 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
         if (cursor.stage == 2)
         {
             cursor.stage = 3;
-            if (phase == Phase::Execute)
+            if (phase == Phase::Execute && (OwnPhaseCalls & kAroundExecuteCall) != 0)
                 if (Tarvik::Task* after = AfterExecute(step))
                     if (Tarvik::Task* pending = wait(after))
                         return pending;
