@@ -231,8 +231,13 @@ void BoardStepSequence::FireStateSignal()
 
 void BoardStepSequence::Clear()
 {
+    // As in the phases: a null check, without reading each step's class record for a "destroyed" test.
     for (BoardStep* step : *m_Steps)
-        Tarvik::Ref<BoardStep>(step)->CleanUp();
+    {
+        if (step == nullptr)
+            Tarvik::detail::ThrowNullReference();
+        step->CleanUp();
+    }
     // A new list: a phase still awaiting one of the old steps goes on to its next wait, where a torn-down
     // level stops, instead of failing on a list changed under it.
     m_Steps = Tarvik::New<Tarvik::List<BoardStep*>>();
