@@ -65,12 +65,6 @@ Tarvik::Task* BoardDelay::WaitAgain(Tarvik::Task*& delay, int32_t milliseconds)
     return Tarvik::Task::WhenAll(both);
 }
 
-Tarvik::Task* BoardDelay::WhenResumed()
-{
-    FireRequested();
-    return CurrentGate()->get_Task();
-}
-
 void BoardDelay::SetPaused(bool paused)
 {
     Tarvik::TaskCompletionSource<bool>* gate = CurrentGate();
