@@ -13,6 +13,7 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -47,6 +48,17 @@ public:
     {
         Subscribe(Tarvik::TypeOf<S>(), handler,
                   [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); });
+    }
+    // A handler made as Action<>::Create(target, Method) with this very Method: a delivery calls the method on the
+    // handler's target itself, without the delegate's own call. It is the handler, and leaves, as any other.
+    template <class S, auto Method> void Subscribe(Tarvik::Action<>* handler)
+    {
+        using C = typename MemberOf<decltype(Method)>::Class;
+        static_assert(std::is_base_of_v<Tarvik::Object, C>, "the method's class is an object's");
+        assert(handler != nullptr && handler->EntryCount() == 1 && handler->GetTarget() != nullptr &&
+               handler->SameTargetAndMethod(Tarvik::Action<>::Create(static_cast<C*>(handler->GetTarget()), Method)));
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object*) { (static_cast<C*>(d->GetTarget())->*Method)(); });
     }
     void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler,
                    void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal));
@@ -92,6 +104,11 @@ public:
     bool IsHeard(Tarvik::SystemType* signalType);
 
 private:
+    template <class M> struct MemberOf;
+    template <class C> struct MemberOf<void (C::*)()>
+    {
+        using Class = C;
+    };
     using Subscriptions = DeliveryList;
     void Compact();
     Subscriptions* NewList(Tarvik::SystemType* signalType);

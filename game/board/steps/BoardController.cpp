@@ -45,7 +45,8 @@ void BoardController::Subscribe()
         if (m_WaitDelegate == nullptr)
             m_WaitDelegate = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
         m_WaitHandler = m_WaitDelegate;
-        Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+        // Heard at every wait: the bus calls the method itself.
+        Bus->Subscribe<DelayRequestedSignal, &BoardController::ThrowIfLevelCancelled>(m_WaitHandler);
     }
     if (m_SwipeHandler == nullptr)
     {
