@@ -330,8 +330,6 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
             Tarvik::Throw<LevelCancelledException>();
     };
     BoardStepSequence* state = (*table)[0];
-    // The wait between states, started again for every state: only this loop awaits it.
-    Tarvik::Task* between = nullptr;
     BoardStepSequence::PhaseRun run;
     while (true)
     {
@@ -364,7 +362,7 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
         if (next == kEnd)
             co_return;
         state = (*table)[next];
-        co_await BoardDelay::WaitAgain(between, 1);
+        co_await BoardDelay::WaitAgain(m_Between, 1);
         stopIfCancelled();
     }
 }
