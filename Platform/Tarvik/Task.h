@@ -410,6 +410,16 @@ public:
     Ending End() { return {this}; }
     // Some await of this run suspended the routine (its work did not finish at once).
     bool Suspended() const { return m_suspended; }
+    // Takes in a run of another one that went through waits nested inside this run's: if it suspended, so did
+    // this run, through the context of its first suspending await.
+    void Absorb(const WaitThrough& inner)
+    {
+        if (!m_suspended && inner.m_suspended)
+        {
+            m_suspended = true;
+            m_context = inner.m_context;
+        }
+    }
 
 private:
     void PostResume(void* frame);

@@ -10,6 +10,7 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
 #include "game/board/steps/ElementKindStep.h"
+#include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
@@ -331,13 +332,54 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
     };
     BoardStepSequence* state = (*table)[0];
     BoardStepSequence::PhaseRun run;
+    Tarvik::WaitThrough pollRun;
     while (true)
     {
         state->FireStateSignal();
         for (int32_t phase = 0; phase < 3; ++phase)
         {
-            Tarvik::Task* work = state->StartPhase(phase, run);
             bool waits = false;
+            if (phase == 1 && state->GetClass() == State5Sequence::StaticClass())
+            {
+                // The player's poll, gone through here as its routine would go through it, and on from its end as
+                // that routine's end would have resumed this loop: no routine per visit.
+                auto* poll = static_cast<State5Sequence*>(state);
+                pollRun.Begin();
+                Tarvik::Exception* failure = nullptr;
+                try
+                {
+                    while (poll->get_NextState() == 5)
+                    {
+                        Tarvik::Task* pass = poll->StartPass(run);
+                        if (run.driving)
+                        {
+                            do
+                                co_await run.Through.Await(pass);
+                            while ((pass = poll->ContinuePhase(run, pass)) != nullptr);
+                            pollRun.Absorb(run.Through);
+                            co_await run.Through.End();
+                            run.ThrowIfFailed();
+                        }
+                        else
+                            co_await pass;
+                        Tarvik::Task* wait = poll->WaitAfterPass();
+                        co_await pollRun.Await(wait);
+                        wait->ThrowIfFaulted();
+                    }
+                }
+                catch (...)
+                {
+                    failure = Tarvik::detail::CurrentExceptionAsScript();
+                }
+                co_await pollRun.End();
+                waits = pollRun.Suspended();
+                if (failure != nullptr)
+                    Tarvik::Raise(failure);
+                if (waits)
+                    stopIfCancelled();
+                continue;
+            }
+            Tarvik::Task* work = state->StartPhase(phase, run);
             if (run.driving)
             {
                 // The loop goes through the phase's waits itself, and on from its end as the phase's own routine

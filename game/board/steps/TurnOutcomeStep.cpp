@@ -187,6 +187,11 @@ Tarvik::Task* State5Sequence::ExecuteAsync()
     return Poll();
 }
 
+Tarvik::Task* State5Sequence::WaitAfterPass()
+{
+    return BoardDelay::WaitAgain(m_PollDelay, kPollMs);
+}
+
 Tarvik::Async<> State5Sequence::Poll()
 {
     // Each pass that waits goes on from its end as a routine of the pass would have resumed this one; the poll's
@@ -205,7 +210,7 @@ Tarvik::Async<> State5Sequence::Poll()
         }
         else
             co_await pass;
-        co_await BoardDelay::WaitAgain(m_PollDelay, kPollMs);
+        co_await WaitAfterPass();
     }
 }
 

@@ -127,6 +127,10 @@ public:
 
     Tarvik::Task* EnterAsync() override;
     Tarvik::Task* ExecuteAsync() override;
+    // The poll's parts, for the state loop that goes through them itself in place of ExecuteAsync's routine:
+    // one pass over the steps (StartPhase's way), and the wait after it.
+    Tarvik::Task* StartPass(PhaseRun& run) { return StartPlainPhase(Phase::Execute, run); }
+    Tarvik::Task* WaitAfterPass();
     void OnReport(int32_t state) { set_NextState(state); }
     void BeginLevel(Tarvik::List<BoardStep*>* steps) override
     {
