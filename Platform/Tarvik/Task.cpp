@@ -616,7 +616,10 @@ void Task::ContinueWith(Action<Task*>* callback)
     AddContinuation(continuation);
 }
 
-Task* Task::get_CompletedTask()
+// Kept by the function's static (which the collector scans) and published to the inline read once complete.
+std::atomic<Task*> Task::s_completedTask{nullptr};
+
+Task* Task::MakeCompletedTask()
 {
     static Task* const s_Completed = []
     {
@@ -625,6 +628,7 @@ Task* Task::get_CompletedTask()
         task->FinishCompletion(nullptr);
         return task;
     }();
+    s_completedTask.store(s_Completed, std::memory_order_release);
     return s_Completed;
 }
 
@@ -686,8 +690,7 @@ Task* Task::DelayAgain(Task* last, int32_t milliseconds)
     // Completed, it is out of the list. An awaiter posted to resume still reads it; a continuation still
     // registered would be lost. (Once it ran to completion, the waiters' word holds its null failure.)
     const int32_t status = LockStatus(last->m_status);
-    const bool again =
-        status == kRanToCompletion && last->m_awaiter == nullptr && last->m_continuations == nullptr;
+    const bool again = status == kRanToCompletion && last->m_awaiter == nullptr && last->m_continuations == nullptr;
     if (again)
         last->m_awaiterContext = nullptr;
     UnlockStatus(last->m_status, again ? kWaitingForActivation : status);

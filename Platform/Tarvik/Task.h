@@ -101,8 +101,13 @@ public:
     // Raises the failure of a faulted task.
     void ThrowIfFaulted() const;
 
-    // The one shared task that has already completed successfully.
-    static Task* get_CompletedTask();
+    // The one shared task that has already completed successfully. Most steps and waits hand it back: read
+    // inline once made.
+    static Task* get_CompletedTask()
+    {
+        Task* task = s_completedTask.load(std::memory_order_acquire);
+        return task != nullptr ? task : MakeCompletedTask();
+    }
     static Task* FromException(Exception* exception);
     // Completes once the milliseconds have passed on the task clock (0: completed
     // at once; -1: never). Delays due at the same time complete in creation
@@ -140,6 +145,11 @@ public:
     void AwaitFrom(void* frame);
     void ContinueWith(Action<Task*>* callback);
 
+private:
+    static Task* MakeCompletedTask();
+    static std::atomic<Task*> s_completedTask;
+
+public:
     int32_t m_status = kWaitingForActivation;
     // A task takes listed waiters only until it finishes and has a failure only from then on: the two share a
     // word, which keeps a delay entry (a task with its due time) in four collector granules.
@@ -400,6 +410,16 @@ public:
     Ending End() { return {this}; }
     // Some await of this run suspended the routine (its work did not finish at once).
     bool Suspended() const { return m_suspended; }
+    // Takes in a run of another one that went through waits nested inside this run's: if it suspended, so did
+    // this run, through the context of its first suspending await.
+    void Absorb(const WaitThrough& inner)
+    {
+        if (!m_suspended && inner.m_suspended)
+        {
+            m_suspended = true;
+            m_context = inner.m_context;
+        }
+    }
 
 private:
     void PostResume(void* frame);

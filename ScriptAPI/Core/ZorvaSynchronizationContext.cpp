@@ -90,12 +90,12 @@ void ZorvaSynchronizationContext::Post(Tarvik::SendOrPostCallback* callback, Tar
         // Ordered after every post of another thread counted by now (and so after any the main thread has
         // heard of), before every later one. The count is noted only where it changed: most drains see one.
         const auto queued = static_cast<int64_t>(Counter(origin->m_QueuedPosts).load(std::memory_order_acquire));
-        List<int64_t>* order = origin->m_MainThreadWorkOrder;
-        const int32_t noted = order->Count();
-        if (noted == 0 || (*order)[noted - 1] != queued)
+        if (origin->m_LastNotedQueued != queued)
         {
+            List<int64_t>* order = origin->m_MainThreadWorkOrder;
             order->Add(origin->m_MainThreadWork->Count());
             order->Add(queued);
+            origin->m_LastNotedQueued = queued;
         }
         origin->m_MainThreadWork->Add(WorkRequest{callback, state, nullptr});
         return;
@@ -138,6 +138,7 @@ void ZorvaSynchronizationContext::TakePending(bool ownThread)
             origin->m_MainThreadWork = m_CurrentFrameWork;
             m_CurrentFrameWork = own;
             origin->m_MainThreadWorkOrder->Clear();
+            origin->m_LastNotedQueued = -1;
             return;
         }
         takeOwn(0, ownCount);
@@ -171,6 +172,7 @@ void ZorvaSynchronizationContext::TakePending(bool ownThread)
     {
         own->Clear();
         origin->m_MainThreadWorkOrder->Clear();
+        origin->m_LastNotedQueued = -1;
     }
 }
 

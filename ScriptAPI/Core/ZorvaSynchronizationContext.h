@@ -67,6 +67,8 @@ private:
     // main thread only.
     Tarvik::List<WorkRequest>* m_MainThreadWork = nullptr;
     Tarvik::List<int64_t>* m_MainThreadWorkOrder = nullptr;
+    // The number of the last pair noted, -1 while none is: a post compares it without reading the list.
+    int64_t m_LastNotedQueued = -1;
     // Posts other threads made to the queue (counted under its lock, after the work is in) and those drains
     // took out of it (under the lock). While the two are equal the queue holds nothing, and a drain skips the lock.
     uint64_t m_QueuedPosts = 0;

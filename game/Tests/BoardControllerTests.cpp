@@ -66,8 +66,7 @@ public:
     // Notes every call that accepts ("<name> accepts"): the calls a level's start makes that answer yes.
     bool AcceptsCell(Game::BoardCell* cell) override
     {
-        const bool accepts =
-            AcceptRow == -1 || (cell->Position.m_Y == AcceptRow && cell->Position.m_X == AcceptColumn);
+        const bool accepts = AcceptRow == -1 || (cell->Position.m_Y == AcceptRow && cell->Position.m_X == AcceptColumn);
         if (accepts)
             steptest::Journal().push_back(std::string(Name) + " accepts");
         return accepts;
@@ -597,8 +596,7 @@ TEST_F(BoardControllerTest, ASwipeOnAnElementsViewRequestsTheSwapAtItsCellUntilT
     {
         requests.clear();
         Bus()->Fire(Tarvik::New<UnitSwipedSignal>(c.model, c.direction));
-        EXPECT_EQ(c.expected[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.expected},
-                  requests)
+        EXPECT_EQ(c.expected[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.expected}, requests)
             << c.expected;
     }
     requests.clear();
@@ -731,6 +729,45 @@ TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopIsHeldForGoodStartsAtOn
     }
 }
 
+// A level started at once on a controller whose last loop was torn down in the wait between two states: both
+// loops wait between their states in the same millisecond, the old one stops at its wait's end and the new one
+// plays as on a new controller.
+TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopWaitsBetweenStatesPlaysAsOnANewController)
+{
+    const auto play = [this](BoardController* controller)
+    {
+        LevelSeed::Set(5);
+        LevelData* level = Sample();
+        const std::size_t from = m_States.size();
+        Tarvik::Task* task = controller->StartLevel(level, 1);
+        LevelSeed::Clear();
+        AdvanceTo(m_Now + 400);
+        EXPECT_FALSE(task->get_IsCompleted()) << "it waits for a move";
+        return SampleRun{{m_States.begin() + static_cast<std::ptrdiff_t>(from), m_States.end()},
+                         BoardDriver::PrintBoard(level)};
+    };
+    auto* reference = Tarvik::New<BoardController>();
+    const SampleRun fresh = play(reference);
+    reference->Teardown();
+    AdvanceTo(m_Now + 200);
+
+    const int logged = LogCount(BoardController::kCancelledLine);
+    NewControllerWithABoard();
+    Table(0, Tarvik::New<TestState>(Steps({Step("s0")})));
+    Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+    Tarvik::Task* first = m_Controller->Play();
+    ASSERT_FALSE(first->get_IsCompleted()) << "it stands in the wait after state 0";
+    m_Controller->Teardown();
+    const SampleRun reused = play(m_Controller);
+    EXPECT_EQ(fresh.states, reused.states);
+    EXPECT_EQ(fresh.board, reused.board);
+    EXPECT_TRUE(first->get_IsCompletedSuccessfully());
+    EXPECT_EQ(logged + 1, LogCount(BoardController::kCancelledLine)) << "stopped by its own cancellation";
+    EXPECT_EQ(End(), At("s3 enter")) << "the old loop entered no further state";
+    m_Controller->Teardown();
+    AdvanceTo(m_Now + 200);
+}
+
 TEST_F(LevelAfterLevelTest, ALevelsStartAsksAndEnablesItsStepsAsAttachingThenEnablingThemDoes)
 {
     // The sample board is full: cells in map order, rows outer. Attaching asks each step once up to the first
@@ -743,9 +780,9 @@ TEST_F(LevelAfterLevelTest, ALevelsStartAsksAndEnablesItsStepsAsAttachingThenEna
     Table(0, Tarvik::New<LevelStartSequence>(Steps({late, twice, nowhere})));
     Table(1, Tarvik::New<RepeatingStepSequence>(Steps({early, twice})));
     Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
-    const std::vector<std::string> expected = {
-        "late accepts",  "twice accepts", "early accepts", "nowhere disable", "twice accepts", "twice accepts",
-        "early accepts", "late accepts",  "twice enable",  "twice enable",    "early enable",  "late enable"};
+    const std::vector<std::string> expected = {"late accepts",  "twice accepts", "early accepts", "nowhere disable",
+                                               "twice accepts", "twice accepts", "early accepts", "late accepts",
+                                               "twice enable",  "twice enable",  "early enable",  "late enable"};
     // The start builds the board (its cells learn their positions); the same board is then asked again.
     LevelData* level = Sample();
     for (const bool throughStart : {true, false})

@@ -107,6 +107,50 @@ public:
     Game::BoardStep* After = nullptr;
 };
 
+// States with work of their own on one side of each step's execute only, and one with none.
+class PlainAroundState final : public Game::BoardStepSequence
+{
+    TARVIK_CLASS(PlainAroundState, Game::BoardStepSequence)
+
+public:
+    explicit PlainAroundState(Tarvik::Array<Game::BoardStep*>* steps) : BoardStepSequence(steps) {}
+    int32_t get_StateId() override { return 42; }
+    int32_t get_NextState() override { return 1; }
+    void set_NextState(int32_t) override {}
+};
+
+class BeforeEachState final : public Game::BoardStepSequence
+{
+    TARVIK_CLASS(BeforeEachState, Game::BoardStepSequence)
+
+public:
+    explicit BeforeEachState(Tarvik::Array<Game::BoardStep*>* steps) : BoardStepSequence(steps) {}
+    int32_t get_StateId() override { return 43; }
+    int32_t get_NextState() override { return 1; }
+    void set_NextState(int32_t) override {}
+    Tarvik::Task* BeforeExecute(Game::BoardStep* step) override
+    {
+        Journal().push_back(std::string("before ") + static_cast<RecordingStep*>(step)->Name);
+        return nullptr;
+    }
+};
+
+class AfterEachState final : public Game::BoardStepSequence
+{
+    TARVIK_CLASS(AfterEachState, Game::BoardStepSequence)
+
+public:
+    explicit AfterEachState(Tarvik::Array<Game::BoardStep*>* steps) : BoardStepSequence(steps) {}
+    int32_t get_StateId() override { return 44; }
+    int32_t get_NextState() override { return 1; }
+    void set_NextState(int32_t) override {}
+    Tarvik::Task* AfterExecute(Game::BoardStep* step) override
+    {
+        Journal().push_back(std::string("after ") + static_cast<RecordingStep*>(step)->Name);
+        return nullptr;
+    }
+};
+
 int32_t s_DelayRequests = 0;
 int32_t s_HeardState = -1;
 } // namespace steptest
@@ -115,6 +159,9 @@ TARVIK_REGISTER(steptest::TasklessStep, kitstest::kTestImage, "GameTests", "Task
 TARVIK_REGISTER(steptest::ExecutingStep, kitstest::kTestImage, "GameTests", "ExecutingStep") {}
 TARVIK_REGISTER(steptest::ExitingStep, kitstest::kTestImage, "GameTests", "ExitingStep") {}
 TARVIK_REGISTER(steptest::PassStep, kitstest::kTestImage, "GameTests", "PassStep") {}
+TARVIK_REGISTER(steptest::PlainAroundState, kitstest::kTestImage, "GameTests", "PlainAroundState") {}
+TARVIK_REGISTER(steptest::BeforeEachState, kitstest::kTestImage, "GameTests", "BeforeEachState") {}
+TARVIK_REGISTER(steptest::AfterEachState, kitstest::kTestImage, "GameTests", "AfterEachState") {}
 TARVIK_REGISTER(steptest::NeighbourSpyStep, kitstest::kTestImage, "GameTests", "NeighbourSpyStep")
 {
     r.Field("Before", &steptest::NeighbourSpyStep::Before);
@@ -460,6 +507,73 @@ TEST_F(BoardStepTest, BoardDelayEndsWhenItsTimeHasPassedAndTheGateIsOpen)
         EXPECT_EQ(c.endsAt, endedAt);
         m_Clock.Advance(1000); // let the case's delay run out before the next case begins
     }
+}
+
+// The request signal goes to the bus the delay uses at the time of the request: one set by hand, another one
+// after it, then the project's again after a reset.
+TEST_F(BoardStepTest, EveryWaitRequestIsHeardOnTheBusTheDelayUsesThen)
+{
+    int32_t heardA = 0, heardB = 0;
+    auto* busA = Tarvik::New<Zorva::Kits::SignalBus>();
+    auto* busB = Tarvik::New<Zorva::Kits::SignalBus>();
+    busA->Subscribe<DelayRequestedSignal>(Tarvik::Action<>::FromLambda([&heardA] { ++heardA; }));
+    BoardDelay::Wait(0);
+    EXPECT_EQ(1, steptest::s_DelayRequests);
+    BoardDelay::SignalBus = busA;
+    BoardDelay::Wait(0);
+    BoardDelay::WhenResumed();
+    EXPECT_EQ(2, heardA);
+    BoardDelay::SignalBus = busB;
+    // Its first subscriber comes after the bus was first used for a request.
+    BoardDelay::WhenResumed();
+    busB->Subscribe<DelayRequestedSignal>(Tarvik::Action<>::FromLambda([&heardB] { ++heardB; }));
+    BoardDelay::Wait(0);
+    EXPECT_EQ(2, heardA);
+    EXPECT_EQ(1, heardB);
+    BoardDelay::Reset();
+    BoardDelay::WhenResumed();
+    EXPECT_EQ(2, steptest::s_DelayRequests);
+    EXPECT_EQ(2, heardA);
+    EXPECT_EQ(1, heardB);
+}
+
+// A state class with work on one side of each step's execute gets it around every step, through the loop's
+// way in as through ExecuteAsync; a state class with none has nothing run around its steps.
+TEST_F(BoardStepTest, WorkAroundEachStepRunsForAStateClassThatHasItOnEitherSide)
+{
+    const struct
+    {
+        const char* name;
+        BoardStepSequence* (*make)(Tarvik::Array<BoardStep*>*);
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"before only",
+         [](Tarvik::Array<BoardStep*>* steps) -> BoardStepSequence*
+         { return Tarvik::New<steptest::BeforeEachState>(steps); },
+         {"before a", "a execute", "before b", "b execute"}},
+        {"after only",
+         [](Tarvik::Array<BoardStep*>* steps) -> BoardStepSequence*
+         { return Tarvik::New<steptest::AfterEachState>(steps); },
+         {"a execute", "after a", "b execute", "after b"}},
+        {"neither",
+         [](Tarvik::Array<BoardStep*>* steps) -> BoardStepSequence*
+         { return Tarvik::New<steptest::PlainAroundState>(steps); },
+         {"a execute", "b execute"}},
+    };
+    for (const auto& c : cases)
+        for (const bool loopsWay : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (loopsWay ? ", the loop's way" : ", ExecuteAsync"));
+            Journal().clear();
+            BoardStepSequence* state =
+                c.make(Steps({Tarvik::New<RecordingStep>("a"), Tarvik::New<RecordingStep>("b")}));
+            BoardStepSequence::PhaseRun run;
+            Task* done = loopsWay ? state->StartPhase(1, run) : state->ExecuteAsync();
+            ASSERT_TRUE(done->get_IsCompleted());
+            EXPECT_FALSE(done->get_IsFaulted());
+            EXPECT_FALSE(run.driving);
+            EXPECT_EQ(c.journal, Journal());
+        }
 }
 
 TEST_F(BoardStepTest, PausesAndResumesRepeatWithoutEffect)

@@ -35,18 +35,30 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
         Tarvik::Throw<Tarvik::ArgumentNullException>("handler");
     Subscriptions* list = ListOf(signalType);
     if (list == nullptr)
-    {
-        list = Tarvik::New<Subscriptions>();
-        m_subscriptions->Add(signalType, list);
-        // The slot may remember the class as one without a list; so may its class slot.
-        m_slots[SlotOf(signalType)] = {signalType, list};
-        for (ClassSlot& slot : m_classSlots)
-            slot = {};
-    }
+        list = NewList(signalType);
     SignalSubscription subscription;
     subscription.handler = handler;
     subscription.invoke = invoke;
     list->Add(subscription);
+}
+
+SignalBus::Subscriptions* SignalBus::NewList(SystemType* signalType)
+{
+    auto* list = Tarvik::New<Subscriptions>();
+    m_subscriptions->Add(signalType, list);
+    // The slot may remember the class as one without a list; so may its class slot.
+    m_slots[SlotOf(signalType)] = {signalType, list};
+    for (ClassSlot& slot : m_classSlots)
+        slot = {};
+    return list;
+}
+
+SignalBus::DeliveryList* SignalBus::DeliveryListOf(SystemType* signalType)
+{
+    if (signalType == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
+    Subscriptions* list = ListOf(signalType);
+    return list != nullptr ? list : NewList(signalType);
 }
 
 bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handler)
@@ -104,9 +116,19 @@ void SignalBus::Fire(Object* signal)
 {
     if (signal == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
-    Subscriptions* list = ListOfClass(signal->GetClass());
-    if (list == nullptr)
-        return;
+    if (Subscriptions* list = ListOfClass(signal->GetClass()))
+        Deliver(list, signal);
+}
+
+void SignalBus::FireTo(DeliveryList* list, Object* signal)
+{
+    if (signal == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
+    Deliver(list, signal);
+}
+
+void SignalBus::Deliver(Subscriptions* list, Object* signal)
+{
     // Handlers added during this delivery lie beyond the count taken here.
     const int32_t count = list->Count();
     ++m_firing;

@@ -13,6 +13,7 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -48,6 +49,17 @@ public:
         Subscribe(Tarvik::TypeOf<S>(), handler,
                   [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); });
     }
+    // A handler made as Action<>::Create(target, Method) with this very Method: a delivery calls the method on the
+    // handler's target itself, without the delegate's own call. It is the handler, and leaves, as any other.
+    template <class S, auto Method> void Subscribe(Tarvik::Action<>* handler)
+    {
+        using C = typename MemberOf<decltype(Method)>::Class;
+        static_assert(std::is_base_of_v<Tarvik::Object, C>, "the method's class is an object's");
+        assert(handler != nullptr && handler->EntryCount() == 1 && handler->GetTarget() != nullptr &&
+               handler->SameTargetAndMethod(Tarvik::Action<>::Create(static_cast<C*>(handler->GetTarget()), Method)));
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object*) { (static_cast<C*>(d->GetTarget())->*Method)(); });
+    }
     void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler,
                    void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal));
 
@@ -60,6 +72,14 @@ public:
 
     // Delivers the record to the subscribers of its class; ArgumentNullException for null.
     void Fire(Tarvik::Object* signal);
+
+    // The subscriptions of one record class, made empty now when the class has none. A class's list stays its
+    // list for the bus's life, so a sender that fires one class at every turn of a loop keeps the list and
+    // fires through FireTo, without finding it by the record's class each time.
+    using DeliveryList = Tarvik::List<SignalSubscription>;
+    DeliveryList* DeliveryListOf(Tarvik::SystemType* signalType);
+    // Fire for a record whose class's list this is (from DeliveryListOf of this bus).
+    void FireTo(DeliveryList* list, Tarvik::Object* signal);
     // Builds a new record of the (payload-free) class with its parameterless constructor and fires it.
     void Fire(Tarvik::SystemType* signalType);
     // A record that nobody hears is not built.
@@ -84,8 +104,15 @@ public:
     bool IsHeard(Tarvik::SystemType* signalType);
 
 private:
-    using Subscriptions = Tarvik::List<SignalSubscription>;
+    template <class M> struct MemberOf;
+    template <class C> struct MemberOf<void (C::*)()>
+    {
+        using Class = C;
+    };
+    using Subscriptions = DeliveryList;
     void Compact();
+    Subscriptions* NewList(Tarvik::SystemType* signalType);
+    void Deliver(Subscriptions* list, Tarvik::Object* signal);
     // The subscriptions of the record class; null when it has none.
     Subscriptions* ListOf(Tarvik::SystemType* signalType)
     {
@@ -98,6 +125,9 @@ private:
     int32_t LiveCount(Subscriptions* list);
 
     Tarvik::Dictionary<Tarvik::SystemType*, Subscriptions*>* m_subscriptions = nullptr;
+    // Read and written by every delivery: on the object's first line, ahead of the slot tables.
+    int32_t m_firing = 0;      // nesting depth of deliveries under way
+    bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
     // A class's list, once made, stays its list for the bus's life. Every class asked of the bus keeps its
     // answer (its list, or none yet) in the slot its address maps to, overwritten only by a class of the same
     // slot or by its own first subscription: a delivery reads its handlers with one comparison, not the
@@ -131,7 +161,5 @@ private:
         return slot.klass == klass ? slot.list : LookupClass(klass);
     }
     Subscriptions* LookupClass(const Tarvik::Class* klass);
-    int32_t m_firing = 0;      // nesting depth of deliveries under way
-    bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
 };
 } // namespace Zorva::Kits

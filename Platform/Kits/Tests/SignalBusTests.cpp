@@ -135,7 +135,10 @@ TEST_F(SignalBusTest, LeavingTakesTheFirstSubscriptionOfAnEqualHandlerAndNoOther
     };
     const Case cases[] = {
         {"a multicast delegate equals no single subscription",
-         [&] { return Tarvik::DelegateBase::Combine(Value::Create(a, &Listener::OnValue), Value::Create(b, &Listener::OnValue)); },
+         [&] {
+             return Tarvik::DelegateBase::Combine(Value::Create(a, &Listener::OnValue),
+                                                  Value::Create(b, &Listener::OnValue));
+         },
          false,
          {"a:1", "a again:1", "b:1", "a:1"}},
         {"the same target with another method passes the subscriptions before it",
@@ -257,6 +260,56 @@ TEST_F(SignalBusTest, AClassFiredBeforeAnyoneListensIsHeardByEverySubscriptionMa
     FireValue(3);
     m_Bus->Fire<BoardNoticeSignal>();
     EXPECT_EQ((std::vector<std::string>{"a:2", "a:3", "b:3", "b: notice"}), Heard());
+}
+
+// A handler subscribed with its method is called on its own target, in subscription order among the others, and
+// leaves through an equal delegate as any handler does.
+TEST_F(SignalBusTest, AHandlerSubscribedWithItsMethodIsCalledOnItsTargetAndLeavesAsAnyOther)
+{
+    Listener* a = MakeListener("a");
+    Listener* b = MakeListener("b");
+    Listener* c = MakeListener("c");
+    m_Bus->Subscribe<BoardNoticeSignal, &Listener::OnNotice>(Action<>::Create(a, &Listener::OnNotice));
+    m_Bus->Subscribe<BoardNoticeSignal>(Action<>::Create(b, &Listener::OnNotice));
+    m_Bus->Subscribe<BoardNoticeSignal, &Listener::OnNotice>(Action<>::Create(c, &Listener::OnNotice));
+    m_Bus->Fire<BoardNoticeSignal>();
+    EXPECT_EQ((std::vector<std::string>{"a: notice", "b: notice", "c: notice"}), Heard());
+    EXPECT_TRUE(m_Bus->Unsubscribe<BoardNoticeSignal>(Action<>::Create(a, &Listener::OnNotice)));
+    EXPECT_FALSE(m_Bus->Unsubscribe<BoardNoticeSignal>(Action<>::Create(a, &Listener::OnNotice)));
+    Heard().clear();
+    m_Bus->Fire<BoardNoticeSignal>();
+    EXPECT_EQ((std::vector<std::string>{"b: notice", "c: notice"}), Heard());
+    EXPECT_EQ(2, m_Bus->SubscriberCount(Tarvik::TypeOf<BoardNoticeSignal>()));
+}
+
+// A sender that keeps a class's delivery list: taken before anyone listens, it is the list every later
+// subscription of that class joins, and firing through it is a Fire of the record, leaving included.
+TEST_F(SignalBusTest, AKeptDeliveryListHearsWhatFireWouldAndStaysTheClasssList)
+{
+    Listener* a = MakeListener("a");
+    Listener* b = MakeListener("b");
+    SignalBus::DeliveryList* values = m_Bus->DeliveryListOf(Tarvik::TypeOf<ValueSignal>());
+    ASSERT_NE(nullptr, values);
+    EXPECT_FALSE(m_Bus->IsHeard(Tarvik::TypeOf<ValueSignal>()));
+    ValueSignal* record = Tarvik::New<ValueSignal>();
+    record->Value = 1;
+    m_Bus->FireTo(values, record); // nobody yet
+    a->self = Action<ValueSignal*>::Create(a, &Listener::OnValueOnce);
+    m_Bus->Subscribe<ValueSignal>(a->self);
+    m_Bus->Subscribe<ValueSignal>(Action<ValueSignal*>::Create(b, &Listener::OnValue));
+    // Another class's first list forgets the bus's remembered answers, not this list.
+    m_Bus->Subscribe<BoardNoticeSignal>(Action<>::Create(b, &Listener::OnNotice));
+    EXPECT_EQ(values, m_Bus->DeliveryListOf(Tarvik::TypeOf<ValueSignal>()));
+    record->Value = 2;
+    m_Bus->FireTo(values, record);
+    record->Value = 3;
+    m_Bus->FireTo(values, record);
+    FireValue(4);
+    EXPECT_EQ((std::vector<std::string>{"a once:2", "b:2", "b:3", "b:4"}), Heard());
+    EXPECT_EQ(1, m_Bus->SubscriberCount(Tarvik::TypeOf<ValueSignal>()));
+    // Each bus has lists of its own.
+    EXPECT_NE(values, Tarvik::New<SignalBus>()->DeliveryListOf(Tarvik::TypeOf<ValueSignal>()));
+    EXPECT_THROW(m_Bus->FireTo(values, nullptr), Tarvik::ThrownException);
 }
 
 // Records of many classes, asked before and after their first subscriptions and in turn: each class's

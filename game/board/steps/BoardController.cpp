@@ -10,6 +10,7 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
 #include "game/board/steps/ElementKindStep.h"
+#include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
@@ -45,7 +46,8 @@ void BoardController::Subscribe()
         if (m_WaitDelegate == nullptr)
             m_WaitDelegate = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
         m_WaitHandler = m_WaitDelegate;
-        Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+        // Heard at every wait: the bus calls the method itself.
+        Bus->Subscribe<DelayRequestedSignal, &BoardController::ThrowIfLevelCancelled>(m_WaitHandler);
     }
     if (m_SwipeHandler == nullptr)
     {
@@ -329,16 +331,55 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
             Tarvik::Throw<LevelCancelledException>();
     };
     BoardStepSequence* state = (*table)[0];
-    // The wait between states, started again for every state: only this loop awaits it.
-    Tarvik::Task* between = nullptr;
     BoardStepSequence::PhaseRun run;
+    Tarvik::WaitThrough pollRun;
     while (true)
     {
         state->FireStateSignal();
         for (int32_t phase = 0; phase < 3; ++phase)
         {
-            Tarvik::Task* work = state->StartPhase(phase, run);
             bool waits = false;
+            if (phase == 1 && state->GetClass() == State5Sequence::StaticClass())
+            {
+                // The player's poll, gone through here as its routine would go through it, and on from its end as
+                // that routine's end would have resumed this loop: no routine per visit.
+                auto* poll = static_cast<State5Sequence*>(state);
+                pollRun.Begin();
+                Tarvik::Exception* failure = nullptr;
+                try
+                {
+                    while (poll->get_NextState() == 5)
+                    {
+                        Tarvik::Task* pass = poll->StartPass(run);
+                        if (run.driving)
+                        {
+                            do
+                                co_await run.Through.Await(pass);
+                            while ((pass = poll->ContinuePhase(run, pass)) != nullptr);
+                            pollRun.Absorb(run.Through);
+                            co_await run.Through.End();
+                            run.ThrowIfFailed();
+                        }
+                        else
+                            co_await pass;
+                        Tarvik::Task* wait = poll->WaitAfterPass();
+                        co_await pollRun.Await(wait);
+                        wait->ThrowIfFaulted();
+                    }
+                }
+                catch (...)
+                {
+                    failure = Tarvik::detail::CurrentExceptionAsScript();
+                }
+                co_await pollRun.End();
+                waits = pollRun.Suspended();
+                if (failure != nullptr)
+                    Tarvik::Raise(failure);
+                if (waits)
+                    stopIfCancelled();
+                continue;
+            }
+            Tarvik::Task* work = state->StartPhase(phase, run);
             if (run.driving)
             {
                 // The loop goes through the phase's waits itself, and on from its end as the phase's own routine
@@ -363,7 +404,7 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
         if (next == kEnd)
             co_return;
         state = (*table)[next];
-        co_await BoardDelay::WaitAgain(between, 1);
+        co_await BoardDelay::WaitAgain(m_Between, 1);
         stopIfCancelled();
     }
 }

@@ -124,6 +124,10 @@ public:
     Tarvik::Task* m_Loop = nullptr;
     // Every step was cleaned up by a teardown after its loop had stopped, and none has been readied since.
     bool m_StepsCleaned = false;
+    // The state loops' wait between states, started again from state to state and level to level: each loop
+    // awaits it at once, and a loop finds it still pending or not yet resumed (another level's loop unwinding)
+    // only to make a new one.
+    Tarvik::Task* m_Between = nullptr;
 
 private:
     // Raises LevelCancelledException after any of its waits once its level is cancelled.

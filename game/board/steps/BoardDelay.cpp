@@ -15,22 +15,34 @@ using namespace Game;
 Tarvik::TaskCompletionSource<bool>* BoardDelay::Gate = nullptr;
 Zorva::Kits::SignalBus* BoardDelay::SignalBus = nullptr;
 
-Tarvik::TaskCompletionSource<bool>* BoardDelay::CurrentGate()
+Tarvik::TaskCompletionSource<bool>* BoardDelay::FirstGate()
 {
     // The board starts running: the first gate is open.
-    if (Gate == nullptr)
-    {
-        Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
-        Gate->TrySetResult(true);
-    }
+    Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+    Gate->TrySetResult(true);
     return Gate;
 }
 
+namespace
+{
+// The signal carries nothing: one record serves every request. Its bus's list of the signal's subscribers is
+// kept beside it: the bus keeps a class's list for its life, so only a new bus is asked again.
+DelayRequestedSignal* s_Requested = nullptr;
+Zorva::Kits::SignalBus* s_RequestedBus = nullptr;
+Zorva::Kits::SignalBus::DeliveryList* s_RequestedList = nullptr;
+} // namespace
+
 void BoardDelay::FireRequested()
 {
-    // The signal carries nothing: one record serves every request.
-    static DelayRequestedSignal* const s_Requested = Tarvik::New<DelayRequestedSignal>();
-    ResolveSignalBus(SignalBus)->Fire(s_Requested);
+    Zorva::Kits::SignalBus* bus = ResolveSignalBus(SignalBus);
+    if (bus != s_RequestedBus) [[unlikely]]
+    {
+        if (s_Requested == nullptr)
+            s_Requested = Tarvik::New<DelayRequestedSignal>();
+        s_RequestedList = bus->DeliveryListOf(Tarvik::TypeOf<DelayRequestedSignal>());
+        s_RequestedBus = bus;
+    }
+    bus->FireTo(s_RequestedList, s_Requested);
 }
 
 Tarvik::Task* BoardDelay::Wait(int32_t milliseconds)
@@ -53,12 +65,6 @@ Tarvik::Task* BoardDelay::WaitAgain(Tarvik::Task*& delay, int32_t milliseconds)
     return Tarvik::Task::WhenAll(both);
 }
 
-Tarvik::Task* BoardDelay::WhenResumed()
-{
-    FireRequested();
-    return CurrentGate()->get_Task();
-}
-
 void BoardDelay::SetPaused(bool paused)
 {
     Tarvik::TaskCompletionSource<bool>* gate = CurrentGate();
@@ -76,6 +82,8 @@ void BoardDelay::Reset()
     // Waits held by the old gate stay held: they belong to a board that is gone.
     Gate = nullptr;
     SignalBus = nullptr;
+    s_RequestedBus = nullptr;
+    s_RequestedList = nullptr;
 }
 
 TARVIK_REGISTER(BoardDelay, kGameImage, "Game", "BoardDelay")

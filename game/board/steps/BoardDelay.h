@@ -27,8 +27,13 @@ public:
     // Wait for a loop that awaits every wait it makes and keeps its delay to itself: the delay it awaited last
     // (held in `delay`, null at first) starts again instead of a new one. The same signal, gate and time.
     static Tarvik::Task* WaitAgain(Tarvik::Task*& delay, int32_t milliseconds);
-    // The gate's current task: completed while the board runs, pending while it is paused.
-    static Tarvik::Task* WhenResumed();
+    // The gate's current task: completed while the board runs, pending while it is paused. Asked before every
+    // step's phase: inline.
+    static Tarvik::Task* WhenResumed()
+    {
+        FireRequested();
+        return CurrentGate()->get_Task();
+    }
     // The gate is open: a wait begun now is held by its time alone. Fires nothing.
     static bool IsRunning() { return CurrentGate()->get_Task()->get_IsCompletedSuccessfully(); }
     // True closes the gate, false opens it; repeating either changes nothing. Each call fires PauseSignal with
@@ -42,7 +47,9 @@ public:
     static Zorva::Kits::SignalBus* SignalBus;
 
 private:
-    static Tarvik::TaskCompletionSource<bool>* CurrentGate();
+    // Asked before every step: inline once the first gate is made.
+    static Tarvik::TaskCompletionSource<bool>* CurrentGate() { return Gate != nullptr ? Gate : FirstGate(); }
+    static Tarvik::TaskCompletionSource<bool>* FirstGate();
     static void FireRequested();
 };
 } // namespace Game

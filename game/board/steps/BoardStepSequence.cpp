@@ -126,7 +126,7 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
                 return nullptr;
             cursor.step = *cursor.at;
             cursor.stage = 1;
-            if (phase == Phase::Execute)
+            if (phase == Phase::Execute && (OwnPhaseCalls & kAroundExecuteCall) != 0)
                 if (Tarvik::Task* before = BeforeExecute(cursor.step))
                     if (Tarvik::Task* pending = wait(before))
                         return pending;
@@ -174,7 +174,7 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
         if (cursor.stage == 2)
         {
             cursor.stage = 3;
-            if (phase == Phase::Execute)
+            if (phase == Phase::Execute && (OwnPhaseCalls & kAroundExecuteCall) != 0)
                 if (Tarvik::Task* after = AfterExecute(step))
                     if (Tarvik::Task* pending = wait(after))
                         return pending;
@@ -231,8 +231,13 @@ void BoardStepSequence::FireStateSignal()
 
 void BoardStepSequence::Clear()
 {
+    // As in the phases: a null check, without reading each step's class record for a "destroyed" test.
     for (BoardStep* step : *m_Steps)
-        Tarvik::Ref<BoardStep>(step)->CleanUp();
+    {
+        if (step == nullptr)
+            Tarvik::detail::ThrowNullReference();
+        step->CleanUp();
+    }
     // A new list: a phase still awaiting one of the old steps goes on to its next wait, where a torn-down
     // level stops, instead of failing on a list changed under it.
     m_Steps = Tarvik::New<Tarvik::List<BoardStep*>>();

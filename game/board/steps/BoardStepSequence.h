@@ -57,22 +57,28 @@ public:
     // phase's end (null). A failure of that task or of a step ends the phase too, kept in `run`.
     Tarvik::Task* ContinuePhase(PhaseRun& run, Tarvik::Task* finished);
 
-    // Plain-phase calls of a state class: a bit per phase method (enter, execute) that the class overrides.
+    // Plain-phase calls of a state class: a bit per phase method (enter, execute) that the class overrides, and
+    // one for work of its own around each step's execute (BeforeExecute, AfterExecute).
     enum PhaseCall : uint8_t
     {
         kOwnEnterCall = 1,
         kOwnExecuteCall = 2,
+        kAroundExecuteCall = 4,
     };
     // Runs once a state of class S is constructed: which phase methods S (or a class between it and this one)
-    // overrides, told by the type of the member pointer. A state made another way keeps both bits.
+    // overrides, told by the type of the member pointer. A state made another way keeps every bit.
     template <class S> static void AfterConstruction(S* state)
     {
         using Base = Tarvik::Task* (BoardStepSequence::*)();
+        using Around = Tarvik::Task* (BoardStepSequence::*)(BoardStep*);
+        constexpr bool around =
+            !std::is_same_v<decltype(&S::BeforeExecute), Around> || !std::is_same_v<decltype(&S::AfterExecute), Around>;
         state->OwnPhaseCalls =
             static_cast<uint8_t>((std::is_same_v<decltype(&S::EnterAsync), Base> ? 0 : kOwnEnterCall) |
-                                 (std::is_same_v<decltype(&S::ExecuteAsync), Base> ? 0 : kOwnExecuteCall));
+                                 (std::is_same_v<decltype(&S::ExecuteAsync), Base> ? 0 : kOwnExecuteCall) |
+                                 (around ? kAroundExecuteCall : 0));
     }
-    uint8_t OwnPhaseCalls = kOwnEnterCall | kOwnExecuteCall;
+    uint8_t OwnPhaseCalls = kOwnEnterCall | kOwnExecuteCall | kAroundExecuteCall;
 
     Tarvik::List<BoardStep*>* get_Steps() { return m_Steps; }
     void set_Steps(Tarvik::List<BoardStep*>* steps) { m_Steps = steps; }

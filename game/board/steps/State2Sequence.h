@@ -38,6 +38,8 @@ public:
     bool m_SpawnerBoardSet = false;
 
 protected:
+    // The sequence reads at construction whether a state class has work around each step.
+    friend class BoardStepSequence;
     Tarvik::Task* BeforeExecute(BoardStep* step) override;
     Tarvik::Task* AfterExecute(BoardStep* step) override;
 };

@@ -187,12 +187,16 @@ Tarvik::Task* State5Sequence::ExecuteAsync()
     return Poll();
 }
 
+Tarvik::Task* State5Sequence::WaitAfterPass()
+{
+    return BoardDelay::WaitAgain(m_PollDelay, kPollMs);
+}
+
 Tarvik::Async<> State5Sequence::Poll()
 {
     // Each pass that waits goes on from its end as a routine of the pass would have resumed this one; the poll's
-    // delay is awaited here alone, so the one before starts again.
+    // delay is awaited here alone, visit after visit, so the one before starts again.
     PhaseRun run;
-    Tarvik::Task* between = nullptr;
     while (get_NextState() == 5)
     {
         Tarvik::Task* pass = StartPlainPhase(Phase::Execute, run);
@@ -206,7 +210,7 @@ Tarvik::Async<> State5Sequence::Poll()
         }
         else
             co_await pass;
-        co_await BoardDelay::WaitAgain(between, kPollMs);
+        co_await WaitAfterPass();
     }
 }
 

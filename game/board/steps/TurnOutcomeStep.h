@@ -127,6 +127,10 @@ public:
 
     Tarvik::Task* EnterAsync() override;
     Tarvik::Task* ExecuteAsync() override;
+    // The poll's parts, for the state loop that goes through them itself in place of ExecuteAsync's routine:
+    // one pass over the steps (StartPhase's way), and the wait after it.
+    Tarvik::Task* StartPass(PhaseRun& run) { return StartPlainPhase(Phase::Execute, run); }
+    Tarvik::Task* WaitAfterPass();
     void OnReport(int32_t state) { set_NextState(state); }
     void BeginLevel(Tarvik::List<BoardStep*>* steps) override
     {
@@ -135,6 +139,8 @@ public:
     }
 
     int32_t m_NextState = 2;
+    // The poll's last delay: only the poll awaits it, and a visit's poll has ended before the next one begins.
+    Tarvik::Task* m_PollDelay = nullptr;
 
 private:
     Tarvik::Async<> Poll();
