@@ -88,7 +88,7 @@ bool NothingFallenOutsideTheStage(LevelData* board, const Tarvik::Class* coloure
 
 bool DefeatedUnitSweepStep::StillClean(LevelData* board, bool decided) const
 {
-    return m_Clean && m_CleanFalls == HealthFalls::Count() && m_CleanLevel == board && m_CleanMap == board->get_Map() &&
+    return m_Clean && m_CleanFalls == HealthFalls::Standing() && m_CleanLevel == board && m_CleanMap == board->get_Map() &&
            (m_CleanWithCovers || decided) && m_CleanFrom == board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)) &&
            m_CleanWidth == board->get_StageWidth() && m_CleanHeight == board->get_StageHeight();
 }
@@ -164,7 +164,7 @@ int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
         }
     // A sweep that took something may have uncovered more for the next one (a second spent cover).
     m_Clean = !took && NothingFallenOutsideTheStage(board, coloured);
-    m_CleanFalls = HealthFalls::Count();
+    m_CleanFalls = HealthFalls::Standing();
     m_CleanLevel = board;
     m_CleanMap = board->get_Map();
     m_CleanWithCovers = !decided;
