@@ -989,9 +989,10 @@ TEST_F(PlayerMoveTest, AUnitThatFellAnywhereAroundTheStageIsTakenOnceItComesIn)
     };
     // Absolute places on a 7 x 7 map whose stage is rows and columns 2 to 4.
     const Case cases[] = {
-        {"left of the stage", 3, 0},   {"just left of it", 2, 1},  {"just right of it", 4, 5},
-        {"right of the stage", 3, 6},  {"above it", 0, 3},         {"below it", 6, 3},
-        {"off a corner", 1, 5},        {"the map's last cell", 6, 6},
+        {"left of the stage", 3, 0}, {"just left of it", 2, 1},
+        {"just right of it", 4, 5},  {"right of the stage", 3, 6},
+        {"above it", 0, 3},          {"below it", 6, 3},
+        {"off a corner", 1, 5},      {"the map's last cell", 6, 6},
     };
     for (const Case& c : cases)
     {

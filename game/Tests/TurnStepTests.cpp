@@ -20,8 +20,8 @@
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
-#include "game/views/ColouredElement.h"
 #include "game/views/BoardViewRecords.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -1519,13 +1519,14 @@ TEST_F(UnitAttackTest, ASweepAfterTheAttacksTakesWhatTheirFallsLeftStanding)
          {
              cover(level, 1);
              CellEffectKind5* other = cover(level, 3);
-             auto* spent = Tarvik::Action<EffectDestroyedSignal*>::FromLambda(
-                 [other](EffectDestroyedSignal*) { other->set_Health(0); });
+             auto* spent = Tarvik::Action<EffectDestroyedSignal*>::FromLambda([other](EffectDestroyedSignal*)
+                                                                              { other->set_Health(0); });
              Bus()->Subscribe<EffectDestroyedSignal>(spent);
              leave.push_back([spent] { Bus()->Unsubscribe<EffectDestroyedSignal>(spent); });
              return std::vector<std::pair<int32_t, int32_t>>{};
          }},
-        {"an enemy struck down alone", [&](LevelData* level)
+        {"an enemy struck down alone",
+         [&](LevelData* level)
          {
              Place(level, 0, 1, Enemy(5), "near");
              return std::vector<std::pair<int32_t, int32_t>>{};

@@ -88,8 +88,9 @@ bool NothingFallenOutsideTheStage(LevelData* board, const Tarvik::Class* coloure
 
 bool DefeatedUnitSweepStep::StillClean(LevelData* board, bool decided) const
 {
-    return m_Clean && m_CleanFalls == HealthFalls::Standing() && m_CleanLevel == board && m_CleanMap == board->get_Map() &&
-           (m_CleanWithCovers || decided) && m_CleanFrom == board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)) &&
+    return m_Clean && m_CleanFalls == HealthFalls::Standing() && m_CleanLevel == board &&
+           m_CleanMap == board->get_Map() && (m_CleanWithCovers || decided) &&
+           m_CleanFrom == board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)) &&
            m_CleanWidth == board->get_StageWidth() && m_CleanHeight == board->get_StageHeight();
 }
 
@@ -113,8 +114,8 @@ int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
     const ZorvaEngine::Vector2Int from =
         ZorvaEngine::Vector2Int(0, 0) - board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     const int32_t mapColumns = map->GetLength(1);
-    const bool inside = from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + height <= map->GetLength(0) &&
-                        from.m_X + width <= mapColumns;
+    const bool inside =
+        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + height <= map->GetLength(0) && from.m_X + width <= mapColumns;
     BoardCell* const* cells = map->Cells();
     const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (int32_t row = 0; row < height; ++row)
