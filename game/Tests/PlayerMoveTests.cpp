@@ -976,6 +976,43 @@ TEST_F(PlayerMoveTest, EachSweepTakesWhatFellOrCameIntoTheStageSinceTheLastOne)
     EXPECT_EQ(0, level->GetCell(2, 2)->get_Effects()->Count());
 }
 
+// A stage in the middle of its map: a unit that fell beside, above or below it keeps the sweeps looking, so that
+// it is taken once it comes into the stage with its health unchanged.
+TEST_F(PlayerMoveTest, AUnitThatFellAnywhereAroundTheStageIsTakenOnceItComesIn)
+{
+    UseClock();
+    struct Case
+    {
+        const char* where;
+        int32_t row;
+        int32_t column;
+    };
+    // Absolute places on a 7 x 7 map whose stage is rows and columns 2 to 4.
+    const Case cases[] = {
+        {"left of the stage", 3, 0}, {"just left of it", 2, 1},
+        {"just right of it", 4, 5},  {"right of the stage", 3, 6},
+        {"above it", 0, 3},          {"below it", 6, 3},
+        {"off a corner", 1, 5},      {"the map's last cell", 6, 6},
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Level(7, 7, {2, 2}, {5, 5});
+        auto* fallen = Tarvik::New<ElementKind2>();
+        fallen->m_MaxHealth = 10;
+        fallen->set_Health(0);
+        level->GetCellAt(c.row, c.column)->SetElement(fallen);
+        LevelBuilder::CreateViews(level);
+        auto* step = Tarvik::New<DefeatedUnitSweepStep>(level);
+        Finish(step->Execute());
+        EXPECT_EQ(fallen, level->GetCellAt(c.row, c.column)->Element) << c.where;
+        // In it comes: nothing fell meanwhile.
+        level->GetCellAt(c.row, c.column)->SetElement(nullptr);
+        level->GetCell(1, 1)->SetElement(fallen);
+        Finish(step->Execute());
+        EXPECT_EQ(nullptr, level->GetCell(1, 1)->Element) << c.where;
+    }
+}
+
 TEST_F(PlayerMoveTest, ASweepThatTakesNothingStillWaitsAtThePauseGate)
 {
     UseClock();

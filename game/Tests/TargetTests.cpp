@@ -7,6 +7,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BarricadePlacer.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
@@ -353,6 +354,63 @@ TEST_F(TargetTest, SearchesThroughAnIndexFindWhatAWholeWalkFindsAfterEveryChange
                     << colour << " after " << change.what;
             EXPECT_FALSE(whole.empty()) << change.what;
         }
+    }
+}
+
+// The searches through an index pass over cells where nothing takes damage (a special piece with its mark, a piece
+// under a mark that takes none), not over a piece under a layer that does; a unit's answer may change with its state
+// and no stamp, so a shielded boss stays in the index and is found once it can be struck. Each state between two
+// searches through one index.
+TEST_F(TargetTest, ASearchThroughAnIndexPassesOverWhatTakesNoDamageAndKeepsEveryUnit)
+{
+    LevelData* level = Level(5, 5, Vector2Int(0, 0), Vector2Int(5, 5));
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            level->GetCell(row, column)->SetElement(Piece(2));
+    auto* special = Tarvik::New<ElementKind9>();
+    special->ColorId = 3;
+    special->Overlays->Add(Tarvik::New<SpecialFeature>());
+    level->GetCell(0, 1)->SetElement(special);
+    auto* marked = Piece(2);
+    marked->Overlays->Add(Tarvik::New<OverlayKind5>());
+    level->GetCell(1, 0)->SetElement(marked);
+    auto* boss = Tarvik::New<BossKind104>();
+    boss->m_MaxHealth = boss->m_Health = 50;
+    boss->Vulnerable = false;
+    level->GetCell(4, 4)->SetElement(boss);
+    auto* far = Enemy(9);
+    level->GetCell(4, 3)->SetElement(far);
+    // A piece under a layer that does take damage.
+    auto* layer = Tarvik::New<OverlayKind4>();
+    auto* covered = Piece(2);
+    covered->Overlays->Add(layer);
+    level->GetCell(2, 2)->SetElement(covered);
+
+    struct State
+    {
+        const char* what;
+        std::function<void()> make;
+        // The subjects of the first colours' search from (0, 0), in order.
+        std::vector<Tarvik::Object*> expected;
+    };
+    const std::vector<State> states = {
+        {"a shielded boss", [] {}, {layer, far}},
+        {"the boss open to strikes", [&] { boss->Vulnerable = true; }, {layer, far, boss}},
+        {"the boss shielded again", [&] { boss->Vulnerable = false; }, {layer, far}},
+        {"the enemy gone", [&] { level->GetCell(4, 3)->SetElement(nullptr); }, {layer}},
+        {"the boss open again", [&] { boss->Vulnerable = true; }, {layer, boss}},
+    };
+    StageTargets index;
+    for (const State& state : states)
+    {
+        state.make();
+        std::vector<Tarvik::Object*> subjects;
+        for (AttackTarget* target : *TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false, &index))
+            subjects.push_back(target->Subject);
+        EXPECT_EQ(state.expected, subjects) << state.what;
+        EXPECT_EQ(Listed(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false)),
+                  Listed(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false, &index)))
+            << state.what;
     }
 }
 

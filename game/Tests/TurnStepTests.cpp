@@ -12,6 +12,7 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/DefeatedUnitSweepStep.h"
 #include "game/board/steps/MovingElementStep.h"
 #include "game/board/steps/State2Sequence.h"
 #include "game/board/steps/TurnLimitSteps.h"
@@ -19,6 +20,7 @@
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
+#include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
@@ -31,6 +33,7 @@
 #include "Tarvik/Threading.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1453,3 +1456,109 @@ TEST_F(MovingElementTest, TheIdleRoutinePlaysEvery5To14SecondsUntilTheViewIsBusy
     EXPECT_TRUE(TakeViews().empty());
 }
 } // namespace
+
+// A sweep that found the board clean, then an attack pass, then a sweep: the second sweep takes whatever the
+// attack's falls left standing, although the attack took off the board what it felled itself.
+TEST_F(UnitAttackTest, ASweepAfterTheAttacksTakesWhatTheirFallsLeftStanding)
+{
+    struct Case
+    {
+        const char* what;
+        // Puts the targets on row 0 (the attacker stands at (2, 1)) and returns the cells the second sweep empties.
+        std::function<std::vector<std::pair<int32_t, int32_t>>(LevelData*)> put;
+    };
+    const auto whole = [](LevelData* level, int32_t column, std::initializer_list<int32_t> parts)
+    {
+        auto* unit = Tarvik::New<ElementKind16>();
+        unit->SetMaxHealth(10);
+        Place(level, 0, column, unit, "whole");
+        for (int32_t at : parts)
+        {
+            auto* part = Tarvik::New<ElementKind6>();
+            part->Owner = unit;
+            Place(level, 0, at, part, "part");
+        }
+    };
+    const auto cover = [](LevelData* level, int32_t column)
+    {
+        auto* layer = Tarvik::New<CellEffectKind5>();
+        layer->MaxHealth = 5;
+        layer->set_Health(5);
+        level->GetCell(0, column)->get_Effects()->Add(layer);
+        level->SetCellView(level->GetCell(0, column)->get_Id(), Tarvik::New<UnitView>("cover"));
+        return layer;
+    };
+    // The listeners a case subscribes, unsubscribed after it.
+    std::vector<std::function<void()>> leave;
+    const Case cases[] = {
+        {"a part struck: its whole and the other part fell with it",
+         [&](LevelData* level)
+         {
+             whole(level, 3, {1, 2});
+             return std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {0, 3}};
+         }},
+        {"the whole struck: its parts fell with it",
+         [&](LevelData* level)
+         {
+             whole(level, 1, {2, 3});
+             return std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {0, 3}};
+         }},
+        {"an enemy struck down, and someone who heard of it felled another",
+         [&](LevelData* level)
+         {
+             Place(level, 0, 1, Enemy(5), "near");
+             ElementKind2* other = Enemy(1000);
+             Place(level, 0, 3, other, "other");
+             auto* fell = Tarvik::Action<FlagSetSignal*>::FromLambda([other](FlagSetSignal*) { other->set_Health(0); });
+             Bus()->Subscribe<FlagSetSignal>(fell);
+             leave.push_back([fell] { Bus()->Unsubscribe<FlagSetSignal>(fell); });
+             return std::vector<std::pair<int32_t, int32_t>>{{0, 3}};
+         }},
+        {"a cover struck down, and someone who heard of it spent another",
+         [&](LevelData* level)
+         {
+             cover(level, 1);
+             CellEffectKind5* other = cover(level, 3);
+             auto* spent = Tarvik::Action<EffectDestroyedSignal*>::FromLambda([other](EffectDestroyedSignal*)
+                                                                              { other->set_Health(0); });
+             Bus()->Subscribe<EffectDestroyedSignal>(spent);
+             leave.push_back([spent] { Bus()->Unsubscribe<EffectDestroyedSignal>(spent); });
+             return std::vector<std::pair<int32_t, int32_t>>{};
+         }},
+        {"an enemy struck down alone",
+         [&](LevelData* level)
+         {
+             Place(level, 0, 1, Enemy(5), "near");
+             return std::vector<std::pair<int32_t, int32_t>>{};
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Board();
+        const std::vector<std::pair<int32_t, int32_t>> emptied = c.put(level);
+        Place(level, 2, 1, Piece(1), "attacker");
+        auto* sweep = Tarvik::New<DefeatedUnitSweepStep>(level);
+        sweep->Execute();
+        AdvanceTo(m_Now + 10);
+        for (const auto& [row, column] : emptied)
+            ASSERT_FALSE(level->GetCell(row, column)->get_IsEmpty()) << c.what << ": nothing had fallen yet";
+        Group(level, {{2, 1}}, 10);
+        Step(level, 100)->Execute();
+        AdvanceTo(m_Now + 2000);
+        EXPECT_TRUE(level->GetCell(0, 1)->get_IsEmpty() && level->GetCell(0, 1)->get_Effects()->Count() == 0)
+            << c.what << ": the attack takes off what it felled";
+        sweep->Execute();
+        AdvanceTo(m_Now + 10);
+        for (const auto& [row, column] : emptied)
+            EXPECT_TRUE(level->GetCell(row, column)->get_IsEmpty()) << c.what << ": (" << row << ", " << column << ")";
+        if (std::string(c.what).find("cover") != std::string::npos)
+        {
+            EXPECT_EQ(0, level->GetCell(0, 3)->get_Effects()->Count()) << c.what;
+        }
+        for (const auto& unsubscribe : leave)
+            unsubscribe();
+        leave.clear();
+        TakeViews();
+        TakeHeard();
+    }
+}

@@ -46,20 +46,32 @@ public:
 
 // Counts the moments a unit or a damageable cell effect may have come to stand below 1 health: when it is made
 // (its health starts at 0) and when its setter gives it such a health. Health changes move no board stamp:
-// a step that found nothing fallen, and nothing has fallen since, need not look again.
+// a step that found nothing fallen, and nothing has fallen since, need not look again. A striker that takes the
+// subject it felled off the board at once, when that fall was the only one of its hit, says so: that fall leaves
+// nothing fallen behind.
 class HealthFalls
 {
 public:
     static uint64_t Count() { return s_Count; }
+    // The falls whose fallen subject may still stand somewhere: all but those taken off with their fall.
+    static uint64_t Standing() { return s_Count - s_Taken; }
     static void Note() { ++s_Count; }
     static void NoteIfDown(int32_t health)
     {
         if (health < 1)
             ++s_Count;
     }
+    // The subject felled by a hit that began when the count stood at `before` is off the board, and it leaves no
+    // part or whole of its own behind: when its fall is the only one since, nothing fallen remains of it.
+    static void NoteTakenOff(uint64_t before)
+    {
+        if (s_Count == before + 1)
+            ++s_Taken;
+    }
 
 private:
     static inline uint64_t s_Count = 0;
+    static inline uint64_t s_Taken = 0;
 };
 
 // The signal bus of the project-wide container, resolved into the cache on first use. Inline: the board's

@@ -4,6 +4,7 @@
 #include "game/board/model/Barricade.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/UnitElement.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardElementBase.h"
@@ -208,14 +209,22 @@ inline bool Bare(BoardCell* c, const Tarvik::Class* coloured)
            c->get_Effects()->Count() == 0;
 }
 
-// A bare cell, or one whose only effects take no damage (zones, marks): nothing there can be struck until an
-// element, an overlay or an effect is put there, which moves the board's stamp. Whether an effect takes damage
-// is its class's answer; an element's may change with its state, so any other element is listed.
+// A bare cell, or one where nothing takes damage: no unit, no damageable overlay, no damageable effect (a special
+// piece with its mark, the bonus carrier, zones): nothing there can be struck until an element, an overlay or an
+// effect is put there, which moves the board's stamp. Whether an effect or an overlay takes damage is its class's
+// answer, and so is an element's that is no unit (ElementBase answers none); a unit's may change with its state
+// (a boss's shield), so every unit is listed.
 bool OffersNothing(BoardCell* c, const Tarvik::Class* coloured)
 {
-    const ElementBase* element = c->Element;
+    ElementBase* element = c->Element;
     if (element != nullptr && (element->GetClass() != coloured || element->Overlays->Count() != 0))
-        return false;
+    {
+        if (Tarvik::As<UnitElement>(element) != nullptr || element->AsDamageable() != nullptr)
+            return false;
+        for (BoardElementBase* overlay : *element->Overlays)
+            if (overlay->AsDamageable() != nullptr)
+                return false;
+    }
     for (CellEffectBase* effect : *c->get_Effects())
         if (effect->AsDamageable() != nullptr)
             return false;

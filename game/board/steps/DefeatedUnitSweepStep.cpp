@@ -44,18 +44,26 @@ CellEffectKind5* FirstCover(BoardCell* cell)
 // sweep that took nothing has just read.
 bool NothingFallenOutsideTheStage(LevelData* board, const Tarvik::Class* coloured)
 {
-    const int32_t rows = board->get_RowCount();
-    const int32_t columns = board->get_ColumnCount();
+    BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
     const ZorvaEngine::Vector2Int from =
         ZorvaEngine::Vector2Int(0, 0) - board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     const int32_t height = board->get_StageHeight();
     const int32_t width = board->get_StageWidth();
+    // The whole map straight from its array; a row through the stage passes over the stage's columns.
+    BoardCell* const* cells = map->Cells();
     for (int32_t row = 0; row < rows; ++row)
+    {
+        const bool throughStage = row >= from.m_Y && row < from.m_Y + height;
         for (int32_t column = 0; column < columns; ++column)
         {
-            if (row >= from.m_Y && row < from.m_Y + height && column >= from.m_X && column < from.m_X + width)
+            if (throughStage && column >= from.m_X && column < from.m_X + width)
+            {
+                column = from.m_X + width - 1;
                 continue;
-            BoardCell* cell = board->GetCellAt(row, column);
+            }
+            BoardCell* cell = cells[row * columns + column];
             if (cell == nullptr)
                 continue;
             ElementBase* element = cell->Element;
@@ -73,14 +81,16 @@ bool NothingFallenOutsideTheStage(LevelData* board, const Tarvik::Class* coloure
             if (CellEffectKind5* cover = FirstCover(cell); cover != nullptr && cover->get_Health() < 1)
                 return false;
         }
+    }
     return true;
 }
 } // namespace
 
 bool DefeatedUnitSweepStep::StillClean(LevelData* board, bool decided) const
 {
-    return m_Clean && m_CleanFalls == HealthFalls::Count() && m_CleanLevel == board && m_CleanMap == board->get_Map() &&
-           (m_CleanWithCovers || decided) && m_CleanFrom == board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)) &&
+    return m_Clean && m_CleanFalls == HealthFalls::Standing() && m_CleanLevel == board &&
+           m_CleanMap == board->get_Map() && (m_CleanWithCovers || decided) &&
+           m_CleanFrom == board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0)) &&
            m_CleanWidth == board->get_StageWidth() && m_CleanHeight == board->get_StageHeight();
 }
 
@@ -95,14 +105,24 @@ int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
     Tarvik::List<UnitElement*>* handled = nullptr;
     int32_t longest = 0;
     bool took = false;
-    // Nothing in the sweep changes the stage: its size is read once.
+    // Nothing in the sweep changes the stage: its size is read once. A stage inside the map (as every stage is)
+    // is read from the map's array row by row; only one reaching past the map is read cell by cell, raising where
+    // the map does.
     const int32_t height = board->get_StageHeight();
     const int32_t width = board->get_StageWidth();
+    BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
+    const ZorvaEngine::Vector2Int from =
+        ZorvaEngine::Vector2Int(0, 0) - board->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    const int32_t mapColumns = map->GetLength(1);
+    const bool inside =
+        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + height <= map->GetLength(0) && from.m_X + width <= mapColumns;
+    BoardCell* const* cells = map->Cells();
     const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
         {
-            BoardCell* cell = board->GetCell(row, column);
+            BoardCell* cell =
+                inside ? cells[(row + from.m_Y) * mapColumns + from.m_X + column] : board->GetCell(row, column);
             if (cell == nullptr)
                 continue;
             if (UnitElement* unit = FallenUnit(cell->Element, coloured))
@@ -145,7 +165,7 @@ int32_t DefeatedUnitSweepStep::Sweep(Tarvik::List<ElementView*>*& breaks)
         }
     // A sweep that took something may have uncovered more for the next one (a second spent cover).
     m_Clean = !took && NothingFallenOutsideTheStage(board, coloured);
-    m_CleanFalls = HealthFalls::Count();
+    m_CleanFalls = HealthFalls::Standing();
     m_CleanLevel = board;
     m_CleanMap = board->get_Map();
     m_CleanWithCovers = !decided;

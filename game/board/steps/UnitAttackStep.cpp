@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardRandom.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
@@ -306,6 +307,9 @@ bool UnitAttackStep::ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* ce
     const float cellX = static_cast<float>(targetCell->Position.m_X);
     const float cellY = static_cast<float>(targetCell->Position.m_Y);
 
+    // A hit that fells its subject and takes it off the board at once leaves nothing fallen behind, unless the
+    // subject's health is shared with parts or a whole in other cells, or the hit felled others too.
+    const uint64_t falls = HealthFalls::Count();
     switch (target->Kind)
     {
     case AttackTarget::kElement:
@@ -334,7 +338,13 @@ bool UnitAttackStep::ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* ce
         else
         {
             const uint64_t before = BoardCell::BoardStamp();
+            const bool standsAlone = targetCell->Element == element && Tarvik::As<UnitElement>(element) != nullptr &&
+                                     Tarvik::As<ElementKind6>(element) == nullptr &&
+                                     Tarvik::As<ElementKind16>(element) == nullptr &&
+                                     Tarvik::As<BossBase>(element) == nullptr;
             targetCell->SetElement(nullptr);
+            if (standsAlone)
+                HealthFalls::NoteTakenOff(falls);
             Followed(before, targetCell);
             Queue(track, kFinish, QueuedCall::kRelease).view = view;
         }
@@ -371,7 +381,10 @@ bool UnitAttackStep::ApplyAttackOn(int32_t damage, int32_t colour, BoardCell* ce
         if (subject->get_Health() <= 0)
         {
             const uint64_t before = BoardCell::BoardStamp();
-            targetCell->get_Effects()->Remove(effect);
+            // A whole effect's parts share its health: only an effect of its own cell is taken off with its fall.
+            if (targetCell->get_Effects()->Remove(effect) && Tarvik::As<DamageableEffect>(effect) != nullptr &&
+                Tarvik::As<BigEffectBase>(effect) == nullptr)
+                HealthFalls::NoteTakenOff(falls);
             BoardCell::MarkBoardChanged();
             Followed(before, nullptr);
             QueuedCall& down = Queue(track, kFinish, QueuedCall::kLayerDown);
