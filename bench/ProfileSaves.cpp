@@ -51,7 +51,10 @@ struct World
         keep->Add(profile);
         keep->Add(tallies);
     }
-    std::string Text() const { return Tarvik::Ref<Tarvik::String>(store->Read(Game::SavedDocument::Profile))->ToUtf8(); }
+    std::string Text() const
+    {
+        return Tarvik::Ref<Tarvik::String>(store->Read(Game::SavedDocument::Profile))->ToUtf8();
+    }
 
     // Static data: seen by the collector.
     Game::MemoryProfileStore* store = nullptr;
