@@ -1060,6 +1060,16 @@ public:
             m_text.Put(',');
         level.any = true;
     }
+    // A member name of the innermost object in a compact document, as CompactMember takes it but without the
+    // colon, which the value's own start writes.
+    void CompactName(const char* commaNameColon, std::size_t size)
+    {
+        WriteRoom::Level& level = m_levels.back();
+        const std::size_t skip = level.any ? 0 : 1;
+        m_text.AppendInBlocks(commaNameColon + skip, size - 1 - skip);
+        level.any = true;
+        level.context = kObjectValue;
+    }
     // An entry of the innermost object whose value follows at once in a compact document, by its name.
     void CompactEntry(std::string_view name)
     {
@@ -1623,7 +1633,10 @@ private:
                 const char* name = at + sizeof entry;
                 at = name + entry.nameSize;
                 if (entry.kind == WritePlan::kSlow)
-                    WriteMember(contract, plan, entry.member, base, target);
+                {
+                    m_out.CompactName(name, entry.nameSize);
+                    WriteMemberValue(contract, plan, entry.member, base, target);
+                }
                 else
                 {
                     m_out.CompactMember(name, entry.nameSize);
@@ -1642,9 +1655,16 @@ private:
 
     void WriteMember(const json::Contract& contract, const WritePlan* plan, std::size_t i, char* base, void* target)
     {
+        m_out.QuotedName(contract.members[i].keyText);
+        WriteMemberValue(contract, plan, i, base, target);
+    }
+
+    // The value of member `i`, its name written.
+    void WriteMemberValue(const json::Contract& contract, const WritePlan* plan, std::size_t i, char* base,
+                          void* target)
+    {
         const json::Member& m = contract.members[i];
         m_path.PushKey(m.key);
-        m_out.QuotedName(m.keyText);
         if (m.getter == nullptr)
             WriteFixed(plan != nullptr ? plan->kinds[i] : Kind::Unsupported, m.type, base + m.offset);
         else

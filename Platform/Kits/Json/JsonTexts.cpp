@@ -165,11 +165,9 @@ char* WriteDateTime(char* at, Tarvik::DateTime value)
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
     const DayDate& date = DateOfDay(value);
-    // Ten bytes for every date of years 1 to 9999: a copy of fixed size.
-    if (date.size == 10) [[likely]]
-        std::memcpy(at, date.text, 10);
-    else
-        std::memcpy(at, date.text, static_cast<std::size_t>(date.size));
+    // A copy of fixed size, the bytes past the date's own overwritten by what follows or left past the end.
+    static_assert(sizeof date.text <= kValueTextRoom);
+    std::memcpy(at, date.text, sizeof date.text);
     at += date.size;
     *at++ = 'T';
     at = WriteTwo(at, seconds / 3600);
