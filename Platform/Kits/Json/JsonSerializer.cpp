@@ -21,6 +21,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -1233,6 +1234,8 @@ struct WritePlan
     // The members of a compact document, one after the other in one block, as they are written: a save reads
     // them in one sweep instead of from the contract's members, their texts and their kinds apart.
     std::vector<char> packed;
+    // A class of more members than an entry can number is written through the general path.
+    bool packable = true;
 };
 
 // Values written as one token: a number, a text, a literal.
@@ -1268,6 +1271,7 @@ const WritePlan* MakePlan(Class* klass)
 {
     auto* made = new WritePlan{&json::ContractOf(klass), {}, {}};
     const std::vector<json::Member>& members = made->contract->members;
+    made->packable = members.size() <= UINT16_MAX;
     for (std::size_t i = 0; i < members.size(); ++i)
     {
         const json::Member& m = members[i];
@@ -1276,6 +1280,8 @@ const WritePlan* MakePlan(Class* klass)
         const Kind kind = fixed ? KindOf(m.type) : Kind::Unsupported;
         made->kinds.push_back(kind);
         const WritePlan::Scalar scalar = ScalarOf(kind, m.type);
+        if (!made->packable)
+            continue;
         const std::string name = "," + m.keyText + ":";
         const WritePlan::Packed entry{static_cast<uint32_t>(m.offset), static_cast<uint16_t>(i),
                                       scalar.kind != Kind::Unsupported ? static_cast<uint8_t>(scalar.kind)
@@ -1621,7 +1627,7 @@ private:
             m_out.QuotedName("\"$type\"");
             m_out.QuotedText(contract.typeNameText);
         }
-        if (plan != nullptr && !m_out.Indented())
+        if (plan != nullptr && plan->packable && !m_out.Indented())
         {
             // A compact document takes each scalar field's name and value at once: neither can fail.
             const char* at = plan->packed.data();
