@@ -711,8 +711,7 @@ TEST_F(SettleTest, ALaterPassQueuesLegsForElementsThatChangedCellsSinceTheLastPa
     auto* step = Tarvik::New<FallAnimationStep>(level);
     step->Enter();
     step->Execute();
-    const auto queued = [level](int32_t row, int32_t column)
-    { return ViewAt(level, row, column)->MoveCount(); };
+    const auto queued = [level](int32_t row, int32_t column) { return ViewAt(level, row, column)->MoveCount(); };
     for (int32_t r = 0; r < 2; ++r)
         for (int32_t c = 0; c < 2; ++c)
             EXPECT_EQ(0, queued(r, c)) << "every view stands on its cell";
@@ -1073,48 +1072,59 @@ TEST_F(SettleTest, EachHopFindsTheCellsEmptiedSinceTheLastOneByTheStrikesAndByAn
 
 TEST_F(SettleTest, TheFirstHopCanTakeEveryCellTheStageHadFreeBeforeTheBonusWhereverTheStageLiesInTheMap)
 {
-    // A stage of 3 x 5 whose corner stands at map column 2, row 1, full but for three cells; the map's cells
-    // around it are free but not the stage's. One turn left: one strike, then one hop, to a cell the stage had
-    // free or the one the strike emptied. Over the seeds the hop reaches each of the three, and never leaves
-    // the stage.
-    const std::vector<std::pair<int32_t, int32_t>> free{{0, 1}, {2, 3}, {1, 4}}; // (row, column) in the stage
-    std::set<std::pair<int32_t, int32_t>> reached;
-    for (int32_t seed = 1; seed <= 30; ++seed)
+    // A stage of 3 x 5, full but for three cells; the map's cells around it are free but not the stage's. One
+    // turn left: one strike, then one hop, to a cell the stage had free or the one the strike emptied. Over the
+    // seeds the hop reaches each of the three, and never leaves the stage: with the stage's corner at map
+    // column 2, row 1, and with a stage as wide as its map from row 1.
+    struct Placement
     {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        LevelData* level = Level(5, 7, {2, 1}, {7, 4});
-        level->Turns = Tarvik::New<TurnLimit>();
-        for (int32_t r = 0; r < 3; ++r)
-            for (int32_t c = 0; c < 5; ++c)
-                if (std::find(free.begin(), free.end(), std::make_pair(r, c)) == free.end())
-                {
-                    auto* piece = Tarvik::New<ColouredElement>();
-                    piece->ColorId = 1 + (r + c) % 3;
-                    level->GetCell(r, c)->SetElement(piece);
-                }
-        LevelBuilder::CreateViews(level);
-        level->get_Runtime()->FastMode = true;
-        level->Turns->Turns = 1;
-        auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
-        Listen(bonus);
-        BoardRandom::InitState(seed);
-        Tarvik::Task* run = bonus->Execute();
-        Advance(10000);
-        ASSERT_TRUE(run->get_IsCompleted());
-        EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
-        std::vector<std::pair<int32_t, int32_t>> carriers;
-        for (int32_t r = 0; r < 5; ++r)
-            for (int32_t c = 0; c < 7; ++c)
-                if (Tarvik::As<BonusCarrier>(level->GetCellAt(r, c)->Element) != nullptr)
-                    carriers.emplace_back(r - 1, c - 2);
-        ASSERT_EQ(1u, carriers.size());
-        const auto [row, column] = carriers.front();
-        EXPECT_TRUE(row >= 0 && row < 3 && column >= 0 && column < 5) << row << "," << column;
-        if (std::find(free.begin(), free.end(), carriers.front()) != free.end())
-            reached.insert(carriers.front());
-        bonus->CleanUp();
+        int32_t mapColumns;
+        ZorvaEngine::Vector2Int from;
+    };
+    const Placement placements[] = {{7, {2, 1}}, {5, {0, 1}}};
+    const std::vector<std::pair<int32_t, int32_t>> free{{0, 1}, {2, 3}, {1, 4}}; // (row, column) in the stage
+    for (const Placement& placement : placements)
+    {
+        SCOPED_TRACE("map columns " + std::to_string(placement.mapColumns));
+        std::set<std::pair<int32_t, int32_t>> reached;
+        for (int32_t seed = 1; seed <= 30; ++seed)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            LevelData* level =
+                Level(5, placement.mapColumns, placement.from, placement.from + ZorvaEngine::Vector2Int(5, 3));
+            level->Turns = Tarvik::New<TurnLimit>();
+            for (int32_t r = 0; r < 3; ++r)
+                for (int32_t c = 0; c < 5; ++c)
+                    if (std::find(free.begin(), free.end(), std::make_pair(r, c)) == free.end())
+                    {
+                        auto* piece = Tarvik::New<ColouredElement>();
+                        piece->ColorId = 1 + (r + c) % 3;
+                        level->GetCell(r, c)->SetElement(piece);
+                    }
+            LevelBuilder::CreateViews(level);
+            level->get_Runtime()->FastMode = true;
+            level->Turns->Turns = 1;
+            auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
+            Listen(bonus);
+            BoardRandom::InitState(seed);
+            Tarvik::Task* run = bonus->Execute();
+            Advance(10000);
+            ASSERT_TRUE(run->get_IsCompleted());
+            EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+            std::vector<std::pair<int32_t, int32_t>> carriers;
+            for (int32_t r = 0; r < 5; ++r)
+                for (int32_t c = 0; c < placement.mapColumns; ++c)
+                    if (Tarvik::As<BonusCarrier>(level->GetCellAt(r, c)->Element) != nullptr)
+                        carriers.emplace_back(r - placement.from.m_Y, c - placement.from.m_X);
+            ASSERT_EQ(1u, carriers.size());
+            const auto [row, column] = carriers.front();
+            EXPECT_TRUE(row >= 0 && row < 3 && column >= 0 && column < 5) << row << "," << column;
+            if (std::find(free.begin(), free.end(), carriers.front()) != free.end())
+                reached.insert(carriers.front());
+            bonus->CleanUp();
+        }
+        EXPECT_EQ(3u, reached.size()) << "a cell the stage had free was never the hop's target";
     }
-    EXPECT_EQ(3u, reached.size()) << "a cell the stage had free was never the hop's target";
 }
 
 TEST_F(SettleTest, EachBonusStrikePlaysOnceAndHandsItsPieceBackBeforeTheCarrierHops)

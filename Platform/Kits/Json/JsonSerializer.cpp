@@ -21,6 +21,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -860,6 +861,14 @@ public:
         std::memcpy(Room(text.size()), text.data(), text.size());
         m_size += text.size();
     }
+    // As Append, copied 16 bytes at a time: up to 15 bytes past `text + count` are read.
+    void AppendInBlocks(const char* text, std::size_t count)
+    {
+        char* at = Room(count + 16);
+        for (std::size_t i = 0; i < count; i += 16)
+            std::memcpy(at + i, text + i, 16);
+        m_size += count;
+    }
     std::string_view View() const { return {m_data.get(), m_size}; }
     std::size_t Capacity() const { return m_capacity; }
     void Clear() { m_size = 0; }
@@ -992,29 +1001,27 @@ public:
     void Null()
     {
         BeginValue();
-        m_text.Append("null");
+        PutNull();
     }
     void Bool(bool value)
     {
         BeginValue();
-        m_text.Append(value ? std::string_view("true") : std::string_view("false"));
+        PutBool(value);
     }
     template <class Integer> void Number(Integer value)
     {
         BeginValue();
-        char* at = m_text.Room(24);
-        m_text.Used(std::to_chars(at, at + 24, value).ptr);
+        PutNumber(value);
     }
     void Text(std::string_view text)
     {
         BeginValue();
-        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(text.size())), text));
+        PutText(text);
     }
     void Text(const String* text)
     {
         BeginValue();
-        const auto count = static_cast<std::size_t>(text->Length());
-        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(count)), text->Chars(), count));
+        PutText(text);
     }
     // A text already quoted and escaped.
     void QuotedText(std::string_view quoted)
@@ -1027,6 +1034,79 @@ public:
     template <class Write> void PlainText(Write write)
     {
         BeginValue();
+        PutPlainText(write);
+    }
+    void Float(double value, bool single)
+    {
+        BeginValue();
+        PutFloat(value, single);
+    }
+
+    // A member of the innermost object whose value follows at once in a compact document: `,"name":` as given,
+    // its comma left out before the object's first member. The value then comes through the Put calls.
+    // Up to `slack` bytes past the name are read (not written): the caller's block has them.
+    void CompactMember(const char* commaNameColon, std::size_t size)
+    {
+        WriteRoom::Level& level = m_levels.back();
+        const std::size_t skip = level.any ? 0 : 1;
+        m_text.AppendInBlocks(commaNameColon + skip, size - skip);
+        level.any = true;
+    }
+    // The next element of the innermost array (or entry of the innermost object) in a compact document: its
+    // comma, unless it is the first.
+    void CompactElement()
+    {
+        WriteRoom::Level& level = m_levels.back();
+        if (level.any)
+            m_text.Put(',');
+        level.any = true;
+    }
+    // A member name of the innermost object in a compact document, as CompactMember takes it but without the
+    // colon, which the value's own start writes.
+    void CompactName(const char* commaNameColon, std::size_t size)
+    {
+        WriteRoom::Level& level = m_levels.back();
+        const std::size_t skip = level.any ? 0 : 1;
+        m_text.AppendInBlocks(commaNameColon + skip, size - 1 - skip);
+        level.any = true;
+        level.context = kObjectValue;
+    }
+    // An entry of the innermost object whose value follows at once in a compact document, by its name.
+    void CompactEntry(std::string_view name)
+    {
+        CompactElement();
+        PutText(name);
+        m_text.Put(':');
+    }
+    void CompactEntry(const String* name)
+    {
+        CompactElement();
+        PutText(name);
+        m_text.Put(':');
+    }
+    bool Indented() const { return m_indented; }
+    // Whatever goes before a value written through the Put calls.
+    void Value() { BeginValue(); }
+
+    // The values themselves, where the caller has placed them.
+    void PutNull() { m_text.Append("null"); }
+    void PutBool(bool value) { m_text.Append(value ? std::string_view("true") : std::string_view("false")); }
+    template <class Integer> void PutNumber(Integer value)
+    {
+        char* at = m_text.Room(24);
+        m_text.Used(std::to_chars(at, at + 24, value).ptr);
+    }
+    void PutText(std::string_view text)
+    {
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(text.size())), text));
+    }
+    void PutText(const String* text)
+    {
+        const auto count = static_cast<std::size_t>(text->Length());
+        m_text.Used(json::WriteQuoted(m_text.Room(json::QuotedRoom(count)), text->Chars(), count));
+    }
+    template <class Write> void PutPlainText(Write write)
+    {
         char* at = m_text.Room(json::kValueTextRoom + 2);
         *at = '"';
         char* end = write(at + 1);
@@ -1034,14 +1114,13 @@ public:
         m_text.Used(end + 1);
     }
     // NaN and the infinities as texts, as JSON has no numbers for them.
-    void Float(double value, bool single)
+    void PutFloat(double value, bool single)
     {
         if (!std::isfinite(value)) [[unlikely]]
         {
-            Text(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity");
+            PutText(std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity");
             return;
         }
-        BeginValue();
         m_text.Used(json::WriteFiniteFloat(m_text.Room(json::kValueTextRoom), value, single));
     }
     bool Complete() const { return m_rootDone && m_levels.empty(); }
@@ -1131,19 +1210,88 @@ private:
 // process, as contracts are; each thread finds them through slots of its own, without a lock.
 struct WritePlan
 {
+    // A value written as one token (an enum as its number): its kind, and the size of its number.
+    struct Scalar
+    {
+        Kind kind;
+        int32_t size;
+    };
+    // One member of a compact document in `packed`, followed by its `,"name":`.
+    struct Packed
+    {
+        uint32_t offset;
+        uint16_t member;   // its index in the contract
+        uint8_t kind;      // its Scalar's kind; kSlow where the member takes the general path
+        uint8_t size;      // its Scalar's size
+        uint32_t nameSize; // the bytes of `,"name":` that follow
+    };
+    static constexpr uint8_t kSlow = 0xFF;
+    // Bytes read past a name by the copy in blocks: the packed stream ends with as many.
+    static constexpr std::size_t kNameSlack = 16;
+
     const json::Contract* contract;
     std::vector<Kind> kinds;
+    // The members of a compact document, one after the other in one block, as they are written: a save reads
+    // them in one sweep instead of from the contract's members, their texts and their kinds apart.
+    std::vector<char> packed;
+    // A class of more members than an entry can number is written through the general path.
+    bool packable = true;
 };
+
+// Values written as one token: a number, a text, a literal.
+bool IsScalarKind(Kind kind)
+{
+    switch (kind)
+    {
+    case Kind::Boolean:
+    case Kind::Char:
+    case Kind::Signed:
+    case Kind::Unsigned:
+    case Kind::Single:
+    case Kind::Double:
+    case Kind::String:
+    case Kind::DateTime:
+    case Kind::TimeSpan:
+    case Kind::Guid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How `fixed` values of `declared` are written as one token; Kind::Unsupported for the others.
+WritePlan::Scalar ScalarOf(Kind fixed, Class* declared)
+{
+    Class* sized = fixed == Kind::Enum ? declared->GetEnumUnderlying() : declared;
+    const Kind token = fixed == Kind::Enum ? KindOf(sized) : fixed;
+    return IsScalarKind(token) ? WritePlan::Scalar{token, sized->ValueSize()} : WritePlan::Scalar{Kind::Unsupported, 0};
+}
 
 const WritePlan* MakePlan(Class* klass)
 {
-    auto* made = new WritePlan{&json::ContractOf(klass), {}};
-    for (const json::Member& m : made->contract->members)
+    auto* made = new WritePlan{&json::ContractOf(klass), {}, {}};
+    const std::vector<json::Member>& members = made->contract->members;
+    made->packable = members.size() <= UINT16_MAX;
+    for (std::size_t i = 0; i < members.size(); ++i)
     {
+        const json::Member& m = members[i];
         // A text field holds a text or null: no other class can stand there.
         const bool fixed = m.getter == nullptr && (m.type->IsValueType() || m.type == String::StaticClass());
-        made->kinds.push_back(fixed ? KindOf(m.type) : Kind::Unsupported);
+        const Kind kind = fixed ? KindOf(m.type) : Kind::Unsupported;
+        made->kinds.push_back(kind);
+        const WritePlan::Scalar scalar = ScalarOf(kind, m.type);
+        if (!made->packable)
+            continue;
+        const std::string name = "," + m.keyText + ":";
+        const WritePlan::Packed entry{static_cast<uint32_t>(m.offset), static_cast<uint16_t>(i),
+                                      scalar.kind != Kind::Unsupported ? static_cast<uint8_t>(scalar.kind)
+                                                                       : WritePlan::kSlow,
+                                      static_cast<uint8_t>(scalar.size), static_cast<uint32_t>(name.size())};
+        const char* bytes = reinterpret_cast<const char*>(&entry);
+        made->packed.insert(made->packed.end(), bytes, bytes + sizeof entry);
+        made->packed.insert(made->packed.end(), name.begin(), name.end());
     }
+    made->packed.insert(made->packed.end(), WritePlan::kNameSlack, '\0');
     return made;
 }
 
@@ -1283,62 +1431,78 @@ private:
     }
     void Leave() { --m_depth; }
 
-    void WriteOfKind(Kind kind, Class* klass, const void* slot, bool typeName)
+    // A value of a scalar kind (`size`: of a number), where the writer has placed it.
+    void PutScalar(Kind kind, int32_t size, const void* slot)
     {
         switch (kind)
         {
         case Kind::Boolean:
-            m_out.Bool(*static_cast<const uint8_t*>(slot) != 0);
+            m_out.PutBool(*static_cast<const uint8_t*>(slot) != 0);
             return;
         case Kind::Char:
         {
             char utf8[8];
             std::size_t n = Tarvik::Utf16ToUtf8(static_cast<const char16_t*>(slot), 1, utf8);
-            m_out.Text(std::string_view(utf8, n));
+            m_out.PutText(std::string_view(utf8, n));
             return;
         }
         case Kind::Signed:
-            m_out.Number(LoadSigned(slot, klass->ValueSize()));
+            m_out.PutNumber(LoadSigned(slot, size));
             return;
         case Kind::Unsigned:
-            m_out.Number(LoadUnsigned(slot, klass->ValueSize()));
-            return;
-        case Kind::Enum:
-            WriteOfKind(KindOf(klass->GetEnumUnderlying()), klass->GetEnumUnderlying(), slot, false);
+            m_out.PutNumber(LoadUnsigned(slot, size));
             return;
         case Kind::Single:
-            m_out.Float(*static_cast<const float*>(slot), true);
+            m_out.PutFloat(*static_cast<const float*>(slot), true);
             return;
         case Kind::Double:
-            m_out.Float(*static_cast<const double*>(slot), false);
+            m_out.PutFloat(*static_cast<const double*>(slot), false);
             return;
         case Kind::String:
         {
             const String* text = *static_cast<String* const*>(slot);
             if (text == nullptr)
-                m_out.Null();
+                m_out.PutNull();
             else
-                m_out.Text(text);
+                m_out.PutText(text);
             return;
         }
         case Kind::DateTime:
         {
             const auto value = *static_cast<const Tarvik::DateTime*>(slot);
-            m_out.PlainText([value](char* at) { return json::WriteDateTime(at, value); });
+            m_out.PutPlainText([value](char* at) { return json::WriteDateTime(at, value); });
             return;
         }
         case Kind::TimeSpan:
         {
             const auto value = *static_cast<const Tarvik::TimeSpan*>(slot);
-            m_out.PlainText([value](char* at) { return json::WriteTimeSpan(at, value); });
+            m_out.PutPlainText([value](char* at) { return json::WriteTimeSpan(at, value); });
             return;
         }
         case Kind::Guid:
         {
             const auto* value = static_cast<const Tarvik::Guid*>(slot);
-            m_out.PlainText([value](char* at) { return WriteGuid(at, *value); });
+            m_out.PutPlainText([value](char* at) { return WriteGuid(at, *value); });
             return;
         }
+        default:
+            Fail("A value that is no single token is written as one.");
+        }
+    }
+
+    void WriteOfKind(Kind kind, Class* klass, const void* slot, bool typeName)
+    {
+        if (IsScalarKind(kind))
+        {
+            m_out.Value();
+            PutScalar(kind, kind == Kind::Signed || kind == Kind::Unsigned ? klass->ValueSize() : 0, slot);
+            return;
+        }
+        switch (kind)
+        {
+        case Kind::Enum:
+            WriteOfKind(KindOf(klass->GetEnumUnderlying()), klass->GetEnumUnderlying(), slot, false);
+            return;
         case Kind::Struct:
             WriteMembers(klass, const_cast<char*>(static_cast<const char*>(slot)) - 16, const_cast<void*>(slot),
                          nullptr, typeName);
@@ -1422,6 +1586,18 @@ private:
         const Kind fixed = FixedKind(element);
         Enter();
         m_out.StartArray();
+        // A compact document takes scalar elements one after the other: none can fail.
+        const WritePlan::Scalar scalar =
+            m_out.Indented() ? WritePlan::Scalar{Kind::Unsupported, 0} : ScalarOf(fixed, element);
+        if (scalar.kind != Kind::Unsupported)
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                m_out.CompactElement();
+                PutScalar(scalar.kind, scalar.size, items->ElementAddress(size, i));
+            }
+            count = 0;
+        }
         for (int32_t i = 0; i < count; ++i)
         {
             m_path.PushIndex(i);
@@ -1451,31 +1627,65 @@ private:
             m_out.QuotedName("\"$type\"");
             m_out.QuotedText(contract.typeNameText);
         }
-        for (std::size_t i = 0; i < contract.members.size(); ++i)
+        if (plan != nullptr && plan->packable && !m_out.Indented())
         {
-            const json::Member& m = contract.members[i];
-            m_path.PushKey(m.key);
-            m_out.QuotedName(m.keyText);
-            if (m.getter == nullptr)
-                WriteFixed(plan != nullptr ? plan->kinds[i] : Kind::Unsupported, m.type, base + m.offset);
-            else
+            // A compact document takes each scalar field's name and value at once: neither can fail.
+            const char* at = plan->packed.data();
+            const char* const end = at + plan->packed.size() - WritePlan::kNameSlack;
+            while (at != end)
             {
-                Object* value = InvokeChecked(m.getter, target, nullptr);
-                if (m.type->IsValueType())
+                WritePlan::Packed entry;
+                std::memcpy(&entry, at, sizeof entry);
+                const char* name = at + sizeof entry;
+                at = name + entry.nameSize;
+                if (entry.kind == WritePlan::kSlow)
                 {
-                    if (value == nullptr)
-                        Fail("The property getter gave no value.");
-                    WriteValue(m.type, Tarvik::Unbox(value));
+                    m_out.CompactName(name, entry.nameSize);
+                    WriteMemberValue(contract, plan, entry.member, base, target);
                 }
                 else
-                    WriteValue(m.type, &value);
+                {
+                    m_out.CompactMember(name, entry.nameSize);
+                    PutScalar(static_cast<Kind>(entry.kind), entry.size, base + entry.offset);
+                }
             }
-            m_path.Pop();
         }
+        else
+            for (std::size_t i = 0; i < contract.members.size(); ++i)
+                WriteMember(contract, plan, i, base, target);
         m_out.EndObject();
         Leave();
         if (object != nullptr)
             m_open.pop_back();
+    }
+
+    void WriteMember(const json::Contract& contract, const WritePlan* plan, std::size_t i, char* base, void* target)
+    {
+        m_out.QuotedName(contract.members[i].keyText);
+        WriteMemberValue(contract, plan, i, base, target);
+    }
+
+    // The value of member `i`, its name written.
+    void WriteMemberValue(const json::Contract& contract, const WritePlan* plan, std::size_t i, char* base,
+                          void* target)
+    {
+        const json::Member& m = contract.members[i];
+        m_path.PushKey(m.key);
+        if (m.getter == nullptr)
+            WriteFixed(plan != nullptr ? plan->kinds[i] : Kind::Unsupported, m.type, base + m.offset);
+        else
+        {
+            Object* value = InvokeChecked(m.getter, target, nullptr);
+            if (m.type->IsValueType())
+            {
+                if (value == nullptr)
+                    Fail("The property getter gave no value.");
+                WriteValue(m.type, Tarvik::Unbox(value));
+            }
+            else
+                WriteValue(m.type, &value);
+        }
+        m_path.Pop();
     }
 
     struct DictionaryWalk
@@ -1486,18 +1696,27 @@ private:
         Class* valueClass;
         Kind keyKind;
         Kind valueKind; // FixedKind of the values
+        // The values' kind when each is one token in a compact document, else Kind::Unsupported.
+        WritePlan::Scalar compactValue;
     };
 
     void WriteDictionary(Object* dictionary)
     {
         Class* klass = dictionary->GetClass();
-        DictionaryWalk walk{
-            this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1], Kind::String, Kind::Unsupported};
+        DictionaryWalk walk{this,
+                            klass->GenericArguments()[0],
+                            nullptr,
+                            klass->GenericArguments()[1],
+                            Kind::String,
+                            Kind::Unsupported,
+                            {Kind::Unsupported, 0}};
         walk.keyNumber = walk.keyClass->IsEnum() ? walk.keyClass->GetEnumUnderlying() : walk.keyClass;
         walk.keyKind = KindOf(walk.keyNumber);
         if (walk.keyKind != Kind::String && walk.keyKind != Kind::Signed && walk.keyKind != Kind::Unsigned)
             Fail("Dictionaries with keys of type " + ClassName(walk.keyClass) + " cannot be written.");
         walk.valueKind = FixedKind(walk.valueClass);
+        if (!m_out.Indented())
+            walk.compactValue = ScalarOf(walk.valueKind, walk.valueClass);
         Enter();
         m_out.StartObject();
         Tarvik::DictionaryOpsOf(klass)->forEach(dictionary, &walk,
@@ -1521,6 +1740,12 @@ private:
                 WriteEntryNamed(std::string_view(), walk, value);
                 return;
             }
+            if (walk.compactValue.kind != Kind::Unsupported)
+            {
+                m_out.CompactEntry(name);
+                PutScalar(walk.compactValue.kind, walk.compactValue.size, value);
+                return;
+            }
             m_path.PushKey(name);
             m_out.Name(name);
             WriteFixed(walk.valueKind, walk.valueClass, value);
@@ -1532,7 +1757,14 @@ private:
             walk.keyKind == Kind::Signed
                 ? std::to_chars(digits, digits + sizeof digits, LoadSigned(key, walk.keyNumber->ValueSize()))
                 : std::to_chars(digits, digits + sizeof digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
-        WriteEntryNamed({digits, static_cast<std::size_t>(r.ptr - digits)}, walk, value);
+        const std::string_view number(digits, static_cast<std::size_t>(r.ptr - digits));
+        if (walk.compactValue.kind != Kind::Unsupported)
+        {
+            m_out.CompactEntry(number);
+            PutScalar(walk.compactValue.kind, walk.compactValue.size, value);
+            return;
+        }
+        WriteEntryNamed(number, walk, value);
     }
 
     void WriteEntryNamed(std::string_view name, const DictionaryWalk& walk, const void* value)

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 namespace Zorva::Kits::json
@@ -96,7 +97,24 @@ char* WritePadded(char* at, int64_t value, int width)
         *at++ = '-';
     for (int i = used; i < width; ++i)
         *at++ = '0';
-    return std::copy(first, end, at);
+    // A few digits: copied here rather than through a library call.
+    while (first != end)
+        *at++ = *first++;
+    return at;
+}
+
+// As WritePadded at width 2, for the hours, minutes, seconds, months and days of dates: a value under 100 from a
+// table of digit pairs.
+char* WriteTwo(char* at, int64_t value)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    if (value < 0 || value >= 100) [[unlikely]]
+        return WritePadded(at, value, 2);
+    at[0] = kPairs[2 * value];
+    at[1] = kPairs[2 * value + 1];
+    return at + 2;
 }
 
 // ".f" to ".fffffff" for the ticks of a second (1 to 9999999), trailing zeros dropped when `trim`.
@@ -117,9 +135,9 @@ namespace
 struct DayDate
 {
     int64_t day = -1;
-    int32_t year = 0;
-    int32_t month = 0;
-    int32_t dayOfMonth = 0;
+    // "yyyy-MM-dd", as written.
+    char text[16] = {};
+    int32_t size = 0;
 };
 
 const DayDate& DateOfDay(Tarvik::DateTime value)
@@ -128,7 +146,15 @@ const DayDate& DateOfDay(Tarvik::DateTime value)
     const int64_t day = value.Ticks() / kTicksPerDay;
     DayDate& slot = t_Days[static_cast<std::size_t>(day) % t_Days.size()];
     if (slot.day != day)
-        slot = {day, value.Year(), value.Month(), value.Day()};
+    {
+        slot.day = day;
+        char* at = WritePadded(slot.text, value.Year(), 4);
+        *at++ = '-';
+        at = WriteTwo(at, value.Month());
+        *at++ = '-';
+        at = WriteTwo(at, value.Day());
+        slot.size = static_cast<int32_t>(at - slot.text);
+    }
     return slot;
 }
 } // namespace
@@ -139,17 +165,16 @@ char* WriteDateTime(char* at, Tarvik::DateTime value)
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
     const DayDate& date = DateOfDay(value);
-    at = WritePadded(at, date.year, 4);
-    *at++ = '-';
-    at = WritePadded(at, date.month, 2);
-    *at++ = '-';
-    at = WritePadded(at, date.dayOfMonth, 2);
+    // A copy of fixed size, the bytes past the date's own overwritten by what follows or left past the end.
+    static_assert(sizeof date.text <= kValueTextRoom);
+    std::memcpy(at, date.text, sizeof date.text);
+    at += date.size;
     *at++ = 'T';
-    at = WritePadded(at, seconds / 3600, 2);
+    at = WriteTwo(at, seconds / 3600);
     *at++ = ':';
-    at = WritePadded(at, seconds / 60 % 60, 2);
+    at = WriteTwo(at, seconds / 60 % 60);
     *at++ = ':';
-    at = WritePadded(at, seconds % 60, 2);
+    at = WriteTwo(at, seconds % 60);
     if (inDay % kTicksPerSecond != 0)
         at = WriteFraction(at, inDay % kTicksPerSecond, true);
     if (value.GetKind() == Tarvik::DateTime::kUtc)
@@ -159,9 +184,9 @@ char* WriteDateTime(char* at, Tarvik::DateTime value)
         int64_t offset = LocalOffsetSeconds(UnixSecondsOf(ticks));
         int64_t magnitude = offset < 0 ? -offset : offset;
         *at++ = offset < 0 ? '-' : '+';
-        at = WritePadded(at, magnitude / 3600, 2);
+        at = WriteTwo(at, magnitude / 3600);
         *at++ = ':';
-        at = WritePadded(at, magnitude / 60 % 60, 2);
+        at = WriteTwo(at, magnitude / 60 % 60);
     }
     return at;
 }
@@ -224,11 +249,11 @@ char* WriteTimeSpan(char* at, Tarvik::TimeSpan value)
         at = WritePadded(at, days, 1);
         *at++ = '.';
     }
-    at = WritePadded(at, seconds / 3600, 2);
+    at = WriteTwo(at, seconds / 3600);
     *at++ = ':';
-    at = WritePadded(at, seconds / 60 % 60, 2);
+    at = WriteTwo(at, seconds / 60 % 60);
     *at++ = ':';
-    at = WritePadded(at, seconds % 60, 2);
+    at = WriteTwo(at, seconds % 60);
     if (magnitude % kTicksPerSecond != 0)
         at = WriteFraction(at, static_cast<int64_t>(magnitude % kTicksPerSecond), false);
     return at;

@@ -336,11 +336,18 @@ void LevelBonusStep::Hop()
     };
     StageTargets::Access empty(&m_Empty);
     if (stage.inside && empty.Holds(stage.map, stage.from, stage.rows, columns))
-        for (const int32_t slot : *empty.Slots())
-        {
-            const int32_t row = slot / columns;
-            consider(stage.At(row, slot - row * columns));
-        }
+    {
+        // A stage as wide as its map lies in it row after row: a slot is an index from its first cell.
+        if (columns == stage.mapColumns)
+            for (const int32_t slot : *empty.Slots())
+                consider(Tarvik::Ref<BoardCell>(stage.cells[stage.from.m_Y * columns + slot]).operator->());
+        else
+            for (const int32_t slot : *empty.Slots())
+            {
+                const int32_t row = slot / columns;
+                consider(stage.At(row, slot - row * columns));
+            }
+    }
     else
     {
         Tarvik::List<int32_t>* slots = stage.inside ? empty.Restart() : nullptr;
