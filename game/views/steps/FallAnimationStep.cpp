@@ -117,11 +117,6 @@ void ForgetSeen()
     t_Seen.valid = false;
 }
 
-void NoteExit(uint64_t* exits, int32_t i, bool exit)
-{
-    const uint64_t bit = uint64_t{1} << (i & 63);
-    exits[i >> 6] = (exits[i >> 6] & ~bit) | (exit ? bit : 0);
-}
 } // namespace
 
 FallAnimationStep::FallAnimationStep() : BoardStep()
@@ -171,82 +166,94 @@ Tarvik::Task* FallAnimationStep::Execute()
     // Nothing in the sweep resizes the record.
     Seen* const places = seen.places.data();
     uint64_t* const exits = seen.exits.data();
-    for (int32_t i = 0; i < count; ++i)
+    // By words of 64 places: a word's exit flags are kept in a register while its places are visited.
+    for (int32_t base = 0; base < count; base += 64)
     {
-        Seen& place = places[i];
-        // Since the last pass nothing changed: only the drop records grow.
-        if (quiet && !place.viewless)
-            continue;
-        BoardCell* cell = cells[i];
-        // No cell class has an emptiness rule of its own: an empty cell holds no element.
-        if (cell == nullptr || cell->Element == nullptr)
+        const int32_t end = std::min(count, base + 64);
+        uint64_t exitWord = exits[base >> 6];
+        const auto noteExit = [&exitWord, base](int32_t i, bool exit)
         {
-            place.still = false;
-            place.viewless = false;
-            place.exit = false;
-            NoteExit(exits, i, false);
-            continue;
-        }
-        const bool plain = cell->get_Effects()->Count() == 0;
-        // Most places are as they were: every part of the answer is read and the place branches once.
-        if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
-            (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
+            const uint64_t bit = uint64_t{1} << (i - base);
+            exitWord = (exitWord & ~bit) | (exit ? bit : 0);
+        };
+        for (int32_t i = base; i < end; ++i)
         {
-            if (viewsStill)
+            Seen& place = places[i];
+            // Since the last pass nothing changed: only the drop records grow.
+            if (quiet && !place.viewless)
                 continue;
-            const Tarvik::Object* now = level->FindElementView(place.uid);
-            if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
-                continue;
-        }
-        const int32_t uid = cell->Element->get_Uid();
-        place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
-        const Vector2 target = ShownPoint(cell, plain);
-        if (auto* view = level->GetElementView<ElementView>(uid))
-        {
-            place.view = view;
-            place.still = plain;
-            // The view's point, read as its (never overridden) getter reads it.
-            if (view->Point != target)
+            BoardCell* cell = cells[i];
+            // No cell class has an emptiness rule of its own: an empty cell holds no element.
+            if (cell == nullptr || cell->Element == nullptr)
             {
-                // Views keep no drop count here: every leg starts at the base length.
-                float seconds = kLegSeconds;
+                place.still = false;
+                place.viewless = false;
+                place.exit = false;
+                noteExit(i, false);
+                continue;
+            }
+            const bool plain = cell->get_Effects()->Count() == 0;
+            // Most places are as they were: every part of the answer is read and the place branches once.
+            if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
+                (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
+            {
+                if (viewsStill)
+                    continue;
+                const Tarvik::Object* now = level->FindElementView(place.uid);
+                if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
+                    continue;
+            }
+            const int32_t uid = cell->Element->get_Uid();
+            place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
+            const Vector2 target = ShownPoint(cell, plain);
+            if (auto* view = level->GetElementView<ElementView>(uid))
+            {
+                place.view = view;
+                place.still = plain;
+                // The view's point, read as its (never overridden) getter reads it.
+                if (view->Point != target)
+                {
+                    // Views keep no drop count here: every leg starts at the base length.
+                    float seconds = kLegSeconds;
+                    if (cell->HasFallOrigin)
+                    {
+                        seconds *= kEntryFactor;
+                        view->EnqueueMove(EntryPoint(cell), seconds);
+                    }
+                    view->EnqueueMove(target, seconds);
+                }
+                cell->HasFallOrigin = false;
+                view->SetGridPosition(cell->Position);
+                place.exit =
+                    view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
+                noteExit(i, place.exit);
+                place.views = UnitView::PlaceWrites();
+                continue;
+            }
+            place.viewless = true;
+            noteExit(i, true);
+            DropRecord* record = nullptr;
+            if (anyPending && pending->TryGetValue(uid, record))
+            {
+                Record = record;
+                // The wave's number lengthens only the first leg of the record.
+                float seconds = static_cast<float>(record->Order + 1) * kLegSeconds;
+                record->Order = 0;
+                Tarvik::List<Vector3>* legs = record->Cells;
+                Tarvik::List<float>* times = record->Seconds;
                 if (cell->HasFallOrigin)
                 {
                     seconds *= kEntryFactor;
-                    view->EnqueueMove(EntryPoint(cell), seconds);
+                    const Vector2 entry = EntryPoint(cell);
+                    legs->Add(Vector3(entry.x, entry.y, 0.0f));
+                    times->Add(seconds);
                 }
-                view->EnqueueMove(target, seconds);
-            }
-            cell->HasFallOrigin = false;
-            view->SetGridPosition(cell->Position);
-            place.exit =
-                view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
-            NoteExit(exits, i, place.exit);
-            place.views = UnitView::PlaceWrites();
-            continue;
-        }
-        place.viewless = true;
-        NoteExit(exits, i, true);
-        DropRecord* record = nullptr;
-        if (anyPending && pending->TryGetValue(uid, record))
-        {
-            Record = record;
-            // The wave's number lengthens only the first leg of the record.
-            float seconds = static_cast<float>(record->Order + 1) * kLegSeconds;
-            record->Order = 0;
-            Tarvik::List<Vector3>* legs = record->Cells;
-            Tarvik::List<float>* times = record->Seconds;
-            if (cell->HasFallOrigin)
-            {
-                seconds *= kEntryFactor;
-                const Vector2 entry = EntryPoint(cell);
-                legs->Add(Vector3(entry.x, entry.y, 0.0f));
+                legs->Add(Vector3(target.x, target.y, 0.0f));
                 times->Add(seconds);
             }
-            legs->Add(Vector3(target.x, target.y, 0.0f));
-            times->Add(seconds);
+            cell->HasFallOrigin = false;
         }
-        cell->HasFallOrigin = false;
+        exits[base >> 6] = exitWord;
     }
     seen.step = stepKey;
     seen.map = mapKey;
@@ -339,8 +346,8 @@ int32_t FallAnimationStep::PlayAll()
             if (view->MoveCount() != 0)
                 view->ClearMoves();
             // Standing on its cell with nothing queued, as the next visit's first pass may find it.
-            if (place != nullptr && plain && !cell->HasFallOrigin &&
-                view->Point == display && view->GridPosition == cell->Position)
+            if (place != nullptr && plain && !cell->HasFallOrigin && view->Point == display &&
+                view->GridPosition == cell->Position)
                 *place =
                     Seen{cell,  element, cell->ElementStamp(), view, UnitView::PlaceWrites(), element->get_Uid(), true,
                          false, false};
