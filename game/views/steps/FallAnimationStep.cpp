@@ -203,10 +203,14 @@ Tarvik::Task* FallAnimationStep::Execute()
                 if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
                     continue;
             }
+            // A piece that had no view at the last pass has none yet while no view was made, reused or moved since:
+            // the view table is not asked again.
+            const bool viewless = viewsStill & place.viewless & (place.cell == cell) &
+                                  (place.element == cell->Element) & (place.stamp == cell->ElementStamp());
             const int32_t uid = cell->Element->get_Uid();
             place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
             const Vector2 target = ShownPoint(cell, plain);
-            if (auto* view = level->GetElementView<ElementView>(uid))
+            if (auto* view = viewless ? nullptr : level->GetElementView<ElementView>(uid))
             {
                 place.view = view;
                 place.still = plain;
@@ -297,13 +301,16 @@ int32_t FallAnimationStep::PlayAll()
     const auto visit = [&](int32_t i)
     {
         Seen* place = keep ? &places[i] : nullptr;
+        BoardCell* cell = cells[i];
+        // As in the passes: a piece the last pass found without a view has none yet while nothing moved since.
+        const bool viewless = useSeen && place->viewless && place->cell == cell && cell != nullptr &&
+                              place->element == cell->Element && place->stamp == cell->ElementStamp();
         if (place != nullptr)
             *place = Seen{};
-        BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
             return;
         ElementBase* element = cell->Element;
-        auto* view = level->GetElementView<ElementView>(element->get_Uid());
+        auto* view = viewless ? nullptr : level->GetElementView<ElementView>(element->get_Uid());
         if (view == nullptr)
         {
             DropRecord* record = nullptr;
