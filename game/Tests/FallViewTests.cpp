@@ -356,6 +356,78 @@ TEST_F(FallMoveQueueTest, ANewPiecesRecordGrowsEveryPassAlsoWhenNothingElseChang
     }
 }
 
+// A new piece that gets its view between two passes, made anew or taken back from the pool, gets the next pass's
+// leg on that view, not on its drop record: a pass asks the view table again for a piece it last saw without a view
+// once a view was made or reused since. Given its view after the passes, the exit keeps that view rather than make
+// one from the record.
+TEST_F(FallMoveQueueTest, APieceThatGetsItsViewBetweenThePassesHasTheNextLegQueuedOnIt)
+{
+    const auto made = []
+    {
+        return Tarvik::Cast<ElementView>(
+            ViewRegistry::Spawn(Tarvik::String::New("Board/Elements/ColouredElement1"), &ElementView::Make));
+    };
+    const auto reused = [&made]
+    {
+        ElementView* view = made();
+        ViewRegistry::Register(view);
+        ViewRegistry::NewPool();
+        ElementView* again = made();
+        EXPECT_EQ(view, again) << "taken back from the pool";
+        return again;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<ElementView*()> make;
+        bool late;
+    } cases[] = {{"made", made, false},
+                 {"reused", reused, false},
+                 {"made after the passes", made, true},
+                 {"reused after the passes", reused, true}};
+    for (const auto& c : cases)
+        for (const bool journal : {false, true})
+        {
+            const bool was = UnitView::Journalling();
+            UnitView::Journalling() = journal;
+            LevelData* level = Pieces({".2", "34"}, 2);
+            BoardCell* top = level->GetCellAt(0, 0);
+            top->SetElement(SpawnerStep::CreateElement(1, 3));
+            auto* record = Tarvik::New<DropRecord>();
+            record->Target = Vector3(0.0f, -2.0f, 0.0f);
+            level->get_Runtime()->PendingFalls->Set(top->Element->get_Uid(), record);
+            auto* step = Tarvik::New<FallAnimationStep>(level);
+            step->Enter();
+            step->Execute();
+            step->Execute();
+            ElementView* view = c.make();
+            ASSERT_NE(nullptr, view) << c.name;
+            view->SetPosition(Vector3(0.0f, -2.0f, 0.0f));
+            view->ClearMoves();
+            level->SetElementView(top->Element->get_Uid(), view);
+            if (c.late)
+            {
+                step->Exit();
+                Drain();
+                UnitView::Journalling() = was;
+                EXPECT_EQ(view, level->FindElementView(top->Element->get_Uid())) << c.name << " " << journal;
+                EXPECT_EQ(2, record->Seconds->Count()) << c.name << " " << journal;
+                continue;
+            }
+            // Quiet from here on: the view stands off the cell and nothing else changes.
+            step->Execute();
+            step->Execute();
+            UnitView::Journalling() = was;
+            EXPECT_EQ(2, record->Seconds->Count()) << c.name << " " << journal << ": only the first passes' legs";
+            ASSERT_EQ(1, view->MoveCount()) << c.name << " " << journal;
+            EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), view->MovePointAt(0)) << c.name << " " << journal;
+            step->Exit();
+            Drain();
+            EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), view->get_Position()) << c.name << " " << journal;
+            EXPECT_EQ(0, view->MoveCount()) << c.name << " " << journal;
+        }
+}
+
 // A visit's first pass passes over the places the visit before saw still, unless something touched them since.
 // Two visits of the step: something is done before the first one's exit or between the visits, and the probe (the
 // piece at (1, 0), inside the stage) must then get the legs that bring its view to its cell, and stand there once

@@ -29,10 +29,10 @@ Vector2 EntryPoint(BoardCell* cell)
 }
 
 // BoardQuery::DisplayPoint, asked of every cell in every pass: only effects lift a cell's element off its
-// position, and most cells carry none.
-Vector2 ShownPoint(BoardCell* cell)
+// position, and most cells carry none (plain: the cell's effects list is empty).
+Vector2 ShownPoint(BoardCell* cell, bool plain)
 {
-    return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
+    return plain ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
 }
 
 // The stage in play as the falls test it: the map position of its first cell and its size. Not known for a
@@ -107,6 +107,8 @@ struct SeenPlaces
     Stage stage;
     bool passed = false;
     std::vector<Seen> places;
+    // The places' exit flags again, 64 to a word, so that the exit picks its places without reading each record.
+    std::vector<uint64_t> exits;
 };
 thread_local SeenPlaces t_Seen;
 
@@ -114,6 +116,7 @@ void ForgetSeen()
 {
     t_Seen.valid = false;
 }
+
 } // namespace
 
 FallAnimationStep::FallAnimationStep() : BoardStep()
@@ -158,78 +161,103 @@ Tarvik::Task* FallAnimationStep::Execute()
     {
         seen.valid = false;
         seen.places.assign(static_cast<std::size_t>(count), Seen{});
+        seen.exits.assign(static_cast<std::size_t>((count + 63) / 64), 0);
     }
     // Nothing in the sweep resizes the record.
     Seen* const places = seen.places.data();
-    for (int32_t i = 0; i < count; ++i)
+    uint64_t* const exits = seen.exits.data();
+    // By words of 64 places: a word's exit flags are kept in a register while its places are visited.
+    for (int32_t base = 0; base < count; base += 64)
     {
-        Seen& place = places[i];
-        // Since the last pass nothing changed: only the drop records grow.
-        if (quiet && !place.viewless)
-            continue;
-        BoardCell* cell = cells[i];
-        // No cell class has an emptiness rule of its own: an empty cell holds no element.
-        if (cell == nullptr || cell->Element == nullptr)
+        const int32_t end = std::min(count, base + 64);
+        uint64_t exitWord = exits[base >> 6];
+        const auto noteExit = [&exitWord, base](int32_t i, bool exit)
         {
-            place.still = false;
-            place.viewless = false;
-            place.exit = false;
-            continue;
-        }
-        const bool plain = cell->get_Effects()->Count() == 0;
-        // Most places are as they were: every part of the answer is read and the place branches once.
-        if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
-            (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
+            const uint64_t bit = uint64_t{1} << (i - base);
+            exitWord = (exitWord & ~bit) | (exit ? bit : 0);
+        };
+        for (int32_t i = base; i < end; ++i)
         {
-            if (viewsStill)
+            Seen& place = places[i];
+            // Since the last pass nothing changed: only the drop records grow.
+            if (quiet && !place.viewless)
                 continue;
-            const Tarvik::Object* now = level->FindElementView(place.uid);
-            if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
-                continue;
-        }
-        const int32_t uid = cell->Element->get_Uid();
-        place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
-        const Vector2 target = plain ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
-        if (auto* view = level->GetElementView<ElementView>(uid))
-        {
-            place.view = view;
-            place.still = plain;
-            // The view's point, read as its (never overridden) getter reads it.
-            if (view->Point != target)
+            BoardCell* cell = cells[i];
+            // No cell class has an emptiness rule of its own: an empty cell holds no element.
+            if (cell == nullptr || cell->Element == nullptr)
             {
-                // Views keep no drop count here: every leg starts at the base length.
-                float seconds = kLegSeconds;
+                place.still = false;
+                place.viewless = false;
+                place.exit = false;
+                noteExit(i, false);
+                continue;
+            }
+            const bool plain = cell->get_Effects()->Count() == 0;
+            // Most places are as they were: every part of the answer is read and the place branches once.
+            if (useSeen & place.still & (place.cell == cell) & (place.element == cell->Element) &
+                (place.stamp == cell->ElementStamp()) & plain & !cell->HasFallOrigin)
+            {
+                if (viewsStill)
+                    continue;
+                const Tarvik::Object* now = level->FindElementView(place.uid);
+                if (now == place.view && static_cast<const UnitView*>(now)->PlaceStamp() <= place.views)
+                    continue;
+            }
+            // A piece that had no view at the last pass has none yet while no view was made, reused or moved since:
+            // the view table is not asked again.
+            const bool viewless = viewsStill & place.viewless & (place.cell == cell) &
+                                  (place.element == cell->Element) & (place.stamp == cell->ElementStamp());
+            const int32_t uid = cell->Element->get_Uid();
+            place = Seen{cell, cell->Element, cell->ElementStamp(), nullptr, 0, uid, false, false, true};
+            const Vector2 target = ShownPoint(cell, plain);
+            if (auto* view = viewless ? nullptr : level->GetElementView<ElementView>(uid))
+            {
+                place.view = view;
+                place.still = plain;
+                // The view's point, read as its (never overridden) getter reads it.
+                if (view->Point != target)
+                {
+                    // Views keep no drop count here: every leg starts at the base length.
+                    float seconds = kLegSeconds;
+                    if (cell->HasFallOrigin)
+                    {
+                        seconds *= kEntryFactor;
+                        view->EnqueueMove(EntryPoint(cell), seconds);
+                    }
+                    view->EnqueueMove(target, seconds);
+                }
+                cell->HasFallOrigin = false;
+                view->SetGridPosition(cell->Position);
+                place.exit =
+                    view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
+                noteExit(i, place.exit);
+                place.views = UnitView::PlaceWrites();
+                continue;
+            }
+            place.viewless = true;
+            noteExit(i, true);
+            DropRecord* record = nullptr;
+            if (anyPending && pending->TryGetValue(uid, record))
+            {
+                Record = record;
+                // The wave's number lengthens only the first leg of the record.
+                float seconds = static_cast<float>(record->Order + 1) * kLegSeconds;
+                record->Order = 0;
+                Tarvik::List<Vector3>* legs = record->Cells;
+                Tarvik::List<float>* times = record->Seconds;
                 if (cell->HasFallOrigin)
                 {
                     seconds *= kEntryFactor;
-                    view->EnqueueMove(EntryPoint(cell), seconds);
+                    const Vector2 entry = EntryPoint(cell);
+                    legs->Add(Vector3(entry.x, entry.y, 0.0f));
+                    times->Add(seconds);
                 }
-                view->EnqueueMove(target, seconds);
+                legs->Add(Vector3(target.x, target.y, 0.0f));
+                times->Add(seconds);
             }
             cell->HasFallOrigin = false;
-            view->SetGridPosition(cell->Position);
-            place.exit =
-                view->MoveCount() != 0 || view->Point != target || !stage.known || !stage.Holds(cell->Position);
-            place.views = UnitView::PlaceWrites();
-            continue;
         }
-        place.viewless = true;
-        if (anyPending && pending->TryGetValue(uid, Record))
-        {
-            // The wave's number lengthens only the first leg of the record.
-            float seconds = static_cast<float>(Record->Order + 1) * kLegSeconds;
-            Record->Order = 0;
-            if (cell->HasFallOrigin)
-            {
-                seconds *= kEntryFactor;
-                const Vector2 entry = EntryPoint(cell);
-                Record->Cells->Add(Vector3(entry.x, entry.y, 0.0f));
-                Record->Seconds->Add(seconds);
-            }
-            Record->Cells->Add(Vector3(target.x, target.y, 0.0f));
-            Record->Seconds->Add(seconds);
-        }
-        cell->HasFallOrigin = false;
+        exits[base >> 6] = exitWord;
     }
     seen.step = stepKey;
     seen.map = mapKey;
@@ -269,35 +297,46 @@ int32_t FallAnimationStep::PlayAll()
     const bool useSeen = keep && seen.passed && seen.views == UnitView::PlaceWrites() &&
                          seen.board == BoardCell::BoardStamp() && seen.stage == stage;
     Seen* const places = keep ? seen.places.data() : nullptr;
+    uint64_t* const exits = keep ? seen.exits.data() : nullptr;
     const auto visit = [&](int32_t i)
     {
         Seen* place = keep ? &places[i] : nullptr;
+        BoardCell* cell = cells[i];
+        // As in the passes: a piece the last pass found without a view has none yet while nothing moved since.
+        const bool viewless = useSeen && place->viewless && place->cell == cell && cell != nullptr &&
+                              place->element == cell->Element && place->stamp == cell->ElementStamp();
         if (place != nullptr)
             *place = Seen{};
-        BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
             return;
         ElementBase* element = cell->Element;
-        auto* view = level->GetElementView<ElementView>(element->get_Uid());
+        auto* view = viewless ? nullptr : level->GetElementView<ElementView>(element->get_Uid());
         if (view == nullptr)
         {
-            if (!pending->TryGetValue(element->get_Uid(), Record))
+            DropRecord* record = nullptr;
+            if (!pending->TryGetValue(element->get_Uid(), record))
                 return;
+            Record = record;
             view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(element));
             if (view == nullptr)
                 return;
             view->Setup(element->GetState());
             view->Model = element;
             level->SetElementView(element->get_Uid(), view);
-            view->SetPosition(Vector3(Record->Target.x, Record->Target.y, Record->Target.y));
+            view->SetPosition(Vector3(record->Target.x, record->Target.y, record->Target.y));
             view->SetGridPosition(cell->Position);
-            for (int32_t k = 0; k < Record->Cells->Count(); ++k)
+            // The view's calls write nothing of the record: its legs are read once.
+            const Tarvik::List<Vector3>* legs = record->Cells;
+            const Tarvik::List<float>* times = record->Seconds;
+            const int32_t count = legs->Count();
+            for (int32_t k = 0; k < count; ++k)
             {
-                const Vector3 point = (*Record->Cells)[k];
-                view->EnqueueMove(Vector2(point.x, point.y), (*Record->Seconds)[k]);
+                const Vector3 point = (*legs)[k];
+                view->EnqueueMove(Vector2(point.x, point.y), (*times)[k]);
             }
         }
-        const Vector2 display = ShownPoint(cell);
+        const bool plain = cell->get_Effects()->Count() == 0;
+        const Vector2 display = ShownPoint(cell, plain);
         if (!stage.known)
             stage = Stage::Read(level);
         if (stage.Holds(cell->Position))
@@ -314,8 +353,8 @@ int32_t FallAnimationStep::PlayAll()
             if (view->MoveCount() != 0)
                 view->ClearMoves();
             // Standing on its cell with nothing queued, as the next visit's first pass may find it.
-            if (place != nullptr && cell->get_Effects()->Count() == 0 && !cell->HasFallOrigin &&
-                view->Point == display && view->GridPosition == cell->Position)
+            if (place != nullptr && plain && !cell->HasFallOrigin && view->Point == display &&
+                view->GridPosition == cell->Position)
                 *place =
                     Seen{cell,  element, cell->ElementStamp(), view, UnitView::PlaceWrites(), element->get_Uid(), true,
                          false, false};
@@ -333,14 +372,13 @@ int32_t FallAnimationStep::PlayAll()
         const int32_t size = std::min(count - base, 64);
         uint64_t work = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
         if (useSeen)
-        {
-            work = 0;
-            for (int32_t k = 0; k < size; ++k)
-                work |= static_cast<uint64_t>(places[base + k].exit) << k;
-        }
+            work = exits[base >> 6];
         for (; work != 0; work &= work - 1)
             visit(base + std::countr_zero(work));
     }
+    // Every place visited was noted anew without work for the exit, and the others had none.
+    if (keep)
+        std::fill(seen.exits.begin(), seen.exits.end(), 0);
     if (keep)
     {
         seen.board = BoardCell::BoardStamp();
