@@ -510,7 +510,7 @@ public:
     void Start() override {}
     bool MarkIfTarget(ElementNotice* notice) override
     {
-        Seen.push_back({notice->Target, notice->Cell, notice->Code});
+        Log->push_back({notice->Target, notice->Cell, notice->Code});
         if (Inner)
         {
             // Asked once, about the first notice: the search of its own runs through the same index.
@@ -520,7 +520,8 @@ public:
         return notice->Target == Marked;
     }
 
-    std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>> Seen;
+    // The test's own list: a collected object runs no destructor, so a list inside it would be lost memory.
+    std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>>* Log = nullptr;
     Tarvik::Object* Marked = nullptr;
     LevelData* m_Level = nullptr;
     StageTargets* Index = nullptr;
@@ -554,14 +555,18 @@ TEST_F(TargetTest, TheLevelHearsOfEveryCandidateOfTheSecondColoursWithItsOwnSubj
     inner->Index = &index;
 
     using Seen = std::vector<std::tuple<Tarvik::Object*, BoardCell*, int32_t>>;
+    Seen innerLog;
+    Seen outerLog;
+    inner->Log = &innerLog;
+    outer->Log = &outerLog;
     const Seen once = {{barricade, level->GetCell(Vector2Int(0, 0)), AttackTarget::kBarricade},
                        {enemy, level->GetCell(0, 2), AttackTarget::kElement},
                        {cover, level->GetCell(1, 1), AttackTarget::kEffect},
                        {overlay, level->GetCell(2, 2), AttackTarget::kOverlay}};
     for (int32_t round = 0; round < 3; ++round)
     {
-        inner->Seen.clear();
-        outer->Seen.clear();
+        innerLog.clear();
+        outerLog.clear();
         inner->Inner = true;
         Tarvik::List<AttackTarget*>* found = TargetFinder::FindTargets(level, Vector2Int(2, 0), 4, false, &index);
         // Inside the first question the inner search asks both missions about the four; then the outer search
@@ -570,8 +575,8 @@ TEST_F(TargetTest, TheLevelHearsOfEveryCandidateOfTheSecondColoursWithItsOwnSubj
         innerSeen.insert(innerSeen.begin() + 1, once.begin(), once.end());
         Seen outerSeen = once;
         outerSeen.insert(outerSeen.end(), once.begin(), once.end());
-        EXPECT_EQ(innerSeen, inner->Seen) << round;
-        EXPECT_EQ(outerSeen, outer->Seen) << round;
+        EXPECT_EQ(innerSeen, innerLog) << round;
+        EXPECT_EQ(outerSeen, outerLog) << round;
         EXPECT_EQ(4, inner->InnerFound) << round;
         ASSERT_EQ(4, found->Count()) << round;
         EXPECT_EQ(cover, (*found)[0]->Subject) << round;
