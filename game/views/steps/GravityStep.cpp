@@ -149,12 +149,20 @@ void ListPassCells(BoardMap* map, PassList& list)
     list.count = count;
     list.words = (count + 63) / 64;
     list.places.assign(static_cast<std::size_t>(count), GravityStep::PassCell{});
-    // The gravities first: the sets are sized by them.
+    // The gravities first: the sets are sized by them. The same sweep notes each place's cell as it stands.
     list.reaches.clear();
+    list.placed.resize(static_cast<std::size_t>(count));
+    BoardCell* const* items = map->Cells();
     for (int32_t i = 0; i < count; ++i)
-        if (BoardCell* cell = map->Cells()[i])
+    {
+        BoardCell* cell = items[i];
+        PassList::Placed& placed = list.placed[static_cast<std::size_t>(i)];
+        placed.cell = cell;
+        placed.position = cell == nullptr ? ZorvaEngine::Vector2Int{0, 0} : cell->Position;
+        placed.gravity = cell == nullptr ? ZorvaEngine::Vector2Int{0, 0} : cell->Gravity;
+        if (cell != nullptr)
         {
-            const ZorvaEngine::Vector2Int gravity = cell->Gravity;
+            const ZorvaEngine::Vector2Int gravity = placed.gravity;
             if (std::none_of(list.reaches.begin(), list.reaches.end(),
                              [&](const PassList::Reach& r) { return r.gravity == gravity; }))
             {
@@ -166,10 +174,12 @@ void ListPassCells(BoardMap* map, PassList& list)
                 list.reaches.push_back(added);
             }
         }
+    }
     list.bits.assign(static_cast<std::size_t>(PassList::kReaches + 3 * static_cast<int32_t>(list.reaches.size())) *
                          static_cast<std::size_t>(list.words),
                      0);
     list.exact = true;
+    const bool oneGravity = list.reaches.size() == 1;
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t column = 0; column < columns; ++column)
         {
@@ -201,21 +211,9 @@ void ListPassCells(BoardMap* map, PassList& list)
                                          list.reaches.begin());
             for (int32_t k = 0; k < 3; ++k)
                 Put(list.ReachBits(reach, k), q, (present >> k & 1u) != 0);
+            if (oneGravity)
+                Put(list.Bits(PassList::kAbove), q, map->Find(cell->Position - gravity) != nullptr);
         }
-    if (list.reaches.size() == 1)
-        for (int32_t q = 0; q < count; ++q)
-            if (BoardCell* cell = list.places[static_cast<std::size_t>(q)].cell)
-                Put(list.Bits(PassList::kAbove), q, map->Find(cell->Position - cell->Gravity) != nullptr);
-    list.placed.resize(static_cast<std::size_t>(count));
-    BoardCell* const* items = map->Cells();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        BoardCell* cell = items[i];
-        PassList::Placed& placed = list.placed[static_cast<std::size_t>(i)];
-        placed.cell = cell;
-        placed.position = cell == nullptr ? ZorvaEngine::Vector2Int{0, 0} : cell->Position;
-        placed.gravity = cell == nullptr ? ZorvaEngine::Vector2Int{0, 0} : cell->Gravity;
-    }
 }
 
 // The places whose element the fall rules may move as the bits stand: holding one not received in this run, with
