@@ -624,7 +624,28 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
     bool result = false;
     for (BoardCell* cell : *HeavyCells)
         result |= TryFall(pass, cell);
-    FindMay(list);
+    // Most boards: one word of places and one gravity, whose fixed parts are read once a pass.
+    const bool oneWord = list.exact && list.words == 1 && list.reaches.size() == 1;
+    const uint64_t* has = oneWord ? list.Bits(PassList::kReaches) : nullptr;
+    const uint64_t has0 = oneWord ? has[0] : 0;
+    const uint64_t has1 = oneWord ? has[1] : 0;
+    const uint64_t has2 = oneWord ? has[2] : 0;
+    const uint64_t gaps = oneWord ? list.Bits(PassList::kGaps)[0] : 0;
+    const int32_t* offset = oneWord ? list.reaches[0].offset : nullptr;
+    const auto findMay = [&]
+    {
+        if (!oneWord)
+        {
+            FindMay(list);
+            return;
+        }
+        const uint64_t full = list.Bits(PassList::kFull)[0];
+        const uint64_t freeBits = ~full & ~list.Bits(PassList::kStuck)[0] & ~gaps;
+        const uint64_t found = (has0 & Shifted(freeBits | gaps, offset[0])) | (has1 & Shifted(freeBits, offset[1])) |
+                               (has2 & Shifted(freeBits, offset[2]));
+        list.Bits(PassList::kMay)[0] = found & full & ~list.Bits(PassList::kReserved)[0];
+    };
+    findMay();
     const int32_t count = list.count;
     for (int32_t q = NextMay(list, 0); q < count; q = NextMay(list, q + 1))
     {
@@ -651,7 +672,7 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
         {
             result = true;
             // The places after this one are asked as the fall left them.
-            FindMay(list);
+            findMay();
         }
     }
     return result;
