@@ -375,20 +375,24 @@ template <bool Barricades> bool RefusesSlides(PassList& list, int32_t q, const G
     return true;
 }
 
-// The element of cell moved into target, which received it.
-void NoteFall(PassList& list, BoardCell* cell, BoardCell* target)
+// The element of cell moved into target, which received it. The caller may name the two places, when it
+// took both cells from the list as it stood exact; else they are found from the cells.
+void NoteFall(PassList& list, BoardCell* cell, BoardCell* target, int32_t from, int32_t to)
 {
     if (!list.exact)
         return;
-    const int32_t from = PlaceOf(list, cell->Position);
-    const int32_t to = PlaceOf(list, target->Position);
     const auto listedAt = [&](int32_t q, BoardCell* c)
     { return q >= 0 && q < list.count && list.places[static_cast<std::size_t>(q)].cell == c; };
-    if (!listedAt(from, cell) || !listedAt(to, target))
+    if (from < 0)
     {
-        // Not a cell of the list: the bits no longer say where the elements are.
-        list.exact = false;
-        return;
+        from = PlaceOf(list, cell->Position);
+        to = PlaceOf(list, target->Position);
+        if (!listedAt(from, cell) || !listedAt(to, target))
+        {
+            // Not a cell of the list: the bits no longer say where the elements are.
+            list.exact = false;
+            return;
+        }
     }
     Put(list.Bits(PassList::kFull), from, false);
     Put(list.Bits(PassList::kFull), to, true);
@@ -668,7 +672,7 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
                  (pass.open ? RefusesSlides<false>(list, q, entry) : RefusesSlides<true>(list, q, entry)))
             continue;
         if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
-            FallInto(pass, cell, target))
+            (straight ? FallInto(pass, cell, target, q, entry.belowPlace) : FallInto(pass, cell, target)))
         {
             result = true;
             // The places after this one are asked as the fall left them.
@@ -686,7 +690,7 @@ bool GravityStep::TryFall(const FallRules::Pass& pass, BoardCell* cell)
     return FallInto(pass, cell, target);
 }
 
-bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target)
+bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target, int32_t from, int32_t to)
 {
     // Nothing falls out of the stage in play: the stage below stays as it is until it is revealed.
     if (target->Position.m_Y >= pass.stageEnd)
@@ -697,7 +701,7 @@ bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCe
     target->SetElement(cell->Element);
     target->Reserved = true;
     cell->SetElement(nullptr);
-    NoteFall(t_PassList, cell, target);
+    NoteFall(t_PassList, cell, target, from, to);
     Moved = true;
     return true;
 }
