@@ -73,9 +73,9 @@ public:
     // overlays, a cell's effects, the barricades. Those reads keep their snapshot while the stamp stands.
     static void MarkBoardChanged() { s_WideStamp = ++s_BoardStamp; }
     static uint64_t BoardStamp() { return s_BoardStamp; }
-    // The board's stamp at the last change that names no cell (MarkBoardChanged, a cell made). While it stands
-    // below a read's stamp, every change since that read was an element put through SetElement, so the cells
-    // whose ElementStamp rose past it are all that changed.
+    // The board's stamp at the last change that names no cell (MarkBoardChanged, a cell made, SetGravity,
+    // SetPosition, a map cell set). While it stands below a read's stamp, every change since that read was an
+    // element put through SetElement, so the cells whose ElementStamp rose past it are all that changed.
     static uint64_t WideChangeStamp() { return s_WideStamp; }
 
     // The record of changed cells: the last kChangeRecord cells put in through SetElement, by stamp. A reader
@@ -85,6 +85,7 @@ public:
     // puts than the record keeps), the reader reads everything. The record holds the cells it names alive until
     // they are overwritten; like the stamps, it serves the one thread that plays boards.
     static constexpr uint64_t kChangeRecord = 256;
+    static_assert((kChangeRecord & (kChangeRecord - 1)) == 0, "the record is indexed by the stamp's low bits");
     static bool ChangesKnownSince(uint64_t mark)
     {
         return s_WideStamp <= mark && s_BoardStamp - mark <= kChangeRecord;
