@@ -185,7 +185,7 @@ protected:
             {
             case 0:
                 if (BoardCell* cell = map->Get(row, column))
-                    cell->Gravity = GravityOf("v<>^"[pick(4)]);
+                    cell->SetGravity(GravityOf("v<>^"[pick(4)]));
                 break;
             case 1:
                 PutCell(level, row, column,
@@ -340,7 +340,7 @@ TEST_F(GravityWalkTest, CellsOutOfPlaceOrListedTwiceFallAsThePlainWalk)
         for (LevelData* level : boards)
         {
             if (variant == 0)
-                level->GetCellAt(3, 2)->Position = Vector2Int(1, 3); // reads as its left neighbour's place
+                level->GetCellAt(3, 2)->SetPosition(Vector2Int(1, 3)); // reads as its left neighbour's place
             else
                 level->get_Map()->Set(3, 0, level->GetCellAt(2, 2)); // one cell at two places
         }

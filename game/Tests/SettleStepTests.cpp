@@ -263,7 +263,7 @@ TEST_F(SettleTest, GravityFollowsCellsAndGravitiesChangedBetweenRuns)
     Listen(gravity);
     gravity->Execute();
     EXPECT_EQ((std::vector<std::string>{".", "1", "."}), Print(turned));
-    turned->GetCellAt(1, 0)->Gravity = Vector2Int(0, -1);
+    turned->GetCellAt(1, 0)->SetGravity(Vector2Int(0, -1));
     TakeReports();
     gravity->Execute();
     EXPECT_EQ((std::vector<std::string>{"1", ".", "."}), Print(turned))
@@ -282,8 +282,8 @@ TEST_F(SettleTest, GravityFollowsCellsAndGravitiesChangedBetweenRuns)
 }
 
 // Moving pieces (kind 4) fall first in every pass: of two pieces that can slide into one cell, the moving one
-// takes it though the walk reaches the other first. A piece put into a cell since the last run, even by a
-// write that no stamp records, is asked its kind again.
+// takes it though the walk reaches the other first. A piece put into a cell since the last run is asked its
+// kind again.
 TEST_F(SettleTest, MovingPiecesFallFirstAndAPiecePutInSinceTheLastRunIsAskedItsKind)
 {
     // "1#2" over "#.#": both pieces slide into the free cell between the walls; the walk comes to the left
@@ -309,8 +309,7 @@ TEST_F(SettleTest, MovingPiecesFallFirstAndAPiecePutInSinceTheLastRunIsAskedItsK
     EXPECT_EQ(walker, moving->GetCellAt(1, 1)->Element) << "the moving piece goes first";
     EXPECT_FALSE(moving->GetCellAt(0, 0)->get_IsEmpty());
 
-    // The first run saw a coloured piece on the right; the next finds a moving one written straight into
-    // the cell's field.
+    // The first run saw a coloured piece on the right; the next finds a moving one put in since.
     LevelData* replaced = board();
     gravity = Tarvik::New<GravityStep>(replaced);
     gravity->Execute();
@@ -318,7 +317,7 @@ TEST_F(SettleTest, MovingPiecesFallFirstAndAPiecePutInSinceTheLastRunIsAskedItsK
     replaced->GetCellAt(0, 0)->SetElement(replaced->GetCellAt(1, 1)->Element);
     replaced->GetCellAt(1, 1)->SetElement(nullptr);
     walker = Tarvik::New<MovingElement>();
-    replaced->GetCellAt(0, 2)->Element = walker;
+    replaced->GetCellAt(0, 2)->SetElement(walker);
     gravity->Execute();
     EXPECT_EQ(walker, replaced->GetCellAt(1, 1)->Element) << "the new piece's kind was asked";
 }

@@ -14,6 +14,7 @@ namespace Game
 int32_t BoardCell::s_NextId = 0;
 uint64_t BoardCell::s_BoardStamp = 0;
 uint64_t BoardCell::s_WideStamp = 0;
+BoardCell* BoardCell::s_Changed[BoardCell::kChangeRecord] = {};
 
 BoardCell::BoardCell()
     : PrefabId(Tarvik::String::New("Cell")), m_Effects(Tarvik::New<Tarvik::List<CellEffectBase*>>()), m_Id(s_NextId++)

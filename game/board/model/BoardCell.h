@@ -47,11 +47,24 @@ public:
     static void SwapElements(BoardCell* a, BoardCell* b);
 
     // Puts the element in the cell (null empties it). Every change goes through here, so that the board's
-    // stamp moves with it.
+    // stamp moves with it and the record of changed cells names the cell.
     void SetElement(ElementBase* element)
     {
         Element = element;
-        m_ElementStamp = ++s_BoardStamp;
+        const uint64_t stamp = ++s_BoardStamp;
+        m_ElementStamp = stamp;
+        s_Changed[stamp & (kChangeRecord - 1)] = this;
+    }
+    // The map's shape, which the loaders fill as the board is made: a change later is a wide one.
+    void SetGravity(ZorvaEngine::Vector2Int gravity)
+    {
+        Gravity = gravity;
+        MarkBoardChanged();
+    }
+    void SetPosition(ZorvaEngine::Vector2Int position)
+    {
+        Position = position;
+        MarkBoardChanged();
     }
     // The board's stamp when the element was last put here through SetElement (0 before the first): a step that
     // noted it can tell that the cell's element did not change since.
@@ -60,18 +73,34 @@ public:
     // overlays, a cell's effects, the barricades. Those reads keep their snapshot while the stamp stands.
     static void MarkBoardChanged() { s_WideStamp = ++s_BoardStamp; }
     static uint64_t BoardStamp() { return s_BoardStamp; }
-    // The board's stamp at the last change that names no cell (MarkBoardChanged, a cell made). While it stands
-    // below a read's stamp, every change since that read was an element put through SetElement, so the cells
-    // whose ElementStamp rose past it are all that changed.
+    // The board's stamp at the last change that names no cell (MarkBoardChanged, a cell made, SetGravity,
+    // SetPosition, a map cell set). While it stands below a read's stamp, every change since that read was an
+    // element put through SetElement, so the cells whose ElementStamp rose past it are all that changed.
     static uint64_t WideChangeStamp() { return s_WideStamp; }
 
+    // The record of changed cells: the last kChangeRecord cells put in through SetElement, by stamp. A reader
+    // that noted the board's stamp (its mark) asks whether the record names every change since; when it does,
+    // the cells at stamps mark + 1 to BoardStamp() are all that changed: one entry for each put, oldest first,
+    // a cell as often as it was put in, cells of any board. When it does not (a wide change came since, or more
+    // puts than the record keeps), the reader reads everything. The record holds the cells it names alive until
+    // they are overwritten; like the stamps, it serves the one thread that plays boards.
+    static constexpr uint64_t kChangeRecord = 256;
+    static_assert((kChangeRecord & (kChangeRecord - 1)) == 0, "the record is indexed by the stamp's low bits");
+    static bool ChangesKnownSince(uint64_t mark)
+    {
+        return s_WideStamp <= mark && s_BoardStamp - mark <= kChangeRecord;
+    }
+    // The cell put in at the stamp, for mark < stamp <= BoardStamp() while ChangesKnownSince(mark).
+    static BoardCell* ChangedAt(uint64_t stamp) { return s_Changed[stamp & (kChangeRecord - 1)]; }
+
     Tarvik::String* PrefabId = nullptr;
+    // Written through SetGravity, SetElement and SetPosition once the board is made; the fields stay public
+    // for the loaders and the reflection.
     ZorvaEngine::Vector2Int Gravity{0, 1};
-    // Written through SetElement; the field stays public for the loaders and the reflection.
     ElementBase* Element = nullptr;
     ZorvaEngine::Vector2Int Position{0, 0};
-    // Gravity pass state: the cell received a falling element; where that element came from; the side
-    // the diagonal rule tries next.
+    // Gravity pass state, written by the gravity step and its rules only: the cell received a falling element;
+    // where that element came from; the side the diagonal rule tries next.
     bool Reserved = false;
     bool HasFallOrigin = false;
     ZorvaEngine::Vector2Int FallOrigin{0, 0};
@@ -85,6 +114,7 @@ private:
     static int32_t s_NextId;
     static uint64_t s_BoardStamp;
     static uint64_t s_WideStamp;
+    static BoardCell* s_Changed[kChangeRecord];
 };
 
 class WallCell final : public BoardCell

@@ -102,6 +102,7 @@ struct PassList
         kAbove,    // where every cell has one gravity: a cell with one above
         kBarBelow, // through a run: a barricade on the cell's lower side
         kBarAbove, // and on its upper side
+        kHeavy,    // between runs too: the places holding a heavy element
         kFree,     // scratch of FindMay
         kOpen,
         kReaches, // then, for every reach, the places of its cells that have the cell below, beside it, beside it
@@ -119,6 +120,10 @@ struct PassList
     // The bits follow the elements only when every cell stands at its own position (so at one place only): a
     // fall then changes the two places of its cells and no other. Else every listed place is asked.
     bool exact = false;
+    // A run that ended with the bits following the elements notes the board's stamp: while the record of changed
+    // cells names every change since, the next run reads only the cells it names.
+    bool marked = false;
+    uint64_t mark = 0;
 
     uint64_t* Bits(int32_t set)
     {
@@ -144,12 +149,20 @@ void ListPassCells(BoardMap* map, PassList& list)
     list.count = count;
     list.words = (count + 63) / 64;
     list.places.assign(static_cast<std::size_t>(count), GravityStep::PassCell{});
-    // The gravities first: the sets are sized by them.
+    // The gravities first: the sets are sized by them. The same sweep notes each place's cell as it stands.
     list.reaches.clear();
+    list.placed.resize(static_cast<std::size_t>(count));
+    BoardCell* const* items = map->Cells();
     for (int32_t i = 0; i < count; ++i)
-        if (BoardCell* cell = map->Cells()[i])
+    {
+        BoardCell* cell = items[i];
+        PassList::Placed& placed = list.placed[static_cast<std::size_t>(i)];
+        placed.cell = cell;
+        placed.position = cell == nullptr ? ZorvaEngine::Vector2Int{0, 0} : cell->Position;
+        placed.gravity = cell == nullptr ? ZorvaEngine::Vector2Int{0, 0} : cell->Gravity;
+        if (cell != nullptr)
         {
-            const ZorvaEngine::Vector2Int gravity = cell->Gravity;
+            const ZorvaEngine::Vector2Int gravity = placed.gravity;
             if (std::none_of(list.reaches.begin(), list.reaches.end(),
                              [&](const PassList::Reach& r) { return r.gravity == gravity; }))
             {
@@ -161,10 +174,12 @@ void ListPassCells(BoardMap* map, PassList& list)
                 list.reaches.push_back(added);
             }
         }
+    }
     list.bits.assign(static_cast<std::size_t>(PassList::kReaches + 3 * static_cast<int32_t>(list.reaches.size())) *
                          static_cast<std::size_t>(list.words),
                      0);
     list.exact = true;
+    const bool oneGravity = list.reaches.size() == 1;
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t column = 0; column < columns; ++column)
         {
@@ -172,20 +187,22 @@ void ListPassCells(BoardMap* map, PassList& list)
             BoardCell* cell = map->Get(row, column);
             if (cell == nullptr)
                 continue;
-            const FallRules::Below below = FallRules::CellsBelow(map, cell);
-            BoardCell* const found[3] = {below.straight, below.side, below.otherSide};
-            GravityStep::PassCell entry{cell, below, {cell, cell, cell}, 0, -1};
+            // Written field by field in place: an entry put together on the stack and copied whole was read
+            // back in wider loads than it was written in, which the store buffer cannot forward.
+            GravityStep::PassCell& entry = list.places[static_cast<std::size_t>(q)];
+            entry.below = FallRules::CellsBelow(map, cell);
+            BoardCell* const found[3] = {entry.below.straight, entry.below.side, entry.below.otherSide};
+            entry.cell = cell;
+            uint32_t present = 0;
             for (uint32_t k = 0; k < 3; ++k)
-                if (found[k] != nullptr)
-                {
-                    entry.read[k] = found[k];
-                    entry.present |= 1u << k;
-                }
-            if (below.straight != nullptr)
-                entry.belowPlace = PlaceOf(list, below.straight->Position);
-            list.places[static_cast<std::size_t>(q)] = entry;
+            {
+                entry.read[k] = found[k] != nullptr ? found[k] : cell;
+                present |= static_cast<uint32_t>(found[k] != nullptr) << k;
+            }
+            entry.present = present;
+            entry.belowPlace = found[0] != nullptr ? PlaceOf(list, found[0]->Position) : -1;
             Put(list.Bits(PassList::kGaps), q, FallRules::IsGapCell(cell));
-            Put(list.Bits(PassList::kListed), q, (entry.present & 1u) != 0);
+            Put(list.Bits(PassList::kListed), q, (present & 1u) != 0);
             list.exact &= cell->Position == ZorvaEngine::Vector2Int(column, row);
             const ZorvaEngine::Vector2Int gravity = cell->Gravity;
             const auto reach =
@@ -193,20 +210,10 @@ void ListPassCells(BoardMap* map, PassList& list)
                                                       [&](const PassList::Reach& r) { return r.gravity == gravity; }) -
                                          list.reaches.begin());
             for (int32_t k = 0; k < 3; ++k)
-                Put(list.ReachBits(reach, k), q, (entry.present >> k & 1u) != 0);
+                Put(list.ReachBits(reach, k), q, (present >> k & 1u) != 0);
+            if (oneGravity)
+                Put(list.Bits(PassList::kAbove), q, map->Find(cell->Position - gravity) != nullptr);
         }
-    if (list.reaches.size() == 1)
-        for (int32_t q = 0; q < count; ++q)
-            if (BoardCell* cell = list.places[static_cast<std::size_t>(q)].cell)
-                Put(list.Bits(PassList::kAbove), q, map->Find(cell->Position - cell->Gravity) != nullptr);
-    list.placed.clear();
-    BoardCell* const* items = map->Cells();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        BoardCell* cell = items[i];
-        list.placed.push_back(cell == nullptr ? PassList::Placed{nullptr, {0, 0}, {0, 0}}
-                                              : PassList::Placed{cell, cell->Position, cell->Gravity});
-    }
 }
 
 // The places whose element the fall rules may move as the bits stand: holding one not received in this run, with
@@ -368,24 +375,34 @@ template <bool Barricades> bool RefusesSlides(PassList& list, int32_t q, const G
     return true;
 }
 
-// The element of cell moved into target, which received it.
-void NoteFall(PassList& list, BoardCell* cell, BoardCell* target)
+// The element of cell moved into target, which received it. The caller may name the two places, when it
+// took both cells from the list as it stood exact; else they are found from the cells.
+void NoteFall(PassList& list, BoardCell* cell, BoardCell* target, int32_t from, int32_t to)
 {
     if (!list.exact)
         return;
-    const int32_t from = PlaceOf(list, cell->Position);
-    const int32_t to = PlaceOf(list, target->Position);
     const auto listedAt = [&](int32_t q, BoardCell* c)
     { return q >= 0 && q < list.count && list.places[static_cast<std::size_t>(q)].cell == c; };
-    if (!listedAt(from, cell) || !listedAt(to, target))
+    if (from < 0)
     {
-        // Not a cell of the list: the bits no longer say where the elements are.
-        list.exact = false;
-        return;
+        from = PlaceOf(list, cell->Position);
+        to = PlaceOf(list, target->Position);
+        if (!listedAt(from, cell) || !listedAt(to, target))
+        {
+            // Not a cell of the list: the bits no longer say where the elements are.
+            list.exact = false;
+            return;
+        }
     }
     Put(list.Bits(PassList::kFull), from, false);
     Put(list.Bits(PassList::kFull), to, true);
     Put(list.Bits(PassList::kReserved), to, true);
+    uint64_t* heavy = list.Bits(PassList::kHeavy);
+    if (Has(list, PassList::kHeavy, from))
+    {
+        Put(heavy, from, false);
+        Put(heavy, to, true);
+    }
     Put(list.Bits(PassList::kKnown), from, false);
     Put(list.Bits(PassList::kKnown), to, false);
 }
@@ -425,10 +442,12 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
     uint64_t* reserved = list.Bits(PassList::kReserved);
     // Each word is gathered in a register and stored once.
     uint64_t* stuck = list.Bits(PassList::kStuck);
+    uint64_t* heavyBits = list.Bits(PassList::kHeavy);
     std::fill_n(list.Bits(PassList::kKnown), list.words, 0);
     uint64_t fullWord = 0;
     uint64_t reservedWord = 0;
     uint64_t stuckWord = 0;
+    uint64_t heavyWord = 0;
     int32_t q = 0;
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t i = row * columns, end = i + columns; i < end; ++i, ++q)
@@ -452,7 +471,10 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
                     // Most cells hold coloured pieces, which are never heavy: their kind is not asked.
                     if (element != nullptr && element->GetClass() != coloured &&
                         element->get_UnitId() == GravityStep::kHeavyUnit)
+                    {
                         heavy->Add(cell);
+                        heavyWord |= uint64_t{1} << (q & 63);
+                    }
                 }
                 else
                     reservedWord |= static_cast<uint64_t>(cell->Reserved) << (q & 63);
@@ -462,9 +484,11 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
                 full[q >> 6] = fullWord;
                 reserved[q >> 6] = reservedWord;
                 stuck[q >> 6] = stuckWord;
+                heavyBits[q >> 6] = heavyWord;
                 fullWord = 0;
                 reservedWord = 0;
                 stuckWord = 0;
+                heavyWord = 0;
             }
         }
     if ((q & 63) != 0)
@@ -472,8 +496,54 @@ bool SweepListed(PassList& list, const BoardMap* map, Tarvik::List<BoardCell*>* 
         full[q >> 6] = fullWord;
         reserved[q >> 6] = reservedWord;
         stuck[q >> 6] = stuckWord;
+        heavyBits[q >> 6] = heavyWord;
     }
     return true;
+}
+
+// A run's start where the last run's bits still follow the elements and the record of changed cells names every
+// change since (so no cell, position, gravity, effect or kind changed but the elements put in): the last run's
+// reservations are cleared, and only the cells the record names are read again. What the full sweep reads of
+// the others stands: an empty cell's blocking changes only by a wide change, a fall leaves the bits as the
+// board stands (see NoteFall).
+void SweepChanged(PassList& list, Tarvik::List<BoardCell*>* heavy, const Tarvik::Class* coloured)
+{
+    const int32_t words = list.words;
+    uint64_t* full = list.Bits(PassList::kFull);
+    uint64_t* reserved = list.Bits(PassList::kReserved);
+    uint64_t* stuck = list.Bits(PassList::kStuck);
+    uint64_t* heavyBits = list.Bits(PassList::kHeavy);
+    const GravityStep::PassCell* places = list.places.data();
+    std::fill_n(list.Bits(PassList::kKnown), words, 0);
+    for (int32_t w = 0; w < words; ++w)
+    {
+        for (uint64_t word = reserved[w]; word != 0; word &= word - 1)
+            places[64 * w + __builtin_ctzll(word)].cell->Reserved = false;
+        reserved[w] = 0;
+    }
+    const uint64_t now = BoardCell::BoardStamp();
+    const auto rows = static_cast<uint32_t>(list.rows);
+    const auto columns = static_cast<uint32_t>(list.columns);
+    for (uint64_t stamp = list.mark + 1; stamp <= now; ++stamp)
+    {
+        BoardCell* cell = BoardCell::ChangedAt(stamp);
+        const ZorvaEngine::Vector2Int position = cell->Position;
+        if (static_cast<uint32_t>(position.m_X) >= columns || static_cast<uint32_t>(position.m_Y) >= rows)
+            continue;
+        const int32_t q = PlaceOf(list, position);
+        if (places[q].cell != cell)
+            continue; // a cell of another board
+        ElementBase* element = cell->Element;
+        Put(full, q, element != nullptr);
+        Put(stuck, q, element == nullptr && BoardQuery::IsBlocked(cell));
+        Put(heavyBits, q,
+            element != nullptr && element->GetClass() != coloured &&
+                element->get_UnitId() == GravityStep::kHeavyUnit);
+    }
+    heavy->Clear();
+    for (int32_t w = 0; w < words; ++w)
+        for (uint64_t word = heavyBits[w]; word != 0; word &= word - 1)
+            heavy->Add(places[64 * w + __builtin_ctzll(word)].cell);
 }
 
 // The pass list of the map as it stands, swept (see SweepListed); listed again when the map changed.
@@ -481,6 +551,14 @@ template <bool Start> PassList& SweepRun(BoardMap* map, Tarvik::List<BoardCell*>
 {
     PassList& list = t_PassList;
     static const Tarvik::Class* const s_Coloured = ColouredElement::StaticClass();
+    const bool marked = list.marked;
+    // Until the run's end notes the stamp again: a run left by a raise, or a lone pass, leaves the bits unsure.
+    list.marked = false;
+    if (Start && marked && list.map == map && BoardCell::ChangesKnownSince(list.mark))
+    {
+        SweepChanged(list, heavy, s_Coloured);
+        return list;
+    }
     if (Start)
         heavy->Clear();
     if (SweepListed<Start>(list, map, heavy, s_Coloured))
@@ -512,6 +590,8 @@ Tarvik::Task* GravityStep::Execute()
     while (RunPass(pass))
     {
     }
+    list.marked = list.exact;
+    list.mark = BoardCell::BoardStamp();
     // Every element moves at most one cell a run and no fall is longer than the map, nor are more
     // elements spawned than it holds: beyond that the falls go round in a circle.
     const int32_t bound = 4 * (level->get_RowCount() * level->get_ColumnCount() + 1);
@@ -548,7 +628,28 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
     bool result = false;
     for (BoardCell* cell : *HeavyCells)
         result |= TryFall(pass, cell);
-    FindMay(list);
+    // Most boards: one word of places and one gravity, whose fixed parts are read once a pass.
+    const bool oneWord = list.exact && list.words == 1 && list.reaches.size() == 1;
+    const uint64_t* has = oneWord ? list.Bits(PassList::kReaches) : nullptr;
+    const uint64_t has0 = oneWord ? has[0] : 0;
+    const uint64_t has1 = oneWord ? has[1] : 0;
+    const uint64_t has2 = oneWord ? has[2] : 0;
+    const uint64_t gaps = oneWord ? list.Bits(PassList::kGaps)[0] : 0;
+    const int32_t* offset = oneWord ? list.reaches[0].offset : nullptr;
+    const auto findMay = [&]
+    {
+        if (!oneWord)
+        {
+            FindMay(list);
+            return;
+        }
+        const uint64_t full = list.Bits(PassList::kFull)[0];
+        const uint64_t freeBits = ~full & ~list.Bits(PassList::kStuck)[0] & ~gaps;
+        const uint64_t found = (has0 & Shifted(freeBits | gaps, offset[0])) | (has1 & Shifted(freeBits, offset[1])) |
+                               (has2 & Shifted(freeBits, offset[2]));
+        list.Bits(PassList::kMay)[0] = found & full & ~list.Bits(PassList::kReserved)[0];
+    };
+    findMay();
     const int32_t count = list.count;
     for (int32_t q = NextMay(list, 0); q < count; q = NextMay(list, q + 1))
     {
@@ -571,11 +672,11 @@ bool GravityStep::RunPass(const FallRules::Pass& pass)
                  (pass.open ? RefusesSlides<false>(list, q, entry) : RefusesSlides<true>(list, q, entry)))
             continue;
         if ((straight || FallRules::FindOpenFallTarget(pass, cell, entry.below, target)) &&
-            FallInto(pass, cell, target))
+            (straight ? FallInto(pass, cell, target, q, entry.belowPlace) : FallInto(pass, cell, target)))
         {
             result = true;
             // The places after this one are asked as the fall left them.
-            FindMay(list);
+            findMay();
         }
     }
     return result;
@@ -589,7 +690,7 @@ bool GravityStep::TryFall(const FallRules::Pass& pass, BoardCell* cell)
     return FallInto(pass, cell, target);
 }
 
-bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target)
+bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target, int32_t from, int32_t to)
 {
     // Nothing falls out of the stage in play: the stage below stays as it is until it is revealed.
     if (target->Position.m_Y >= pass.stageEnd)
@@ -600,7 +701,7 @@ bool GravityStep::FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCe
     target->SetElement(cell->Element);
     target->Reserved = true;
     cell->SetElement(nullptr);
-    NoteFall(t_PassList, cell, target);
+    NoteFall(t_PassList, cell, target, from, to);
     Moved = true;
     return true;
 }

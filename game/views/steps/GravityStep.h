@@ -53,8 +53,9 @@ private:
     bool RunPass(const FallRules::Pass& pass);
     bool TryFall(const FallRules::Pass& pass, BoardCell* cell);
     // The element of cell moves into target, reserved for this pass; false, moving nothing, when target lies
-    // below the stage in play.
-    bool FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target);
+    // below the stage in play. The places of both in pass order, where the caller took them from the pass list.
+    bool FallInto(const FallRules::Pass& pass, BoardCell* cell, BoardCell* target, int32_t from = -1,
+                  int32_t to = -1);
     void Request(int32_t state);
 };
 } // namespace Game
