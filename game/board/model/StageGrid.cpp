@@ -396,21 +396,36 @@ void StageGrid::ReadChanged()
     // A read that raises leaves the grid to be read whole.
     m_Filled = false;
     const ReadClasses classes;
-    // A record the map lacks stays absent: the map's cells stand while no wide change came.
-    for (std::size_t at = 0, count = m_Cells.size(); at < count; ++at)
-        if (BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
+    // A record the map lacks stays absent: the map's cells stand while no wide change came. The changed records
+    // are listed first, without a branch per record: which cells changed follows no pattern.
+    const std::size_t count = m_Cells.size();
+    int32_t* changed = m_Changed.data();
+    std::size_t listed = 0;
+    if (m_Absent == 0)
+        for (std::size_t at = 0; at < count; ++at)
         {
-            m_OwnRules -= m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
-            if (m_ColoursListed)
-                UnlistColour(at);
-            if (m_KeysListed)
-                UnlistKey(at);
-            ReadRecord(at, cell, classes);
-            if (m_ColoursListed)
-                ListColour(at);
-            if (m_KeysListed)
-                ListKey(at);
+            changed[listed] = static_cast<int32_t>(at);
+            listed += m_Cells[at]->ElementStamp() > read ? 1 : 0;
         }
+    else
+        for (std::size_t at = 0; at < count; ++at)
+            if (const BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
+                changed[listed++] = static_cast<int32_t>(at);
+    for (std::size_t k = 0; k < listed; ++k)
+    {
+        const auto at = static_cast<std::size_t>(changed[k]);
+        BoardCell* cell = m_Cells[at];
+        m_OwnRules -= m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
+        if (m_ColoursListed)
+            UnlistColour(at);
+        if (m_KeysListed)
+            UnlistKey(at);
+        ReadRecord(at, cell, classes);
+        if (m_ColoursListed)
+            ListColour(at);
+        if (m_KeysListed)
+            ListKey(at);
+    }
     // Changes that brought many values no stage holds at once leave no room: the groups are made again.
     if (m_ColoursFull)
         ListColours();
@@ -507,6 +522,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     grid.m_Chains.resize(count);
     grid.m_Trials.resize(count);
     grid.m_Keys.resize(count);
+    grid.m_Changed.resize(count);
     grid.m_OwnRules = 0;
     // A stage of up to 128 records keeps its groups for the masks.
     grid.m_Grouped = count <= static_cast<std::size_t>(kMaskRecords);

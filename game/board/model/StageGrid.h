@@ -425,5 +425,7 @@ private:
     bool m_KeysFull = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
+    // The records a read of the changed ones reads again, room for every record.
+    std::vector<int32_t> m_Changed;
 };
 } // namespace Game
