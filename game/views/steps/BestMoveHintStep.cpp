@@ -98,8 +98,8 @@ void BestMoveHintStep::Compute()
         // A piece that does not swap tries no neighbour: asked once for the four.
         if (!grid.CanMoveFrom(o))
             continue;
-        const int32_t i = o / grid.Width();
-        const int32_t j = o % grid.Width();
+        const int32_t i = grid.RowOf(o);
+        const int32_t j = grid.ColumnOf(o);
         for (uint32_t towards = grid.MayChainTowards(o); towards != 0; towards &= towards - 1)
         {
             const auto& t = kTries[__builtin_ctz(towards)];

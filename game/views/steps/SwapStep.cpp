@@ -175,7 +175,7 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
     const auto inRun = [&](BoardCell* cell)
     {
         const int32_t at = grid.IndexOf(cell);
-        return at >= 0 && grid.CellAt(at) == cell ? grid.HasRun(at / grid.Width(), at % grid.Width())
+        return at >= 0 && grid.CellAt(at) == cell ? grid.HasRun(grid.RowOf(at), grid.ColumnOf(at))
                                                   : BoardQueries::HasRun(cell, board);
     };
     if (inRun(s) || inRun(t))
