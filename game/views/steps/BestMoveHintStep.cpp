@@ -173,24 +173,21 @@ void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t ro
     grid.Span(row, column, false, below, above);
     const bool across = left + right >= 2;
     const bool along = below + above >= 2;
-    if (across || along)
+    // The line as the run lists give it: the cell, then its row's run and its column's run; a run of fewer than
+    // three is no part of it.
+    LineRank rank;
+    rank.Length = (across ? 1 + left + right : 0) + (along ? 1 + below + above : 0);
+    // A line shorter than the best loses whatever its level and rows: the cell and the element are read only for
+    // the others.
+    if ((across || along) && (best.rank.Length == 0 || rank.Length >= best.rank.Length))
     {
-        // The line as the run lists give it: the cell, then its row's run and its column's run; a run of fewer
-        // than three is no part of it.
         const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
-        LineRank rank;
         rank.Level = grid.PieceAt(n).element->Tier;
         if (across)
-        {
-            rank.Length += 1 + left + right;
             rank.RowSum += (1 + left + right) * firstRow;
-        }
         if (along)
-        {
-            rank.Length += 1 + below + above;
             for (int32_t k = -below; k <= above; ++k)
                 rank.RowSum += firstRow + k;
-        }
         if (best.rank.Length == 0 || Better(rank, best.rank))
             best = HintTrial{rank, o, n, row, column, left, right, below, above};
     }
