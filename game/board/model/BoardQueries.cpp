@@ -18,15 +18,18 @@ const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {
 
 namespace
 {
-// The current stage's frame, read once per run test instead of three times for every cell read: the cell at
-// a stage-local point as LevelData::GetCell gives it.
+// What every walk of one run test reads of the level once, instead of once per walk or per step: the current
+// stage's frame (the cell at a stage-local point as LevelData::GetCell gives it), whether the level has
+// barricades to look for, and the start cell's piece, read when a walk first needs it.
 struct StageFrame
 {
-    explicit StageFrame(LevelData* level)
+    StageFrame(LevelData* level, BoardCell* cell)
         : width(level->get_StageWidth()), height(level->get_StageHeight()),
           from(ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0))),
-          map(level->get_Map())
+          map(level->get_Map()), board(level), start(cell), coloured(ColouredElement::StaticClass())
     {
+        const Tarvik::List<Barricade*>* barricades = level->Barricades;
+        barred = barricades == nullptr || barricades->Count() != 0;
     }
     BoardCell* At(ZorvaEngine::Vector2Int local) const
     {
@@ -34,27 +37,37 @@ struct StageFrame
             return nullptr;
         return Tarvik::Ref<BoardMap>(map)->Get(local.m_Y + from.m_Y, local.m_X + from.m_X);
     }
+    const StagePiece& StartPiece()
+    {
+        if (!startRead)
+        {
+            startPiece = StagePiece::Read(start->Element);
+            startRead = true;
+        }
+        return startPiece;
+    }
 
     int32_t width;
     int32_t height;
     ZorvaEngine::Vector2Int from;
     BoardMap* map;
+    LevelData* board;
+    BoardCell* start;
+    const Tarvik::Class* coloured;
+    bool barred = false;
+    bool startRead = false;
+    StagePiece startPiece;
 };
 
-// The cells chained to the start cell one way along the step, at most `steps` of them, until the stage ends
-// or the chain breaks: counted, and added to the run when one is given. Each step asks CanChain of the two
-// cells, with the earlier cell's piece read once for the two steps it takes part in.
-int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
-             const StageFrame& grid, LevelData* board, Tarvik::List<BoardCell*>* run)
+// The cells chained to the frame's start cell one way along the step, at most `steps` of them, until the stage
+// ends or the chain breaks: counted, and added to the run when one is given. Each step asks CanChain of the two
+// cells, with each cell's piece read once for the two steps it takes part in.
+[[gnu::always_inline]] inline int32_t Walk(ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
+                                           StageFrame& grid, Tarvik::List<BoardCell*>* run)
 {
-    if (steps <= 0)
-        return 0;
-    const Tarvik::List<Barricade*>* barricades = Tarvik::Ref<LevelData>(board)->Barricades;
-    const bool barred = barricades == nullptr || barricades->Count() != 0;
-    const Tarvik::Class* coloured = ColouredElement::StaticClass();
-    BoardCell* previous = start;
-    StagePiece previousPiece;
-    bool previousRead = false;
+    BoardCell* previous = grid.start;
+    const StagePiece* previousPiece = nullptr;
+    StagePiece kept;
     int32_t count = 0;
     for (int32_t i = 1; i <= steps; ++i)
     {
@@ -62,28 +75,26 @@ int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vecto
         // CanChain(previous, next): no cell class has an emptiness rule of its own.
         if (next == nullptr || Tarvik::Ref<BoardCell>(previous)->Element == nullptr || next->Element == nullptr)
             break;
-        if (barred && BoardQuery::HasBarrierBetween(previous, next, board))
+        if (grid.barred && BoardQuery::HasBarrierBetween(previous, next, grid.board))
             break;
         // Two coloured pieces of different colours never chain, whatever their overlays: told without reading
         // the overlay lists (most steps of a walk end here).
         ElementBase* previousElement = previous->Element;
         ElementBase* nextElement = next->Element;
-        if (previousElement->GetClass() == coloured && nextElement->GetClass() == coloured &&
+        if (previousElement->GetClass() == grid.coloured && nextElement->GetClass() == grid.coloured &&
             previousElement->ColorId != nextElement->ColorId && previousElement->Overlays != nullptr &&
             nextElement->Overlays != nullptr)
             break;
-        if (!previousRead)
-        {
-            previousPiece = StagePiece::Read(previous->Element);
-            previousRead = true;
-        }
-        const StagePiece nextPiece = StagePiece::Read(next->Element);
-        if (!PiecesChain(previousPiece, nextPiece))
+        if (previousPiece == nullptr)
+            previousPiece = &grid.StartPiece();
+        const StagePiece nextPiece = StagePiece::Read(nextElement);
+        if (!PiecesChain(*previousPiece, nextPiece))
             break;
         if (run != nullptr)
             run->Add(next);
         previous = next;
-        previousPiece = nextPiece;
+        kept = nextPiece;
+        previousPiece = &kept;
         ++count;
     }
     return count;
@@ -96,22 +107,20 @@ struct RunSpan
     ZorvaEngine::Vector2Int step;
     int32_t lower;
     int32_t upper;
-    StageFrame grid;
     bool IsRun() const { return 1 + lower + upper > 2; }
 };
 
 // With `enough`, the walks stop once that many chained cells are found: enough to tell a run, not to list it.
-// The cell lies at the stage-local point of the frame.
-RunSpan Span(BoardCell* cell, LevelData* level, const StageFrame& grid, ZorvaEngine::Vector2Int local, bool horizontal,
-             int32_t enough = INT32_MAX)
+// The frame's start cell lies at its stage-local point.
+[[gnu::always_inline]] inline RunSpan Span(StageFrame& grid, ZorvaEngine::Vector2Int local, bool horizontal,
+                                           int32_t enough = INT32_MAX)
 {
     const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
     const int32_t at = horizontal ? local.m_X : local.m_Y;
     const int32_t ahead = (horizontal ? grid.width : grid.height) - 1 - at;
-    const int32_t lower = Walk(cell, local, step * -1, std::min(at, enough), grid, level, nullptr);
-    const int32_t upper =
-        lower >= enough ? 0 : Walk(cell, local, step, std::min(ahead, enough - lower), grid, level, nullptr);
-    return RunSpan{local, step, lower, upper, grid};
+    const int32_t lower = Walk(local, step * -1, std::min(at, enough), grid, nullptr);
+    const int32_t upper = lower >= enough ? 0 : Walk(local, step, std::min(ahead, enough - lower), grid, nullptr);
+    return RunSpan{local, step, lower, upper};
 }
 
 Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
@@ -119,7 +128,8 @@ Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     // Most run tests find none: they are counted first, so that only a real run allocates its cells.
     const ZorvaEngine::Vector2Int at = level->ToStageLocal(cell);
-    const RunSpan span = Span(cell, level, StageFrame(level), at, horizontal);
+    StageFrame grid(level, cell);
+    const RunSpan span = Span(grid, at, horizontal);
     if (!span.IsRun())
         return Tarvik::New<Tarvik::List<BoardCell*>>();
     const ZorvaEngine::Vector2Int local = span.local;
@@ -129,8 +139,8 @@ Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal
     const int32_t upper = span.upper;
     auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(1 + lower + upper);
     run->Add(cell);
-    Walk(cell, local, back, lower, span.grid, level, run);
-    Walk(cell, local, step, upper, span.grid, level, run);
+    Walk(local, back, lower, grid, run);
+    Walk(local, step, upper, grid, run);
     return run;
 }
 
@@ -164,8 +174,8 @@ bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     // Two chained cells beside it make a run; the stage's frame and the cell's place in it are read once.
     const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
-    const StageFrame grid(level);
-    return Span(cell, level, grid, local, true, 2).IsRun() || Span(cell, level, grid, local, false, 2).IsRun();
+    StageFrame grid(level, cell);
+    return Span(grid, local, true, 2).IsRun() || Span(grid, local, false, 2).IsRun();
 }
 
 Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)

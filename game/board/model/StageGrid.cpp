@@ -291,6 +291,9 @@ struct StageGrid::Groups
     MaskWords barredRight{};
     MaskWords barredUp{};
     RowMasks rows;
+    // The links of the last sweep of the records as read.
+    RecordMask rightLinks = 0;
+    RecordMask upLinks = 0;
 };
 
 StageGrid::StageGrid() : m_Groups(std::make_unique<Groups>()) {}
@@ -367,7 +370,7 @@ StageGrid& StageGrid::Fill(LevelData* level)
         if (changed)
             grid.ReadChanged();
         else
-            std::fill(grid.m_Marks.begin(), grid.m_Marks.end(), 0);
+            grid.ClearMarks();
 #ifndef NDEBUG
         grid.CheckFresh(l, map);
 #endif
@@ -396,28 +399,44 @@ void StageGrid::ReadChanged()
     // A read that raises leaves the grid to be read whole.
     m_Filled = false;
     const ReadClasses classes;
-    // A record the map lacks stays absent: the map's cells stand while no wide change came.
-    for (std::size_t at = 0, count = m_Cells.size(); at < count; ++at)
-        if (BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
+    // A record the map lacks stays absent: the map's cells stand while no wide change came. The changed records
+    // are listed first, without a branch per record: which cells changed follows no pattern.
+    const std::size_t count = m_Cells.size();
+    int32_t* changed = m_Changed.data();
+    std::size_t listed = 0;
+    if (m_Absent == 0)
+        for (std::size_t at = 0; at < count; ++at)
         {
-            m_OwnRules -= m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
-            if (m_ColoursListed)
-                UnlistColour(at);
-            if (m_KeysListed)
-                UnlistKey(at);
-            ReadRecord(at, cell, classes);
-            if (m_ColoursListed)
-                ListColour(at);
-            if (m_KeysListed)
-                ListKey(at);
+            changed[listed] = static_cast<int32_t>(at);
+            listed += m_Cells[at]->ElementStamp() > read ? 1 : 0;
         }
+    else
+        for (std::size_t at = 0; at < count; ++at)
+            if (const BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
+                changed[listed++] = static_cast<int32_t>(at);
+    for (std::size_t k = 0; k < listed; ++k)
+    {
+        const auto at = static_cast<std::size_t>(changed[k]);
+        BoardCell* cell = m_Cells[at];
+        m_OwnRules -= m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
+        if (m_ColoursListed)
+            UnlistColour(at);
+        if (m_KeysListed)
+            UnlistKey(at);
+        ReadRecord(at, cell, classes);
+        if (m_ColoursListed)
+            ListColour(at);
+        if (m_KeysListed)
+            ListKey(at);
+    }
     // Changes that brought many values no stage holds at once leave no room: the groups are made again.
     if (m_ColoursFull)
         ListColours();
     if (m_KeysFull)
         ListKeys();
-    std::fill(m_Marks.begin(), m_Marks.end(), 0);
+    ClearMarks();
     m_RunsSwept = false;
+    m_LinksKept = false;
     m_PairsRead = false;
     m_Stamp = stamp;
     m_Filled = true;
@@ -503,10 +522,21 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     grid.m_Spots.resize(count);
     grid.m_Barriers.assign(count, 0);
     grid.m_Marks.assign(count, 0);
+    grid.ClearMarks();
+    grid.m_LinksKept = false;
     grid.m_Colours.resize(count);
     grid.m_Chains.resize(count);
     grid.m_Trials.resize(count);
     grid.m_Keys.resize(count);
+    grid.m_Changed.resize(count);
+    // Most reads are of a stage of the same frame as the last.
+    if (grid.m_Places.size() != count || grid.m_PlacesWidth != grid.m_Width)
+    {
+        grid.m_PlacesWidth = grid.m_Width;
+        grid.m_Places.resize(count);
+        for (int32_t at = 0; at < static_cast<int32_t>(count); ++at)
+            grid.m_Places[static_cast<std::size_t>(at)] = Place{at / grid.m_Width, at % grid.m_Width};
+    }
     grid.m_OwnRules = 0;
     // A stage of up to 128 records keeps its groups for the masks.
     grid.m_Grouped = count <= static_cast<std::size_t>(kMaskRecords);
@@ -711,6 +741,27 @@ void StageGrid::ReadPairs()
     }
 }
 
+void StageGrid::ReadStarts()
+{
+    // A link joins a record with the next one right or up, both ways alike while no kind has a rule of its own:
+    // a line starts where two links follow one another from the record, past it unmarked. The last column links
+    // nothing to the right and the last row nothing up, so no line wraps.
+    const Groups& groups = *m_Groups;
+    const RecordMask right = groups.rightLinks;
+    const RecordMask up = groups.upLinks;
+    const RecordMask free = ~(RecordMask(m_MarkWords[1]) << 64 | m_MarkWords[0]) & groups.rows.all;
+    const int32_t width = m_Width;
+    const RecordMask towardsRight = right & (right >> 1) & (free >> 1) & (free >> 2);
+    const RecordMask towardsLeft = (right << 1) & (right << 2) & (free << 1) & (free << 2);
+    const RecordMask towardsUp = up & ShiftDown(up, width) & ShiftDown(free, width) & ShiftDown(free, 2 * width);
+    const RecordMask towardsDown =
+        ShiftUp(up, width) & ShiftUp(up, 2 * width) & ShiftUp(free, width) & ShiftUp(free, 2 * width);
+    const RecordMask starts = towardsRight | towardsLeft | towardsUp | towardsDown;
+    m_StartWords[0] = static_cast<uint64_t>(starts);
+    m_StartWords[1] = static_cast<uint64_t>(starts >> 64);
+    m_StartsRead = true;
+}
+
 void StageGrid::RequireComplete() const
 {
     if (m_Absent != 0)
@@ -795,6 +846,10 @@ const std::vector<int8_t>& StageGrid::Runs()
             ask((rule | (rule >> 1)) & rows.hasAfter, 1, kBarrierRight, rightLinks);
             ask((rule | ShiftDown(rule, width)) & hasAbove, width, kBarrierUp, upLinks);
         }
+        m_Groups->rightLinks = rightLinks;
+        m_Groups->upLinks = upLinks;
+        m_LinksKept = !m_Traded;
+        m_StartsRead = false;
         const RecordMask before = rightLinks << 1;
         const RecordMask twoBefore = rightLinks << 2;
         const RecordMask after = rightLinks;

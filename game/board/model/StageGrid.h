@@ -130,6 +130,11 @@ public:
         return Inside(local.m_Y, local.m_X) ? IndexOf(local.m_Y, local.m_X) : -1;
     }
 
+    // The row and column of a record, from a table read with the stage's frame: the walks that start from a
+    // record ask them, and a division per ask waits longer than the rest of a short walk.
+    int32_t RowOf(int32_t index) const { return m_Places[static_cast<std::size_t>(index)].row; }
+    int32_t ColumnOf(int32_t index) const { return m_Places[static_cast<std::size_t>(index)].column; }
+
     BoardCell* CellAt(int32_t index) const { return m_Cells[static_cast<std::size_t>(index)]; }
     const StagePiece& PieceAt(int32_t index) const { return m_Pieces[static_cast<std::size_t>(index)]; }
     bool Is(int32_t index, SpotFlag flag) const { return (m_Spots[static_cast<std::size_t>(index)] & flag) != 0; }
@@ -258,8 +263,26 @@ public:
 
     // A mark per record for the query's own use (the shape scan marks the cells its groups took); all clear
     // after Fill.
-    void Mark(int32_t index) { m_Marks[static_cast<std::size_t>(index)] = 1; }
+    void Mark(int32_t index)
+    {
+        m_Marks[static_cast<std::size_t>(index)] = 1;
+        if (index < 128)
+            m_MarkWords[index >> 6] |= uint64_t(1) << (index & 63);
+        m_StartsRead = false;
+    }
     bool Marked(int32_t index) const { return m_Marks[static_cast<std::size_t>(index)] != 0; }
+    // Whether a line of three chained records, the two past the record unmarked, runs from the record in some
+    // direction (1) or not (0), told for every record at once from the sweep's links while the records, the
+    // sweep and the marks stand; -1 where it cannot be told so (no groups kept, a trial trade open, or a kind
+    // that matches by a rule of its own, whose asks must come as the walks make them): then the walks tell.
+    int32_t StartsLine(int32_t index)
+    {
+        if (!m_LinksKept || m_Traded || m_OwnRules != 0)
+            return -1;
+        if (!m_StartsRead)
+            ReadStarts();
+        return static_cast<int32_t>(m_StartWords[index >> 6] >> (index & 63) & 1);
+    }
     // The cell one step from the record's, inside the stage; null outside it or where the map has none.
     BoardCell* NeighbourOf(int32_t index, ZorvaEngine::Vector2Int step) const
     {
@@ -269,8 +292,8 @@ public:
     // The index of the record one step from the record's; -1 outside the stage.
     int32_t NeighbourIndex(int32_t index, ZorvaEngine::Vector2Int step) const
     {
-        const int32_t row = index / m_Width + step.m_Y;
-        const int32_t column = index % m_Width + step.m_X;
+        const int32_t row = RowOf(index) + step.m_Y;
+        const int32_t column = ColumnOf(index) + step.m_X;
         return Inside(row, column) ? IndexOf(row, column) : -1;
     }
 
@@ -306,6 +329,14 @@ private:
     }
     // Reads every record's trial directions (m_Towards).
     void ReadPairs();
+    // Tells StartsLine of every record (m_StartWords) from the sweep's links and the marks.
+    void ReadStarts();
+    void ClearMarks()
+    {
+        std::fill(m_Marks.begin(), m_Marks.end(), 0);
+        m_MarkWords[0] = m_MarkWords[1] = 0;
+        m_StartsRead = false;
+    }
     bool MayChainAfterOwnRuleSwap(int32_t to, int32_t from, int32_t row, int32_t column) const;
 
     // Reads the stage's records from the cells, and notes what they were read from.
@@ -425,5 +456,20 @@ private:
     bool m_KeysFull = false;
     std::vector<uint8_t> m_Marks;
     std::vector<int8_t> m_Runs;
+    // The records a read of the changed ones reads again, room for every record.
+    std::vector<int32_t> m_Changed;
+    // The marks again as bits (a stage of up to 128 records), and the lines that start at each record, told
+    // from the links of the kept sweep (m_LinksKept: the sweep of the records as they stand kept its links).
+    uint64_t m_MarkWords[2] = {0, 0};
+    uint64_t m_StartWords[2] = {0, 0};
+    bool m_StartsRead = false;
+    bool m_LinksKept = false;
+    struct Place
+    {
+        int32_t row;
+        int32_t column;
+    };
+    std::vector<Place> m_Places;
+    int32_t m_PlacesWidth = 0;
 };
 } // namespace Game

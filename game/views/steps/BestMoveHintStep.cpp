@@ -74,6 +74,40 @@ void BestMoveHintStep::Clear()
     Computed = false;
 }
 
+void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best)
+{
+    grid.SwapPieces(o, n);
+    // The chained records on either side of the cell: two of them along a line make its run (the spans walk the
+    // links HasRun would, in its order, and past them only along a line that holds a run).
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t below = 0;
+    int32_t above = 0;
+    grid.Span(row, column, true, left, right);
+    grid.Span(row, column, false, below, above);
+    const bool across = left + right >= 2;
+    const bool along = below + above >= 2;
+    // The line as the run lists give it: the cell, then its row's run and its column's run; a run of fewer than
+    // three is no part of it.
+    LineRank rank;
+    rank.Length = (across ? 1 + left + right : 0) + (along ? 1 + below + above : 0);
+    // A line shorter than the best loses whatever its level and rows: the cell and the element are read only for
+    // the others.
+    if ((across || along) && (best.rank.Length == 0 || rank.Length >= best.rank.Length))
+    {
+        const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
+        rank.Level = grid.PieceAt(n).element->Tier;
+        if (across)
+            rank.RowSum += (1 + left + right) * firstRow;
+        if (along)
+            for (int32_t k = -below; k <= above; ++k)
+                rank.RowSum += firstRow + k;
+        if (best.rank.Length == 0 || Better(rank, best.rank))
+            best = HintTrial{rank, o, n, row, column, left, right, below, above};
+    }
+    grid.SwapPieces(o, n);
+}
+
 void BestMoveHintStep::Compute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
@@ -98,8 +132,8 @@ void BestMoveHintStep::Compute()
         // A piece that does not swap tries no neighbour: asked once for the four.
         if (!grid.CanMoveFrom(o))
             continue;
-        const int32_t i = o / grid.Width();
-        const int32_t j = o % grid.Width();
+        const int32_t i = grid.RowOf(o);
+        const int32_t j = grid.ColumnOf(o);
         for (uint32_t towards = grid.MayChainTowards(o); towards != 0; towards &= towards - 1)
         {
             const auto& t = kTries[__builtin_ctz(towards)];
@@ -158,43 +192,6 @@ void BestMoveHintStep::Compute()
             view->ShowHint(Move.Direction);
         }
     Computed = true;
-}
-
-void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best)
-{
-    grid.SwapPieces(o, n);
-    // The chained records on either side of the cell: two of them along a line make its run (the spans walk the
-    // links HasRun would, in its order, and past them only along a line that holds a run).
-    int32_t left = 0;
-    int32_t right = 0;
-    int32_t below = 0;
-    int32_t above = 0;
-    grid.Span(row, column, true, left, right);
-    grid.Span(row, column, false, below, above);
-    const bool across = left + right >= 2;
-    const bool along = below + above >= 2;
-    if (across || along)
-    {
-        // The line as the run lists give it: the cell, then its row's run and its column's run; a run of fewer
-        // than three is no part of it.
-        const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
-        LineRank rank;
-        rank.Level = grid.PieceAt(n).element->Tier;
-        if (across)
-        {
-            rank.Length += 1 + left + right;
-            rank.RowSum += (1 + left + right) * firstRow;
-        }
-        if (along)
-        {
-            rank.Length += 1 + below + above;
-            for (int32_t k = -below; k <= above; ++k)
-                rank.RowSum += firstRow + k;
-        }
-        if (best.rank.Length == 0 || Better(rank, best.rank))
-            best = HintTrial{rank, o, n, row, column, left, right, below, above};
-    }
-    grid.SwapPieces(o, n);
 }
 
 TARVIK_REGISTER(BestMoveHintStep, kGameImage, "Game", "BestMoveHintStep")

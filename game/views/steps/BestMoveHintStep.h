@@ -65,6 +65,7 @@ public:
 
 private:
     // The trial swap of o with n, at (row, column): made, measured against the best so far and undone.
-    static void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, HintTrial& best);
+    [[gnu::always_inline]] static inline void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row,
+                                                      int32_t column, HintTrial& best);
 };
 } // namespace Game

@@ -209,7 +209,11 @@ void MatchShapeStep::FindGroups()
         const int32_t groupsBefore = groups->Count();
         for (const int32_t at : inRunCells)
         {
-            if (grid.Marked(at) || !StartsLine(grid, at, at / columns, at % columns))
+            if (grid.Marked(at))
+                continue;
+            // The grid tells it from its sweep where it can, else the line walks do.
+            if (const int32_t starts = grid.StartsLine(at);
+                starts == 0 || (starts < 0 && !StartsLine(grid, at, grid.RowOf(at), grid.ColumnOf(at))))
                 continue;
             TryShape(size, grid.CellAt(at));
         }
@@ -268,8 +272,8 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
         const StageGrid& grid = *m_Grid;
         const ZorvaEngine::Vector2Int back = direction * -1;
         const int32_t stride = direction.m_Y * grid.Width() + direction.m_X;
-        int32_t row = startAt / grid.Width();
-        int32_t column = startAt % grid.Width();
+        int32_t row = grid.RowOf(startAt);
+        int32_t column = grid.ColumnOf(startAt);
         line[0] = start;
         for (int32_t n = 1, currentAt = startAt; n < count; ++n)
         {

@@ -170,13 +170,17 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     // Whether either cell now stands in a run: told without listing the runs, from the stage's records, which
-    // the shape scan reads next as they stand.
+    // the shape scan reads next as they stand. Where no kind matches by a rule of its own, from the sweep of every
+    // record, which the shape scan then finds kept.
     StageGrid& grid = StageGrid::Fill(board);
+    const std::vector<int8_t>* runs = grid.HoldsOwnRules() ? nullptr : &grid.Runs();
     const auto inRun = [&](BoardCell* cell)
     {
         const int32_t at = grid.IndexOf(cell);
-        return at >= 0 && grid.CellAt(at) == cell ? grid.HasRun(at / grid.Width(), at % grid.Width())
-                                                  : BoardQueries::HasRun(cell, board);
+        if (at < 0 || grid.CellAt(at) != cell)
+            return BoardQueries::HasRun(cell, board);
+        return runs != nullptr ? (*runs)[static_cast<std::size_t>(at)] != 0
+                               : grid.HasRun(grid.RowOf(at), grid.ColumnOf(at));
     };
     if (inRun(s) || inRun(t))
     {
