@@ -372,6 +372,121 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     EXPECT_TRUE(LevelBuilder::MakesMatch(cell, level));
 }
 
+TEST_F(LevelBuilderTest, ADrawThatMakesALineThroughAnyOfItsNeighboursIsDrawnAgain)
+{
+    // Colour 1 makes a line with the pieces set beside the cell, colour 2 never: a line stays only when all
+    // n + 1 = 3 draws were colour 1, whichever side the line runs to, past a neighbour of another colour or a
+    // missing cell, through a piece that takes standard pieces, on a stage away from the map's corner.
+    enum Put
+    {
+        kOne,   // a standard piece of colour 1
+        kOther, // a standard piece of colour 3
+        kTaker, // a piece that takes standard pieces of its colour 1
+        kEmpty, // a cell without an element
+        kNone,  // no cell in the map
+    };
+    struct Placed
+    {
+        int32_t row, column;
+        Put put;
+    };
+    const struct
+    {
+        const char* name;
+        int32_t rows, columns;
+        Vector2Int from, to;
+        int32_t row, column;
+        std::initializer_list<Placed> pieces;
+        bool line; // colour 1 makes a line
+    } cases[] = {
+        {"two to the left", 1, 3, {0, 0}, {3, 1}, 0, 2, {{0, 0, kOne}, {0, 1, kOne}}, true},
+        {"two to the right", 1, 3, {0, 0}, {3, 1}, 0, 0, {{0, 1, kOne}, {0, 2, kOne}}, true},
+        {"one on either side", 1, 3, {0, 0}, {3, 1}, 0, 1, {{0, 0, kOne}, {0, 2, kOne}}, true},
+        {"two rows below", 3, 1, {0, 0}, {1, 3}, 2, 0, {{0, 0, kOne}, {1, 0, kOne}}, true},
+        {"two rows above", 3, 1, {0, 0}, {1, 3}, 0, 0, {{1, 0, kOne}, {2, 0, kOne}}, true},
+        {"one above, one below", 3, 1, {0, 0}, {1, 3}, 1, 0, {{0, 0, kOne}, {2, 0, kOne}}, true},
+        {"above, past others on both sides",
+         3,
+         3,
+         {0, 0},
+         {3, 3},
+         0,
+         1,
+         {{0, 0, kOther}, {0, 2, kOther}, {1, 1, kOne}, {2, 1, kOne}},
+         true},
+        {"below, past an empty cell and a missing one",
+         3,
+         3,
+         {0, 0},
+         {3, 3},
+         2,
+         1,
+         {{2, 0, kEmpty}, {2, 2, kNone}, {1, 1, kOne}, {0, 1, kOne}},
+         true},
+        {"through a piece that takes standard pieces", 1, 3, {0, 0}, {3, 1}, 0, 2, {{0, 0, kOne}, {0, 1, kTaker}},
+         true},
+        {"on a stage away from the corner",
+         4,
+         6,
+         {2, 1},
+         {5, 4},
+         3,
+         4,
+         {{3, 2, kOne}, {3, 3, kOne}, {3, 5, kOther}, {2, 4, kOther}},
+         true},
+        {"beside the stage only", 2, 4, {2, 0}, {4, 2}, 0, 2, {{0, 0, kOne}, {0, 1, kOne}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t lines = 0;
+        for (int32_t seed = 1; seed <= 20; ++seed)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            BoardRandom::InitState(seed);
+            LevelData* level = Level(c.rows, c.columns, c.from, c.to);
+            for (const Placed& piece : c.pieces)
+                switch (piece.put)
+                {
+                case kOne:
+                    level->GetCellAt(piece.row, piece.column)->SetElement(Piece(1));
+                    break;
+                case kOther:
+                    level->GetCellAt(piece.row, piece.column)->SetElement(Piece(3));
+                    break;
+                case kTaker:
+                {
+                    auto* taker = Tarvik::New<ElementKind9>();
+                    taker->ColorId = 1;
+                    level->GetCellAt(piece.row, piece.column)->SetElement(taker);
+                    break;
+                }
+                case kEmpty:
+                    level->GetCellAt(piece.row, piece.column)->SetElement(nullptr);
+                    break;
+                case kNone:
+                    level->get_Map()->Set(piece.row, piece.column, nullptr);
+                    break;
+                }
+            BoardCell* cell = level->GetCellAt(c.row, c.column);
+            cell->SetElement(Piece(0));
+            Colours(level, {1, 2});
+            const int32_t draws = LevelBuilder::FillCell(cell, level);
+            const bool line = LevelBuilder::MakesMatch(cell, level);
+            lines += line;
+            EXPECT_EQ(line, c.line && cell->Element->ColorId == 1);
+            EXPECT_GE(draws, 1);
+            EXPECT_LE(draws, 3);
+            EXPECT_TRUE(!line || draws == 3) << draws << " draws";
+            if (!c.line)
+            {
+                EXPECT_EQ(1, draws);
+            }
+        }
+        EXPECT_LT(lines, 10);
+    }
+}
+
 TEST_F(LevelBuilderTest, EveryFilledCellGetsAPieceOfItsOwnWithTheOverlaysItsPlaceholderHad)
 {
     // Nine placeholders, every other one under an overlay; filled in rounds until the board offers a move.

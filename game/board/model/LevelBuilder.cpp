@@ -1,6 +1,7 @@
 #include "game/board/model/LevelBuilder.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardQueries.h"
@@ -101,8 +102,71 @@ private:
     const ZorvaEngine::Random::State m_Board;
 };
 
+// Tells when the run test of a cell (BoardQueries::HasRun) is sure to be false: its four walks would each stop at
+// their first step, beside a cell the stage or the map lacks, an empty cell, or a coloured piece of another
+// colour (a walk's first break, told before the chain rule). The neighbours are read in the walks' order, so that
+// a read that raises raises as the test's own would; only a board without barricades is told here, where no walk
+// asks for one. Most draws of a fill have no neighbour of their colour: their run test is left out. The stage
+// stands while a fill draws: its frame is read at the first test.
+class RunPretest
+{
+public:
+    explicit RunPretest(LevelData* level) : m_Level(level) {}
+
+    bool MayMatch(BoardCell* cell)
+    {
+        if (!m_Read)
+            Read();
+        if (!m_Plain)
+            return true;
+        const Vector2Int local = cell->Position - m_Origin;
+        ElementBase* element = cell->Element;
+        const auto mayChain = [&](Vector2Int at)
+        {
+            if (at.m_Y < 0 || at.m_X < 0 || at.m_X >= m_Width || at.m_Y >= m_Height)
+                return false;
+            BoardCell* next = Tarvik::Ref<BoardMap>(m_Map)->Get(at.m_Y + m_Origin.m_Y, at.m_X + m_Origin.m_X);
+            if (next == nullptr || element == nullptr || next->Element == nullptr)
+                return false;
+            ElementBase* other = next->Element;
+            return !(element->GetClass() == m_Coloured && other->GetClass() == m_Coloured &&
+                     element->ColorId != other->ColorId && element->Overlays != nullptr &&
+                     other->Overlays != nullptr);
+        };
+        // Left, right, below, above, each only where its walk takes a step.
+        return (local.m_X > 0 && mayChain(local + Vector2Int(-1, 0))) ||
+               (m_Width - 1 - local.m_X > 0 && mayChain(local + Vector2Int(1, 0))) ||
+               (local.m_Y > 0 && mayChain(local + Vector2Int(0, -1))) ||
+               (m_Height - 1 - local.m_Y > 0 && mayChain(local + Vector2Int(0, 1)));
+    }
+
+private:
+    void Read()
+    {
+        // Raises where the run test's own look at the stage would.
+        m_Origin = m_Level->ToStageLocal(Vector2Int(0, 0)) * -1;
+        m_Width = m_Level->get_StageWidth();
+        m_Height = m_Level->get_StageHeight();
+        m_Map = m_Level->get_Map();
+        const Tarvik::List<Barricade*>* barricades = m_Level->Barricades;
+        m_Plain = barricades != nullptr && barricades->Count() == 0;
+        m_Coloured = ColouredElement::StaticClass();
+        m_Read = true;
+    }
+
+    LevelData* m_Level;
+    bool m_Read = false;
+    bool m_Plain = false;
+    Vector2Int m_Origin{0, 0};
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    BoardMap* m_Map = nullptr;
+    const Tarvik::Class* m_Coloured = nullptr;
+};
+
 // A new random piece for the cell: FillCell with the draws given.
-template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_t n, const Draws& draws)
+template <class Draws>
+int32_t FillOne(BoardCell* cell, LevelData* board, int32_t n, const Draws& draws, RunPretest& pretest)
 {
     BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
     if (n == 0)
@@ -118,7 +182,7 @@ template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_
     {
         piece->ColorId = draws.Colour();
         target->SetElement(piece);
-        line = LevelBuilder::MakesMatch(target, board);
+        line = pretest.MayMatch(target) && LevelBuilder::MakesMatch(target, board);
     };
     for (int32_t i = 0; i < n - start && line; ++i, ++count)
         draw();
@@ -134,10 +198,11 @@ template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_
 template <class Draws>
 int32_t FillRounds(LevelData* level, Tarvik::List<Vector2Int>* positions, int32_t n, const Draws& draws)
 {
+    RunPretest pretest(level);
     for (int32_t round = 1;; ++round)
     {
         for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
-            FillOne(level->get_Map()->Get(at.m_X, at.m_Y), level, n, draws);
+            FillOne(level->get_Map()->Get(at.m_X, at.m_Y), level, n, draws, pretest);
         if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
             return round;
         // A board that can never offer a move would draw for ever.
@@ -261,7 +326,8 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
 
 int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n, const StandardChances* standard)
 {
-    return FillOne(cell, board, n, BoardDraws{board, standard});
+    RunPretest pretest(Tarvik::Ref<LevelData>(board).operator->());
+    return FillOne(cell, board, n, BoardDraws{board, standard}, pretest);
 }
 
 bool LevelBuilder::MakesMatch(BoardCell* cell, LevelData* board)
