@@ -491,10 +491,26 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
     static Tarvik::String* s_RecentKeys[kRecent] = {};
     static KeyedQueue* s_RecentQueues[kRecent] = {};
     static std::size_t s_NextRecent = 0;
+    // Where each remembered id stands, by its address: most are found in one look instead of a walk of the
+    // remembered ids (whose exit the branch predictor misses, as the colours come in random order). A place
+    // another id took since is told by the id kept there.
+    static constexpr std::size_t kPlaces = 64;
+    static uint8_t s_Place[kPlaces] = {};
+    const auto placeOf = [](const Tarvik::String* text)
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(text);
+        return static_cast<std::size_t>((bits >> 4) ^ (bits >> 10)) % kPlaces;
+    };
     Tarvik::String* id = Tarvik::Ref<ElementBase>(element)->get_Pid();
+    const std::size_t place = placeOf(id);
+    if (const std::size_t i = s_Place[place]; s_RecentIds[i] == id)
+        return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make, s_RecentQueues[i]);
     for (std::size_t i = 0; i < kRecent; ++i)
         if (s_RecentIds[i] == id)
+        {
+            s_Place[place] = static_cast<uint8_t>(i);
             return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make, s_RecentQueues[i]);
+        }
     Tarvik::String* key = nullptr;
     if (!s_Keys->TryGetValue(id, key))
     {
@@ -506,6 +522,7 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
         s_RecentIds[slot] = id;
         s_RecentKeys[slot] = key;
         s_RecentQueues[slot] = nullptr;
+        s_Place[place] = static_cast<uint8_t>(slot);
         s_NextRecent = (s_NextRecent + 1) % kRecent;
         return ViewRegistry::Spawn(key, &ElementView::Make, s_RecentQueues[slot]);
     }
