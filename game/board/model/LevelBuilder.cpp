@@ -363,10 +363,23 @@ Tarvik::Object* SpawnCellView(BoardCell* cell)
     const Tarvik::Class* klass = cell->GetClass();
     Tarvik::String* id = cell->PrefabId;
     const int32_t kind = id == nullptr ? cell->get_Kind() : 0;
+    // Every cell of a level read holds an id of its own, mostly a short one ("Cell"): compared here in line,
+    // where the library's compare is a call for a few characters.
+    const auto sameId = [id](const Tarvik::String* known)
+    {
+        if (known == id)
+            return true;
+        if (known == nullptr || id == nullptr || known->Length() != id->Length())
+            return false;
+        const char16_t* a = known->Chars();
+        const char16_t* b = id->Chars();
+        for (int32_t i = 0; i < id->Length(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
     std::size_t at = 0;
-    while (at < s_Known.size() && !(s_Known[at].klass == klass && s_Known[at].kind == kind &&
-                                    (s_Known[at].id == id || (s_Known[at].id != nullptr && id != nullptr &&
-                                                              Tarvik::String::Equals(s_Known[at].id, id)))))
+    while (at < s_Known.size() && !(s_Known[at].klass == klass && s_Known[at].kind == kind && sameId(s_Known[at].id)))
         ++at;
     if (at == s_Known.size())
     {
