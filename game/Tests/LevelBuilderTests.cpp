@@ -187,6 +187,33 @@ TEST_F(LevelBuilderTest, EverySeedFillsABoardWithAMoveAndAViewPerElementAtItsCel
     }
 }
 
+TEST_F(LevelBuilderTest, EveryCellsViewComesUnderTheKeyOfItsOwnIdOrKind)
+{
+    // Ids of one length that differ in one character, each cell's id a text of its own (as a level read makes
+    // them), and cells without an id (their kind names the key); built twice, so that the second build finds
+    // the keys the first one made.
+    const std::string folder = Tarvik::New<BoardCell>()->get_PrefabFolder()->ToUtf8();
+    const char* ids[] = {"Cell", "Celm", "Rock", nullptr, "Cell", "Rock", nullptr, "Ce", "Cell"};
+    for (int32_t build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE("build " + std::to_string(build));
+        LevelData* level = Placeholders(3, 3);
+        for (int32_t i = 0; i < 9; ++i)
+            level->GetCell(i / 3, i % 3)->PrefabId = ids[i] != nullptr ? Tarvik::String::New(ids[i]) : nullptr;
+        Tarvik::Ref<LevelBuilder>(Tarvik::New<LevelBuilder>())->Build(level, 1);
+        for (int32_t i = 0; i < 9; ++i)
+        {
+            BoardCell* cell = level->GetCell(i / 3, i % 3);
+            const std::string expected =
+                folder + "/" + (ids[i] != nullptr ? std::string(ids[i]) : "Cell" + std::to_string(cell->get_Kind()));
+            auto* view = level->GetCellView<UnitView>(cell->get_Id());
+            ASSERT_NE(nullptr, view) << i;
+            EXPECT_EQ(expected, view->get_Key()->ToUtf8()) << i;
+        }
+        level->ReleaseViews();
+    }
+}
+
 TEST_F(LevelBuilderTest, TheSetUpGivesADocumentsCoversLargeEffectsAndBarricadesTheirHealth)
 {
     Stats()->DefaultHealth = Ints({10, 20, 30});
