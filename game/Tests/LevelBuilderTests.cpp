@@ -765,14 +765,18 @@ TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
         Tarvik::Object* view; // set; null with remove false sets none
         bool remove;
     };
+    // Ids below the first ones come before and after an id beyond the reach.
     const std::vector<Change> changes = {
-        {100, a, false},       {103, b, false}, {99, b, false},        {kFar, a, false},
-        {101, nullptr, false}, {103, a, false}, {100, nullptr, true},  {99, nullptr, true},
-        {kFar + 1, b, false},  {150, b, false}, {kFar, nullptr, true}, {102, nullptr, true},
+        {100, a, false},      {103, b, false},       {99, b, false},         {90, a, false},
+        {kFar, a, false},     {80, b, false},        {70, a, false},         {101, nullptr, false},
+        {103, a, false},      {70, nullptr, true},
+        {100, nullptr, true}, {99, nullptr, true},   {90, nullptr, true},    {kFar + 1, b, false},
+        {150, b, false},      {kFar, nullptr, true}, {102, nullptr, true},   {80, nullptr, true},
     };
     const auto check = [&](const std::string& after)
     {
-        for (int32_t id : {0, 98, 99, 100, 101, 102, 103, 104, 149, 150, 151, kFar - 1, kFar, kFar + 1, kFar + 2})
+        for (int32_t id : {0, 69, 70, 71, 79, 80, 81, 89, 90, 91, 98, 99, 100, 101, 102, 103, 104, 149, 150, 151, kFar - 1, kFar,
+                           kFar + 1, kFar + 2})
         {
             const auto found = expected.find(id);
             EXPECT_EQ(found == expected.end() ? nullptr : found->second, level->GetElementView<Tarvik::Object>(id))
