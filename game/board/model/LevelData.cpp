@@ -23,7 +23,6 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <initializer_list>
 #include <string>
 #include <unordered_set>
@@ -609,30 +608,6 @@ int32_t ViewTable::IndexAt(int32_t key)
         m_FlatViews = TakeSpare<Tarvik::Array<Tarvik::Object*>>(std::max(m_Room, 8));
         m_Reach = 0;
         m_Base = key;
-    }
-    // A key below the first one (a level's units and set pieces are older than its filled pieces, whose views
-    // come first in map order): while no key lies in the far map, the index starts at it instead, the keys
-    // it holds moved up, so that every lookup of those keys stays a read of the index.
-    if (key < m_Base && (m_Far == nullptr || m_Far->Count() == 0))
-    {
-        const int64_t shift = static_cast<int64_t>(m_Base) - key;
-        if (shift + m_Reach <= static_cast<int64_t>(kFlatReach))
-        {
-            if (shift + m_Reach > m_Index->Length())
-            {
-                m_Index = Grown(m_Index, m_Reach, shift + m_Reach);
-                m_FlatViews = Grown(m_FlatViews, m_Reach, shift + m_Reach);
-            }
-            const auto move = [this, shift](auto* items)
-            {
-                std::copy_backward(items, items + m_Reach, items + m_Reach + shift);
-                std::fill(items, items + shift, std::remove_pointer_t<decltype(items)>{});
-            };
-            move(m_Index->Items());
-            move(m_FlatViews->Items());
-            m_Base = key;
-            m_Reach += static_cast<int32_t>(shift);
-        }
     }
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
     if (at >= kFlatReach)
