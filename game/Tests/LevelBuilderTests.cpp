@@ -462,6 +462,15 @@ TEST_F(LevelBuilderTest, ADrawThatMakesALineThroughAnyOfItsNeighboursIsDrawnAgai
          {{3, 2, kOne}, {3, 3, kOne}, {3, 5, kOther}, {2, 4, kOther}},
          true},
         {"beside the stage only", 2, 4, {2, 0}, {4, 2}, 0, 2, {{0, 0, kOne}, {0, 1, kOne}}, false},
+        {"one beside, another colour past it",
+         3,
+         3,
+         {0, 0},
+         {3, 3},
+         2,
+         2,
+         {{2, 1, kOne}, {2, 0, kOther}, {1, 2, kOne}, {0, 2, kOther}},
+         false},
     };
     for (const auto& c : cases)
     {

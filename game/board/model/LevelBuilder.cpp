@@ -102,12 +102,13 @@ private:
     const ZorvaEngine::Random::State m_Board;
 };
 
-// Tells when the run test of a cell (BoardQueries::HasRun) is sure to be false: its four walks would each stop at
-// their first step, beside a cell the stage or the map lacks, an empty cell, or a coloured piece of another
-// colour (a walk's first break, told before the chain rule). The neighbours are read in the walks' order, so that
-// a read that raises raises as the test's own would; only a board without barricades is told here, where no walk
-// asks for one. Most draws of a fill have no neighbour of their colour: their run test is left out. The stage
-// stands while a fill draws: its frame is read at the first test.
+// Tells when the run test of a cell (BoardQueries::HasRun) is sure to be false: along its row and along its
+// column, the steps its walks could take before their first sure break (a cell the stage or the map lacks, an
+// empty cell, or two coloured pieces of different colours side by side: a walk's first break, told before the
+// chain rule) add up to fewer than the two cells a run needs. Only a board without barricades on a stage inside
+// its map is told here: no walk there asks for a barricade, and no read of a cell can raise, so the order of
+// the reads does not matter. Most draws of a fill have no neighbour of their colour in line: their run test is
+// left out. The stage stands while a fill draws: its frame is read at the first test.
 class RunPretest
 {
 public:
@@ -120,27 +121,46 @@ public:
         if (!m_Plain)
             return true;
         const Vector2Int local = cell->Position - m_Origin;
-        ElementBase* element = cell->Element;
-        const auto mayChain = [&](Vector2Int at)
-        {
-            if (at.m_Y < 0 || at.m_X < 0 || at.m_X >= m_Width || at.m_Y >= m_Height)
-                return false;
-            BoardCell* next = Tarvik::Ref<BoardMap>(m_Map)->Get(at.m_Y + m_Origin.m_Y, at.m_X + m_Origin.m_X);
-            if (next == nullptr || element == nullptr || next->Element == nullptr)
-                return false;
-            ElementBase* other = next->Element;
-            return !(element->GetClass() == m_Coloured && other->GetClass() == m_Coloured &&
-                     element->ColorId != other->ColorId && element->Overlays != nullptr &&
-                     other->Overlays != nullptr);
-        };
-        // Left, right, below, above, each only where its walk takes a step.
-        return (local.m_X > 0 && mayChain(local + Vector2Int(-1, 0))) ||
-               (m_Width - 1 - local.m_X > 0 && mayChain(local + Vector2Int(1, 0))) ||
-               (local.m_Y > 0 && mayChain(local + Vector2Int(0, -1))) ||
-               (m_Height - 1 - local.m_Y > 0 && mayChain(local + Vector2Int(0, 1)));
+        const int32_t row = Steps(cell, local, Vector2Int(-1, 0), local.m_X) +
+                            Steps(cell, local, Vector2Int(1, 0), m_Width - 1 - local.m_X);
+        if (row >= 2)
+            return true;
+        const int32_t column = Steps(cell, local, Vector2Int(0, -1), local.m_Y) +
+                               Steps(cell, local, Vector2Int(0, 1), m_Height - 1 - local.m_Y);
+        return column >= 2;
     }
 
 private:
+    // The stage's cell at the local point; null outside the stage.
+    BoardCell* At(Vector2Int at) const
+    {
+        if (at.m_Y < 0 || at.m_X < 0 || at.m_X >= m_Width || at.m_Y >= m_Height)
+            return nullptr;
+        return m_Map->Get(at.m_Y + m_Origin.m_Y, at.m_X + m_Origin.m_X);
+    }
+    // A walk's step from the cell to the next surely breaks.
+    bool Breaks(BoardCell* from, BoardCell* next) const
+    {
+        if (next == nullptr || from->Element == nullptr || next->Element == nullptr)
+            return true;
+        ElementBase* a = from->Element;
+        ElementBase* b = next->Element;
+        return a->GetClass() == m_Coloured && b->GetClass() == m_Coloured && a->ColorId != b->ColorId &&
+               a->Overlays != nullptr && b->Overlays != nullptr;
+    }
+    // The steps (at most two, at most `room`) a walk from the cell along the step might take.
+    int32_t Steps(BoardCell* cell, Vector2Int local, Vector2Int step, int32_t room) const
+    {
+        int32_t steps = 0;
+        for (BoardCell* from = cell; steps < std::min(room, 2); ++steps)
+        {
+            BoardCell* next = At(local + step * (steps + 1));
+            if (Breaks(from, next))
+                break;
+            from = next;
+        }
+        return steps;
+    }
     void Read()
     {
         // Raises where the run test's own look at the stage would.
@@ -149,7 +169,9 @@ private:
         m_Height = m_Level->get_StageHeight();
         m_Map = m_Level->get_Map();
         const Tarvik::List<Barricade*>* barricades = m_Level->Barricades;
-        m_Plain = barricades != nullptr && barricades->Count() == 0;
+        m_Plain = barricades != nullptr && barricades->Count() == 0 && m_Map != nullptr && m_Origin.m_X >= 0 &&
+                  m_Origin.m_Y >= 0 && m_Origin.m_X + m_Width <= m_Map->GetLength(1) &&
+                  m_Origin.m_Y + m_Height <= m_Map->GetLength(0);
         m_Coloured = ColouredElement::StaticClass();
         m_Read = true;
     }
