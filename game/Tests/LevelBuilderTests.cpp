@@ -187,6 +187,33 @@ TEST_F(LevelBuilderTest, EverySeedFillsABoardWithAMoveAndAViewPerElementAtItsCel
     }
 }
 
+TEST_F(LevelBuilderTest, EveryCellsViewComesUnderTheKeyOfItsOwnIdOrKind)
+{
+    // Ids of one length that differ in one character, each cell's id a text of its own (as a level read makes
+    // them), and cells without an id (their kind names the key); built twice, so that the second build finds
+    // the keys the first one made.
+    const std::string folder = Tarvik::New<BoardCell>()->get_PrefabFolder()->ToUtf8();
+    const char* ids[] = {"Cell", "Celm", "Rock", nullptr, "Cell", "Rock", nullptr, "Ce", "Cell"};
+    for (int32_t build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE("build " + std::to_string(build));
+        LevelData* level = Placeholders(3, 3);
+        for (int32_t i = 0; i < 9; ++i)
+            level->GetCell(i / 3, i % 3)->PrefabId = ids[i] != nullptr ? Tarvik::String::New(ids[i]) : nullptr;
+        Tarvik::Ref<LevelBuilder>(Tarvik::New<LevelBuilder>())->Build(level, 1);
+        for (int32_t i = 0; i < 9; ++i)
+        {
+            BoardCell* cell = level->GetCell(i / 3, i % 3);
+            const std::string expected =
+                folder + "/" + (ids[i] != nullptr ? std::string(ids[i]) : "Cell" + std::to_string(cell->get_Kind()));
+            auto* view = level->GetCellView<UnitView>(cell->get_Id());
+            ASSERT_NE(nullptr, view) << i;
+            EXPECT_EQ(expected, view->get_Key()->ToUtf8()) << i;
+        }
+        level->ReleaseViews();
+    }
+}
+
 TEST_F(LevelBuilderTest, TheSetUpGivesADocumentsCoversLargeEffectsAndBarricadesTheirHealth)
 {
     Stats()->DefaultHealth = Ints({10, 20, 30});
@@ -370,6 +397,130 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     EXPECT_EQ(1, cell->Element->ColorId);
     EXPECT_EQ(placeholder->Overlays, cell->Element->Overlays);
     EXPECT_TRUE(LevelBuilder::MakesMatch(cell, level));
+}
+
+TEST_F(LevelBuilderTest, ADrawThatMakesALineThroughAnyOfItsNeighboursIsDrawnAgain)
+{
+    // Colour 1 makes a line with the pieces set beside the cell, colour 2 never: a line stays only when all
+    // n + 1 = 3 draws were colour 1, whichever side the line runs to, past a neighbour of another colour or a
+    // missing cell, through a piece that takes standard pieces, on a stage away from the map's corner.
+    enum Put
+    {
+        kOne,   // a standard piece of colour 1
+        kOther, // a standard piece of colour 3
+        kTaker, // a piece that takes standard pieces of its colour 1
+        kEmpty, // a cell without an element
+        kNone,  // no cell in the map
+    };
+    struct Placed
+    {
+        int32_t row, column;
+        Put put;
+    };
+    const struct
+    {
+        const char* name;
+        int32_t rows, columns;
+        Vector2Int from, to;
+        int32_t row, column;
+        std::initializer_list<Placed> pieces;
+        bool line; // colour 1 makes a line
+    } cases[] = {
+        {"two to the left", 1, 3, {0, 0}, {3, 1}, 0, 2, {{0, 0, kOne}, {0, 1, kOne}}, true},
+        {"two to the right", 1, 3, {0, 0}, {3, 1}, 0, 0, {{0, 1, kOne}, {0, 2, kOne}}, true},
+        {"one on either side", 1, 3, {0, 0}, {3, 1}, 0, 1, {{0, 0, kOne}, {0, 2, kOne}}, true},
+        {"two rows below", 3, 1, {0, 0}, {1, 3}, 2, 0, {{0, 0, kOne}, {1, 0, kOne}}, true},
+        {"two rows above", 3, 1, {0, 0}, {1, 3}, 0, 0, {{1, 0, kOne}, {2, 0, kOne}}, true},
+        {"one above, one below", 3, 1, {0, 0}, {1, 3}, 1, 0, {{0, 0, kOne}, {2, 0, kOne}}, true},
+        {"above, past others on both sides",
+         3,
+         3,
+         {0, 0},
+         {3, 3},
+         0,
+         1,
+         {{0, 0, kOther}, {0, 2, kOther}, {1, 1, kOne}, {2, 1, kOne}},
+         true},
+        {"below, past an empty cell and a missing one",
+         3,
+         3,
+         {0, 0},
+         {3, 3},
+         2,
+         1,
+         {{2, 0, kEmpty}, {2, 2, kNone}, {1, 1, kOne}, {0, 1, kOne}},
+         true},
+        {"through a piece that takes standard pieces", 1, 3, {0, 0}, {3, 1}, 0, 2, {{0, 0, kOne}, {0, 1, kTaker}},
+         true},
+        {"on a stage away from the corner",
+         4,
+         6,
+         {2, 1},
+         {5, 4},
+         3,
+         4,
+         {{3, 2, kOne}, {3, 3, kOne}, {3, 5, kOther}, {2, 4, kOther}},
+         true},
+        {"beside the stage only", 2, 4, {2, 0}, {4, 2}, 0, 2, {{0, 0, kOne}, {0, 1, kOne}}, false},
+        {"one beside, another colour past it",
+         3,
+         3,
+         {0, 0},
+         {3, 3},
+         2,
+         2,
+         {{2, 1, kOne}, {2, 0, kOther}, {1, 2, kOne}, {0, 2, kOther}},
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t lines = 0;
+        for (int32_t seed = 1; seed <= 20; ++seed)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            BoardRandom::InitState(seed);
+            LevelData* level = Level(c.rows, c.columns, c.from, c.to);
+            for (const Placed& piece : c.pieces)
+                switch (piece.put)
+                {
+                case kOne:
+                    level->GetCellAt(piece.row, piece.column)->SetElement(Piece(1));
+                    break;
+                case kOther:
+                    level->GetCellAt(piece.row, piece.column)->SetElement(Piece(3));
+                    break;
+                case kTaker:
+                {
+                    auto* taker = Tarvik::New<ElementKind9>();
+                    taker->ColorId = 1;
+                    level->GetCellAt(piece.row, piece.column)->SetElement(taker);
+                    break;
+                }
+                case kEmpty:
+                    level->GetCellAt(piece.row, piece.column)->SetElement(nullptr);
+                    break;
+                case kNone:
+                    level->get_Map()->Set(piece.row, piece.column, nullptr);
+                    break;
+                }
+            BoardCell* cell = level->GetCellAt(c.row, c.column);
+            cell->SetElement(Piece(0));
+            Colours(level, {1, 2});
+            const int32_t draws = LevelBuilder::FillCell(cell, level);
+            const bool line = LevelBuilder::MakesMatch(cell, level);
+            lines += line;
+            EXPECT_EQ(line, c.line && cell->Element->ColorId == 1);
+            EXPECT_GE(draws, 1);
+            EXPECT_LE(draws, 3);
+            EXPECT_TRUE(!line || draws == 3) << draws << " draws";
+            if (!c.line)
+            {
+                EXPECT_EQ(1, draws);
+            }
+        }
+        EXPECT_LT(lines, 10);
+    }
 }
 
 TEST_F(LevelBuilderTest, EveryFilledCellGetsAPieceOfItsOwnWithTheOverlaysItsPlaceholderHad)
@@ -623,14 +774,18 @@ TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
         Tarvik::Object* view; // set; null with remove false sets none
         bool remove;
     };
+    // Ids below the first ones come before and after an id beyond the reach.
     const std::vector<Change> changes = {
-        {100, a, false},       {103, b, false}, {99, b, false},        {kFar, a, false},
-        {101, nullptr, false}, {103, a, false}, {100, nullptr, true},  {99, nullptr, true},
-        {kFar + 1, b, false},  {150, b, false}, {kFar, nullptr, true}, {102, nullptr, true},
+        {100, a, false},      {103, b, false},       {99, b, false},         {90, a, false},
+        {kFar, a, false},     {80, b, false},        {70, a, false},         {101, nullptr, false},
+        {103, a, false},      {70, nullptr, true},
+        {100, nullptr, true}, {99, nullptr, true},   {90, nullptr, true},    {kFar + 1, b, false},
+        {150, b, false},      {kFar, nullptr, true}, {102, nullptr, true},   {80, nullptr, true},
     };
     const auto check = [&](const std::string& after)
     {
-        for (int32_t id : {0, 98, 99, 100, 101, 102, 103, 104, 149, 150, 151, kFar - 1, kFar, kFar + 1, kFar + 2})
+        for (int32_t id : {0, 69, 70, 71, 79, 80, 81, 89, 90, 91, 98, 99, 100, 101, 102, 103, 104, 149, 150, 151, kFar - 1, kFar,
+                           kFar + 1, kFar + 2})
         {
             const auto found = expected.find(id);
             EXPECT_EQ(found == expected.end() ? nullptr : found->second, level->GetElementView<Tarvik::Object>(id))

@@ -24,6 +24,9 @@ std::string BoardView::Print(LevelData* level)
     // Written straight into one string: the board-play traces hash the print of every turn.
     std::string out;
     BoardMap* map = level->get_Map();
+    // A cell takes two or three characters (a unit id more): room for a board in one go rather than by doubling.
+    if (map != nullptr && map->GetLength(0) > 0 && map->GetLength(1) > 0)
+        out.reserve(static_cast<std::size_t>(map->GetLength(0)) * (3 * static_cast<std::size_t>(map->GetLength(1)) + 1));
     const auto number = [&out](int32_t value)
     {
         char digits[16];

@@ -1,6 +1,7 @@
 #include "game/board/model/LevelBuilder.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardQueries.h"
@@ -101,8 +102,93 @@ private:
     const ZorvaEngine::Random::State m_Board;
 };
 
+// Tells when the run test of a cell (BoardQueries::HasRun) is sure to be false: along its row and along its
+// column, the steps its walks could take before their first sure break (a cell the stage or the map lacks, an
+// empty cell, or two coloured pieces of different colours side by side: a walk's first break, told before the
+// chain rule) add up to fewer than the two cells a run needs. Only a board without barricades on a stage inside
+// its map is told here: no walk there asks for a barricade, and no read of a cell can raise, so the order of
+// the reads does not matter. Most draws of a fill have no neighbour of their colour in line: their run test is
+// left out. The stage stands while a fill draws: its frame is read at the first test.
+class RunPretest
+{
+public:
+    explicit RunPretest(LevelData* level) : m_Level(level) {}
+
+    bool MayMatch(BoardCell* cell)
+    {
+        if (!m_Read)
+            Read();
+        if (!m_Plain)
+            return true;
+        const Vector2Int local = cell->Position - m_Origin;
+        const int32_t row = Steps(cell, local, Vector2Int(-1, 0), local.m_X) +
+                            Steps(cell, local, Vector2Int(1, 0), m_Width - 1 - local.m_X);
+        if (row >= 2)
+            return true;
+        const int32_t column = Steps(cell, local, Vector2Int(0, -1), local.m_Y) +
+                               Steps(cell, local, Vector2Int(0, 1), m_Height - 1 - local.m_Y);
+        return column >= 2;
+    }
+
+private:
+    // The stage's cell at the local point; null outside the stage.
+    BoardCell* At(Vector2Int at) const
+    {
+        if (at.m_Y < 0 || at.m_X < 0 || at.m_X >= m_Width || at.m_Y >= m_Height)
+            return nullptr;
+        return m_Map->Get(at.m_Y + m_Origin.m_Y, at.m_X + m_Origin.m_X);
+    }
+    // A walk's step from the cell to the next surely breaks.
+    bool Breaks(BoardCell* from, BoardCell* next) const
+    {
+        if (next == nullptr || from->Element == nullptr || next->Element == nullptr)
+            return true;
+        ElementBase* a = from->Element;
+        ElementBase* b = next->Element;
+        return a->GetClass() == m_Coloured && b->GetClass() == m_Coloured && a->ColorId != b->ColorId &&
+               a->Overlays != nullptr && b->Overlays != nullptr;
+    }
+    // The steps (at most two, at most `room`) a walk from the cell along the step might take.
+    int32_t Steps(BoardCell* cell, Vector2Int local, Vector2Int step, int32_t room) const
+    {
+        int32_t steps = 0;
+        for (BoardCell* from = cell; steps < std::min(room, 2); ++steps)
+        {
+            BoardCell* next = At(local + step * (steps + 1));
+            if (Breaks(from, next))
+                break;
+            from = next;
+        }
+        return steps;
+    }
+    void Read()
+    {
+        // Raises where the run test's own look at the stage would.
+        m_Origin = m_Level->ToStageLocal(Vector2Int(0, 0)) * -1;
+        m_Width = m_Level->get_StageWidth();
+        m_Height = m_Level->get_StageHeight();
+        m_Map = m_Level->get_Map();
+        const Tarvik::List<Barricade*>* barricades = m_Level->Barricades;
+        m_Plain = barricades != nullptr && barricades->Count() == 0 && m_Map != nullptr && m_Origin.m_X >= 0 &&
+                  m_Origin.m_Y >= 0 && m_Origin.m_X + m_Width <= m_Map->GetLength(1) &&
+                  m_Origin.m_Y + m_Height <= m_Map->GetLength(0);
+        m_Coloured = ColouredElement::StaticClass();
+        m_Read = true;
+    }
+
+    LevelData* m_Level;
+    bool m_Read = false;
+    bool m_Plain = false;
+    Vector2Int m_Origin{0, 0};
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    BoardMap* m_Map = nullptr;
+    const Tarvik::Class* m_Coloured = nullptr;
+};
+
 // A new random piece for the cell: FillCell with the draws given.
-template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_t n, const Draws& draws)
+template <class Draws>
+int32_t FillOne(BoardCell* cell, LevelData* board, int32_t n, const Draws& draws, RunPretest& pretest)
 {
     BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
     if (n == 0)
@@ -118,7 +204,7 @@ template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_
     {
         piece->ColorId = draws.Colour();
         target->SetElement(piece);
-        line = LevelBuilder::MakesMatch(target, board);
+        line = pretest.MayMatch(target) && LevelBuilder::MakesMatch(target, board);
     };
     for (int32_t i = 0; i < n - start && line; ++i, ++count)
         draw();
@@ -134,10 +220,11 @@ template <class Draws> int32_t FillOne(BoardCell* cell, LevelData* board, int32_
 template <class Draws>
 int32_t FillRounds(LevelData* level, Tarvik::List<Vector2Int>* positions, int32_t n, const Draws& draws)
 {
+    RunPretest pretest(level);
     for (int32_t round = 1;; ++round)
     {
         for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
-            FillOne(level->get_Map()->Get(at.m_X, at.m_Y), level, n, draws);
+            FillOne(level->get_Map()->Get(at.m_X, at.m_Y), level, n, draws, pretest);
         if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
             return round;
         // A board that can never offer a move would draw for ever.
@@ -261,7 +348,8 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
 
 int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board, int32_t n, const StandardChances* standard)
 {
-    return FillOne(cell, board, n, BoardDraws{board, standard});
+    RunPretest pretest(Tarvik::Ref<LevelData>(board).operator->());
+    return FillOne(cell, board, n, BoardDraws{board, standard}, pretest);
 }
 
 bool LevelBuilder::MakesMatch(BoardCell* cell, LevelData* board)
@@ -297,10 +385,23 @@ Tarvik::Object* SpawnCellView(BoardCell* cell)
     const Tarvik::Class* klass = cell->GetClass();
     Tarvik::String* id = cell->PrefabId;
     const int32_t kind = id == nullptr ? cell->get_Kind() : 0;
+    // Every cell of a level read holds an id of its own, mostly a short one ("Cell"): compared here in line,
+    // where the library's compare is a call for a few characters.
+    const auto sameId = [id](const Tarvik::String* known)
+    {
+        if (known == id)
+            return true;
+        if (known == nullptr || id == nullptr || known->Length() != id->Length())
+            return false;
+        const char16_t* a = known->Chars();
+        const char16_t* b = id->Chars();
+        for (int32_t i = 0; i < id->Length(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
     std::size_t at = 0;
-    while (at < s_Known.size() && !(s_Known[at].klass == klass && s_Known[at].kind == kind &&
-                                    (s_Known[at].id == id || (s_Known[at].id != nullptr && id != nullptr &&
-                                                              Tarvik::String::Equals(s_Known[at].id, id)))))
+    while (at < s_Known.size() && !(s_Known[at].klass == klass && s_Known[at].kind == kind && sameId(s_Known[at].id)))
         ++at;
     if (at == s_Known.size())
     {
@@ -425,10 +526,26 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
     static Tarvik::String* s_RecentKeys[kRecent] = {};
     static KeyedQueue* s_RecentQueues[kRecent] = {};
     static std::size_t s_NextRecent = 0;
+    // Where each remembered id stands, by its address: most are found in one look instead of a walk of the
+    // remembered ids (whose exit the branch predictor misses, as the colours come in random order). A place
+    // another id took since is told by the id kept there.
+    static constexpr std::size_t kPlaces = 64;
+    static uint8_t s_Place[kPlaces] = {};
+    const auto placeOf = [](const Tarvik::String* text)
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(text);
+        return static_cast<std::size_t>((bits >> 4) ^ (bits >> 10)) % kPlaces;
+    };
     Tarvik::String* id = Tarvik::Ref<ElementBase>(element)->get_Pid();
+    const std::size_t place = placeOf(id);
+    if (const std::size_t i = s_Place[place]; s_RecentIds[i] == id)
+        return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make, s_RecentQueues[i]);
     for (std::size_t i = 0; i < kRecent; ++i)
         if (s_RecentIds[i] == id)
+        {
+            s_Place[place] = static_cast<uint8_t>(i);
             return ViewRegistry::Spawn(s_RecentKeys[i], &ElementView::Make, s_RecentQueues[i]);
+        }
     Tarvik::String* key = nullptr;
     if (!s_Keys->TryGetValue(id, key))
     {
@@ -440,6 +557,7 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
         s_RecentIds[slot] = id;
         s_RecentKeys[slot] = key;
         s_RecentQueues[slot] = nullptr;
+        s_Place[place] = static_cast<uint8_t>(slot);
         s_NextRecent = (s_NextRecent + 1) % kRecent;
         return ViewRegistry::Spawn(key, &ElementView::Make, s_RecentQueues[slot]);
     }

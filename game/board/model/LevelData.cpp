@@ -353,20 +353,34 @@ void LevelData::LinkLargeParts()
     s_Zones.clear();
     s_Parts.clear();
     s_ZoneParts.clear();
+    // The class tests depend on the class alone: a class that was none of the wholes or parts (a board's
+    // plain pieces, nearly every cell) is told by one compare, without the base-class walks.
+    const Tarvik::Class* plainElement = nullptr;
+    const Tarvik::Class* plainEffect = nullptr;
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
             if (BoardCell* cell = map->Get(row, column))
             {
                 for (CellEffectBase* effect : *cell->get_Effects())
-                    if (auto* whole = Tarvik::As<BigEffectBase>(effect))
-                        s_Zones.emplace_back(whole->BigZoneId, whole);
-                    else if (auto* part = Tarvik::As<BigEffectPart>(effect))
-                        s_ZoneParts.push_back(part);
+                    if (effect == nullptr || effect->GetClass() != plainEffect)
+                    {
+                        if (auto* whole = Tarvik::As<BigEffectBase>(effect))
+                            s_Zones.emplace_back(whole->BigZoneId, whole);
+                        else if (auto* part = Tarvik::As<BigEffectPart>(effect))
+                            s_ZoneParts.push_back(part);
+                        else if (effect != nullptr)
+                            plainEffect = effect->GetClass();
+                    }
+                ElementBase* element = cell->Element;
+                if (element == nullptr || element->GetClass() == plainElement)
+                    continue;
                 int32_t bigId = 0;
-                if (auto* part = Tarvik::As<ElementKind6>(cell->Element))
+                if (auto* part = Tarvik::As<ElementKind6>(element))
                     s_Parts.push_back(part);
-                else if (IsLargeUnit(cell->Element, bigId))
-                    s_Units.emplace_back(bigId, cell->Element);
+                else if (IsLargeUnit(element, bigId))
+                    s_Units.emplace_back(bigId, element);
+                else
+                    plainElement = element->GetClass();
             }
     for (ElementKind6* part : s_Parts)
         if (ElementBase* owner = first(s_Units, part->BigId))

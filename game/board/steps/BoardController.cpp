@@ -138,8 +138,15 @@ void BoardController::ReadySteps(LevelData* board)
     for (auto& entry : *StateTable)
     {
         Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
+        // The steps were last touched by the level before: the ones two ahead are fetched while one readies.
+        constexpr int32_t kAhead = 2;
+        int32_t at = 0;
         for (BoardStep* step : *all)
+        {
+            if (++at + kAhead <= all->Count())
+                __builtin_prefetch(all->Items()->Items()[at + kAhead - 1]);
             step->BeginLevel(board);
+        }
         entry.value->BeginLevel(all);
     }
     DroppedSteps->Clear();

@@ -24,9 +24,12 @@ namespace
 template <class F> void EachCell(LevelData* board, F&& visit)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
-            if (BoardCell* cell = level->GetCell(row, column); cell != nullptr)
+    // The visits change no stage: its frame is read once, not for every cell.
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = height > 0 ? level->get_StageWidth() : 0;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+            if (BoardCell* cell = level->GetStageCell(row, column); cell != nullptr)
                 visit(cell);
 }
 
