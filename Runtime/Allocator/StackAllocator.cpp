@@ -19,7 +19,7 @@ size_t LimitSize(size_t blockSize)
 }
 } // namespace
 
-alignas(16) char StackAllocator::s_NoMemory[16];
+alignas(16) char StackAllocator::s_NoMemory[16] = {0, 0, 0, 0, 0, 0, 0, 0, (char)kSlowPop};
 
 char* StackAllocator::AllocateMemory(size_t size)
 {
@@ -34,10 +34,9 @@ void StackAllocator::ResetMemory(char* block, size_t size)
     m_Block = block;
     m_CurrentSize = size;
     m_Limit = m_Block + m_CurrentSize;
-    m_PopBase = m_Block;
     m_State.store(0, std::memory_order_relaxed);
     if (m_Block != s_NoMemory)
-        TopOffsetAt(0) = 0;
+        TopOffsetAt(0) = kSlowPop;
     m_ReservedBytes = m_CurrentSize;
 }
 
@@ -96,7 +95,14 @@ void StackAllocator::SetMarked(uint64_t marked)
     // Beyond what the state's bytes hold the stack can never reach it.
     uint64_t threshold = (uint64_t)m_PeakUsed.load(std::memory_order_relaxed) + Bytes(marked);
     m_PeakThreshold = threshold >= (1ull << (64 - kBytesShift)) ? ~0ull : threshold << kBytesShift | kBelowBytes;
-    m_PopBase = marked ? m_Block + 1 : m_Block;
+}
+
+size_t StackAllocator::EndOfBlock(const char* block) const
+{
+    if (block == Top())
+        return EndOf(m_State.load(std::memory_order_relaxed));
+    const Header* above = HeaderAbove(block);
+    return above ? EndOf(above->previous & ~kFreedMark) : 0;
 }
 
 // A walk down from the top: a block freed out of order, resized under the top or asked for its size costs
@@ -176,6 +182,8 @@ void StackAllocator::ReleaseBlock(char* block)
         return;
     HeaderOf(block).previous |= kFreedMark;
     SetMarked(m_Marked.load(std::memory_order_relaxed) + OneBlockOf(size));
+    // The block above pops through the slow path, which takes this one with it.
+    TopOffsetAt(EndOfBlock((char*)above + kHeaderSize)) |= kSlowPop;
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -206,6 +214,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     {
         uint64_t state = m_State.load(std::memory_order_relaxed);
         const uint64_t shrink = OneBlockOf(oldSize - size) - OneBlockOf(0);
+        // The slow-pop bit moves with the kept offset.
+        const uint64_t slowPop = TopOffsetAt(EndOfBlock((char*)p)) & kSlowPop;
         if (p == top)
             state = (state & ~kEndMask) | end;
         else
@@ -217,7 +227,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
                 HeaderOf(block).previous -= shrink;
             above->previous -= shrink;
         }
-        TopOffsetAt(end) = offset;
+        TopOffsetAt(end) = offset | slowPop;
         state = state + OneBlockOf(size) - OneBlockOf(oldSize);
         if (IsFreed(p))
             SetMarked(m_Marked.load(std::memory_order_relaxed) + OneBlockOf(size) - OneBlockOf(oldSize));
@@ -273,5 +283,5 @@ void StackAllocator::ReleaseAll()
     // Everything the statistics count lives in the stack's memory: overflow blocks are the overflow's.
     m_State.store(0, std::memory_order_relaxed);
     if (m_Block != s_NoMemory)
-        TopOffsetAt(0) = 0;
+        TopOffsetAt(0) = kSlowPop;
 }

@@ -12,8 +12,8 @@
 // the pop compares against it, and so every header's second word names the block below.
 //
 // Marked blocks still count in the state; a second word counts them, and the statistics are the
-// difference. While any are marked, the pop's one comparison fails (it compares against an odd base) and
-// the slow path runs.
+// difference. The offset kept past the block right above a marked one has bit 0 set, so that its pop's one
+// comparison fails and the slow path takes the marked blocks with it.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -37,8 +37,7 @@ public:
     {
     };
     constexpr explicit StackAllocator(NoMemoryTag)
-        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory),
-          m_PopBase(s_NoMemory + 1), m_CurrentSize(0), m_ConfiguredSize(0),
+        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory), m_CurrentSize(0), m_ConfiguredSize(0),
           m_OverflowLabel(MemLabelId(kMemTempAllocId)), m_Manager(nullptr)
     {
     }
@@ -107,8 +106,9 @@ public:
 
     void Deallocate(void* p) override
     {
-        // Fails for null (the memory is never at 0), for any block but the top, and while blocks are marked.
-        if (p == m_PopBase + TopOffsetAt(EndOf(m_State.load(std::memory_order_relaxed)))) [[likely]]
+        // Fails for null (the memory is never at 0), for any block but the top, for an empty stack, and for a
+        // top with a marked block right below it.
+        if (p == m_Block + TopOffsetAt(EndOf(m_State.load(std::memory_order_relaxed)))) [[likely]]
         {
             m_State.store(HeaderOf(p).previous, std::memory_order_relaxed);
             return;
@@ -151,6 +151,7 @@ private:
         // block freed out of order is bit 0 (the end is a multiple of 16).
         uint64_t previous;
         // The offset of the block below (0: none); it was the top's offset kept past the end before this block.
+        // Bit 0 is the slow-pop bit of the block below (or of the empty stack) and names no block.
         uint64_t below;
     };
     // State: the end in bits 0 to 22, blocks in bits 23 to 41, bytes in bits 42 to 63, so that one comparison
@@ -167,7 +168,8 @@ private:
     // end's bits.
     static constexpr size_t kNoFitSpan = kMaxMemory - kHeaderSize;
     // Stands in for memory the C library refused, and for the memory of the stack that stands for none: a
-    // zero-size stack whose start is still a real address, with no top kept past its end.
+    // zero-size stack whose start is still a real address, with no top kept past its end and the slow-pop bit
+    // set there.
     alignas(16) static char s_NoMemory[16];
 
     static size_t EndOf(uint64_t state) { return (size_t)(state & kEndMask); }
@@ -181,7 +183,13 @@ private:
     // Where the top's offset is kept for a state that ends there.
     static uint64_t& TopOffsetAt(char* memory, size_t end) { return *(uint64_t*)(memory + end + 8); }
     uint64_t& TopOffsetAt(size_t end) const { return TopOffsetAt(m_Block, end); }
-    char* BlockAt(uint64_t offset) const { return offset ? m_Block + offset : nullptr; }
+    // Kept past the end of an empty stack: no block, and no pop matches.
+    static constexpr uint64_t kSlowPop = 1;
+    char* BlockAt(uint64_t offset) const
+    {
+        offset &= ~kSlowPop;
+        return offset ? m_Block + offset : nullptr;
+    }
     // The top block; null when it is empty.
     char* Top() const { return BlockAt(TopOffsetAt(EndOf(m_State.load(std::memory_order_relaxed)))); }
     char* Below(const void* block) const { return BlockAt(HeaderOf(block).below); }
@@ -211,6 +219,8 @@ private:
     static char* AllocateMemory(size_t size);
     // Empty, with no top kept past the start.
     void ResetMemory(char* block, size_t size);
+    // Where a block ends (the end of the state for the top); 0 when it is not on the stack.
+    size_t EndOfBlock(const char* block) const;
     BaseAllocator* OverflowAllocator() const;
     void* OverflowAllocate(size_t size, size_t alignment);
     void DeallocateSlow(void* p);
@@ -222,9 +232,6 @@ private:
     // The memory's start (never null) and end.
     char* m_Block;
     char* m_Limit;
-    // The memory's start while no block is marked, one byte past it otherwise: the pop's comparison then
-    // matches no block.
-    char* m_PopBase;
     // The marked blocks' count and bytes, placed as in the state.
     std::atomic<uint64_t> m_Marked{0};
     // The peak of the live bytes, and the state above which it rises: the peak plus the marked bytes, with

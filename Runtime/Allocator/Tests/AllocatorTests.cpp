@@ -455,7 +455,8 @@ TEST_F(StackAllocatorTest, BlockShrunkUnderTheTopGivesBackItsSpaceWhenTheTopPops
 }
 
 // A block shrunk under the top and a block freed out of order above it: sizes stay exact, the freed block
-// pops with the top, and the next block follows the shrunk one (or its unchanged span).
+// pops with the top (also after the top grew in place), and the next block follows the shrunk one (or its
+// unchanged span).
 TEST_F(StackAllocatorTest, ShrunkAndOutOfOrderFreedBlocksPopTogether)
 {
     struct Case
@@ -476,6 +477,9 @@ TEST_F(StackAllocatorTest, ShrunkAndOutOfOrderFreedBlocksPopTogether)
         EXPECT_EQ(48u, stack.GetAllocationSize(top));
         EXPECT_EQ(c.shrinkTo + 48, stack.GetUsedBytes());
         EXPECT_EQ(2u, stack.GetAllocationCount());
+        EXPECT_EQ(top, stack.Reallocate(top, 80, 16));
+        EXPECT_EQ(80u, stack.GetAllocationSize(top));
+        EXPECT_EQ(c.shrinkTo + 80, stack.GetUsedBytes());
         EXPECT_EQ(std::string(48, 't'), std::string(top, 48));
         stack.Deallocate(top);
         EXPECT_EQ(c.shrinkTo, stack.GetUsedBytes());
