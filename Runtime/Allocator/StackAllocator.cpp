@@ -34,6 +34,7 @@ void StackAllocator::ResetMemory(char* block, size_t size)
     m_Block = block;
     m_CurrentSize = size;
     m_Limit = m_Block + m_CurrentSize;
+    m_FitLimit = size >= kHeaderSize ? size - kHeaderSize : 0;
     m_State.store(0, std::memory_order_relaxed);
     if (m_Block != s_NoMemory)
         TopOffsetAt(0) = kSlowPop;

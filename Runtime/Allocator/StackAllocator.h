@@ -37,8 +37,8 @@ public:
     {
     };
     constexpr explicit StackAllocator(NoMemoryTag)
-        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory), m_CurrentSize(0), m_ConfiguredSize(0),
-          m_OverflowLabel(MemLabelId(kMemTempAllocId)), m_Manager(nullptr)
+        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory), m_FitLimit(0),
+          m_CurrentSize(0), m_ConfiguredSize(0), m_OverflowLabel(MemLabelId(kMemTempAllocId)), m_Manager(nullptr)
     {
     }
 
@@ -82,7 +82,7 @@ public:
         // One comparison says both that the start lies inside the memory and that the rest holds the request
         // and the top's offset after it. The fields are read where they are used: a read folds into its
         // comparison or addition instead of holding a register through a caller's loop.
-        if (fitEnd + kHeaderSize > m_CurrentSize)
+        if (fitEnd > m_FitLimit)
             return nullptr;
         // Read once: the stores below may alias it.
         char* memory = m_Block;
@@ -232,6 +232,8 @@ private:
     // The memory's start (never null) and end.
     char* m_Block;
     char* m_Limit;
+    // The last end a block may have: the top's offset is kept in the 16 bytes after it.
+    size_t m_FitLimit;
     // The marked blocks' count and bytes, placed as in the state.
     std::atomic<uint64_t> m_Marked{0};
     // The peak of the live bytes, and the state above which it rises: the peak plus the marked bytes, with
