@@ -72,38 +72,45 @@ template <Shape shape> void StackAllocatorAllocateFree(benchmark::State& state)
         state, [&](size_t size) { return stack.Allocate(size, 16); }, [&](void* p) { stack.Deallocate(p); });
 }
 
-// Not an allocator of the engine: the floor under the stack allocator's fast path. The same memory, position
-// word, 16-byte header and fit test, without the statistics (bytes, blocks, peak) and without marks for
-// blocks freed out of order, which this floor does not take back. What separates the stack from it in the
-// same run is what its bookkeeping costs.
+// Not an allocator of the engine: the floor under the stack allocator's fast path. The same memory, state
+// word (here the end alone), 16-byte header, top offset kept past the end and fit test, without the
+// statistics (bytes, blocks, peak) and without marks for blocks freed out of order, which this floor does not
+// take back. What separates the stack from it in the same run is what its bookkeeping costs.
 class BumpFloor
 {
 public:
-    explicit BumpFloor(size_t size) : m_Memory((char*)aligned_alloc(4096, size)), m_Size(size) {}
+    explicit BumpFloor(size_t size) : m_Memory((char*)aligned_alloc(4096, size)), m_Size(size)
+    {
+        if (m_Memory)
+            TopOffsetAt(m_Memory, 0) = 0;
+    }
     ~BumpFloor() { free(m_Memory); }
     bool HasMemory() const { return m_Memory != nullptr; }
 
     void* Allocate(size_t size)
     {
         size_t span = (size + 15) & ~(size_t)15;
-        uint64_t position = m_Position;
-        size_t top = (uint32_t)position + 16;
-        if (top + span > m_Size)
+        uint64_t end = m_End;
+        size_t top = end + 16;
+        if (top + span + 16 > m_Size)
             return Refuse();
-        char* block = m_Memory + top;
-        *(uint64_t*)(block - 16) = position;
-        m_Position = (top + span) | (uint64_t)top << 32;
+        char* memory = m_Memory;
+        char* block = memory + top;
+        *(uint64_t*)(block - 16) = end;
+        TopOffsetAt(memory, top + span) = top;
+        m_End = top + span;
         return block;
     }
     void Deallocate(void* p)
     {
-        if (p == m_Memory + (m_Position >> 32))
-            m_Position = *(uint64_t*)((char*)p - 16);
+        if (p == m_Memory + TopOffsetAt(m_Memory, m_End))
+            m_End = *(uint64_t*)((char*)p - 16);
         else
             LeaveBlock();
     }
 
 private:
+    static uint64_t& TopOffsetAt(char* memory, size_t end) { return *(uint64_t*)(memory + end + 8); }
     // The stack's slow paths are calls that may touch its state, which keeps that state in memory through
     // a caller's loop; the floor's cold paths say the same.
     static void* Refuse()
@@ -113,7 +120,7 @@ private:
     }
     static void LeaveBlock() { asm volatile("" : : : "memory"); }
 
-    uint64_t m_Position = 0;
+    uint64_t m_End = 0;
     char* m_Memory;
     size_t m_Size;
 };

@@ -9,15 +9,17 @@
 
 namespace
 {
-// The used-bytes half of the statistics word is 32 bits: a larger stack gets no memory, and the overflow
-// label serves all its requests.
+// The state's bytes and end hold up to 4 MB: a larger stack keeps that much, and the overflow label serves
+// what does not fit. Below the room for one block and the top's offset after it, no memory is taken.
 size_t LimitSize(size_t blockSize)
 {
-    return blockSize < (1ull << 32) ? blockSize : 0;
+    if (blockSize < 2 * StackAllocator::kHeaderSize)
+        return 0;
+    return blockSize < StackAllocator::kMaxMemory ? blockSize : StackAllocator::kMaxMemory;
 }
 } // namespace
 
-alignas(16) char StackAllocator::s_NoMemory[16];
+alignas(16) char StackAllocator::s_NoMemory[16] = {0, 0, 0, 0, 0, 0, 0, 0, (char)kSlowPop};
 
 char* StackAllocator::AllocateMemory(size_t size)
 {
@@ -27,19 +29,27 @@ char* StackAllocator::AllocateMemory(size_t size)
     return (char*)memory;
 }
 
+void StackAllocator::ResetMemory(char* block, size_t size)
+{
+    m_Block = block;
+    m_CurrentSize = size;
+    m_Limit = m_Block + m_CurrentSize;
+    m_FitLimit = size >= kHeaderSize ? size - kHeaderSize : 0;
+    m_State.store(0, std::memory_order_relaxed);
+    if (m_Block != s_NoMemory)
+        TopOffsetAt(0) = kSlowPop;
+    m_ReservedBytes = m_CurrentSize;
+}
+
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name, MemoryManager* manager)
     : BaseAllocator(name, true), m_CurrentSize(LimitSize(blockSize)), m_ConfiguredSize(LimitSize(blockSize)),
       m_OverflowLabel(overflowLabel), m_Manager(manager ? manager : &GetMemoryManager())
 {
-    m_Block = AllocateMemory(m_ConfiguredSize);
-    if (!m_Block)
-    {
-        m_Block = s_NoMemory;
-        m_CurrentSize = 0;
-    }
-    m_Limit = m_Block + m_CurrentSize;
-    m_PopBase = m_Block;
-    m_ReservedBytes = m_CurrentSize;
+    char* block = AllocateMemory(m_ConfiguredSize);
+    if (block)
+        ResetMemory(block, m_ConfiguredSize);
+    else
+        ResetMemory(s_NoMemory, 0);
 }
 
 StackAllocator::~StackAllocator()
@@ -61,41 +71,48 @@ void* StackAllocator::OverflowAllocate(size_t size, size_t alignment)
 
 uint64_t StackAllocator::LiveTotals() const
 {
-    uint64_t totals = m_Totals.load(std::memory_order_relaxed);
+    uint64_t totals = m_State.load(std::memory_order_relaxed);
     uint64_t marked = m_Marked.load(std::memory_order_relaxed);
     uint32_t bytes = Bytes(totals) > Bytes(marked) ? Bytes(totals) - Bytes(marked) : 0;
     uint32_t blocks = Blocks(totals) > Blocks(marked) ? Blocks(totals) - Blocks(marked) : 0;
-    return OneBlockOf(bytes) - 1 + blocks;
+    return (uint64_t)bytes << kBytesShift | (uint64_t)blocks << kBlocksShift;
 }
 
-void StackAllocator::RaisePeak(uint64_t totals)
+void StackAllocator::RaisePeak(uint64_t state)
 {
-    m_PeakThreshold = totals | 0xffffffff;
-    m_PeakUsed.store(Bytes(totals) - Bytes(m_Marked.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+    m_PeakThreshold = state | kBelowBytes;
+    m_PeakUsed.store(Bytes(state) - Bytes(m_Marked.load(std::memory_order_relaxed)), std::memory_order_relaxed);
 }
 
-void* StackAllocator::RaisePeakFor(void* block, uint64_t totals)
+void* StackAllocator::RaisePeakFor(void* block, uint64_t state)
 {
-    RaisePeak(totals);
+    RaisePeak(state);
     return block;
 }
 
 void StackAllocator::SetMarked(uint64_t marked)
 {
     m_Marked.store(marked, std::memory_order_relaxed);
-    // Beyond what 32 bits hold the stack can never reach it.
+    // Beyond what the state's bytes hold the stack can never reach it.
     uint64_t threshold = (uint64_t)m_PeakUsed.load(std::memory_order_relaxed) + Bytes(marked);
-    m_PeakThreshold = threshold > 0xffffffff ? ~0ull : threshold << 32 | 0xffffffff;
-    m_PopBase = marked ? m_Block + 1 : m_Block;
+    m_PeakThreshold = threshold >= (1ull << (64 - kBytesShift)) ? ~0ull : threshold << kBytesShift | kBelowBytes;
+}
+
+size_t StackAllocator::EndOfBlock(const char* block) const
+{
+    if (block == Top())
+        return EndOf(m_State.load(std::memory_order_relaxed));
+    const Header* above = HeaderAbove(block);
+    return above ? EndOf(above->previous & ~kFreedMark) : 0;
 }
 
 // A walk down from the top: a block freed out of order, resized under the top or asked for its size costs
 // one step per block above it.
 StackAllocator::Header* StackAllocator::HeaderAbove(const void* block) const
 {
-    for (char* above = Top(); above && above > block; above = TopOf(HeaderOf(above).previous))
+    for (char* above = Top(); above && above > block; above = Below(above))
     {
-        if (TopOf(HeaderOf(above).previous) == block)
+        if (Below(above) == block)
             return &HeaderOf(above);
     }
     return nullptr;
@@ -104,16 +121,16 @@ StackAllocator::Header* StackAllocator::HeaderAbove(const void* block) const
 uint32_t StackAllocator::SizeOf(const void* block, Header** aboveOut) const
 {
     Header* above = nullptr;
-    uint64_t totalsAbove;
+    uint64_t stateAbove;
     if (block == Top())
-        totalsAbove = m_Totals.load(std::memory_order_relaxed);
+        stateAbove = m_State.load(std::memory_order_relaxed);
     else if ((above = HeaderAbove(block)))
-        totalsAbove = above->previousTotals;
+        stateAbove = above->previous;
     else
         return 0;
     if (aboveOut)
         *aboveOut = above;
-    return Bytes(totalsAbove) - Bytes(TotalsBelow(block));
+    return Bytes(stateAbove) - Bytes(StateBelow(block));
 }
 
 void StackAllocator::DeallocateSlow(void* p)
@@ -139,22 +156,21 @@ void StackAllocator::DeallocateSlow(void* p)
         ReleaseBlock((char*)p);
 }
 
+// The top and every marked block under it go; the top's offset kept past the new end is the one the lowest of
+// them found there when it was taken.
 void StackAllocator::PopTop(char* top)
 {
-    uint64_t position = HeaderOf(top).previous;
-    uint64_t totals = TotalsBelow(top);
+    uint64_t state = StateBelow(top);
     uint64_t marked = m_Marked.load(std::memory_order_relaxed);
-    for (char* below = TopOf(position); below && IsFreed(below); below = TopOf(position))
+    for (char* below = Below(top); below && IsFreed(below); below = Below(below))
     {
-        uint64_t totalsBelow = TotalsBelow(below);
-        marked -= totals - totalsBelow;
-        totals = totalsBelow;
-        position = HeaderOf(below).previous;
+        uint64_t stateBelow = StateBelow(below);
+        marked -= TotalsOf(state) - TotalsOf(stateBelow);
+        state = stateBelow;
     }
-    m_Position = position;
     // The marked count drops first: a reader between the two stores sees too many bytes, never too few.
     SetMarked(marked);
-    m_Totals.store(totals, std::memory_order_relaxed);
+    m_State.store(state, std::memory_order_relaxed);
 }
 
 // A block below the top: marked, and counted until the pop that passes it. A block marked already, or an
@@ -165,8 +181,10 @@ void StackAllocator::ReleaseBlock(char* block)
     uint32_t size = SizeOf(block, &above);
     if (!above || IsFreed(block))
         return;
-    HeaderOf(block).previousTotals |= kFreedMark;
+    HeaderOf(block).previous |= kFreedMark;
     SetMarked(m_Marked.load(std::memory_order_relaxed) + OneBlockOf(size));
+    // The block above pops through the slow path, which takes this one with it.
+    TopOffsetAt(EndOfBlock((char*)above + kHeaderSize)) |= kSlowPop;
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -189,26 +207,34 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     if (topEnd < m_Limit)
         room = (size_t)(m_Limit - topEnd);
     bool aligned = ((uintptr_t)p & (alignment - 1)) == 0;
-    if (aligned && (p == top || size <= oldSize) && oldSize + room > size && size < (1u << 31))
+    size_t offset = (size_t)((char*)p - m_Block);
+    size_t end = offset + AlignUp(size, 16);
+    // The top's offset is kept past its end.
+    bool fits = size < kMaxMemory && (p != top || end + kHeaderSize <= m_CurrentSize);
+    if (aligned && (p == top || size <= oldSize) && oldSize + room > size && fits)
     {
-        uint32_t offset = (uint32_t)((char*)p - m_Block);
-        uint32_t end = offset + (uint32_t)AlignUp(size, 16);
+        uint64_t state = m_State.load(std::memory_order_relaxed);
+        const uint64_t shrink = OneBlockOf(oldSize - size) - OneBlockOf(0);
+        // The slow-pop bit moves with the kept offset.
+        const uint64_t slowPop = TopOffsetAt(EndOfBlock((char*)p)) & kSlowPop;
         if (p == top)
-            m_Position = MakePosition(offset, end);
+            state = (state & ~kEndMask) | end;
         else
         {
-            // The block above records where this one ends; it and every block above it recorded its old size.
-            above->previous = (above->previous & ~0xffffffffull) | end;
-            for (char* block = top; &HeaderOf(block) != above; block = TopOf(HeaderOf(block).previous))
-                HeaderOf(block).previousTotals -= OneBlockOf(oldSize - size) - 1;
-            above->previousTotals -= OneBlockOf(oldSize - size) - 1;
+            // The block above records where this one ends, and finds this one's offset past that end; it and
+            // every block above it recorded its old size.
+            above->previous = (above->previous & ~kEndMask) | end | (above->previous & kFreedMark);
+            for (char* block = top; &HeaderOf(block) != above; block = Below(block))
+                HeaderOf(block).previous -= shrink;
+            above->previous -= shrink;
         }
-        uint64_t totals = m_Totals.load(std::memory_order_relaxed) + OneBlockOf(size) - OneBlockOf(oldSize);
+        TopOffsetAt(end) = offset | slowPop;
+        state = state + OneBlockOf(size) - OneBlockOf(oldSize);
         if (IsFreed(p))
             SetMarked(m_Marked.load(std::memory_order_relaxed) + OneBlockOf(size) - OneBlockOf(oldSize));
-        m_Totals.store(totals, std::memory_order_relaxed);
-        if (totals > m_PeakThreshold)
-            RaisePeak(totals);
+        m_State.store(state, std::memory_order_relaxed);
+        if (state > m_PeakThreshold)
+            RaisePeak(state);
         return p;
     }
 
@@ -247,20 +273,16 @@ void StackAllocator::FrameUpdate(bool)
         return;
     if (m_Block != s_NoMemory)
         free(m_Block);
-    m_Block = block;
-    m_CurrentSize = m_ConfiguredSize;
-    m_Position = 0;
-    m_Limit = m_Block + m_CurrentSize;
-    m_PopBase = m_Block;
-    m_ReservedBytes = m_CurrentSize;
+    ResetMemory(block, m_ConfiguredSize);
 }
 
 void StackAllocator::ReleaseAll()
 {
-    for (char* top = Top(); top; top = TopOf(HeaderOf(top).previous))
-        HeaderOf(top).previousTotals |= kFreedMark;
-    m_Position = 0;
+    for (char* top = Top(); top; top = Below(top))
+        HeaderOf(top).previous |= kFreedMark;
     SetMarked(0);
     // Everything the statistics count lives in the stack's memory: overflow blocks are the overflow's.
-    m_Totals.store(0, std::memory_order_relaxed);
+    m_State.store(0, std::memory_order_relaxed);
+    if (m_Block != s_NoMemory)
+        TopOffsetAt(0) = kSlowPop;
 }

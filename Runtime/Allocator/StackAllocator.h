@@ -4,15 +4,16 @@
 // is only marked and returns when everything above it is gone. Requests that do not fit go to the allocator
 // of the overflow label. Used by its own thread only.
 //
-// The stack's position is one word, the top block and where it ends (rounded up to 16 bytes), each as an
-// offset into the memory (0 when empty). The statistics are one more word, the bytes and blocks on the
-// stack. A block's header keeps both words from before it, so a pop restores them with two loads and two
-// stores and counts nothing; a block's size is what it added to the bytes: the bytes above it (the next
-// header's, or the stack's own for the top) less its header's.
+// The stack's whole state is one word: where the top block ends (an offset into the memory, a multiple of
+// 16; 0 when empty), and the blocks and bytes on the stack. A block's header keeps that word from before it,
+// so a pop restores the state with one load and one store and counts nothing; a block's size is what it added
+// to the bytes: the bytes above it (the next header's, or the state's for the top) less its header's. The top
+// block's offset is kept just past where it ends, in what would be the next block's header (its second word):
+// the pop compares against it, and so every header's second word names the block below.
 //
-// Marked blocks still count in that word; a second word counts them, and the statistics are the
-// difference. While any are marked, the pop's one comparison fails (it compares against an odd base) and
-// the slow path runs.
+// Marked blocks still count in the state; a second word counts them, and the statistics are the
+// difference. The offset kept past the block right above a marked one has bit 0 set, so that its pop's one
+// comparison fails and the slow path takes the marked blocks with it.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -36,9 +37,8 @@ public:
     {
     };
     constexpr explicit StackAllocator(NoMemoryTag)
-        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory),
-          m_PopBase(s_NoMemory + 1), m_CurrentSize(0), m_ConfiguredSize(0), m_OverflowLabel(MemLabelId(kMemTempAllocId)),
-          m_Manager(nullptr)
+        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory), m_FitLimit(0),
+          m_CurrentSize(0), m_ConfiguredSize(0), m_OverflowLabel(MemLabelId(kMemTempAllocId)), m_Manager(nullptr)
     {
     }
 
@@ -54,17 +54,21 @@ public:
     {
         if (alignment < 16)
             alignment = 16;
-        // A request beyond 32-bit offsets gets a span that no memory holds, so the fit test below refuses it
-        // too; for a constant size the choice folds away, and in a loop it leaves no test of its own.
-        size_t span = size < (1u << 31) ? AlignUp(size, 16) : kNoFitSpan;
-        uint64_t position = m_Position;
-        size_t end = EndOffset(position);
-        size_t top, fitEnd;
+        // A request beyond what the state's bytes hold gets a span that no memory holds, so the fit test below
+        // refuses it too; for a constant size the choice folds away, and in a loop it leaves no test of its own.
+        // Either span added to any end stays inside the end's bits.
+        size_t span = size < kNoFitSpan ? AlignUp(size, 16) : kNoFitSpan;
+        uint64_t state = m_State.load(std::memory_order_relaxed);
+        size_t end = EndOf(state);
+        size_t top, newEnd, fitEnd;
+        uint64_t next = state + kHeaderSize + span + OneBlockOf(size);
         if (alignment == 16)
         {
-            // The kept end is a multiple of 16.
+            // The kept end is a multiple of 16; the new end is read off the new state, so that the span is
+            // not needed beside the one sum a caller's loop keeps.
             top = end + kHeaderSize;
-            fitEnd = top + span;
+            newEnd = EndOf(next);
+            fitEnd = newEnd;
         }
         else
         {
@@ -72,37 +76,41 @@ public:
             size_t p = alignment <= kMemoryAlignment ? AlignUp(end, alignment)
                                                      : AlignUp((size_t)m_Block + end, alignment) - (size_t)m_Block;
             top = p + AlignUp(kHeaderSize, alignment);
+            newEnd = top + span;
             fitEnd = top + (span == kNoFitSpan ? kNoFitSpan : AlignUp(size, alignment));
         }
-        // One comparison says both that the start lies inside the memory and that the rest holds the request.
-        // The fields are read where they are used: a read folds into its comparison or addition instead of
-        // holding a register through a caller's loop.
-        if (fitEnd > m_CurrentSize)
+        // One comparison says both that the start lies inside the memory and that the rest holds the request
+        // and the top's offset after it. The fields are read where they are used: a read folds into its
+        // comparison or addition instead of holding a register through a caller's loop.
+        if (fitEnd > m_FitLimit)
             return nullptr;
-        char* block = m_Block + top;
+        // Read once: the stores below may alias it.
+        char* memory = m_Block;
+        char* block = memory + top;
         Header& header = HeaderOf(block);
-        uint64_t totals = m_Totals.load(std::memory_order_relaxed);
-        // The header's two words are written apart: as one 16-byte store they would not forward to the pop's
-        // 8-byte loads.
-        header.previousTotals = totals;
-        totals += OneBlockOf(size);
-        m_Totals.store(totals, std::memory_order_relaxed);
-        header.previous = position;
-        // Offsets below 4 GB: the halves need no masking.
-        m_Position = (top + span) | (uint64_t)top << 32;
-        if (totals > m_PeakThreshold) [[unlikely]]
-            return RaisePeakFor(block, totals);
+        header.previous = state;
+        if (alignment == 16)
+            state = next;
+        else
+        {
+            // Only a block placed past the end leaves its header's second word unwritten.
+            header.below = TopOffsetAt(memory, end);
+            state = ((state & ~kEndMask) | newEnd) + OneBlockOf(size);
+        }
+        TopOffsetAt(memory, newEnd) = top;
+        m_State.store(state, std::memory_order_relaxed);
+        if (state > m_PeakThreshold) [[unlikely]]
+            return RaisePeakFor(block, state);
         return block;
     }
 
     void Deallocate(void* p) override
     {
-        // Fails for null (the memory is never at 0), for any block but the top, and while blocks are marked.
-        if (p == m_PopBase + (m_Position >> 32)) [[likely]]
+        // Fails for null (the memory is never at 0), for any block but the top, for an empty stack, and for a
+        // top with a marked block right below it.
+        if (p == m_Block + TopOffsetAt(EndOf(m_State.load(std::memory_order_relaxed)))) [[likely]]
         {
-            const Header& header = HeaderOf(p);
-            m_Position = header.previous;
-            m_Totals.store(header.previousTotals, std::memory_order_relaxed);
+            m_State.store(HeaderOf(p).previous, std::memory_order_relaxed);
             return;
         }
         DeallocateSlow(p);
@@ -127,52 +135,68 @@ public:
     // Marks every live block freed and empties the stack.
     void ReleaseAll();
 
-    bool IsEmpty() const { return Top() == nullptr; }
+    bool IsEmpty() const { return EndOf(m_State.load(std::memory_order_relaxed)) == 0; }
     bool IsTop(const void* p) const { return p && p == Top(); }
     bool InStackMemory(const void* p) const { return p >= m_Block && p < m_Limit; }
     size_t GetBlockSize() const { return m_ConfiguredSize; }
     MemLabelId GetOverflowLabel() const { return m_OverflowLabel; }
 
+    // The most memory a stack takes; a larger block size is cut to it and the overflow label serves the rest.
+    static constexpr size_t kMaxMemory = 1u << 22;
+
 private:
     struct Header
     {
-        // The stack's position and totals before this block was taken: a pop restores them as they stand.
-        // The freed mark of a block freed out of order is the top bit of its totals.
+        // The stack's state before this block was taken: a pop restores it as it stands. The freed mark of a
+        // block freed out of order is bit 0 (the end is a multiple of 16).
         uint64_t previous;
-        uint64_t previousTotals;
+        // The offset of the block below (0: none); it was the top's offset kept past the end before this block.
+        // Bit 0 is the slow-pop bit of the block below (or of the empty stack) and names no block.
+        uint64_t below;
     };
-    // Totals: bytes in the high 32 bits (the memory stays below 4 GB), blocks in the low 32 bits, so that one
-    // comparison of the whole word finds a new peak of bytes. A block's freed mark is the top bit of the
-    // blocks, which never reach it.
-    static constexpr uint64_t OneBlockOf(size_t size) { return (uint64_t)size << 32 | 1; }
-    static constexpr uint64_t kFreedMark = 1ull << 31;
+    // State: the end in bits 0 to 22, blocks in bits 23 to 41, bytes in bits 42 to 63, so that one comparison
+    // of the whole word finds a new peak of bytes. The memory holds at most 4 MB, at least 16 bytes a block;
+    // the end's spare bit takes an end plus any span without carrying into the blocks.
+    static constexpr int kBlocksShift = 23;
+    static constexpr int kBytesShift = 42;
+    static constexpr uint64_t kEndMask = (1ull << kBlocksShift) - 1;
+    static constexpr uint64_t kBelowBytes = (1ull << kBytesShift) - 1;
+    static constexpr uint64_t OneBlockOf(size_t size) { return (uint64_t)size << kBytesShift | 1ull << kBlocksShift; }
+    static constexpr uint64_t kFreedMark = 1;
     static constexpr size_t kMemoryAlignment = 4096;
-    // Far beyond every stack's memory (below 4 GB), and small enough to add to any start.
-    static constexpr size_t kNoFitSpan = 1ull << 40;
+    // With a header and the top's offset, beyond every stack's memory; added to any end it stays inside the
+    // end's bits.
+    static constexpr size_t kNoFitSpan = kMaxMemory - kHeaderSize;
     // Stands in for memory the C library refused, and for the memory of the stack that stands for none: a
-    // zero-size stack whose start is still a real address.
+    // zero-size stack whose start is still a real address, with no top kept past its end and the slow-pop bit
+    // set there.
     alignas(16) static char s_NoMemory[16];
 
-    // The end in the low half: the bump reads it without a shift.
-    static uint64_t MakePosition(uint32_t topOffset, uint32_t endOffset)
+    static size_t EndOf(uint64_t state) { return (size_t)(state & kEndMask); }
+    static uint32_t Bytes(uint64_t totals) { return (uint32_t)(totals >> kBytesShift); }
+    static uint32_t Blocks(uint64_t totals)
     {
-        return endOffset | ((uint64_t)topOffset << 32);
+        return (uint32_t)((totals >> kBlocksShift) & ((1u << (kBytesShift - kBlocksShift)) - 1));
     }
-    static uint32_t TopOffset(uint64_t position) { return (uint32_t)(position >> 32); }
-    static uint32_t EndOffset(uint64_t position) { return (uint32_t)position; }
-    static uint32_t Bytes(uint64_t totals) { return (uint32_t)(totals >> 32); }
-    static uint32_t Blocks(uint64_t totals) { return (uint32_t)totals; }
-    // The top block of a position; null when it is empty.
-    char* TopOf(uint64_t position) const
+    // The blocks and bytes of a state, without its end.
+    static uint64_t TotalsOf(uint64_t state) { return state & ~kEndMask; }
+    // Where the top's offset is kept for a state that ends there.
+    static uint64_t& TopOffsetAt(char* memory, size_t end) { return *(uint64_t*)(memory + end + 8); }
+    uint64_t& TopOffsetAt(size_t end) const { return TopOffsetAt(m_Block, end); }
+    // Kept past the end of an empty stack: no block, and no pop matches.
+    static constexpr uint64_t kSlowPop = 1;
+    char* BlockAt(uint64_t offset) const
     {
-        uint32_t offset = TopOffset(position);
+        offset &= ~kSlowPop;
         return offset ? m_Block + offset : nullptr;
     }
-    char* Top() const { return TopOf(m_Position); }
+    // The top block; null when it is empty.
+    char* Top() const { return BlockAt(TopOffsetAt(EndOf(m_State.load(std::memory_order_relaxed)))); }
+    char* Below(const void* block) const { return BlockAt(HeaderOf(block).below); }
 
     static Header& HeaderOf(const void* block) { return *(Header*)((char*)block - kHeaderSize); }
-    static bool IsFreed(const void* block) { return (HeaderOf(block).previousTotals & kFreedMark) != 0; }
-    static uint64_t TotalsBelow(const void* block) { return HeaderOf(block).previousTotals & ~kFreedMark; }
+    static bool IsFreed(const void* block) { return (HeaderOf(block).previous & kFreedMark) != 0; }
+    static uint64_t StateBelow(const void* block) { return HeaderOf(block).previous & ~kFreedMark; }
     static char* AlignUp(char* p, size_t alignment)
     {
         return (char*)(((uintptr_t)p + alignment - 1) & ~(uintptr_t)(alignment - 1));
@@ -187,32 +211,35 @@ private:
     // A block's size, and the header above it (null for the top); 0 and null when it is not on the stack.
     uint32_t SizeOf(const void* block, Header** above = nullptr) const;
     void SetMarked(uint64_t marked);
-    void RaisePeak(uint64_t totals);
+    void RaisePeak(uint64_t state);
     // The same, handing back the new block: a caller keeps nothing of its own across the call.
-    void* RaisePeakFor(void* block, uint64_t totals);
+    void* RaisePeakFor(void* block, uint64_t state);
 
     // The stack's memory from the C library heap, page-aligned; null when refused.
     static char* AllocateMemory(size_t size);
+    // Empty, with no top kept past the start.
+    void ResetMemory(char* block, size_t size);
+    // Where a block ends (the end of the state for the top); 0 when it is not on the stack.
+    size_t EndOfBlock(const char* block) const;
     BaseAllocator* OverflowAllocator() const;
     void* OverflowAllocate(size_t size, size_t alignment);
     void DeallocateSlow(void* p);
     void PopTop(char* top);
     void ReleaseBlock(char* block);
 
-    // Top block and end offsets; the memory's start (never null) and end.
-    uint64_t m_Position = 0;
+    // End, blocks and bytes.
+    std::atomic<uint64_t> m_State{0};
+    // The memory's start (never null) and end.
     char* m_Block;
     char* m_Limit;
-    // The memory's start while no block is marked, one byte past it otherwise: the pop's comparison then
-    // matches no block.
-    char* m_PopBase;
-    // Bytes and blocks on the stack, marked ones included; the marked ones alone.
-    std::atomic<uint64_t> m_Totals{0};
+    // The last end a block may have: the top's offset is kept in the 16 bytes after it.
+    size_t m_FitLimit;
+    // The marked blocks' count and bytes, placed as in the state.
     std::atomic<uint64_t> m_Marked{0};
-    // The peak of the live bytes, and the totals above which it rises: the peak plus the marked bytes, with
-    // every block bit set.
+    // The peak of the live bytes, and the state above which it rises: the peak plus the marked bytes, with
+    // every lower bit set.
     std::atomic<uint32_t> m_PeakUsed{0};
-    uint64_t m_PeakThreshold = 0xffffffff;
+    uint64_t m_PeakThreshold = kBelowBytes;
     size_t m_CurrentSize;
     size_t m_ConfiguredSize;
     MemLabelId m_OverflowLabel;

@@ -454,62 +454,169 @@ TEST_F(StackAllocatorTest, BlockShrunkUnderTheTopGivesBackItsSpaceWhenTheTopPops
     EXPECT_EQ(lower + 16 + StackAllocator::kHeaderSize, stack.Allocate(16, 16));
 }
 
+// A block shrunk under the top and a block freed out of order above it: sizes stay exact, the freed block
+// pops with the top (also after the top grew in place), and the next block follows the shrunk one (or its
+// unchanged span).
+TEST_F(StackAllocatorTest, ShrunkAndOutOfOrderFreedBlocksPopTogether)
+{
+    struct Case
+    {
+        size_t shrinkTo, nextOffset;
+    };
+    for (Case c : {Case{16, 32}, Case{250, 272}, Case{100, 128}})
+    {
+        SCOPED_TRACE(c.shrinkTo);
+        char* lower = (char*)stack.Allocate(256, 16);
+        memset(lower, 'l', 256);
+        char* middle = (char*)stack.Allocate(32, 16);
+        char* top = (char*)stack.Allocate(48, 16);
+        memset(top, 't', 48);
+        EXPECT_EQ(lower, stack.Reallocate(lower, c.shrinkTo, 16));
+        stack.Deallocate(middle);
+        EXPECT_EQ(c.shrinkTo, stack.GetAllocationSize(lower));
+        EXPECT_EQ(48u, stack.GetAllocationSize(top));
+        EXPECT_EQ(c.shrinkTo + 48, stack.GetUsedBytes());
+        EXPECT_EQ(2u, stack.GetAllocationCount());
+        EXPECT_EQ(top, stack.Reallocate(top, 80, 16));
+        EXPECT_EQ(80u, stack.GetAllocationSize(top));
+        EXPECT_EQ(c.shrinkTo + 80, stack.GetUsedBytes());
+        EXPECT_EQ(std::string(48, 't'), std::string(top, 48));
+        stack.Deallocate(top);
+        EXPECT_EQ(c.shrinkTo, stack.GetUsedBytes());
+        EXPECT_EQ(1u, stack.GetAllocationCount());
+        EXPECT_EQ(std::string(c.shrinkTo, 'l'), std::string(lower, c.shrinkTo));
+        char* next = (char*)stack.Allocate(16, 16);
+        EXPECT_EQ(lower + c.nextOffset, next);
+        stack.Deallocate(next);
+        stack.Deallocate(lower);
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(0u, stack.GetUsedBytes());
+    }
+}
+
+// The stack keeps a word just past its top: neither a bump nor a top grown in place may put it past the
+// memory's end (the sanitiser sees a write there), and what cannot stay moves out with its contents.
+TEST_F(StackAllocatorTest, BlocksNearTheEndOfTheMemoryStayInside)
+{
+    for (size_t size : {4000, 4063, 4064, 4065, 4079, 4080})
+    {
+        SCOPED_TRACE(size);
+        char* top = (char*)stack.Allocate(16, 16);
+        ASSERT_TRUE(stack.InStackMemory(top));
+        memcpy(top, "contents", 9);
+        char* grown = (char*)stack.Reallocate(top, size, 16);
+        ASSERT_NE(nullptr, grown);
+        EXPECT_STREQ("contents", grown);
+        EXPECT_EQ(size, stack.GetAllocationSize(grown));
+        // In place while the block and the word past it fit the memory (the block starts at offset 16).
+        const size_t span = (size + 15) & ~(size_t)15;
+        EXPECT_EQ(16 + span + 16 <= 4096, stack.InStackMemory(grown));
+        if (stack.InStackMemory(grown))
+        {
+            EXPECT_EQ(top, grown);
+            // A block after it fits only with its header and the word past it.
+            void* after = stack.Allocate(16, 16);
+            EXPECT_EQ(16 + span + 48 <= 4096, stack.InStackMemory(after));
+            stack.Deallocate(after);
+        }
+        stack.Deallocate(grown);
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(0u, stack.GetUsedBytes());
+    }
+    // Filled with small blocks of two alignments up to the last one that fits, then emptied.
+    std::vector<void*> blocks;
+    for (int i = 0;; ++i)
+    {
+        void* p = stack.Allocate(24, i % 3 == 0 ? 64 : 16);
+        blocks.push_back(p);
+        if (!stack.InStackMemory(p))
+            break;
+        memset(p, 0x5A, 24);
+    }
+    EXPECT_GT(blocks.size(), 50u);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        stack.Deallocate(*it);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetAllocationCount());
+}
+
+TEST(StackAllocator, ALargerBlockSizeKeepsWhatTheStatisticsHold)
+{
+    StackAllocator stack(3 * StackAllocator::kMaxMemory, kMemTempOverflow, "large");
+    EXPECT_EQ(StackAllocator::kMaxMemory, stack.GetReservedBytes());
+    void* big = stack.Allocate(StackAllocator::kMaxMemory, 16);
+    EXPECT_FALSE(stack.InStackMemory(big));
+    void* most = stack.Allocate(StackAllocator::kMaxMemory - 4096, 16);
+    EXPECT_TRUE(stack.InStackMemory(most));
+    EXPECT_EQ(StackAllocator::kMaxMemory - 4096, stack.GetUsedBytes());
+    EXPECT_EQ(StackAllocator::kMaxMemory - 4096, stack.GetPeakUsedBytes());
+    stack.Deallocate(most);
+    stack.Deallocate(big);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+}
 
 // Every order of freeing four blocks, with a fifth taken while a lower block is already freed out of order:
 // blocks above a marked one must still pop it when they go, and nothing may pop a live block.
 TEST_F(StackAllocatorTest, EveryFreeOrderEmptiesTheStackAndKeepsLiveBlocks)
 {
     const size_t sizes[] = {24, 100, 8, 64};
-    int order[] = {0, 1, 2, 3};
-    void* first = nullptr;
-    do
+    // Blocks placed past the end (padding before their headers) among the plain ones.
+    const size_t alignmentSets[][5] = {{16, 16, 16, 16, 16}, {16, 64, 16, 1024, 32}};
+    for (const size_t* alignments : alignmentSets)
     {
-        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3]);
-        char* blocks[5];
-        bool live[5] = {};
-        size_t used = 0;
-        for (int i = 0; i < 4; ++i)
+        int order[] = {0, 1, 2, 3};
+        void* first = nullptr;
+        do
         {
-            blocks[i] = (char*)stack.Allocate(sizes[i], 16);
-            memset(blocks[i], 'a' + i, sizes[i]);
-            live[i] = true;
-            used += sizes[i];
-        }
-        if (!first)
-            first = blocks[0];
-        EXPECT_EQ(first, blocks[0]); // the previous order left nothing behind
-        for (int step = 0; step < 4; ++step)
-        {
-            int i = order[step];
-            stack.Deallocate(blocks[i]);
-            live[i] = false;
-            used -= sizes[i];
-            if (step == 0)
+            SCOPED_TRACE(testing::Message() << alignments[1] << ": " << order[0] << order[1] << order[2] << order[3]);
+            char* blocks[5];
+            bool live[5] = {};
+            size_t used = 0;
+            for (int i = 0; i < 4; ++i)
             {
-                blocks[4] = (char*)stack.Allocate(40, 16);
-                memset(blocks[4], 'e', 40);
-                live[4] = true;
-                used += 40;
+                blocks[i] = (char*)stack.Allocate(sizes[i], alignments[i]);
+                EXPECT_EQ(0u, (uintptr_t)blocks[i] % alignments[i]);
+                memset(blocks[i], 'a' + i, sizes[i]);
+                live[i] = true;
+                used += sizes[i];
             }
-            if (step == 2)
+            if (!first)
+                first = blocks[0];
+            EXPECT_EQ(first, blocks[0]); // the previous order left nothing behind
+            for (int step = 0; step < 4; ++step)
             {
-                stack.Deallocate(blocks[4]);
-                live[4] = false;
-                used -= 40;
+                int i = order[step];
+                stack.Deallocate(blocks[i]);
+                live[i] = false;
+                used -= sizes[i];
+                if (step == 0)
+                {
+                    blocks[4] = (char*)stack.Allocate(40, alignments[4]);
+                    memset(blocks[4], 'e', 40);
+                    live[4] = true;
+                    used += 40;
+                }
+                if (step == 2)
+                {
+                    stack.Deallocate(blocks[4]);
+                    live[4] = false;
+                    used -= 40;
+                }
+                EXPECT_EQ(used, stack.GetUsedBytes());
+                for (int j = 0; j < 5; ++j)
+                {
+                    if (!live[j])
+                        continue;
+                    size_t size = j == 4 ? 40 : sizes[j];
+                    EXPECT_EQ(size, stack.GetAllocationSize(blocks[j]));
+                    EXPECT_EQ(std::string(size, (char)('a' + j)), std::string(blocks[j], size)) << j;
+                }
             }
-            EXPECT_EQ(used, stack.GetUsedBytes());
-            for (int j = 0; j < 5; ++j)
-            {
-                if (!live[j])
-                    continue;
-                size_t size = j == 4 ? 40 : sizes[j];
-                EXPECT_EQ(size, stack.GetAllocationSize(blocks[j]));
-                EXPECT_EQ(std::string(size, (char)('a' + j)), std::string(blocks[j], size)) << j;
-            }
-        }
-        EXPECT_TRUE(stack.IsEmpty());
-        EXPECT_EQ(0u, stack.GetAllocationCount());
-    } while (std::next_permutation(order, order + 4));
+            EXPECT_TRUE(stack.IsEmpty());
+            EXPECT_EQ(0u, stack.GetAllocationCount());
+        } while (std::next_permutation(order, order + 4));
+    }
 }
 
 TEST(StackAllocator, BlocksOfEveryAlignmentLieAlignedInTheStack)
