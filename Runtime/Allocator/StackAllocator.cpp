@@ -9,13 +9,15 @@
 
 namespace
 {
-// The state's bytes and end hold up to 4 MB: a larger stack keeps that much, and the overflow label serves
-// what does not fit. Below the room for one block and the top's offset after it, no memory is taken.
+// The state's bytes and end hold up to 4 MB, the stack's size and the top's offset kept past it: a larger stack
+// keeps that much, and the overflow label serves what does not fit. Below the room for one block, no memory is
+// taken.
 size_t LimitSize(size_t blockSize)
 {
     if (blockSize < 2 * StackAllocator::kHeaderSize)
         return 0;
-    return blockSize < StackAllocator::kMaxMemory ? blockSize : StackAllocator::kMaxMemory;
+    constexpr size_t kLargest = StackAllocator::kMaxMemory - StackAllocator::kHeaderSize;
+    return blockSize < kLargest ? blockSize : kLargest;
 }
 } // namespace
 
@@ -24,7 +26,9 @@ alignas(16) char StackAllocator::s_NoMemory[16] = {0, 0, 0, 0, 0, 0, 0, 0, (char
 char* StackAllocator::AllocateMemory(size_t size)
 {
     void* memory = nullptr;
-    if (size == 0 || posix_memalign(&memory, kMemoryAlignment, size) != 0)
+    // Room past the last block for the top's offset kept there: a block that fits the stack's size exactly
+    // still has it.
+    if (size == 0 || posix_memalign(&memory, kMemoryAlignment, size + kHeaderSize) != 0)
         return nullptr;
     return (char*)memory;
 }
@@ -34,7 +38,7 @@ void StackAllocator::ResetMemory(char* block, size_t size)
     m_Block = block;
     m_CurrentSize = size;
     m_Limit = m_Block + m_CurrentSize;
-    m_FitLimit = size >= kHeaderSize ? size - kHeaderSize : 0;
+    m_FitLimit = size;
     m_State.store(0, std::memory_order_relaxed);
     if (m_Block != s_NoMemory)
         TopOffsetAt(0) = kSlowPop;
@@ -209,8 +213,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     bool aligned = ((uintptr_t)p & (alignment - 1)) == 0;
     size_t offset = (size_t)((char*)p - m_Block);
     size_t end = offset + AlignUp(size, 16);
-    // The top's offset is kept past its end.
-    bool fits = size < kMaxMemory && (p != top || end + kHeaderSize <= m_CurrentSize);
+    // The top's offset is kept past its end, in the room past the stack's size.
+    bool fits = size < kMaxMemory && (p != top || end <= m_CurrentSize);
     if (aligned && (p == top || size <= oldSize) && oldSize + room > size && fits)
     {
         uint64_t state = m_State.load(std::memory_order_relaxed);

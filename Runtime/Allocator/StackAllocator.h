@@ -79,8 +79,8 @@ public:
             newEnd = top + span;
             fitEnd = top + (span == kNoFitSpan ? kNoFitSpan : AlignUp(size, alignment));
         }
-        // One comparison says both that the start lies inside the memory and that the rest holds the request
-        // and the top's offset after it. The fields are read where they are used: a read folds into its
+        // One comparison says both that the start lies inside the memory and that the rest holds the request;
+        // the top's offset after it has its room past the stack's size. The fields are read where they are used: a read folds into its
         // comparison or addition instead of holding a register through a caller's loop.
         if (fitEnd > m_FitLimit)
             return nullptr;
@@ -141,7 +141,8 @@ public:
     size_t GetBlockSize() const { return m_ConfiguredSize; }
     MemLabelId GetOverflowLabel() const { return m_OverflowLabel; }
 
-    // The most memory a stack takes; a larger block size is cut to it and the overflow label serves the rest.
+    // The most memory a stack takes, its size and the room for the top's offset past it; a larger block size is
+    // cut to fit it and the overflow label serves the rest.
     static constexpr size_t kMaxMemory = 1u << 22;
 
 private:
@@ -232,7 +233,7 @@ private:
     // The memory's start (never null) and end.
     char* m_Block;
     char* m_Limit;
-    // The last end a block may have: the top's offset is kept in the 16 bytes after it.
+    // The last end a block may have, the stack's size: the top's offset is kept in the 16 bytes of memory after it.
     size_t m_FitLimit;
     // The marked blocks' count and bytes, placed as in the state.
     std::atomic<uint64_t> m_Marked{0};

@@ -508,20 +508,31 @@ TEST_F(StackAllocatorTest, BlocksNearTheEndOfTheMemoryStayInside)
         ASSERT_NE(nullptr, grown);
         EXPECT_STREQ("contents", grown);
         EXPECT_EQ(size, stack.GetAllocationSize(grown));
-        // In place while the block and the word past it fit the memory (the block starts at offset 16).
+        // In place while the old size and the room after the top hold more than the new size (the block
+        // starts at offset 16); the word past it has its room past the stack's size.
         const size_t span = (size + 15) & ~(size_t)15;
-        EXPECT_EQ(16 + span + 16 <= 4096, stack.InStackMemory(grown));
+        EXPECT_EQ(16 + size < 4096, stack.InStackMemory(grown));
         if (stack.InStackMemory(grown))
         {
             EXPECT_EQ(top, grown);
-            // A block after it fits only with its header and the word past it.
+            // A block after it fits only with its header.
             void* after = stack.Allocate(16, 16);
-            EXPECT_EQ(16 + span + 48 <= 4096, stack.InStackMemory(after));
+            EXPECT_EQ(16 + span + 32 <= 4096, stack.InStackMemory(after));
             stack.Deallocate(after);
         }
         stack.Deallocate(grown);
         EXPECT_TRUE(stack.IsEmpty());
         EXPECT_EQ(0u, stack.GetUsedBytes());
+    }
+    // A block with its header as large as the stack fits it exactly, and one byte more does not.
+    for (size_t size : {4096 - 16, 4096 - 15})
+    {
+        SCOPED_TRACE(size);
+        char* whole = (char*)stack.Allocate(size, 16);
+        EXPECT_EQ(size == 4096 - 16, stack.InStackMemory(whole));
+        memset(whole, 0x5A, size);
+        stack.Deallocate(whole);
+        EXPECT_TRUE(stack.IsEmpty());
     }
     // Filled with small blocks of two alignments up to the last one that fits, then emptied.
     std::vector<void*> blocks;
@@ -543,7 +554,7 @@ TEST_F(StackAllocatorTest, BlocksNearTheEndOfTheMemoryStayInside)
 TEST(StackAllocator, ALargerBlockSizeKeepsWhatTheStatisticsHold)
 {
     StackAllocator stack(3 * StackAllocator::kMaxMemory, kMemTempOverflow, "large");
-    EXPECT_EQ(StackAllocator::kMaxMemory, stack.GetReservedBytes());
+    EXPECT_EQ(StackAllocator::kMaxMemory - StackAllocator::kHeaderSize, stack.GetReservedBytes());
     void* big = stack.Allocate(StackAllocator::kMaxMemory, 16);
     EXPECT_FALSE(stack.InStackMemory(big));
     void* most = stack.Allocate(StackAllocator::kMaxMemory - 4096, 16);
