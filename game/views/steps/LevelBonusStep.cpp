@@ -179,7 +179,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         co_return;
     }
     PlaceCarrier(candidates);
-    co_await BoardDelay::Wait(kCarrierWaitMs);
+    co_await BoardDelay::WaitAgain(m_BonusDelay, kCarrierWaitMs);
 
     Tarvik::List<BoardCell*>* marked =
         kept ? m_Marked
@@ -210,7 +210,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     {
         static Tarvik::String* const s_StrikeSound = Tarvik::String::New(kStrikeSound);
         GameAudioManager::PlaySound(s_StrikeSound, 0, 1.0f);
-        co_await BoardDelay::Wait(kStrikeWaitMs);
+        co_await BoardDelay::WaitAgain(m_BonusDelay, kStrikeWaitMs);
         // The last strike's playback is over: its entry serves this one.
         for (AttackTrack* track : *Tracks)
             SpareTracks->Add(track);
@@ -236,7 +236,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     else
     {
         model->Turns = 0;
-        co_await BoardDelay::Wait(kStrikeWaitMs);
+        co_await BoardDelay::WaitAgain(m_BonusDelay, kStrikeWaitMs);
     }
     if (kept)
         m_ListsTaken = false;
@@ -292,7 +292,7 @@ Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining
         });
     static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
     GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
-    co_await BoardDelay::Wait(kTokenMs);
+    co_await BoardDelay::WaitAgain(m_BonusDelay, kTokenMs);
     // The token has landed: back to the pool for the next one.
     ViewRegistry::Register(token);
 }

@@ -90,5 +90,7 @@ private:
     Tarvik::List<BoardCell*>* m_Candidates = nullptr;
     Tarvik::List<BoardCell*>* m_Marked = nullptr;
     bool m_ListsTaken = false;
+    // The last delay of the bonus run's own waits (carrier, tokens, strikes): the run awaits each before the next.
+    Tarvik::Task* m_BonusDelay = nullptr;
 };
 } // namespace Game
