@@ -37,7 +37,9 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/BonusStrikeStep.h"
+#include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/MatchShapeStep.h"
+#include "game/views/steps/StatusSteps.h"
 #include "game/views/steps/SwapStep.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -50,6 +52,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1260,5 +1263,60 @@ TEST_F(PlayerMoveTest, TheLastTurnEndsTheLevelLostOrWonByItsMove)
     EXPECT_EQ(0, won->Turns->Turns);
     EXPECT_EQ(0, end.turnsLeft);
     EXPECT_EQ("4 2 . 4 .\n4 1 . 1 2\n2 4 . 1 4\n1 2 1 4 2\n4 1 2 2 1\n", end.board);
+}
+// Steps that start their last delay again for the next wait: a wait begun while the last still runs is a wait
+// of its own, a wait begun after it takes its whole time again, and a closed gate holds it as any other.
+TEST_F(PlayerMoveTest, AStepsWaitsEachTakeTheirWholeTimeWhenItStartsItsLastDelayAgain)
+{
+    LevelData* level = Quiet(5);
+    UseClock();
+    struct Case
+    {
+        const char* name;
+        std::function<Tarvik::Task*()> wait;
+    };
+    auto* spawn = Tarvik::New<SpecialSpawnStep>(level);
+    auto* apply = Tarvik::New<StatusApplyStep>(level);
+    auto* tick = Tarvik::New<StatusTickStep>(level);
+    auto* fall = Tarvik::New<FallAnimationStep>(level);
+    const Case cases[] = {
+        {"special spawn", [&] { return spawn->Execute(); }},
+        {"status apply", [&] { return apply->Execute(); }},
+        {"status tick", [&] { return tick->Execute(); }},
+        {"fall exit", [&] { return fall->Exit(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int64_t whole = Finish(c.wait());
+        ASSERT_GT(whole, 1);
+
+        // Begun while the last still runs: neither moves the other's end.
+        const int64_t start = m_Clock.NowMilliseconds();
+        Tarvik::Task* first = c.wait();
+        m_Clock.Advance(whole / 2);
+        Drain();
+        Tarvik::Task* second = c.wait();
+        EXPECT_NE(first, second);
+        EXPECT_EQ(whole - whole / 2, Finish(first));
+        EXPECT_FALSE(second->get_IsCompleted());
+        Finish(second);
+        EXPECT_EQ(whole / 2 + whole, m_Clock.NowMilliseconds() - start);
+
+        // After it: the whole time again, not done at once.
+        Tarvik::Task* again = c.wait();
+        EXPECT_FALSE(again->get_IsCompleted());
+        EXPECT_EQ(whole, Finish(again));
+
+        // Begun behind a closed gate: held past its time until the gate opens.
+        BoardDelay::SetPaused(true);
+        Tarvik::Task* held = c.wait();
+        m_Clock.Advance(whole + 10);
+        Drain();
+        EXPECT_FALSE(held->get_IsCompleted());
+        BoardDelay::SetPaused(false);
+        Drain();
+        EXPECT_TRUE(held->get_IsCompleted());
+    }
 }
 } // namespace

@@ -36,7 +36,7 @@ Tarvik::Async<> BoardBackdropStep::Run()
     }
     // The pause before the first battle screen. That screen belongs to a screen service of its own, which the
     // game does not have yet; id 1 among the popups is the loading screen, which would cover the board for good.
-    co_await BoardDelay::Wait(kScreenPauseMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kScreenPauseMs);
 }
 
 void BoardBackdropStep::CleanUp()

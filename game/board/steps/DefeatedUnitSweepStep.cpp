@@ -182,13 +182,13 @@ Tarvik::Task* DefeatedUnitSweepStep::Execute()
     // A wait of 0 still passes the pause gate. Most sweeps start no break effect: their wait is the step's task,
     // without a routine to await it.
     if (breaks == nullptr)
-        return BoardDelay::Wait(longest);
+        return BoardDelay::WaitAgain(m_Delay, longest);
     return GiveBack(breaks, longest);
 }
 
 Tarvik::Async<> DefeatedUnitSweepStep::GiveBack(Tarvik::List<ElementView*>* breaks, int32_t longest)
 {
-    co_await BoardDelay::Wait(longest);
+    co_await BoardDelay::WaitAgain(m_Delay, longest);
     for (ElementView* effect : *breaks)
         ViewRegistry::Register(effect);
 }

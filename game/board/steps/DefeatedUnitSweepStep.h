@@ -44,6 +44,8 @@ private:
     // level, its map and its stage stayed, and covers are not asked now unless they were then.
     bool StillClean(LevelData* board, bool decided) const;
 
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
     bool m_Clean = false;
     uint64_t m_CleanFalls = 0;
     LevelData* m_CleanLevel = nullptr;

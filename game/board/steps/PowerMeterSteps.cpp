@@ -83,7 +83,7 @@ Tarvik::Async<> ChargeEffectStep::Charge()
         if (item->Cells != nullptr)
             for (BoardCell* cell : *item->Cells)
                 AbilityDamage::ShowEffect(kChargeKey, BoardQuery::DisplayPoint(cell))->FlyToMeter(kFlightSeconds);
-    co_await BoardDelay::Wait(kChargeMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kChargeMs);
     meter->Accumulate();
     FireMeter(SignalBus, meter);
     auto* pulse = Tarvik::New<MeterPulse>();

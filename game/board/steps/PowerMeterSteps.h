@@ -51,6 +51,9 @@ public:
 
 private:
     Tarvik::Async<> Charge();
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 
 class ColorSweepStep final : public TargetedAbilityStep

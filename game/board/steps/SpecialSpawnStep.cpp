@@ -28,7 +28,7 @@ Tarvik::Task* SpecialSpawnStep::Execute()
             CreateSpecial(cell, spawn);
     }
     spawns->Clear();
-    return BoardDelay::Wait(kPauseMs);
+    return BoardDelay::WaitAgain(m_Delay, kPauseMs);
 }
 
 void SpecialSpawnStep::CreateSpecial(BoardCell* cell, SpecialSpawn* spawn)

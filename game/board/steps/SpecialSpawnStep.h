@@ -31,5 +31,9 @@ public:
     void CreateSpecial(BoardCell* cell, SpecialSpawn* spawn);
 
     LevelData* Board = nullptr;
+
+private:
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

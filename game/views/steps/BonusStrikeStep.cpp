@@ -165,7 +165,7 @@ Tarvik::Async<> BonusStrikeStep::PlayAsync()
             for (int32_t i = 0; i < StrikeRecords->Count(); ++i)
                 (*signal->Colours)[i] = (*StrikeRecords)[i]->Colour;
         });
-    co_await BoardDelay::Wait(kSignalPauseMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kSignalPauseMs);
     co_await RunAttacks();
 }
 

@@ -75,5 +75,7 @@ private:
     bool LaunchAt(MatchGroup* group, AttackTarget* target, int32_t index);
 
     Tarvik::List<BoardCell*>* m_Candidates = Tarvik::New<Tarvik::List<BoardCell*>>();
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

@@ -104,7 +104,7 @@ Tarvik::Task* ToggleStep::Execute()
     if (!flipped)
         return BoardStep::Execute();
     SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
-    return BoardDelay::Wait(kWaitMs);
+    return BoardDelay::WaitAgain(m_Delay, kWaitMs);
 }
 
 WanderStep::WanderStep(LevelData* context) : Context(context) {}
@@ -205,7 +205,7 @@ Tarvik::Task* WanderStep::Execute()
         return BoardStep::Execute();
     }
     HasWanderers = MoveAll();
-    return HasWanderers ? BoardDelay::Wait(kWaitMs) : BoardStep::Execute();
+    return HasWanderers ? BoardDelay::WaitAgain(m_Delay, kWaitMs) : BoardStep::Execute();
 }
 
 ElementEffectStep::ElementEffectStep(LevelData* context) : Context(context) {}
@@ -240,7 +240,7 @@ Tarvik::Async<> ElementEffectStep::Run()
                 continue;
             if (auto* view = Context->GetElementView<ElementView>(cell->Element->get_Uid()))
                 view->PlayAction();
-            co_await BoardDelay::Wait(kWaitMs);
+            co_await BoardDelay::WaitAgain(m_Delay, kWaitMs);
             BoardRules::ApplyEffect(Current);
             Current = nullptr;
         }

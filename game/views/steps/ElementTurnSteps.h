@@ -39,6 +39,9 @@ public:
 
 private:
     void ShowStates();
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 
 class WanderStep final : public BoardStep
@@ -70,6 +73,8 @@ public:
 
 private:
     Tarvik::List<BoardCell*>* m_Options = nullptr;
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 
 class ElementEffectStep final : public BoardStep
@@ -90,5 +95,8 @@ public:
 
 private:
     Tarvik::Async<> Run();
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

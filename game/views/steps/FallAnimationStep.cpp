@@ -275,7 +275,7 @@ Tarvik::Task* FallAnimationStep::Exit()
     // Nothing reads the step's mark while its paths play: the wait itself is the exit's task, with no routine
     // around it to clear the mark afterwards.
     Active = false;
-    return BoardDelay::Wait(longest + kMarginMs);
+    return BoardDelay::WaitAgain(m_Delay, longest + kMarginMs);
 }
 
 int32_t FallAnimationStep::PlayAll()

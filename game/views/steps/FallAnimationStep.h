@@ -37,5 +37,8 @@ private:
     // Makes the new elements' views, plays every queued path and the fall sound; the longest path's
     // milliseconds (1 at least).
     int32_t PlayAll();
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

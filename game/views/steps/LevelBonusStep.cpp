@@ -179,7 +179,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         co_return;
     }
     PlaceCarrier(candidates);
-    co_await BoardDelay::Wait(kCarrierWaitMs);
+    co_await BoardDelay::WaitAgain(m_BonusDelay, kCarrierWaitMs);
 
     Tarvik::List<BoardCell*>* marked =
         kept ? m_Marked
@@ -188,6 +188,9 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     ClientState::get_Instance()->get_Counters()->set_turnLimit(model->Turns);
     int32_t remaining = model->Turns;
     const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
+    // Each token's flight as FlyToken's routine runs it, without a routine of its own: the run goes on where that
+    // routine's end would have resumed it.
+    Tarvik::WaitThrough flight;
     while (remaining > 0 && candidates->Count() > 0 && !Finished())
     {
         model->Turns -= 1;
@@ -195,7 +198,11 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         BoardCell* current = (*candidates)[k];
         marked->Add(current);
         candidates->RemoveAt(k);
-        co_await FlyTokenAsync(current, remaining, start);
+        flight.Begin();
+        ElementView* token = LaunchToken(current, remaining, start);
+        co_await flight.Await(BoardDelay::WaitAgain(m_BonusDelay, kTokenMs));
+        ViewRegistry::Register(token);
+        co_await flight.End();
         if (!current->get_IsEmpty())
             if (auto* view = level->GetElementView<ElementView>(current->Element->get_Uid()))
             {
@@ -210,7 +217,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     {
         static Tarvik::String* const s_StrikeSound = Tarvik::String::New(kStrikeSound);
         GameAudioManager::PlaySound(s_StrikeSound, 0, 1.0f);
-        co_await BoardDelay::Wait(kStrikeWaitMs);
+        co_await BoardDelay::WaitAgain(m_BonusDelay, kStrikeWaitMs);
         // The last strike's playback is over: its entry serves this one.
         for (AttackTrack* track : *Tracks)
             SpareTracks->Add(track);
@@ -236,7 +243,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     else
     {
         model->Turns = 0;
-        co_await BoardDelay::Wait(kStrikeWaitMs);
+        co_await BoardDelay::WaitAgain(m_BonusDelay, kStrikeWaitMs);
     }
     if (kept)
         m_ListsTaken = false;
@@ -275,6 +282,14 @@ Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vecto
 
 Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining, Vector3 start)
 {
+    ElementView* token = LaunchToken(cell, remaining, start);
+    co_await BoardDelay::WaitAgain(m_BonusDelay, kTokenMs);
+    // The token has landed: back to the pool for the next one.
+    ViewRegistry::Register(token);
+}
+
+ElementView* LevelBonusStep::LaunchToken(BoardCell* cell, int32_t remaining, Vector3 start)
+{
     static Tarvik::String* const s_TokenKey = Tarvik::String::New(kTokenKey);
     auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(s_TokenKey, &ElementView::Make));
     token->SetPosition(start);
@@ -292,9 +307,7 @@ Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining
         });
     static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
     GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
-    co_await BoardDelay::Wait(kTokenMs);
-    // The token has landed: back to the pool for the next one.
-    ViewRegistry::Register(token);
+    return token;
 }
 
 Tarvik::Task* LevelBonusStep::RunAttacks()

@@ -16,6 +16,7 @@
 namespace Game
 {
 class BoardCell;
+class ElementView;
 class LevelData;
 class TurnLimit;
 class UnitView;
@@ -69,6 +70,9 @@ protected:
 private:
     Tarvik::Async<> RunBonus();
     Tarvik::Async<> FlyTokenAsync(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
+    // A pooled token sent flying from the start to the cell, the turns left shown and its sound played: the
+    // caller hands it back to the pool once it has landed.
+    ElementView* LaunchToken(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
     Tarvik::Async<> PlayAndHop();
     void PlaceCarrier(Tarvik::List<BoardCell*>* candidates);
     // The action that hands the struck piece's view back when its strike's playback finishes: the step's own
@@ -90,5 +94,7 @@ private:
     Tarvik::List<BoardCell*>* m_Candidates = nullptr;
     Tarvik::List<BoardCell*>* m_Marked = nullptr;
     bool m_ListsTaken = false;
+    // The last delay of the bonus run's own waits (carrier, tokens, strikes): the run awaits each before the next.
+    Tarvik::Task* m_BonusDelay = nullptr;
 };
 } // namespace Game

@@ -95,7 +95,7 @@ Tarvik::Async<> ShuffleStep::CheckBoard()
         co_return;
     }
     SignalBus->Fire<ShuffleAnnouncedSignal>();
-    co_await BoardDelay::Wait(kPauseMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kPauseMs);
     if (!ShufflePieces())
     {
         OutOfMoves();
@@ -161,7 +161,7 @@ Tarvik::Async<> ShuffleStep::Glide()
                 view->SetGridPosition(cell->Position);
             }
         }
-    co_await BoardDelay::Wait(kPauseMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kPauseMs);
     Request(3);
 }
 

@@ -60,5 +60,7 @@ private:
     Tarvik::List<BoardCell*>* KeptShuffleCells();
 
     Tarvik::List<BoardCell*>* m_ShuffleCells = nullptr;
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

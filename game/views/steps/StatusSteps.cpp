@@ -87,7 +87,7 @@ Tarvik::Task* StatusApplyStep::Execute()
     Attackers->Clear();
     Hits->Clear();
     // The wait is all that is left: the step's task is the wait's own, without a routine around it.
-    return BoardDelay::Wait(kWaitMs);
+    return BoardDelay::WaitAgain(m_Delay, kWaitMs);
 }
 
 StatusTickStep::StatusTickStep(LevelData* context) : Context(context) {}
@@ -185,20 +185,20 @@ Tarvik::Task* StatusTickStep::Execute()
     DamageHolders->Clear();
     CountdownHolders->Clear();
     // Nothing to hand back: the step's task is the last wait's own, without a routine around it.
-    return BoardDelay::Wait(kWaitMs);
+    return BoardDelay::WaitAgain(m_Delay, kWaitMs);
 }
 
 Tarvik::Async<> StatusTickStep::ReleaseSpent()
 {
     for (int32_t i = 0; i < SpentElements->Count(); ++i)
     {
-        co_await BoardDelay::Wait(kReleaseMs);
+        co_await BoardDelay::WaitAgain(m_Delay, kReleaseMs);
         ElementPlacement::ReleaseElementView((*SpentElements)[i], Context);
     }
     SpentElements->Clear();
     DamageHolders->Clear();
     CountdownHolders->Clear();
-    co_await BoardDelay::Wait(kWaitMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kWaitMs);
 }
 
 TARVIK_REGISTER(StatusApplyStep, kGameImage, "Game", "StatusApplyStep")

@@ -45,6 +45,10 @@ public:
     Tarvik::List<ElementBase*>* Attackers = Tarvik::New<Tarvik::List<ElementBase*>>();
     Tarvik::List<Tarvik::List<ElementBase*>*>* Hits = Tarvik::New<Tarvik::List<Tarvik::List<ElementBase*>*>>();
     Tarvik::Action<UnitHitSignal*>* m_OnHit = nullptr;
+
+private:
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 
 class StatusTickStep final : public BoardStep
@@ -75,5 +79,8 @@ public:
 private:
     // Hands the spent elements' views back one wait apart, then waits as every tick does.
     Tarvik::Async<> ReleaseSpent();
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

@@ -163,7 +163,7 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
                 ->set_rotation(ZorvaEngine::Quaternion::Euler(0.0f, 0.0f, 90.0f * static_cast<float>(direction.m_X)));
     }
     LogGameLine([] { return "Swap played"; });
-    co_await BoardDelay::Wait(kPauseMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kPauseMs);
     // The effect lasts the pause: back to the pool for the next swap.
     if (effect != nullptr)
         ViewRegistry::Register(effect);
@@ -195,7 +195,7 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
     BoardCell::SwapElements(s, t);
     MarkElement(s, false);
     MarkElement(t, false);
-    co_await BoardDelay::Wait(kPauseMs);
+    co_await BoardDelay::WaitAgain(m_Delay, kPauseMs);
 }
 
 TARVIK_REGISTER(SwapStep, kGameImage, "Game", "SwapStep")

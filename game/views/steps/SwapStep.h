@@ -59,5 +59,8 @@ private:
     Tarvik::Async<> SwapRoutine(ZorvaEngine::Vector2Int direction);
     void React(BoardCell* cell);
     ZorvaEngine::Vector2Int PositionOf(BoardCell* cell);
+
+    // The last pause's delay: a swap awaits its pauses one after the other, and the runner each swap.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

@@ -102,7 +102,7 @@ Tarvik::Async<> UnitTurnStep::Run()
         Charge();
     }
     if (Actors->Count() > 0)
-        co_await BoardDelay::Wait(kWaitMs);
+        co_await BoardDelay::WaitAgain(m_Delay, kWaitMs);
 }
 
 TARVIK_REGISTER(UnitTurnStep, kGameImage, "Game", "UnitTurnStep")

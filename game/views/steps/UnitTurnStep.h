@@ -39,5 +39,8 @@ public:
 
 private:
     Tarvik::Async<> Run();
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game

@@ -142,7 +142,7 @@ Tarvik::Async<> WalkerStep::Run()
         PendingMoves->Clear();
         SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
         Report(1);
-        co_await BoardDelay::Wait(kSettleMs);
+        co_await BoardDelay::WaitAgain(m_Delay, kSettleMs);
     }
 
     if (ExitPending)

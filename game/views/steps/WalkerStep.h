@@ -71,5 +71,8 @@ private:
     void Report(int32_t state);
     // The cell of the area at the offset from the cell, or null.
     BoardCell* AreaNeighbour(BoardCell* cell, int32_t dx, int32_t dy);
+
+    // The last wait's delay: the runner awaits each before this step runs again, so it starts again as the next.
+    Tarvik::Task* m_Delay = nullptr;
 };
 } // namespace Game
