@@ -496,20 +496,50 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
     owned.clear();
 }
 
+namespace
+{
+enum class SpriteUnitKind : uint8_t
+{
+    Plain,
+    Counter,
+    Valued,
+};
+
+// Which of the set-up kinds a unit view's class is, told once per class: most units are neither, and the
+// tests for both walked their whole class chain for every one of them.
+SpriteUnitKind KindOfSpriteUnit(StaticUnitView* unit)
+{
+    static std::vector<std::pair<const Tarvik::Class*, SpriteUnitKind>> s_Kinds;
+    const Tarvik::Class* klass = unit->GetClass();
+    for (const auto& [known, kind] : s_Kinds)
+        if (known == klass)
+            return kind;
+    const SpriteUnitKind kind = Tarvik::As<CounterUnitView>(unit) != nullptr ? SpriteUnitKind::Counter
+                                : Tarvik::As<ValueUnitView>(unit) != nullptr ? SpriteUnitKind::Valued
+                                                                             : SpriteUnitKind::Plain;
+    s_Kinds.emplace_back(klass, kind);
+    return kind;
+}
+} // namespace
+
 void LevelBuilder::SetUpSpriteUnit(StaticUnitView* view, ElementBase* element)
 {
     StaticUnitView* unit = Tarvik::Ref<StaticUnitView>(view).operator->();
     unit->set_Data(element);
     // The counter shows the hits left, on the look of its release type; the value unit the value it pays.
-    if (auto* counter = Tarvik::As<CounterUnitView>(unit))
+    switch (KindOfSpriteUnit(unit))
     {
+    case SpriteUnitKind::Counter:
         if (auto* counted = Tarvik::As<ElementKind10>(element))
-            counter->Setup(Tarvik::New<CounterInitData>(counted->ReleaseType, counted->get_Health()));
-    }
-    else if (auto* valued = Tarvik::As<ValueUnitView>(unit))
-    {
+            static_cast<CounterUnitView*>(unit)->Setup(
+                Tarvik::New<CounterInitData>(counted->ReleaseType, counted->get_Health()));
+        break;
+    case SpriteUnitKind::Valued:
         if (auto* paying = Tarvik::As<ElementKind8>(element))
-            valued->Setup(Tarvik::Box(paying->Count));
+            static_cast<ValueUnitView*>(unit)->Setup(Tarvik::Box(paying->Count));
+        break;
+    case SpriteUnitKind::Plain:
+        break;
     }
 }
 

@@ -517,9 +517,6 @@ Tarvik::Object* LevelData::ViewOrThrow(const ViewTable& views, int32_t key)
 
 namespace
 {
-// How far past the first key the flat index reaches: the ids of the elements one level makes.
-constexpr uint32_t kFlatReach = 1u << 16;
-
 // The emptied lists and arrays of cleared view tables, for the tables made next: every level read makes its
 // tables anew, and each would allocate (and the collector clear) them again. Reachable for the collector from
 // here; a few of each kind at most.
@@ -610,7 +607,7 @@ int32_t ViewTable::IndexAt(int32_t key)
         m_Base = key;
     }
     const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
-    if (at >= kFlatReach)
+    if (at >= ViewTable::kFlatReach)
         return -1;
     if (at >= static_cast<uint32_t>(m_Reach))
     {

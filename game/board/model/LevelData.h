@@ -144,6 +144,9 @@ public:
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
         if (at < static_cast<uint32_t>(m_Reach))
             return m_FlatViews->Items()[at];
+        // A key the flat index could hold is never a far one: past its reach, it has no entry.
+        if (at < kFlatReach)
+            return nullptr;
         const int32_t place = FarPlaceOf(key);
         return place < 0 ? nullptr : m_Views->Items()->Items()[place];
     }
@@ -172,6 +175,8 @@ public:
     void Reserve(int32_t entries) { m_Room = entries; }
 
 private:
+    // How far past the first key the flat index reaches: the ids of the elements one level makes.
+    static constexpr uint32_t kFlatReach = 1u << 16;
     static constexpr int32_t kInUse = -2;
     static constexpr int32_t kAhead = 4;
     static constexpr int32_t kAheadBytes = 256;
@@ -180,6 +185,8 @@ private:
         const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_Base);
         if (at < static_cast<uint32_t>(m_Reach))
             return m_Index->Items()[at] - 1;
+        if (at < kFlatReach)
+            return -1;
         return FarPlaceOf(key);
     }
     int32_t FarPlaceOf(int32_t key) const;

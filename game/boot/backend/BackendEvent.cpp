@@ -81,9 +81,11 @@ Tarvik::Object* ReadValue(JsonNode* node)
 }
 } // namespace
 
-BackendEvent::BackendEvent(Tarvik::String* eventName)
+BackendEvent::BackendEvent(Tarvik::String* eventName) : BackendEvent(eventName, Tarvik::New<EventDictionary>()) {}
+
+BackendEvent::BackendEvent(Tarvik::String* eventName, EventDictionary* eventParameters)
     : name(eventName), createdAt(FormatTime(TimeSource::Get().UtcNow())), id(Tarvik::Guid::NewGuid().ToString()),
-      parameters(Tarvik::New<EventDictionary>())
+      parameters(eventParameters)
 {
 }
 

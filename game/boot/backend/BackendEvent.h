@@ -28,6 +28,8 @@ public:
     BackendEvent() : parameters(Tarvik::New<EventDictionary>()) {}
     // A new event of that name, made now (UTC), with a new GUID and no parameters yet.
     explicit BackendEvent(Tarvik::String* eventName);
+    // The same, with the given dictionary as its parameters (not copied).
+    BackendEvent(Tarvik::String* eventName, EventDictionary* eventParameters);
 
     Tarvik::String* get_name() const { return name; }
     void set_name(Tarvik::String* value) { name = value; }

@@ -78,6 +78,19 @@ const std::array<Tarvik::String*, kCommonKeyCount>& CommonKeys()
     return s_Keys;
 }
 
+// The common keys with null values, inserted in their order: the shape every event's parameters start from.
+EventDictionary* CommonParameters()
+{
+    static EventDictionary* const s_Parameters = []
+    {
+        auto* parameters = Tarvik::New<EventDictionary>();
+        for (Tarvik::String* key : CommonKeys())
+            parameters->Add(key, nullptr);
+        return parameters;
+    }();
+    return s_Parameters;
+}
+
 // The address's parts as numbers, empty parts dropped; false when a part is no decimal number.
 bool ParseOctets(const std::string& address, std::vector<int64_t>& octets)
 {
@@ -128,30 +141,48 @@ RequestContext::RequestContext(PlayerProfile* playerProfile)
 
 BackendEvent* RequestContext::BuildEvent(Tarvik::String* name)
 {
-    auto* event = Tarvik::New<BackendEvent>(name);
+    // A copy of the keyed, empty set: its entries are in the common order and hashed, so the values are
+    // written in place instead of each key being looked up and the table grown twice on the way.
+    EventDictionary* p = Tarvik::New<EventDictionary>(*CommonParameters());
+    auto* event = Tarvik::New<BackendEvent>(name, p);
     if (advertisingId == nullptr)
         advertisingId = Tarvik::Ref<PlayerProfile>(profile)->get_AdvertisingId();
     ClientStateData* data = ClientState::get_Instance()->get_Data();
-    EventDictionary* p = event->get_parameters();
-    const std::array<Tarvik::String*, kCommonKeyCount>& key = CommonKeys();
-    p->Set(key[kDeviceId], deviceId);
-    p->Set(key[kDeviceLabel], deviceLabel);
-    p->Set(key[kPlatform], platformName);
-    p->Set(key[kOperatingSystem], operatingSystem);
-    p->Set(key[kAddress], publicAddress);
-    p->Set(key[kAppVersion], appVersion);
-    p->Set(key[kSessionCount], Tarvik::Box(data->get_sessionCount()));
-    p->Set(key[kLaunchCount], Tarvik::Box(data->get_launchCount()));
-    p->Set(key[kCoins], Tarvik::Box(profile->get_Coins()));
-    p->Set(key[kLastLevel], Tarvik::Box(profile->get_LastLevelUnlocked()));
-    p->Set(key[kUserId], profile->get_UserId());
-    p->Set(key[kTestGroup], Tarvik::Box(profile->get_TestGroup()));
-    p->Set(key[kEnergy], Tarvik::Box(profile->get_Energy()));
-    p->Set(key[kDaysPlayed], Tarvik::Box(profile->GetDaysPlayed()));
-    p->Set(key[kUnits], UnitsText());
-    p->Set(key[kAttributionId], attributionId);
-    p->Set(key[kAdvertisingId], advertisingId);
+    // Read in the common order (a braced list is evaluated left to right).
+    Tarvik::Object* const values[kCommonKeyCount] = {
+        deviceId,
+        deviceLabel,
+        platformName,
+        operatingSystem,
+        publicAddress,
+        appVersion,
+        BoxedOnce(boxes[kSessionCountBox], data->get_sessionCount()),
+        BoxedOnce(boxes[kLaunchCountBox], data->get_launchCount()),
+        BoxedOnce(boxes[kCoinsBox], profile->get_Coins()),
+        BoxedOnce(boxes[kLastLevelBox], profile->get_LastLevelUnlocked()),
+        profile->get_UserId(),
+        BoxedOnce(boxes[kTestGroupBox], profile->get_TestGroup()),
+        BoxedOnce(boxes[kEnergyBox], profile->get_Energy()),
+        BoxedOnce(boxes[kDaysPlayedBox], profile->GetDaysPlayed()),
+        UnitsText(),
+        attributionId,
+        advertisingId,
+    };
+    int32_t at = 0;
+    for (auto& entry : *p)
+        entry.value = values[at++];
     return event;
+}
+
+template <class T> Tarvik::Object* RequestContext::BoxedOnce(BoxedValue& slot, T value)
+{
+    const int64_t number = static_cast<int64_t>(value);
+    if (slot.box == nullptr || slot.value != number)
+    {
+        slot.box = Tarvik::Box(value);
+        slot.value = number;
+    }
+    return slot.box;
 }
 
 Tarvik::String* RequestContext::UnitsText()

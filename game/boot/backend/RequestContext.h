@@ -73,7 +73,28 @@ public:
     Tarvik::String* deviceLabel = nullptr;
 
 private:
+    // The boxed counts of the last event: a box never changes, so events share one while its value stays.
+    struct BoxedValue
+    {
+        int64_t value = 0;
+        Tarvik::Object* box = nullptr;
+    };
+    enum BoxedKey : int32_t
+    {
+        kSessionCountBox,
+        kLaunchCountBox,
+        kCoinsBox,
+        kLastLevelBox,
+        kTestGroupBox,
+        kEnergyBox,
+        kDaysPlayedBox,
+        kBoxedKeyCount,
+    };
+    template <class T> static Tarvik::Object* BoxedOnce(BoxedValue& slot, T value);
+
     Tarvik::String* UnitsText();
+
+    BoxedValue boxes[kBoxedKeyCount] = {};
 
     // The last units text and the levels and cards it was written from: a text is shared by the events
     // until one of them changes.

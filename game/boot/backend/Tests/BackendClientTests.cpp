@@ -5,6 +5,7 @@
 #include "game/boot/backend/Tests/BackendFixture.h"
 
 #include "game/boot/backend/BackendClient.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/backend/RequestContext.h"
 
 #include "Tests/Support/LoopbackBackendServer.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -308,6 +310,76 @@ TEST_F(BackendClientTest, TheUnitsOfEachEventAreTheProfilesUpgradesAtItsMaking)
     green->Level = 1;
     green->Cards = 0;
     EXPECT_EQ(before, units()) << "back as it was";
+}
+
+// Each event's common counts are the ones at its making, and no event's parameters are another's: an event
+// made earlier keeps its values, and its own parameters or a replaced common one stay in it alone.
+TEST_F(BackendClientTest, EachEventCarriesTheCountsAtItsMakingInAParameterSetOfItsOwn)
+{
+    BackendClient* client = NewClient();
+    Game::ClientStateData* state = Game::ClientState::get_Instance()->get_Data();
+    Game::PlayerProfileData* profile = m_Profile->get_Data();
+    using Game::RequestContext;
+    struct Case
+    {
+        const char* key;
+        std::function<void()> change;
+        std::function<int32_t()> expected;
+    };
+    const std::vector<Case> cases = {
+        {RequestContext::kSessionCountKey, [&] { state->set_sessionCount(state->get_sessionCount() + 3); },
+         [&] { return state->get_sessionCount(); }},
+        {RequestContext::kLaunchCountKey, [&] { state->set_launchCount(state->get_launchCount() + 1); },
+         [&] { return state->get_launchCount(); }},
+        {RequestContext::kCoinsKey, [&] { profile->Coins += 17; }, [&] { return profile->Coins; }},
+        {RequestContext::kLastLevelKey, [&] { profile->LastLevelUnlocked += 1; },
+         [&] { return profile->LastLevelUnlocked; }},
+        {RequestContext::kTestGroupKey,
+         [&]
+         { profile->Group = profile->Group == Game::TestGroup::A ? Game::TestGroup::B : Game::TestGroup::A; },
+         [&] { return static_cast<int32_t>(profile->Group); }},
+        {RequestContext::kEnergyKey, [&] { profile->Energy -= 1; }, [&] { return profile->Energy; }},
+        {RequestContext::kDaysPlayedKey, [&] { profile->DaysPlayed += 5; }, [&] { return profile->DaysPlayed; }},
+    };
+    const auto number = [](Game::BackendEvent* event, const char* key)
+    {
+        Tarvik::Object* value = Parameter(event, key);
+        if (value == nullptr)
+            return int64_t{-1};
+        if (value->GetClass() == Tarvik::ClassOf<Game::TestGroup>())
+            return int64_t{static_cast<int32_t>(Tarvik::Unbox<Game::TestGroup>(value))};
+        return int64_t{Tarvik::Unbox<int32_t>(value)};
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        Game::BackendEvent* before = client->CreateEvent(Tarvik::String::New("before"), nullptr);
+        const int64_t old = number(before, c.key);
+        EXPECT_EQ(c.expected(), old);
+        Game::BackendEvent* same = client->CreateEvent(Tarvik::String::New("same"), nullptr);
+        EXPECT_EQ(old, number(same, c.key)) << "nothing changed";
+        c.change();
+        Game::BackendEvent* after = client->CreateEvent(Tarvik::String::New("after"), nullptr);
+        EXPECT_EQ(c.expected(), number(after, c.key));
+        EXPECT_NE(old, number(after, c.key));
+        EXPECT_EQ(old, number(before, c.key)) << "an earlier event keeps its value";
+        EXPECT_EQ(Json(before).find(R"(")" + std::string(c.key) + R"(":)" + std::to_string(old) + ","),
+                  Json(before).find(R"(")" + std::string(c.key) + R"(":)"))
+            << Json(before);
+    }
+
+    auto* own = Tarvik::New<EventDictionary>();
+    own->Set(Tarvik::String::New(RequestContext::kCoinsKey), Tarvik::Box(int32_t{-5}));
+    own->Set(Tarvik::String::New("extra"), Tarvik::Box(int32_t{9}));
+    Game::BackendEvent* first = client->CreateEvent(Tarvik::String::New("first"), own);
+    Game::BackendEvent* second = client->CreateEvent(Tarvik::String::New("second"), nullptr);
+    EXPECT_NE(first->get_parameters(), second->get_parameters());
+    EXPECT_EQ(-5, number(first, RequestContext::kCoinsKey));
+    EXPECT_EQ(profile->Coins, number(second, RequestContext::kCoinsKey));
+    EXPECT_EQ(9, number(first, "extra"));
+    EXPECT_EQ(-1, number(second, "extra"));
+    EXPECT_EQ(17, second->get_parameters()->Count());
+    EXPECT_EQ(18, first->get_parameters()->Count()) << "the replaced common key keeps its place";
 }
 
 TEST_F(BackendClientTest, TheStoreFileCarriesTheQueueAcrossRunsAndAnUnreadableOneStartsEmpty)

@@ -562,6 +562,71 @@ TEST_F(CounterTest, ALevelsBarrierAndCounterTakeTheirSpriteViewsFromThePoolAndTh
         << "a part's own (headless) view stands on its cell";
 }
 
+// The builder's set-up of a sprite unit goes by the view's own kind, whichever kinds it set up before: a
+// counter and a value unit after plain units and each other, twice over, and a counter given no counted
+// element is left as it was.
+TEST_F(CounterTest, TheBuilderSetsUpEachSpriteUnitByItsOwnKindWhateverCameBefore)
+{
+    enum Kind
+    {
+        kPlain,
+        kCounter,
+        kValue,
+        kCounterOfPlainElement,
+    };
+    const Kind order[] = {kPlain, kCounter, kValue, kPlain, kValue, kCounter, kCounterOfPlainElement, kPlain};
+    int32_t next = 2;
+    for (int round = 0; round < 2; ++round)
+        for (Kind kind : order)
+        {
+            SCOPED_TRACE(std::to_string(round) + " " + std::to_string(kind));
+            ++next;
+            switch (kind)
+            {
+            case kPlain:
+            {
+                auto* view = Unit<StaticUnitView>(0, 0);
+                auto* element = Tarvik::New<ElementKind10>();
+                LevelBuilder::SetUpSpriteUnit(view, element);
+                EXPECT_EQ(element, view->get_Data());
+                EXPECT_EQ(m_Sprites[1], view->spriteRenderer->get_sprite()) << "no counter's look";
+                break;
+            }
+            case kCounter:
+            {
+                auto* view = Labelled<CounterUnitView>(0, 0);
+                auto* element = Tarvik::New<ElementKind10>();
+                element->ReleaseType = next % 2 == 0 ? 0 : 2;
+                element->set_Health(next);
+                LevelBuilder::SetUpSpriteUnit(view, element);
+                EXPECT_EQ(element, view->get_Data());
+                EXPECT_EQ(std::to_string(next), Text(view->label));
+                EXPECT_EQ(m_Sprites[size_t(element->ReleaseType)], view->spriteRenderer->get_sprite());
+                break;
+            }
+            case kValue:
+            {
+                auto* view = Labelled<ValueUnitView>(0, 0);
+                auto* element = Tarvik::New<ElementKind8>();
+                element->Count = next;
+                LevelBuilder::SetUpSpriteUnit(view, element);
+                EXPECT_EQ(element, view->get_Data());
+                EXPECT_EQ(std::to_string(next), Text(view->label));
+                break;
+            }
+            case kCounterOfPlainElement:
+            {
+                auto* view = Labelled<CounterUnitView>(0, 0);
+                auto* element = Tarvik::New<ElementKind8>();
+                LevelBuilder::SetUpSpriteUnit(view, element);
+                EXPECT_EQ(element, view->get_Data());
+                EXPECT_EQ(0, view->shownCount) << "not set up";
+                break;
+            }
+            }
+        }
+}
+
 TEST_F(CounterTest, AValuesBlastSendsItsPopupToTheUpperLeftAfterASecondAndTakesItBack)
 {
     std::vector<NumberPopupView*> popups = Popups("ValuePopup", 1);
