@@ -590,6 +590,44 @@ TEST_F(ViewRegistryTest, ANewLevelKeepsThePooledViewsButThoseWhoseGameObjectIsGo
     EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Smoke.prefab")));
 }
 
+// A level hands back only the views that are still its own: not one whose game object is gone, one a later
+// level took, one already pooled, nor an object without a pooled side; each of those is left as it is.
+TEST_F(ViewRegistryTest, ALevelsHandBackLeavesViewsThatAreGoneTakenPooledOrNotPooled)
+{
+    AddPrefab<CountingView>("Board/Effects/Smoke.prefab");
+    auto make = [] { return ViewRegistry::Create<CountingView>(S("Board/Effects/Smoke.prefab"), 1); };
+    auto* level = Tarvik::New<LevelData>();
+    CountingView* own = make();
+    CountingView* gone = make();
+    CountingView* pooled = make();
+    CountingView* taken = make();
+    level->SetCellView(1, own);
+    level->SetCellView(2, gone);
+    level->SetCellView(3, pooled);
+    level->SetCellView(4, taken);
+    level->SetCellView(5, Tarvik::New<Tarvik::Object>());
+    ZorvaEngine::Object::DestroyImmediate(gone->get_gameObject());
+    ViewRegistry::Register(pooled);
+    ViewRegistry::Register(taken);
+    pooled->lastSpawn = -1;
+    // A later level takes the oldest view of the key (pooled), then the next (taken), both of its generation.
+    ViewRegistry::NewPool();
+    ASSERT_EQ(pooled, make());
+    ASSERT_EQ(taken, make());
+    ViewRegistry::Register(pooled);
+    pooled->lastSpawn = -1;
+    taken->lastSpawn = -1;
+
+    level->ReleaseViews();
+    EXPECT_EQ(0, own->lastSpawn) << "its own view is released";
+    EXPECT_EQ(-1, pooled->lastSpawn) << "a pooled view hears nothing again";
+    EXPECT_EQ(-1, taken->lastSpawn) << "a later level's view stays in use";
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(S("Smoke.prefab"))) << "the released view and the pooled one";
+    EXPECT_EQ(pooled, make());
+    EXPECT_EQ(own, make());
+    EXPECT_NE(gone, make()) << "a view whose game object is gone is not pooled";
+}
+
 // A released view remembers the queue it joined; released again it still goes under the key it has now, into
 // the registry's pool of the moment.
 TEST_F(ViewRegistryTest, AViewReleasedAgainGoesUnderItsKeyOfTheMomentIntoTheCurrentPool)

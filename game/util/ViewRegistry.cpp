@@ -71,13 +71,13 @@ void ViewRegistry::SetPool(KeyedListMap* pool)
     s_Pool = pool;
 }
 
-void ViewRegistry::Register(IPooledView* view)
+namespace
 {
-    if (view == nullptr)
-        Tarvik::Throw<Tarvik::NullReferenceException>();
-    if (view->m_InPool)
-        return;
-    KeyedListMap* pool = get_Pool();
+// Files a view that is not in the pool under its key and tells it it is released: the queue it last left or
+// joined serves while it is the pool's queue of the same key.
+inline void Enqueue(IPooledView* view)
+{
+    KeyedListMap* pool = ViewRegistry::get_Pool();
     Tarvik::String* key = view->get_Key();
     KeyedQueue* queue = view->m_Queue;
     if (queue == nullptr || queue->get_Owner() != pool || queue->get_Key() != key)
@@ -87,14 +87,25 @@ void ViewRegistry::Register(IPooledView* view)
     view->m_InPool = true;
     view->OnSpawn(0);
 }
+} // namespace
+
+void ViewRegistry::Register(IPooledView* view)
+{
+    if (view == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    if (!view->m_InPool)
+        Enqueue(view);
+}
 
 bool ViewRegistry::ReleaseHeld(Tarvik::Object* view, uint32_t generation)
 {
+    // The pooled side's own fields first: a level's tables hold many views that went back within the level
+    // or serve a later one, and those need no destroyed test.
     IPooledView* pooled = AsPooled(view);
-    if (pooled == nullptr || pooled->m_InPool || Tarvik::IsNullOrDestroyed(view) ||
-        (pooled->m_Generation != 0 && pooled->m_Generation != generation))
+    if (pooled == nullptr || pooled->m_InPool || (pooled->m_Generation != 0 && pooled->m_Generation != generation) ||
+        Tarvik::IsNullOrDestroyed(view))
         return false;
-    Register(pooled);
+    Enqueue(pooled);
     return true;
 }
 
