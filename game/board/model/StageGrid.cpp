@@ -403,6 +403,8 @@ void StageGrid::ReadChanged()
     // are listed first, without a branch per record: which cells changed follows no pattern.
     const std::size_t count = m_Cells.size();
     int32_t* changed = m_Changed.data();
+    // Held apart: the stores of the listing would otherwise have the cells' array read again per record.
+    const BoardCell* const* cells = m_Cells.data();
     std::size_t listed = 0;
     // Since the read came either a trade or two (a few puts) or a turn's falls and refills (puts for about a
     // third of the records). An entry of the board's record costs some four records of the scan, which streams
@@ -414,7 +416,6 @@ void StageGrid::ReadChanged()
         // outside the stage or is not the record's cell. No branch per entry: which entries count follows no
         // pattern either.
         uint64_t words[2] = {0, 0};
-        const BoardCell* const* cells = m_Cells.data();
         for (uint64_t at = read + 1; at <= stamp; ++at)
         {
             const BoardCell* cell = BoardCell::ChangedAt(at);
@@ -434,11 +435,11 @@ void StageGrid::ReadChanged()
         for (std::size_t at = 0; at < count; ++at)
         {
             changed[listed] = static_cast<int32_t>(at);
-            listed += m_Cells[at]->ElementStamp() > read ? 1 : 0;
+            listed += cells[at]->ElementStamp() > read ? 1 : 0;
         }
     else
         for (std::size_t at = 0; at < count; ++at)
-            if (const BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
+            if (const BoardCell* cell = cells[at]; cell != nullptr && cell->ElementStamp() > read)
                 changed[listed++] = static_cast<int32_t>(at);
     for (std::size_t k = 0; k < listed; ++k)
     {
