@@ -1,6 +1,7 @@
 // The stage grid kept across changes of the board: after each change of a table (elements put, taken, traded,
-// changed in place, cells replaced, the stage moved), the grid's answers equal those of a plain whole read of
-// the same board. The answers are every record as the grid gives it, the run sweep and the trial directions.
+// changed in place, cells replaced, the stage moved, puts on another board, more puts than the board's record
+// of changed cells keeps, cells whose position names another place), the grid's answers equal those of a plain
+// whole read of the same board. The answers are every record as the grid gives it, the run sweep and the trial directions.
 //
 // Board text, one string per row from row 0: '1' to '9' a standard piece of that colour, '.' an empty plain
 // cell, '#' a wall, 'k' a piece of colour 1 of another matching kind, 's' a special of colour 1 (kind 9), 'w' a
