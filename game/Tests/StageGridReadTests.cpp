@@ -1,6 +1,7 @@
 // The stage grid kept across changes of the board: after each change of a table (elements put, taken, traded,
-// changed in place, cells replaced, the stage moved), the grid's answers equal those of a plain whole read of
-// the same board. The answers are every record as the grid gives it, the run sweep and the trial directions.
+// changed in place, cells replaced, the stage moved, puts on another board, more puts than the board's record
+// of changed cells keeps, cells whose position names another place), the grid's answers equal those of a plain
+// whole read of the same board. The answers are every record as the grid gives it, the run sweep and the trial directions.
 //
 // Board text, one string per row from row 0: '1' to '9' a standard piece of that colour, '.' an empty plain
 // cell, '#' a wall, 'k' a piece of colour 1 of another matching kind, 's' a special of colour 1 (kind 9), 'w' a
@@ -170,6 +171,8 @@ const std::vector<std::string> kBoard = {
 
 TEST_F(StageGridReadTest, AfterEachChangeTheKeptGridAnswersAsAWholeReadOfTheBoard)
 {
+    // A board of the same shape beside it, whose cells stand at the same places.
+    LevelData* other = Board(kBoard);
     using Change = std::function<void(LevelData*)>;
     const auto put = [](int32_t row, int32_t column, char c)
     { return [=](LevelData* level) { At(level, row, column)->SetElement(PieceOf(c)); }; };
@@ -242,6 +245,57 @@ TEST_F(StageGridReadTest, AfterEachChangeTheKeptGridAnswersAsAWholeReadOfTheBoar
           {
               StageGrid::Fill(level).SwapPieces(0, 1);
               At(level, 2, 1)->SetElement(PieceOf('3'));
+          }}},
+        // The board's record of changed cells names the puts of every board, and only the last ones.
+        {"a piece put into another board's cell at the same place, and one into this board's",
+         {[&](LevelData* level)
+          {
+              At(other, 2, 1)->SetElement(PieceOf('2'));
+              At(other, 0, 0)->SetElement(nullptr);
+              At(level, 0, 0)->SetElement(PieceOf('3'));
+          }}},
+        {"a piece put in, then more puts on another board than the record keeps",
+         {[&](LevelData* level)
+          {
+              At(level, 2, 1)->SetElement(PieceOf('2'));
+              for (uint64_t n = 0; n < BoardCell::kChangeRecord; ++n)
+                  At(other, 1, 1)->SetElement(PieceOf(static_cast<char>('1' + n % 5)));
+          }}},
+        {"a piece put in, then as many puts on another board as the record keeps in all",
+         {[&](LevelData* level)
+          {
+              At(level, 2, 1)->SetElement(PieceOf('2'));
+              for (uint64_t n = 1; n < BoardCell::kChangeRecord; ++n)
+                  At(other, 1, 1)->SetElement(PieceOf(static_cast<char>('1' + n % 5)));
+          }}},
+        {"pieces put in, then a piece recoloured in place",
+         {[](LevelData* level)
+          {
+              At(level, 2, 1)->SetElement(PieceOf('2'));
+              At(level, 0, 0)->SetElement(PieceOf('3'));
+              At(level, 5, 6)->Element->ColorId = 1;
+              BoardCell::MarkBoardChanged();
+          }}},
+        {"a cell whose position names another place of the stage, then a piece put into it",
+         {[](LevelData* level)
+          {
+              At(level, 2, 3)->SetPosition(Vector2Int(0, 0));
+              At(level, 2, 1)->SetElement(PieceOf('2'));
+          },
+          put(2, 3, '3')}},
+        {"a cell whose position lies past the stage, then a piece put into it",
+         {[](LevelData* level)
+          {
+              At(level, 2, 3)->SetPosition(Vector2Int(40, 2));
+              At(level, 2, 1)->SetElement(PieceOf('2'));
+          },
+          put(2, 3, '3')}},
+        {"a piece put in and taken again, and another put in",
+         {[](LevelData* level)
+          {
+              At(level, 0, 3)->SetElement(PieceOf('w'));
+              At(level, 1, 1)->SetElement(PieceOf('3'));
+              At(level, 0, 3)->SetElement(PieceOf('1'));
           }}},
     };
     for (const auto& c : cases)

@@ -403,16 +403,43 @@ void StageGrid::ReadChanged()
     // are listed first, without a branch per record: which cells changed follows no pattern.
     const std::size_t count = m_Cells.size();
     int32_t* changed = m_Changed.data();
+    // Held apart: the stores of the listing would otherwise have the cells' array read again per record.
+    const BoardCell* const* cells = m_Cells.data();
     std::size_t listed = 0;
-    if (m_Absent == 0)
+    // Since the read came either a trade or two (a few puts) or a turn's falls and refills (puts for about a
+    // third of the records). An entry of the board's record costs some four records of the scan, which streams
+    // through cells made side by side: the record is taken for the few puts only.
+    if (m_Placed && m_Grouped && count != 0 && (stamp - read) * 4 <= count && BoardCell::ChangesKnownSince(read))
+    {
+        // The board's record names every put since the read: its cells of this stage are the changed records,
+        // each listed once and in record order, as the scan below lists them. A cell of another board lies
+        // outside the stage or is not the record's cell. No branch per entry: which entries count follows no
+        // pattern either.
+        uint64_t words[2] = {0, 0};
+        for (uint64_t at = read + 1; at <= stamp; ++at)
+        {
+            const BoardCell* cell = BoardCell::ChangedAt(at);
+            const int32_t row = cell->Position.m_Y - m_From.m_Y;
+            const int32_t column = cell->Position.m_X - m_From.m_X;
+            const bool inside = static_cast<uint32_t>(row) < static_cast<uint32_t>(m_Height) &&
+                                static_cast<uint32_t>(column) < static_cast<uint32_t>(m_Width);
+            const int32_t index = inside ? row * m_Width + column : 0;
+            const bool named = inside & (cells[index] == cell);
+            words[index >> 6] |= uint64_t{named} << (index & 63);
+        }
+        for (int32_t word = 0; word < 2; ++word)
+            for (uint64_t bits = words[word]; bits != 0; bits &= bits - 1)
+                changed[listed++] = word * 64 + __builtin_ctzll(bits);
+    }
+    else if (m_Absent == 0)
         for (std::size_t at = 0; at < count; ++at)
         {
             changed[listed] = static_cast<int32_t>(at);
-            listed += m_Cells[at]->ElementStamp() > read ? 1 : 0;
+            listed += cells[at]->ElementStamp() > read ? 1 : 0;
         }
     else
         for (std::size_t at = 0; at < count; ++at)
-            if (const BoardCell* cell = m_Cells[at]; cell != nullptr && cell->ElementStamp() > read)
+            if (const BoardCell* cell = cells[at]; cell != nullptr && cell->ElementStamp() > read)
                 changed[listed++] = static_cast<int32_t>(at);
     for (std::size_t k = 0; k < listed; ++k)
     {
@@ -516,6 +543,7 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
     grid.m_Height = std::max(0, l->get_StageHeight());
     grid.m_From = Vector2Int(0, 0) - l->ToStageLocal(Vector2Int(0, 0));
     grid.m_Absent = 0;
+    grid.m_Placed = true;
     const std::size_t count = static_cast<std::size_t>(grid.m_Width) * static_cast<std::size_t>(grid.m_Height);
     grid.m_Cells.resize(count);
     grid.m_Pieces.resize(count);
@@ -559,6 +587,9 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
             grid.m_Cells[at] = cell;
             if (cell == nullptr)
                 ++grid.m_Absent;
+            else
+                grid.m_Placed = grid.m_Placed && cell->Position.m_X == column + grid.m_From.m_X &&
+                                cell->Position.m_Y == row + grid.m_From.m_Y;
             ReadRecord(at, cell, classes);
         }
     grid.m_Barred = false;

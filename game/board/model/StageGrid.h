@@ -402,6 +402,9 @@ private:
     int32_t m_Height = 0;
     ZorvaEngine::Vector2Int m_From{0, 0};
     int32_t m_Absent = 0;
+    // Every cell of the stage stands at the place its position names: a cell the board's record names is found
+    // by its position. Read with the records; a position changed since is a wide change.
+    bool m_Placed = false;
     // What the records were read from: the board's stamp then, and the level and map as numbers, which the
     // collector does not take for references (the grid must not keep a finished level alive).
     bool m_Filled = false;
