@@ -1,0 +1,48 @@
+#include "Runtime/GI/QuantizedHash.h"
+
+#include "Runtime/Utilities/SpookyHash.h"
+
+#include <cmath>
+#include <limits>
+
+int32_t QuantizeForHash(float value)
+{
+    // Single precision, as the keys were always made.
+    const float scaled = value * 1000.0f + 0.5f;
+    if (std::isnan(scaled))
+        return 0;
+    // 2^31 is the first float past the largest int32.
+    if (scaled >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (scaled <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(scaled);
+}
+
+Hash128 HashMatrixQuantized(const float matrix[16])
+{
+    int32_t quantized[16];
+    for (int i = 0; i < 16; ++i)
+        quantized[i] = QuantizeForHash(matrix[i]);
+    Hash128 hash;
+    SpookyHash128(quantized, sizeof(quantized), hash);
+    return hash;
+}
+
+Hash128 HashVectorQuantized(const float vector[3])
+{
+    int32_t quantized[3];
+    for (int i = 0; i < 3; ++i)
+        quantized[i] = QuantizeForHash(vector[i]);
+    Hash128 hash;
+    SpookyHash128(quantized, sizeof(quantized), hash);
+    return hash;
+}
+
+Hash128 CombineHashes(const Hash128& seed, const Hash128& a, const Hash128& b)
+{
+    Hash128 hash = seed;
+    SpookyHash128(a.bytes, sizeof(a.bytes), hash);
+    SpookyHash128(b.bytes, sizeof(b.bytes), hash);
+    return hash;
+}
