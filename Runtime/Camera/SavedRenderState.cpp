@@ -12,6 +12,8 @@
 
 namespace
 {
+namespace saved_render_state
+{
 struct SavedTargetVectors
 {
     int32_t projectionParams = -1;
@@ -34,10 +36,12 @@ void CopyBuiltinVector(float* to, const float* from)
 {
     std::memcpy(to, from, 4 * sizeof(float));
 }
+} // namespace saved_render_state
 } // namespace
 
 void SavedRenderState::Save(GfxDevice& device)
 {
+    using namespace saved_render_state;
     viewport = device.GetViewport();
     scissor = device.GetScissorRect();
     scissorEnabled = device.IsScissorEnabled();
@@ -60,6 +64,7 @@ void SavedRenderState::Save(GfxDevice& device)
 
 void SavedRenderState::Restore(GfxDevice& device)
 {
+    using namespace saved_render_state;
     GetRenderManager().SetCurrentCamera(camera);
     GetRenderManager().SetCurrentCameraStack(stack);
     if (camera != nullptr)

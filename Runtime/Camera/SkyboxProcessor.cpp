@@ -29,6 +29,8 @@
 
 namespace
 {
+namespace skybox_processor
+{
 // Texture formats of the read-back face: four bytes or four floats, alpha first.
 constexpr TextureFormat kFaceBytes = 5;
 constexpr TextureFormat kFaceFloats = 6;
@@ -181,6 +183,7 @@ bool RenderSkyboxFaces(const RenderSettings& settings, Material& skybox, int32_t
     GetRenderBufferManager().ReleaseTempBuffer(target);
     return rendered;
 }
+} // namespace skybox_processor
 } // namespace
 
 bool GetSkyboxSunDirection(const RenderSettings& settings, Vector3f& direction)
@@ -212,12 +215,12 @@ bool FillCubemapWithColor(const ColorRGBAf& color, int32_t resolution, dynamic_a
 void ConvertSkyboxFace(dynamic_array<ColorRGBAf>& output, float intensity, const ImageReference& image, int32_t face,
                        bool gamma)
 {
+    using namespace skybox_processor;
     const TextureFormat format = image.GetFormat();
     if ((format != kFaceBytes && format != kFaceFloats) || image.GetImageData() == nullptr)
         return;
     const size_t resolution = size_t(image.GetWidth());
-    if (face < 0 || face >= 6 || size_t(image.GetHeight()) < resolution ||
-        output.size() < 6 * resolution * resolution)
+    if (face < 0 || face >= 6 || size_t(image.GetHeight()) < resolution || output.size() < 6 * resolution * resolution)
         return;
     ColorRGBAf* out = output.data() + size_t(face) * resolution * resolution;
     for (size_t y = 0; y < resolution; ++y)
@@ -245,15 +248,16 @@ void ConvertSkyboxFace(dynamic_array<ColorRGBAf>& output, float intensity, const
                     for (float& c : rgb)
                         c = ShortLinearToGamma(c);
             }
-            out[y * resolution + x] = ColorRGBAf(GammaToLinearSpace(intensity * rgb[0]),
-                                                 GammaToLinearSpace(intensity * rgb[1]),
-                                                 GammaToLinearSpace(intensity * rgb[2]), 1.0f);
+            out[y * resolution + x] =
+                ColorRGBAf(GammaToLinearSpace(intensity * rgb[0]), GammaToLinearSpace(intensity * rgb[1]),
+                           GammaToLinearSpace(intensity * rgb[2]), 1.0f);
         }
     }
 }
 
 bool ProcessSkybox(int32_t resolution, dynamic_array<ColorRGBAf>* output)
 {
+    using namespace skybox_processor;
     const RenderSettings* settings = GetRenderSettingsPtr();
     if (output == nullptr || settings == nullptr || resolution < 0)
         return false;

@@ -15,6 +15,8 @@
 
 namespace
 {
+namespace environment_hash
+{
 // Closes every environment hash; a change of how the hash is made changes it.
 constexpr int32_t kEnvironmentHashVersion = 201512230;
 
@@ -44,10 +46,12 @@ float GetAlbedoBoost()
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     return settings != nullptr ? settings->GetGISettings().m_AlbedoBoost : GISettings().m_AlbedoBoost;
 }
+} // namespace environment_hash
 } // namespace
 
 Hash128 ComputeMaterialHash(const Material* material)
 {
+    using namespace environment_hash;
     if (material == nullptr)
         return Hash128();
     const ZorvaPropertySheet& saved = material->GetSavedProperties();
@@ -117,6 +121,7 @@ Hash128 ComputeSkyboxEnvironmentHash()
 
 Hash128 ComputeEnvironmentHash()
 {
+    using namespace environment_hash;
     const RenderSettings* settings = GetRenderSettingsPtr();
     if (settings == nullptr)
         return Hash128();

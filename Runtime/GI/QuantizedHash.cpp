@@ -19,24 +19,32 @@ int32_t QuantizeForHash(float value)
     return int32_t(scaled);
 }
 
-Hash128 HashMatrixQuantized(const float matrix[16])
+namespace
+{
+namespace quantized_hash
+{
+Hash128 HashQuantized(const float* values, int count)
 {
     int32_t quantized[16];
-    for (int i = 0; i < 16; ++i)
-        quantized[i] = QuantizeForHash(matrix[i]);
+    for (int i = 0; i < count; ++i)
+        quantized[i] = QuantizeForHash(values[i]);
     Hash128 hash;
-    SpookyHash128(quantized, sizeof(quantized), hash);
+    SpookyHash128(quantized, size_t(count) * sizeof(int32_t), hash);
     return hash;
+}
+} // namespace quantized_hash
+} // namespace
+
+Hash128 HashMatrixQuantized(const float matrix[16])
+{
+    using namespace quantized_hash;
+    return HashQuantized(matrix, 16);
 }
 
 Hash128 HashVectorQuantized(const float vector[3])
 {
-    int32_t quantized[3];
-    for (int i = 0; i < 3; ++i)
-        quantized[i] = QuantizeForHash(vector[i]);
-    Hash128 hash;
-    SpookyHash128(quantized, sizeof(quantized), hash);
-    return hash;
+    using namespace quantized_hash;
+    return HashQuantized(vector, 3);
 }
 
 Hash128 CombineHashes(const Hash128& seed, const Hash128& a, const Hash128& b)

@@ -30,6 +30,10 @@ struct Bytes
     static float Read(Channel c) { return float(c) / 255.0f; }
     static Channel Write(float v) { return Channel(std::min(255.0f, std::max(0.0f, v * 255.0f))); }
     static bool IsDrawn(const Channel* texel) { return texel[3] != 0; }
+    static Channel Mean(Channel a, Channel b, Channel c, Channel d)
+    {
+        return Channel((uint32_t(a) + uint32_t(b) + uint32_t(c) + uint32_t(d)) >> 2);
+    }
 };
 
 struct Halves
@@ -38,6 +42,10 @@ struct Halves
     static float Read(Channel c) { return HalfToFloat(c); }
     static Channel Write(float v) { return ToGIHalf(v); }
     static bool IsDrawn(const Channel* texel) { return HalfToFloat(texel[3]) != 0.0f; }
+    static Channel Mean(Channel a, Channel b, Channel c, Channel d)
+    {
+        return ToGIHalf((HalfToFloat(a) + HalfToFloat(b) + HalfToFloat(c) + HalfToFloat(d)) * 0.25f);
+    }
 };
 
 // Texel (x, y): copied when drawn, else the alpha-weighted mean colour and the mean alpha of the drawn neighbours
@@ -92,42 +100,19 @@ void DilatePass(typename Layout::Channel*& source, typename Layout::Channel*& de
     std::swap(source, destination);
 }
 
-template <class Channel> uint32_t SumOfFour(Channel a, Channel b, Channel c, Channel d)
+// Halves the image in place; output texel (x, y) lies at or before the first texel it reads, so in order.
+template <class Layout> void Downsample(typename Layout::Channel* pixels, int32_t width, int32_t height, int32_t stride)
 {
-    return uint32_t(a) + uint32_t(b) + uint32_t(c) + uint32_t(d);
-}
-
-void DownsampleBytes(uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
-{
-    const int32_t outWidth = width / 2, outHeight = height / 2, outStride = stride / 2;
-    // Output texel (x, y) lies at or before the first texel it reads: in place, in order.
-    for (int32_t y = 0; y < outHeight; ++y)
-        for (int32_t x = 0; x < outWidth; ++x)
-        {
-            const uint8_t* a = pixels + 4 * (size_t(2 * y) * size_t(stride) + size_t(2 * x));
-            const uint8_t* b = a + 4;
-            const uint8_t* c = a + 4 * size_t(stride);
-            const uint8_t* d = c + 4;
-            uint8_t* out = pixels + 4 * (size_t(y) * size_t(outStride) + size_t(x));
-            for (int k = 0; k < 4; ++k)
-                out[k] = uint8_t(SumOfFour(a[k], b[k], c[k], d[k]) >> 2);
-        }
-}
-
-void DownsampleHalves(uint16_t* pixels, int32_t width, int32_t height, int32_t stride)
-{
+    typedef typename Layout::Channel Channel;
     const int32_t outWidth = width / 2, outHeight = height / 2, outStride = stride / 2;
     for (int32_t y = 0; y < outHeight; ++y)
         for (int32_t x = 0; x < outWidth; ++x)
         {
-            const uint16_t* a = pixels + 4 * (size_t(2 * y) * size_t(stride) + size_t(2 * x));
-            const uint16_t* b = a + 4;
-            const uint16_t* c = a + 4 * size_t(stride);
-            const uint16_t* d = c + 4;
-            uint16_t* out = pixels + 4 * (size_t(y) * size_t(outStride) + size_t(x));
+            const Channel* a = pixels + 4 * (size_t(2 * y) * size_t(stride) + size_t(2 * x));
+            const Channel* c = a + 4 * size_t(stride);
+            Channel* out = pixels + 4 * (size_t(y) * size_t(outStride) + size_t(x));
             for (int k = 0; k < 4; ++k)
-                out[k] = ToGIHalf((HalfToFloat(a[k]) + HalfToFloat(b[k]) + HalfToFloat(c[k]) + HalfToFloat(d[k])) *
-                                  0.25f);
+                out[k] = Layout::Mean(a[k], a[4 + k], c[k], c[4 + k]);
         }
 }
 
@@ -173,9 +158,7 @@ private:
 
 template <class Layout>
 void DilateAndDownsample(const typename Layout::Channel* image, int32_t width, int32_t height, int32_t downsampleSteps,
-                         int32_t dilationPasses,
-                         void (*downsample)(typename Layout::Channel*, int32_t, int32_t, int32_t),
-                         typename Layout::Channel* output, const uint32_t* chartMask)
+                         int32_t dilationPasses, typename Layout::Channel* output, const uint32_t* chartMask)
 {
     typedef typename Layout::Channel Channel;
     if (image == nullptr || output == nullptr || width <= 0 || height <= 0)
@@ -191,7 +174,7 @@ void DilateAndDownsample(const typename Layout::Channel* image, int32_t width, i
     int32_t stride = width;
     for (int32_t step = 0; step < downsampleSteps; ++step)
     {
-        downsample(current, width, height, stride);
+        Downsample<Layout>(current, width, height, stride);
         width /= 2;
         height /= 2;
         stride /= 2;
@@ -232,24 +215,24 @@ void DilatePassHalf(uint16_t*& source, uint16_t*& destination, int32_t width, in
 
 void Downsample8(uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
 {
-    texture_operations::DownsampleBytes(pixels, width, height, stride);
+    texture_operations::Downsample<texture_operations::Bytes>(pixels, width, height, stride);
 }
 
 void DownsampleHalf(uint16_t* pixels, int32_t width, int32_t height, int32_t stride)
 {
-    texture_operations::DownsampleHalves(pixels, width, height, stride);
+    texture_operations::Downsample<texture_operations::Halves>(pixels, width, height, stride);
 }
 
 void DilateAndDownsample8(const uint8_t* image, int32_t width, int32_t height, int32_t downsampleSteps,
                           int32_t dilationPasses, uint8_t* output, const uint32_t* chartMask)
 {
-    texture_operations::DilateAndDownsample<texture_operations::Bytes>(
-        image, width, height, downsampleSteps, dilationPasses, &Downsample8, output, chartMask);
+    texture_operations::DilateAndDownsample<texture_operations::Bytes>(image, width, height, downsampleSteps,
+                                                                       dilationPasses, output, chartMask);
 }
 
 void DilateAndDownsampleHalf(const uint16_t* image, int32_t width, int32_t height, int32_t downsampleSteps,
                              int32_t dilationPasses, uint16_t* output, const uint32_t* chartMask)
 {
-    texture_operations::DilateAndDownsample<texture_operations::Halves>(
-        image, width, height, downsampleSteps, dilationPasses, &DownsampleHalf, output, chartMask);
+    texture_operations::DilateAndDownsample<texture_operations::Halves>(image, width, height, downsampleSteps,
+                                                                        dilationPasses, output, chartMask);
 }

@@ -90,8 +90,7 @@ public:
         if (m_Elements.size() >= 2)
         {
             using sorted_hash_array::KeyOf;
-            std::sort(m_Elements.begin(), m_Elements.end(),
-                      [](const T& a, const T& b) { return KeyOf(a) < KeyOf(b); });
+            std::sort(m_Elements.begin(), m_Elements.end(), [](const T& a, const T& b) { return KeyOf(a) < KeyOf(b); });
             T* last = std::unique(m_Elements.begin(), m_Elements.end(),
                                   [](const T& a, const T& b) { return KeyOf(a) == KeyOf(b); });
             m_Elements.resize_uninitialized(size_t(last - m_Elements.begin()));
@@ -188,8 +187,9 @@ private:
     {
         using sorted_hash_array::KeyOf;
         Sort();
-        T* found = std::lower_bound(m_Elements.begin(), m_Elements.end(), key,
-                                    [](const T& element, const sorted_hash_array::Key& k) { return KeyOf(element) < k; });
+        T* found =
+            std::lower_bound(m_Elements.begin(), m_Elements.end(), key,
+                             [](const T& element, const sorted_hash_array::Key& k) { return KeyOf(element) < k; });
         return found != end() && KeyOf(*found) == key ? found : end();
     }
 

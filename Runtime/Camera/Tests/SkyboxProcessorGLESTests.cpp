@@ -4,11 +4,11 @@
 // standalone camera render restores with.
 
 #include "Runtime/Camera/CubemapRendering.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SavedRenderState.h"
 #include "Runtime/Camera/SkyboxProcessor.h"
 #include "Runtime/Camera/Tests/ProjectorSkyboxGLES.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -32,20 +32,6 @@ const std::vector<std::string> kPassColors = {"vec4(1.0, 0.0, 0.0, 1.0)", "vec4(
 const ColorRGBAf kPassValues[6] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1),
                                    ColorRGBAf(1, 1, 0, 1), ColorRGBAf(1, 0, 1, 1), ColorRGBAf(0, 1, 1, 1)};
 
-// The sky sphere's texture coordinate is its direction: written as direction x 0.5 + 0.5.
-const char* kDirectionColorGlsl = "#ifdef VERTEX\n"
-                                  "ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;\n"
-                                  "ZORVA_VERTEX_INPUT highp vec3 in_TEXCOORD0;\n"
-                                  "ZORVA_VARYING_OUT highp vec3 dir;\n"
-                                  "void main() { dir = in_TEXCOORD0;\n"
-                                  "  gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0); }\n"
-                                  "#endif\n"
-                                  "#ifdef FRAGMENT\n"
-                                  "ZORVA_VARYING_IN highp vec3 dir;\n"
-                                  "ZORVA_FRAGMENT_OUTPUT\n"
-                                  "void main() { ZORVA_FRAG_COLOR = vec4(normalize(dir) * 0.5 + 0.5, 1.0); }\n"
-                                  "#endif\n";
-
 class SkyboxProcessorGLESTest : public ProjectorSkyboxGLESTest
 {
 protected:
@@ -56,7 +42,8 @@ protected:
     }
     Material* DirectionSphere()
     {
-        m_Sources.Glsl("directioncolor.glsl", kDirectionColorGlsl);
+        // The direction x 0.5 + 0.5 as colour.
+        m_Sources.Glsl("directioncolor.glsl", SkyDirectionGlsl("vec4(normalize(dir) * 0.5 + 0.5, 1.0)"));
         return New(Load("shader Test/DirectionSky\nsubshader\npass\ncull 0\nztest 4\nzwrite 0\n"
                         "variant directioncolor.glsl\n"));
     }

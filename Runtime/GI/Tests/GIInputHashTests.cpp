@@ -118,9 +118,9 @@ TEST(GIQuantizedHash, ValuesAreTruncatedTowardZeroAfterAddingHalfAThousandth)
         float value;
         int32_t quantized;
     };
-    const Case cases[] = {{0.0004f, 0},         {-0.0004f, 0},         {0.0006f, 1},
-                          {-0.0016f, -1},       {1.001f, 1001},        {-1.001f, -1000},
-                          {1e12f, 2147483647},  {-1e12f, -2147483647 - 1}, {std::nanf(""), 0}};
+    const Case cases[] = {{0.0004f, 0},      {-0.0004f, 0},    {0.0006f, 1},        {-0.0016f, -1},
+                          {1.001f, 1001},    {-1.001f, -1000}, {1e12f, 2147483647}, {-1e12f, -2147483647 - 1},
+                          {std::nanf(""), 0}};
     for (const Case& c : cases)
         EXPECT_EQ(c.quantized, QuantizeForHash(c.value)) << c.value;
 
@@ -169,8 +169,7 @@ TEST_F(GIInputTest, TheEnvironmentHashFollowsTheAmbientMode)
          }},
         {"skybox without a material", 0, sky, false,
          [&] { return CloseEnvironment(LinearColorHash(none, sky), 0.0f); }},
-        {"skybox", 0, sky, true,
-         [&] { return CloseEnvironment(Chain(ComputeSkyboxHash(&skybox), 1.5f), 0.0f); }},
+        {"skybox", 0, sky, true, [&] { return CloseEnvironment(Chain(ComputeSkyboxHash(&skybox), 1.5f), 0.0f); }},
     };
     for (const Case& c : cases)
     {
@@ -337,13 +336,15 @@ TEST_F(GIInputTest, OnlyEnabledUnbakedLightsWithIntensityOnActiveObjectsAreGathe
         {"disabled", [](Light& l) { l.SetEnabled(false); }, false},
         {"inactive game object", [](Light& l) { l.GetGameObject().SetActive(false); }, false},
         {"baked",
-         [](Light& l) {
+         [](Light& l)
+         {
              l.GetSharedLightData()->bakingOutput.isBaked = true;
              l.GetSharedLightData()->bakingOutput.lightmapBakeMode.lightmapBakeType = kLightmapBaked;
          },
          false},
         {"mixed",
-         [](Light& l) {
+         [](Light& l)
+         {
              l.GetSharedLightData()->bakingOutput.isBaked = true;
              l.GetSharedLightData()->bakingOutput.lightmapBakeMode.lightmapBakeType = kLightmapMixed;
          },

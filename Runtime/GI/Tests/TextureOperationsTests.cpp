@@ -167,8 +167,10 @@ TEST(GITextureOperations, DilateAndDownsampleRunThePassesThenTheSteps)
     image.Set(1, 1, {0, 255, 0, 255});
     std::vector<uint8_t> out(4 * 4 * 4, 0xCD);
     DilateAndDownsample8(image.bytes.data(), 8, 8, 1, 2, out.data(), nullptr);
-    auto outAt = [&](int32_t x, int32_t y) { return Texel{out[4 * (4 * y + x)], out[4 * (4 * y + x) + 1],
-                                                          out[4 * (4 * y + x) + 2], out[4 * (4 * y + x) + 3]}; };
+    auto outAt = [&](int32_t x, int32_t y) {
+        return Texel{out[4 * (4 * y + x)], out[4 * (4 * y + x) + 1], out[4 * (4 * y + x) + 2],
+                     out[4 * (4 * y + x) + 3]};
+    };
     EXPECT_EQ((Texel{0, 255, 0, 255}), outAt(0, 0));
     EXPECT_EQ((Texel{0, 255, 0, 255}), outAt(1, 1));
     EXPECT_EQ((Texel{0, 0, 0, 0}), outAt(2, 2));
