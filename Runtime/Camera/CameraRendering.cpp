@@ -28,6 +28,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SavedRenderState.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Skybox.h"
@@ -154,50 +155,6 @@ void BindGlobalTexture(ShaderPassContext& context, const char* name, const Textu
     TexturePropertyKey key(GetPropertyID(name));
     context.m_Properties.SetTexture(key, texture);
 }
-
-// What a standalone render changes of the device and the render manager, put back afterwards.
-struct SavedRenderState
-{
-    RectInt viewport;
-    RectInt scissor;
-    bool scissorEnabled;
-    RenderTexture* active;
-    bool srgbWrite;
-    Camera* camera;
-    CameraStackRenderingState* stack;
-    Matrix4x4f view, world, projection;
-
-    void Save(GfxDevice& device)
-    {
-        viewport = device.GetViewport();
-        scissor = device.GetScissorRect();
-        scissorEnabled = device.IsScissorEnabled();
-        active = RenderTexture::GetActive(0);
-        srgbWrite = device.GetSRGBWrite();
-        camera = GetRenderManager().GetCurrentCamera();
-        stack = GetRenderManager().GetCurrentCameraStack();
-        view = device.GetViewMatrix();
-        world = device.GetWorldMatrix();
-        projection = device.GetBuiltinParamValues().userProjection;
-    }
-    void Restore(GfxDevice& device)
-    {
-        GetRenderManager().SetCurrentCamera(camera);
-        GetRenderManager().SetCurrentCameraStack(stack);
-        if (camera != nullptr)
-            camera->SetupRender(GetCameraRenderPassContext(), nullptr, 0);
-        RenderTexture::SetActive(active);
-        device.SetViewport(viewport);
-        if (scissorEnabled)
-            device.SetScissorRect(scissor);
-        else
-            device.DisableScissor();
-        device.SetSRGBWrite(srgbWrite);
-        device.SetProjectionMatrix(projection);
-        device.SetViewMatrix(view);
-        device.SetWorldMatrix(world);
-    }
-};
 } // namespace
 
 void WillRenderCameraInfo::FromCamera(WillRenderCameraInfo& info, const Camera& camera, const Matrix4x4f& viewMatrix)

@@ -1,5 +1,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
@@ -652,12 +655,57 @@ void ShaderPropertySheet::ReadFlatInPlace(const uint8_t* source, size_t size)
 
 DynamicPropertySheet::DynamicPropertySheet(MemLabelId label) : ShaderPropertySheet(label), m_Appended(label) {}
 
-int32_t DynamicPropertySheet::AppendProperty(int32_t name, int32_t type)
+int32_t DynamicPropertySheet::AppendEntry(int32_t name, int32_t type, uint32_t size, uint32_t flags)
 {
-    const uint32_t descriptor = (uint32_t(m_Values.size()) & kShaderPropOffsetMask) | (1u << kShaderPropCountShift);
-    m_Values.resize_initialized(m_Values.size() + kElementSizes[type], 0);
+    uint32_t descriptor = (uint32_t(m_Values.size()) & kShaderPropOffsetMask) | (1u << kShaderPropCountShift);
+    if (flags & kShaderPropFlagGamma)
+        descriptor |= kShaderPropGammaBit;
+    m_Values.resize_initialized(m_Values.size() + size, 0);
     m_Appended.push_back(AppendedProperty{type, name, descriptor});
     return int32_t(m_Appended.size()) - 1;
+}
+
+int32_t DynamicPropertySheet::AppendProperty(int32_t name, int32_t type)
+{
+    return AppendEntry(name, type, kElementSizes[type], 0);
+}
+
+DynamicPropertySheet::PropertySlot DynamicPropertySheet::AddProperty(int32_t name, int32_t type, uint32_t size,
+                                                                     uint32_t flags)
+{
+    if ((flags & kShaderPropFlagNew) == 0)
+    {
+        if (GetPropertyCount() != 0)
+        {
+            const int32_t index = FindPropertyIndex(name, type);
+            if (index >= 0)
+            {
+                if (flags & kShaderPropFlagGamma)
+                    m_Descs[size_t(index)] |= kShaderPropGammaBit;
+                return PropertySlot{GetValueOffset(index), index};
+            }
+        }
+        const int32_t appended = FindAppendedProperty(name, type);
+        if (appended >= 0)
+            return PropertySlot{m_Appended[size_t(appended)].descriptor & kShaderPropOffsetMask, -1};
+    }
+    const int32_t appended = AppendEntry(name, type, size, flags);
+    return PropertySlot{m_Appended[size_t(appended)].descriptor & kShaderPropOffsetMask, -1};
+}
+
+void DynamicPropertySheet::SetVector(int32_t name, const Vector4f& value, uint32_t flags)
+{
+    const PropertySlot slot = AddProperty(name, kShaderPropVector, 16, flags);
+    float stored[4] = {value.x, value.y, value.z, value.w};
+    const bool gamma = (flags & kShaderPropFlagGamma) != 0 ||
+                       (slot.sortedIndex >= 0 && (m_Descs[size_t(slot.sortedIndex)] & kShaderPropGammaBit) != 0);
+    // Alpha is linear in both spaces.
+    if (gamma && IsLinearColorSpace())
+    {
+        for (int c = 0; c < 3; ++c)
+            stored[c] = GammaToLinearSpace(stored[c]);
+    }
+    std::memcpy(MutableValue(slot.offset), stored, sizeof(stored));
 }
 
 int32_t DynamicPropertySheet::FindAppendedProperty(int32_t name, int32_t type) const
@@ -702,4 +750,23 @@ void DynamicPropertySheet::MergeAppendedProperties()
     m_Names.swap(names);
     m_Descs.swap(descs);
     m_Appended.clear();
+}
+
+// ---- BuiltinParamsScope
+
+BuiltinParamsScope::BuiltinParamsScope(GfxDevice& device)
+    : m_Values(device.GetBuiltinParamValues()), m_Device(device), m_Sheet(kMemTempAlloc)
+{
+}
+
+void BuiltinParamsScope::SetVectorParam(int32_t index, const Vector4f& value)
+{
+    if (index < 0 || index >= kBuiltinVectorParamCount)
+    {
+        ErrorStringMsg("Built-in shader vector %d does not exist", index);
+        return;
+    }
+    m_Values.dirty = 1;
+    m_Values.SetVector(index, value.x, value.y, value.z, value.w);
+    m_Sheet.SetVector(int32_t(FastPropertyName::kBuiltinVectorTag | uint32_t(index)), value, kShaderPropFlagNew);
 }

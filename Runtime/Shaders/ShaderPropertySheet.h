@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/SharedObject.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -17,7 +18,9 @@
 #include <cstdint>
 #include <utility>
 
+class GfxDevice;
 class Texture;
+struct BuiltinShaderParamValues;
 
 enum ShaderPropertyType : int32_t
 {
@@ -218,10 +221,26 @@ protected:
 // Sets the texture property with scale (1, 1) and offset (0, 0); its texel size comes from the texture.
 void SetTextureWithDefaultScaleOffset(ShaderPropertySheet& sheet, int32_t name, const Texture* texture);
 
-// A sheet whose sorted layout is in use: new properties go to an appended list until they are merged.
+// A sheet whose sorted layout is in use: new properties go to an appended list until they are merged. Values set
+// per draw land here, so that a property the sorted arrays lack costs an append instead of an insertion.
 class DynamicPropertySheet : public ShaderPropertySheet
 {
 public:
+    // A property outside the sorted arrays: its type, name id and descriptor (offset, count 1, gamma bit).
+    struct AppendedProperty
+    {
+        int32_t type;
+        int32_t name;
+        uint32_t descriptor;
+    };
+    // Where AddProperty put or found a value: its byte offset in the value buffer, and the index of the sorted
+    // property that holds it, or -1 for an appended one.
+    struct PropertySlot
+    {
+        uint32_t offset;
+        int32_t sortedIndex;
+    };
+
     explicit DynamicPropertySheet(MemLabelId label);
 
     bool HasAppendedProperties() const override { return !m_Appended.empty(); }
@@ -231,13 +250,42 @@ public:
     int32_t AppendProperty(int32_t name, int32_t type);
     int32_t FindAppendedProperty(int32_t name, int32_t type) const;
     void MergeAppendedProperties();
+    const dynamic_array<AppendedProperty>& GetAppendedProperties() const { return m_Appended; }
+
+    // The slot of a `size`-byte value: the sorted property of that name and type (kShaderPropFlagGamma marks it
+    // a colour), else the first appended one, else a new appended one. kShaderPropFlagNew appends without
+    // searching.
+    PropertySlot AddProperty(int32_t name, int32_t type, uint32_t size, uint32_t flags);
+    // The per-draw vector setter: a name the sheet lacks is appended. A gamma value (kShaderPropFlagGamma, or a
+    // sorted property marked so) is stored in linear space when the project renders in linear space.
+    void SetVector(int32_t name, const Vector4f& value, uint32_t flags);
+    // The sorted setters stay reachable beside it.
+    using ShaderPropertySheet::SetVector;
 
 private:
-    struct AppendedProperty
-    {
-        int32_t type;
-        int32_t name;
-        uint32_t descriptor;
-    };
+    int32_t AppendEntry(int32_t name, int32_t type, uint32_t size, uint32_t flags);
+
     dynamic_array<AppendedProperty> m_Appended;
+};
+
+// The device's built-in shader vectors for the next draws, each one set also recorded in the scope's own sheet.
+// Lives on the stack for one object's draws; the device keeps the values set after the scope is gone.
+class BuiltinParamsScope
+{
+public:
+    explicit BuiltinParamsScope(GfxDevice& device);
+    BuiltinParamsScope(const BuiltinParamsScope&) = delete;
+    BuiltinParamsScope& operator=(const BuiltinParamsScope&) = delete;
+
+    // Writes built-in vector `index` and marks the built-in state changed; an index outside the table is
+    // refused with an error.
+    void SetVectorParam(int32_t index, const Vector4f& value);
+
+    GfxDevice& GetDevice() { return m_Device; }
+    DynamicPropertySheet& GetSheet() { return m_Sheet; }
+
+private:
+    BuiltinShaderParamValues& m_Values;
+    GfxDevice& m_Device;
+    DynamicPropertySheet m_Sheet;
 };

@@ -10,12 +10,21 @@ struct Hash128
 {
     uint8_t bytes[16] = {};
 
+    static Hash128 FromHalves(uint64_t first, uint64_t second)
+    {
+        Hash128 hash;
+        hash.SetHalf(0, first);
+        hash.SetHalf(1, second);
+        return hash;
+    }
+
     uint64_t GetHalf(int i) const
     {
         uint64_t half;
         std::memcpy(&half, bytes + 8 * i, sizeof(half));
         return half;
     }
+    void SetHalf(int i, uint64_t half) { std::memcpy(bytes + 8 * i, &half, sizeof(half)); }
     uint32_t GetWord(int i) const
     {
         uint32_t word;

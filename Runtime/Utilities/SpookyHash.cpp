@@ -182,3 +182,10 @@ void SpookyHash128(const void* bytes, size_t length, uint64_t* seed1, uint64_t* 
     *seed1 = h[0];
     *seed2 = h[1];
 }
+
+void SpookyHash128(const void* bytes, size_t length, Hash128& running)
+{
+    uint64_t first = running.GetHalf(0), second = running.GetHalf(1);
+    SpookyHash128(bytes, length, &first, &second);
+    running = Hash128::FromHalves(first, second);
+}

@@ -39,6 +39,23 @@ inline std::string FlatGlsl(const std::string& color)
            color + "; }\n#endif\n";
 }
 
+// The sky sphere's texture coordinate is its direction, `dir` in the fragment, which writes a colour expression of it.
+inline std::string SkyDirectionGlsl(const std::string& color)
+{
+    return "#ifdef VERTEX\n"
+           "ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;\n"
+           "ZORVA_VERTEX_INPUT highp vec3 in_TEXCOORD0;\n"
+           "ZORVA_VARYING_OUT highp vec3 dir;\n"
+           "void main() { dir = in_TEXCOORD0;\n"
+           "  gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0); }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "ZORVA_VARYING_IN highp vec3 dir;\n"
+           "ZORVA_FRAGMENT_OUTPUT\n"
+           "void main() { ZORVA_FRAG_COLOR = " +
+           color + "; }\n#endif\n";
+}
+
 // One receiver quad of a queue: its world rectangle (x, y from min to max at z = 0), layer and material.
 struct Receiver
 {

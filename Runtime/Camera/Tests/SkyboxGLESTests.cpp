@@ -19,27 +19,14 @@ const std::vector<std::string> kFaceColors = {"vec4(1.0, 0.0, 0.0, 1.0)", "vec4(
 const Pixel kFacePixels[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                               {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
 
-// The sphere's texture coordinate is its direction: the absolute direction as colour.
-const char* kDirectionGlsl = "#ifdef VERTEX\n"
-                             "ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;\n"
-                             "ZORVA_VERTEX_INPUT highp vec3 in_TEXCOORD0;\n"
-                             "ZORVA_VARYING_OUT highp vec3 dir;\n"
-                             "void main() { dir = in_TEXCOORD0;\n"
-                             "  gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0); }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "ZORVA_VARYING_IN highp vec3 dir;\n"
-                             "ZORVA_FRAGMENT_OUTPUT\n"
-                             "void main() { ZORVA_FRAG_COLOR = vec4(abs(normalize(dir)), 1.0); }\n"
-                             "#endif\n";
-
 class SkyboxGLESTest : public ProjectorSkyboxGLESTest
 {
 protected:
     Material* SixSided() { return New(PassShader("Test/SixSided", kFaceColors)); }
     Material* Sphere()
     {
-        m_Sources.Glsl("direction.glsl", kDirectionGlsl);
+        // The absolute direction as colour.
+        m_Sources.Glsl("direction.glsl", SkyDirectionGlsl("vec4(abs(normalize(dir)), 1.0)"));
         return New(Load("shader Test/Sphere\nsubshader\npass\ncull 0\nztest 4\nzwrite 0\nvariant direction.glsl\n"));
     }
 };

@@ -390,7 +390,10 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     const bool levelAllows = gles.level <= kContextLevelES32           ? components == 4
                              : gles.level >= kContextLevelDesktopFirst ? components == 4 || components == 1
                                                                        : true;
-    const bool halfIntoFloat = IsFloat32Format(D) && IsHalfFormat(L);
+    // GL widens half channels into floats in their own order: an image that orders its channels otherwise (alpha
+    // first) takes the converting path.
+    const bool halfIntoFloat = IsFloat32Format(D) && IsHalfFormat(L) &&
+                               std::memcmp(GetDesc(D).swizzle, GetDesc(L).swizzle, sizeof(GetDesc(D).swizzle)) == 0;
     // A row pitch wider than the rectangle is kept by the pack row length from ES 3 on; ES 2.0 has none, and
     // a pitch that is no whole number of pixels has none either: those take the converting path.
     const int32_t packedRow = width * int32_t(bytesPerPixel);

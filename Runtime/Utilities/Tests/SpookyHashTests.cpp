@@ -34,6 +34,38 @@ TEST(SpookyHash, PublishedTestValues)
     }
 }
 
+// Longer messages (the keys of GI hash whole tables at once): the same bytes with seeds (1, 2), across the short
+// form's last length (191) and the long form's first (192), both halves, as the published implementation gives them.
+TEST(SpookyHash, PublishedValuesOfLongerMessagesWithSeeds)
+{
+    std::vector<uint8_t> data(1000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t)(i + 128);
+    struct Case
+    {
+        size_t length;
+        uint64_t first, second;
+    };
+    const Case cases[] = {
+        {96, 0xe8816b230859b8e8ull, 0xd22eac4ad1f050e2ull},   {191, 0xc38baea1355b908aull, 0x067b455e96a87991ull},
+        {192, 0xad06b6e303746394ull, 0x15f711999ac12196ull},  {193, 0xb5cd3cccd1e1f5ceull, 0xa8a821e7844560d6ull},
+        {1000, 0xe869c840a93fd08dull, 0x6b77eb49d695bb0dull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        uint64_t first = 1, second = 2;
+        SpookyHash128(data.data(), c.length, &first, &second);
+        EXPECT_EQ(c.first, first);
+        EXPECT_EQ(c.second, second);
+        // The chained form seeds with the running hash's halves and keeps the result in them.
+        Hash128 running = Hash128::FromHalves(1, 2);
+        SpookyHash128(data.data(), c.length, running);
+        EXPECT_EQ(c.first, running.GetHalf(0));
+        EXPECT_EQ(c.second, running.GetHalf(1));
+    }
+}
+
 // From two blocks on, the twelve-word form takes over: every byte of the message and of the tail must
 // reach the result, and the tail's length must count apart from its zero padding.
 TEST(SpookyHash, LongFormSeesEveryByteAndTheTailLength)
