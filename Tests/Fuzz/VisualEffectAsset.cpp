@@ -9,9 +9,9 @@
 // corpus folder the target seeds it with the player data's sample effect, an asset whose first CPU buffer holds
 // fewer initial words than its elements and one whose layouts reach past their elements.
 
+#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Modules/VFX/Public/VFXAttributeBuffer.h"
 #include "Modules/VFX/Public/VFXValueContainer.h"
-#include "Modules/VFX/Public/VisualEffectAsset.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -97,13 +97,7 @@ void WriteSeed(const std::string& path, const SerializedFileWriter& writer)
 VFXLayoutElementDesc Element(const char* name, int32_t type, uint32_t element, uint32_t bucket = 0,
                              uint32_t structure = 1)
 {
-    VFXLayoutElementDesc desc;
-    desc.name.Init(name);
-    desc.type = type;
-    desc.offset.bucket = bucket;
-    desc.offset.structure = structure;
-    desc.offset.element = element;
-    return desc;
+    return VFXLayoutElementDesc::Make(name, type, bucket, structure, element);
 }
 
 void WriteSeeds(const std::string& folder)

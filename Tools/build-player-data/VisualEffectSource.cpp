@@ -6,6 +6,8 @@
 
 namespace
 {
+namespace vfxsample
+{
 // Expressions of the sample and their value indices.
 enum SampleExpression : int32_t
 {
@@ -20,26 +22,6 @@ enum SampleExpression : int32_t
     kBoundsCenterExpression,
     kBoundsSizeExpression,
 };
-
-VFXMapping Mapping(const char* name, int32_t index)
-{
-    VFXMapping mapping;
-    mapping.nameId.Init(name);
-    mapping.index = index;
-    return mapping;
-}
-
-VFXLayoutElementDesc Attribute(const char* name, VFXValueType type, uint32_t bucket, uint32_t structure,
-                               uint32_t element)
-{
-    VFXLayoutElementDesc desc;
-    desc.name.Init(name);
-    desc.type = type;
-    desc.offset.bucket = bucket;
-    desc.offset.structure = structure;
-    desc.offset.element = element;
-    return desc;
-}
 
 int32_t AddExpression(VFXExpressionContainer& container, int32_t op, int32_t& nextValue, uint32_t words,
                       int32_t data0 = 0, int32_t data3 = 0)
@@ -65,7 +47,7 @@ VFXCPUBufferDesc SpawnCountBuffer()
     VFXCPUBufferDesc desc;
     desc.capacity = 1;
     desc.stride = 1;
-    desc.layout.push_back(Attribute("spawnCount", kVFXValueFloat, 0, 0, 0));
+    desc.layout.push_back(VFXLayoutElementDesc::Make("spawnCount", kVFXValueFloat, 0, 0, 0));
     return desc;
 }
 
@@ -116,7 +98,7 @@ void FillExpressions(VisualEffectInfo& infos)
     AddValue(expressions, next, kVFXValueFloat3);
     sheet.m_Vector3f.m_Array.push_back({Vector3f(4.0f, 4.0f, 4.0f), uint32_t(kBoundsSizeExpression)});
     expressions.m_NeedsLocalToWorld = true;
-    infos.m_ExposedExpressions.push_back(Mapping(sample_vfx::kExposedRate, kRateExpression));
+    infos.m_ExposedExpressions.push_back(VFXMapping::Make(sample_vfx::kExposedRate, kRateExpression));
 }
 
 // CPU buffer 0 lays out the event attributes, 1 is the spawner's output; GPU buffers: the particles' attributes
@@ -128,16 +110,16 @@ void FillBuffers(VisualEffectInfo& infos)
     infos.m_CPUBuffers.push_back(SpawnCountBuffer());
     const uint32_t capacity = sample_vfx::kParticleCapacity;
     VFXGPUBufferDesc attributes = GpuBuffer(9 * capacity, capacity);
-    attributes.layout.push_back(Attribute("position", kVFXValueFloat3, 0, 3, 0));
-    attributes.layout.push_back(Attribute("velocity", kVFXValueFloat3, 3, 3, 0));
-    attributes.layout.push_back(Attribute("age", kVFXValueFloat, 6, 2, 0));
-    attributes.layout.push_back(Attribute("lifetime", kVFXValueFloat, 6, 2, 1));
-    attributes.layout.push_back(Attribute("alive", kVFXValueBoolean, 8, 1, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("position", kVFXValueFloat3, 0, 3, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("velocity", kVFXValueFloat3, 3, 3, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("age", kVFXValueFloat, 6, 2, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("lifetime", kVFXValueFloat, 6, 2, 1));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("alive", kVFXValueBoolean, 8, 1, 0));
     infos.m_Buffers.push_back(attributes);
     infos.m_Buffers.push_back(GpuBuffer(capacity, capacity));
     infos.m_Buffers.push_back(GpuBuffer(1, 1));
     VFXGPUBufferDesc source = GpuBuffer(1, 1);
-    source.layout.push_back(Attribute("spawnCount", kVFXValueFloat, 0, 1, 0));
+    source.layout.push_back(VFXLayoutElementDesc::Make("spawnCount", kVFXValueFloat, 0, 1, 0));
     infos.m_Buffers.push_back(source);
 }
 
@@ -156,10 +138,10 @@ void FillSystems(VisualEffectAsset& asset)
 {
     VFXSystemDesc spawner;
     spawner.type = kVFXSpawnerSystem;
-    spawner.buffers.push_back(Mapping("spawner_output", 1));
-    spawner.tasks.push_back(Task(0x10000000, {Mapping("Rate", kRateExpression)}));
-    spawner.tasks.push_back(
-        Task(0x10000001, {Mapping("Count", kBurstCountExpression), Mapping("Delay", kBurstDelayExpression)}));
+    spawner.buffers.push_back(VFXMapping::Make("spawner_output", 1));
+    spawner.tasks.push_back(Task(0x10000000, {VFXMapping::Make("Rate", kRateExpression)}));
+    spawner.tasks.push_back(Task(0x10000001, {VFXMapping::Make("Count", kBurstCountExpression),
+                                              VFXMapping::Make("Delay", kBurstDelayExpression)}));
     asset.GetSystemDescs().push_back(spawner);
 
     VFXSystemDesc particles;
@@ -167,16 +149,18 @@ void FillSystems(VisualEffectAsset& asset)
     particles.flags = kVFXSystemHasDeadList;
     particles.capacity = sample_vfx::kParticleCapacity;
     particles.layer = 0;
-    for (const VFXMapping& buffer : {Mapping("attributeBuffer", 0), Mapping("deadList", 1), Mapping("deadListCount", 2),
-                                     Mapping("sourceAttributeBuffer", 3), Mapping("spawner_input", 1)})
+    for (const VFXMapping& buffer :
+         {VFXMapping::Make("attributeBuffer", 0), VFXMapping::Make("deadList", 1), VFXMapping::Make("deadListCount", 2),
+          VFXMapping::Make("sourceAttributeBuffer", 3), VFXMapping::Make("spawner_input", 1)})
         particles.buffers.push_back(buffer);
-    particles.values.push_back(Mapping("bounds_center", kBoundsCenterExpression));
-    particles.values.push_back(Mapping("bounds_size", kBoundsSizeExpression));
-    particles.tasks.push_back(Task(kVFXInitializeTask, {Mapping("lifetime", kLifetimeExpression)}));
+    particles.values.push_back(VFXMapping::Make("bounds_center", kBoundsCenterExpression));
+    particles.values.push_back(VFXMapping::Make("bounds_size", kBoundsSizeExpression));
+    particles.tasks.push_back(Task(kVFXInitializeTask, {VFXMapping::Make("lifetime", kLifetimeExpression)}));
     particles.tasks.push_back(Task(kVFXUpdateTask, {}));
-    particles.tasks.push_back(Task(0x40000002, {Mapping("colorOverLife", kColorBakeExpression),
-                                                Mapping("sizeOverLife", kSizeBakeExpression)},
-                                   {Mapping("sortPriority", 0)}));
+    particles.tasks.push_back(Task(0x40000002,
+                                   {VFXMapping::Make("colorOverLife", kColorBakeExpression),
+                                    VFXMapping::Make("sizeOverLife", kSizeBakeExpression)},
+                                   {VFXMapping::Make("sortPriority", 0)}));
     asset.GetSystemDescs().push_back(particles);
 
     VisualEffectInfo& infos = asset.GetInfos();
@@ -189,10 +173,12 @@ void FillSystems(VisualEffectAsset& asset)
     stop.stopSystems.push_back(0);
     infos.m_Events.push_back(stop);
 }
+} // namespace vfxsample
 } // namespace
 
 VisualEffectAsset* MakeSampleVisualEffectAsset()
 {
+    using namespace vfxsample;
     VisualEffectAsset* asset = CreateObjectFromCode<VisualEffectAsset>();
     asset->SetName("Sparks");
     FillExpressions(asset->GetInfos());

@@ -69,7 +69,8 @@ TEST_F(SubstanceClassesTest, ASceneOfOneMaterialAndTwoTexturesLoadsThemAndReport
     source.levelFileName = "substance.level";
     source.sharedAssetsFileName = "";
     source.buildIndex = 1;
-    LoadSceneOperation* operation = GetSceneManager().StartSceneLoad(source, RuntimeSceneManager::kLoadSingle, 0, false);
+    LoadSceneOperation* operation =
+        GetSceneManager().StartSceneLoad(source, RuntimeSceneManager::kLoadSingle, 0, false);
     m_Operations.push_back(operation);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     ASSERT_TRUE(operation->IsDone());
@@ -83,9 +84,10 @@ TEST_F(SubstanceClassesTest, ASceneOfOneMaterialAndTwoTexturesLoadsThemAndReport
             EXPECT_EQ(kLogTypeError, entry.type);
         }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ((std::vector<std::string>{"./Modules/Substance/ProceduralMaterial", "./Modules/Substance/ProceduralTexture",
-                                        "./Modules/Substance/ProceduralTexture"}),
-              files);
+    EXPECT_EQ(
+        (std::vector<std::string>{"./Modules/Substance/ProceduralMaterial", "./Modules/Substance/ProceduralTexture",
+                                  "./Modules/Substance/ProceduralTexture"}),
+        files);
     dynamic_array<Object*> materials(kMemTempAlloc);
     dynamic_array<Object*> textures(kMemTempAlloc);
     FindObjectsOfType(TypeOf<ProceduralMaterial>(), materials, false);

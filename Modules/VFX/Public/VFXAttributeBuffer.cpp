@@ -32,7 +32,8 @@ dynamic_array<AttributeEntry> EntriesByOffset(const VFXAttributeBuffer::Layout& 
     entries.reserve(layout.size());
     for (const auto& entry : layout)
         entries.push_back({entry.first, entry.second});
-    std::stable_sort(entries.begin(), entries.end(), [](const AttributeEntry& a, const AttributeEntry& b)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const AttributeEntry& a, const AttributeEntry& b)
                      { return PackedOffset(a.packed) < PackedOffset(b.packed); });
     return entries;
 }
@@ -61,7 +62,8 @@ void AppendOrExtend(dynamic_array<VFXAttributeBuffer::CopyStep>& steps, uint32_t
     if (!steps.empty())
     {
         VFXAttributeBuffer::CopyStep& last = steps.back();
-        if (uint64_t(last.count) + last.sourceOffset == source && uint64_t(last.count) + last.destinationOffset == destination)
+        if (uint64_t(last.count) + last.sourceOffset == source &&
+            uint64_t(last.count) + last.destinationOffset == destination)
         {
             last.count += count;
             return;
@@ -189,8 +191,8 @@ void VFXAttributeBuffer::ApplyGpuCopyPlan(const GatherList& plan, const VFXAttri
     for (const GatherRecord& record : plan.records)
     {
         const uint64_t from = uint64_t(sourceElement) * buffer.m_Stride + record.sourceOffset;
-        const uint64_t to = uint64_t(record.bucket) * plan.capacity + uint64_t(destinationElement) * record.structure +
-                            record.element;
+        const uint64_t to =
+            uint64_t(record.bucket) * plan.capacity + uint64_t(destinationElement) * record.structure + record.element;
         if (from >= data.size() || to >= destinationWords)
             continue;
         const uint64_t count = std::min<uint64_t>({record.count, data.size() - from, destinationWords - to});

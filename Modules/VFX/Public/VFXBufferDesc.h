@@ -33,6 +33,18 @@ struct VFXLayoutElementDesc
     int32_t type = 0;
     VFXLayoutOffset offset;
 
+    static VFXLayoutElementDesc Make(const char* name, int32_t type, uint32_t bucket, uint32_t structure,
+                                     uint32_t element)
+    {
+        VFXLayoutElementDesc desc;
+        desc.name.Init(name);
+        desc.type = type;
+        desc.offset.bucket = bucket;
+        desc.offset.structure = structure;
+        desc.offset.element = element;
+        return desc;
+    }
+
     static const char* GetTypeString() { return "VFXLayoutElementDesc"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

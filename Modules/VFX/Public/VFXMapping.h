@@ -12,6 +12,14 @@ struct VFXMapping
     FastPropertyName nameId;
     int32_t index = -1;
 
+    static VFXMapping Make(const char* name, int32_t index)
+    {
+        VFXMapping mapping;
+        mapping.nameId.Init(name);
+        mapping.index = index;
+        return mapping;
+    }
+
     static const char* GetTypeString() { return "VFXMapping"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

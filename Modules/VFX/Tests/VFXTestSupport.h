@@ -59,13 +59,7 @@ inline int32_t Name(const char* text)
 inline VFXLayoutElementDesc Element(const char* name, int32_t type, uint32_t element, uint32_t bucket = 0,
                                     uint32_t structure = 0)
 {
-    VFXLayoutElementDesc desc;
-    desc.name.Init(name);
-    desc.type = type;
-    desc.offset.bucket = bucket;
-    desc.offset.structure = structure;
-    desc.offset.element = element;
-    return desc;
+    return VFXLayoutElementDesc::Make(name, type, bucket, structure, element);
 }
 
 inline VFXCPUBufferDesc CPUDesc(uint32_t capacity, uint32_t stride, std::initializer_list<VFXLayoutElementDesc> layout,
@@ -145,10 +139,7 @@ inline void FillAsset(VisualEffectAsset& asset)
     sheet.m_NamedObject.m_Array.emplace_back();
     sheet.m_NamedObject.m_Array.back().m_ExpressionIndex = 14;
     sheet.m_Bool.m_Array.push_back({true, 15});
-    VFXMapping exposed;
-    exposed.nameId.Init("Rate");
-    exposed.index = 0;
-    infos.m_ExposedExpressions.push_back(exposed);
+    infos.m_ExposedExpressions.push_back(VFXMapping::Make("Rate", 0));
     VFXGPUBufferDesc gpu;
     gpu.type = 1;
     gpu.size = 64;
@@ -156,9 +147,9 @@ inline void FillAsset(VisualEffectAsset& asset)
     gpu.stride = 4;
     gpu.layout.push_back(Element("position", kVFXValueFloat3, 0, 0, 3));
     infos.m_Buffers.push_back(gpu);
-    infos.m_CPUBuffers.push_back(CPUDesc(1, 4, {Element("spawnCount", kVFXValueFloat, 0),
-                                               Element("position", kVFXValueFloat3, 1)},
-                                         {0, 0x3F800000, 0, 0}));
+    infos.m_CPUBuffers.push_back(
+        CPUDesc(1, 4, {Element("spawnCount", kVFXValueFloat, 0), Element("position", kVFXValueFloat3, 1)},
+                {0, 0x3F800000, 0, 0}));
     infos.m_CPUBuffers.push_back(CPUDesc(2, 1, {Element("spawnCount", kVFXValueFloat, 0)}));
     VFXEventDesc event;
     event.name = GetVFXOnPlayEventName();
@@ -179,20 +170,11 @@ inline void FillAsset(VisualEffectAsset& asset)
         system.flags = s == 0 ? 0 : kVFXSystemHasDeadList;
         system.capacity = s == 0 ? 0 : 64;
         system.layer = uint32_t(s);
-        VFXMapping mapping;
-        mapping.nameId.Init(s == 0 ? "spawner_output" : "attributeBuffer");
-        mapping.index = s == 0 ? 0 : 0;
-        system.buffers.push_back(mapping);
+        system.buffers.push_back(VFXMapping::Make(s == 0 ? "spawner_output" : "attributeBuffer", 0));
         VFXTaskDesc task;
         task.type = s == 0 ? kVFXSpawnerTaskFirst : kVFXInitializeTask;
-        VFXMapping parameter;
-        parameter.nameId.Init("sortPriority");
-        parameter.index = 3;
-        task.params.push_back(parameter);
-        VFXMapping taskValue;
-        taskValue.nameId.Init("Rate");
-        taskValue.index = 0;
-        task.values.push_back(taskValue);
+        task.params.push_back(VFXMapping::Make("sortPriority", 3));
+        task.values.push_back(VFXMapping::Make("Rate", 0));
         system.tasks.push_back(task);
         asset.GetSystemDescs().push_back(system);
     }

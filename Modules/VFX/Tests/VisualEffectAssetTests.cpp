@@ -50,9 +50,8 @@ TEST_F(VisualEffectAssetDefaultsTest, WithoutCPUBuffersTheDefaultAttributeBuffer
 TEST_F(VisualEffectAssetDefaultsTest, TheFirstDescriptionGivesItsInitialWordsOrZerosAndAReadReplacesIt)
 {
     VisualEffectAsset& withData = NewAsset();
-    withData.GetInfos().m_CPUBuffers.push_back(
-        CPUDesc(2, 3, {Element("spawnCount", kVFXValueFloat, 0), Element("color", kVFXValueFloat2, 1)},
-                {1, 2, 3, 4, 5, 6}));
+    withData.GetInfos().m_CPUBuffers.push_back(CPUDesc(
+        2, 3, {Element("spawnCount", kVFXValueFloat, 0), Element("color", kVFXValueFloat2, 1)}, {1, 2, 3, 4, 5, 6}));
     withData.GetInfos().m_CPUBuffers.push_back(CPUDesc(1, 1, {Element("other", kVFXValueFloat, 0)}, {9}));
     VisualEffectAsset& withoutData = NewAsset();
     withoutData.GetInfos().m_CPUBuffers.push_back(CPUDesc(3, 1, {Element("lifetime", kVFXValueFloat, 0)}));

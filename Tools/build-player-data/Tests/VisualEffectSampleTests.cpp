@@ -33,12 +33,11 @@ void ReadSampleEffect(const std::string& path)
         bytes.assign(reinterpret_cast<const uint8_t*>(file.data()) + record.byteStart,
                      reinterpret_cast<const uint8_t*>(file.data()) + record.byteStart + record.byteSize);
         MemoryCacheReader cache(bytes);
-        const size_t end = ReadObjectWithTypeTree(*asset, cache, 0, bytes.size(), type.typeTree->Root(),
-                                                  TransferFromSerializedFile);
+        const size_t end =
+            ReadObjectWithTypeTree(*asset, cache, 0, bytes.size(), type.typeTree->Root(), TransferFromSerializedFile);
         dynamic_array<uint8_t> written(kMemTempAlloc);
         WriteObjectToArray(*asset, written, TransferFromSerializedFile);
-        const bool same = written.size() == bytes.size() &&
-                          std::equal(written.begin(), written.end(), bytes.begin());
+        const bool same = written.size() == bytes.size() && std::equal(written.begin(), written.end(), bytes.begin());
         const VisualEffectInfo& infos = asset->GetInfos();
         const VFXMapping& exposed = infos.m_ExposedExpressions[0];
         const uint32_t rateIndex = uint32_t(exposed.index);
