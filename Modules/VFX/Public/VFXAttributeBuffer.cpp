@@ -9,6 +9,8 @@
 
 namespace
 {
+namespace attributebuffer
+{
 struct AttributeEntry
 {
     int32_t name;
@@ -71,6 +73,7 @@ void AppendOrExtend(dynamic_array<VFXAttributeBuffer::CopyStep>& steps, uint32_t
     }
     steps.push_back({count, source, destination});
 }
+} // namespace attributebuffer
 } // namespace
 
 VFXAttributeBuffer& VFXAttributeBuffer::operator=(const VFXAttributeBuffer& other)
@@ -117,6 +120,7 @@ void VFXAttributeBuffer::Reset()
 
 bool VFXAttributeBuffer::FindAttribute(int32_t name, int32_t& type, uint32_t& offset) const
 {
+    using namespace attributebuffer;
     const Layout::const_iterator found = m_Layout.find(name);
     if (found == m_Layout.end())
         return false;
@@ -128,6 +132,7 @@ bool VFXAttributeBuffer::FindAttribute(int32_t name, int32_t& type, uint32_t& of
 void VFXAttributeBuffer::BuildCopyRanges(dynamic_array<CopyStep>& result, const VFXAttributeBuffer& a,
                                          const VFXAttributeBuffer& b)
 {
+    using namespace attributebuffer;
     result.clear();
     // B's layout as a copy of it iterates: ties of offset go to the first entry met there.
     const Layout working(b.m_Layout);
@@ -147,6 +152,7 @@ void VFXAttributeBuffer::BuildCopyRanges(dynamic_array<CopyStep>& result, const 
 void VFXAttributeBuffer::BuildCopyPlan(dynamic_array<CopyStep>& plan, const VFXAttributeBuffer& source,
                                        const VFXAttributeBuffer& destination)
 {
+    using namespace attributebuffer;
     plan.clear();
     const uint32_t sourceWords = ElementWords(source);
     const uint32_t destinationWords = ElementWords(destination);
@@ -167,6 +173,7 @@ void VFXAttributeBuffer::BuildCopyPlan(dynamic_array<CopyStep>& plan, const VFXA
 void VFXAttributeBuffer::BuildGpuCopyPlan(GatherList& plan, const VFXAttributeBuffer& buffer,
                                           const VFXGPUBufferDesc& desc)
 {
+    using namespace attributebuffer;
     plan.capacity = desc.capacity;
     plan.records.clear();
     const uint32_t words = ElementWords(buffer);
