@@ -72,7 +72,7 @@ bool BuffersFit(const dynamic_array<VFXCPUBufferDesc>& descs)
 }
 
 // Whether the CPU buffers the tree reads from the bytes stay within the fuzzer's memory.
-bool StoredBuffersFit(const dynamic_array<uint8_t>& bytes, TypeTreeIterator tree)
+bool StoredBuffersFit(dynamic_array<uint8_t>& bytes, TypeTreeIterator tree)
 {
     StoredCPUBuffers descs;
     MemoryCacheReader cache(bytes);
@@ -167,7 +167,8 @@ void RunAttributeBuffers(const VisualEffectAsset& asset)
             VFXAttributeBuffer::BuildCopyPlan(steps, a, b);
         }
         copy = a;
-        copy = copy;
+        const VFXAttributeBuffer& self = copy;
+        copy = self;
         if (copy.GetData().size() != a.GetData().size() || copy.GetLayout().size() != a.GetLayout().size())
             __builtin_trap();
     }
