@@ -55,7 +55,6 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(OcclusionPortal)
 ZORVA_DECLARE_CLASS_REGISTRATION(OcclusionArea)
-ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUIElement)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUITexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUILayer)
@@ -100,6 +99,11 @@ void RegisterAnimationModule();
 // The "Video" module (Modules/Video).
 void RegisterVideoClasses();
 void RegisterVideoModule();
+// The "VFX" module (Modules/VFX): visual-effect assets.
+void RegisterVFXClasses();
+// The "Substance" module (Modules/Substance): the removed procedural-material classes, kept so old assets load.
+void RegisterSubstanceClasses();
+void RegisterSubstanceModule();
 
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
@@ -273,12 +277,6 @@ void RegisterCoreModuleClasses()
     RegisterClass_SpriteAtlas(kCoreModule);
 }
 
-// The "Substance" module: the procedural material loads as a material, whose code it shares.
-void RegisterSubstanceClasses()
-{
-    RegisterClass_ProceduralMaterial("Substance");
-}
-
 struct ModuleClassEntry
 {
     const char* module;
@@ -310,7 +308,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Tilemap", &RegisterTilemapClasses},
     {"Umbra", &RegisterUmbraClasses},
     {"ZorvaConnect", &RegisterZorvaConnectClasses},
-    {"VFX", nullptr},
+    {"VFX", &RegisterVFXClasses},
     {"Vehicles", &RegisterVehiclesClasses},
     {"Video", &RegisterVideoClasses},
     {"Wind", &RegisterWindClasses},
@@ -410,6 +408,7 @@ void RegisterModules()
     RegisterAudioModule();
     RegisterVideoModule();
     RegisterClothModule();
+    RegisterSubstanceModule();
 }
 
 void RegisterAllClasses()

@@ -124,7 +124,6 @@ template <class T> void Feed(uint32_t& crc, const T& value)
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Material, 21, kTypeNoFlags, &materials::InitializeMaterialClass, nullptr,
                                       &materials::CleanupMaterialClass)
-ZORVA_IMPLEMENT_OBJECT(ProceduralMaterial, 185, kTypeNoFlags)
 
 // ---- SharedMaterialData
 
@@ -1069,9 +1068,3 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Material)
-
-template <class TransferFunction> void ProceduralMaterial::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-ZORVA_IMPLEMENT_TRANSFER_ENTRIES(ProceduralMaterial)

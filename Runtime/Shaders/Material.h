@@ -237,12 +237,3 @@ private:
     uint32_t m_LightmapFlags = 4;
     SharedMaterialData* m_SharedMaterialData = nullptr;
 };
-
-// Materials of the removed procedural-texture format load and save exactly as materials.
-class ProceduralMaterial : public Material
-{
-    ZORVA_DECLARE_OBJECT(ProceduralMaterial, Material)
-    ZORVA_DECLARE_TRANSFER_ENTRIES()
-public:
-    ProceduralMaterial(MemLabelId label, ObjectCreationMode mode) : Material(label, mode) {}
-};

@@ -130,6 +130,7 @@
 #include "Tools/build-player-data/VideoSampleSceneSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "Tools/build-player-data/VideoClipSource.h"
+#include "Tools/build-player-data/VisualEffectSource.h"
 
 #include "Tarvik/GC.h"
 
@@ -1548,6 +1549,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        // The sample visual effect, after it for the same reason.
+        if (ok)
+            AppendSampleVisualEffectAsset(settings);
         NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
         builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
         if (spritesDefault != nullptr)

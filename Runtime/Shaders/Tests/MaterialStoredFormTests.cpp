@@ -2,6 +2,7 @@
 // read of older versions, the order of written names, repeated keys and empty tag values, the reference
 // remap and the type tree; and the program text asset, stored exactly as a text asset.
 
+#include "Modules/Substance/ProceduralMaterial.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,10 +121,12 @@ TEST_F(MaterialStoredFormTest, AMaterialComesBackAsItWasWritten)
     EXPECT_EQ(material->ComputeCRC(), loaded->ComputeCRC());
     EXPECT_EQ(bytes, Write(*loaded));
 
-    // The procedural material stores exactly the same fields.
+    // The procedural material stores exactly the same fields, and only reports once loaded.
     Material* procedural = ProduceMaterial(TypeOf<ProceduralMaterial>());
     ReadInto(*procedural, bytes);
+    LogCapture log;
     procedural->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(1, log.Count("Built-in support for Substance Designer materials has been removed from Zorva."));
     EXPECT_EQ(bytes, Write(*procedural));
 }
 

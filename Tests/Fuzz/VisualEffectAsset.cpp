@@ -1,0 +1,264 @@
+// Fuzzes visual-effect assets the way the player takes them: a serialized file of the input's bytes is opened,
+// its first asset is read twice, by the fast reader and by the tolerant reader through the file's stored tree
+// (each read ends by building the default event attribute buffer), both are awoken and written back, the written
+// form read again must write the same bytes, and the asset's attribute buffers are built from every CPU buffer
+// description, copied onto each other and themselves, planned between each other and into every GPU buffer
+// description, and gathered for the first, the fourth and the last element into the GPU words.
+//
+// Input: byte 0 holds options (bit 0 the file's built-in resources flag); the rest is the file. With an empty
+// corpus folder the target seeds it with the player data's sample effect, an asset whose first CPU buffer holds
+// fewer initial words than its elements and one whose layouts reach past their elements.
+
+#include "Modules/VFX/Public/VisualEffectAsset.h"
+#include "Modules/VFX/Public/VFXAttributeBuffer.h"
+#include "Modules/VFX/Public/VFXValueContainer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzSerializedInput.h"
+#include "Tools/DataWriters/EngineBringUp.h"
+#include "Tools/DataWriters/ObjectFileWriter.h"
+#include "Tools/build-player-data/VisualEffectSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace vfxfuzz
+{
+// Lists beyond these counts are legal, but each pairing costs the square of them.
+constexpr size_t kMaxBuffers = 8;
+// The fuzzer's memory limit: an asset may ask for a zeroed CPU buffer of any 32-bit word count, which is a
+// legitimate allocation of up to 16 GiB; inputs whose buffers exceed this are left out before they are read.
+constexpr uint64_t kMaxBufferWords = 1u << 22;
+constexpr size_t kMaxStagingWords = 1u << 20;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+// Only the CPU buffer descriptions of a stored asset, read through the stored tree.
+struct StoredCPUBuffers
+{
+    struct Infos
+    {
+        dynamic_array<VFXCPUBufferDesc> m_CPUBuffers;
+        static const char* GetTypeString() { return "VisualEffectInfo"; }
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_CPUBuffers, "m_CPUBuffers");
+        }
+    } m_Infos;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Infos, "m_Infos");
+    }
+};
+
+bool BuffersFit(const dynamic_array<VFXCPUBufferDesc>& descs)
+{
+    for (const VFXCPUBufferDesc& desc : descs)
+        if (uint64_t(desc.capacity) * desc.stride > kMaxBufferWords)
+            return false;
+    return true;
+}
+
+// Whether the CPU buffers the tree reads from the bytes stay within the fuzzer's memory.
+bool StoredBuffersFit(dynamic_array<uint8_t>& bytes, TypeTreeIterator tree)
+{
+    StoredCPUBuffers descs;
+    MemoryCacheReader cache(bytes);
+    SafeBinaryRead read(TransferFromSerializedFile);
+    read.InitSafeRead(cache, 0, bytes.size(), tree);
+    if (read.BeginTransfer("Base", "VisualEffectAsset", nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
+    {
+        descs.Transfer(read);
+        read.EndTransfer();
+    }
+    return BuffersFit(descs.m_Infos.m_CPUBuffers);
+}
+
+void WriteSeed(const std::string& path, const SerializedFileWriter& writer)
+{
+    const std::vector<uint8_t> file = writer.Write();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.put('\0');
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+VFXLayoutElementDesc Element(const char* name, int32_t type, uint32_t element, uint32_t bucket = 0,
+                             uint32_t structure = 1)
+{
+    return VFXLayoutElementDesc::Make(name, type, bucket, structure, element);
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    VisualEffectAsset* sample = MakeSampleVisualEffectAsset();
+    WriteSeed(folder + "/sample", ObjectFileWriter({{1, sample}}));
+
+    // Three initial words for four elements of two words.
+    VFXCPUBufferDesc shortData;
+    shortData.capacity = 4;
+    shortData.stride = 2;
+    shortData.layout.push_back(Element("spawnCount", kVFXValueFloat, 0));
+    shortData.layout.push_back(Element("size", kVFXValueFloat, 1));
+    for (uint32_t word : {1u, 2u, 3u})
+        shortData.initialData.data.push_back(word);
+    sample->GetInfos().m_CPUBuffers.insert(sample->GetInfos().m_CPUBuffers.begin(), shortData);
+    WriteSeed(folder + "/short-initial-data", ObjectFileWriter({{1, sample}}));
+
+    // An attribute at offset 7 of stride 2 without elements, and a colour reaching past its element.
+    VFXCPUBufferDesc outside;
+    outside.capacity = 0;
+    outside.stride = 2;
+    outside.layout.push_back(Element("spawnCount", kVFXValueFloat, 7));
+    outside.layout.push_back(Element("color", kVFXValueFloat4, 1));
+    sample->GetInfos().m_CPUBuffers[0] = outside;
+    outside.capacity = 3;
+    sample->GetInfos().m_CPUBuffers.push_back(outside);
+    VFXGPUBufferDesc gpu;
+    gpu.capacity = 3;
+    gpu.size = 12;
+    gpu.layout.push_back(Element("color", kVFXValueFloat4, 3, 1, 4));
+    gpu.layout.push_back(Element("spawnCount", kVFXValueFloat, 0, 0, 1));
+    sample->GetInfos().m_Buffers.push_back(gpu);
+    WriteSeed(folder + "/layouts-outside", ObjectFileWriter({{1, sample}}));
+    DestroyObjectHighLevel(sample);
+}
+
+std::vector<uint8_t> Written(Object& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToArray(object, bytes, TransferFromSerializedFile);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+VisualEffectAsset* NewAsset()
+{
+    return static_cast<VisualEffectAsset*>(Object::Produce(TypeOf<VisualEffectAsset>(), TypeOf<VisualEffectAsset>(),
+                                                           kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+}
+
+// Every attribute-buffer operation over the asset's descriptions.
+void RunAttributeBuffers(const VisualEffectAsset& asset)
+{
+    const dynamic_array<VFXCPUBufferDesc>& cpu = asset.GetCPUBufferDescs();
+    const dynamic_array<VFXGPUBufferDesc>& gpu = asset.GetGPUBufferDescs();
+    std::vector<VFXAttributeBuffer> buffers(std::min(cpu.size(), kMaxBuffers));
+    for (size_t i = 0; i < buffers.size(); ++i)
+        buffers[i].InitFromDesc(cpu[i]);
+    buffers.push_back(asset.GetDefaultAttributeBuffer());
+    VFXAttributeBuffer copy;
+    dynamic_array<VFXAttributeBuffer::CopyStep> steps(kMemTempAlloc);
+    for (const VFXAttributeBuffer& a : buffers)
+    {
+        for (const VFXAttributeBuffer& b : buffers)
+        {
+            VFXAttributeBuffer::BuildCopyRanges(steps, a, b);
+            VFXAttributeBuffer::BuildCopyPlan(steps, a, b);
+        }
+        copy = a;
+        const VFXAttributeBuffer& self = copy;
+        copy = self;
+        if (copy.GetData().size() != a.GetData().size() || copy.GetLayout().size() != a.GetLayout().size())
+            __builtin_trap();
+    }
+    VFXAttributeBuffer::GatherList list;
+    std::vector<uint32_t> staging;
+    for (size_t g = 0; g < gpu.size() && g < kMaxBuffers; ++g)
+    {
+        staging.assign(std::min<size_t>(gpu[g].size, kMaxStagingWords), 0);
+        for (const VFXAttributeBuffer& buffer : buffers)
+        {
+            VFXAttributeBuffer::BuildGpuCopyPlan(list, buffer, gpu[g]);
+            const uint32_t last = buffer.GetCapacity() > 0 ? buffer.GetCapacity() - 1 : 0;
+            for (const uint32_t element : {0u, 3u, last})
+                VFXAttributeBuffer::ApplyGpuCopyPlan(list, buffer, staging.data(), staging.size(), element,
+                                                     gpu[g].capacity > 0 ? element % gpu[g].capacity : element);
+        }
+    }
+}
+} // namespace vfxfuzz
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    using namespace vfxfuzz;
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vfxfuzz;
+    if (size < 1)
+        return 0;
+    fuzzserialized::OpenAndLoad(
+        data, size,
+        [&](SerializedFile& file)
+        {
+            const dynamic_array<SerializedObjectRecord>& objects = file.GetObjects();
+            for (const SerializedObjectRecord& record : objects)
+            {
+                const SerializedTypeRecord& type = file.GetTypes()[record.typeIndex];
+                if (type.type != TypeOf<VisualEffectAsset>())
+                    continue;
+                if (uint64_t(record.byteStart) + record.byteSize > size - 1)
+                    return;
+                dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                bytes.assign(data + 1 + record.byteStart, data + 1 + record.byteStart + record.byteSize);
+                TypeTree running;
+                VisualEffectAsset* fast = NewAsset();
+                GenerateTypeTree(*fast, running, 0);
+                const TypeTreeIterator stored = type.typeTree != nullptr ? type.typeTree->Root() : running.Root();
+                // The fast reader takes the bytes as the running tree lays them out, the tolerant one as the
+                // stored tree does.
+                if (!StoredBuffersFit(bytes, running.Root()) || !StoredBuffersFit(bytes, stored))
+                {
+                    DestroyObjectHighLevel(fast);
+                    return;
+                }
+                {
+                    MemoryCacheReader cache(bytes);
+                    ReadObjectFast(*fast, cache, 0, bytes.size(), TransferFromSerializedFile);
+                }
+                VisualEffectAsset* tolerant = NewAsset();
+                {
+                    MemoryCacheReader cache(bytes);
+                    ReadObjectWithTypeTree(*tolerant, cache, 0, bytes.size(), stored, TransferFromSerializedFile);
+                }
+                for (VisualEffectAsset* asset : {fast, tolerant})
+                {
+                    asset->AwakeFromLoad(kDidLoadFromDisk);
+                    if (!BuffersFit(asset->GetCPUBufferDescs()))
+                        continue;
+                    const std::vector<uint8_t> written = Written(*asset);
+                    VisualEffectAsset* again = NewAsset();
+                    dynamic_array<uint8_t> copy(kMemTempAlloc);
+                    copy.assign(written.data(), written.data() + written.size());
+                    MemoryCacheReader cache(copy);
+                    if (ReadObjectFast(*again, cache, 0, copy.size(), TransferFromSerializedFile) != copy.size() ||
+                        Written(*again) != written)
+                        __builtin_trap();
+                    RunAttributeBuffers(*asset);
+                    RunAttributeBuffers(*again);
+                    DestroyObjectHighLevel(again);
+                }
+                DestroyObjectHighLevel(fast);
+                DestroyObjectHighLevel(tolerant);
+                return;
+            }
+        });
+    return 0;
+}

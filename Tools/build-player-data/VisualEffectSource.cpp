@@ -1,0 +1,195 @@
+#include "Tools/build-player-data/VisualEffectSource.h"
+
+#include "Modules/VFX/Public/VFXValueContainer.h"
+#include "Modules/VFX/Public/VisualEffectAsset.h"
+#include "Runtime/BaseClasses/Object.h"
+
+namespace
+{
+namespace vfxsample
+{
+// Expressions of the sample and their value indices.
+enum SampleExpression : int32_t
+{
+    kRateExpression,
+    kLifetimeExpression,
+    kBurstCountExpression,
+    kBurstDelayExpression,
+    kSizeCurveExpression,
+    kColorGradientExpression,
+    kSizeBakeExpression,
+    kColorBakeExpression,
+    kBoundsCenterExpression,
+    kBoundsSizeExpression,
+};
+
+int32_t AddExpression(VFXExpressionContainer& container, int32_t op, int32_t& nextValue, uint32_t words,
+                      int32_t data0 = 0, int32_t data3 = 0)
+{
+    VFXExpressionContainer::Expression expression;
+    expression.op = op;
+    expression.valueIndex = nextValue;
+    expression.data[0] = data0;
+    expression.data[3] = data3;
+    nextValue += int32_t(words);
+    container.m_Expressions.push_back(expression);
+    return int32_t(container.m_Expressions.size()) - 1;
+}
+
+int32_t AddValue(VFXExpressionContainer& container, int32_t& nextValue, VFXValueType type)
+{
+    return AddExpression(container, kVFXValueOp, nextValue, VFXValueContainer::GetValueTypeSize(type), 0, type);
+}
+
+// One element of the spawn count, which every buffer a spawner touches starts with.
+VFXCPUBufferDesc SpawnCountBuffer()
+{
+    VFXCPUBufferDesc desc;
+    desc.capacity = 1;
+    desc.stride = 1;
+    desc.layout.push_back(VFXLayoutElementDesc::Make("spawnCount", kVFXValueFloat, 0, 0, 0));
+    return desc;
+}
+
+VFXGPUBufferDesc GpuBuffer(uint32_t size, uint32_t capacity)
+{
+    VFXGPUBufferDesc desc;
+    desc.type = 1;
+    desc.size = size;
+    desc.capacity = capacity;
+    desc.stride = 4;
+    return desc;
+}
+
+void FillExpressions(VisualEffectInfo& infos)
+{
+    VFXExpressionContainer& expressions = infos.m_Expressions;
+    VFXPropertySheetExpressionValues& sheet = infos.m_PropertySheet;
+    int32_t next = 0;
+    AddValue(expressions, next, kVFXValueFloat);
+    sheet.m_Float.m_Array.push_back({sample_vfx::kRate, uint32_t(kRateExpression)});
+    AddValue(expressions, next, kVFXValueFloat);
+    sheet.m_Float.m_Array.push_back({1.5f, uint32_t(kLifetimeExpression)});
+    // The burst's count and delay are ranges.
+    AddValue(expressions, next, kVFXValueFloat2);
+    sheet.m_Vector2f.m_Array.push_back(
+        {Vector2f(sample_vfx::kBurstCount, sample_vfx::kBurstCount), uint32_t(kBurstCountExpression)});
+    AddValue(expressions, next, kVFXValueFloat2);
+    sheet.m_Vector2f.m_Array.push_back({Vector2f(0.0f, 0.0f), uint32_t(kBurstDelayExpression)});
+    AddValue(expressions, next, kVFXValueCurve);
+    VFXEntryExpressionValue<AnimationCurve> size;
+    size.m_ExpressionIndex = kSizeCurveExpression;
+    size.m_Value.AddKey(AnimationCurve::Keyframe(0.0f, 0.1f));
+    size.m_Value.AddKey(AnimationCurve::Keyframe(1.0f, 0.02f));
+    sheet.m_AnimationCurve.m_Array.push_back(size);
+    AddValue(expressions, next, kVFXValueColorGradient);
+    VFXEntryExpressionValue<Gradient> color;
+    color.m_ExpressionIndex = kColorGradientExpression;
+    const GradientColorKey colors[] = {{ColorRGBAf(1.0f, 0.8f, 0.2f, 1.0f), 0.0f},
+                                       {ColorRGBAf(0.9f, 0.1f, 0.05f, 1.0f), 1.0f}};
+    const GradientAlphaKey alphas[] = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+    color.m_Value.SetColorKeys(colors, 2);
+    color.m_Value.SetAlphaKeys(alphas, 2);
+    sheet.m_Gradient.m_Array.push_back(color);
+    AddExpression(expressions, kVFXBakeCurveOp, next, 1, kSizeCurveExpression);
+    AddExpression(expressions, kVFXBakeGradientOp, next, 1, kColorGradientExpression);
+    AddValue(expressions, next, kVFXValueFloat3);
+    sheet.m_Vector3f.m_Array.push_back({Vector3f(0.0f, 1.0f, 0.0f), uint32_t(kBoundsCenterExpression)});
+    AddValue(expressions, next, kVFXValueFloat3);
+    sheet.m_Vector3f.m_Array.push_back({Vector3f(4.0f, 4.0f, 4.0f), uint32_t(kBoundsSizeExpression)});
+    expressions.m_NeedsLocalToWorld = true;
+    infos.m_ExposedExpressions.push_back(VFXMapping::Make(sample_vfx::kExposedRate, kRateExpression));
+}
+
+// CPU buffer 0 lays out the event attributes, 1 is the spawner's output; GPU buffers: the particles' attributes
+// (position, velocity, age, lifetime and alive in buckets of the capacity), the dead list, its count and the
+// staging of the spawner's input.
+void FillBuffers(VisualEffectInfo& infos)
+{
+    infos.m_CPUBuffers.push_back(SpawnCountBuffer());
+    infos.m_CPUBuffers.push_back(SpawnCountBuffer());
+    const uint32_t capacity = sample_vfx::kParticleCapacity;
+    VFXGPUBufferDesc attributes = GpuBuffer(9 * capacity, capacity);
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("position", kVFXValueFloat3, 0, 3, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("velocity", kVFXValueFloat3, 3, 3, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("age", kVFXValueFloat, 6, 2, 0));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("lifetime", kVFXValueFloat, 6, 2, 1));
+    attributes.layout.push_back(VFXLayoutElementDesc::Make("alive", kVFXValueBoolean, 8, 1, 0));
+    infos.m_Buffers.push_back(attributes);
+    infos.m_Buffers.push_back(GpuBuffer(capacity, capacity));
+    infos.m_Buffers.push_back(GpuBuffer(1, 1));
+    VFXGPUBufferDesc source = GpuBuffer(1, 1);
+    source.layout.push_back(VFXLayoutElementDesc::Make("spawnCount", kVFXValueFloat, 0, 1, 0));
+    infos.m_Buffers.push_back(source);
+}
+
+VFXTaskDesc Task(int32_t type, std::initializer_list<VFXMapping> values, std::initializer_list<VFXMapping> params = {})
+{
+    VFXTaskDesc task;
+    task.type = type;
+    for (const VFXMapping& value : values)
+        task.values.push_back(value);
+    for (const VFXMapping& param : params)
+        task.params.push_back(param);
+    return task;
+}
+
+void FillSystems(VisualEffectAsset& asset)
+{
+    VFXSystemDesc spawner;
+    spawner.type = kVFXSpawnerSystem;
+    spawner.buffers.push_back(VFXMapping::Make("spawner_output", 1));
+    spawner.tasks.push_back(Task(0x10000000, {VFXMapping::Make("Rate", kRateExpression)}));
+    spawner.tasks.push_back(Task(0x10000001, {VFXMapping::Make("Count", kBurstCountExpression),
+                                              VFXMapping::Make("Delay", kBurstDelayExpression)}));
+    asset.GetSystemDescs().push_back(spawner);
+
+    VFXSystemDesc particles;
+    particles.type = kVFXParticleSystem;
+    particles.flags = kVFXSystemHasDeadList;
+    particles.capacity = sample_vfx::kParticleCapacity;
+    particles.layer = 0;
+    for (const VFXMapping& buffer :
+         {VFXMapping::Make("attributeBuffer", 0), VFXMapping::Make("deadList", 1), VFXMapping::Make("deadListCount", 2),
+          VFXMapping::Make("sourceAttributeBuffer", 3), VFXMapping::Make("spawner_input", 1)})
+        particles.buffers.push_back(buffer);
+    particles.values.push_back(VFXMapping::Make("bounds_center", kBoundsCenterExpression));
+    particles.values.push_back(VFXMapping::Make("bounds_size", kBoundsSizeExpression));
+    particles.tasks.push_back(Task(kVFXInitializeTask, {VFXMapping::Make("lifetime", kLifetimeExpression)}));
+    particles.tasks.push_back(Task(kVFXUpdateTask, {}));
+    particles.tasks.push_back(Task(0x40000002,
+                                   {VFXMapping::Make("colorOverLife", kColorBakeExpression),
+                                    VFXMapping::Make("sizeOverLife", kSizeBakeExpression)},
+                                   {VFXMapping::Make("sortPriority", 0)}));
+    asset.GetSystemDescs().push_back(particles);
+
+    VisualEffectInfo& infos = asset.GetInfos();
+    VFXEventDesc play;
+    play.name = GetVFXOnPlayEventName();
+    play.playSystems.push_back(0);
+    infos.m_Events.push_back(play);
+    VFXEventDesc stop;
+    stop.name.Init("OnStop");
+    stop.stopSystems.push_back(0);
+    infos.m_Events.push_back(stop);
+}
+} // namespace vfxsample
+} // namespace
+
+VisualEffectAsset* MakeSampleVisualEffectAsset()
+{
+    using namespace vfxsample;
+    VisualEffectAsset* asset = CreateObjectFromCode<VisualEffectAsset>();
+    asset->SetName("Sparks");
+    FillExpressions(asset->GetInfos());
+    FillBuffers(asset->GetInfos());
+    FillSystems(*asset);
+    // Built as a read would leave it.
+    asset->RebuildDefaultAttributeBuffer();
+    return asset;
+}
+
+void AppendSampleVisualEffectAsset(std::vector<GameSettingsAsset>& assets)
+{
+    assets.push_back({sample_vfx::kAsset, MakeSampleVisualEffectAsset()});
+}
