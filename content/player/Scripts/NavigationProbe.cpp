@@ -64,8 +64,8 @@ private:
     }
     NavMeshAgent* NativeAgent()
     {
-        const Component* self = static_cast<const Component*>(GetCachedPtr());
-        GameObject* go = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        const ::Component* self = static_cast<const ::Component*>(GetCachedPtr());
+        ::GameObject* go = self != nullptr ? self->GetGameObjectPtr() : nullptr;
         return go != nullptr ? go->QueryComponent<NavMeshAgent>() : nullptr;
     }
     // Until the agent has joined the crowd there is nothing to send.
