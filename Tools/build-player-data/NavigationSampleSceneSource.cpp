@@ -160,7 +160,8 @@ bool MakeNavigationSampleScene(const std::string&, Shader* flatShader,
     GameObject& cameraObject = AddGameObject("Navigation_Camera", V(scene::kCameraPosition), objects);
     // The built-in tag "MainCamera"; looking down at the floor's middle.
     cameraObject.SetTag(5);
-    cameraObject.QueryComponent<Transform>()->SetLocalRotation(Quaternionf(0.4097f, 0.0f, 0.0f, 0.9122f));
+    const float* turn = scene::kCameraRotation;
+    cameraObject.QueryComponent<Transform>()->SetLocalRotation(Quaternionf(turn[0], turn[1], turn[2], turn[3]));
     auto* camera = static_cast<Camera*>(AddComponent(cameraObject, TypeOf<Camera>(), nullptr, nullptr));
     GameObject& lightObject = AddGameObject("Navigation_Light", Vector3f(10.0f, 20.0f, 10.0f), objects);
     lightObject.QueryComponent<Transform>()->SetLocalRotation(Quaternionf(0.6532815f, 0.2705981f, -0.2705981f, 0.6532815f));

@@ -25,7 +25,9 @@ constexpr const char* kSceneName = "Navigation";
 constexpr const char* kDataName = "Navigation_Floor";
 // The physics samples' flat shader.
 constexpr int64_t kFlatShaderFileID = 7005;
-constexpr float kCameraPosition[3] = {10.0f, 18.0f, -6.0f};
+// High above the floor's near edge, looking down at its middle so that a portrait view holds its width.
+constexpr float kCameraPosition[3] = {10.0f, 30.0f, 0.0f};
+constexpr float kCameraRotation[4] = {0.5847103f, 0.0f, 0.0f, 0.8112422f};
 constexpr float kFieldOfView = 60.0f;
 constexpr float kBackground[3] = {0.12f, 0.16f, 0.2f};
 constexpr float kFloorY = 0.0f;
