@@ -566,11 +566,6 @@ function(zorva_add_fuzzers)
     if(uses_particle_physics)
       target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/TestParticlePhysics.cpp)
     endif()
-    # Targets that seed themselves with the sample terrain's hill.
-    file(STRINGS ${f} uses_terrain_data REGEX "Tests/Support/TerrainTestData" LIMIT_COUNT 1)
-    if(uses_terrain_data)
-      target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/TerrainTestData.cpp)
-    endif()
     zorva_link_layers(fuzz_${name})
     # Targets that answer over the tests' loopback HTTPS server use OpenSSL's TLS library, which the layers do not
     # link.

@@ -587,6 +587,12 @@ void Animation::RebindIfNeeded()
                 each(MakeCurveID(curve.path, transformType, kScale), &curve.curve, true);
             for (const FloatCurve& curve : clip.GetFloatCurves())
                 each(MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script.GetInstanceID()), &curve.curve, false);
+            for (const PPtrCurve& curve : clip.GetPPtrCurves())
+            {
+                CurveID id = MakeCurveID(curve.path, curve.classID, curve.attribute, curve.script.GetInstanceID());
+                id.reference = true;
+                each(id, &curve.curve, false);
+            }
         };
         for (AnimationState* state : m_States)
             if (state->GetClip() != nullptr)
@@ -684,7 +690,27 @@ void Animation::BlendCurve(size_t curve, AnimationState* const* states, size_t c
         return;
     }
     if (kind == kBindMaterialReference || kind == kBindSpriteReference)
+    {
+        // References are not blended: the strongest state's key in force at its time is the object.
+        const dynamic_array<PPtrKeyframe>* strongest = nullptr;
+        float best = kSampleWeight, time = 0.0f;
+        for (size_t k = 0; k < count; ++k)
+            if (const void* c = states[k]->GetCurves()[curve]; c != nullptr && weights[k] > best)
+            {
+                best = weights[k];
+                strongest = static_cast<const dynamic_array<PPtrKeyframe>*>(c);
+                time = states[k]->GetWrappedTime();
+            }
+        if (strongest != nullptr && !strongest->empty())
+        {
+            const PPtrKeyframe* key = &(*strongest)[0];
+            for (const PPtrKeyframe& candidate : *strongest)
+                if (candidate.time <= time)
+                    key = &candidate;
+            SetBoundCurveReference(bound, key->value.GetInstanceID());
+        }
         return;
+    }
     float value = 0.0f;
     if (kind == kBindScriptEnum)
     {

@@ -1,6 +1,7 @@
 #include "Modules/Animation/AnimationBinder.h"
 
 #include "Modules/Animation/Animator.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Containers/HashFunctions.h"
 #include "Runtime/Core/Containers/hash_set.h"
@@ -115,6 +116,29 @@ bool BindSerializedField(GenericAnimationBindingCache& cache, const RuntimeType*
     bound.targetInstanceID = generic.targetObject != nullptr ? generic.targetObject->GetInstanceID() : kInstanceIDNone;
     return true;
 }
+// Object-reference curves go through the cache's reference bindings (a renderer's materials, a sprite
+// renderer's sprite), which also write them; the kind says which object the curve swaps.
+bool BindReference(GenericAnimationBindingCache& cache, Transform& transform, const CurveID& id,
+                   LegacyBoundCurve& bound)
+{
+    GenericBinding binding;
+    cache.CreateGenericBinding(id.path, id.type, id.script, id.attribute, true, binding);
+    BoundCurve generic;
+    const RuntimeType* value = cache.BindPPtrGeneric(binding, transform, generic);
+    if (value == nullptr || generic.targetObject == nullptr || generic.customBinding == nullptr)
+        return false;
+    uint32_t kind = kUnbound;
+    if (value->IsDerivedFrom(TypeOf<Material>()))
+        kind = kBindMaterialReference;
+    else if (value->IsDerivedFrom(TypeOf<Sprite>()))
+        kind = kBindSpriteReference;
+    if (kind == kUnbound)
+        return false;
+    static_cast<BoundCurve&>(bound) = generic;
+    bound.bindType = kind;
+    bound.targetInstanceID = generic.targetObject->GetInstanceID();
+    return true;
+}
 } // namespace
 
 uint32_t MakeCurveIDHash(const core::string& path, const core::string& attribute)
@@ -211,7 +235,9 @@ void BindCurves(GenericAnimationBindingCache& cache, const CurveIDLookup& lookup
         if (transform == nullptr || id.type == nullptr)
             continue;
         bool ok = false;
-        if (IsClassExactly(id.type, TypeOf<GameObject>()))
+        if (id.reference)
+            ok = BindReference(cache, *transform, id, out);
+        else if (IsClassExactly(id.type, TypeOf<GameObject>()))
             ok = BindProperty(cache, id.type, transform->GetGameObject(), id, out);
         else if (id.type->IsDerivedFrom(TypeOf<Animator>()))
             ok = false;
@@ -308,4 +334,13 @@ bool SetBoundCurveValue(const LegacyBoundCurve& bound, float value)
         bound.bindType <= kBindTransformEuler)
         return false;
     return SetBoundCurveFloatValue(bound, value);
+}
+
+bool SetBoundCurveReference(const LegacyBoundCurve& bound, InstanceID value)
+{
+    if ((bound.bindType != kBindMaterialReference && bound.bindType != kBindSpriteReference) ||
+        GetBoundCurvePPtrValue(bound) == value)
+        return false;
+    SetBoundCurvePPtrValue(bound, value);
+    return true;
 }

@@ -2,8 +2,8 @@
 // The legacy component's curve binding: the distinct curves of all its clips as identifiers with one curve
 // index each, every identifier bound to the value it drives below the component's transform (a transform's
 // local position, rotation, scale or Euler angles, a game object's active state, a renderer's material
-// property, or a serialized field through the generic binding cache), the transforms the curves move, and
-// the writer of material-property values.
+// property, a renderer's material or a sprite renderer's sprite, or a serialized field through the generic
+// binding cache), the transforms the curves move, and the writers of material-property and reference values.
 
 #include "Modules/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Core/Containers/String.h"
@@ -47,11 +47,13 @@ struct CurveID
     // The script's instance ID for a script field, else 0.
     InstanceID script = kInstanceIDNone;
     uint32_t hash = 0;
+    // An object-reference curve (a sprite, a material) rather than a float one.
+    bool reference = false;
 
     bool operator==(const CurveID& other) const
     {
         return hash == other.hash && path == other.path && type == other.type && attribute == other.attribute &&
-               script == other.script;
+               script == other.script && reference == other.reference;
     }
 };
 // The engine's string hash of the path and the attribute, mixed with the Transform class ID; never 0 to 2.
@@ -91,3 +93,6 @@ bool BindProperty(GenericAnimationBindingCache& cache, const RuntimeType* type, 
                   const CurveID& id, LegacyBoundCurve& bound);
 // Material kinds write the renderer's material at the index; the rest go to the cache's float writer.
 bool SetBoundCurveValue(const LegacyBoundCurve& bound, float value);
+// Reference kinds (a renderer's material, a sprite renderer's sprite) take the object; false when nothing
+// changed or the entry is of another kind.
+bool SetBoundCurveReference(const LegacyBoundCurve& bound, InstanceID value);

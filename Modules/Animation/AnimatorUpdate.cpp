@@ -156,8 +156,17 @@ void Animator::ProcessRootMotionJob(AnimatorJob& record)
         StoreConstantTransformValues(*m_ControllerDataSet.bindings, *m_Result->values);
     if (m_Result->rootMotionWritten && workspace != nullptr)
     {
+        const kestrane::xform avatar = workspace->m_AvatarX;
+        AvatarDataSet& set = m_AvatarDataSet;
+        if (m_EvalConstant.humanoid && set.constant != nullptr && set.input != nullptr && set.memory != nullptr &&
+            set.output != nullptr)
+        {
+            // The pivot between the feet keeps the planted foot where it stands: its drift comes off the delta.
+            set.memory->m_AvatarX = avatar;
+            kestrane::UpdateFeetPivot(*set.constant, *set.input, *set.memory, *workspace, *set.output);
+            kestrane::AdvanceAvatarTransform(*set.constant, *set.input, *set.output, *set.memory);
+        }
         const kestrane::RootMotionOutput& motion = m_Result->motion;
-        const kestrane::xform& avatar = workspace->m_AvatarX;
         const Quaternionf rotation(avatar.q.x, avatar.q.y, avatar.q.z, avatar.q.w);
         const float gravity = m_EvalConstant.humanoid && m_EvalConstant.gravityWeightIndex >= 0 &&
                                       uint32_t(m_EvalConstant.gravityWeightIndex) < m_Result->values->m_FloatCount
@@ -202,9 +211,12 @@ void Animator::ProcessAnimationJob(AnimatorJob& record)
     if (m_Result == nullptr || m_ValueMask == nullptr)
         return;
     PrepareEvalInputForPass(m_EvalConstant, record.rootMotionWanted, false, m_EvalInput, *m_ValueMask);
+    m_Result->footIK = m_Result->ikPass = false;
     EvaluateOutputs(record, m_EvalConstant, m_EvalInput, *m_Result, false);
     if (m_ControllerDataSet.bindings != nullptr)
         StoreConstantTransformValues(*m_ControllerDataSet.bindings, *m_Result->values);
+    if (m_AvatarDataSet.input != nullptr)
+        m_AvatarDataSet.input->m_IKRequested = m_Result->ikPass;
 }
 
 void Animator::PrepareIKJob(AnimatorJob&)
@@ -220,6 +232,8 @@ void Animator::PrepareIKJob(AnimatorJob&)
     kestrane::HumanPoseCopy(*output->m_HumanPose[1], *m_Result->humanPose);
     // The body lands under the transform as the pose job found it, root motion already applied.
     set.memory->m_AvatarX = set.workspace->m_AvatarX;
+    // A state flagged for foot IK keeps the feet on the goals its pose gives them.
+    set.input->m_ComputeFootGoals = m_Result->footIK;
     bool singleLayer = !m_ControllerPlayables.empty() && m_ControllerPlayables.size() == m_BoundOutputs.size();
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         singleLayer = singleLayer && playable->GetLayerCount() <= 1;
@@ -524,6 +538,8 @@ void Animator::Finish(float deltaTime)
             dispatch->QueueHierarchy(*transform->GetTransformAccess().hierarchy);
     if (deltaTime != 0.0f && m_AvatarDataSet.workspace != nullptr)
         m_AvatarDataSet.workspace->pendingEvaluation = false;
+    if (m_AvatarDataSet.memory != nullptr && m_AvatarDataSet.input != nullptr)
+        kestrane::UpdateFirstEvaluationFlag(*m_AvatarDataSet.memory, m_AvatarDataSet.input->m_DeltaTime);
     m_InternalBits &= ~uint32_t(kWriting);
 }
 
@@ -614,7 +630,9 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
         if (record.IsLive())
         {
             record.avatar->memory->writeRequested = true;
-            ikPasses = std::max(ikPasses, record.animator->m_MaxLayerCount);
+            const kestrane::AvatarEvaluationInput* input = record.animator->m_AvatarDataSet.input;
+            const int passes = record.animator->m_MaxLayerCount;
+            ikPasses = std::max(ikPasses, passes != 0 ? passes : int(input != nullptr && input->m_IKRequested));
         }
     if (!jobs.humanoids.empty())
     {
@@ -628,7 +646,8 @@ void Animator::UpdatePass2(const dynamic_array<PlayableOutput*>& outputs, bool f
             {
                 if (!humanoid.IsLive())
                     continue;
-                bool send = false;
+                const kestrane::AvatarEvaluationInput* input = humanoid.animator->m_AvatarDataSet.input;
+                bool send = layer == 0 && input != nullptr && input->m_IKRequested;
                 for (AnimatorControllerPlayable* playable : humanoid.animator->m_ControllerPlayables)
                 {
                     const kestrane::LayerConstant* constant = playable->GetLayerConstant(layer);

@@ -5,6 +5,7 @@
 #include "Modules/Animation/Motion.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/Director/AudioPlayable.h"
+#include "Modules/Director/TexturePlayableOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -12,11 +13,13 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableOutput.h"
 #include "Runtime/Director/Core/ScriptCallbacks.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "artifacts/iOS/codegenerator/DirectorScriptingClasses.h"
 
 #include <algorithm>
@@ -372,6 +375,10 @@ void PlayableDirector::ReleaseGraph()
             if (AudioPlayableOutput* audio = dynamic_cast<AudioPlayableOutput*>(&output))
                 audio->SetTarget(nullptr);
             break;
+        case kPlayableDataTexture:
+            if (TexturePlayableOutput* texture = dynamic_cast<TexturePlayableOutput*>(&output))
+                texture->SetTarget(0);
+            break;
         default:
             break;
         }
@@ -408,16 +415,36 @@ void PlayableDirector::BindOutput(PlayableOutput& output)
             audio->SetTarget(source);
         }
         break;
+    case kPlayableDataTexture:
+        if (TexturePlayableOutput* texture = dynamic_cast<TexturePlayableOutput*>(&output))
+        {
+            texture->SetTarget(object_cast<RenderTexture>(bound) != nullptr ? bound->GetInstanceID() : 0);
+            break;
+        }
+        LogUnboundOutputKind(output);
+        break;
     case kPlayableDataScript:
         if (bound != nullptr)
             if (ScriptingObjectPtr script = GetOrCreateScriptingWrapper(bound))
                 output.SetUserData(script);
         break;
     default:
-        // Texture outputs have no target setter in this engine.
+        LogUnboundOutputKind(output);
         break;
     }
     RegisterNotificationReceivers(output);
+}
+
+void PlayableDirector::LogUnboundOutputKind(const PlayableOutput& output)
+{
+    const uint32_t kind = output.GetDataKind();
+    const uint32_t bit = kind < 32 ? 1u << kind : 1u << 31;
+    if ((m_UnboundKindsLogged & bit) != 0)
+        return;
+    m_UnboundKindsLogged |= bit;
+    const core::string message =
+        Format("PlayableDirector: outputs of data kind %u have no target here and stay unbound", kind);
+    DebugStringToFile(message.c_str(), __FILE__, __LINE__, kLogModeScriptingWarning, GetInstanceID());
 }
 
 void PlayableDirector::RegisterNotificationReceivers(PlayableOutput& output)

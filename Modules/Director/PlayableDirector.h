@@ -107,6 +107,8 @@ private:
     void SendScriptNotification(bool play);
     void SetBindingIDs(InstanceID key, InstanceID value);
     void ReadOldSceneReferences(DirectorSceneReferences* references, size_t count);
+    // Once per data kind and director: an output that nothing here can bind.
+    void LogUnboundOutputKind(const PlayableOutput& output);
 
     PPtr<Object> m_PlayableAsset;
     int32_t m_InitialState = 1;
@@ -122,6 +124,7 @@ private:
     HPlayable m_Root{};
     UserList m_AssetUsers;
     BehaviourListNode m_LateUpdateNode;
+    uint32_t m_UnboundKindsLogged = 0;
 };
 
 // The "Director" module's classes, in class-registration order.

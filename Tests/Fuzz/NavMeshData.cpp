@@ -1,18 +1,21 @@
-// Fuzzes navigation data the way the player takes it: a serialized file of the input's bytes (of either byte
-// order) is opened, its navigation data assets are read through their stored trees (tile blobs of the other
-// order converted) and awoken, the navigation manager places each as a scene's data (a surface of one
-// run-time mesh with every tile added and its generated links made connections; the first asset shared by a
-// second scene), the mesh is box-queried, nearest-polygon-queried and point-queried where the input says, a
-// small crowd walks it for a few updates (neighbours, local walls, avoidance, collisions and link crossings
-// over the loaded polygons), ground heights are asked of the assets' height meshes (whatever their node and
-// index values), agent, obstacle and link components stand on the tiles for two navigation frames (the crowd
-// with the agents' transforms, the obstacles' states and the tiles they carve, the link's connection), then the
-// scenes' owners are removed, taking the surfaces, tiles and connections with them, and the assets destroyed.
+// Fuzzes navigation data the way the player takes it: the input's bytes (of either byte order) are a file of
+// navigation data assets beside the scenes that name them. For each asset (at most four) a scene file holds a
+// NavMeshSettings naming it, and a further scene names the first one again; each scene is loaded additively as
+// a player loads a level, which reads the asset through its stored tree (tile blobs of the other order
+// converted), awakes it and places it in the run-time mesh (a surface with every tile added and its generated
+// links made connections; the shared asset keeps one surface for both scenes). The mesh is box-queried,
+// nearest-polygon-queried and point-queried where the input says, a small crowd walks it for a few updates
+// (neighbours, local walls, avoidance, collisions and link crossings over the loaded polygons), ground heights
+// are asked of the assets' height meshes (whatever their node and index values), agent, obstacle and link
+// components stand on the tiles for two navigation frames ("PreUpdate/AIUpdate" and the post-script update:
+// the crowd with the agents' transforms, the obstacles' states and the tiles they carve, the link's
+// connection), then the scenes are unloaded, taking the surfaces, tiles and connections with them, and the
+// assets destroyed.
 //
 // Input: byte 0 holds the query options (bit 0 the agent type of the first asset instead of every type, bits 1
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
 // test floor in both byte orders, with and without BV trees (and height meshes likewise), and with the
-// doorway floor.
+// doorway floor. ZORVA_FUZZ_LOG prints the engine's log.
 
 #include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
@@ -22,15 +25,23 @@
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
+#include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 #include "Tools/DataWriters/NavMeshTileBuilder.h"
@@ -38,6 +49,7 @@
 #include "Tools/DataWriters/SerializedFileWriter.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -49,6 +61,7 @@ namespace
 namespace navfuzz
 {
 constexpr size_t kMaxAssets = 4;
+const char kAssetsPath[] = "mem:/navigation.assets";
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -309,6 +322,52 @@ void RunComponentFrames(NavMeshManager& manager, const NavMeshData& data)
     for (GameObject* go : made)
         DestroyObjectHighLevel(go);
 }
+// The local identifiers of the file's navigation data assets, at most kMaxAssets, in the file's order.
+std::vector<int64_t> NavigationAssets(const uint8_t* data, size_t size)
+{
+    std::vector<int64_t> found;
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    if (file->OpenFromMemory(data, size, "fuzz.assets", 0) == SerializedFile::kOpenSucceeded)
+    {
+        dynamic_array<int64_t> objects(kMemTempAlloc);
+        file->CollectCreatableObjects(objects);
+        for (size_t i = 0; i < objects.size() && found.size() < kMaxAssets; ++i)
+            if (file->GetObjectType(objects[i]) == TypeOf<NavMeshData>())
+                found.push_back(objects[i]);
+    }
+    file->Release();
+    return found;
+}
+
+// A level of one NavMeshSettings naming the asset of the local identifier in the input's file.
+bool WriteScene(const std::string& path, int64_t localIdentifier)
+{
+    NavMeshData* stand = CreateObjectFromCode<NavMeshData>();
+    NavMeshSettings* settings = CreateObjectFromCode<NavMeshSettings>();
+    settings->SetNavMeshData(stand);
+    const ObjectFileReference assets{kAssetsPath, {{localIdentifier, stand}}};
+    const std::vector<uint8_t> bytes = ObjectFileWriter({{1, settings}}, {assets}).Write();
+    DeleteObjectAndUnregister(settings);
+    DeleteObjectAndUnregister(stand);
+    return WriteBytesToFile(bytes.data(), bytes.size(), path.c_str());
+}
+
+ZorvaScene* LoadScene(const std::string& path, int index)
+{
+    SceneLoadSource source;
+    source.scenePath = path.c_str();
+    source.levelFileName = path.c_str();
+    source.sharedAssetsFileName = "";
+    source.buildIndex = 100 + index;
+    LoadSceneOperation* operation =
+        GetSceneManager().StartSceneLoad(source, RuntimeSceneManager::kLoadAdditive, 0, false);
+    if (operation == nullptr)
+        return nullptr;
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    ZorvaScene* scene = operation->IsDone() ? &operation->GetScene() : nullptr;
+    operation->Release();
+    return scene;
+}
 } // namespace navfuzz
 } // namespace
 
@@ -316,8 +375,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     using namespace navfuzz;
     BringUpObjectModel();
-    SetConsoleLogCallback(&Quiet);
+    if (std::getenv("ZORVA_FUZZ_LOG") == nullptr)
+        SetConsoleLogCallback(&Quiet);
     SetIsWorldPlaying(true);
+    CreateVirtualFileSystem();
+    CreateAsyncReadManager();
+    CreatePersistentManager();
+    // Keeps "mem:/" mounted between inputs.
+    GetVirtualFileSystem()->AcquireMemoryFileSystem();
     fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
     return 0;
 }
@@ -325,53 +390,44 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace navfuzz;
-    if (size < 1)
+    if (size < 1 || !WriteBytesToFile(data + 1, size - 1, kAssetsPath))
         return 0;
     const uint8_t options = data[0];
-    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    std::vector<NavMeshData*> assets;
-    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", 0) == SerializedFile::kOpenSucceeded)
+    // One scene for each asset, and a last one naming the first asset again, which shares its surface.
+    std::vector<int64_t> named = NavigationAssets(data + 1, size - 1);
+    if (!named.empty())
+        named.push_back(named.front());
+    std::vector<std::string> levels;
+    std::vector<ZorvaScene*> scenes;
+    for (size_t i = 0; i < named.size(); ++i)
     {
-        dynamic_array<int64_t> objects(kMemTempAlloc);
-        file->CollectCreatableObjects(objects);
-        for (size_t i = 0; i < objects.size() && assets.size() < kMaxAssets; ++i)
-        {
-            const RuntimeType* type = file->GetObjectType(objects[i]);
-            if (type != TypeOf<NavMeshData>())
-                continue;
-            Object* object = Object::Produce(type, type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
-            if (object == nullptr)
-                continue;
-            TypeTree* tree = nullptr;
-            bool tolerant = false;
-            file->ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
-            object->AwakeFromLoad(kDidLoadFromDisk);
-            assets.push_back(static_cast<NavMeshData*>(object));
-        }
+        levels.push_back("mem:/navigation-" + std::to_string(i) + ".level");
+        if (WriteScene(levels.back(), named[i]))
+            if (ZorvaScene* scene = LoadScene(levels.back(), int(i)))
+                scenes.push_back(scene);
     }
-    file->Release();
 
-    // Placed as scenes place their data: each asset owned by a scene of its own, the first also by a second
-    // scene that shares its surface.
-    // The engine's own manager: the components register with it.
     NavMeshManager& manager = *GetNavMeshManager();
-    for (size_t i = 0; i < assets.size(); ++i)
-        manager.AddOwnedData(int32_t(i + 1), assets[i]);
-    if (!assets.empty())
-        manager.AddOwnedData(int32_t(assets.size() + 1), assets[0]);
-    if (const NavMesh* mesh = manager.GetNavMesh())
+    std::vector<const NavMeshData*> placed;
+    for (const NavMeshManager::OwnerEntry& owner : manager.GetOwners())
+        if (owner.data != nullptr)
+            placed.push_back(owner.data);
+    if (const NavMesh* mesh = manager.GetNavMesh(); mesh != nullptr && !placed.empty())
     {
-        const int32_t agentType = (options & 1) != 0 ? assets[0]->GetAgentTypeID() : -1;
+        const int32_t agentType = (options & 1) != 0 ? placed[0]->GetAgentTypeID() : -1;
         const float boxSize = 0.25f * float(1 + ((options >> 1) & 7));
-        for (NavMeshData* asset : assets)
+        for (const NavMeshData* asset : placed)
             Query(*mesh, agentType, boxSize, *asset);
-        WalkACrowd(*mesh, *assets[0]);
-        for (NavMeshData* asset : assets)
+        WalkACrowd(*mesh, *placed[0]);
+        for (const NavMeshData* asset : placed)
             QueryHeights(*manager.GetHeightQuery(), *asset);
-        RunComponentFrames(manager, *assets[0]);
+        RunComponentFrames(manager, *placed[0]);
     }
-    for (size_t i = 0; i <= assets.size(); ++i)
-        manager.RemoveOwner(int32_t(i + 1));
+    for (ZorvaScene* scene : scenes)
+    {
+        GetSceneManager().UnloadSceneInternal(*scene, 1);
+        GetSceneManager().RemoveScene(*scene);
+    }
     if (manager.GetLoadedSurfaceCount() != 0 || !manager.GetOwners().empty())
         __builtin_trap();
     if (const NavMesh* mesh = manager.GetNavMesh())
@@ -382,7 +438,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (manager.GetNavMesh() != nullptr || !manager.GetAgents().empty() || !manager.GetObstacles().empty() ||
         !manager.GetOffMeshLinks().empty())
         __builtin_trap();
-    for (NavMeshData* asset : assets)
-        DeleteObjectAndUnregister(asset);
+    // The assets stay loaded after their scenes, as assets do: they go with the file.
+    PersistentManager& persistent = GetPersistentManager();
+    for (const int64_t localIdentifier : named)
+    {
+        const InstanceID id = persistent.InstanceIDForPathAndLocalID(kAssetsPath, localIdentifier);
+        if (Object::IDToPointer(id) != nullptr)
+            DestroyObjectByInstanceID(id, true);
+    }
+    persistent.CloseStreamAtPath(kAssetsPath, true);
+    for (const std::string& level : levels)
+        persistent.CloseStreamAtPath(level.c_str(), true);
+    for (const std::string& level : levels)
+        DeleteFile(level.c_str(), false);
+    DeleteFile(kAssetsPath, false);
     return 0;
 }

@@ -212,6 +212,7 @@ public:
         state->m_Speed = description.speed;
         state->m_SpeedParamID = description.speedParameter.empty() ? 0 : Name(description.speedParameter);
         state->m_Loop = description.loop;
+        state->m_IKOnFeet = description.ikOnFeet;
         std::vector<TransitionConstant*> transitions;
         for (const TransitionDescription& transition : description.transitions)
             transitions.push_back(Transition(transition, layer));

@@ -87,6 +87,8 @@ struct StateDescription
     std::string speedParameter;
     bool loop = false;
     std::vector<TransitionDescription> transitions;
+    // The state asks for foot IK.
+    bool ikOnFeet = true;
 };
 
 // An entry or exit selector: its transitions are tried in order (only their destinations and conditions count).

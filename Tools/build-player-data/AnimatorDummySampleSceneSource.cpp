@@ -13,56 +13,6 @@
 #include "game/util/samples/AnimationStates.h"
 #include "game/util/samples/AnimatorDrivenDummy.h"
 
-namespace animator_dummy_source
-{
-// The logic controller over no clips, with a relay of its own on every state of its layer.
-AnimatorController* MakeLogicController(const std::vector<std::pair<int64_t, Object*>>& scripts,
-                                        std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
-{
-    const controllerwriter::ControllerDescription description =
-        animator_dummy_sample_scene::DummyControllerDescription();
-    MonoScript* relayScript = FindScript(scripts, "Game.Samples.AnimationStateRelay");
-    if (relayScript == nullptr)
-    {
-        error = "the state relay's script is not listed";
-        return nullptr;
-    }
-    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
-    controller->SetName("DummyLogic");
-    made.push_back(controller);
-    AnimatorController::TOSMap names;
-    kestrane::ControllerConstant* constant =
-        controllerwriter::WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names);
-    if (constant == nullptr)
-    {
-        error = "cannot write the dummy's logic controller";
-        return nullptr;
-    }
-    controller->SetControllerData(constant, 0, RuntimeAnimatorController::AnimationClipVector(kMemAnimation), names);
-    dynamic_array<PPtr<MonoBehaviour>> relays(kMemAnimation);
-    StateMachineBehaviourVectorDescription ranges;
-    const controllerwriter::LayerDescription& layer = description.layers[0];
-    for (const controllerwriter::StateDescription& state : layer.states)
-    {
-        const std::string name = layer.name + "." + state.name;
-        if (AddScriptableObject<Game::Samples::AnimationStateRelay>(*relayScript, (name + " relay").c_str(), objects,
-                                                                     made, error) == nullptr)
-            return nullptr;
-        std::pair<StateKey, StateRange> range;
-        range.first.m_StateID = controllerwriter::HashName(name);
-        range.first.m_LayerIndex = 0;
-        range.second.m_StartIndex = uint32_t(relays.size());
-        range.second.m_Count = 1;
-        ranges.m_StateMachineBehaviourRanges.push_back(range);
-        ranges.m_StateMachineBehaviourIndices.push_back(uint32_t(relays.size()));
-        relays.push_back(PPtr<MonoBehaviour>(static_cast<MonoBehaviour*>(objects.back())));
-    }
-    controller->SetStateMachineBehaviours(relays, ranges);
-    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
-    objects.push_back(controller);
-    return controller;
-}
-} // namespace animator_dummy_source
 
 bool MakeAnimatorDummySampleScene(const std::string& content, Shader* spriteShader,
                                   const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton& skeletons,
@@ -91,7 +41,8 @@ bool MakeAnimatorDummySampleScene(const std::string& content, Shader* spriteShad
         return false;
     }
     objects.push_back(animator);
-    AnimatorController* controller = animator_dummy_source::MakeLogicController(scripts, objects, made, error);
+    AnimatorController* controller = MakeRelayController(animator_dummy_sample_scene::DummyControllerDescription(),
+                                                         "DummyLogic", scripts, objects, made, error);
     auto* handle = controller != nullptr ? AddScript<Samples::AnimationStateHandle>(*go, *handleScript, objects, error)
                                          : nullptr;
     auto* dummy = handle != nullptr ? AddScript<Samples::AnimatorDrivenDummy>(*go, *dummyScript, objects, error)

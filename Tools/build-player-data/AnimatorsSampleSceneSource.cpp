@@ -7,6 +7,7 @@
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/AnimatorController.h"
 #include "Modules/Animation/Constraints/ConstraintSource.h"
@@ -122,6 +123,60 @@ bool AddFollower(Shader& flatShader, MonoScript& script, Transform& slider, std:
     objects.push_back(constraint);
     return AddScript<ZorvaEngine::MonoBehaviour>(follower, script, objects, error) != nullptr;
 }
+// A sprite whose legacy clip swaps it for a wider one, and its flat colour for a second one, at the swap time.
+bool AddSwapper(std::vector<Object*>& objects, std::vector<Object*>& made, Shader& flatShader, std::string& error)
+{
+    namespace scene = animators_sample_scene;
+    constexpr int32_t kSide = 8;
+    const float* at = scene::kSwapperPosition;
+    GameObject& swapper = AddTransformObject(scene::kSwapperName, Vector3f(at[0], at[1], at[2]), nullptr, objects)
+                              .GetGameObject();
+    Sprite* sprites[2];
+    Material* materials[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string name = std::string("animators-swap-") + char('a' + i);
+        sprites[i] = AddFlatSprite(name.c_str(), scene::kSwapperColors[i], kSide, kSide / scene::kSwapperSides[i],
+                                   objects, made);
+        materials[i] = Material::CreateMaterial(&flatShader, 0);
+        materials[i]->SetName((std::string("Animators_SwapperColour") + char('A' + i)).c_str());
+        const uint8_t* colour = scene::kSwapperColors[i];
+        materials[i]->GetSavedProperties().m_Colors[GetPropertyID("_Color")] =
+            ColorRGBAf(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
+        objects.push_back(materials[i]);
+        made.push_back(materials[i]);
+    }
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponent(swapper, TypeOf<SpriteRenderer>(), nullptr, nullptr));
+    auto* animation = static_cast<Animation*>(AddComponent(swapper, TypeOf<Animation>(), nullptr, nullptr));
+    if (sprites[0] == nullptr || sprites[1] == nullptr || renderer == nullptr || animation == nullptr)
+    {
+        error = "cannot add the Animators sample's Swapper";
+        return false;
+    }
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(materials[0]->GetInstanceID(), 0);
+    renderer->SetSprite(sprites[0]->GetInstanceID());
+    objects.push_back(renderer);
+    objects.push_back(animation);
+    AnimationClip* swap = CreateObjectFromCode<AnimationClip>();
+    swap->SetName("Swap");
+    swap->SetLegacy(true);
+    swap->SetWrapMode(AnimationState::kWrapClampForever);
+    const auto keys = [](Object* first, Object* second) {
+        dynamic_array<PPtrKeyframe> out(kMemTempAlloc);
+        out.push_back(PPtrKeyframe{0.0f, PPtr<Object>(first)});
+        out.push_back(PPtrKeyframe{scene::kSwapTime, PPtr<Object>(second)});
+        return out;
+    };
+    swap->AddPPtrCurve(keys(sprites[0], sprites[1]), "", TypeOf<SpriteRenderer>(), "m_Sprite");
+    swap->AddPPtrCurve(keys(materials[0], materials[1]), "", TypeOf<SpriteRenderer>(), "m_Materials.Array.data[0]");
+    objects.push_back(swap);
+    made.push_back(swap);
+    animation->AddClip(swap);
+    animation->SetClip(swap);
+    animation->SetPlayAutomatically(true);
+    return true;
+}
 } // namespace animatorssample
 } // namespace
 
@@ -202,5 +257,6 @@ bool MakeAnimatorsSampleScene(const std::string&, Shader* flatShader,
         return false;
     Transform* slider = animatorssample::AddSlider(*flatShader, *sliderScript, objects, made, error);
     return slider != nullptr &&
-           animatorssample::AddFollower(*flatShader, *followerScript, *slider, objects, made, error);
+           animatorssample::AddFollower(*flatShader, *followerScript, *slider, objects, made, error) &&
+           animatorssample::AddSwapper(objects, made, *flatShader, error);
 }

@@ -7,6 +7,9 @@
 // logs kSliderLine in the first frame it stands at the end. Under it the sprite "Follower", whose
 // PositionConstraint has the Slider as its only source, with an offset that keeps it kFollowerY - kSliderY
 // below; its script (Sample.Follower) logs kFollowerLine in the first frame its local position is (2, 0, 0).
+// Above the block the sprite "Swapper", whose legacy Animation plays "Swap": its sprite curve shows the first
+// sprite (kSwapperSides[0] units wide) and, from kSwapTime on, the second (twice as wide), and its material
+// curve swaps the first flat colour for the second at the same time.
 //
 // Everything is written into the scene's own file.
 
@@ -36,6 +39,12 @@ constexpr const char* kFollowerLine = "Follower reached (2, 0, 0)";
 constexpr float kFollowerY = -2.0f;
 constexpr uint8_t kFollowerColor[3] = {230, 110, 70};
 constexpr float kBackground[3] = {0.12f, 0.12f, 0.16f};
+constexpr const char* kSwapperName = "Swapper";
+constexpr float kSwapperPosition[3] = {0.0f, 3.2f, 0.0f};
+// The two sprites' sides in world units.
+constexpr float kSwapperSides[2] = {1.0f, 2.0f};
+constexpr uint8_t kSwapperColors[2][3] = {{200, 60, 200}, {90, 220, 90}};
+constexpr float kSwapTime = 1.0f;
 // "Unlit-Color.shader" in the built-in resources.
 constexpr int64_t kFlatShaderFileID = 7005;
 } // namespace animators_sample_scene

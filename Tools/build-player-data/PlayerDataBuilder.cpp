@@ -1595,7 +1595,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildSampleScene(animators_sample_scene::kSceneName, &MakeAnimatorsSampleScene, content, data,
                                     scripts, shaders, animators_sample_scene::kFlatShaderFileID);
         ok = ok && BuildSampleScene(navigation_sample_scene::kSceneName, &MakeNavigationSampleScene, content, data,
-                                    scripts, shaders);
+                                    scripts, shaders, navigation_sample_scene::kFlatShaderFileID);
         SetTerrainSampleTreeShaders(FindBuiltinShader(shaders, terrain_sample_scene::kTreeShaderFileID),
                                     FindBuiltinShader(shaders, terrain_sample_scene::kWindTreeShaderFileID),
                                     FindBuiltinShader(shaders, terrain_sample_scene::kBillboardShaderFileID));

@@ -4,6 +4,8 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
+#include "Modules/Animation/Animator.h"
+#include "Modules/Animation/AnimatorController.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CharacterController.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
@@ -137,6 +139,52 @@ bool AddStateAnimations(GameObject& go, Game::Samples::AnimationStateHandle& han
         handle.statesAndAnimations->Add(entry);
     }
     return true;
+}
+
+AnimatorController* MakeRelayController(const controllerwriter::ControllerDescription& description, const char* name,
+                                        const std::vector<std::pair<int64_t, Object*>>& scripts,
+                                        std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+{
+    MonoScript* relayScript = FindScript(scripts, "Game.Samples.AnimationStateRelay");
+    if (relayScript == nullptr || description.layers.empty())
+    {
+        error = "the state relay's script is not listed";
+        return nullptr;
+    }
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    controller->SetName(name);
+    made.push_back(controller);
+    AnimatorController::TOSMap names;
+    kestrane::ControllerConstant* constant =
+        controllerwriter::WriteControllerConstant(description, controller->GetAllocatorForBuilding(), names);
+    if (constant == nullptr)
+    {
+        error = std::string("cannot write the controller ") + name;
+        return nullptr;
+    }
+    controller->SetControllerData(constant, 0, RuntimeAnimatorController::AnimationClipVector(kMemAnimation), names);
+    dynamic_array<PPtr<MonoBehaviour>> relays(kMemAnimation);
+    StateMachineBehaviourVectorDescription ranges;
+    const controllerwriter::LayerDescription& layer = description.layers[0];
+    for (const controllerwriter::StateDescription& state : layer.states)
+    {
+        const std::string path = layer.name + "." + state.name;
+        if (AddScriptableObject<Game::Samples::AnimationStateRelay>(*relayScript, (path + " relay").c_str(), objects,
+                                                                     made, error) == nullptr)
+            return nullptr;
+        std::pair<StateKey, StateRange> range;
+        range.first.m_StateID = controllerwriter::HashName(path);
+        range.first.m_LayerIndex = 0;
+        range.second.m_StartIndex = uint32_t(relays.size());
+        range.second.m_Count = 1;
+        ranges.m_StateMachineBehaviourRanges.push_back(range);
+        ranges.m_StateMachineBehaviourIndices.push_back(uint32_t(relays.size()));
+        relays.push_back(PPtr<MonoBehaviour>(static_cast<MonoBehaviour*>(objects.back())));
+    }
+    controller->SetStateMachineBehaviours(relays, ranges);
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    objects.push_back(controller);
+    return controller;
 }
 
 // A step of even speed along x and a lift that rises and falls once.
@@ -316,5 +364,19 @@ bool MakePlatformerSampleScene(const std::string& content, Shader* spriteShader,
     controller->animationHandle = handle;
     // Found by the serialized reference: the controller's own component.
     controller->characterController = ScriptOf<ZorvaEngine::CharacterController>(*body);
-    return controller->characterController != nullptr;
+    if (controller->characterController == nullptr)
+        return false;
+    auto* animator = AddNative<Animator>(*go, objects);
+    AnimatorController* relayed =
+        animator != nullptr ? MakeRelayController(scene::PlatformerStatesDescription(), "PlatformerStates", scripts,
+                                                  objects, made, error)
+                            : nullptr;
+    if (relayed == nullptr)
+    {
+        if (error.empty())
+            error = "cannot add the platformer sample's Animator";
+        return false;
+    }
+    animator->SetRuntimeAnimatorController(relayed);
+    return true;
 }

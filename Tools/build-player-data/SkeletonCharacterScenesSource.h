@@ -17,14 +17,19 @@
 // stands on the ground, which also has a 3D box collider for the controller; the platformer controller moves it by
 // the "Horizontal" axis and jumps it by the "Jump" button (space), and plays the state it is in (idle, walk, run,
 // crouch, rise, fall) through the animation state handle, whose table names each state after a hero animation.
+// Beside them the hero's Animator plays "PlatformerStates", a layer of the controller's states whose relays hand
+// each state it enters (its default, "Idle", at start-up) to the same handle.
 //
 // Everything is written into each scene's own file. The numbers below place it; the player tests read them.
+
+#include "Tools/DataWriters/ControllerBlockWriter.h"
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+class AnimatorController;
 class GameObject;
 class Object;
 class SampleSkeleton;
@@ -83,6 +88,22 @@ constexpr float kGroundTop = -3.0f;
 constexpr float kHeroX = 0.0f;
 // The controller's capsule: as tall and wide as the hero's body, centred on its origin.
 constexpr float kHeroSize = 0.6f;
+// One state for each of the platformer controller's state names, "Idle" the default; no parameters move the
+// Animator between them.
+inline controllerwriter::ControllerDescription PlatformerStatesDescription()
+{
+    controllerwriter::LayerDescription layer;
+    layer.name = "Base Layer";
+    for (const char* name : {"Idle", "Walk", "Run", "Crouch", "Rise", "Fall", "Attack"})
+    {
+        controllerwriter::StateDescription state;
+        state.name = name;
+        layer.states.push_back(state);
+    }
+    controllerwriter::ControllerDescription description;
+    description.layers = {layer};
+    return description;
+}
 } // namespace platformer_sample_scene
 
 // What the skeletal character scenes build their scenes from; false or null with `error` where one fails.
@@ -101,6 +122,11 @@ bool AddStateAnimations(GameObject& go, Game::Samples::AnimationStateHandle& han
                         const std::vector<std::pair<std::string, const char*>>& table,
                         const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                         std::vector<Object*>& made, std::string& error);
+// The controller of the description over no clips, named `name`, with a relay of its own on every state of its
+// first layer.
+AnimatorController* MakeRelayController(const controllerwriter::ControllerDescription& description, const char* name,
+                                        const std::vector<std::pair<int64_t, Object*>>& scripts,
+                                        std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error);
 } // namespace skeleton_character_source
 
 // A scene's objects (the camera's game object first); false with `error` when a file or script is missing.

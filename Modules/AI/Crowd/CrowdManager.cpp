@@ -435,6 +435,8 @@ void CrowdManager::RelocateAgent(CrowdHandle handle, int jobIndex, const Vector3
     }
     agent.corridor.MovePosition(position, *m_Queries[jobIndex], &m_Filters[size_t(index)]);
     agent.position = agent.corridor.GetPosition();
+    if (m_HeightMeshQuery != nullptr)
+        m_HeightMeshQuery->GetHeight(agent.position);
     if (agent.state == kCrowdAgentIdle)
     {
         if (agent.corridor.GetPathCount() == 0)

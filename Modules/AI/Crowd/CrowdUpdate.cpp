@@ -2,6 +2,7 @@
 // with the query of its index. Jobs write only the agents of their own range; every fence is completed here.
 
 #include "Modules/AI/Crowd/CrowdManager.h"
+#include "Modules/AI/Obstacles/HeightMeshQuery.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -535,6 +536,11 @@ void CrowdManager::Update(float deltaTime)
     RunParallelStep(Integrate);
     ResolveCollisions();
     RunParallelStep(MoveAlongSurface);
+    // The polygons' height is coarse: where the data has exact ground, agents stand on it.
+    if (m_HeightMeshQuery != nullptr && m_HeightMeshQuery->HasHeightData())
+        for (int i = 0; i < m_ActiveAgentCount; ++i)
+            if (CrowdAgentSlot& agent = m_Agents[size_t(m_ActiveAgents[size_t(i)])]; agent.state != kCrowdAgentOnLink)
+                m_HeightMeshQuery->GetHeight(agent.position);
     TriggerLinks();
     AnimateLinks(deltaTime);
     RunParallelStep(MeasureVelocity);

@@ -33,6 +33,8 @@ public:
                     const dynamic_array<HeightmapData>& heightmaps, float cellSize, float agentClimb);
     void RemoveSurface(int32_t surfaceId);
     bool HasSurface(int32_t surfaceId) const { return m_Surfaces.count(surfaceId) != 0; }
+    // Some surface gave height meshes or heightmaps.
+    bool HasHeightData() const { return !m_Surfaces.empty(); }
 
     // Replaces position.y by the height found; false leaves the position as it was.
     bool GetHeight(Vector3f& position) const;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -51,6 +53,52 @@ TEST(CrowdManagerTest, SpawnedAgentsStandOnTheGroundTheHeightQueryFinds)
     EXPECT_FLOAT_EQ(0.2f, crowd.GetAgentSlot(onMesh)->position.y);
     EXPECT_FLOAT_EQ(0.2f, crowd.GetAgentSlot(onMesh)->targetPosition.y);
     EXPECT_NEAR(0.0f, crowd.GetAgentSlot(offMesh)->position.y, 1e-4f);
+}
+
+// Over a height mesh with a 0.5 step at x 4, an agent walks up the step and back, and is relocated either side
+// of it: in every frame it stands on the mesh, not on the floor polygons at height 0.
+TEST(CrowdManagerTest, AnAgentKeepsToTheHeightMeshInEveryFrameAndWhenRelocated)
+{
+    LoadedFloor f;
+    dynamic_array<HeightMeshData> meshes(kMemTempAlloc);
+    const float kStepX = 4.0f, kStep = 0.5f;
+    meshes.push_back(navmeshtest::FlatHeightMesh(0.0f, 0, kStepX, 0, 8, true));
+    meshes.push_back(navmeshtest::FlatHeightMesh(kStep, kStepX, 8, 0, 8, true));
+    const dynamic_array<HeightmapData> noHeightmaps(kMemTempAlloc);
+    HeightMeshQuery heights;
+    heights.AddSurface(f.surface, meshes, noHeightmaps, f.floor.settings.cellSize, 0.6f);
+    CrowdManager crowd;
+    ASSERT_TRUE(crowd.Initialize(4));
+    ASSERT_TRUE(crowd.BindNavMesh(&f.mesh, &heights, 4096));
+    const CrowdHandle agent = crowd.SpawnAgent(Vector3f(2, 0, 3), -1, 0, AgentMotionParams());
+    ASSERT_NE(0u, agent);
+    // Within the query's square of the step either side's height is the ground.
+    const float band = f.floor.settings.cellSize + 1e-3f;
+    const auto expectOnTheMesh = [&](const char* when, int frame) {
+        const Vector3f at = crowd.GetAgentSlot(agent)->position;
+        if (std::fabs(at.x - kStepX) <= band)
+            EXPECT_TRUE(std::fabs(at.y) < 0.01f || std::fabs(at.y - kStep) < 0.01f) << when << frame << " " << at.y;
+        else
+            EXPECT_NEAR(at.x > kStepX ? kStep : 0.0f, at.y, 0.01f) << when << frame << " x " << at.x;
+    };
+    float farthest = 0.0f;
+    for (const float targetX : {6.0f, 2.0f})
+    {
+        ASSERT_TRUE(crowd.SetAgentTarget(agent, Vector3f(targetX, 0, 3)));
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            crowd.Update(0.05f);
+            expectOnTheMesh(targetX > kStepX ? "up, frame " : "down, frame ", frame);
+            farthest = std::max(farthest, crowd.GetAgentSlot(agent)->position.x);
+        }
+        EXPECT_NEAR(targetX, crowd.GetAgentSlot(agent)->position.x, 0.1f) << "arrived";
+    }
+    EXPECT_GT(farthest, kStepX + 1.0f) << "the walk went over the step";
+    for (const float x : {7.0f, 1.0f})
+    {
+        crowd.RelocateAgent(agent, 0, Vector3f(x, 0.2f, 6));
+        expectOnTheMesh("relocated to x ", int(x));
+    }
 }
 
 TEST(CrowdManagerTest, AHandleOfAFreedAndReusedSlotIsRefusedEverywhere)

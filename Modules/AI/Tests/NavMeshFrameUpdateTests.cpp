@@ -1,10 +1,13 @@
-// The navigation frame update: write-back batches split at hierarchy borders, paused frames, agents moved by
-// scripts, obstacles switching between carve records and crowd obstacles, and the registries.
+// The navigation frame update: write-back batches split at hierarchy borders, paused frames (that still carve
+// and follow links), agents moved by scripts, obstacles switching between carve records and crowd obstacles,
+// and the registries.
 
+#include "Modules/AI/Components/OffMeshLink.h"
 #include "Modules/AI/Obstacles/NavMeshCarving.h"
 #include "Modules/AI/Tests/NavComponentTestSupport.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -50,7 +53,8 @@ TEST(NavMeshWriteBackBatches, AboutTenAgentsABatchNeverSplittingAHierarchy)
     EXPECT_EQ((std::vector<int>{30}), Batches(std::vector<const TransformHierarchy*>(30, shared[0])));
 }
 
-TEST_F(NavComponentTest, TheFrameUpdateSettlesAgentsOnlyWhenTimePasses)
+// A paused frame moves no agent, but the carving scheduled before it lands and a link whose end moved follows it.
+TEST_F(NavComponentTest, TheFrameUpdateSettlesAgentsOnlyWhenTimePassesAndHandlesCarvingAndLinksAlways)
 {
     PlaceFloor();
     std::vector<NavMeshAgent*> agents;
@@ -58,13 +62,40 @@ TEST_F(NavComponentTest, TheFrameUpdateSettlesAgentsOnlyWhenTimePasses)
         agents.push_back(&NewAgent(Vector3f(1.0f + 0.7f * float(i % 10), 0.3f, 1.0f + 2.0f * float(i / 10))));
     for (NavMeshAgent* agent : agents)
         ASSERT_NE(0u, agent->GetCrowdHandle());
+
+    const Vector3f hole(15, 0, 15), probe(0.1f, 1, 0.1f);
+    NavMeshObstacle& obstacle = NewObstacle(hole);
+    obstacle.SetCarving(true);
+    GameObject& linkStart = At("LinkStart", Vector3f(8, 0, 14));
+    At("LinkEnd", Vector3f(12, 0, 14));
+    GameObject& linkObject = At("Link", Vector3f(10, 0, 14), false);
+    OffMeshLink& link = AddComponent<OffMeshLink>(linkObject);
+    link.SetStart(linkStart.QueryComponent<Transform>());
+    link.SetEnd(m_GameObjects[m_GameObjects.size() - 2]->QueryComponent<Transform>());
+    link.SetAutoUpdatePositions(true);
+    linkObject.Activate();
+    const NavMeshPolyRef connected = link.GetConnection();
+    ASSERT_NE(0u, connected);
+    ASSERT_NE(0u, manager->GetNavMesh()->FindNearestPoly(-1, hole, probe));
+
+    manager->UpdatePostScript(0.1f);
+    ASSERT_EQ(1, manager->GetCarving()->GetRecordCount());
+    ASSERT_NE(0u, manager->GetNavMesh()->FindNearestPoly(-1, hole, probe)) << "the carved tiles are not in yet";
+    linkStart.QueryComponent<Transform>()->SetPosition(Vector3f(8, 0, 13.4f));
     manager->Update(0.0f);
     for (NavMeshAgent* agent : agents)
         EXPECT_FLOAT_EQ(0.3f, TransformOf(*agent).GetPosition().y) << "a paused frame writes no transform";
+    EXPECT_EQ(0u, manager->GetNavMesh()->FindNearestPoly(-1, hole, probe)) << "the obstacle's box is carved out";
+    EXPECT_NE(connected, link.GetConnection()) << "the link follows its moved end";
+    EXPECT_NEAR(13.4f, link.GetStartPoint().z, 1e-4f);
     manager->Update(0.1f);
     for (NavMeshAgent* agent : agents)
         EXPECT_NEAR(0.0f, TransformOf(*agent).GetPosition().y, 1e-4f) << "written back onto the floor";
-    EXPECT_EQ("", NavigationMessages());
+    // The test world has no project settings to give the link its agent type's tolerance from.
+    std::string messages = NavigationMessages();
+    for (size_t at; (at = messages.find("NavMeshBuildSettings for agent type ID: 0 wasn't found\n")) != std::string::npos;)
+        messages.erase(at, 55);
+    EXPECT_EQ("", messages);
 }
 
 TEST_F(NavComponentTest, AScriptMovedAgentIsRelocatedLessItsBaseOffset)

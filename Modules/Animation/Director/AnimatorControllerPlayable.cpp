@@ -833,6 +833,12 @@ void AnimatorControllerPlayable::PassWithCurveValues(bool motion, const EvalCons
         AnimationPlayable::MotionPass(constant, replaced, output);
     else
         AnimationPlayable::PosePass(constant, replaced, output);
+    // A transition away from the state that matched its target ends the matching for the passes after this one,
+    // as the mask above is the Animator's own.
+    if (motion && IsValid() && m_Memory.memory->m_StateMachineCount > 0)
+        if (const kestrane::StateMachineMemory* first = m_Memory.memory->m_StateMachineMemory.Get()[0].Get();
+            first != nullptr && first->m_CancelTargetMatching)
+            const_cast<EvalInput&>(input).targetIndex = -1;
     if (!motion || !curves || output.values == nullptr)
         return;
     for (size_t p = 0; p < m_ParameterCurveMap.size(); ++p)

@@ -1,11 +1,16 @@
 // The legacy clip player: its states by clip name, the default clip played when the game object wakes, the
 // frame update that advances the state by its wrap mode and writes the clip's transform curves, the stops,
-// plays by layer and mode, blending by layer groups, additive states, and the queue.
+// plays by layer and mode, blending by layer groups, additive states, the queue, and reference curves that swap
+// a sprite renderer's sprite and material at their keys.
 
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/AnimationState.h"
 #include "Modules/Animation/Tests/LegacyAnimationTestSupport.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -319,4 +324,57 @@ TEST_F(LegacyAnimationTest, AChangedClipRebindsItsStatesAndADestroyedOneLeavesTh
     EXPECT_EQ(1u, animation.GetBoundCurves().size()) << "rebound without the destroyed clip's curves";
     EXPECT_FLOAT_EQ(4.0f, PanelX(animation));
 }
+TEST_F(LegacyAnimationTest, ReferenceCurvesSwapTheSpriteAndTheMaterialAtTheirKeys)
+{
+    std::vector<Object*> assets;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    assets.push_back(texture);
+    ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0));
+    Sprite* sprites[2];
+    Material* materials[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        sprites[i] = Sprite::CreateSprite(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 4, 0, Sprite::kMeshFullRect,
+                                          Vector4f(0, 0, 0, 0), false);
+        ASSERT_NE(nullptr, sprites[i]);
+        materials[i] = CreateObjectFromCode<Material>();
+        assets.push_back(sprites[i]);
+        assets.push_back(materials[i]);
+    }
+    AnimationClip* clip = HoldClip("Swap", 0.0f, 1.0f, AnimationState::kWrapClampForever);
+    const auto keys = [](Object* first, Object* second) {
+        dynamic_array<PPtrKeyframe> out(kMemTempAlloc);
+        out.push_back(PPtrKeyframe{0.0f, PPtr<Object>(first)});
+        out.push_back(PPtrKeyframe{0.5f, PPtr<Object>(second)});
+        return out;
+    };
+    clip->AddPPtrCurve(keys(sprites[0], sprites[1]), "Panel", TypeOf<SpriteRenderer>(), "m_Sprite");
+    clip->AddPPtrCurve(keys(materials[0], materials[1]), "Panel", TypeOf<SpriteRenderer>(), "m_Materials.Array.data[0]");
+    // A curve of a reference the binder has no binding for stays unbound.
+    clip->AddPPtrCurve(keys(sprites[1], sprites[0]), "Panel", TypeOf<SpriteRenderer>(), "m_Nothing");
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Animation& animation = Player({clip});
+    Transform* panel =
+        Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false);
+    SpriteRenderer& renderer = AddComponent<SpriteRenderer>(panel->GetGameObject());
+    renderer.SetMaterialCount(1);
+    Reactivate(animation);
+    ASSERT_TRUE(animation.IsPlaying());
+    const struct
+    {
+        double at;
+        int shown;
+    } frames[] = {{0.1, 0}, {0.49, 0}, {0.5, 1}, {0.9, 1}, {3.0, 1}};
+    for (const auto& frame : frames)
+    {
+        animation.UpdateAnimation(m_Start + frame.at);
+        EXPECT_EQ(sprites[frame.shown]->GetInstanceID(), renderer.GetSpriteID()) << "at " << frame.at;
+        EXPECT_EQ(materials[frame.shown]->GetInstanceID(), renderer.GetMaterial(0)) << "at " << frame.at;
+    }
+    DestroyGameObject(animation.GetGameObject());
+    m_Objects.clear();
+    for (Object* asset : assets)
+        DestroyObjectHighLevel(asset);
+}
 } // namespace
+

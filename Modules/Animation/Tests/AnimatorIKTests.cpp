@@ -1,13 +1,19 @@
 // A humanoid Animator's IK steps: "OnAnimatorIK" once per frame for each layer that has the IK pass, with the
 // layer's index; a state machine behaviour's OnStateIK only there, for its own layer; a hand goal set in the
 // callback pulls the hand in the written transforms by its weight, and the goal setters refuse outside it;
-// humanoids solved together on worker threads each reach their own goal.
+// humanoids solved together on worker threads each reach their own goal; a state flagged for foot IK stands
+// with its feet on the goals its pose gives them; a graph built in code that asks for the IK pass hears
+// "OnAnimatorIK" once a frame.
 
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Avatar.h"
 #include "Modules/Animation/AvatarBuilder.h"
+#include "Modules/Animation/Director/AnimationClipPlayable.h"
+#include "Modules/Animation/Director/AnimationPlayableOutput.h"
 #include "Modules/Animation/Director/Tests/AnimatorControllerPlayableTestSupport.h"
 #include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
+#include "Modules/Animation/kestrane/avatar/AvatarEvaluation.h"
+#include "Modules/Animation/kestrane/human/HumanPose.h"
 #include "Modules/Animation/kestrane/human/Human.h"
 #include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Modules/Animation/kestrane/skeleton/Skeleton.h"
@@ -49,12 +55,21 @@ public:
         AnimatorIKWitness& self = *static_cast<AnimatorIKWitness*>(receiver);
         const int layer = data.GetData<int>();
         self.layers.push_back(layer);
+        // The goals the foot pass prepared, before anything of the callback's.
+        const Animator& animator = *self.GetGameObject().QueryComponent<Animator>();
+        if (const kestrane::AvatarOutputPoses* output = animator.GetAvatarDataSet().output)
+            for (uint32_t g = 0; g < 2; ++g)
+            {
+                const kestrane::HumanGoal& goal = output->m_HumanPose[2]->m_GoalArray[g];
+                self.footGoals[g] = Vector3f(goal.m_X.t.x, goal.m_X.t.y, goal.m_X.t.z);
+            }
         if (self.reaches && layer == 0)
             self.accepted = self.GetGameObject().QueryComponent<Animator>()->SetIKGoal(
                 kestrane::kLeftHandGoal, self.target, Quaternionf::identity(), self.weight, 0.0f);
     }
 
     std::vector<int> layers;
+    Vector3f footGoals[2];
     bool reaches = false;
     bool accepted = false;
     Vector3f target = Vector3f(0, 0, 0);
@@ -149,7 +164,7 @@ protected:
         return HumanoidOn(*m_Rig.root, ikPasses, setUp);
     }
     Animator& HumanoidOn(GameObject& root, const std::vector<bool>& ikPasses,
-                         const std::function<void(AnimatorController&)>& setUp = nullptr)
+                         const std::function<void(AnimatorController&)>& setUp = nullptr, bool ikOnFeet = true)
     {
         controllerwriter::ControllerDescription description;
         for (size_t i = 0; i < ikPasses.size(); ++i)
@@ -157,6 +172,7 @@ protected:
             controllerwriter::LayerDescription layer;
             layer.name = "Layer" + std::to_string(i);
             layer.states = {StateOf("Stand", ClipMotion(0))};
+            layer.states[0].ikOnFeet = ikOnFeet;
             layer.ikPass = ikPasses[i];
             description.layers.push_back(layer);
         }
@@ -288,6 +304,87 @@ TEST_F(AnimatorIKTest, HumanoidsSolvedTogetherOnWorkerThreadsEachReachTheirOwnGo
     }
     for (humanoidrig::RigObjects& rig : rigs)
         humanoidrig::DestroyRig(rig);
+}
+
+// The feet's goals of "Stand", in the body's space: the left foot raised and forward, the right one back and
+// out, both within the legs' reach and off where the resting muscles put the feet.
+AnimationClip* StandWithFootGoals()
+{
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName("StandOnGoals");
+    const struct
+    {
+        const char* curve;
+        float value;
+    } curves[] = {{"RootT.y", 1.0f},        {"LeftFootT.x", -0.12f}, {"LeftFootT.y", -0.82f}, {"LeftFootT.z", 0.08f},
+                  {"RightFootT.x", 0.14f},  {"RightFootT.y", -0.86f}, {"RightFootT.z", -0.06f}, {"LeftFootQ.w", 1.0f},
+                  {"RightFootQ.w", 1.0f}};
+    for (const auto& curve : curves)
+        clip->AddFloatCurve(animationplayabletest::StraightFloat(1, curve.value, curve.value), "", TypeOf<Animator>(),
+                            curve.curve);
+    return clip;
+}
+
+TEST_F(AnimatorIKTest, AStateWithFootIKStandsOnItsFootGoalsAndOneWithoutWhereThePosePutsTheFeet)
+{
+    m_Clips.insert(m_Clips.begin(), StandWithFootGoals());
+    const char* feet[2] = {"LeftFoot", "RightFoot"};
+    Vector3f posed[2];
+    for (bool ikOnFeet : {false, true})
+    {
+        SCOPED_TRACE(ikOnFeet ? "foot IK" : "no foot IK");
+        Animator& animator = HumanoidOn(*m_Rig.root, {true}, nullptr, ikOnFeet);
+        AnimatorIKWitness& witness = AddComponent<AnimatorIKWitness>(*m_Rig.root);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Step(animator, 0.1);
+            ASSERT_EQ(size_t(frame + 1), witness.layers.size());
+            for (int side = 0; side < 2; ++side)
+            {
+                const Vector3f foot = Bone(feet[side]);
+                if (!ikOnFeet)
+                {
+                    if (frame == 0)
+                        posed[side] = foot;
+                    EXPECT_NEAR(0.0f, Magnitude(foot - posed[side]), 1e-5f) << feet[side] << " frame " << frame;
+                    continue;
+                }
+                EXPECT_GT(Magnitude(witness.footGoals[side] - posed[side]), 0.03f) << "the goal is off the pose";
+                EXPECT_LT(Magnitude(foot - witness.footGoals[side]), 1e-3f)
+                    << feet[side] << " frame " << frame << " at " << foot.x << " " << foot.y << " " << foot.z
+                    << ", goal " << witness.footGoals[side].x << " " << witness.footGoals[side].y << " "
+                    << witness.footGoals[side].z;
+            }
+        }
+        DestroyObjectHighLevel(&witness);
+        DestroyObjectHighLevel(&animator);
+    }
+}
+
+TEST_F(AnimatorIKTest, AHumanoidOnAGraphBuiltInCodeHearsOnAnimatorIKOnceAFrameWhenItsClipAsksForTheIKPass)
+{
+    for (bool ikPass : {true, false})
+    {
+        SCOPED_TRACE(ikPass ? "IK pass" : "no IK pass");
+        Animator& animator = AddComponent<Animator>(*m_Rig.root);
+        animator.SetAvatar(m_Avatar);
+        AnimatorIKWitness& witness = AddComponent<AnimatorIKWitness>(*m_Rig.root);
+        AnimationClipPlayable* clip = Create<AnimationClipPlayable>();
+        clip->SetClip(m_Clips[0]);
+        clip->SetIKPass(ikPass);
+        AnimationPlayableOutput* output = CreateAnimationPlayableOutput(*m_Graph, "humanoid");
+        output->SetSourcePlayable(clip);
+        output->SetTarget(&animator);
+        ASSERT_TRUE(animator.Prepare());
+        ASSERT_TRUE(animator.GetControllerPlayables().empty()) << "no controller layer counts the passes";
+        for (int frame = 0; frame < 3; ++frame)
+            m_Graph->Evaluate(0.1, 0, 0);
+        EXPECT_EQ(ikPass ? std::vector<int>({0, 0, 0}) : std::vector<int>(), witness.layers);
+        EXPECT_EQ(0u, animator.GetInternalBits() & Animator::kSendingIKCallbacks);
+        output->SetTarget(nullptr);
+        DestroyObjectHighLevel(&witness);
+        DestroyObjectHighLevel(&animator);
+    }
 }
 
 class AnimatorIKBehaviourTest : public AnimatorIKTest

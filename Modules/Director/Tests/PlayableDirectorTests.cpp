@@ -1,5 +1,6 @@
 // The playable director: when it builds, plays, stops and releases the graph its script asset makes, how the
-// graph's outputs meet the bound scene objects, what the script side hears, and how old stored forms read.
+// graph's outputs meet the bound scene objects (a texture output's render texture drawn into on Mesa), what the
+// script side hears, and how old stored forms read.
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/Animation/Director/AnimationClipPlayable.h"
@@ -7,10 +8,13 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/Director/AudioPlayable.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Director/TexturePlayableOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableOutput.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Tests/RenderTargetGLESTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
@@ -41,10 +45,23 @@ enum OutputKinds : int32_t
     kMakeAnimation = 1,
     kMakeAudio = 2,
     kMakeScript = 4,
+    kMakeTexture = 8,
+    // An output of the texture kind that is no texture output.
+    kMakeBareTexture = 16,
+};
+
+// A texture-kind output of a kind this engine has no target class for.
+class BareTextureOutput final : public PlayableOutput
+{
+public:
+    BareTextureOutput(const char* name, ::PlayableGraph* graph) : PlayableOutput(name, graph, kPlayableDataTexture) {}
+    void CollectPhaseCallbacks(std::vector<PhaseCallbackRequest>&) override {}
+    void OnTopologyChanged() override {}
 };
 
 // A script playable asset: a root script playable of its duration, and the outputs asked for, each fed by
-// the root and keyed to `key`. `clip` adds an animation clip playable under the root.
+// the root and keyed to `key`. `clip` adds an animation clip playable under the root; the texture output is
+// fed by a material effect of `effect` instead.
 class TimelineAsset final : public ZorvaEngine::Playables::PlayableAsset
 {
     TARVIK_CLASS(TimelineAsset, ZorvaEngine::Playables::PlayableAsset)
@@ -79,6 +96,15 @@ public:
             feed(CreateAudioPlayableOutput(*native, "audio"));
         if (outputs & kMakeScript)
             feed(native->CreateScriptOutput("script"));
+        if (outputs & kMakeTexture)
+        {
+            TexturePlayableOutput* texture = CreateTexturePlayableOutput(*native, "texture");
+            texture->m_ReferenceObject = key;
+            texture->SetSourcePlayable(native->CreatePlayable<MaterialEffectPlayable>(effect, 0));
+        }
+        if (outputs & kMakeBareTexture)
+            for (const char* name : {"bare", "bare again"})
+                native->CreateOutput<BareTextureOutput>(name, native)->m_ReferenceObject = key;
         const HPlayable rootHandle = root->GetHandle();
         std::memcpy(static_cast<void*>(&result.m_Handle), &rootHandle, sizeof rootHandle);
         return result;
@@ -91,6 +117,7 @@ public:
     bool giveNull = false;
     double duration = 1.0;
     AnimationClip* clip = nullptr;
+    Material* effect = nullptr;
 };
 
 // A script component told of notifications; counts them.
@@ -396,6 +423,35 @@ TEST_F(PlayableDirectorTest, OutputsMeetWhatTheirKeysAreBoundTo)
     EXPECT_TRUE(director.GetGraphHandle().IsNull());
 }
 
+TEST_F(PlayableDirectorTest, TextureOutputsTakeOnlyARenderTextureAndAKindWithoutTargetsIsLoggedOnce)
+{
+    m_Asset->outputs = directortest::kMakeTexture | directortest::kMakeBareTexture;
+    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+    m_Objects.push_back(texture->GetInstanceID());
+    GameObject& bare = Holder("Bare");
+    PlayableDirector& director = NewDirector(Holder("Hero"));
+    LogCapture log;
+    const struct
+    {
+        Object* bound;
+        InstanceID target;
+    } cases[] = {{texture, texture->GetInstanceID()}, {&bare, 0}, {nullptr, 0}, {texture, texture->GetInstanceID()}};
+    for (const auto& c : cases)
+    {
+        director.SetBinding(m_AssetPeer, c.bound);
+        director.RebuildGraph();
+        ASSERT_NE(nullptr, GraphOf(director));
+        TexturePlayableOutput* output = OutputOf<TexturePlayableOutput>(director);
+        ASSERT_NE(nullptr, output);
+        EXPECT_EQ(c.target, output->GetTarget());
+    }
+    TexturePlayableOutput* output = OutputOf<TexturePlayableOutput>(director);
+    director.ReleaseGraph();
+    EXPECT_EQ(0, output->GetTarget()) << "a released graph lets go of its render texture";
+    EXPECT_EQ(1, log.Count("PlayableDirector: outputs of data kind 2 have no target here and stay unbound"))
+        << "two outputs over four builds: one line";
+}
+
 TEST_F(PlayableDirectorTest, ScriptComponentsOfTheBoundGameObjectReceiveTheOutputsNotifications)
 {
     m_Asset->outputs = directortest::kMakeScript;
@@ -546,5 +602,76 @@ TEST_F(PlayableDirectorTest, ExposedReferencesAreSortedByNameAfterEveryRead)
     DestroyObjectHighLevel(&tolerant);
     DestroyObjectHighLevel(&read);
     DestroyObjectHighLevel(&written);
+}
+
+// The director's texture output on Mesa: its material effect fills the bound render texture when the director
+// renders its image, and nothing once the graph is released.
+class DirectorTextureOutputGLESTest : public rendertargettest::RenderTargetGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        rendertargettest::RenderTargetGLESTest::SetUp();
+        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "Director Texture Tests Domain",
+            std::initializer_list<const char*>{ZorvaEngine::kDirectorModuleImage, directortest::kTestImage});
+        SetIsWorldPlaying(true);
+        m_Asset = ZorvaEngine::ScriptableObject::CreateInstance<TimelineAsset>();
+        m_AssetPeer = static_cast<Object*>(m_Asset->m_CachedPtr);
+        m_Asset->key = m_AssetPeer->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        if (m_Holder != nullptr)
+            DestroyObjectHighLevel(m_Holder);
+        DestroyObjectHighLevel(m_AssetPeer);
+        GetDirectorManager().ProcessCommands();
+        m_Scripts.reset();
+        rendertargettest::RenderTargetGLESTest::TearDown();
+    }
+
+    std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+    TimelineAsset* m_Asset = nullptr;
+    Object* m_AssetPeer = nullptr;
+    GameObject* m_Holder = nullptr;
+};
+
+TEST_F(DirectorTextureOutputGLESTest, TheMaterialEffectFillsTheBoundRenderTextureWhenTheDirectorRendersItsImage)
+{
+    Material* effect = New(Load("shader Test/Flat\nsubshader\npass\nvariant color.glsl\n"));
+    const int32_t colour = GetPropertyID("_Color");
+    effect->SetColor(colour, ColorRGBAf(0, 1, 0, 1));
+    m_Asset->outputs = directortest::kMakeTexture;
+    m_Asset->effect = effect;
+    RenderTexture& target = Target(16, 16);
+    const auto clear = [this, &target] {
+        RenderTexture::SetActive(&target);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    };
+    clear();
+    ASSERT_EQ((rendertargettest::Pixel{255, 0, 0, 255}), Read(target, 8, 8));
+
+    m_Holder = &NewGameObject("Screen");
+    PlayableDirector& director = AddComponent<PlayableDirector>(*m_Holder);
+    director.SetEnabled(false);
+    director.SetPlayableAsset(m_AssetPeer);
+    director.SetBinding(m_AssetPeer, &target);
+    director.SetEnabled(true);
+    ASSERT_NE(nullptr, director.GetGraphHandle().Resolve());
+    ASSERT_TRUE(director.GetGraphHandle().Resolve()->IsPlaying());
+    RenderTexture::SetActive(nullptr);
+    GetDirectorManager().EvaluatePhase(6);
+    EXPECT_EQ(nullptr, RenderTexture::GetActive(0)) << "the drawing target is put back";
+    for (const auto& at : {std::array<int32_t, 2>{0, 0}, std::array<int32_t, 2>{8, 8}, std::array<int32_t, 2>{15, 15}})
+        EXPECT_EQ((rendertargettest::Pixel{0, 255, 0, 255}), Read(target, at[0], at[1])) << at[0] << " " << at[1];
+
+    // The rows before it draw nothing into the texture; a released graph draws nothing either.
+    clear();
+    for (int row = 0; row < 6; ++row)
+        GetDirectorManager().EvaluatePhase(row);
+    EXPECT_EQ((rendertargettest::Pixel{255, 0, 0, 255}), Read(target, 8, 8));
+    director.ReleaseGraph();
+    GetDirectorManager().EvaluatePhase(6);
+    EXPECT_EQ((rendertargettest::Pixel{255, 0, 0, 255}), Read(target, 8, 8));
 }
 } // namespace

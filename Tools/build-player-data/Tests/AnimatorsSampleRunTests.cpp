@@ -1,7 +1,8 @@
 // The animation components' sample opened with "-scene": the Bouncer's legacy animation plays from its wake,
 // its clip's event reaches the sample script once it is logged, and the block moves; the Slider's Animator
 // brings it to the end of its slide, where the screenshot shows it, and the Follower's position constraint
-// brings it there too; no error line.
+// brings it there too; the Swapper's legacy clip shows its first sprite and colour before its key and the wider
+// second sprite in the second colour after it; no error line.
 
 #include "Tools/build-player-data/AnimatorsSampleSceneSource.h"
 #include "Tools/build-player-data/Tests/SampleRuns.h"
@@ -16,15 +17,36 @@
 
 namespace
 {
-// Both checks read one run of the sample: 25 frames of a tenth, 2.5 s of game time, "early.png" at frame 24 and
-// "late.png" at the last.
+// The colour at (x, y) in world units: the camera looks at y = 0.5 with half a height of 4.5 units; rows count
+// from the top.
+std::vector<int> ColourAt(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels, float x, float y)
+{
+    const size_t channels = pixels.size() / (size_t(width) * height);
+    const double unit = double(height) / 9.0;
+    const size_t column = size_t(double(width) / 2.0 + x * unit);
+    const size_t row = size_t(double(height) / 2.0 - (y - 0.5) * unit);
+    const uint8_t* p = &pixels[(row * width + column) * channels];
+    return std::vector<int>{p[0], p[1], p[2]};
+}
+
+bool Near(const std::vector<int>& got, const std::vector<int>& want)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(got[c] - want[c]) > 4)
+            return false;
+    return true;
+}
+
+// The checks read one run of the sample: 25 frames of a tenth, 2.5 s of game time, "swap-early.png" at frame 3,
+// "early.png" at frame 24 and "late.png" at the last.
 class AnimatorsSampleRunTest : public GameRunTest
 {
 protected:
     std::string PlayAnimators(int& status)
     {
         m_NamePlayer = false;
-        m_Folder.WriteFile("animators.txt", "24 screenshot early.png\n25 screenshot late.png\n");
+        m_Folder.WriteFile("animators.txt",
+                           "3 screenshot swap-early.png\n24 screenshot early.png\n25 screenshot late.png\n");
         return PlayGameShared(
             {"-scene", animators_sample_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("animators.txt")},
             status, "25");
@@ -96,23 +118,7 @@ TEST_F(AnimatorsSampleRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFo
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("late.png"), width, height, pixels) && width > 0 && height > 0);
-    const size_t channels = pixels.size() / (size_t(width) * height);
-    // The camera looks at y = 0.5 with half a height of 4.5 units; rows count from the top.
-    const double unit = double(height) / 9.0;
-    const auto colourAt = [&](float x, float y)
-    {
-        const size_t column = size_t(double(width) / 2.0 + x * unit);
-        const size_t row = size_t(double(height) / 2.0 - (y - 0.5) * unit);
-        const uint8_t* p = &pixels[(row * width + column) * channels];
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    const auto near = [](const std::vector<int>& got, const std::vector<int>& want)
-    {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(got[c] - want[c]) > 4)
-                return false;
-        return true;
-    };
+    const auto colourAt = [&](float x, float y) { return ColourAt(width, height, pixels, x, y); };
     const std::vector<int> slider{scene::kSliderColor[0], scene::kSliderColor[1], scene::kSliderColor[2]};
     std::vector<int> background;
     for (float value : scene::kBackground)
@@ -122,7 +128,39 @@ TEST_F(AnimatorsSampleRunTest, TheAnimatorsSampleSlidesTheSliderToItsEndAndTheFo
     {
         const std::vector<int> atEnd = colourAt(2.0f, y);
         const std::vector<int> atStart = colourAt(-2.0f, y);
-        EXPECT_TRUE(near(atEnd, colour)) << y << ": " << atEnd[0] << " " << atEnd[1] << " " << atEnd[2];
-        EXPECT_TRUE(near(atStart, background)) << y << ": " << atStart[0] << " " << atStart[1] << " " << atStart[2];
+        EXPECT_TRUE(Near(atEnd, colour)) << y << ": " << atEnd[0] << " " << atEnd[1] << " " << atEnd[2];
+        EXPECT_TRUE(Near(atStart, background)) << y << ": " << atStart[0] << " " << atStart[1] << " " << atStart[2];
+    }
+}
+
+TEST_F(AnimatorsSampleRunTest, TheSwappersLegacyClipShowsItsSecondSpriteAndColourAfterTheKey)
+{
+    namespace scene = animators_sample_scene;
+    int status = -1;
+    const std::string output = PlayAnimators(status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    std::vector<int> background, colours[2];
+    for (float value : scene::kBackground)
+        background.push_back(int(value * 255.0f + 0.5f));
+    for (int i = 0; i < 2; ++i)
+        colours[i] = {scene::kSwapperColors[i][0], scene::kSwapperColors[i][1], scene::kSwapperColors[i][2]};
+    // Three quarters of a unit right of the centre: outside the first sprite (one unit wide), inside the second.
+    const float x = scene::kSwapperPosition[0], y = scene::kSwapperPosition[1], beside = x + 0.75f;
+    const struct
+    {
+        const char* shot;
+        int shown;
+    } shots[] = {{"swap-early.png", 0}, {"late.png", 1}};
+    for (const auto& shot : shots)
+    {
+        SCOPED_TRACE(shot.shot);
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(shot.shot), width, height, pixels) && width > 0 && height > 0);
+        const std::vector<int> centre = ColourAt(width, height, pixels, x, y);
+        const std::vector<int> side = ColourAt(width, height, pixels, beside, y);
+        EXPECT_TRUE(Near(centre, colours[shot.shown])) << centre[0] << " " << centre[1] << " " << centre[2];
+        EXPECT_TRUE(Near(side, shot.shown == 1 ? colours[1] : background)) << side[0] << " " << side[1] << " " << side[2];
     }
 }

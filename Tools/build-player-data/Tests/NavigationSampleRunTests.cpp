@@ -1,53 +1,118 @@
-// The navigation sample opened with "-scene": the scene's data is placed as it loads and its standing
-// obstacle carved into the tiles with no navigation message, and the two agents' probes show them standing where the scene put them when it awakes and on the
-// floor from the first navigation update on.
+// The navigation sample opened with "-scene" as a user runs it: 300 frames of a thirtieth. The scene's data is
+// placed as it loads and its standing obstacle carved into the tiles with no navigation message; the probes
+// send the three agents to their targets beyond the box, and their lines show each agent on the floor in every
+// line, going around the box (which it can only do through the carve: a carving obstacle that stands still is
+// no crowd obstacle) and arriving once; the picture shows the floor, the box and the three capsules.
 
 #include "Tools/build-player-data/NavigationSampleSceneSource.h"
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/Tests/SampleRuns.h"
 
+#include "Tests/Support/PNGFile.h"
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
-// The height the probe logged for the agent at `when` ("awake", "frame 1", ...); NaN when absent.
-float ProbeHeight(const std::string& output, const char* agent, const std::string& when)
+struct ProbeLine
+{
+    int frame = 0;
+    double x = 0, y = 0, z = 0;
+};
+
+// Every position line the probe logged for the agent, in order.
+std::vector<ProbeLine> Positions(const std::string& output, const char* agent)
 {
     namespace scene = navigation_sample_scene;
-    const std::string line = std::string(scene::kProbeLine) + agent + " " + when + scene::kProbeHeight;
-    const size_t at = output.find(line);
-    return at == std::string::npos ? std::nanf("") : std::strtof(output.c_str() + at + line.size(), nullptr);
+    const std::string prefix = std::string(scene::kProbeLine) + agent + " frame ";
+    std::vector<ProbeLine> lines;
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    {
+        ProbeLine line;
+        char word[16] = {};
+        if (std::sscanf(output.c_str() + at + prefix.size(), "%d %15s %lf %lf %lf", &line.frame, word, &line.x, &line.y,
+                        &line.z) == 5 &&
+            std::strcmp(word, "position") == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 } // namespace
 
-TEST_F(PlayerRunTest, TheNavigationSampleSettlesItsAgentsOnTheFloorSilently)
+TEST_F(SampleSceneRunTest, TheNavigationSampleWalksThreeAgentsAroundTheCarvedBoxToTheirTargets)
 {
     namespace scene = navigation_sample_scene;
-    BuildSampleData();
-    for (const char* folder : {"Documents", "Library", "Caches"})
-        m_Folder.MakeFolder(folder);
     int status = -1;
-    // The agents' heights are read from the log alone: nothing is drawn.
-    const std::string output =
-        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", "60", "-scene",
-                    scene::kSceneName,
-                    "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-                    m_Folder.Path("Caches")},
-                   status);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    constexpr int kFrames = 300;
+    const std::string output = PlaySampleScene(scene::kSceneName, {"-timestep", "0.0333333333"}, kFrames,
+                                               ShotAt(kFrames, "navigation.png"), status);
+    const std::string tail = output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_EQ(0, status) << tail;
     for (const char* message : {"Loading NavMesh failed", "Failed to create agent", "NavMeshAgent and NavMeshObstacle",
                                 "Creating NavMesh", "OffMeshLink", "NavMeshBuildSettings for agent type"})
-        EXPECT_EQ(std::string::npos, output.find(message)) << message << "\n" << output;
-    EXPECT_EQ(std::string::npos, output.find("is not in the build")) << output;
-    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::string::npos, output.find(message)) << message << "\n" << tail;
+    EXPECT_EQ(std::string::npos, output.find("is not in the build")) << tail;
+
+    const float* centre = scene::kObstacleCenter;
+    const float* size = scene::kObstacleSize;
+    for (int i = 0; i < scene::kAgentCount; ++i)
     {
         const char* agent = scene::kAgentNames[i];
-        EXPECT_NEAR(scene::kAgentPositions[i][1], ProbeHeight(output, agent, "awake"), 1e-4f) << agent << "\n"
-                                                                                              << output;
-        for (int frame = 1; frame <= scene::kProbeFrames; ++frame)
-            EXPECT_NEAR(scene::kFloorY, ProbeHeight(output, agent, "frame " + std::to_string(frame)), 1e-4f)
-                << agent << " frame " << frame << "\n"
-                << output;
+        SCOPED_TRACE(agent);
+        EXPECT_EQ(1u, Count(output, std::string(scene::kProbeLine) + agent + scene::kProbeArrived + "\n")) << tail;
+        const std::vector<ProbeLine> lines = Positions(output, agent);
+        ASSERT_EQ(size_t(kFrames / scene::kProbeEvery), lines.size()) << tail;
+        bool beside = false;
+        for (const ProbeLine& line : lines)
+        {
+            EXPECT_NEAR(scene::kFloorY, line.y, 1e-3) << "frame " << line.frame;
+            // No line inside the box; one beside it, level with it, shows the way around.
+            const bool acrossX = std::fabs(line.x - centre[0]) < 0.5 * size[0];
+            const bool acrossZ = std::fabs(line.z - centre[2]) < 0.5 * size[2];
+            EXPECT_FALSE(acrossX && acrossZ) << "frame " << line.frame << " at " << line.x << " " << line.z;
+            beside = beside || (acrossZ && !acrossX);
+        }
+        EXPECT_TRUE(beside) << "the walk passed the box";
+        const double dx = lines.back().x - scene::kAgentTargets[i][0], dz = lines.back().z - scene::kAgentTargets[i][2];
+        EXPECT_LE(std::sqrt(dx * dx + dz * dz), scene::kStoppingDistance) << "it stands at its target";
     }
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("navigation.png"), width, height, pixels) && width > 0 && height > 0);
+    const size_t channels = pixels.size() / (size_t(width) * height);
+    const auto seen = [&](const float rgb[3]) {
+        size_t count = 0;
+        for (size_t p = 0; p < size_t(width) * height; ++p)
+        {
+            const uint8_t* pixel = &pixels[p * channels];
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(int(pixel[c]) - int(std::lround(rgb[c] * 255.0f))) <= 3;
+            count += near ? 1 : 0;
+        }
+        return count;
+    };
+    const size_t total = size_t(width) * height;
+    EXPECT_GT(seen(scene::kFloorColor), total / 4) << "the floor";
+    EXPECT_GT(seen(scene::kObstacleColor), total / 200) << "the box";
+    for (int i = 0; i < scene::kAgentCount; ++i)
+        EXPECT_GT(seen(scene::kAgentColors[i]), total / 2000) << scene::kAgentNames[i];
+
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
 }

@@ -228,6 +228,32 @@ TEST_F(AnimatorControllerPlayableTest, ATriggerATransitionConsumedReadsFalseAfte
     EXPECT_TRUE(held) << "no transition reads it";
 }
 
+// A target matched in a state holds while the state plays; the frame a transition leaves it, the motion pass
+// ends the matching for the passes after it.
+TEST_F(AnimatorControllerPlayableTest, ATransitionThatStartsCancelsTargetMatching)
+{
+    AnimationClip* a = NewClip("a", 1, 0, 1, 0, 0);
+    AnimationClip* b = NewClip("b", 1, 0, 2, 0, 0);
+    StateDescription idle = StateOf("Idle", ClipMotion(0));
+    idle.transitions = {TransitionTo("Run", "Go", 0.5f)};
+    AnimatorControllerPlayable* playable =
+        NewPlayable(NewController({idle, StateOf("Run", ClipMotion(1))}, {{"Go", 9, 0}}, {a, b}));
+    BindToController(*playable);
+    const auto pass = [&](double deltaTime) {
+        Frame(*playable, deltaTime);
+        EvalInput input = m_Input;
+        input.rootMotionWanted = true;
+        input.targetIndex = 2;
+        playable->MotionPass(m_Constant, input, NewOutput());
+        return input.targetIndex;
+    };
+    EXPECT_EQ(2, pass(0.1)) << "the state plays on";
+    ASSERT_EQ(1, playable->SetTrigger(Hash("Go")));
+    EXPECT_EQ(-1, pass(0.1)) << "the transition starts";
+    ASSERT_TRUE(playable->IsInTransition(0));
+    EXPECT_EQ(2, pass(0.1)) << "a running transition starts nothing";
+}
+
 TEST_F(AnimatorControllerPlayableTest, StateAndClipQueriesReadTheMemoryAndTheTree)
 {
     AnimationClip* a = NewClip("a", 1, 0, 1, 0, 0);

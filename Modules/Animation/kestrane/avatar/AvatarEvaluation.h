@@ -106,7 +106,9 @@ struct AvatarEvaluationInput
     bool m_WholePose = false;
     bool m_LinearVelocityBlending = false;
     bool m_ComputeFootGoals = false;
-    uint8_t m_Reserved[4] = {0, 0, 0, 0};
+    // The evaluated playables ask for one IK pass of their own (a graph without controller layers).
+    bool m_IKRequested = false;
+    uint8_t m_Reserved[3] = {0, 0, 0};
 };
 
 // Bit 0 of the creation flags: no second human pose.

@@ -88,6 +88,8 @@ struct StateMachineMemory
     bool m_RebindMotions = false;
     // The memory came from a recorded frame played back.
     bool m_PlayedBack = false;
+    // The last step started a transition: a target matched in the state it leaves no longer applies.
+    bool m_CancelTargetMatching = false;
 
     static const char* GetTypeString() { return "StateMachineMemory"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

@@ -282,6 +282,7 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
     StateMachineMixers* mixers = output.mixers;
     const uint32_t sets = step.MotionSets();
     output.interrupted = false;
+    memory.m_CancelTargetMatching = false;
     const StateConstant* current = step.State(memory.m_CurrentStateIndex);
     if (stateMachine.m_StateConstantCount == 0 || current == nullptr)
     {
@@ -441,6 +442,7 @@ void StateMachineStep(const StateMachineConstant& stateMachine, const StateMachi
         return;
 
     const bool started = last.fired || applied;
+    memory.m_CancelTargetMatching = started;
     if (started || memory.m_RebindMotions)
         step.Bind(memory.m_NextStateIndex, kNextSlot);
 

@@ -1,6 +1,8 @@
 // The animator-driven dummy on an Animator that runs the logic controller of its sample scene, with a relay on
 // every state: the fake jump's timing held and let go, one jump at a time, the axis and walk key reaching the
-// Animator's states, and each entered state played on the skeleton through the relay and the handle.
+// Animator's states, and each entered state played on the skeleton through the relay and the handle; the
+// platformer sample's Animator, whose states carry the platformer controller's names, plays its default state
+// through its relay.
 
 #include "game/util/samples/AnimationStates.h"
 #include "game/util/samples/AnimatorDrivenDummy.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tools/build-player-data/AnimatorDummySampleSceneSource.h"
+#include "Tools/build-player-data/SkeletonCharacterScenesSource.h"
+#include "game/util/samples/Platformer.h"
 
 #include <string>
 #include <utility>
@@ -79,17 +83,15 @@ protected:
         }
         auto* animator = go->AddComponent<ZorvaEngine::Animator>();
         auto& native = *static_cast<::Animator*>(animator->GetCachedPtr());
-        native.SetRuntimeAnimatorController(LogicController());
+        native.SetRuntimeAnimatorController(LogicController(animator_dummy_sample_scene::DummyControllerDescription()));
         native.Prepare();
         auto* dummy = go->AddComponent<AnimatorDrivenDummy>();
         dummy->logicAnimator = animator;
         dummy->animationHandle = handle;
         return dummy;
     }
-    AnimatorController* LogicController()
+    AnimatorController* LogicController(const controllerwriter::ControllerDescription& description)
     {
-        const controllerwriter::ControllerDescription description =
-            animator_dummy_sample_scene::DummyControllerDescription();
         AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
         Keep(controller);
         AnimatorController::TOSMap names;
@@ -214,4 +216,35 @@ TEST_F(AnimatorDummyTest, TheAnimatorsStatesPlayOnTheSkeletonThroughTheRelays)
     EXPECT_EQ("idle", Playing()) << "landed";
     EXPECT_LT(m_Hero->get_Skeleton()->scaleX, 0) << "no input keeps the facing";
 }
+
+// The platformer's states are the controller's own state names; entering the default one at start-up plays its
+// animation through the relay with nothing else asking.
+TEST_F(AnimatorDummyTest, ThePlatformersAnimatorPlaysItsDefaultStateThroughItsRelay)
+{
+    const controllerwriter::ControllerDescription description = platformer_sample_scene::PlatformerStatesDescription();
+    ASSERT_EQ(1u, description.layers.size());
+    std::vector<std::string> names, expected;
+    for (const controllerwriter::StateDescription& state : description.layers[0].states)
+        names.push_back(state.name);
+    for (int32_t state = int32_t(CharacterState::Idle); state <= int32_t(CharacterState::Attack); ++state)
+        expected.push_back(StateName(CharacterState(state)));
+    EXPECT_EQ(expected, names);
+
+    m_Hero = HeroObject("Platformer");
+    ZorvaEngine::GameObject* go = m_Hero->get_gameObject();
+    auto* handle = go->AddComponent<AnimationStateHandle>();
+    handle->skeletonAnimation = m_Hero;
+    auto* entry = Tarvik::New<StateAnimationEntry>();
+    entry->stateName = S("Idle");
+    entry->animation = Animation("hit");
+    handle->statesAndAnimations->Add(entry);
+    auto* animator = go->AddComponent<ZorvaEngine::Animator>();
+    auto& native = *static_cast<::Animator*>(animator->GetCachedPtr());
+    ASSERT_NE("hit", Playing());
+    native.SetRuntimeAnimatorController(LogicController(description));
+    native.Prepare();
+    Step(2);
+    EXPECT_EQ("hit", Playing()) << "Idle's animation, through the relay";
+}
 } // namespace
+
