@@ -238,24 +238,20 @@ TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
     // it (a rewind's included) fails without another.
     const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
     Image frame(64, 64, 4);
-    struct Case
+    const video_test::CutSample cases[] = {video_test::kCutSamples[0], video_test::kCutSamples[1],
+                                           {whole.size() * 2 / 3, -1}};
+    for (const video_test::CutSample& c : cases)
     {
-        size_t size;
-        int frames;
-    };
-    for (const Case c : {Case{6500, 15}, Case{4542, 2}, Case{whole.size() * 2 / 3, -1}})
-    {
-        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + c.size);
-        const std::string path = video_test::WriteBytes("cut-" + std::to_string(c.size) + ".webm", cut);
+        const std::string path = video_test::CutSamplePath("cut-" + std::to_string(c.size) + ".webm", c.size);
         LogCapture log;
         ASSERT_TRUE(media.Open(path.c_str(), 0, 0, 'r', nullptr)) << c.size;
         int read = 0;
         VideoFrameInfo info;
         while (read < 40 && media.ReadFrameRGBA(&frame, &info))
             ExpectColour(webm_clip::FrameColour(read), Centre(frame), read), ++read;
-        if (c.frames >= 0)
+        if (c.firstUnreadable >= 0)
         {
-            EXPECT_EQ(c.frames, read) << c.size;
+            EXPECT_EQ(c.firstUnreadable, read) << c.size;
         }
         EXPECT_GT(read, 0) << c.size;
         EXPECT_LT(read, 30) << c.size;
@@ -270,7 +266,7 @@ TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
     }
 
     // Named by the clip's own name when the playback gives one; an open starts without the error.
-    const std::string path = video_test::WriteBytes("cut-6500.webm", {whole.begin(), whole.begin() + 6500});
+    const std::string path = video_test::CutSamplePath("cut-6500.webm", 6500);
     {
         LogCapture log;
         ASSERT_TRUE(media.OpenRequest(path.c_str(), "Assets/Video/Cut.webm", 0, 0, 'r', nullptr));

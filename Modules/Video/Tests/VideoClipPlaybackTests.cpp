@@ -259,17 +259,10 @@ TEST_F(VideoClipPlaybackTest, AStreamThatEndsBeforeItsStatedDurationStillLoops)
 
 TEST_F(VideoClipPlaybackTest, AClipCutShortFailsWithStatusTwoAndShowsNoFrameAfterTheCut)
 {
-    const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
-    struct Case
-    {
-        size_t size;
-        int64_t firstUnreadable;
-    };
-    for (const Case c : {Case{6500, 15}, Case{4542, 2}})
+    for (const video_test::CutSample& c : video_test::kCutSamples)
     {
         SCOPED_TRACE(c.size);
-        const std::string path = video_test::WriteBytes("cut-playback-" + std::to_string(c.size) + ".webm",
-                                                        {whole.begin(), whole.begin() + c.size});
+        const std::string path = video_test::CutSamplePath("cut-playback-" + std::to_string(c.size) + ".webm", c.size);
         LogCapture log;
         VideoPlayback* made =
             m_Manager->CreatePlayback(path.c_str(), nullptr, 0, 0, 7, false, false, nullptr, nullptr, nullptr, nullptr, false);

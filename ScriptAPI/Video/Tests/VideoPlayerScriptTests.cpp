@@ -255,19 +255,13 @@ TEST_F(VideoScriptTest, PreparationErrorsReachTheScriptAsMessages)
 
 TEST_F(VideoScriptTest, AClipCutShortStopsThePlayerWithOneErrorNamingTheClip)
 {
-    const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
-    struct Case
-    {
-        size_t size;
-        int64_t firstUnreadable;
-    };
-    for (const Case c : {Case{6500, 15}, Case{4542, 2}})
+    for (const video_test::CutSample& c : video_test::kCutSamples)
     {
         SCOPED_TRACE(c.size);
         s_Heard.clear();
         const std::string name = "cut-" + std::to_string(c.size) + ".webm";
         VideoClip* clip = NewClip(name, 30);
-        clip->m_ExternalResources.m_Source = video_test::WriteBytes(name, {whole.begin(), whole.begin() + c.size}).c_str();
+        clip->m_ExternalResources.m_Source = video_test::CutSamplePath(name, c.size).c_str();
         LogCapture log;
         VideoPlayer& player = NewPlayer();
         Listen(player);
