@@ -444,8 +444,8 @@ void URLSessionTask::Run()
 
     CURLcode result = lib->easy_perform(curl);
     char* peer = nullptr;
-    const bool connected = lib->easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer) == CURLE_OK && peer != nullptr &&
-                           peer[0] != '\0';
+    const bool connected =
+        lib->easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer) == CURLE_OK && peer != nullptr && peer[0] != '\0';
     lib->slist_free_all(headers);
     lib->easy_cleanup(curl);
     if (transfer.body)

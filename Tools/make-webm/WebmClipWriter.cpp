@@ -339,8 +339,8 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
     std::vector<std::pair<int64_t, uint64_t>> cuePoints; // time, cluster position in the segment
     const auto colourOf = [&](int n) { return clip.colour ? clip.colour(n) : FrameColour(n); };
     const auto alphaOf = [&](int n) { return clip.alphaValue ? clip.alphaValue(n) : uint8_t(255 - n * 8); };
-    const int perCluster = std::clamp(clip.framesPerCluster > 0 ? clip.framesPerCluster : 10, 1,
-                                      int(32767 / ticksPerFrame));
+    const int perCluster =
+        std::clamp(clip.framesPerCluster > 0 ? clip.framesPerCluster : 10, 1, int(32767 / ticksPerFrame));
     const auto ticksOf = [tickNs](int64_t ns) { return ns / tickNs; };
     for (int first = 0; first < clip.frameCount; first += perCluster)
     {

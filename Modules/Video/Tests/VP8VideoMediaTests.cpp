@@ -238,8 +238,8 @@ TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
     // it (a rewind's included) fails without another.
     const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
     Image frame(64, 64, 4);
-    const video_test::CutSample cases[] = {video_test::kCutSamples[0], video_test::kCutSamples[1],
-                                           {whole.size() * 2 / 3, -1}};
+    const video_test::CutSample cases[] = {
+        video_test::kCutSamples[0], video_test::kCutSamples[1], {whole.size() * 2 / 3, -1}};
     for (const video_test::CutSample& c : cases)
     {
         const std::string path = video_test::CutSamplePath("cut-" + std::to_string(c.size) + ".webm", c.size);

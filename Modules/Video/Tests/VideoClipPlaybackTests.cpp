@@ -264,8 +264,8 @@ TEST_F(VideoClipPlaybackTest, AClipCutShortFailsWithStatusTwoAndShowsNoFrameAfte
         SCOPED_TRACE(c.size);
         const std::string path = video_test::CutSamplePath("cut-playback-" + std::to_string(c.size) + ".webm", c.size);
         LogCapture log;
-        VideoPlayback* made =
-            m_Manager->CreatePlayback(path.c_str(), nullptr, 0, 0, 7, false, false, nullptr, nullptr, nullptr, nullptr, false);
+        VideoPlayback* made = m_Manager->CreatePlayback(path.c_str(), nullptr, 0, 0, 7, false, false, nullptr, nullptr,
+                                                        nullptr, nullptr, false);
         ASSERT_NE(nullptr, made);
         VideoClipPlayback& playback = *static_cast<VideoClipPlayback*>(made);
         ASSERT_TRUE(video_test::WaitUntilPrepared(playback));

@@ -139,11 +139,10 @@ int32_t TransportiPhone::Begin(const TransportRequest& request)
     }
     m_Session = shell.createWebRequestSession(this, method, fields, request.url.c_str());
     // Whole seconds, rounded up so that a timeout below one second still gives the task a limit.
-    const int timeoutSeconds = request.timeoutMs == UINT64_MAX
-                                   ? -1
-                                   : static_cast<int>(std::min<uint64_t>(request.timeoutMs / 1000 +
-                                                                             (request.timeoutMs % 1000 != 0),
-                                                                         INT_MAX));
+    const int timeoutSeconds =
+        request.timeoutMs == UINT64_MAX
+            ? -1
+            : static_cast<int>(std::min<uint64_t>(request.timeoutMs / 1000 + (request.timeoutMs % 1000 != 0), INT_MAX));
     shell.startWebRequestTask(m_Session, bodyLength != 0 ? 1 : 0, timeoutSeconds, m_CertificateHandler != nullptr);
     return kWebErrorOK;
 }

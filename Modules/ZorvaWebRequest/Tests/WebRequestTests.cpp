@@ -255,9 +255,9 @@ TEST(WebRequestTransports, LocalFileUrlsAndPlatformErrors)
         EXPECT_STREQ(c.path, GetLocalFilePath(c.url).c_str()) << c.url;
     }
 
-    const std::pair<int64_t, int32_t> errors[] = {{-999, 17}, {-1001, 14}, {-72007, 14}, {-1003, 7}, {-1004, 8},
-                                                  {-1005, 8}, {-1011, 4}, {-1200, 16}, {-1202, 23}, {-1206, 23},
-                                                  {-1207, 2}, {0, 2},     {-1, 2}};
+    const std::pair<int64_t, int32_t> errors[] = {{-999, 17}, {-1001, 14}, {-72007, 14}, {-1003, 7},  {-1004, 8},
+                                                  {-1005, 8}, {-1011, 4},  {-1200, 16},  {-1202, 23}, {-1206, 23},
+                                                  {-1207, 2}, {0, 2},      {-1, 2}};
     for (const auto& [platform, web] : errors)
         EXPECT_EQ(web, MapPlatformError(platform)) << platform;
 }
@@ -458,7 +458,8 @@ TEST_F(WebRequestTest, AnswersCutShortOrNotInHttpReportWhatWentWrong)
 
 TEST_F(WebRequestTest, ATimeoutEndsARequestToASilentServer)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) { connection.StaySilent(); });
+    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.StaySilent(); });
     DownloadHandlerBuffer* buffer = nullptr;
     ZorvaWebRequest& request = Get(server.Url("/silent"), buffer);
     // Below a second the task still gets a limit: the whole second it starts.

@@ -123,8 +123,9 @@ private:
 // One request through the glue, destroyed at the end of the test.
 struct WebSession
 {
-    WebSession(RecordingWebTransport& transport, const char* method, const std::string& url, ios::HTTPHeaderFields headers = {},
-        int32_t uploadSize = 0, bool wantCertificateCallback = false, int timeoutSeconds = -1)
+    WebSession(RecordingWebTransport& transport, const char* method, const std::string& url,
+               ios::HTTPHeaderFields headers = {}, int32_t uploadSize = 0, bool wantCertificateCallback = false,
+               int timeoutSeconds = -1)
     {
         session = ZorvaCreateWebRequestSession(&transport, method, headers, url.c_str());
         ZorvaStartWebRequestTask(session, uploadSize, timeoutSeconds, wantCertificateCallback);
@@ -309,9 +310,8 @@ TEST_F(WebRequestSessionTest, FailuresBecomeThePlatformErrorCodes)
     LoopbackHttpServer cutShort([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
     });
-    LoopbackHttpServer notHttp([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
-        connection.Send("hello there\r\n\r\n");
-    });
+    LoopbackHttpServer notHttp([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                               { connection.Send("hello there\r\n\r\n"); });
     struct Case
     {
         const char* name;
@@ -340,7 +340,8 @@ TEST_F(WebRequestSessionTest, FailuresBecomeThePlatformErrorCodes)
 
 TEST_F(WebRequestSessionTest, ATaskTimeOutEndsASilentServersTaskAndNoneLeavesOnlyTheIdleOne)
 {
-    LoopbackHttpServer silent([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) { connection.StaySilent(); });
+    LoopbackHttpServer silent([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.StaySilent(); });
     ios::URLSessionConfiguration::SetDefaultIdleTimeout(30.0);
     for (int timeout : {1, 0, -1})
     {

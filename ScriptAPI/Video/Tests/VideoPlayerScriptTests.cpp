@@ -282,10 +282,11 @@ TEST_F(VideoScriptTest, AClipCutShortStopsThePlayerWithOneErrorNamingTheClip)
             GetVideoManager()->Update();
         const std::string error = "Error: VideoPlayer cannot play clip : Assets/" + name + "\n\nCannot read file.";
         EXPECT_EQ(1, std::count(s_Heard.begin(), s_Heard.end(), error));
-        EXPECT_EQ(1, std::count_if(s_Heard.begin(), s_Heard.end(), [](const std::string& heard)
-                                   { return heard.rfind("Error:", 0) == 0; }));
+        EXPECT_EQ(1, std::count_if(s_Heard.begin(), s_Heard.end(),
+                                   [](const std::string& heard) { return heard.rfind("Error:", 0) == 0; }));
         EXPECT_EQ(1, log.Count("Error:"));
-        EXPECT_EQ(1, log.Count("Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of Assets/" + name));
+        EXPECT_EQ(1,
+                  log.Count("Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of Assets/" + name));
     }
 }
 

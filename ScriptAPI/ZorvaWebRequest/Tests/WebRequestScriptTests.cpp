@@ -269,7 +269,8 @@ TEST_F(WebRequestScriptTest, SettersCheckTheirArgumentsAndOnlyChangeANewRequest)
 
 TEST_F(WebRequestScriptTest, TheTimeoutEndsARequestToASilentServerAndWithoutOneItWaits)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) { connection.StaySilent(); });
+    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.StaySilent(); });
 
     auto* timed = Tarvik::New<ScriptRequest>(Text(server.Url("/timed")), Text("GET"));
     timed->set_timeout(-3);

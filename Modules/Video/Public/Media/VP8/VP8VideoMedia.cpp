@@ -218,8 +218,7 @@ bool VP8VideoMedia::Open(const char* path, uint64_t offset, uint64_t size, char 
         // A track's sound ends with the segment: what its last packet decodes past that is the coder's padding.
         if (track != nullptr)
             track->SetEnd(segment.LastBlockOfTrack(track->GetTrackNumber()),
-                          duration < 0.0 ? -1
-                                         : VideoClampToInt64(std::round(duration * track->GetSampleRate() / 1e9)));
+                          duration < 0.0 ? -1 : VideoClampToInt64(std::round(duration * track->GetSampleRate() / 1e9)));
         m_Demux.audioTracks.push_back(track);
     }
 
