@@ -45,14 +45,16 @@ std::string Trim(const char* begin, const char* end)
 }
 } // namespace
 
-int URLErrorFromCurlCode(int curlCode, bool cancelled)
+int URLErrorFromCurlCode(int curlCode, bool cancelled, bool connected)
 {
     if (cancelled)
         return URLError::kCancelled;
     switch (curlCode)
     {
         case CURLE_OK: return 0;
-        case CURLE_UNSUPPORTED_PROTOCOL: return URLError::kUnsupportedURL;
+        // An answer that is not HTTP (libcurl refuses it as HTTP/0.9 or an unknown version).
+        case CURLE_UNSUPPORTED_PROTOCOL: return connected ? URLError::kBadServerResponse : URLError::kUnsupportedURL;
+        case CURLE_WEIRD_SERVER_REPLY: return URLError::kBadServerResponse;
         case CURLE_URL_MALFORMAT: return URLError::kBadURL;
         case CURLE_OPERATION_TIMEDOUT: return URLError::kTimedOut;
         case CURLE_COULDNT_RESOLVE_HOST: return URLError::kCannotFindHost;
@@ -378,6 +380,9 @@ void URLSessionTask::Run()
     lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idle);
     lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idle);
+    // The request's own limit holds for the whole task, a server that accepts and stays silent included.
+    if (m_Request.timeoutInterval > 0.0)
+        lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)std::max(1.0, m_Request.timeoutInterval * 1000.0 + 0.5));
 
     if (m_Request.httpMethod == "HEAD")
         lib->easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -438,6 +443,9 @@ void URLSessionTask::Run()
         });
 
     CURLcode result = lib->easy_perform(curl);
+    char* peer = nullptr;
+    const bool connected =
+        lib->easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer) == CURLE_OK && peer != nullptr && peer[0] != '\0';
     lib->slist_free_all(headers);
     lib->easy_cleanup(curl);
     if (transfer.body)
@@ -449,7 +457,7 @@ void URLSessionTask::Run()
     else if (result != CURLE_OK && trustHook.failureCode != 0)
         error = trustHook.failureCode;
     else if (result != CURLE_OK)
-        error = URLErrorFromCurlCode(result, m_Cancelled);
+        error = URLErrorFromCurlCode(result, m_Cancelled, connected);
     delegate->DidCompleteWithError(*this, error);
 }
 } // namespace ios

@@ -28,14 +28,16 @@ constexpr int kUnsupportedURL = -1002;
 constexpr int kCannotFindHost = -1003;
 constexpr int kCannotConnectToHost = -1004;
 constexpr int kNetworkConnectionLost = -1005;
+constexpr int kBadServerResponse = -1011;
 constexpr int kSecureConnectionFailed = -1200;
 constexpr int kServerCertificateHasBadDate = -1201;
 constexpr int kServerCertificateUntrusted = -1202;
 constexpr int kServerCertificateNotYetValid = -1204;
 } // namespace URLError
 
-// Maps a libcurl result to the URL-loading error code (0 for success).
-int URLErrorFromCurlCode(int curlCode, bool cancelled);
+// Maps a libcurl result to the URL-loading error code (0 for success). `connected`: the transfer reached the
+// server, so a protocol libcurl refuses is the server's answer and not the URL's scheme.
+int URLErrorFromCurlCode(int curlCode, bool cancelled, bool connected = false);
 
 // Works through operations with at most the given number running at once; workers start on demand and
 // stay for the life of the queue.
@@ -94,6 +96,9 @@ struct URLRequest
     std::string httpMethod = "GET";
     HTTPHeaderFields allHTTPHeaderFields;
     int cachePolicy = 0;
+    // The longest the whole task may take, in seconds, before it fails as timed out; 0: no limit but the
+    // configuration's idle time-out.
+    double timeoutInterval = 0.0;
 };
 
 struct HTTPURLResponse

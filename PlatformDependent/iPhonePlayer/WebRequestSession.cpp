@@ -188,7 +188,8 @@ WebRequestSession* ZorvaCreateWebRequestSession(TransportiPhone* transport, cons
         ios::URLSession::Create(ios::URLSessionConfiguration::DefaultSessionConfiguration(), delegate, queue));
 }
 
-void ZorvaStartWebRequestTask(WebRequestSession* session, int32_t hasUploadBody, int, bool wantCertificateCallback)
+void ZorvaStartWebRequestTask(WebRequestSession* session, int32_t hasUploadBody, int timeoutSeconds,
+    bool wantCertificateCallback)
 {
     ZorvaWebRequestDelegate* delegate = DelegateOf(session);
     delegate->wantCertificateCallback = wantCertificateCallback;
@@ -197,6 +198,7 @@ void ZorvaStartWebRequestTask(WebRequestSession* session, int32_t hasUploadBody,
     request.url = delegate->url;
     request.cachePolicy = 1; // reload, ignoring locally cached data
     request.allHTTPHeaderFields = delegate->headers;
+    request.timeoutInterval = timeoutSeconds > 0 ? double(timeoutSeconds) : 0.0;
     delegate->task = hasUploadBody != 0 ? (*session)->UploadTaskWithStreamedRequest(request) : (*session)->DataTask(request);
     delegate->task->Resume();
     delegate->url.clear();

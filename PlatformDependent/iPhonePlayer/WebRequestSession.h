@@ -14,7 +14,8 @@ using WebRequestSession = std::shared_ptr<ios::URLSession>;
 // The caller owns the answer until ZorvaDestroyWebRequestSession.
 WebRequestSession* ZorvaCreateWebRequestSession(TransportiPhone* transport, const char* method,
     const ios::HTTPHeaderFields& headers, const char* url);
-// The time-out is the transport's to enforce and is ignored here.
+// A time-out above 0 limits the whole task (it then fails as timed out); 0 or -1: none. The transport checks the
+// time on every callback as well, but a server that accepts and stays silent calls nothing back.
 void ZorvaStartWebRequestTask(WebRequestSession* session, int32_t hasUploadBody, int timeoutSeconds,
     bool wantCertificateCallback);
 void ZorvaCancelWebRequestTask(WebRequestSession* session);

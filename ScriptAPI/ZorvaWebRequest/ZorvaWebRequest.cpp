@@ -65,6 +65,7 @@ IC<ZorvaWebRequest_SetMethod_Function> s_SetMethod(
     ZWR_CLASS "SetMethod(ZorvaEngine.Networking.ZorvaWebRequest/ZorvaWebRequestMethod)");
 IC<ZorvaWebRequest_SetCustomMethod_Function> s_SetCustomMethod(ZWR_CLASS "SetCustomMethod(System.String)");
 IC<ZorvaWebRequest_SetChunked_Function> s_SetChunked(ZWR_CLASS "SetChunked(System.Boolean)");
+IC<ZorvaWebRequest_SetTimeoutMsec_Function> s_SetTimeoutMsec(ZWR_CLASS "SetTimeoutMsec(System.UInt64)");
 IC<ZorvaWebRequest_IsExecuting_Function> s_IsExecuting(ZWR_CLASS "IsExecuting()");
 
 // A setter's non-zero code: the request refused the change.
@@ -397,6 +398,14 @@ void ZorvaWebRequest::set_chunked(bool chunked)
 {
     CheckModifiable(*this, "Chunked transfer");
     ThrowForCode(s_SetChunked(ToScriptingObject(this), chunked));
+}
+
+void ZorvaWebRequest::set_timeout(int32_t seconds)
+{
+    CheckModifiable(*this, "The timeout");
+    const int32_t kept = seconds < 0 ? 0 : seconds;
+    ThrowForCode(s_SetTimeoutMsec(ToScriptingObject(this), uint64_t(kept) * 1000));
+    m_Timeout = kept;
 }
 
 float ZorvaWebRequest::get_downloadProgress()

@@ -170,9 +170,10 @@ public:
     void set_disposeUploadHandler(bool value) { m_DisposeUploadHandler = value; }
     bool get_disposeCertificateHandler() const { return m_DisposeCertificateHandler; }
     void set_disposeCertificateHandler(bool value) { m_DisposeCertificateHandler = value; }
-    // Seconds; 0 waits as long as the transfer takes.
+    // Seconds an attempt may take before it ends with the timeout error; 0 (and below) sets no limit of the
+    // request's own. Only while the request is new.
     int32_t get_timeout() const { return m_Timeout; }
-    void set_timeout(int32_t seconds) { m_Timeout = seconds < 0 ? 0 : seconds; }
+    void set_timeout(int32_t seconds);
     // Disposes the handlers this request owns, then aborts and releases the native request.
     void Dispose();
     void Finalize() override;

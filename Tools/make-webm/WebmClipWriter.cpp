@@ -144,7 +144,7 @@ private:
 
 struct AudioPacket
 {
-    int64_t timeMs;
+    int64_t timeNs; // of the packet's last sample
     Bytes data;
 };
 
@@ -158,8 +158,8 @@ void PutLacedSize(Bytes& out, size_t size)
     out.push_back(uint8_t(size));
 }
 
-// Encodes the tone for the given length; the laced headers go to codecPrivate.
-std::vector<AudioPacket> EncodeVorbis(const AudioTrack& track, double seconds, Bytes* codecPrivate)
+// Encodes the tone for the given number of sample frames; the laced headers go to codecPrivate.
+std::vector<AudioPacket> EncodeVorbis(const AudioTrack& track, int64_t total, Bytes* codecPrivate)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -183,7 +183,6 @@ std::vector<AudioPacket> EncodeVorbis(const AudioTrack& track, double seconds, B
         codecPrivate->insert(codecPrivate->end(), setup.packet, setup.packet + setup.bytes);
     }
     std::vector<AudioPacket> packets;
-    const int64_t total = int64_t(seconds * track.sampleRate);
     const int chunk = 1024;
     auto drain = [&]() {
         while (vorbis_analysis_blockout(&dsp, &block) == 1)
@@ -194,7 +193,8 @@ std::vector<AudioPacket> EncodeVorbis(const AudioTrack& track, double seconds, B
             while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1)
             {
                 const int64_t granule = packet.granulepos < 0 ? 0 : packet.granulepos;
-                packets.push_back({granule * 1000 / track.sampleRate, Bytes(packet.packet, packet.packet + packet.bytes)});
+                packets.push_back({int64_t(double(granule) * 1e9 / track.sampleRate),
+                                   Bytes(packet.packet, packet.packet + packet.bytes)});
             }
         }
     };
@@ -244,7 +244,7 @@ std::vector<uint8_t> VorbisCodecPrivate(int sampleRate, int channels)
     track.sampleRate = sampleRate;
     track.channels = channels;
     Bytes out;
-    EncodeVorbis(track, 0.0, &out);
+    EncodeVorbis(track, 0, &out);
     return out;
 }
 
@@ -261,24 +261,28 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
     PutUInt(ebml, 0x4285, 2);
     PutElement(file, 0x1A45DFA3, ebml);
 
-    const double durationMs =
-        clip.durationMs >= 0.0 ? clip.durationMs : double(clip.frameCount) * double(clip.frameTimeMs);
+    // A tick is a hundredth of a frame, so frame n lies at n * 100 ticks; a cluster's blocks lie within the
+    // 32767 ticks its 16-bit relative times reach.
+    const int64_t tickNs = std::max<int64_t>(std::llround(clip.frameTimeMs * 1e4), 1);
+    const int64_t ticksPerFrame = 100;
+    const double pictureMs = double(clip.frameCount) * clip.frameTimeMs;
+    const double durationMs = clip.durationMs >= 0.0 ? clip.durationMs : pictureMs;
     Bytes segment;
     Bytes info;
-    PutUInt(info, 0x2AD7B1, 1000000);
-    PutFloat(info, 0x4489, durationMs);
+    PutUInt(info, 0x2AD7B1, uint64_t(tickNs));
+    PutFloat(info, 0x4489, durationMs * 1e6 / double(tickNs));
     PutString(info, 0x4D80, "zorva-make-webm");
     PutString(info, 0x5741, "zorva-make-webm");
     PutElement(segment, 0x1549A966, info);
 
-    // Audio first, so the writer knows each track's codec data.
-    const double seconds = durationMs / 1000.0;
+    // Audio first, so the writer knows each track's codec data. The sound lasts as long as the picture.
     std::vector<std::vector<AudioPacket>> audioPackets;
     std::vector<Bytes> audioPrivate;
     for (const AudioTrack& track : clip.audio)
     {
         Bytes headers;
-        audioPackets.push_back(track.codecId == "A_VORBIS" ? EncodeVorbis(track, seconds, &headers)
+        const int64_t samples = std::llround(pictureMs * track.sampleRate / 1000.0);
+        audioPackets.push_back(track.codecId == "A_VORBIS" ? EncodeVorbis(track, samples, &headers)
                                                             : std::vector<AudioPacket>{});
         audioPrivate.push_back(track.codecPrivate.empty() ? headers : track.codecPrivate);
     }
@@ -335,26 +339,30 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
     std::vector<std::pair<int64_t, uint64_t>> cuePoints; // time, cluster position in the segment
     const auto colourOf = [&](int n) { return clip.colour ? clip.colour(n) : FrameColour(n); };
     const auto alphaOf = [&](int n) { return clip.alphaValue ? clip.alphaValue(n) : uint8_t(255 - n * 8); };
-    const int perCluster = clip.framesPerCluster > 0 ? clip.framesPerCluster : 10;
+    const int perCluster =
+        std::clamp(clip.framesPerCluster > 0 ? clip.framesPerCluster : 10, 1, int(32767 / ticksPerFrame));
+    const auto ticksOf = [tickNs](int64_t ns) { return ns / tickNs; };
     for (int first = 0; first < clip.frameCount; first += perCluster)
     {
-        const int64_t clusterTime = int64_t(first) * clip.frameTimeMs;
+        const int64_t clusterTime = int64_t(first) * ticksPerFrame;
         const int last = std::min(clip.frameCount, first + perCluster);
-        const int64_t endTime = last == clip.frameCount ? INT64_MAX : int64_t(last) * clip.frameTimeMs;
+        const int64_t endTime = last == clip.frameCount ? INT64_MAX : int64_t(last) * ticksPerFrame;
         Bytes cluster;
         PutUInt(cluster, 0xE7, uint64_t(clusterTime));
         for (int n = first; n < last; ++n)
         {
-            const int64_t time = int64_t(n) * clip.frameTimeMs;
+            const int64_t time = int64_t(n) * ticksPerFrame;
+            // The encoders count in milliseconds.
+            const int64_t pts = std::llround(double(n) * clip.frameTimeMs);
             // Audio packets up to this frame's time go first.
             for (size_t a = 0; a < clip.audio.size(); ++a)
                 while (audioNext[a] < audioPackets[a].size() &&
-                       audioPackets[a][audioNext[a]].timeMs <= std::min(time, endTime - 1))
+                       ticksOf(audioPackets[a][audioNext[a]].timeNs) <= std::min(time, endTime - 1))
                 {
                     const AudioPacket& packet = audioPackets[a][audioNext[a]++];
                     PutElement(cluster, 0xA3,
-                               BlockBody(2 + a, int16_t(std::max<int64_t>(packet.timeMs - clusterTime, 0)), 0x80,
-                                         packet.data));
+                               BlockBody(2 + a, int16_t(std::max<int64_t>(ticksOf(packet.timeNs) - clusterTime, 0)),
+                                         0x80, packet.data));
                 }
             if (!clip.writeVideoTrack)
                 continue;
@@ -363,10 +371,10 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
             {
                 if (!largeEncoder)
                     largeEncoder = std::make_unique<Vp8Encoder>(codedWidth * 2, clip.height * 2);
-                frame = largeEncoder->Encode(colourOf(n), codedWidth * 2, 0, time);
+                frame = largeEncoder->Encode(colourOf(n), codedWidth * 2, 0, pts);
             }
             else
-                frame = colourEncoder.Encode(colourOf(n), side ? clip.width : codedWidth, alphaOf(n), time,
+                frame = colourEncoder.Encode(colourOf(n), side ? clip.width : codedWidth, alphaOf(n), pts,
                                              clip.pixel ? std::function<Colour(int, int)>([&clip, n](int x, int row)
                                                                                          { return clip.pixel(n, x, row); })
                                                         : nullptr);
@@ -374,7 +382,7 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
             if (alphaEncoder)
             {
                 const uint8_t a = alphaOf(n);
-                Bytes alphaFrame = alphaEncoder->Encode({a, a, a}, 0, a, time);
+                Bytes alphaFrame = alphaEncoder->Encode({a, a, a}, 0, a, pts);
                 Bytes group;
                 PutElement(group, 0xA1, BlockBody(1, relative, 0, frame));
                 Bytes more;
@@ -393,7 +401,7 @@ std::vector<uint8_t> WriteClip(const ClipDescription& clip)
                 while (audioNext[a] < audioPackets[a].size())
                 {
                     const AudioPacket& packet = audioPackets[a][audioNext[a]++];
-                    const int64_t relative = std::clamp<int64_t>(packet.timeMs - clusterTime, 0, 32767);
+                    const int64_t relative = std::clamp<int64_t>(ticksOf(packet.timeNs) - clusterTime, 0, 32767);
                     PutElement(cluster, 0xA3, BlockBody(2 + a, int16_t(relative), 0x80, packet.data));
                 }
         cuePoints.push_back({clusterTime, segment.size()});

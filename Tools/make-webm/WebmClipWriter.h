@@ -40,8 +40,9 @@ struct ClipDescription
     int width = 64;
     int height = 64;
     int frameCount = 30;
-    // Frame n's time in milliseconds is n * frameTimeMs.
-    int frameTimeMs = 33;
+    // Frame n's time in milliseconds is n * frameTimeMs: the file's time base is a hundredth of a frame, so
+    // frames stay evenly spaced at any rate.
+    double frameTimeMs = 1000.0 / 30.0;
     // Stated in the track when above 0; otherwise only the block times give the rate.
     double frameRate = 30.0;
     uint64_t defaultDurationNs = 0;
@@ -58,7 +59,8 @@ struct ClipDescription
     // A new cluster (and a cue for it) every this many frames.
     int framesPerCluster = 10;
     bool writeCues = true;
-    // Segment duration in milliseconds; negative: frameCount * frameTimeMs.
+    // Segment duration in milliseconds; negative: frameCount * frameTimeMs. The sound is as long as the
+    // picture (frameCount * frameTimeMs) whatever the segment states.
     double durationMs = -1.0;
 };
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zorva-make-webm: sizes, frames and rate must be positive\n");
             return 2;
         }
-        clip.frameTimeMs = int(1000.0 / clip.frameRate);
+        clip.frameTimeMs = 1000.0 / clip.frameRate;
     }
     clip.audio.push_back({});
     try

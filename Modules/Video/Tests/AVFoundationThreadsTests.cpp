@@ -64,8 +64,12 @@ TEST_F(AVFoundationThreadsTest, TwoLoadersPlaySeekAndCloseWhileTheFrameworkCalls
                 rigs[1].reset(); // closed with its seeks and blocks in flight
         }
         for (std::unique_ptr<LoaderRig>& rig : rigs)
+        {
             if (rig != nullptr)
+            {
                 EXPECT_TRUE(rig->errors.empty()) << rig->errors.front();
+            }
+        }
     }
 }
 } // namespace

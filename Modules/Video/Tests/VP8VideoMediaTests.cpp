@@ -232,18 +232,70 @@ TEST_F(VP8VideoMediaTest, BackwardSeekRestartsAtTheEarlierCueAndDecodesUpToTheTi
     EXPECT_FALSE(media.SeekToFrame(20));
 }
 
+TEST_F(VP8VideoMediaTest, AFileCutShortFailsItsReadOnceAndStaysFailed)
+{
+    // The frames before the cut play; the next read fails with one error naming the clip, and every read after
+    // it (a rewind's included) fails without another.
+    const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
+    Image frame(64, 64, 4);
+    const video_test::CutSample cases[] = {
+        video_test::kCutSamples[0], video_test::kCutSamples[1], {whole.size() * 2 / 3, -1}};
+    for (const video_test::CutSample& c : cases)
+    {
+        const std::string path = video_test::CutSamplePath("cut-" + std::to_string(c.size) + ".webm", c.size);
+        LogCapture log;
+        ASSERT_TRUE(media.Open(path.c_str(), 0, 0, 'r', nullptr)) << c.size;
+        int read = 0;
+        VideoFrameInfo info;
+        while (read < 40 && media.ReadFrameRGBA(&frame, &info))
+            ExpectColour(webm_clip::FrameColour(read), Centre(frame), read), ++read;
+        if (c.firstUnreadable >= 0)
+        {
+            EXPECT_EQ(c.firstUnreadable, read) << c.size;
+        }
+        EXPECT_GT(read, 0) << c.size;
+        EXPECT_LT(read, 30) << c.size;
+        EXPECT_EQ(2, media.GetError()) << c.size;
+        EXPECT_EQ(30u, media.GetFrameCount()) << "an unreadable stream has not ended";
+        EXPECT_EQ(uint64_t(read - 1), info.frameIndex) << "no frame after the cut";
+        EXPECT_FALSE(media.ReadFrameRGBA(&frame, nullptr));
+        EXPECT_TRUE(media.Rewind());
+        EXPECT_FALSE(media.ReadFrameRGBA(&frame, nullptr));
+        EXPECT_EQ(1, log.Count("Error:")) << c.size;
+        EXPECT_EQ(1, log.Count("Error: Unable to read frame " + std::to_string(read) + " of " + path)) << c.size;
+    }
+
+    // Named by the clip's own name when the playback gives one; an open starts without the error.
+    const std::string path = video_test::CutSamplePath("cut-6500.webm", 6500);
+    {
+        LogCapture log;
+        ASSERT_TRUE(media.OpenRequest(path.c_str(), "Assets/Video/Cut.webm", 0, 0, 'r', nullptr));
+        EXPECT_EQ(0, media.GetError());
+        while (media.ReadFrameRGBA(&frame, nullptr))
+        {
+        }
+        EXPECT_EQ(1, log.Count("Error: Unable to read frame 15 of Assets/Video/Cut.webm"));
+    }
+
+    // Bytes after a whole segment are not the stream's: it plays to its end.
+    std::vector<uint8_t> trailed = whole;
+    trailed.insert(trailed.end(), 16, 0);
+    {
+        LogCapture log;
+        ASSERT_TRUE(media.Open(video_test::WriteBytes("trailed.webm", trailed).c_str(), 0, 0, 'r', nullptr));
+        int read = 0;
+        while (read < 40 && media.ReadFrameRGBA(&frame, nullptr))
+            ++read;
+        EXPECT_EQ(30, read);
+        EXPECT_EQ(0, media.GetError());
+        EXPECT_EQ(0, log.Count("Error:"));
+    }
+}
+
 TEST_F(VP8VideoMediaTest, DataTheFileMisstatesEndsTheStreamOrRefusesTheFrame)
 {
-    // Cut in the middle: the frames before the cut play, the stream ends there.
     const std::vector<uint8_t> whole = webm_clip::WriteClip(video_test::SampleClip());
-    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
-    ASSERT_TRUE(media.Open(video_test::WriteBytes("cut.webm", cut).c_str(), 0, 0, 'r', nullptr));
     Image frame(64, 64, 4);
-    int read = 0;
-    while (read < 40 && media.ReadFrameRGBA(&frame, nullptr))
-        ExpectColour(webm_clip::FrameColour(read), Centre(frame), read), ++read;
-    EXPECT_GT(read, 5);
-    EXPECT_LT(read, 30);
 
     // The same bytes as a window inside a larger file.
     std::vector<uint8_t> padded(1000, 0xAB);
@@ -269,5 +321,6 @@ TEST_F(VP8VideoMediaTest, DataTheFileMisstatesEndsTheStreamOrRefusesTheFrame)
     for (int n = 0; n < 3; ++n)
         EXPECT_TRUE(media.ReadFrameRGBA(&frame, nullptr)) << n;
     EXPECT_FALSE(media.ReadFrameRGBA(&frame, nullptr));
+    EXPECT_EQ(0, media.GetError()) << "a frame the decoder refuses is skipped, the stream stays readable";
 }
 } // namespace

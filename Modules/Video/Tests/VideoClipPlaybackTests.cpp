@@ -6,6 +6,7 @@
 #include "Modules/Video/Public/Base/VideoMedia.h"
 #include "Modules/Video/Public/Media/VP8/VP8VideoMedia.h"
 #include "Modules/Video/Tests/VideoPlaybackTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,79 @@ TEST_F(VideoClipPlaybackTest, ALoopingClipContinuesWithTimesOffsetByOneDurationP
     EXPECT_EQ(2, wraps);
     EXPECT_TRUE(playback->IsPlaying());
     EXPECT_GT(latestNext, 2.0 * duration) << "the third pass's frames carry two durations";
+}
+
+TEST_F(VideoClipPlaybackTest, AStreamThatEndsBeforeItsStatedDurationStillLoops)
+{
+    // The segment states two seconds of a one-second clip: the read past the last frame finds the end and the
+    // decoder loops there, as it does after the last frame of a clip that states its length.
+    webm_clip::ClipDescription clip = Clip(30, 30.0);
+    clip.durationMs = 2000.0;
+    int wraps = 0;
+    VideoClipPlayback* playback = Open("long-stated30.webm", clip, &Count, &wraps);
+    ASSERT_NE(nullptr, playback);
+    ASSERT_EQ(60u, playback->GetFrameCount());
+    Texture2D* texture = NewTexture();
+    playback->SetLoop(true);
+    playback->Play();
+    DecodeAll(*playback, 16);
+    int64_t last = -1;
+    std::vector<int64_t> shown;
+    for (int step = 0; step < 100; ++step)
+    {
+        const int64_t index = Frame(*playback, texture);
+        if (index >= 0 && index != last)
+            shown.push_back(index);
+        last = index;
+        m_Source.now += 1.0 / 30.0;
+    }
+    EXPECT_EQ(30u, playback->GetFrameCount()) << "the end fixed the count";
+    EXPECT_TRUE(playback->IsPlaying());
+    EXPECT_EQ(0, playback->GetStatus());
+    // Frames go on from 0 after 29, more than one pass.
+    ASSERT_GT(shown.size(), 40u);
+    const auto wrap = std::find(shown.begin(), shown.end(), 29);
+    ASSERT_NE(shown.end(), wrap);
+    ASSERT_NE(shown.end(), wrap + 1);
+    EXPECT_LT(*(wrap + 1), 5);
+    EXPECT_GT(wraps, 0);
+}
+
+TEST_F(VideoClipPlaybackTest, AClipCutShortFailsWithStatusTwoAndShowsNoFrameAfterTheCut)
+{
+    for (const video_test::CutSample& c : video_test::kCutSamples)
+    {
+        SCOPED_TRACE(c.size);
+        const std::string path = video_test::CutSamplePath("cut-playback-" + std::to_string(c.size) + ".webm", c.size);
+        LogCapture log;
+        VideoPlayback* made = m_Manager->CreatePlayback(path.c_str(), nullptr, 0, 0, 7, false, false, nullptr, nullptr,
+                                                        nullptr, nullptr, false);
+        ASSERT_NE(nullptr, made);
+        VideoClipPlayback& playback = *static_cast<VideoClipPlayback*>(made);
+        ASSERT_TRUE(video_test::WaitUntilPrepared(playback));
+        Texture2D* texture = NewTexture();
+        playback.SetLoop(true);
+        playback.Play();
+        int64_t latest = -1;
+        int step = 0;
+        for (; step < 90 && playback.GetStatus() == 0; ++step)
+        {
+            latest = std::max(latest, Frame(playback, texture));
+            m_Source.now += 1.0 / 30.0;
+        }
+        EXPECT_EQ(2, playback.GetStatus()) << "after " << step << " frames";
+        EXPECT_LT(latest, c.firstUnreadable);
+        // The decoder stays at the cut: no rewind, nothing more to show but what was decoded before it.
+        for (int more = 0; more < 30; ++more)
+        {
+            latest = std::max(latest, Frame(playback, texture));
+            m_Source.now += 1.0 / 30.0;
+        }
+        EXPECT_LT(latest, c.firstUnreadable);
+        EXPECT_EQ(1, log.Count("Error:"));
+        EXPECT_EQ(1, log.Count("Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of " + path));
+        m_Manager->ReleasePlayback(&playback);
+    }
 }
 
 TEST_F(VideoClipPlaybackTest, IsReadyNeedsHalfTheFramePool)

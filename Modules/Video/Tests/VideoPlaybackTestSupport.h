@@ -159,7 +159,7 @@ inline webm_clip::ClipDescription Clip(int frames, double fps = 30.0, int width 
     webm_clip::ClipDescription clip;
     clip.frameCount = frames;
     clip.frameRate = fps;
-    clip.frameTimeMs = int(1000.0 / fps + 0.5);
+    clip.frameTimeMs = 1000.0 / fps;
     clip.width = width;
     clip.height = height;
     return clip;

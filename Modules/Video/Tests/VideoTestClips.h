@@ -6,6 +6,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -91,5 +92,20 @@ inline webm_clip::ClipDescription SampleClip()
     webm_clip::ClipDescription clip;
     clip.audio.push_back({});
     return clip;
+}
+
+// The sample's clip cut short inside a frame: the first frame that cannot be read whole.
+struct CutSample
+{
+    size_t size;
+    int64_t firstUnreadable;
+};
+constexpr CutSample kCutSamples[] = {{6500, 15}, {4542, 2}};
+
+// The sample's clip cut to its first `size` bytes, under a name.
+inline std::string CutSamplePath(const std::string& name, size_t size)
+{
+    static const std::vector<uint8_t> whole = webm_clip::WriteClip(SampleClip());
+    return WriteBytes(name, {whole.begin(), whole.begin() + std::min(size, whole.size())});
 }
 } // namespace video_test

@@ -127,6 +127,64 @@ TEST_F(VorbisAudioTrackTest, ATrackEnabledAgainAfterASeekStartsEmptyAndDecodesAf
         ASSERT_LE(std::fabs(s), 1.0f);
 }
 
+// The phase in radians of the tone at the start of the samples, from its correlation over a tenth of a second.
+double TonePhase(const dynamic_array<float>& samples, size_t from)
+{
+    double sine = 0.0, cosine = 0.0;
+    for (size_t i = 0; i < 4800; ++i)
+    {
+        const double angle = 2.0 * M_PI * 440.0 * double(i) / 48000.0;
+        sine += samples[from + i] * std::sin(angle);
+        cosine += samples[from + i] * std::cos(angle);
+    }
+    return std::atan2(cosine, sine);
+}
+
+TEST_F(VorbisAudioTrackTest, ALoopedTrackKeepsEverySampleAndItsPhaseOverThreeLoops)
+{
+    VP8VideoMedia media;
+    ASSERT_TRUE(media.Open(video_test::ClipPath("sample.webm", video_test::SampleClip()).c_str(), 0, 0, 'r', nullptr));
+    ASSERT_EQ(30u, media.GetFrameCount());
+    // As the decode jobs loop: the samples after each frame, a rewind after the last one.
+    Image frame(64, 64, 4);
+    VideoFrameInfo info;
+    dynamic_array<float> all(kMemTempAlloc);
+    size_t loopEnds[3] = {};
+    for (int loop = 0; loop < 3; ++loop)
+    {
+        for (int n = 0; n < 30; ++n)
+        {
+            ASSERT_TRUE(media.ReadFrameRGBA(&frame, &info)) << loop << " " << n;
+            ASSERT_EQ(uint64_t(n), info.frameIndex);
+            dynamic_array<float> samples(kMemTempAlloc);
+            ASSERT_TRUE(media.ReadAudioSamples(0, samples));
+            for (float sample : samples)
+                all.push_back(sample);
+        }
+        ASSERT_TRUE(media.Rewind());
+        loopEnds[loop] = all.size();
+    }
+    // Each loop is the picture's second of sound, nothing lost at the rewind and no padding after the end.
+    EXPECT_EQ(48000u, loopEnds[0]);
+    EXPECT_EQ(96000u, loopEnds[1]);
+    EXPECT_EQ(144000u, loopEnds[2]);
+    // A 0.5 sine at 440 Hz moves at most 0.03 from one sample to the next: no click at the loop points.
+    float largest = 0.0f;
+    size_t at = 0;
+    for (size_t i = 1; i < all.size(); ++i)
+        if (std::fabs(all[i] - all[i - 1]) > largest)
+        {
+            largest = std::fabs(all[i] - all[i - 1]);
+            at = i;
+        }
+    EXPECT_LT(largest, 0.1f) << "at sample " << at;
+    // Every loop starts at the tone's phase of the first, within two samples.
+    const double twoSamples = 2.0 * 2.0 * M_PI * 440.0 / 48000.0;
+    const double first = TonePhase(all, 0);
+    for (size_t start : {loopEnds[0], loopEnds[1]})
+        EXPECT_NEAR(0.0, std::remainder(TonePhase(all, start) - first, 2.0 * M_PI), twoSamples) << start;
+}
+
 TEST_F(VorbisAudioTrackTest, TheSampleClipsTrackIsA440HertzTone)
 {
     VP8VideoMedia media;

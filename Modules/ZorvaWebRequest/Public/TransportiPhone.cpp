@@ -9,7 +9,9 @@
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Input/TimeHelper.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
@@ -27,6 +29,8 @@ int32_t MapPlatformError(int64_t platformCode)
     case -1007: return kWebErrorTooManyRedirects;
     case -1009: return kWebErrorNoInternetConnection;
     case -1010: return kWebErrorInvalidRedirect;
+    // NSURLErrorBadServerResponse: the server answered in something other than HTTP.
+    case -1011: return kWebErrorUnsupportedProtocol;
     case -1015:
     case -1016: return kWebErrorUnrecognizedContentEncoding;
     case -1102: return kWebErrorReadError;
@@ -134,7 +138,11 @@ int32_t TransportiPhone::Begin(const TransportRequest& request)
         return m_InFlight.compare_exchange_strong(inFlight, false) ? kWebErrorAborted : kWebErrorOK;
     }
     m_Session = shell.createWebRequestSession(this, method, fields, request.url.c_str());
-    const int timeoutSeconds = request.timeoutMs == UINT64_MAX ? -1 : static_cast<int>(request.timeoutMs / 1000);
+    // Whole seconds, rounded up so that a timeout below one second still gives the task a limit.
+    const int timeoutSeconds =
+        request.timeoutMs == UINT64_MAX
+            ? -1
+            : static_cast<int>(std::min<uint64_t>(request.timeoutMs / 1000 + (request.timeoutMs % 1000 != 0), INT_MAX));
     shell.startWebRequestTask(m_Session, bodyLength != 0 ? 1 : 0, timeoutSeconds, m_CertificateHandler != nullptr);
     return kWebErrorOK;
 }
@@ -235,8 +243,12 @@ void TransportiPhone::BodyChunkSent(uint32_t count)
 
 void TransportiPhone::OnTaskError(int64_t platformCode)
 {
+    // The connection lost once the answer had begun cut its body short: a read that stopped short, as a local
+    // file's, not a connection that never came up.
+    const bool answered = m_Response != nullptr && m_Response->GetStatus() != 0;
+    const int32_t code = platformCode == -1005 && answered ? kWebErrorReadError : MapPlatformError(platformCode);
     int32_t none = 0;
-    m_ErrorCode.compare_exchange_strong(none, MapPlatformError(platformCode));
+    m_ErrorCode.compare_exchange_strong(none, code);
 }
 
 void TransportiPhone::OnTaskComplete()

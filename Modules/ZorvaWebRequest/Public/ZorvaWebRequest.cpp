@@ -170,6 +170,14 @@ int32_t ZorvaWebRequest::SetChunked(bool chunked)
     return kWebErrorOK;
 }
 
+int32_t ZorvaWebRequest::SetTimeoutMsec(uint64_t timeoutMs)
+{
+    if (!IsModifiable())
+        return kWebErrorCannotModifyRequest;
+    m_TimeoutMs = timeoutMs;
+    return kWebErrorOK;
+}
+
 int32_t ZorvaWebRequest::SetRequestHeader(const char* name, const char* value, bool replace)
 {
     if (!IsModifiable())

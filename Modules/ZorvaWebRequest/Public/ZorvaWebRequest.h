@@ -71,6 +71,9 @@ public:
     int32_t SetMethod(int32_t method);
     int32_t SetCustomMethod(const core::string& method);
     int32_t SetChunked(bool chunked);
+    // Milliseconds an attempt may take before it ends with 14; 0: no limit of the request's own.
+    int32_t SetTimeoutMsec(uint64_t timeoutMs);
+    uint64_t GetTimeoutMsec() const { return m_TimeoutMs; }
     int32_t SetRequestHeader(const char* name, const char* value, bool replace = true);
     int32_t SetUploadHandler(UploadHandler* handler);
     int32_t SetDownloadHandler(DownloadHandler* handler);

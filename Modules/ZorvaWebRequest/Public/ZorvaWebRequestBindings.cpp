@@ -198,6 +198,12 @@ int32_t ZorvaWebRequest_CUSTOM_SetChunked(ScriptingObjectPtr self, bool chunked)
                                               { return request.SetChunked(chunked); });
 }
 
+int32_t ZorvaWebRequest_CUSTOM_SetTimeoutMsec(ScriptingObjectPtr self, uint64_t timeoutMs)
+{
+    return WithSelf<ZorvaWebRequest, int32_t>(self, [&](ZorvaWebRequest& request, ScriptingExceptionPtr&)
+                                              { return request.SetTimeoutMsec(timeoutMs); });
+}
+
 int32_t ZorvaWebRequest_CUSTOM_InternalSetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name_,
                                                         ScriptingStringPtr value_)
 {
@@ -286,6 +292,7 @@ void RegisterZorvaWebRequestInternalCalls()
     ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, get_isHttpError)
     ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, GetDownloadProgress)
     ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, SetChunked)
+    ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, SetTimeoutMsec)
     ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, InternalSetRequestHeader)
     ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, SetUploadHandler)
     ZORVA_WEB_REQUEST_CALL(ZorvaWebRequest, SetDownloadHandler)

@@ -35,6 +35,7 @@ typedef bool ZorvaWebRequest_get_isNetworkError_Function(ScriptingObjectPtr self
 typedef bool ZorvaWebRequest_get_isHttpError_Function(ScriptingObjectPtr self);
 typedef float ZorvaWebRequest_GetDownloadProgress_Function(ScriptingObjectPtr self);
 typedef int32_t ZorvaWebRequest_SetChunked_Function(ScriptingObjectPtr self, bool chunked);
+typedef int32_t ZorvaWebRequest_SetTimeoutMsec_Function(ScriptingObjectPtr self, uint64_t timeoutMs);
 typedef int32_t ZorvaWebRequest_InternalSetRequestHeader_Function(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                                   ScriptingStringPtr value);
 typedef int32_t ZorvaWebRequest_SetUploadHandler_Function(ScriptingObjectPtr self, ScriptingObjectPtr handler);
@@ -43,5 +44,5 @@ typedef void UploadHandler_Release_Function(ScriptingObjectPtr self);
 typedef UploadHandler* UploadHandlerRaw_Create_Function(ScriptingObjectPtr object, ScriptingArrayPtr data);
 typedef void UploadHandlerRaw_InternalSetContentType_Function(ScriptingObjectPtr self, ScriptingStringPtr type);
 
-// Enters the module's 30 calls with the internal-call registry.
+// Enters the module's 31 calls with the internal-call registry.
 void RegisterZorvaWebRequestInternalCalls();

@@ -255,9 +255,9 @@ TEST(WebRequestTransports, LocalFileUrlsAndPlatformErrors)
         EXPECT_STREQ(c.path, GetLocalFilePath(c.url).c_str()) << c.url;
     }
 
-    const std::pair<int64_t, int32_t> errors[] = {{-999, 17}, {-1001, 14}, {-72007, 14}, {-1003, 7}, {-1004, 8},
-                                                  {-1005, 8}, {-1200, 16}, {-1202, 23}, {-1206, 23}, {-1207, 2},
-                                                  {0, 2},     {-1, 2}};
+    const std::pair<int64_t, int32_t> errors[] = {{-999, 17}, {-1001, 14}, {-72007, 14}, {-1003, 7},  {-1004, 8},
+                                                  {-1005, 8}, {-1011, 4},  {-1200, 16},  {-1202, 23}, {-1206, 23},
+                                                  {-1207, 2}, {0, 2},      {-1, 2}};
     for (const auto& [platform, web] : errors)
         EXPECT_EQ(web, MapPlatformError(platform)) << platform;
 }
@@ -406,6 +406,76 @@ TEST_F(WebRequestTest, LoopbackAnswersHeadersAndBodies)
     EXPECT_EQ("application/octet-stream", seen[4].Header("Content-Type"));
     EXPECT_EQ("chunked", seen[5].Header("Transfer-Encoding"));
     EXPECT_FALSE(seen[5].HasHeader("Content-Length"));
+}
+
+TEST_F(WebRequestTest, AnswersCutShortOrNotInHttpReportWhatWentWrong)
+{
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& request, LoopbackHttpConnection& connection)
+        {
+            if (request.target == "/cut")
+                connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+            else if (request.target == "/cut-chunked")
+                connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n64\r\nabc");
+            else if (request.target == "/not-http")
+                connection.Send("hello there\r\n\r\n");
+            else if (request.target == "/bad-version")
+                connection.Send("HTTP/7.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            // "/nothing": closed without a byte.
+        });
+    struct Case
+    {
+        const char* path;
+        int64_t code;
+        const char* text;
+        uint64_t status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/cut", 12, "Unable to read data", 200, "abc"},
+        {"/cut-chunked", 12, "Unable to read data", 200, "abc"},
+        {"/not-http", 4, "Unsupported Protocol", 0, ""},
+        {"/bad-version", 4, "Unsupported Protocol", 0, ""},
+        // No answer began: the connection itself failed.
+        {"/nothing", 8, "Cannot connect to destination host", 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        DownloadHandlerBuffer* buffer = nullptr;
+        ZorvaWebRequest& request = Get(server.Url(c.path), buffer);
+        ASSERT_EQ(0, request.Begin());
+        ASSERT_TRUE(WaitDone(request));
+        EXPECT_EQ(c.code, request.GetErrorCode());
+        EXPECT_STREQ(c.text, WebErrorCodeToText(request.GetErrorCode()));
+        EXPECT_EQ(kWebRequestNetworkError, request.GetState());
+        EXPECT_EQ(c.status, request.GetResponseCode());
+        EXPECT_EQ(c.body, Body(*buffer));
+        buffer->Release();
+        request.Release();
+    }
+}
+
+TEST_F(WebRequestTest, ATimeoutEndsARequestToASilentServer)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.StaySilent(); });
+    DownloadHandlerBuffer* buffer = nullptr;
+    ZorvaWebRequest& request = Get(server.Url("/silent"), buffer);
+    // Below a second the task still gets a limit: the whole second it starts.
+    ASSERT_EQ(0, request.SetTimeoutMsec(400));
+    EXPECT_EQ(400u, request.GetTimeoutMsec());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, request.Begin());
+    EXPECT_EQ(31, request.SetTimeoutMsec(0)) << "only while new";
+    ASSERT_TRUE(WaitDone(request));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(14, request.GetErrorCode());
+    EXPECT_EQ(kWebRequestNetworkError, request.GetState());
+    EXPECT_NEAR(1.0, seconds, 0.5);
+    EXPECT_EQ(1u, server.GetRequests().size());
+    buffer->Release();
+    request.Release();
 }
 
 // Answers as told and keeps what it was shown: the number of certificates in the list and the first one's DER.

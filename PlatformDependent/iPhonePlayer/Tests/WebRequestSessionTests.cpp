@@ -123,11 +123,12 @@ private:
 // One request through the glue, destroyed at the end of the test.
 struct WebSession
 {
-    WebSession(RecordingWebTransport& transport, const char* method, const std::string& url, ios::HTTPHeaderFields headers = {},
-        int32_t uploadSize = 0, bool wantCertificateCallback = false)
+    WebSession(RecordingWebTransport& transport, const char* method, const std::string& url,
+               ios::HTTPHeaderFields headers = {}, int32_t uploadSize = 0, bool wantCertificateCallback = false,
+               int timeoutSeconds = -1)
     {
         session = ZorvaCreateWebRequestSession(&transport, method, headers, url.c_str());
-        ZorvaStartWebRequestTask(session, uploadSize, -1, wantCertificateCallback);
+        ZorvaStartWebRequestTask(session, uploadSize, timeoutSeconds, wantCertificateCallback);
     }
     ~WebSession() { ZorvaDestroyWebRequestSession(session); }
     WebRequestSession* session;
@@ -309,6 +310,8 @@ TEST_F(WebRequestSessionTest, FailuresBecomeThePlatformErrorCodes)
     LoopbackHttpServer cutShort([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
     });
+    LoopbackHttpServer notHttp([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                               { connection.Send("hello there\r\n\r\n"); });
     struct Case
     {
         const char* name;
@@ -320,6 +323,7 @@ TEST_F(WebRequestSessionTest, FailuresBecomeThePlatformErrorCodes)
         {"silent server", silent.Url("/"), -1001},
         {"nothing listening", closedUrl, -1004},
         {"connection lost", cutShort.Url("/"), -1005},
+        {"an answer that is not HTTP", notHttp.Url("/"), -1011},
         {"not a web scheme", "file:///etc/hostname", -1002},
     };
     for (const Case& c : cases)
@@ -331,6 +335,30 @@ TEST_F(WebRequestSessionTest, FailuresBecomeThePlatformErrorCodes)
         auto events = transport.Events();
         ASSERT_GE(events.size(), 2u);
         EXPECT_EQ("error " + std::to_string(c.code), events[events.size() - 2]);
+    }
+}
+
+TEST_F(WebRequestSessionTest, ATaskTimeOutEndsASilentServersTaskAndNoneLeavesOnlyTheIdleOne)
+{
+    LoopbackHttpServer silent([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.StaySilent(); });
+    ios::URLSessionConfiguration::SetDefaultIdleTimeout(30.0);
+    for (int timeout : {1, 0, -1})
+    {
+        SCOPED_TRACE(timeout);
+        RecordingWebTransport transport;
+        const auto start = std::chrono::steady_clock::now();
+        WebSession request(transport, "GET", silent.Url("/"), {}, 0, false, timeout);
+        const bool completed = transport.WaitFor("complete", std::chrono::milliseconds(timeout > 0 ? 3000 : 1600));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (timeout > 0)
+        {
+            ASSERT_TRUE(completed);
+            EXPECT_NEAR(1.0, seconds, 0.5);
+            EXPECT_EQ((std::vector<std::string>{"error -1001", "complete"}), transport.Events());
+        }
+        else
+            EXPECT_FALSE(completed) << "only the idle time-out of 30 s ends it";
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -250,6 +251,43 @@ TEST_F(VideoScriptTest, PreparationErrorsReachTheScriptAsMessages)
     manager.AddVideoPlayer(nullptr);
     EXPECT_EQ(2, log.Count("VideoManager::AddVideoPlayer() : Invalid VideoPlayer"));
     EXPECT_EQ(listed, manager.GetPlayers().size());
+}
+
+TEST_F(VideoScriptTest, AClipCutShortStopsThePlayerWithOneErrorNamingTheClip)
+{
+    for (const video_test::CutSample& c : video_test::kCutSamples)
+    {
+        SCOPED_TRACE(c.size);
+        s_Heard.clear();
+        const std::string name = "cut-" + std::to_string(c.size) + ".webm";
+        VideoClip* clip = NewClip(name, 30);
+        clip->m_ExternalResources.m_Source = video_test::CutSamplePath(name, c.size).c_str();
+        LogCapture log;
+        VideoPlayer& player = NewPlayer();
+        Listen(player);
+        player.m_VideoClip = clip;
+        player.m_Looping = true;
+        player.Play();
+        ASSERT_NE(nullptr, player.GetPlayback());
+        for (int i = 0; i < 5000 && player.GetPlayback() != nullptr; ++i)
+        {
+            GetVideoManager()->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        // Stopped: no playback, nothing prepared; more frames raise nothing more.
+        EXPECT_EQ(nullptr, player.GetPlayback());
+        EXPECT_FALSE(player.IsPrepared());
+        EXPECT_FALSE(player.IsPreparing());
+        for (int i = 0; i < 30; ++i)
+            GetVideoManager()->Update();
+        const std::string error = "Error: VideoPlayer cannot play clip : Assets/" + name + "\n\nCannot read file.";
+        EXPECT_EQ(1, std::count(s_Heard.begin(), s_Heard.end(), error));
+        EXPECT_EQ(1, std::count_if(s_Heard.begin(), s_Heard.end(),
+                                   [](const std::string& heard) { return heard.rfind("Error:", 0) == 0; }));
+        EXPECT_EQ(1, log.Count("Error:"));
+        EXPECT_EQ(1,
+                  log.Count("Error: Unable to read frame " + std::to_string(c.firstUnreadable) + " of Assets/" + name));
+    }
 }
 
 TEST_F(VideoScriptTest, PlayDuringPreparationStartsWithItAndASeekThenMadeCompletesSilently)

@@ -267,6 +267,49 @@ TEST_F(WebRequestScriptTest, SettersCheckTheirArgumentsAndOnlyChangeANewRequest)
     EXPECT_TRUE(seen[0].HasHeader("X-Empty"));
 }
 
+TEST_F(WebRequestScriptTest, TheTimeoutEndsARequestToASilentServerAndWithoutOneItWaits)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                              { connection.StaySilent(); });
+
+    auto* timed = Tarvik::New<ScriptRequest>(Text(server.Url("/timed")), Text("GET"));
+    timed->set_timeout(-3);
+    EXPECT_EQ(0, timed->get_timeout());
+    EXPECT_EQ(0u, Native(timed).GetTimeoutMsec());
+    timed->set_timeout(1);
+    EXPECT_EQ(1, timed->get_timeout());
+    EXPECT_EQ(1000u, Native(timed).GetTimeoutMsec());
+    const auto start = std::chrono::steady_clock::now();
+    timed->SendWebRequest();
+    const scriptingtest::RaisedException late = scriptingtest::RaisedBy([&] { timed->set_timeout(5); });
+    EXPECT_EQ("InvalidOperationException", late.className);
+    EXPECT_EQ("The timeout cannot be changed once the request has been sent", late.message);
+    EXPECT_EQ(1, timed->get_timeout());
+    ASSERT_TRUE(WaitDone(timed));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(1.0, seconds, 0.5);
+    EXPECT_TRUE(timed->get_isNetworkError());
+    EXPECT_EQ(14, Native(timed).GetErrorCode());
+    ASSERT_NE(nullptr, timed->get_error());
+    EXPECT_EQ("Request timeout", timed->get_error()->ToUtf8());
+    timed->Dispose();
+
+    // No timeout: the request waits on, well past the second above, until something ends it.
+    auto* waiting = Tarvik::New<ScriptRequest>(Text(server.Url("/waiting")), Text("GET"));
+    waiting->SendWebRequest();
+    for (int i = 0; i < 1000; ++i)
+    {
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(waiting->get_isDone());
+    waiting->Abort();
+    ASSERT_TRUE(WaitDone(waiting));
+    EXPECT_EQ("Request aborted", waiting->get_error()->ToUtf8());
+    waiting->Dispose();
+    EXPECT_EQ(2u, server.GetRequests().size());
+}
+
 TEST_F(WebRequestScriptTest, TextDecodesByTheContentTypesCharset)
 {
     struct Case

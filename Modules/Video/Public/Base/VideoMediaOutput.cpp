@@ -261,11 +261,13 @@ void VideoMediaMemoryOutput::DecodeJob(void* data)
             }
             queue.MarkReady(*frame, int64_t(info.frameIndex), info.time);
             media.GetDecodeTiming().AddSample(ReadTimerTicks() - start);
-            if (record.loopAllowed && info.frameIndex + 1 >= media.GetFrameCount())
-            {
-                media.Rewind();
-                queue.AddTime(float(media.GetDuration()));
-            }
+        }
+        // A read that found the end of the stream (its count now fixed) loops as well as the read of the last
+        // frame; a stream that cannot be read any more reports its error through the media and stays where it is.
+        if (record.loopAllowed && media.GetError() == 0 && info.frameIndex + 1 >= media.GetFrameCount())
+        {
+            media.Rewind();
+            queue.AddTime(float(media.GetDuration()));
         }
     }
     queue.DecodesInFlight().fetch_sub(1, std::memory_order_acq_rel);

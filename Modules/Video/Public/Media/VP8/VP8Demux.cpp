@@ -100,6 +100,7 @@ public:
     bool sawHeader = false;
     bool sawSegment = false;
     bool sawCluster = false;
+    bool sawSegmentEnd = false;
 
     webm::Status OnElementBegin(const webm::ElementMetadata& metadata, webm::Action* action) override
     {
@@ -139,6 +140,12 @@ public:
         sawSegment = true;
         m_SegmentStart = metadata.position + metadata.header_size;
         *action = webm::Action::kRead;
+        return webm::Status(webm::Status::kOkCompleted);
+    }
+
+    webm::Status OnSegmentEnd(const webm::ElementMetadata&) override
+    {
+        sawSegmentEnd = true;
         return webm::Status(webm::Status::kOkCompleted);
     }
 
@@ -301,6 +308,14 @@ int64_t VP8Segment::FirstBlockOfTrack(uint64_t track) const
     return -1;
 }
 
+int64_t VP8Segment::LastBlockOfTrack(uint64_t track) const
+{
+    for (size_t b = blocks.size(); b > 0; --b)
+        if (blocks[b - 1].track == track)
+            return int64_t(b - 1);
+    return -1;
+}
+
 const char* CodecNameForMessage(const core::string& codecId, const char* prefix)
 {
     const size_t length = std::strlen(prefix);
@@ -321,6 +336,8 @@ VP8DemuxResult DemuxWebm(vpx_types::ZorvaVP8Reader& reader, VP8Segment& segment)
     // A fault in the clusters ends the stream where it stands; one before them leaves no stream.
     if (!status.completed_ok() && !indexer.sawCluster)
         return kVP8DemuxLoadFailed;
+    // What follows a whole segment is not the stream's.
+    segment.endsInFault = !status.completed_ok() && !indexer.sawSegmentEnd;
     // Blocks of the last cluster before a fault may lack their frames.
     while (!segment.blocks.empty() && segment.blocks.back().frameCount == 0)
         segment.blocks.pop_back();

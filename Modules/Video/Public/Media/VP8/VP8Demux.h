@@ -106,12 +106,16 @@ struct VP8Segment
     dynamic_array<VP8FrameRange> frames{kMemVideo};
     dynamic_array<VP8CueEntry> cues{kMemVideo};
     double durationNs = -1.0;
+    // The file ended, or held what is not WebM, inside its clusters: the stream cannot be read past the last
+    // block indexed, which is no end of the stream.
+    bool endsInFault = false;
 
     // The first block of the track's cue nearest at or before the time (the first cue for an earlier
     // time); -1 without cues for it.
     int64_t FindCueBlock(uint64_t track, int64_t timeNs, int64_t* cueTimeNs) const;
-    // The first block of the track, -1 when it has none.
+    // The first and the last block of the track, -1 when it has none.
     int64_t FirstBlockOfTrack(uint64_t track) const;
+    int64_t LastBlockOfTrack(uint64_t track) const;
 };
 
 // A codec id as the open errors name it: without the kind's prefix ("V_", "A_") when more follows.

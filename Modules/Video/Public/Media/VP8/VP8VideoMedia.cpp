@@ -107,6 +107,15 @@ bool VP8VideoMedia::OpenPath(const char* path, char mode, const MediaAttributes*
     return Open(path, 0, 0, mode, desired);
 }
 
+bool VP8VideoMedia::OpenRequest(const char* path, const char* secondPath, uint64_t offset, uint64_t size, char mode,
+                                const MediaAttributes* desired)
+{
+    if (!Open(path, offset, size, mode, desired))
+        return false;
+    m_ClipName = secondPath != nullptr ? secondPath : "";
+    return true;
+}
+
 void VP8VideoMedia::ResetDemux()
 {
     for (VorbisAudioTrack* track : m_Demux.audioTracks)
@@ -204,7 +213,14 @@ bool VP8VideoMedia::Open(const char* path, uint64_t offset, uint64_t size, char 
     const double duration = segment.durationNs < 0.0 ? -1.0 : segment.durationNs;
 
     for (size_t i = 0; i < audio.size(); ++i)
-        m_Demux.audioTracks.push_back(VorbisAudioTrack::Create(*audio[i], int(i), m_Path.c_str()));
+    {
+        VorbisAudioTrack* track = VorbisAudioTrack::Create(*audio[i], int(i), m_Path.c_str());
+        // A track's sound ends with the segment: what its last packet decodes past that is the coder's padding.
+        if (track != nullptr)
+            track->SetEnd(segment.LastBlockOfTrack(track->GetTrackNumber()),
+                          duration < 0.0 ? -1 : VideoClampToInt64(std::round(duration * track->GetSampleRate() / 1e9)));
+        m_Demux.audioTracks.push_back(track);
+    }
 
     RewindDemux();
     m_StreamInfo.frameRate = frameRate;
@@ -307,8 +323,9 @@ int VP8VideoMedia::ReadNextVideoFrame(dynamic_array<uint8_t>& frame, dynamic_arr
     bool got = false;
     for (;;)
     {
+        // Blocks that end at a fault are no end of the stream: what follows cannot be read.
         if (m_Demux.blockEntry >= int64_t(segment.blocks.size()))
-            return got ? 0 : 1;
+            return got ? 0 : segment.endsInFault ? -1 : 1;
         const VP8BlockEntry& block = segment.blocks[size_t(m_Demux.blockEntry)];
         if (m_Demux.frameIndex < int32_t(block.frameCount))
         {
@@ -326,7 +343,7 @@ int VP8VideoMedia::ReadNextVideoFrame(dynamic_array<uint8_t>& frame, dynamic_arr
                 got = true;
                 continue;
             }
-            DispatchAudioBlock(m_Demux.audioTracks, segment, block, *m_Demux.reader);
+            DispatchAudioBlock(m_Demux.audioTracks, segment, uint32_t(m_Demux.blockEntry), *m_Demux.reader);
         }
         m_Demux.blockEntry += 1;
         m_Demux.frameIndex = 0;
@@ -372,6 +389,8 @@ bool VP8VideoMedia::DecodeFrame(vpx_image_t** image, vpx_image_t** alphaImage)
 
 bool VP8VideoMedia::ReadDecodedFrame(vpx_image_t** image, vpx_image_t** alphaImage, VideoFrameInfo* info)
 {
+    if (GetError() != 0)
+        return false;
     const int result = ReadNextVideoFrame(m_FrameBuffer, m_AlphaBuffer);
     if (result == 1)
     {
@@ -382,8 +401,19 @@ bool VP8VideoMedia::ReadDecodedFrame(vpx_image_t** image, vpx_image_t** alphaIma
         return false;
     }
     if (result != 0)
+    {
+        FailRead();
         return false;
+    }
+    // A frame the decoder refuses is only skipped.
     return DecodeFrame(image, alphaImage);
+}
+
+void VP8VideoMedia::FailRead()
+{
+    ErrorStringMsg("Error: Unable to read frame %lld of %s", (long long)TimeToFrame(m_CurrentTime),
+                   m_ClipName.empty() ? m_Path.c_str() : m_ClipName.c_str());
+    m_Error.store(2, std::memory_order_release);
 }
 
 void VP8VideoMedia::FinishFrameRead(VideoFrameInfo* info)
@@ -532,16 +562,26 @@ bool VP8VideoMedia::Rewind()
 {
     if (!IsReadable())
         return false;
-    const int64_t first = m_Demux.segment->FirstBlockOfTrack(uint64_t(m_Demux.videoTrack));
+    const VP8Segment& segment = *m_Demux.segment;
+    int64_t first = segment.FirstBlockOfTrack(uint64_t(m_Demux.videoTrack));
     if (first < 0)
         return false;
+    // The stream starts again at the first block of every track, the sound's first packets included (they may
+    // come before the first picture).
+    for (VorbisAudioTrack* track : m_Demux.audioTracks)
+    {
+        const int64_t firstAudio = track != nullptr ? segment.FirstBlockOfTrack(track->GetTrackNumber()) : -1;
+        if (firstAudio >= 0)
+            first = std::min(first, firstAudio);
+    }
     m_Demux.blockEntry = first;
     m_Demux.frameIndex = 0;
     m_Demux.blockTime = 0;
     m_CurrentTime = 0.0;
+    // Samples not yet taken are the end of the stream before the rewind, and are still heard in order.
     for (VorbisAudioTrack* track : m_Demux.audioTracks)
         if (track != nullptr)
-            track->Restart();
+            track->RestartSynthesis();
     return true;
 }
 
@@ -559,5 +599,7 @@ bool VP8VideoMedia::Close()
     m_CurrentTime = 0.0;
     m_FrameCount = -1;
     m_Open = false;
+    m_ClipName.clear();
+    m_Error.store(0, std::memory_order_release);
     return true;
 }

@@ -52,9 +52,14 @@ public:
     uint64_t GetFrameCount() const override { return uint64_t(m_FrameCount); }
     void GetFrameRange(int64_t& first, int64_t& last) const override;
     core::string GetPath() const override { return m_Path; }
+    // 2 (the file cannot be read) once a frame read found data it could not read; it stays until the next open.
+    int32_t GetError() const override { return m_Error.load(std::memory_order_acquire); }
 
     bool OpenPath(const char* path, char mode, const MediaAttributes* desired) override;
     bool Open(const char* path, uint64_t offset, uint64_t size, char mode, const MediaAttributes* desired) override;
+    // The second path is the clip's own name (its original path), which messages name it by.
+    bool OpenRequest(const char* path, const char* secondPath, uint64_t offset, uint64_t size, char mode,
+                     const MediaAttributes* desired) override;
     bool Close() override;
     bool ReadFrameRGBA(ImageReference* image, VideoFrameInfo* info) override;
     bool ReadFrameYUV(ImageReference* y, ImageReference* u, ImageReference* v, VideoFrameInfo* info) override;
@@ -75,6 +80,8 @@ private:
     void EstimateFrameRate();
     // The time of the frame just read, and the next one's.
     void FinishFrameRead(VideoFrameInfo* info);
+    // Logged once: later reads fail at once.
+    void FailRead();
 
     double m_CurrentTime = -1.0;
     // Refined by the decoding thread at the end of the stream while the playback reads it.
@@ -85,6 +92,8 @@ private:
     char m_Mode = 0;
     bool m_Open = false;
     core::string m_Path{kMemVideo};
+    core::string m_ClipName{kMemVideo};
+    std::atomic<int32_t> m_Error{0};
     vpx_codec_ctx_t m_Decoder = {};
     vpx_codec_ctx_t m_AlphaDecoder = {};
     bool m_DecoderReady = false;

@@ -106,9 +106,17 @@ bool VorbisAudioTrack::ReadHeaders(const dynamic_array<uint8_t>& codecPrivate)
     return true;
 }
 
-bool VorbisAudioTrack::DecodeBlock(const VP8Segment& segment, const VP8BlockEntry& block,
-                                   vpx_types::ZorvaVP8Reader& reader)
+void VorbisAudioTrack::SetEnd(int64_t lastBlock, int64_t endGranule)
 {
+    m_LastBlock = lastBlock;
+    m_EndGranule = endGranule;
+}
+
+bool VorbisAudioTrack::DecodeBlock(const VP8Segment& segment, uint32_t blockIndex, vpx_types::ZorvaVP8Reader& reader)
+{
+    if (blockIndex >= segment.blocks.size())
+        return false;
+    const VP8BlockEntry& block = segment.blocks[blockIndex];
     if (block.track != m_TrackNumber || !m_Enabled || !m_Valid)
         return true;
     const int channels = m_Info.channels;
@@ -124,7 +132,8 @@ bool VorbisAudioTrack::DecodeBlock(const VP8Segment& segment, const VP8BlockEntr
         ogg_packet packet = {};
         packet.packet = m_Packet.data();
         packet.bytes = long(frame.size);
-        packet.granulepos = -1;
+        packet.e_o_s = int64_t(blockIndex) == m_LastBlock && f + 1 == block.frameCount;
+        packet.granulepos = packet.e_o_s ? m_EndGranule : -1;
         packet.packetno = ++m_PacketCounter;
         if (vorbis_synthesis(&m_Block, &packet) != 0 || vorbis_synthesis_blockin(&m_Dsp, &m_Block) != 0)
             return false;
@@ -160,21 +169,27 @@ void VorbisAudioTrack::TakeSamples(dynamic_array<float>& buffer)
 
 void VorbisAudioTrack::Restart()
 {
-    if (m_SynthesisReady)
-        vorbis_synthesis_restart(&m_Dsp);
+    RestartSynthesis();
     m_Samples.clear();
 }
 
-void DispatchAudioBlock(dynamic_array<VorbisAudioTrack*>& tracks, const VP8Segment& segment,
-                        const VP8BlockEntry& block, vpx_types::ZorvaVP8Reader& reader)
+void VorbisAudioTrack::RestartSynthesis()
 {
+    if (m_SynthesisReady)
+        vorbis_synthesis_restart(&m_Dsp);
+}
+
+void DispatchAudioBlock(dynamic_array<VorbisAudioTrack*>& tracks, const VP8Segment& segment, uint32_t blockIndex,
+                        vpx_types::ZorvaVP8Reader& reader)
+{
+    const uint64_t number = segment.blocks[blockIndex].track;
     for (VorbisAudioTrack* track : tracks)
     {
-        if (track != nullptr && track->GetTrackNumber() == block.track)
+        if (track != nullptr && track->GetTrackNumber() == number)
         {
             // A decode error ends this block; samples already appended stay.
             if (track->IsEnabled())
-                track->DecodeBlock(segment, block, reader);
+                track->DecodeBlock(segment, blockIndex, reader);
             return;
         }
     }

@@ -18,11 +18,18 @@ public:
     static void Destroy(VorbisAudioTrack* track);
     ~VorbisAudioTrack();
 
-    bool DecodeBlock(const VP8Segment& segment, const VP8BlockEntry& block, vpx_types::ZorvaVP8Reader& reader);
+    // The track's last block and the sample frame its sound ends at (-1: where the packets end): the last packet
+    // goes to the decoder marked as the end of the stream with that granule position, so the coder's padding
+    // after the end is cut off, as long as the decoder ran from the track's first packet.
+    void SetEnd(int64_t lastBlock, int64_t endGranule);
+    bool DecodeBlock(const VP8Segment& segment, uint32_t blockIndex, vpx_types::ZorvaVP8Reader& reader);
     // The buffer's size on entry is the number of floats wanted; 0 or at least what is buffered takes all.
     void TakeSamples(dynamic_array<float>& buffer);
     // A fresh synthesis state; buffered samples are dropped.
     void Restart();
+    // A fresh synthesis state for the stream read again from its start: what is buffered stays, it is the sound
+    // before the restart.
+    void RestartSynthesis();
 
     uint64_t GetTrackNumber() const { return m_TrackNumber; }
     const core::string& GetLanguage() const { return m_Language; }
@@ -54,11 +61,13 @@ private:
     vorbis_dsp_state m_Dsp;
     vorbis_block m_Block;
     int64_t m_PacketCounter = 0;
+    int64_t m_LastBlock = -1;
+    int64_t m_EndGranule = -1;
 };
 
 // The track of the block's number decodes it when enabled; blocks of other tracks are skipped.
-void DispatchAudioBlock(dynamic_array<VorbisAudioTrack*>& tracks, const VP8Segment& segment,
-                        const VP8BlockEntry& block, vpx_types::ZorvaVP8Reader& reader);
+void DispatchAudioBlock(dynamic_array<VorbisAudioTrack*>& tracks, const VP8Segment& segment, uint32_t blockIndex,
+                        vpx_types::ZorvaVP8Reader& reader);
 bool TakeAudioSamples(VorbisAudioTrack* track, dynamic_array<float>& buffer);
 // Remembers and clears every track's enabled flag; Resume restores them, restarting every track enabled again.
 void SuspendAudioTracks(dynamic_array<VorbisAudioTrack*>& tracks, dynamic_array<bool>& saved);
