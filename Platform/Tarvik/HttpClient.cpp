@@ -395,6 +395,8 @@ std::string FailureText(int errorCode, bool redirected)
     case ios::URLError::kBadURL:
     case ios::URLError::kUnsupportedURL:
         return "The address is not supported.";
+    case ios::URLError::kBadServerResponse:
+        return "The server's answer could not be read.";
     case ios::URLError::kCancelled:
         return "The request was canceled.";
     default:
