@@ -413,6 +413,39 @@ TEST_F(ComicsTest, ATouchWithoutADragIsDecidedAtItsReleaseAndADraggedOneOnlyAtIt
     }
 }
 
+// Touches held still, as the event system hands them to the shown page: a seen comic shown again closes on the
+// first; a first showing, tapped while its panels play, shows them all on the first and closes on the second.
+TEST_F(ComicsTest, AStillTouchClosesARepeatComicAndAFirstOneOnTheTouchAfterTheOneThatShowsItWhole)
+{
+    ComicsWindow* window = NewWindow();
+    auto* touch = Hold(Tarvik::New<ZorvaEngine::UI::PointerEventData>(nullptr));
+    touch->position = Vector2(200, 150);
+    for (const bool firstTime : {false, true})
+    {
+        SCOPED_TRACE(firstTime ? "first showing" : "repeat");
+        m_Registry->Show(ComicsWindow::kId, Args(firstTime, {NewPrefab(2, kLevelTwoPanels)}));
+        Run(0.2);
+        ASSERT_TRUE(window->get_IsShown());
+        ComicPage* page = ShownPage(window, 0);
+        const auto still = [&]
+        {
+            page->OnPointerDown(touch);
+            page->OnPointerUp(touch);
+        };
+        if (firstTime)
+        {
+            EXPECT_LT(AlphaOf(page, 2), 1.0f) << "the last panel still hidden";
+            still();
+            EXPECT_EQ((std::vector<float>{1, 1, 1}), Alphas(page));
+            EXPECT_TRUE(m_Profile->get_SeenComics()->Contains(2));
+            EXPECT_TRUE(window->get_IsShown()) << "whole, and still shown";
+        }
+        still();
+        EXPECT_FALSE(window->get_IsShown());
+        Run(0.1);
+    }
+}
+
 TEST_F(ComicsTest, AFirstComicTappedEarlyShowsWholeIsMarkedSeenAndStaysUntilTheSecondTap)
 {
     ComicsWindow* window = NewWindow();
