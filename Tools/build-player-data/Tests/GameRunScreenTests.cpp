@@ -2,6 +2,8 @@
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
+#include "game/ui/windows/MessageBoxArgs.h"
+
 TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
 {
     using namespace game_map;
@@ -1537,7 +1539,10 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
 
 // The message box (window 11) of the game UI's canvas on the player's data: its Animation's default clip is the
 // builder's show clip, and the window's animation length, taken when it woke, is that clip's length.
-TEST_F(PlayerRunTest, TheMessageBoxsAnimationLengthIsTheLengthOfItsShowClip)
+// The message box's show clip is the default clip of an Animation on its root, which every show switches on: it
+// plays automatically from its start then. The window's own object has no Animation, so its animation length is
+// 0, as for any window without one there.
+TEST_F(PlayerRunTest, TheMessageBoxsShowClipPlaysFromTheAnimationOnTheRootThatItsShowSwitchesOn)
 {
     BuildSampleData();
     EXPECT_EXIT(
@@ -1556,12 +1561,16 @@ TEST_F(PlayerRunTest, TheMessageBoxsAnimationLengthIsTheLengthOfItsShowClip)
                         reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&window.GetComponentAtIndex(c))));
             }
             Check(box != nullptr && box->ready, 3, "the message box, awake");
-            auto* animation = box->GetComponent<ZorvaEngine::Animation>();
+            Check(box->root->get_name()->ToUtf8() == window_clip::kRootName, 4, "its root");
+            auto* animation = box->root->GetComponent<ZorvaEngine::Animation>();
             ZorvaEngine::AnimationClip* clip = animation != nullptr ? animation->get_clip() : nullptr;
-            Check(clip != nullptr && clip->get_name()->ToUtf8() == window_clip::kClipName, 4, "its show clip");
-            Check(clip->get_length() == window_clip::kShowLength, 5, "the clip's length is its last key's time");
-            Check(box->animationLength == window_clip::kShowLength, 6, "the length the window took at wake-up");
-            Check(box->get_AnimationLength() == window_clip::kShowLength, 7, "the length the window answers");
+            Check(clip != nullptr && clip->get_name()->ToUtf8() == window_clip::kClipName, 5, "its show clip");
+            Check(clip->get_length() == window_clip::kShowLength, 6, "the clip's length is its last key's time");
+            Check(box->GetComponent<ZorvaEngine::Animation>() == nullptr && box->get_AnimationLength() == 0.0f, 7,
+                  "no Animation on the window's own object");
+            Check(!animation->get_isPlaying(), 8, "hidden at wake-up: nothing plays");
+            box->Show(Tarvik::New<Game::MessageBoxArgs>());
+            Check(animation->get_isPlaying(), 9, "the show plays the clip");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
