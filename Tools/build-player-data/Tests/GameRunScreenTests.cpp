@@ -1577,6 +1577,87 @@ TEST_F(PlayerRunTest, TheMessageBoxsShowClipPlaysFromTheAnimationOnTheRootThatIt
         ::testing::ExitedWithCode(0), "");
 }
 
+// Level 1 under seed 7 at 30 frames a second. Mid-fall after the first move, a piece entering column 1 from below
+// the board shows above the background's bottom edge and not over the frame beneath it: no piece colour lies on
+// the board's bottom frame. Then the pause window's restart asks through the message box, which grows in from
+// nine tenths of its size: a tenth of a second into its show it is smaller than its full size, and it stands
+// whole at three tenths.
+TEST_F(GameRunTest, EnteringPiecesStayInsideTheBoardAndTheMessageBoxScalesInAsItsShowClipSays)
+{
+    using namespace game_ui;
+    // The show comes on the restart's release, frame kShow.
+    constexpr int kFall = 204, kPause = 230, kShow = 241;
+    const std::string script = "30 down " + CanvasTouch(kHomePlay.x, kHomePlay.y) + "\n31 up " +
+                               CanvasTouch(kHomePlay.x, kHomePlay.y) + "\n40 down " +
+                               CanvasTouch(kNextX, kResultButtonY) + "\n41 up " + CanvasTouch(kNextX, kResultButtonY) +
+                               "\n72 down 99 851\n73 move 145 851\n74 up 145 851\n" + std::to_string(kFall) +
+                               " screenshot fall.png\n" + std::to_string(kPause) + " down " +
+                               CanvasTouch(kPauseButton.x, kPauseButton.y) + "\n" + std::to_string(kPause + 1) +
+                               " up " + CanvasTouch(kPauseButton.x, kPauseButton.y) + "\n" +
+                               std::to_string(kShow - 1) + " down " +
+                               CanvasTouch(kPausePanel.x, kPausePanel.y + kPauseButtonYs[1]) + "\n" +
+                               std::to_string(kShow) + " up " +
+                               CanvasTouch(kPausePanel.x, kPausePanel.y + kPauseButtonYs[1]) + "\n" +
+                               std::to_string(kShow + 3) + " screenshot box01.png\n" + std::to_string(kShow + 9) +
+                               " screenshot box03.png\n";
+    m_Folder.WriteFile("fall.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("fall.txt"), "-timestep", "0.0333333333", "-seed", "7"}, status,
+                 std::to_string(kShow + 20).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("fall.png"), width, height, pixels) && width == 750 && height == 1334);
+    const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
+    const auto differ = [](const Rgb& a, const Rgb& b)
+    { return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}); };
+    // The board's background ends 0.65 below row 0; under it the inner frame to 0.85, then the outer to 1.05. The
+    // whole board is dimmed while it resolves: each band is compared with its own colour right of the last column.
+    using battle_scene::kBackgroundSize;
+    using battle_scene::kInnerFrameSize;
+    using battle_scene::kOuterFrameSize;
+    const float edge = battle_scene::kBoardCentre[1] - kBackgroundSize[1] / 2;
+    const float inner = battle_scene::kBoardCentre[1] - kInnerFrameSize[1] / 2;
+    const float outer = battle_scene::kBoardCentre[1] - kOuterFrameSize[1] / 2;
+    const Rgb background = at(5.0f, edge + 0.08f);
+    EXPECT_GT(differ(at(1.0f, edge + 0.08f), background), 15) << "a piece entering column 1 above the edge";
+    int onFrame = 0;
+    for (const float y : {(edge + inner) / 2, edge - 0.03f, inner + 0.03f, (inner + outer) / 2})
+    {
+        const Rgb band = at(6.75f, y);
+        for (float x = -0.45f; x < 6.5f; x += 0.05f)
+            onFrame += differ(at(x, y), band) > 3 ? 1 : 0;
+    }
+    EXPECT_EQ(0, onFrame) << "points of the bottom frame showing something else";
+
+    // The panel's width along a row between the message and the buttons, in screen pixels.
+    const auto panelWidth = [&](const char* png)
+    {
+        const CanvasShot shot(m_Folder.Path(png));
+        const Rgb panel = CanvasRgb(kPanelColour);
+        const int row = int(std::lround(float(shot.height) / 2 + 40.0f * shot.scale));
+        const auto isPanel = [&](int column)
+        {
+            const uint8_t* p = &shot.pixels[(size_t(row) * shot.width + size_t(column)) * 4];
+            return CanvasNear(Rgb{p[0], p[1], p[2]}, panel);
+        };
+        int first = int(shot.width) / 2, last = first;
+        if (!isPanel(first))
+            return 0.0f;
+        while (first > 0 && isPanel(first - 1))
+            --first;
+        while (last + 1 < int(shot.width) && isPanel(last + 1))
+            ++last;
+        return float(last - first + 1) / (kPanel.width * shot.scale);
+    };
+    const float early = panelWidth("box01.png"), whole = panelWidth("box03.png");
+    EXPECT_GE(early, window_clip::kStartScale - 0.01f);
+    EXPECT_LT(early, 0.97f) << "a tenth of a second in, the box is still growing";
+    EXPECT_NEAR(1.0f, whole, 0.005f) << "whole at three tenths";
+}
+
 // Under a fixed step, level 1's HUD shows the character of the profile's avatar (avatar 2) on the bottom bar: its
 // body in the avatar's colour, its face in the colour of the animation it plays. Once the level's opening
 // reactions are over it rests; the model's first move strikes the enemy, and the character cheers for its two
