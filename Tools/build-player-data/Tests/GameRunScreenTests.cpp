@@ -1126,6 +1126,48 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
     EXPECT_EQ(0u, left) << "the close button hid the viewer";
 }
 
+// At the viewer's own settings (a row size of 32 and every toolbar button shown) the toolbar's 16 controls of 64
+// pixels are wider than the 750-pixel screen: a drag along it scrolls it, and its close button, out of view
+// before, comes under the finger at the screen's right edge and hides the viewer.
+TEST_F(GameRunTest, TheLogViewersToolbarScrollsUnderADragToItsCloseButtonOnASevenHundredFiftyPixelScreen)
+{
+    std::string script = "3 down 525 667\n";
+    for (int i = 1; i <= 36; ++i)
+    {
+        const double angle = 2 * M_PI * i / 36;
+        script += std::to_string(3 + i) + " move " + std::to_string(int(375 + 150 * std::cos(angle))) + " " +
+                  std::to_string(int(667 + 150 * std::sin(angle))) + "\n";
+    }
+    // The drag starts on the toolbar (touch y above 1334 - 64) and goes 400 pixels left; the tap lands where the
+    // close button stands once the toolbar is scrolled to its end.
+    script += "40 up 525 667\n46 screenshot open.png\n50 down 700 1300\n";
+    for (int k = 1; k <= 10; ++k)
+        script += std::to_string(50 + k) + " move " + std::to_string(700 - 40 * k) + " 1300\n";
+    script += "61 up 300 1300\n64 screenshot dragged.png\n66 down 722 1302\n67 up 722 1302\n70 screenshot closed.png\n";
+    m_Folder.WriteFile("drag.txt", script);
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("drag.txt")}, status, "74", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using Pictures = Game::LogViewerImages;
+    const auto barRows = [&](const char* png, uint32_t x)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(png), width, height, pixels) && width == 750) << png;
+        size_t rows = 0;
+        for (uint32_t y = 4; !pixels.empty() && y < 60; ++y)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            rows += std::abs(p[0] - Pictures::kBarColour[0]) <= 3 && std::abs(p[1] - Pictures::kBarColour[1]) <= 3 &&
+                    std::abs(p[2] - Pictures::kBarColour[2]) <= 3;
+        }
+        return rows;
+    };
+    EXPECT_GT(barRows("open.png", 250), 50u) << "the toolbar";
+    EXPECT_GT(barRows("dragged.png", 250), 50u) << "the toolbar, scrolled";
+    EXPECT_EQ(0u, barRows("closed.png", 250)) << "the close button hid the viewer";
+}
+
 // The skin samples' scene loaded by name once the player runs, on fixed 1/30 s frames: a second and a half in,
 // the left character wears the repacked skin of its mix-and-match clones, drawn with the one repack material,
 // and the right one the combined skins (its gun "alt"'s blue region). The drawing itself is proven on Mesa in
