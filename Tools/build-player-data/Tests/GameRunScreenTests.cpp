@@ -1579,9 +1579,9 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
     EXPECT_NE(std::string::npos, saved.find("\"Coins\":100")) << saved;
 }
 
-// The message box (window 11) of the game UI's canvas on the player's data. Its show clip is the default clip of an Animation on its root, which every show switches on: it
-// plays automatically from its start then. The window's own object has no Animation, so its animation length is
-// 0, as for any window without one there.
+// The message box (window 11) of the game UI's canvas on the player's data. Its show clip is the default clip of
+// an Animation on its root, which every show switches on: it plays automatically from its start then. The
+// window's own object has no Animation, so its animation length is 0, as for any window without one there.
 TEST_F(PlayerRunTest, TheMessageBoxsShowClipPlaysFromTheAnimationOnTheRootThatItsShowSwitchesOn)
 {
     BuildSampleData();
