@@ -144,6 +144,8 @@ void WriteSeeds(const std::string& folder)
     GameObject& canvas = CreateGameObject("Canvas", "Transform", static_cast<const char*>(nullptr));
     GameObject& window = CreateGameObject(window_clip::kWindowName, "Transform", static_cast<const char*>(nullptr));
     window.GetTransformPtr()->SetParent(canvas.GetTransformPtr());
+    GameObject& root = CreateGameObject(window_clip::kRootName, "Transform", static_cast<const char*>(nullptr));
+    root.GetTransformPtr()->SetParent(window.GetTransformPtr());
     std::vector<Object*> objects, made;
     std::string error;
     if (AddWindowShowClip(canvas, window_clip::kWindowName, objects, made, error))

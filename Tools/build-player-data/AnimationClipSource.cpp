@@ -24,17 +24,23 @@ bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<O
                        std::vector<Object*>& made, std::string& error)
 {
     using namespace window_clip;
-    Transform& canvasTransform = *canvas.QueryComponent<Transform>();
-    GameObject* window = nullptr;
-    for (int i = 0; window == nullptr && i < canvasTransform.GetChildrenCount(); ++i)
-        if (std::strcmp(canvasTransform.GetChild(i)->GetGameObject().GetName(), windowName) == 0)
-            window = &canvasTransform.GetChild(i)->GetGameObject();
-    if (window == nullptr)
+    const auto child = [](GameObject& parent, const char* name) -> GameObject*
     {
-        error = std::string("no window ") + windowName + " for its show clip";
+        Transform& transform = *parent.QueryComponent<Transform>();
+        for (int i = 0; i < transform.GetChildrenCount(); ++i)
+            if (std::strcmp(transform.GetChild(i)->GetGameObject().GetName(), name) == 0)
+                return &transform.GetChild(i)->GetGameObject();
+        return nullptr;
+    };
+    GameObject* window = child(canvas, windowName);
+    // The show switches the root on, and switching it on plays its Animation's default clip from the start.
+    GameObject* root = window != nullptr ? child(*window, kRootName) : nullptr;
+    if (root == nullptr)
+    {
+        error = std::string("no window ") + windowName + " with a root for its show clip";
         return false;
     }
-    auto* animation = static_cast<Animation*>(AddComponent(*window, TypeOf<Animation>(), nullptr, nullptr));
+    auto* animation = static_cast<Animation*>(AddComponent(*root, TypeOf<Animation>(), nullptr, nullptr));
     if (animation == nullptr)
     {
         error = std::string("cannot add the animation of ") + windowName;
@@ -46,11 +52,11 @@ bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<O
     clip->SetName(kClipName);
     clip->SetLegacy(true);
     clip->SetWrapMode(kWrapOnce);
-    // One whole-vector scale curve: the window's depth stays 1.
+    // One whole-vector scale curve on the root itself: its depth stays 1.
     AnimationCurveVec3 scale;
     scale.AddKey(KeyframeVec3(0.0f, Vector3f(kStartScale, kStartScale, 1.0f)));
     scale.AddKey(KeyframeVec3(kShowLength, Vector3f(1.0f, 1.0f, 1.0f)));
-    clip->AddScaleCurve(scale, "Root");
+    clip->AddScaleCurve(scale, "");
     objects.push_back(clip);
     made.push_back(clip);
     animation->SetClip(clip);

@@ -1,7 +1,7 @@
 #pragma once
 // The show clip of a sample window: a legacy animation clip that grows the window's root from nine tenths to
-// its full size over kShowLength seconds, as the default clip of an Animation component on the window object,
-// so that the window's animation length is the clip's length. And the sample bundle's two clips: "Slide" moves
+// its full size over kShowLength seconds, as the default clip of an Animation component on the root, which the
+// window's show switches on: the clip plays from its start at every show. And the sample bundle's two clips: "Slide" moves
 // the animated object from x = -2 to 2 over a second and drives the sample spinner script's speed, with its
 // data block built; "Bounce" is a legacy position loop with an event at half a second,
 // whose value is that time.
@@ -20,6 +20,7 @@ namespace window_clip
 {
 // The window under the game UI's canvas that gets the clip.
 constexpr const char* kWindowName = "MessageBox";
+constexpr const char* kRootName = "Root";
 constexpr const char* kClipName = "MessageBoxShow";
 constexpr float kShowLength = 0.25f;
 constexpr float kStartScale = 0.9f;
@@ -43,9 +44,9 @@ constexpr const char* kAvatarName = "SampleHumanoid";
 constexpr const char* kMaskName = "SampleMask";
 } // namespace sample_clips
 
-// Adds the component to the canvas's child named `windowName` and appends it and the clip to the scene's
-// `objects`; the clip is also appended to `made`, for the caller to destroy once the scene is written. False
-// with `error` when the canvas has no such child.
+// Adds the component to the root (kRootName) of the canvas's child named `windowName` and appends it and the
+// clip to the scene's `objects`; the clip is also appended to `made`, for the caller to destroy once the scene is
+// written. False with `error` when the canvas has no such child or that child no root.
 bool AddWindowShowClip(GameObject& canvas, const char* windowName, std::vector<Object*>& objects,
                        std::vector<Object*>& made, std::string& error);
 

@@ -6,6 +6,7 @@
 
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/UI/Canvas.h"
+#include "Modules/SpriteMask/Private/SpriteMask.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/CopySerialized.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -341,6 +343,33 @@ public:
         return true;
     }
 
+    // A sprite mask of the swatch's shape (a unit square) stretched to the size, drawn with its own material of the
+    // mask shader; its range is every sorting layer.
+    bool Mask(GameObject& on, const char* spritePath, const float (&size)[2], Shader* maskShader, std::string& error)
+    {
+        Sprite* sprite = nullptr;
+        for (const GameSettingsAsset& entry : m_Assets)
+            if (entry.resourcePath == spritePath)
+                sprite = object_cast<Sprite>(entry.asset);
+        auto* mask = sprite != nullptr && maskShader != nullptr
+                         ? static_cast<SpriteMask*>(AddComponent(on, TypeOf<SpriteMask>(), nullptr, nullptr))
+                         : nullptr;
+        if (mask == nullptr)
+        {
+            error = std::string("cannot mask the board with \"") + spritePath + "\"";
+            return false;
+        }
+        Material* material = Material::CreateMaterial(maskShader, 0);
+        material->SetName(on.GetName());
+        m_Assets.push_back(GameSettingsAsset{std::string(), material, false});
+        mask->SetMaterialCount(1);
+        mask->SetMaterial(material->GetInstanceID(), 0);
+        mask->SetSprite(sprite->GetInstanceID());
+        on.QueryComponent<Transform>()->SetLocalScale(Vector3f(size[0], size[1], 1.0f));
+        m_Parts.push_back(mask);
+        return true;
+    }
+
     // The root's box collider, the side of an element's, through which presses reach the view; null with `error`.
     BoxCollider2D* Collider(std::string& error)
     {
@@ -393,9 +422,11 @@ bool MakeCellPrefab(MonoScript& viewScript, Material* material, std::vector<Game
 }
 
 // The backdrop's view: the frame's two parts and the background over them, on the backdrop's layer, around the
-// board's centre as seen from where the backdrop's step puts the view (one row below the board's origin).
-bool MakeBackdropPrefab(MonoScript& viewScript, Material* material, std::vector<GameSettingsAsset>& assets,
-                        std::string& error)
+// board's centre as seen from where the backdrop's step puts the view (one row below the board's origin); and a
+// sprite mask over the background, inside which alone the pieces show: a piece that enters from beyond the board
+// is hidden until it passes under the frame's inner edge.
+bool MakeBackdropPrefab(MonoScript& viewScript, Material* material, Shader* maskShader,
+                        std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     PrefabParts prefab(BackdropPrefabPath(), assets, material);
     const float x = battle_scene::kBoardCentre[0], y = battle_scene::kBoardCentre[1] + 1.0f;
@@ -413,7 +444,9 @@ bool MakeBackdropPrefab(MonoScript& viewScript, Material* material, std::vector<
         if (!prefab.FlatSprite(prefab.Child(part.name, x, y), part.sprite, part.size[0], part.size[1], "Backdrop",
                                order++, error))
             return false;
-    if (AddScript<Game::UnitView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+    if (!prefab.Mask(prefab.Child("BoardMask", x, y), kSpritePaths[1], battle_scene::kBackgroundSize, maskShader,
+                     error) ||
+        AddScript<Game::UnitView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
         return false;
     prefab.List();
     return true;
@@ -1060,10 +1093,11 @@ namespace battle_art
 {
 // The six piece colours: each the element view over the shared element skeleton in the colour's skin, the box
 // collider that presses hit on the root. The skeleton's page is the board sheet, whose pieces its regions name,
-// so a piece looks as its sprite does. The skeleton starts frozen and disabled in its setup pose: it does
-// frame work only while a clip plays, which every clip request wakes it for.
+// so a piece looks as its sprite does; its material's shader draws it only inside the board's mask. The skeleton
+// starts frozen and disabled in its setup pose: it does frame work only while a clip plays, which every clip
+// request wakes it for.
 bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
-                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
+                        Shader* pieceShader, const std::string& content, SampleSkeleton& skeletons,
                         std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     MonoScript* viewScript = FindScript(scripts, "Game.ElementView");
@@ -1084,7 +1118,7 @@ bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts,
     }
     std::vector<Object*> data;
     Zorva::Kits::Skeletons::SkeletonDataAsset* asset =
-        skeletons.MakeAsset(content, "element", spriteShader, scripts, data, error, sheet);
+        skeletons.MakeAsset(content, "element", pieceShader, scripts, data, error, sheet);
     if (asset == nullptr)
         return false;
     // One data asset for all six, written once before the first prefab, owned by `skeletons`.
@@ -1130,11 +1164,13 @@ bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts,
 } // namespace
 
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
-                       Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
+                       const BattleShaders& shaders, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error)
 {
+    Shader* const spriteShader = shaders.sprite;
     const battle_art::BattleTagsInSlot tags;
-    if (!battle_art::MakeElementPrefabs(scripts, spritesDefault, spriteShader, content, skeletons, assets, error) ||
+    if (!battle_art::MakeElementPrefabs(scripts, spritesDefault, shaders.insideMask, content, skeletons, assets,
+                                        error) ||
         !battle_art::MakeArt(assets, error))
         return false;
     MonoScript* viewScript = FindScript(scripts, "Game.UnitView");
@@ -1146,7 +1182,7 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
     MonoScript* elementScript = FindScript(scripts, "Game.ElementView");
     const bool made =
         battle_art::MakeCellPrefab(*viewScript, spritesDefault, assets, error) &&
-        battle_art::MakeBackdropPrefab(*viewScript, spritesDefault, assets, error) &&
+        battle_art::MakeBackdropPrefab(*viewScript, spritesDefault, shaders.mask, assets, error) &&
         battle_art::MakePlainPiecePrefab(Game::BonusCarrier::StaticClass()->Name(), battle_art::kSpritePaths[4],
                                          *elementScript, spritesDefault, assets, error) &&
         battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&

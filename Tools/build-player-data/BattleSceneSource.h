@@ -184,6 +184,15 @@ std::string ElementPrefabPath(int32_t colourId);
 // The resources path of the element view prefab of an element class without colour ("BonusCarrier").
 std::string ElementPrefabPath(const char* className);
 
+// The built-in shaders the battle's prefabs draw with: the sprites' (the units' skeletons), the sprite masks', and
+// the one that draws only inside masks (the pieces' skeleton, clipped by the backdrop's mask over the board).
+struct BattleShaders
+{
+    Shader* sprite = nullptr;
+    Shader* mask = nullptr;
+    Shader* insideMask = nullptr;
+};
+
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
 // prefabs (the elements', the special piece's, the bonus carrier's, the cell's, the backdrop's, the units', the
 // number popups' and the board's effects'): each root listed under its path, its objects unlisted after it.
@@ -192,7 +201,7 @@ std::string ElementPrefabPath(const char* className);
 // are written; its material draws with the sprite shader. The pieces' skeleton ("element") takes the board
 // sheet as its page.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
-                       Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
+                       const BattleShaders& shaders, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);
 
 // The battle scene's objects (the camera's game object first); false with `error` when a script is missing.

@@ -163,8 +163,9 @@ constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 // The sample particles' shader in the built-in resources.
 constexpr int64_t kParticleShaderFileID = 7009;
 constexpr int64_t kParticleTrailShaderFileID = 8352;
-// The sprite-mask sample's mask material.
+// The sprite masks' shader, and the one that draws sprites only inside masks (the board's pieces).
 constexpr int64_t kSpriteMaskShaderFileID = 7300;
+constexpr int64_t kInsideMaskShaderFileID = 7301;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 // The quality levels' mip-streaming budget: the game's own textures stay far below it.
 constexpr float kStreamingBudgetMegabytes = 256.0f;
@@ -1505,8 +1506,10 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             }
         }
         // The battle's view prefabs draw the board's sprites and the battle's art with that material.
-        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
-                                     battleSkeleton, settings, error))
+        const BattleShaders battleShaders{FindBuiltinShader(shaders, kSpriteShaderFileID),
+                                          FindBuiltinShader(shaders, kSpriteMaskShaderFileID),
+                                          FindBuiltinShader(shaders, kInsideMaskShaderFileID)};
+        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, battleShaders, content, battleSkeleton, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

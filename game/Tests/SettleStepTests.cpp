@@ -34,6 +34,8 @@
 #include "game/views/steps/SpawnerStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Application.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tools/board-play/BoardDriver.h"
 
 #include <algorithm>
@@ -765,6 +767,39 @@ TEST_F(SettleTest, TheAssistValueComesFromBaseAndBonusAndDecaysPerRefill)
     auto* off = Tarvik::New<RefillAssistStep>(none);
     EXPECT_FLOAT_EQ(-1.0f, off->AssistLevel);
     off->CleanUp();
+}
+
+// The assist's tuning numbers are diagnostics: the log's listeners (the in-game log viewer) hear them, the log
+// core and so the console never do, and without a listener nothing is made.
+TEST_F(SettleTest, TheAssistsDiagnosticLinesReachTheLogsListenersAndNeverTheConsole)
+{
+    LogCapture log;
+    std::vector<std::string> heard;
+    std::vector<std::string>* into = &heard;
+    auto* listener = ZorvaEngine::Application::LogCallbackBase::FromLambda<ZorvaEngine::Application::LogCallback>(
+        [into](Tarvik::String* line, Tarvik::String*, ZorvaEngine::LogType type)
+        {
+            if (type == ZorvaEngine::LogType::Log)
+                into->push_back(line->ToUtf8());
+        });
+    const auto play = [&]
+    {
+        LevelData* none = Board({"1"});
+        auto* off = Tarvik::New<RefillAssistStep>(none);
+        off->Execute();
+        off->Execute();
+        off->CleanUp();
+    };
+    play();
+    EXPECT_TRUE(heard.empty());
+    ZorvaEngine::Application::add_logReceivedThreaded(listener);
+    play();
+    ZorvaEngine::Application::remove_logReceivedThreaded(listener);
+    EXPECT_EQ((std::vector<std::string>{"Refill assist: base -1.000000, bonus 0, level -1.000000",
+                                        "Refill assist: none configured", "Refill assist: none configured"}),
+              heard);
+    EXPECT_EQ(0, log.Count("Refill assist"));
+    EXPECT_EQ(std::string::npos, log.Console().find("Refill assist")) << log.Console();
 }
 
 TEST_F(SettleTest, AtZeroTheAssistBreaksASpawnedLineAndAboveAHundredMakesOne)

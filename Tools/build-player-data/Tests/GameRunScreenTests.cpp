@@ -2,6 +2,8 @@
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
+#include "game/ui/windows/MessageBoxArgs.h"
+
 TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
 {
     using namespace game_map;
@@ -1124,6 +1126,48 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
     EXPECT_EQ(0u, left) << "the close button hid the viewer";
 }
 
+// At the viewer's own settings (a row size of 32 and every toolbar button shown) the toolbar's 16 controls of 64
+// pixels are wider than the 750-pixel screen: a drag along it scrolls it, and its close button, out of view
+// before, comes under the finger at the screen's right edge and hides the viewer.
+TEST_F(GameRunTest, TheLogViewersToolbarScrollsUnderADragToItsCloseButtonOnASevenHundredFiftyPixelScreen)
+{
+    std::string script = "3 down 525 667\n";
+    for (int i = 1; i <= 36; ++i)
+    {
+        const double angle = 2 * M_PI * i / 36;
+        script += std::to_string(3 + i) + " move " + std::to_string(int(375 + 150 * std::cos(angle))) + " " +
+                  std::to_string(int(667 + 150 * std::sin(angle))) + "\n";
+    }
+    // The drag starts on the toolbar (touch y above 1334 - 64) and goes 400 pixels left; the tap lands where the
+    // close button stands once the toolbar is scrolled to its end.
+    script += "40 up 525 667\n46 screenshot open.png\n50 down 700 1300\n";
+    for (int k = 1; k <= 10; ++k)
+        script += std::to_string(50 + k) + " move " + std::to_string(700 - 40 * k) + " 1300\n";
+    script += "61 up 300 1300\n64 screenshot dragged.png\n66 down 722 1302\n67 up 722 1302\n70 screenshot closed.png\n";
+    m_Folder.WriteFile("drag.txt", script);
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("drag.txt")}, status, "74", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using Pictures = Game::LogViewerImages;
+    const auto barRows = [&](const char* png, uint32_t x)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(png), width, height, pixels) && width == 750) << png;
+        size_t rows = 0;
+        for (uint32_t y = 4; !pixels.empty() && y < 60; ++y)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            rows += std::abs(p[0] - Pictures::kBarColour[0]) <= 3 && std::abs(p[1] - Pictures::kBarColour[1]) <= 3 &&
+                    std::abs(p[2] - Pictures::kBarColour[2]) <= 3;
+        }
+        return rows;
+    };
+    EXPECT_GT(barRows("open.png", 250), 50u) << "the toolbar";
+    EXPECT_GT(barRows("dragged.png", 250), 50u) << "the toolbar, scrolled";
+    EXPECT_EQ(0u, barRows("closed.png", 250)) << "the close button hid the viewer";
+}
+
 // The skin samples' scene loaded by name once the player runs, on fixed 1/30 s frames: a second and a half in,
 // the left character wears the repacked skin of its mix-and-match clones, drawn with the one repack material,
 // and the right one the combined skins (its gun "alt"'s blue region). The drawing itself is proven on Mesa in
@@ -1535,9 +1579,10 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
     EXPECT_NE(std::string::npos, saved.find("\"Coins\":100")) << saved;
 }
 
-// The message box (window 11) of the game UI's canvas on the player's data: its Animation's default clip is the
-// builder's show clip, and the window's animation length, taken when it woke, is that clip's length.
-TEST_F(PlayerRunTest, TheMessageBoxsAnimationLengthIsTheLengthOfItsShowClip)
+// The message box (window 11) of the game UI's canvas on the player's data. Its show clip is the default clip of
+// an Animation on its root, which every show switches on: it plays automatically from its start then. The
+// window's own object has no Animation, so its animation length is 0, as for any window without one there.
+TEST_F(PlayerRunTest, TheMessageBoxsShowClipPlaysFromTheAnimationOnTheRootThatItsShowSwitchesOn)
 {
     BuildSampleData();
     EXPECT_EXIT(
@@ -1556,16 +1601,101 @@ TEST_F(PlayerRunTest, TheMessageBoxsAnimationLengthIsTheLengthOfItsShowClip)
                         reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&window.GetComponentAtIndex(c))));
             }
             Check(box != nullptr && box->ready, 3, "the message box, awake");
-            auto* animation = box->GetComponent<ZorvaEngine::Animation>();
+            Check(box->root->get_name()->ToUtf8() == window_clip::kRootName, 4, "its root");
+            auto* animation = box->root->GetComponent<ZorvaEngine::Animation>();
             ZorvaEngine::AnimationClip* clip = animation != nullptr ? animation->get_clip() : nullptr;
-            Check(clip != nullptr && clip->get_name()->ToUtf8() == window_clip::kClipName, 4, "its show clip");
-            Check(clip->get_length() == window_clip::kShowLength, 5, "the clip's length is its last key's time");
-            Check(box->animationLength == window_clip::kShowLength, 6, "the length the window took at wake-up");
-            Check(box->get_AnimationLength() == window_clip::kShowLength, 7, "the length the window answers");
+            Check(clip != nullptr && clip->get_name()->ToUtf8() == window_clip::kClipName, 5, "its show clip");
+            Check(clip->get_length() == window_clip::kShowLength, 6, "the clip's length is its last key's time");
+            Check(box->GetComponent<ZorvaEngine::Animation>() == nullptr && box->get_AnimationLength() == 0.0f, 7,
+                  "no Animation on the window's own object");
+            Check(!animation->get_isPlaying(), 8, "hidden at wake-up: nothing plays");
+            box->Show(Tarvik::New<Game::MessageBoxArgs>());
+            Check(animation->get_isPlaying(), 9, "the show plays the clip");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Level 1 under seed 7 at 30 frames a second. Mid-fall after the first move, a piece entering column 1 from below
+// the board shows above the background's bottom edge and not over the frame beneath it: no piece colour lies on
+// the board's bottom frame. Then the pause window's restart asks through the message box, which grows in from
+// nine tenths of its size: a tenth of a second into its show it is smaller than its full size, and it stands
+// whole at three tenths.
+TEST_F(GameRunTest, EnteringPiecesStayInsideTheBoardAndTheMessageBoxScalesInAsItsShowClipSays)
+{
+    using namespace game_ui;
+    // The show comes on the restart's release, frame kShow.
+    constexpr int kFall = 204, kPause = 230, kShow = 241;
+    const std::string script = "30 down " + CanvasTouch(kHomePlay.x, kHomePlay.y) + "\n31 up " +
+                               CanvasTouch(kHomePlay.x, kHomePlay.y) + "\n40 down " +
+                               CanvasTouch(kNextX, kResultButtonY) + "\n41 up " + CanvasTouch(kNextX, kResultButtonY) +
+                               "\n72 down 99 851\n73 move 145 851\n74 up 145 851\n" + std::to_string(kFall) +
+                               " screenshot fall.png\n" + std::to_string(kPause) + " down " +
+                               CanvasTouch(kPauseButton.x, kPauseButton.y) + "\n" + std::to_string(kPause + 1) +
+                               " up " + CanvasTouch(kPauseButton.x, kPauseButton.y) + "\n" +
+                               std::to_string(kShow - 1) + " down " +
+                               CanvasTouch(kPausePanel.x, kPausePanel.y + kPauseButtonYs[1]) + "\n" +
+                               std::to_string(kShow) + " up " +
+                               CanvasTouch(kPausePanel.x, kPausePanel.y + kPauseButtonYs[1]) + "\n" +
+                               std::to_string(kShow + 3) + " screenshot box01.png\n" + std::to_string(kShow + 9) +
+                               " screenshot box03.png\n";
+    m_Folder.WriteFile("fall.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("fall.txt"), "-timestep", "0.0333333333", "-seed", "7"}, status,
+                 std::to_string(kShow + 20).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("fall.png"), width, height, pixels) && width == 750 && height == 1334);
+    const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
+    const auto differ = [](const Rgb& a, const Rgb& b)
+    { return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}); };
+    // The board's background ends 0.65 below row 0; under it the inner frame to 0.85, then the outer to 1.05. The
+    // whole board is dimmed while it resolves: each band is compared with its own colour right of the last column.
+    using battle_scene::kBackgroundSize;
+    using battle_scene::kInnerFrameSize;
+    using battle_scene::kOuterFrameSize;
+    const float edge = battle_scene::kBoardCentre[1] - kBackgroundSize[1] / 2;
+    const float inner = battle_scene::kBoardCentre[1] - kInnerFrameSize[1] / 2;
+    const float outer = battle_scene::kBoardCentre[1] - kOuterFrameSize[1] / 2;
+    const Rgb background = at(5.0f, edge + 0.08f);
+    EXPECT_GT(differ(at(1.0f, edge + 0.08f), background), 15) << "a piece entering column 1 above the edge";
+    int onFrame = 0;
+    for (const float y : {(edge + inner) / 2, edge - 0.03f, inner + 0.03f, (inner + outer) / 2})
+    {
+        const Rgb band = at(6.75f, y);
+        for (float x = -0.45f; x < 6.5f; x += 0.05f)
+            onFrame += differ(at(x, y), band) > 3 ? 1 : 0;
+    }
+    EXPECT_EQ(0, onFrame) << "points of the bottom frame showing something else";
+
+    // The panel's width along a row between the message and the buttons, in screen pixels.
+    const auto panelWidth = [&](const char* png)
+    {
+        const CanvasShot shot(m_Folder.Path(png));
+        const Rgb panel = CanvasRgb(kPanelColour);
+        const int row = int(std::lround(float(shot.height) / 2 + 40.0f * shot.scale));
+        const auto isPanel = [&](int column)
+        {
+            const uint8_t* p = &shot.pixels[(size_t(row) * shot.width + size_t(column)) * 4];
+            return CanvasNear(Rgb{p[0], p[1], p[2]}, panel);
+        };
+        int first = int(shot.width) / 2, last = first;
+        if (!isPanel(first))
+            return 0.0f;
+        while (first > 0 && isPanel(first - 1))
+            --first;
+        while (last + 1 < int(shot.width) && isPanel(last + 1))
+            ++last;
+        return float(last - first + 1) / (kPanel.width * shot.scale);
+    };
+    const float early = panelWidth("box01.png"), whole = panelWidth("box03.png");
+    EXPECT_GE(early, window_clip::kStartScale - 0.01f);
+    EXPECT_LT(early, 0.97f) << "a tenth of a second in, the box is still growing";
+    EXPECT_NEAR(1.0f, whole, 0.005f) << "whole at three tenths";
 }
 
 // Under a fixed step, level 1's HUD shows the character of the profile's avatar (avatar 2) on the bottom bar: its

@@ -48,15 +48,11 @@ std::string Sorted(const std::string& script)
     return out;
 }
 
-// Two taps through the comic page that plays over the map: the first shows its panels at once, the second closes
-// it. The page takes a touch that moved a little and ended near its start for a tap.
+// Two taps held still on the comic page that plays over the map: the first shows its panels at once, the second
+// closes it.
 std::string ComicTaps(int frame)
 {
-    std::string lines;
-    for (int at : {frame, frame + 8})
-        lines += std::to_string(at) + " down 375 667\n" + std::to_string(at + 1) + " move 405 667\n" +
-                 std::to_string(at + 2) + " up 405 667\n";
-    return lines;
+    return Tap(frame, 0, 0) + Tap(frame + 8, 0, 0);
 }
 
 // The chapter map after level 1 was won with `stars` stars: its button open with that many of its stars lit, level
@@ -366,4 +362,55 @@ TEST_F(LevelOneWonRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHold
     const std::string again = PlayAgain(status);
     ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
     EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
+}
+
+// The game's loop in one sitting from a first start: the name window's OK, the home screen's play and the level
+// popup's play; level 1 under seed 7 won by the swipe from (99, 851) to (145, 851); the complete window's next
+// button; two taps held still on level 2's comic page, the first of which shows it whole; the map with level 2
+// current; its play and the popup's play start level 2. The refill assist's diagnostics are not in the output.
+TEST_F(LevelOneWonRunTest, AfterTheFirstWinTheComicPageClosesOnItsTapsAndTheMapLeadsOnToLevelTwo)
+{
+    using namespace game_map;
+    // At the level step: the battle's board takes input from frame 70, the complete window stands from frame 304,
+    // the comic page plays over the map 4 frames after the window's next button.
+    constexpr int kNext = 307, kComic = 315, kMap = 326, kPlay = 330, kBattle = 375;
+    const std::string script =
+        Tap(20, kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y) +
+        Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
+        "70 down 99 851\n71 move 145 851\n72 up 145 851\n" + std::to_string(kNext - 1) + " screenshot result.png\n" +
+        Tap(kNext, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + Tap(kComic, 0, 0) +
+        std::to_string(kComic + 2) + " screenshot whole.png\n" + Tap(kComic + 5, 0, 0) + std::to_string(kMap) +
+        " screenshot map.png\n" + Tap(kPlay, kHomePlay.x, kHomePlay.y) + Tap(kPlay + 10, kNextX, kResultButtonY) +
+        std::to_string(kBattle) + " screenshot battle.png\n";
+    m_Folder.WriteFile("loop.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("loop.txt"), "-timestep", kLevelStep, "-seed", "7"}, status,
+                 std::to_string(kBattle + 20).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Playing level 1 from the home screen", "GameFlow.StateChanged: Battle",
+                                 "GameFlow.StateChanged: Menu", "Playing level 2 from the home screen",
+                                 "GameFlow.StateChanged: Battle"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Refill assist"));
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    EXPECT_TRUE(ShowsPanel(m_Folder.Path("result.png"), kResultPanel, kResultPanelColour)) << "the complete window";
+    // The first tap showed every panel of level 2's page whole, over the window's dark backdrop.
+    const CanvasShot whole(m_Folder.Path("whole.png"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(CanvasNear(whole.At(kComicPanelXs[i], 0), CanvasRgb(kComicPanelColours[0][i]))) << "panel " << i;
+    const std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    EXPECT_NE(std::string::npos, profile.find("\"SeenComics\":[2]")) << profile;
+    // The second closed it: the map, level 1 open and level 2 current.
+    const CanvasShot map(m_Folder.Path("map.png"));
+    EXPECT_TRUE(Shows(map, -480, 0, kBackgroundColour)) << "the map's background";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(CanvasNear(map.At(kComicPanelXs[i], 0), CanvasRgb(kComicPanelColours[0][i]))) << "panel " << i;
+    EXPECT_TRUE(Shows(map, kLevelPositions[0][0] - 40, kLevelPositions[0][1] + 20, kOpenColour)) << "level 1 open";
+    EXPECT_TRUE(Shows(map, kLevelPositions[1][0] - 40, kLevelPositions[1][1] + 20, kCurrentColour))
+        << "level 2 current";
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("battle.png")), kHudTopBar.x + 180, kHudTopBar.y + 80, kHudBarColour))
+        << "level 2's battle HUD";
 }

@@ -128,6 +128,22 @@ void ComicPage::FitTo(float, float, float width, float height)
     art->set_localScale(Vector3(scale, scale, scale));
 }
 
+void ComicPage::OnPointerDown(ZorvaEngine::UI::PointerEventData* eventData)
+{
+    const Vector2 at = Tarvik::Ref<ZorvaEngine::UI::PointerEventData>(eventData)->get_position();
+    pressPosition = Vector3(at.x, at.y, 0.0f);
+}
+
+void ComicPage::OnPointerUp(ZorvaEngine::UI::PointerEventData* eventData)
+{
+    Tarvik::Ref<ZorvaEngine::UI::PointerEventData> touch(eventData);
+    // The release comes before the drag's end, which decides a dragged touch.
+    if (touch->dragging)
+        return;
+    const Vector2 at = touch->get_position();
+    EndTouch(Vector3(at.x, at.y, 0.0f));
+}
+
 void ComicPage::OnBeginDrag(ZorvaEngine::UI::PointerEventData* eventData)
 {
     const Vector2 at = Tarvik::Ref<ZorvaEngine::UI::PointerEventData>(eventData)->get_position();
@@ -183,6 +199,8 @@ TARVIK_REGISTER(Game::ComicPage, Game::kGameImage, "Game", "ComicPage")
 {
     using Game::ComicPage;
     r.Implements<ZorvaEngine::UI::IEventSystemHandler>();
+    r.Implements<ZorvaEngine::UI::IPointerDownHandler>();
+    r.Implements<ZorvaEngine::UI::IPointerUpHandler>();
     r.Implements<ZorvaEngine::UI::IBeginDragHandler>();
     r.Implements<ZorvaEngine::UI::IDragHandler>();
     r.Implements<ZorvaEngine::UI::IEndDragHandler>();
@@ -213,6 +231,8 @@ TARVIK_REGISTER(Game::ComicPage, Game::kGameImage, "Game", "ComicPage")
     r.Method("ShowAllNow", &ComicPage::ShowAllNow);
     r.Method("SetAllPanels", &ComicPage::SetAllPanels);
     r.Method("FitTo", &ComicPage::FitTo);
+    r.Method("OnPointerDown", &ComicPage::OnPointerDown);
+    r.Method("OnPointerUp", &ComicPage::OnPointerUp);
     r.Method("OnBeginDrag", &ComicPage::OnBeginDrag);
     r.Method("OnDrag", &ComicPage::OnDrag);
     r.Method("OnEndDrag", &ComicPage::OnEndDrag);

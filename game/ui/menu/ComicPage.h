@@ -2,7 +2,9 @@
 // One page of a chapter's comic, as the comics window puts it into its viewport: the page fits the
 // viewport, its panels fade in one after another (each after its own delay), it says when every panel is
 // visible, and it turns a touch into a tap (ended within 100 pixels of its start) or a swipe in one of four
-// directions. A page instance is played once: the count of shown panels never goes back.
+// directions. A page instance is played once: the count of shown panels never goes back. A touch that never moves
+// past the event system's drag threshold makes no drag at all, so the page hears the press and the release too:
+// such a touch is decided where it is released.
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Vector2Int.h"
@@ -56,6 +58,8 @@ public:
 };
 
 class ComicPage final : public ZorvaEngine::MonoBehaviour,
+                        public ZorvaEngine::UI::IPointerDownHandler,
+                        public ZorvaEngine::UI::IPointerUpHandler,
                         public ZorvaEngine::UI::IBeginDragHandler,
                         public ZorvaEngine::UI::IDragHandler,
                         public ZorvaEngine::UI::IEndDragHandler
@@ -100,6 +104,9 @@ public:
     // The frame takes the rectangle's size; the art is scaled uniformly to fit inside it.
     void FitTo(float x, float y, float width, float height);
 
+    // The press is where a touch without a drag began; a dragged touch is decided at its drag's end instead.
+    void OnPointerDown(ZorvaEngine::UI::PointerEventData* eventData) override;
+    void OnPointerUp(ZorvaEngine::UI::PointerEventData* eventData) override;
     void OnBeginDrag(ZorvaEngine::UI::PointerEventData* eventData) override;
     void OnDrag(ZorvaEngine::UI::PointerEventData*) override {}
     void OnEndDrag(ZorvaEngine::UI::PointerEventData* eventData) override;

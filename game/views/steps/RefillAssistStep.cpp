@@ -55,7 +55,7 @@ void RefillAssistStep::Start()
         level->PredictValue = 100.0f;
     // An unset base with no bonus leaves the sum at -1: no assist.
     AssistLevel = level->PredictValue + static_cast<float>(progress->Assist);
-    LogGameLine(
+    LogDiagnosticLine(
         [&]
         {
             return "Refill assist: base " + std::to_string(level->PredictValue) + ", bonus " +
@@ -104,7 +104,7 @@ Tarvik::Task* RefillAssistStep::Execute()
 {
     if (AssistLevel == -1.0f)
     {
-        LogGameLine([] { return "Refill assist: none configured"; });
+        LogDiagnosticLine([] { return "Refill assist: none configured"; });
         return BoardStep::Execute();
     }
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
@@ -197,7 +197,7 @@ void RefillAssistStep::MakeLines(int32_t count)
         DropRecord* record = RecordOf(cell);
         if (Recolour(cell, record->Entries, true))
         {
-            LogGameLine(
+            LogDiagnosticLine(
                 [cell]
                 {
                     return "Refill assist: line made at " + std::to_string(cell->Position.m_X) + " " +

@@ -22,6 +22,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "packages/text/core/TextImage.h"
+#include "packages/ui/EventSystem/EventData.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
 #include "Tarvik/Exception.h"
@@ -364,6 +365,85 @@ TEST_F(ComicsTest, ATouchIsATapUpToAHundredPixelsAndElseASwipeAlongItsLongerAxis
     page->pressPosition = Vector3(0, 0, 0);
     page->EndTouch(Vector3(300, 0, 0));
     EXPECT_TRUE(heard.empty());
+}
+
+// The event system's order of a touch: press, then (once it passed the drag threshold) the drag's begin, the
+// release, and the drag's end. A touch that never dragged is decided at its release, a dragged one at its drag's
+// end only: each touch is heard once.
+TEST_F(ComicsTest, ATouchWithoutADragIsDecidedAtItsReleaseAndADraggedOneOnlyAtItsDragsEnd)
+{
+    ComicPage* page = NewPage(m_Canvas, 1, {});
+    std::vector<std::string> heard;
+    std::vector<std::string>* into = &heard;
+    page->add_Tapped(Tarvik::Action<>::FromLambda([into] { into->push_back("tap"); }));
+    page->add_Swiped(Tarvik::Action<Vector2Int>::FromLambda(
+        [into](Vector2Int d) { into->push_back("swipe " + std::to_string(d.get_x()) + "," + std::to_string(d.get_y())); }));
+    auto* touch = Hold(Tarvik::New<ZorvaEngine::UI::PointerEventData>(nullptr));
+    struct Case
+    {
+        Vector2 press, dragFrom, release;
+        bool dragged;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {{200, 150}, {}, {200, 150}, false, "tap"},          // held still
+        {{200, 150}, {}, {206, 152}, false, "tap"},          // a finger's wobble under the threshold
+        {{200, 150}, {}, {360, 150}, false, "swipe 1,0"},    // released far off without a drag event
+        {{200, 150}, {215, 150}, {260, 150}, true, "tap"},   // dragged, ending near the drag's begin
+        {{200, 150}, {190, 150}, {40, 150}, true, "swipe -1,0"},
+    };
+    for (const Case& c : cases)
+    {
+        heard.clear();
+        touch->dragging = false;
+        touch->position = c.press;
+        page->OnPointerDown(touch);
+        if (c.dragged)
+        {
+            touch->position = c.dragFrom;
+            page->OnBeginDrag(touch);
+            touch->dragging = true;
+        }
+        touch->position = c.release;
+        page->OnPointerUp(touch);
+        if (c.dragged)
+            page->OnEndDrag(touch);
+        EXPECT_EQ((std::vector<std::string>{c.heard}), heard)
+            << c.press.x << " -> " << c.release.x << (c.dragged ? ", dragged" : "");
+    }
+}
+
+// Touches held still, as the event system hands them to the shown page: a seen comic shown again closes on the
+// first; a first showing, tapped while its panels play, shows them all on the first and closes on the second.
+TEST_F(ComicsTest, AStillTouchClosesARepeatComicAndAFirstOneOnTheTouchAfterTheOneThatShowsItWhole)
+{
+    ComicsWindow* window = NewWindow();
+    auto* touch = Hold(Tarvik::New<ZorvaEngine::UI::PointerEventData>(nullptr));
+    touch->position = Vector2(200, 150);
+    for (const bool firstTime : {false, true})
+    {
+        SCOPED_TRACE(firstTime ? "first showing" : "repeat");
+        m_Registry->Show(ComicsWindow::kId, Args(firstTime, {NewPrefab(2, kLevelTwoPanels)}));
+        Run(0.2);
+        ASSERT_TRUE(window->get_IsShown());
+        ComicPage* page = ShownPage(window, 0);
+        const auto still = [&]
+        {
+            page->OnPointerDown(touch);
+            page->OnPointerUp(touch);
+        };
+        if (firstTime)
+        {
+            EXPECT_LT(AlphaOf(page, 2), 1.0f) << "the last panel still hidden";
+            still();
+            EXPECT_EQ((std::vector<float>{1, 1, 1}), Alphas(page));
+            EXPECT_TRUE(m_Profile->get_SeenComics()->Contains(2));
+            EXPECT_TRUE(window->get_IsShown()) << "whole, and still shown";
+        }
+        still();
+        EXPECT_FALSE(window->get_IsShown());
+        Run(0.1);
+    }
 }
 
 TEST_F(ComicsTest, AFirstComicTappedEarlyShowsWholeIsMarkedSeenAndStaysUntilTheSecondTap)
