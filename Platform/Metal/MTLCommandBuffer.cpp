@@ -421,7 +421,7 @@ void MTLCommandBuffer::waitUntilCompleted()
     if (!IsCommitted())
         return;
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_StatusChanged.wait(lock, [this] { return m_Status >= MTLCommandBufferStatusCompleted; });
+    m_StatusChanged.wait(lock, [this] { return m_HandlersDone; });
 }
 
 void MTLCommandBuffer::pushDebugGroup(const std::string& name)
@@ -462,6 +462,12 @@ void MTLCommandBuffer::Run()
     SetStatus(MTLCommandBufferStatusCompleted);
     for (Handler& handler : completed)
         handler(this);
+    // Waiters return once the handlers ran, so that what the handlers write is there for them.
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HandlersDone = true;
+    }
+    m_StatusChanged.notify_all();
 }
 
 // Execution.

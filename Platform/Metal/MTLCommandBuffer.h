@@ -101,6 +101,7 @@ private:
     mutable std::mutex m_Mutex;
     std::condition_variable m_StatusChanged;
     MTLCommandBufferStatus m_Status = MTLCommandBufferStatusNotEnqueued;
+    bool m_HandlersDone = false;
     uint64_t m_EnqueueSerial = 0;
     std::atomic<uint64_t> m_CommitSerial{0};
     double m_StartTime = 0.0, m_EndTime = 0.0;

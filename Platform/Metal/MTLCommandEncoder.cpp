@@ -538,7 +538,7 @@ std::shared_ptr<MTLPass> MTLPass::Make(const MTLRenderPassDescriptor* descriptor
             first = &attachment;
             pass->sampleCount = texture.sampleCount();
         }
-        // 13.103, 13.121: render-target usage, equal sizes, single-sample resolve textures.
+        // Render-target usage, equal sizes, single-sample resolve textures.
         for (const MTLTexture* used : {attachment.texture.get(), attachment.resolveTexture.get()})
             if (used != nullptr && (used->usage() & MTLTextureUsageRenderTarget) == 0)
                 MTLValidation::Report(MTLValidationRule::kAttachmentUsage, encoder,
@@ -554,7 +554,7 @@ std::shared_ptr<MTLPass> MTLPass::Make(const MTLRenderPassDescriptor* descriptor
             MTLValidation::Report(MTLValidationRule::kResolveTextureMultisampled, encoder,
                                   attachment.resolveTexture->description() + " resolves with " +
                                       std::to_string(attachment.resolveTexture->sampleCount()) + " samples");
-        // 13.120, 13.121: memoryless contents come from nowhere.
+        // Memoryless contents come from nowhere.
         if (texture.IsMemoryless() && attachment.loadAction == MTLLoadActionLoad)
             MTLValidation::Report(MTLValidationRule::kMemorylessLoadStore, encoder,
                                   texture.description() + " is memoryless and loads with MTLLoadActionLoad");
@@ -695,7 +695,7 @@ void MTLRenderCommandEncoder::SetBuffer(MTLStageBindings& stage, const char* sta
 {
     if (index >= kMTLMaxBufferArguments)
         return;
-    // 13.104, 13.105: offsets inside their buffer.
+    // Offsets inside their buffer.
     if (buffer != nullptr && offset >= buffer->length())
         MTLValidation::Report(MTLValidationRule::kBufferOffset, objectNumber(),
                               description() + ": " + stageName + " buffer " + std::to_string(index) + " at offset " +
@@ -931,7 +931,7 @@ void MTLRenderCommandEncoder::Draw(const char* selector, DrawCounts counts, cons
     command.encoder = encoder;
     command.selector = selector;
 
-    // 13.105, 13.115: every layout the vertex descriptor uses has its buffer.
+    // Every layout the vertex descriptor uses has its buffer.
     if (const MTLVertexDescriptor* vertexDescriptor = pipeline.vertexDescriptor())
     {
         std::set<NSUInteger> layouts;
@@ -991,7 +991,7 @@ void MTLRenderCommandEncoder::Draw(const char* selector, DrawCounts counts, cons
 
 namespace
 {
-// 13.104, 13.105: index offsets are multiples of the index size and the indices lie inside their buffer.
+// Index offsets are multiples of the index size and the indices lie inside their buffer.
 bool CheckIndexBuffer(const MTLRenderCommandEncoder& encoder, const char* selector, const MTLBuffer* buffer,
                       NSUInteger offset, NSUInteger count, MTLIndexType type)
 {
@@ -1056,8 +1056,8 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, NSUInteger v
              nullptr, 0, 0);
 }
 
-void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, MTLBuffer* indirectBuffer,
-                                             NSUInteger indirectBufferOffset)
+void MTLRenderCommandEncoder::drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer,
+                                                     NSUInteger indirectBufferOffset)
 {
     const char* selector = "drawPrimitives:indirectBuffer:indirectBufferOffset:";
     if (!Encode(selector, {type, static_cast<const NSObject*>(indirectBuffer), indirectBufferOffset}) ||
@@ -1114,9 +1114,10 @@ void MTLRenderCommandEncoder::DrawIndexed(const char* selector, NSUInteger index
          nullptr, 0, 0);
 }
 
-void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, MTLIndexType indexType,
-                                                    MTLBuffer* indexBuffer, NSUInteger indexBufferOffset,
-                                                    MTLBuffer* indirectBuffer, NSUInteger indirectBufferOffset)
+void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType type, MTLIndexType indexType,
+                                                            MTLBuffer* indexBuffer, NSUInteger indexBufferOffset,
+                                                            MTLBuffer* indirectBuffer,
+                                                            NSUInteger indirectBufferOffset)
 {
     const char* selector =
         "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:";
@@ -1334,7 +1335,7 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourc
         !CheckTextureRegion(*this, selector, source, sourceSlice, sourceLevel, from) ||
         !CheckTextureRegion(*this, selector, destination, destinationSlice, destinationLevel, to))
         return;
-    // 13.107, 13.112: copies keep the format.
+    // Copies keep the format.
     if (source->pixelFormat() != destination->pixelFormat() || source->sampleCount() != destination->sampleCount())
     {
         MTLValidation::Report(MTLValidationRule::kCopyFormat, objectNumber(),
@@ -1566,7 +1567,7 @@ void MTLComputeCommandEncoder::Dispatch(const char* selector, MTLSize threadsPer
                                         const MTLBuffer* indirectBuffer, NSUInteger indirectOffset)
 {
     const uint64_t encoder = objectNumber();
-    // 13.108: a compute pipeline, and groups no larger than it allows.
+    // A compute pipeline, and groups no larger than it allows.
     if (!m_Pipeline)
     {
         MTLValidation::Report(MTLValidationRule::kDispatchWithoutPipeline, encoder,

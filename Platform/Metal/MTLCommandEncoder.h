@@ -165,7 +165,9 @@ public:
     void drawPrimitives(MTLPrimitiveType type, NSUInteger vertexStart, NSUInteger vertexCount, NSUInteger instanceCount);
     void drawPrimitives(MTLPrimitiveType type, NSUInteger vertexStart, NSUInteger vertexCount, NSUInteger instanceCount,
                         NSUInteger baseInstance);
-    void drawPrimitives(MTLPrimitiveType type, MTLBuffer* indirectBuffer, NSUInteger indirectBufferOffset);
+    // drawPrimitives:indirectBuffer:indirectBufferOffset: (a C++ overload of the name would take a literal 0 for
+    // a buffer).
+    void drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer, NSUInteger indirectBufferOffset);
     void drawIndexedPrimitives(MTLPrimitiveType type, NSUInteger indexCount, MTLIndexType indexType,
                                MTLBuffer* indexBuffer, NSUInteger indexBufferOffset);
     void drawIndexedPrimitives(MTLPrimitiveType type, NSUInteger indexCount, MTLIndexType indexType,
@@ -173,9 +175,10 @@ public:
     void drawIndexedPrimitives(MTLPrimitiveType type, NSUInteger indexCount, MTLIndexType indexType,
                                MTLBuffer* indexBuffer, NSUInteger indexBufferOffset, NSUInteger instanceCount,
                                NSInteger baseVertex, NSUInteger baseInstance);
-    void drawIndexedPrimitives(MTLPrimitiveType type, MTLIndexType indexType, MTLBuffer* indexBuffer,
-                               NSUInteger indexBufferOffset, MTLBuffer* indirectBuffer,
-                               NSUInteger indirectBufferOffset);
+    // drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:.
+    void drawIndexedPrimitivesIndirect(MTLPrimitiveType type, MTLIndexType indexType, MTLBuffer* indexBuffer,
+                                       NSUInteger indexBufferOffset, MTLBuffer* indirectBuffer,
+                                       NSUInteger indirectBufferOffset);
     void drawPatches(NSUInteger numberOfPatchControlPoints, NSUInteger patchStart, NSUInteger patchCount,
                      MTLBuffer* patchIndexBuffer, NSUInteger patchIndexBufferOffset, NSUInteger instanceCount,
                      NSUInteger baseInstance);
