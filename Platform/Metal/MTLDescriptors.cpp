@@ -59,7 +59,8 @@ const ObjCClass& MTLRenderPassAttachmentDescriptor::Class()
     static const ObjCClass s_Class("MTLRenderPassAttachmentDescriptor", nullptr,
                                    {"setTexture:", "setLevel:", "setSlice:", "setDepthPlane:", "setLoadAction:",
                                     "setStoreAction:", "setResolveTexture:", "setResolveLevel:", "setResolveSlice:",
-                                    "setResolveDepthPlane:"});
+                                    "setResolveDepthPlane:"},
+                                   &AllocateObject<MTLRenderPassAttachmentDescriptor>);
     return s_Class;
 }
 

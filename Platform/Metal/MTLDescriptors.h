@@ -152,6 +152,11 @@ class MTLRenderPassAttachmentDescriptor : public NSObject
 {
 public:
     static const ObjCClass& Class();
+    static MTLRenderPassAttachmentDescriptor* Allocate()
+    {
+        return new MTLRenderPassAttachmentDescriptor(Class(), MTLLoadActionDontCare, MTLStoreActionDontCare);
+    }
+    MTLRenderPassAttachmentDescriptor* copy() const { return new MTLRenderPassAttachmentDescriptor(*this); }
     MTL_OBJECT_PROPERTY(MTLTexture, texture, Texture);
     MTL_PROPERTY(NSUInteger, level, Level) = 0;
     MTL_PROPERTY(NSUInteger, slice, Slice) = 0;

@@ -59,13 +59,13 @@ MTLCompareFunction GetMetalDepthCompareFunction(int32_t code)
 
 MTLDepthStencilState* CreateDepthStencilState(MTLDevice* device, const GfxDeviceMetalBase::DepthStencilKey& key)
 {
+    if (device == nullptr)
+        return nullptr;
+    // Without the descriptor class the descriptor is nil, and so is the state Metal makes from it.
     MTLDepthStencilDescriptor* descriptor =
         MetalNew<MTLDepthStencilDescriptor>(GetMetalClassTable().depthStencilDescriptor);
-    if (descriptor == nullptr || device == nullptr)
-    {
-        Release(descriptor);
-        return nullptr;
-    }
+    if (descriptor == nullptr)
+        return device->newDepthStencilStateWithDescriptor(nullptr);
     // The stencil state's enable flag is not consulted: a stencil attachment and a face's compare code decide.
     if (key.hasStencilAttachment != 0 && key.stencilState != nullptr)
     {

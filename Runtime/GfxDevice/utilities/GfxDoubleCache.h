@@ -251,7 +251,7 @@ public:
         // Lock-free probe, the same triangular sequence as the table's own.
         const StoredValue* Find(const Key& key, size_t hash) const
         {
-            const Key empty = Generator::EmptyKey();
+            static const Key empty = Generator::EmptyKey();
             size_t bucket = hash & mask;
             for (size_t probes = 1; probes <= mask + 1; ++probes)
             {
@@ -319,9 +319,12 @@ public:
         }
         else
         {
+            // The hash is taken before the shared side: readers hold the lock word as briefly as they can.
+            const size_t hash = Hash()(key);
             {
                 ReadScope lock(m_Lock);
-                const StoredValue* slot = FindSlot(key);
+                const Table* table = m_Current.load(std::memory_order_acquire);
+                const StoredValue* slot = table != nullptr ? table->Find(key, hash) : nullptr;
                 // The value is copied before the shared side is given back.
                 if (slot != nullptr && !slot->IsZero())
                     return slot->Load();
