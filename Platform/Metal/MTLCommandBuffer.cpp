@@ -274,12 +274,8 @@ template <class Encoder> Encoder* MTLCommandBuffer::Open(Encoder* encoder)
     return Autorelease(encoder);
 }
 
-MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(const MTLRenderPassDescriptor* descriptor)
+template <class Encoder> Encoder* MTLCommandBuffer::OpenPass(Encoder* encoder, const MTLRenderPassDescriptor* descriptor)
 {
-    Message("renderCommandEncoderWithDescriptor:", {static_cast<const NSObject*>(descriptor)});
-    if (!CanOpenEncoder("renderCommandEncoderWithDescriptor:"))
-        return nullptr;
-    MTLRenderCommandEncoder* encoder = new MTLRenderCommandEncoder(this, nullptr, nullptr);
     encoder->m_Pass = MTLPass::Make(descriptor, encoder->objectNumber());
     if (encoder->m_Pass == nullptr)
     {
@@ -291,22 +287,21 @@ MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(co
     return Open(encoder);
 }
 
+MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(const MTLRenderPassDescriptor* descriptor)
+{
+    Message("renderCommandEncoderWithDescriptor:", {static_cast<const NSObject*>(descriptor)});
+    if (!CanOpenEncoder("renderCommandEncoderWithDescriptor:"))
+        return nullptr;
+    return OpenPass(new MTLRenderCommandEncoder(this, nullptr, nullptr), descriptor);
+}
+
 MTLParallelRenderCommandEncoder* MTLCommandBuffer::parallelRenderCommandEncoderWithDescriptor(
     const MTLRenderPassDescriptor* descriptor)
 {
     Message("parallelRenderCommandEncoderWithDescriptor:", {static_cast<const NSObject*>(descriptor)});
     if (!CanOpenEncoder("parallelRenderCommandEncoderWithDescriptor:"))
         return nullptr;
-    MTLParallelRenderCommandEncoder* encoder = new MTLParallelRenderCommandEncoder(this, nullptr);
-    encoder->m_Pass = MTLPass::Make(descriptor, encoder->objectNumber());
-    if (encoder->m_Pass == nullptr)
-    {
-        encoder->release();
-        return nullptr;
-    }
-    const std::shared_ptr<MTLPass> pass = encoder->m_Pass;
-    encoder->AddCommand([pass] { pass->Begin(); });
-    return Open(encoder);
+    return OpenPass(new MTLParallelRenderCommandEncoder(this, nullptr), descriptor);
 }
 
 MTLBlitCommandEncoder* MTLCommandBuffer::blitCommandEncoder()

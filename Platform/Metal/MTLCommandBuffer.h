@@ -93,6 +93,8 @@ private:
     // Opens a new encoder unless one is open or the buffer is committed (reported).
     bool CanOpenEncoder(const char* selector);
     template <class Encoder> Encoder* Open(Encoder* encoder);
+    // A render encoder of either kind with its pass, whose first command loads the attachments.
+    template <class Encoder> Encoder* OpenPass(Encoder* encoder, const MTLRenderPassDescriptor* descriptor);
     void SetStatus(MTLCommandBufferStatus status);
     void EnqueueOnce();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 namespace
@@ -371,6 +372,7 @@ void ReadIndexRange(const MTLBuffer& buffer, NSUInteger offset, NSUInteger count
                     NSUInteger& lowest, NSUInteger& highest)
 {
     const NSUInteger size = type == MTLIndexTypeUInt16 ? 2 : 4;
+    std::lock_guard<std::mutex> lock(buffer.BytesMutex());
     lowest = ~NSUInteger(0);
     highest = 0;
     for (NSUInteger i = 0; i < count; ++i)
@@ -1288,7 +1290,16 @@ void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, NSUInteger sourceO
     AddCommand(
         [from, to, sourceOffset, destinationOffset, size]
         {
-            std::memmove(to->Bytes() + destinationOffset, from->Bytes() + sourceOffset, size);
+            if (from == to)
+            {
+                std::lock_guard<std::mutex> lock(to->BytesMutex());
+                std::memmove(to->Bytes() + destinationOffset, from->Bytes() + sourceOffset, size);
+            }
+            else
+            {
+                std::scoped_lock lock(from->BytesMutex(), to->BytesMutex());
+                std::memcpy(to->Bytes() + destinationOffset, from->Bytes() + sourceOffset, size);
+            }
             to->NoteGPUWrite();
         });
 }
@@ -1315,6 +1326,7 @@ void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, NSUInteger sourceO
     AddCommand(
         [from, to, sourceOffset, sourceBytesPerRow, sourceBytesPerImage, region, destinationSlice, destinationLevel]
         {
+            std::lock_guard<std::mutex> lock(from->BytesMutex());
             to->WriteRegion(region, destinationLevel, destinationSlice, from->Bytes() + sourceOffset, sourceBytesPerRow,
                             sourceBytesPerImage);
             to->NoteGPUWrite();
@@ -1382,6 +1394,7 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourc
         [from, to, region, sourceSlice, sourceLevel, destinationOffset, destinationBytesPerRow,
          destinationBytesPerImage]
         {
+            std::lock_guard<std::mutex> lock(to->BytesMutex());
             from->ReadRegion(region, sourceLevel, sourceSlice, to->Bytes() + destinationOffset, destinationBytesPerRow,
                              destinationBytesPerImage);
             to->NoteGPUWrite();
@@ -1399,6 +1412,7 @@ void MTLBlitCommandEncoder::fillBuffer(MTLBuffer* buffer, NSRange range, uint8_t
     AddCommand(
         [target, range, value]
         {
+            std::lock_guard<std::mutex> lock(target->BytesMutex());
             std::memset(target->Bytes() + range.location, value, range.length);
             target->NoteGPUWrite();
         });

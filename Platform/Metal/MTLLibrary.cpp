@@ -200,33 +200,51 @@ bool BuiltinLayout(std::string name, TypeLayout& layout)
     return false;
 }
 
-TypeLayout LayoutOf(const std::string& name, const StructMap& structs, int nesting);
-
-TypeLayout StructLayout(const std::vector<StructMember>& members, const StructMap& structs, int nesting)
+// Structure layouts, each worked out once: a text may nest structures deeply or name one inside itself.
+class StructLayouts
 {
-    TypeLayout result{0, 1, MTLDataTypeStruct};
-    for (const StructMember& member : members)
+public:
+    explicit StructLayouts(const StructMap& structs) : m_Structs(structs) {}
+
+    TypeLayout Of(const std::string& name)
     {
-        const TypeLayout layout = LayoutOf(member.typeName, structs, nesting + 1);
-        if (layout.size == 0)
-            return TypeLayout{0, 1, MTLDataTypeStruct};
-        result.size = (result.size + layout.align - 1) / layout.align * layout.align + layout.size * member.count;
-        result.align = std::max(result.align, layout.align);
-    }
-    result.size = (result.size + result.align - 1) / result.align * result.align;
-    return result;
-}
-
-TypeLayout LayoutOf(const std::string& name, const StructMap& structs, int nesting)
-{
-    TypeLayout layout;
-    if (BuiltinLayout(name, layout))
+        TypeLayout layout;
+        if (BuiltinLayout(name, layout))
+            return layout;
+        const auto done = m_Done.find(name);
+        if (done != m_Done.end())
+            return done->second;
+        const auto found = m_Structs.find(name);
+        if (found == m_Structs.end() || m_Nesting >= kMaxStructNesting)
+            return TypeLayout{};
+        m_Done[name] = TypeLayout{}; // a structure inside itself has no size
+        ++m_Nesting;
+        layout = TypeLayout{0, 1, MTLDataTypeStruct};
+        for (const StructMember& member : found->second)
+        {
+            const TypeLayout part = Of(member.typeName);
+            if (part.size == 0 || member.count == 0 || part.size * member.count > kMaxStructBytes)
+            {
+                layout = TypeLayout{0, 1, MTLDataTypeStruct};
+                break;
+            }
+            layout.size = (layout.size + part.align - 1) / part.align * part.align + part.size * member.count;
+            layout.align = std::max(layout.align, part.align);
+        }
+        layout.size = (layout.size + layout.align - 1) / layout.align * layout.align;
+        if (layout.size > kMaxStructBytes)
+            layout.size = 0;
+        --m_Nesting;
+        m_Done[name] = layout;
         return layout;
-    const auto found = structs.find(name);
-    if (found == structs.end() || nesting > kMaxStructNesting)
-        return TypeLayout{};
-    return StructLayout(found->second, structs, nesting);
-}
+    }
+
+private:
+    static constexpr NSUInteger kMaxStructBytes = NSUInteger(1) << 40;
+    const StructMap& m_Structs;
+    std::map<std::string, TypeLayout> m_Done;
+    int m_Nesting = 0;
+};
 
 // Reads `[[ ... ]]` at `at` into attribute texts ("buffer(1)", "patch(quad,4)"); at moves past it.
 void ReadAttributes(const std::vector<Token>& tokens, size_t& at, size_t end, std::vector<std::string>& attributes)
@@ -311,10 +329,13 @@ void ReadStructs(const std::vector<Token>& tokens, StructMap& structs)
                 }
                 else if (text == "[" && i + 2 < stop && tokens[i + 2].text == "]")
                 {
-                    NSUInteger count = 0;
-                    if (AttributeNumber("n(" + tokens[i + 1].text + ")", "n", count) && count > 0 &&
-                        count <= kMaxArrayCount)
-                        record.count = count;
+                    // A count the layer cannot read leaves the structure without a size.
+                    const std::string& digits = tokens[i + 1].text;
+                    record.count = 0;
+                    if (!digits.empty() && digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), ::isdigit))
+                        record.count = std::stoul(digits);
+                    if (record.count > kMaxArrayCount)
+                        record.count = 0;
                     i += 2;
                 }
                 else if (IsIdentifier(text) && text != "const")
@@ -337,7 +358,7 @@ void ReadStructs(const std::vector<Token>& tokens, StructMap& structs)
 
 // One parameter of a function: its tokens [begin, end).
 void ReadParameter(const std::vector<Token>& tokens, size_t begin, size_t end, const StructMap& structs,
-                   MTLFunctionDeclaration& function)
+                   StructLayouts& layouts, MTLFunctionDeclaration& function)
 {
     std::vector<std::string> attributes;
     std::vector<std::string> words;
@@ -391,7 +412,7 @@ void ReadParameter(const std::vector<Token>& tokens, size_t begin, size_t end, c
             argument.kind = MTLArgumentDeclaration::kBuffer;
             argument.index = index;
             argument.writable = deviceSpace && !constant;
-            argument.dataSize = reference && !pointer ? LayoutOf(typeName, structs, 0).size : 0;
+            argument.dataSize = reference && !pointer ? layouts.Of(typeName).size : 0;
             function.arguments.push_back(argument);
         }
         else if (AttributeNumber(attribute, "texture", index))
@@ -422,8 +443,8 @@ void ReadParameter(const std::vector<Token>& tokens, size_t begin, size_t end, c
                 {
                     NSUInteger attributeIndex = 0;
                     if (AttributeNumber(memberAttribute, "attribute", attributeIndex))
-                        function.stageInputs.push_back(MTLStageInputDeclaration{
-                            member.name, attributeIndex, LayoutOf(member.typeName, structs, 0).dataType});
+                        function.stageInputs.push_back(
+                            MTLStageInputDeclaration{member.name, attributeIndex, layouts.Of(member.typeName).dataType});
                 }
         }
     }
@@ -450,6 +471,7 @@ bool MTLParseLibrarySource(const std::string& source, std::vector<MTLFunctionDec
         return false;
     StructMap structs;
     ReadStructs(tokens, structs);
+    StructLayouts layouts(structs);
     for (size_t at = 0; at < tokens.size(); ++at)
     {
         const std::string& qualifier = tokens[at].text;
@@ -500,7 +522,7 @@ bool MTLParseLibrarySource(const std::string& source, std::vector<MTLFunctionDec
                 --depth;
             if ((text == "," && depth == 0) || i + 1 == close)
             {
-                ReadParameter(tokens, parameter, i, structs, function);
+                ReadParameter(tokens, parameter, i, structs, layouts, function);
                 parameter = i + 1;
             }
         }

@@ -145,6 +145,7 @@ void* MTLBuffer::contents()
 
 uint64_t MTLBuffer::Digest(NSUInteger offset, NSUInteger length) const
 {
+    std::lock_guard<std::mutex> lock(m_BytesMutex);
     if (offset >= m_Bytes.size())
         return MTLExecution::DigestBytes(nullptr, 0);
     return MTLExecution::DigestBytes(m_Bytes.data() + offset, std::min<NSUInteger>(length, m_Bytes.size() - offset));

@@ -69,15 +69,18 @@ public:
     // and answers a scratch copy.
     void* contents();
 
-    // The layer's own: the bytes the GPU reads and writes.
+    // The layer's own: the bytes the GPU reads and writes, and the lock the layer's own reads and writes of them
+    // take (the CPU's writes through contents take none, as on the device).
     uint8_t* Bytes() { return m_Bytes.data(); }
     const uint8_t* Bytes() const { return m_Bytes.data(); }
+    std::mutex& BytesMutex() const { return m_BytesMutex; }
     uint64_t Digest(NSUInteger offset, NSUInteger length) const override;
 
 private:
     MTLBuffer(MTLDevice* device, NSUInteger length, NSUInteger options, MTLHeap* heap, uint64_t memory);
     std::vector<uint8_t> m_Bytes;
     std::vector<uint8_t> m_PrivateScratch;
+    mutable std::mutex m_BytesMutex;
 };
 
 // The bytes of a texture and its views.

@@ -80,6 +80,39 @@ TEST(MetalLibrary, SourcesListTheirFunctionsWithStageInputsPatchesAndArguments)
     EXPECT_EQ(4u, kernel->arguments[1].dataSize);
 }
 
+TEST(MetalLibrary, CutAndHostileTextsAreReadWithinTheirBounds)
+{
+    // Every prefix of a text, as a cut shader blob would hand it over.
+    for (const std::string& text : {std::string(kTessellationSource), std::string(kMetalLayerTestSource)})
+        for (size_t length = 0; length <= text.size(); ++length)
+        {
+            std::vector<MTLFunctionDeclaration> functions;
+            std::string error;
+            EXPECT_TRUE(MTLParseLibrarySource(text.substr(0, length), functions, error)) << length;
+        }
+    // Structures that hold many of the one before, thirty deep, and one that holds itself: sizes are worked out
+    // once each, and what has no size reaches to the end of its buffer.
+    std::string nested = "struct S0 { float4 a[1000000]; };\n";
+    for (int level = 1; level < 30; ++level)
+    {
+        nested += "struct S" + std::to_string(level) + " {";
+        for (int member = 0; member < 50; ++member)
+            nested += " S" + std::to_string(level - 1) + " m" + std::to_string(member) + ";";
+        nested += " };\n";
+    }
+    nested += "struct Self { Self inner; float x; };\n";
+    nested += "kernel void k(constant S29& deep [[buffer(0)]], constant Self& self [[buffer(1)]], "
+              "constant S1& shallow [[buffer(2)]]) {}\n";
+    std::vector<MTLFunctionDeclaration> functions;
+    std::string error;
+    ASSERT_TRUE(MTLParseLibrarySource(nested, functions, error));
+    ASSERT_EQ(1u, functions.size());
+    ASSERT_EQ(3u, functions[0].arguments.size());
+    EXPECT_EQ(0u, functions[0].arguments[0].dataSize);
+    EXPECT_EQ(0u, functions[0].arguments[1].dataSize);
+    EXPECT_EQ(50u * 16000000u, functions[0].arguments[2].dataSize);
+}
+
 TEST(MetalLibrary, LibrariesKeepTheirOptionsAndAnErrorLineFailsTheCompile)
 {
     MetalTestDevice env;

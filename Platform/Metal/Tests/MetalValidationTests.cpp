@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -479,6 +480,54 @@ TEST(MetalExecution, AnEnqueuedBufferRunsBeforeOneOfItsQueueEnqueuedLater)
     early->commit();
     current->waitUntilCompleted();
     EXPECT_EQ((std::vector<std::string>{"early", "current"}), order);
+}
+
+TEST(MetalExecution, ParallelSubEncodersRunInTheOrderTheyWereMadeWhateverThreadEncodedThem)
+{
+    MetalLayerEnv env;
+    MTLTexture* target = env.Target();
+    MTLCommandBuffer* commandBuffer = env.queue()->commandBuffer();
+    MTLParallelRenderCommandEncoder* parallel =
+        commandBuffer->parallelRenderCommandEncoderWithDescriptor(MetalLayerEnv::Pass(target));
+    ASSERT_NE(nullptr, parallel);
+    MTLRenderPipelineState* pipeline = env.Pipeline(MTLPixelFormatRGBA8Unorm);
+    MTLRenderCommandEncoder* encoders[2] = {parallel->renderCommandEncoder(), parallel->renderCommandEncoder()};
+    const auto encode = [&](MTLRenderCommandEncoder* encoder, int draws, NSUInteger uniforms)
+    {
+        const float color[4] = {0, 1, 0, 1};
+        for (int draw = 0; draw < draws; ++draw)
+        {
+            encoder->setRenderPipelineState(pipeline);
+            encoder->setVertexBuffer(env.Vertices(), 0, 0);
+            encoder->setVertexBuffer(env.Uniforms(), uniforms, 1);
+            encoder->setFragmentBytes(color, sizeof(color), 0);
+            encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+        }
+        encoder->endEncoding();
+    };
+    // The encoder made second is encoded first, on a thread of its own; then the first, on another.
+    std::thread second(encode, encoders[1], 1, kTestUniformBytes);
+    second.join();
+    std::thread first(encode, encoders[0], 3, 0);
+    first.join();
+    parallel->setColorStoreAction(MTLStoreActionStore, 0);
+    parallel->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+
+    const std::vector<MTLCommandDigest> digests = MTLExecution::Digests();
+    ASSERT_EQ(4u, digests.size());
+    for (int draw = 0; draw < 3; ++draw)
+        EXPECT_EQ(encoders[0]->objectNumber(), digests[draw].encoder) << draw;
+    EXPECT_EQ(encoders[1]->objectNumber(), digests[3].encoder);
+    ASSERT_NE(nullptr, digests[3].Find("vertex buffer", 1));
+    EXPECT_EQ(kTestUniformBytes, digests[3].Find("vertex buffer", 1)->offset);
+    // One pass around both: cleared once, stored at the end.
+    const uint8_t clearBytes[4] = {64, 128, 191, 255};
+    uint32_t pixel = 0, clear = 0;
+    std::memcpy(&clear, clearBytes, 4);
+    target->getBytes(&pixel, 4, MTLRegionMake2D(0, 0, 1, 1), 0);
+    EXPECT_EQ(clear, pixel);
 }
 
 // Reads pixel (0, 0) of an RGBA8 target once its command buffer completed.
