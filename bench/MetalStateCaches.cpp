@@ -90,8 +90,8 @@ LockedBlendStates& FilledLockedStates()
     return *locked;
 }
 
-template <class Lookup> void CountDistinct(benchmark::State& state, const std::vector<BlendStateDesc>& descriptions,
-                                           Lookup lookup)
+template <class Lookup>
+void CountDistinct(benchmark::State& state, const std::vector<BlendStateDesc>& descriptions, Lookup lookup)
 {
     std::set<const BlendStateDesc*> distinct;
     for (const BlendStateDesc& desc : descriptions)

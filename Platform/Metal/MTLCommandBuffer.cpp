@@ -261,8 +261,7 @@ bool MTLCommandBuffer::CanOpenEncoder(const char* selector)
     if (m_OpenEncoder)
     {
         MTLValidation::Report(MTLValidationRule::kEncoderAlreadyOpen, objectNumber(),
-                              description() + ": " + selector + " while " + m_OpenEncoder->description() +
-                                  " is open");
+                              description() + ": " + selector + " while " + m_OpenEncoder->description() + " is open");
         return false;
     }
     return true;
@@ -274,7 +273,8 @@ template <class Encoder> Encoder* MTLCommandBuffer::Open(Encoder* encoder)
     return Autorelease(encoder);
 }
 
-template <class Encoder> Encoder* MTLCommandBuffer::OpenPass(Encoder* encoder, const MTLRenderPassDescriptor* descriptor)
+template <class Encoder>
+Encoder* MTLCommandBuffer::OpenPass(Encoder* encoder, const MTLRenderPassDescriptor* descriptor)
 {
     encoder->m_Pass = MTLPass::Make(descriptor, encoder->objectNumber());
     if (encoder->m_Pass == nullptr)
@@ -295,8 +295,8 @@ MTLRenderCommandEncoder* MTLCommandBuffer::renderCommandEncoderWithDescriptor(co
     return OpenPass(new MTLRenderCommandEncoder(this, nullptr, nullptr), descriptor);
 }
 
-MTLParallelRenderCommandEncoder* MTLCommandBuffer::parallelRenderCommandEncoderWithDescriptor(
-    const MTLRenderPassDescriptor* descriptor)
+MTLParallelRenderCommandEncoder*
+MTLCommandBuffer::parallelRenderCommandEncoderWithDescriptor(const MTLRenderPassDescriptor* descriptor)
 {
     Message("parallelRenderCommandEncoderWithDescriptor:", {static_cast<const NSObject*>(descriptor)});
     if (!CanOpenEncoder("parallelRenderCommandEncoderWithDescriptor:"))

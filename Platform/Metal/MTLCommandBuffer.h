@@ -59,8 +59,8 @@ public:
 
     // Encoders are autoreleased; nil when the command buffer cannot take one (reported).
     MTLRenderCommandEncoder* renderCommandEncoderWithDescriptor(const MTLRenderPassDescriptor* descriptor);
-    MTLParallelRenderCommandEncoder* parallelRenderCommandEncoderWithDescriptor(
-        const MTLRenderPassDescriptor* descriptor);
+    MTLParallelRenderCommandEncoder*
+    parallelRenderCommandEncoderWithDescriptor(const MTLRenderPassDescriptor* descriptor);
     MTLBlitCommandEncoder* blitCommandEncoder();
     MTLComputeCommandEncoder* computeCommandEncoder();
 

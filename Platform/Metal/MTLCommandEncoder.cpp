@@ -17,7 +17,7 @@ struct AttachmentImage
     size_t size = 0;
     size_t pixelBytes = 0; // one sample
     size_t samples = 1;
-    size_t pixels = 0;     // width × height
+    size_t pixels = 0; // width × height
 };
 
 // Call with the storage's mutex held.
@@ -270,8 +270,8 @@ struct ReadCommand
                 MTLValidation::Report(MTLValidationRule::kCPUWriteWhileGPUReads, read.resource->objectNumber(),
                                       read.resource->description() + " (" + read.use + " " +
                                           std::to_string(read.index) + ", bytes " + std::to_string(read.offset) +
-                                          " to " + std::to_string(read.offset + read.length) +
-                                          ") changed after " + selector + " was encoded and before it ran");
+                                          " to " + std::to_string(read.offset + read.length) + ") changed after " +
+                                          selector + " was encoded and before it ran");
             MTLRangeDigest range;
             range.use = read.use;
             range.index = read.index;
@@ -368,8 +368,8 @@ void CheckResourcesNotAliasable(const ReadCommand& command)
                                       " after makeAliasable");
 }
 
-void ReadIndexRange(const MTLBuffer& buffer, NSUInteger offset, NSUInteger count, MTLIndexType type,
-                    NSUInteger& lowest, NSUInteger& highest)
+void ReadIndexRange(const MTLBuffer& buffer, NSUInteger offset, NSUInteger count, MTLIndexType type, NSUInteger& lowest,
+                    NSUInteger& highest)
 {
     const NSUInteger size = type == MTLIndexTypeUInt16 ? 2 : 4;
     std::lock_guard<std::mutex> lock(buffer.BytesMutex());
@@ -391,9 +391,9 @@ void ReadIndexRange(const MTLBuffer& buffer, NSUInteger offset, NSUInteger count
 
 const ObjCClass& MTLCommandEncoder::Class()
 {
-    static const ObjCClass s_Class("MTLCommandEncoder", nullptr,
-                                   {"setLabel:", "endEncoding", "pushDebugGroup:", "popDebugGroup",
-                                    "insertDebugSignpost:"});
+    static const ObjCClass s_Class(
+        "MTLCommandEncoder", nullptr,
+        {"setLabel:", "endEncoding", "pushDebugGroup:", "popDebugGroup", "insertDebugSignpost:"});
     return s_Class;
 }
 
@@ -465,8 +465,8 @@ std::shared_ptr<MTLPass> MTLPass::Make(const MTLRenderPassDescriptor* descriptor
         return nullptr;
     auto pass = std::make_shared<MTLPass>();
     pass->encoder = encoder;
-    const auto addAttachment = [&](const MTLRenderPassAttachmentDescriptor* source, MTLPassAttachment::Kind kind,
-                                   NSUInteger index)
+    const auto addAttachment =
+        [&](const MTLRenderPassAttachmentDescriptor* source, MTLPassAttachment::Kind kind, NSUInteger index)
     {
         if (source == nullptr || source->texture() == nullptr)
             return;
@@ -497,8 +497,8 @@ std::shared_ptr<MTLPass> MTLPass::Make(const MTLRenderPassDescriptor* descriptor
     {
         const MTLRenderPassColorAttachmentDescriptor* color = descriptor->colorAttachments()->Made(i);
         addAttachment(color, MTLPassAttachment::kColor, i);
-        if (color != nullptr && !pass->attachments.empty() && pass->attachments.back().kind == MTLPassAttachment::kColor &&
-            pass->attachments.back().index == i)
+        if (color != nullptr && !pass->attachments.empty() &&
+            pass->attachments.back().kind == MTLPassAttachment::kColor && pass->attachments.back().index == i)
         {
             const MTLClearColor clear = color->clearColor();
             MTLPassAttachment& added = pass->attachments.back();
@@ -634,18 +634,41 @@ const ObjCClass& MTLRenderCommandEncoder::Class()
 {
     static const ObjCClass s_Class(
         "MTLRenderCommandEncoder", &MTLCommandEncoder::Class(),
-        {"setRenderPipelineState:", "setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:",
-         "setVertexBufferOffset:atIndex:", "setVertexBytes:length:atIndex:", "setFragmentBuffer:offset:atIndex:",
-         "setFragmentBuffers:offsets:withRange:", "setFragmentBufferOffset:atIndex:",
-         "setFragmentBytes:length:atIndex:", "setVertexTexture:atIndex:", "setVertexTextures:withRange:",
-         "setFragmentTexture:atIndex:", "setFragmentTextures:withRange:", "setVertexSamplerState:atIndex:",
-         "setVertexSamplerStates:withRange:", "setFragmentSamplerState:atIndex:",
-         "setFragmentSamplerStates:withRange:", "setDepthStencilState:", "setStencilReferenceValue:",
-         "setCullMode:", "setFrontFacingWinding:", "setDepthBias:slopeScale:clamp:", "setDepthClipMode:",
-         "setTriangleFillMode:", "setViewport:", "setScissorRect:", "setBlendColorRed:green:blue:alpha:",
-         "setColorStoreAction:atIndex:", "setDepthStoreAction:", "setStencilStoreAction:",
-         "setTessellationFactorBuffer:offset:instanceStride:", "setTessellationFactorScale:",
-         "updateFence:afterStages:", "waitForFence:beforeStages:", "drawPrimitives:vertexStart:vertexCount:",
+        {"setRenderPipelineState:",
+         "setVertexBuffer:offset:atIndex:",
+         "setVertexBuffers:offsets:withRange:",
+         "setVertexBufferOffset:atIndex:",
+         "setVertexBytes:length:atIndex:",
+         "setFragmentBuffer:offset:atIndex:",
+         "setFragmentBuffers:offsets:withRange:",
+         "setFragmentBufferOffset:atIndex:",
+         "setFragmentBytes:length:atIndex:",
+         "setVertexTexture:atIndex:",
+         "setVertexTextures:withRange:",
+         "setFragmentTexture:atIndex:",
+         "setFragmentTextures:withRange:",
+         "setVertexSamplerState:atIndex:",
+         "setVertexSamplerStates:withRange:",
+         "setFragmentSamplerState:atIndex:",
+         "setFragmentSamplerStates:withRange:",
+         "setDepthStencilState:",
+         "setStencilReferenceValue:",
+         "setCullMode:",
+         "setFrontFacingWinding:",
+         "setDepthBias:slopeScale:clamp:",
+         "setDepthClipMode:",
+         "setTriangleFillMode:",
+         "setViewport:",
+         "setScissorRect:",
+         "setBlendColorRed:green:blue:alpha:",
+         "setColorStoreAction:atIndex:",
+         "setDepthStoreAction:",
+         "setStencilStoreAction:",
+         "setTessellationFactorBuffer:offset:instanceStride:",
+         "setTessellationFactorScale:",
+         "updateFence:afterStages:",
+         "waitForFence:beforeStages:",
+         "drawPrimitives:vertexStart:vertexCount:",
          "drawPrimitives:vertexStart:vertexCount:instanceCount:",
          "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:",
          "drawPrimitives:indirectBuffer:indirectBufferOffset:",
@@ -714,7 +737,8 @@ void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, NSUInteger offs
 
 void MTLRenderCommandEncoder::setVertexBuffers(MTLBuffer* const* buffers, const NSUInteger* offsets, NSRange range)
 {
-    if (!Encode("setVertexBuffers:offsets:withRange:", {static_cast<const void*>(buffers), static_cast<const void*>(offsets), range}))
+    if (!Encode("setVertexBuffers:offsets:withRange:",
+                {static_cast<const void*>(buffers), static_cast<const void*>(offsets), range}))
         return;
     for (NSUInteger i = 0; i < range.length; ++i)
         SetBuffer(m_Vertex, "vertex", buffers[i], offsets[i], range.location + i);
@@ -731,8 +755,8 @@ void MTLRenderCommandEncoder::setVertexBytes(const void* bytes, NSUInteger lengt
     if (!Encode("setVertexBytes:length:atIndex:", {bytes, length, index}) || index >= kMTLMaxBufferArguments)
         return;
     const uint8_t* begin = static_cast<const uint8_t*>(bytes);
-    m_Vertex.buffers[index] =
-        MTLBufferBinding{StrongRef<MTLBuffer>(), 0, std::make_shared<const std::vector<uint8_t>>(begin, begin + length)};
+    m_Vertex.buffers[index] = MTLBufferBinding{StrongRef<MTLBuffer>(), 0,
+                                               std::make_shared<const std::vector<uint8_t>>(begin, begin + length)};
 }
 
 void MTLRenderCommandEncoder::setFragmentBuffer(MTLBuffer* buffer, NSUInteger offset, NSUInteger index)
@@ -743,7 +767,8 @@ void MTLRenderCommandEncoder::setFragmentBuffer(MTLBuffer* buffer, NSUInteger of
 
 void MTLRenderCommandEncoder::setFragmentBuffers(MTLBuffer* const* buffers, const NSUInteger* offsets, NSRange range)
 {
-    if (!Encode("setFragmentBuffers:offsets:withRange:", {static_cast<const void*>(buffers), static_cast<const void*>(offsets), range}))
+    if (!Encode("setFragmentBuffers:offsets:withRange:",
+                {static_cast<const void*>(buffers), static_cast<const void*>(offsets), range}))
         return;
     for (NSUInteger i = 0; i < range.length; ++i)
         SetBuffer(m_Fragment, "fragment", buffers[i], offsets[i], range.location + i);
@@ -760,8 +785,8 @@ void MTLRenderCommandEncoder::setFragmentBytes(const void* bytes, NSUInteger len
     if (!Encode("setFragmentBytes:length:atIndex:", {bytes, length, index}) || index >= kMTLMaxBufferArguments)
         return;
     const uint8_t* begin = static_cast<const uint8_t*>(bytes);
-    m_Fragment.buffers[index] =
-        MTLBufferBinding{StrongRef<MTLBuffer>(), 0, std::make_shared<const std::vector<uint8_t>>(begin, begin + length)};
+    m_Fragment.buffers[index] = MTLBufferBinding{StrongRef<MTLBuffer>(), 0,
+                                                 std::make_shared<const std::vector<uint8_t>>(begin, begin + length)};
 }
 
 void MTLRenderCommandEncoder::setVertexTexture(MTLTexture* texture, NSUInteger index)
@@ -956,7 +981,8 @@ void MTLRenderCommandEncoder::Draw(const char* selector, DrawCounts counts, cons
             }
             const MTLVertexBufferLayoutDescriptor* layout = vertexDescriptor->layouts()->Made(index);
             const NSUInteger stride = layout != nullptr ? layout->stride() : 0;
-            const MTLVertexStepFunction step = layout != nullptr ? layout->stepFunction() : MTLVertexStepFunctionPerVertex;
+            const MTLVertexStepFunction step =
+                layout != nullptr ? layout->stepFunction() : MTLVertexStepFunctionPerVertex;
             const NSUInteger rate = layout != nullptr && layout->stepRate() != 0 ? layout->stepRate() : 1;
             NSUInteger start = 0, size = 0; // size 0: to the end
             if (!counts.unknownCounts && stride != 0)
@@ -974,9 +1000,9 @@ void MTLRenderCommandEncoder::Draw(const char* selector, DrawCounts counts, cons
             MTLBufferBinding shifted = binding;
             shifted.offset += start;
             const NSUInteger length =
-                size != 0 || start != 0 ? BoundLength(shifted, std::max<NSUInteger>(size, 1), "vertex layout", index,
-                                                      encoder, selector)
-                                        : BoundLength(binding, 0, "vertex layout", index, encoder, selector);
+                size != 0 || start != 0
+                    ? BoundLength(shifted, std::max<NSUInteger>(size, 1), "vertex layout", index, encoder, selector)
+                    : BoundLength(binding, 0, "vertex layout", index, encoder, selector);
             AddRead(command, "vertex layout", index, binding.buffer.get(), binding.bytes, shifted.offset, length);
         }
     }
@@ -1118,8 +1144,7 @@ void MTLRenderCommandEncoder::DrawIndexed(const char* selector, NSUInteger index
 
 void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType type, MTLIndexType indexType,
                                                             MTLBuffer* indexBuffer, NSUInteger indexBufferOffset,
-                                                            MTLBuffer* indirectBuffer,
-                                                            NSUInteger indirectBufferOffset)
+                                                            MTLBuffer* indirectBuffer, NSUInteger indirectBufferOffset)
 {
     const char* selector =
         "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:";
@@ -1128,8 +1153,8 @@ void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType typ
         !CheckIndexBuffer(*this, selector, indexBuffer, indexBufferOffset, 0, indexType) ||
         !CheckIndirectBuffer(*this, selector, indirectBuffer, indirectBufferOffset, 20))
         return;
-    Draw(selector, DrawCounts{0, 0, 1, true}, indexBuffer, indexBufferOffset,
-         indexBuffer->length() - indexBufferOffset, indirectBuffer, indirectBufferOffset, 20);
+    Draw(selector, DrawCounts{0, 0, 1, true}, indexBuffer, indexBufferOffset, indexBuffer->length() - indexBufferOffset,
+         indirectBuffer, indirectBufferOffset, 20);
 }
 
 void MTLRenderCommandEncoder::drawPatches(NSUInteger numberOfPatchControlPoints, NSUInteger patchStart,
@@ -1139,15 +1164,16 @@ void MTLRenderCommandEncoder::drawPatches(NSUInteger numberOfPatchControlPoints,
 {
     const char* selector =
         "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
-    if (!Encode(selector, {numberOfPatchControlPoints, patchStart, patchCount,
-                           static_cast<const NSObject*>(patchIndexBuffer), patchIndexBufferOffset, instanceCount,
-                           baseInstance}))
+    if (!Encode(selector,
+                {numberOfPatchControlPoints, patchStart, patchCount, static_cast<const NSObject*>(patchIndexBuffer),
+                 patchIndexBufferOffset, instanceCount, baseInstance}))
         return;
     NSUInteger indexLength = 0;
     if (patchIndexBuffer != nullptr)
     {
         indexLength = patchCount * 4;
-        if (!CheckIndexBuffer(*this, selector, patchIndexBuffer, patchIndexBufferOffset, patchCount, MTLIndexTypeUInt32))
+        if (!CheckIndexBuffer(*this, selector, patchIndexBuffer, patchIndexBufferOffset, patchCount,
+                              MTLIndexTypeUInt32))
             return;
     }
     DrawCounts counts{patchStart * numberOfPatchControlPoints, patchCount * numberOfPatchControlPoints,
@@ -1159,9 +1185,9 @@ void MTLRenderCommandEncoder::drawPatches(NSUInteger numberOfPatchControlPoints,
 
 const ObjCClass& MTLParallelRenderCommandEncoder::Class()
 {
-    static const ObjCClass s_Class("MTLParallelRenderCommandEncoder", &MTLCommandEncoder::Class(),
-                                   {"renderCommandEncoder", "setColorStoreAction:atIndex:", "setDepthStoreAction:",
-                                    "setStencilStoreAction:"});
+    static const ObjCClass s_Class(
+        "MTLParallelRenderCommandEncoder", &MTLCommandEncoder::Class(),
+        {"renderCommandEncoder", "setColorStoreAction:atIndex:", "setDepthStoreAction:", "setStencilStoreAction:"});
     return s_Class;
 }
 
@@ -1279,8 +1305,8 @@ void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, NSUInteger sourceO
                                            NSUInteger destinationOffset, NSUInteger size)
 {
     const char* selector = "copyFromBuffer:sourceOffset:toBuffer:destinationOffset:size:";
-    if (!Encode(selector, {static_cast<const NSObject*>(source), sourceOffset, static_cast<const NSObject*>(destination),
-                           destinationOffset, size}) ||
+    if (!Encode(selector, {static_cast<const NSObject*>(source), sourceOffset,
+                           static_cast<const NSObject*>(destination), destinationOffset, size}) ||
         !CheckBufferRange(*this, selector, source, sourceOffset, size) ||
         !CheckBufferRange(*this, selector, destination, destinationOffset, size))
         return;
@@ -1305,16 +1331,16 @@ void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, NSUInteger sourceO
 }
 
 void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, NSUInteger sourceOffset, NSUInteger sourceBytesPerRow,
-                                           NSUInteger sourceBytesPerImage, MTLSize sourceSize,
-                                           MTLTexture* destination, NSUInteger destinationSlice,
-                                           NSUInteger destinationLevel, MTLOrigin destinationOrigin)
+                                           NSUInteger sourceBytesPerImage, MTLSize sourceSize, MTLTexture* destination,
+                                           NSUInteger destinationSlice, NSUInteger destinationLevel,
+                                           MTLOrigin destinationOrigin)
 {
     const char* selector = "copyFromBuffer:sourceOffset:sourceBytesPerRow:sourceBytesPerImage:sourceSize:toTexture:"
                            "destinationSlice:destinationLevel:destinationOrigin:";
     const MTLRegion region{destinationOrigin, sourceSize};
-    if (!Encode(selector, {static_cast<const NSObject*>(source), sourceOffset, sourceBytesPerRow, sourceBytesPerImage,
-                           sourceSize, static_cast<const NSObject*>(destination), destinationSlice, destinationLevel,
-                           destinationOrigin}) ||
+    if (!Encode(selector,
+                {static_cast<const NSObject*>(source), sourceOffset, sourceBytesPerRow, sourceBytesPerImage, sourceSize,
+                 static_cast<const NSObject*>(destination), destinationSlice, destinationLevel, destinationOrigin}) ||
         !CheckTextureRegion(*this, selector, destination, destinationSlice, destinationLevel, region) ||
         !CheckBufferRange(*this, selector, source, sourceOffset,
                           BufferImageBytes(*destination, sourceSize, sourceBytesPerRow, sourceBytesPerImage)))
@@ -1341,9 +1367,9 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, NSUInteger sourc
     const char* selector = "copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:"
                            "destinationSlice:destinationLevel:destinationOrigin:";
     const MTLRegion from{sourceOrigin, sourceSize}, to{destinationOrigin, sourceSize};
-    if (!Encode(selector, {static_cast<const NSObject*>(source), sourceSlice, sourceLevel, sourceOrigin, sourceSize,
-                           static_cast<const NSObject*>(destination), destinationSlice, destinationLevel,
-                           destinationOrigin}) ||
+    if (!Encode(selector,
+                {static_cast<const NSObject*>(source), sourceSlice, sourceLevel, sourceOrigin, sourceSize,
+                 static_cast<const NSObject*>(destination), destinationSlice, destinationLevel, destinationOrigin}) ||
         !CheckTextureRegion(*this, selector, source, sourceSlice, sourceLevel, from) ||
         !CheckTextureRegion(*this, selector, destination, destinationSlice, destinationLevel, to))
         return;
@@ -1511,8 +1537,8 @@ void MTLComputeCommandEncoder::setBytes(const void* bytes, NSUInteger length, NS
     if (!Encode("setBytes:length:atIndex:", {bytes, length, index}) || index >= kMTLMaxBufferArguments)
         return;
     const uint8_t* begin = static_cast<const uint8_t*>(bytes);
-    m_Bindings.buffers[index] =
-        MTLBufferBinding{StrongRef<MTLBuffer>(), 0, std::make_shared<const std::vector<uint8_t>>(begin, begin + length)};
+    m_Bindings.buffers[index] = MTLBufferBinding{StrongRef<MTLBuffer>(), 0,
+                                                 std::make_shared<const std::vector<uint8_t>>(begin, begin + length)};
 }
 
 void MTLComputeCommandEncoder::setTexture(MTLTexture* texture, NSUInteger index)

@@ -162,7 +162,8 @@ public:
     void waitForFence(MTLFence* fence, MTLRenderStages beforeStages);
 
     void drawPrimitives(MTLPrimitiveType type, NSUInteger vertexStart, NSUInteger vertexCount);
-    void drawPrimitives(MTLPrimitiveType type, NSUInteger vertexStart, NSUInteger vertexCount, NSUInteger instanceCount);
+    void drawPrimitives(MTLPrimitiveType type, NSUInteger vertexStart, NSUInteger vertexCount,
+                        NSUInteger instanceCount);
     void drawPrimitives(MTLPrimitiveType type, NSUInteger vertexStart, NSUInteger vertexCount, NSUInteger instanceCount,
                         NSUInteger baseInstance);
     // drawPrimitives:indirectBuffer:indirectBufferOffset: (a C++ overload of the name would take a literal 0 for

@@ -26,22 +26,22 @@ const ObjCClass& MTLTextureDescriptor::Class()
 
 const ObjCClass& MTLSamplerDescriptor::Class()
 {
-    static const ObjCClass s_Class("MTLSamplerDescriptor", nullptr,
-                                   {"setLabel:", "setMinFilter:", "setMagFilter:", "setMipFilter:",
-                                    "setMaxAnisotropy:", "setSAddressMode:", "setTAddressMode:", "setRAddressMode:",
-                                    "setNormalizedCoordinates:", "setLodMinClamp:", "setLodMaxClamp:",
-                                    "setCompareFunction:"},
-                                   &AllocateObject<MTLSamplerDescriptor>);
+    static const ObjCClass s_Class(
+        "MTLSamplerDescriptor", nullptr,
+        {"setLabel:", "setMinFilter:", "setMagFilter:", "setMipFilter:", "setMaxAnisotropy:", "setSAddressMode:",
+         "setTAddressMode:", "setRAddressMode:", "setNormalizedCoordinates:", "setLodMinClamp:", "setLodMaxClamp:",
+         "setCompareFunction:"},
+        &AllocateObject<MTLSamplerDescriptor>);
     return s_Class;
 }
 
 const ObjCClass& MTLStencilDescriptor::Class()
 {
-    static const ObjCClass s_Class("MTLStencilDescriptor", nullptr,
-                                   {"setStencilCompareFunction:", "setStencilFailureOperation:",
-                                    "setDepthFailureOperation:", "setDepthStencilPassOperation:", "setReadMask:",
-                                    "setWriteMask:"},
-                                   &AllocateObject<MTLStencilDescriptor>);
+    static const ObjCClass s_Class(
+        "MTLStencilDescriptor", nullptr,
+        {"setStencilCompareFunction:", "setStencilFailureOperation:", "setDepthFailureOperation:",
+         "setDepthStencilPassOperation:", "setReadMask:", "setWriteMask:"},
+        &AllocateObject<MTLStencilDescriptor>);
     return s_Class;
 }
 
@@ -56,25 +56,27 @@ const ObjCClass& MTLDepthStencilDescriptor::Class()
 
 const ObjCClass& MTLRenderPassAttachmentDescriptor::Class()
 {
-    static const ObjCClass s_Class("MTLRenderPassAttachmentDescriptor", nullptr,
-                                   {"setTexture:", "setLevel:", "setSlice:", "setDepthPlane:", "setLoadAction:",
-                                    "setStoreAction:", "setResolveTexture:", "setResolveLevel:", "setResolveSlice:",
-                                    "setResolveDepthPlane:"},
-                                   &AllocateObject<MTLRenderPassAttachmentDescriptor>);
+    static const ObjCClass s_Class(
+        "MTLRenderPassAttachmentDescriptor", nullptr,
+        {"setTexture:", "setLevel:", "setSlice:", "setDepthPlane:", "setLoadAction:", "setStoreAction:",
+         "setResolveTexture:", "setResolveLevel:", "setResolveSlice:", "setResolveDepthPlane:"},
+        &AllocateObject<MTLRenderPassAttachmentDescriptor>);
     return s_Class;
 }
 
 const ObjCClass& MTLRenderPassColorAttachmentDescriptor::Class()
 {
-    static const ObjCClass s_Class("MTLRenderPassColorAttachmentDescriptor", &MTLRenderPassAttachmentDescriptor::Class(),
-                                   {"setClearColor:"}, &AllocateObject<MTLRenderPassColorAttachmentDescriptor>);
+    static const ObjCClass s_Class("MTLRenderPassColorAttachmentDescriptor",
+                                   &MTLRenderPassAttachmentDescriptor::Class(), {"setClearColor:"},
+                                   &AllocateObject<MTLRenderPassColorAttachmentDescriptor>);
     return s_Class;
 }
 
 const ObjCClass& MTLRenderPassDepthAttachmentDescriptor::Class()
 {
-    static const ObjCClass s_Class("MTLRenderPassDepthAttachmentDescriptor", &MTLRenderPassAttachmentDescriptor::Class(),
-                                   {"setClearDepth:"}, &AllocateObject<MTLRenderPassDepthAttachmentDescriptor>);
+    static const ObjCClass s_Class("MTLRenderPassDepthAttachmentDescriptor",
+                                   &MTLRenderPassAttachmentDescriptor::Class(), {"setClearDepth:"},
+                                   &AllocateObject<MTLRenderPassDepthAttachmentDescriptor>);
     return s_Class;
 }
 
@@ -89,21 +91,21 @@ const ObjCClass& MTLRenderPassStencilAttachmentDescriptor::Class()
 const ObjCClass& MTLRenderPassDescriptor::Class()
 {
     static const ObjCClass s_Class("MTLRenderPassDescriptor", nullptr,
-                                   {"renderPassDescriptor", "setDepthAttachment:", "setStencilAttachment:",
-                                    "setRenderTargetArrayLength:", "setRenderTargetWidth:", "setRenderTargetHeight:",
-                                    "setDefaultRasterSampleCount:"},
+                                   {"renderPassDescriptor",
+                                    "setDepthAttachment:", "setStencilAttachment:", "setRenderTargetArrayLength:",
+                                    "setRenderTargetWidth:", "setRenderTargetHeight:", "setDefaultRasterSampleCount:"},
                                    &AllocateObject<MTLRenderPassDescriptor>);
     return s_Class;
 }
 
 const ObjCClass& MTLRenderPipelineColorAttachmentDescriptor::Class()
 {
-    static const ObjCClass s_Class("MTLRenderPipelineColorAttachmentDescriptor", nullptr,
-                                   {"setPixelFormat:", "setBlendingEnabled:", "setSourceRGBBlendFactor:",
-                                    "setDestinationRGBBlendFactor:", "setRgbBlendOperation:",
-                                    "setSourceAlphaBlendFactor:", "setDestinationAlphaBlendFactor:",
-                                    "setAlphaBlendOperation:", "setWriteMask:"},
-                                   &AllocateObject<MTLRenderPipelineColorAttachmentDescriptor>);
+    static const ObjCClass s_Class(
+        "MTLRenderPipelineColorAttachmentDescriptor", nullptr,
+        {"setPixelFormat:", "setBlendingEnabled:", "setSourceRGBBlendFactor:", "setDestinationRGBBlendFactor:",
+         "setRgbBlendOperation:", "setSourceAlphaBlendFactor:", "setDestinationAlphaBlendFactor:",
+         "setAlphaBlendOperation:", "setWriteMask:"},
+        &AllocateObject<MTLRenderPipelineColorAttachmentDescriptor>);
     return s_Class;
 }
 
@@ -159,10 +161,9 @@ const ObjCClass& MTLRenderPipelineDescriptor::Class()
         "MTLRenderPipelineDescriptor", nullptr,
         {"setLabel:", "reset", "setVertexFunction:", "setFragmentFunction:", "setVertexDescriptor:",
          "setDepthAttachmentPixelFormat:", "setStencilAttachmentPixelFormat:", "setSampleCount:",
-         "setAlphaToCoverageEnabled:", "setAlphaToOneEnabled:", "setRasterizationEnabled:",
-         "setMaxTessellationFactor:", "setTessellationFactorScaleEnabled:", "setTessellationFactorFormat:",
-         "setTessellationControlPointIndexType:", "setTessellationFactorStepFunction:",
-         "setTessellationOutputWindingOrder:", "setTessellationPartitionMode:"},
+         "setAlphaToCoverageEnabled:", "setAlphaToOneEnabled:", "setRasterizationEnabled:", "setMaxTessellationFactor:",
+         "setTessellationFactorScaleEnabled:", "setTessellationFactorFormat:", "setTessellationControlPointIndexType:",
+         "setTessellationFactorStepFunction:", "setTessellationOutputWindingOrder:", "setTessellationPartitionMode:"},
         &AllocateObject<MTLRenderPipelineDescriptor>);
     return s_Class;
 }
@@ -242,12 +243,12 @@ MTLHeapDescriptor::MTLHeapDescriptor() : NSObject(Class()) {}
 
 // Class messages and the rest.
 
-MTLTextureDescriptor* MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormat format,
-                                                                               NSUInteger width, NSUInteger height,
-                                                                               bool mipmapped)
+MTLTextureDescriptor* MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormat format, NSUInteger width,
+                                                                               NSUInteger height, bool mipmapped)
 {
     MTLTextureDescriptor* descriptor = Autorelease(Allocate());
-    descriptor->Message("texture2DDescriptorWithPixelFormat:width:height:mipmapped:", {format, width, height, mipmapped});
+    descriptor->Message("texture2DDescriptorWithPixelFormat:width:height:mipmapped:",
+                        {format, width, height, mipmapped});
     descriptor->m_pixelFormat = format;
     descriptor->m_width = width;
     descriptor->m_height = height;
@@ -258,8 +259,8 @@ MTLTextureDescriptor* MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(M
     return descriptor;
 }
 
-MTLTextureDescriptor* MTLTextureDescriptor::textureCubeDescriptorWithPixelFormat(MTLPixelFormat format,
-                                                                                 NSUInteger size, bool mipmapped)
+MTLTextureDescriptor* MTLTextureDescriptor::textureCubeDescriptorWithPixelFormat(MTLPixelFormat format, NSUInteger size,
+                                                                                 bool mipmapped)
 {
     MTLTextureDescriptor* descriptor = Autorelease(Allocate());
     descriptor->Message("textureCubeDescriptorWithPixelFormat:size:mipmapped:", {format, size, mipmapped});
@@ -283,7 +284,8 @@ void MTLTextureDescriptor::setResourceOptions(NSUInteger options)
 void MTLTextureDescriptor::setStorageMode(MTLStorageMode mode)
 {
     Message("setStorageMode:", {mode});
-    m_resourceOptions = (m_resourceOptions & ~kMTLResourceStorageModeMask) | (NSUInteger(mode) << kMTLResourceStorageModeShift);
+    m_resourceOptions =
+        (m_resourceOptions & ~kMTLResourceStorageModeMask) | (NSUInteger(mode) << kMTLResourceStorageModeShift);
 }
 
 void MTLTextureDescriptor::setCpuCacheMode(MTLCPUCacheMode mode)
@@ -325,8 +327,8 @@ MTLRenderPassStencilAttachmentDescriptor* MTLRenderPassDescriptor::stencilAttach
 void MTLRenderPassDescriptor::setStencilAttachment(MTLRenderPassStencilAttachmentDescriptor* attachment)
 {
     Message("setStencilAttachment:", {static_cast<const NSObject*>(attachment)});
-    m_StencilAttachment =
-        StrongRef<MTLRenderPassStencilAttachmentDescriptor>::Adopt(attachment != nullptr ? attachment->copy() : nullptr);
+    m_StencilAttachment = StrongRef<MTLRenderPassStencilAttachmentDescriptor>::Adopt(
+        attachment != nullptr ? attachment->copy() : nullptr);
 }
 
 MTLVertexDescriptor* MTLVertexDescriptor::vertexDescriptor()

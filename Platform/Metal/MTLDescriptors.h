@@ -53,7 +53,10 @@ private:
 template <class T> class MTLDescriptorArrayMember
 {
 public:
-    explicit MTLDescriptorArrayMember(size_t count) : m_Array(StrongRef<MTLDescriptorArray<T>>::Adopt(new MTLDescriptorArray<T>(count))) {}
+    explicit MTLDescriptorArrayMember(size_t count)
+        : m_Array(StrongRef<MTLDescriptorArray<T>>::Adopt(new MTLDescriptorArray<T>(count)))
+    {
+    }
     MTLDescriptorArrayMember(const MTLDescriptorArrayMember& other)
         : m_Array(StrongRef<MTLDescriptorArray<T>>::Adopt(other.m_Array->copy()))
     {
@@ -70,8 +73,14 @@ private:
 #define MTL_DESCRIPTOR_CLASS(Name)                                                                                     \
 public:                                                                                                                \
     static const ObjCClass& Class();                                                                                   \
-    static Name* Allocate() { return new Name(); }                                                                     \
-    Name* copy() const { return new Name(*this); }                                                                     \
+    static Name* Allocate()                                                                                            \
+    {                                                                                                                  \
+        return new Name();                                                                                             \
+    }                                                                                                                  \
+    Name* copy() const                                                                                                 \
+    {                                                                                                                  \
+        return new Name(*this);                                                                                        \
+    }                                                                                                                  \
                                                                                                                        \
 private:                                                                                                               \
     Name();                                                                                                            \
@@ -91,7 +100,10 @@ public:
     // The resource options hold the storage and CPU cache modes; setting either keeps the other in step.
     NSUInteger resourceOptions() const { return m_resourceOptions; }
     void setResourceOptions(NSUInteger options);
-    MTLStorageMode storageMode() const { return MTLStorageMode((m_resourceOptions & kMTLResourceStorageModeMask) >> 4); }
+    MTLStorageMode storageMode() const
+    {
+        return MTLStorageMode((m_resourceOptions & kMTLResourceStorageModeMask) >> 4);
+    }
     void setStorageMode(MTLStorageMode mode);
     MTLCPUCacheMode cpuCacheMode() const { return MTLCPUCacheMode(m_resourceOptions & kMTLResourceCPUCacheModeMask); }
     void setCpuCacheMode(MTLCPUCacheMode mode);
@@ -336,15 +348,15 @@ public:
     MTL_PROPERTY(bool, rasterizationEnabled, RasterizationEnabled) = true;
     MTL_PROPERTY(NSUInteger, maxTessellationFactor, MaxTessellationFactor) = 16;
     MTL_PROPERTY(bool, tessellationFactorScaleEnabled, TessellationFactorScaleEnabled) = false;
-    MTL_PROPERTY(MTLTessellationFactorFormat, tessellationFactorFormat, TessellationFactorFormat) =
-        MTLTessellationFactorFormatHalf;
+    MTL_PROPERTY(MTLTessellationFactorFormat, tessellationFactorFormat,
+                 TessellationFactorFormat) = MTLTessellationFactorFormatHalf;
     MTL_PROPERTY(MTLTessellationControlPointIndexType, tessellationControlPointIndexType,
                  TessellationControlPointIndexType) = MTLTessellationControlPointIndexTypeNone;
-    MTL_PROPERTY(MTLTessellationFactorStepFunction, tessellationFactorStepFunction, TessellationFactorStepFunction) =
-        MTLTessellationFactorStepFunctionConstant;
+    MTL_PROPERTY(MTLTessellationFactorStepFunction, tessellationFactorStepFunction,
+                 TessellationFactorStepFunction) = MTLTessellationFactorStepFunctionConstant;
     MTL_PROPERTY(MTLWinding, tessellationOutputWindingOrder, TessellationOutputWindingOrder) = MTLWindingClockwise;
-    MTL_PROPERTY(MTLTessellationPartitionMode, tessellationPartitionMode, TessellationPartitionMode) =
-        MTLTessellationPartitionModePow2;
+    MTL_PROPERTY(MTLTessellationPartitionMode, tessellationPartitionMode,
+                 TessellationPartitionMode) = MTLTessellationPartitionModePow2;
 
 private:
     MTLDescriptorArrayMember<MTLRenderPipelineColorAttachmentDescriptor> m_ColorAttachments{8};

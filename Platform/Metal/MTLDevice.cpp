@@ -82,9 +82,9 @@ const ObjCClass& MTLDevice::Class()
     static const ObjCClass s_Class(
         "MTLDevice", nullptr,
         {"name", "supportsFeatureSet:", "supportsTextureSampleCount:", "maxThreadsPerThreadgroup",
-         "recommendedMaxWorkingSetSize", "currentAllocatedSize", "newCommandQueue", "newBufferWithLength:options:",
-         "newBufferWithBytes:length:options:", "newTextureWithDescriptor:", "newSamplerStateWithDescriptor:",
-         "newDepthStencilStateWithDescriptor:", "newLibraryWithSource:options:error:",
+         "recommendedMaxWorkingSetSize", "currentAllocatedSize", "newCommandQueue",
+         "newBufferWithLength:options:", "newBufferWithBytes:length:options:", "newTextureWithDescriptor:",
+         "newSamplerStateWithDescriptor:", "newDepthStencilStateWithDescriptor:", "newLibraryWithSource:options:error:",
          "newRenderPipelineStateWithDescriptor:error:", "newComputePipelineStateWithFunction:error:",
          "newComputePipelineStateWithDescriptor:options:reflection:error:", "newFence", "newHeapWithDescriptor:"});
     return s_Class;
@@ -209,10 +209,9 @@ MTLComputePipelineState* MTLDevice::newComputePipelineStateWithFunction(MTLFunct
     return new MTLComputePipelineState(this, function, nullptr);
 }
 
-MTLComputePipelineState* MTLDevice::newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor* descriptor,
-                                                                          NSUInteger options,
-                                                                          MTLComputePipelineReflection** reflection,
-                                                                          NSError** error)
+MTLComputePipelineState*
+MTLDevice::newComputePipelineStateWithDescriptor(const MTLComputePipelineDescriptor* descriptor, NSUInteger options,
+                                                 MTLComputePipelineReflection** reflection, NSError** error)
 {
     Message("newComputePipelineStateWithDescriptor:options:reflection:error:",
             {static_cast<const NSObject*>(descriptor), options, static_cast<const void*>(reflection),

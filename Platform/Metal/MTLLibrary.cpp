@@ -90,8 +90,8 @@ bool Lex(const std::string& source, std::vector<Token>& tokens, std::string& err
         if (IsIdentifierStart(c) || std::isdigit(static_cast<unsigned char>(c)))
         {
             size_t end = i + 1;
-            while (end < size && (IsIdentifierChar(source[end]) || (std::isdigit(static_cast<unsigned char>(c)) &&
-                                                                    source[end] == '.')))
+            while (end < size && (IsIdentifierChar(source[end]) ||
+                                  (std::isdigit(static_cast<unsigned char>(c)) && source[end] == '.')))
                 ++end;
             tokens.push_back(Token{source.substr(i, end - i), line});
             i = end;
@@ -143,9 +143,9 @@ struct ScalarType
     MTLDataType first; // the data type of the scalar; vectors follow it
 };
 const ScalarType kScalars[] = {
-    {"float", 4, MTLDataTypeFloat}, {"half", 2, MTLDataTypeHalf},     {"int", 4, MTLDataTypeInt},
-    {"uint", 4, MTLDataTypeUInt},   {"short", 2, MTLDataTypeShort},   {"ushort", 2, MTLDataTypeUShort},
-    {"char", 1, MTLDataTypeChar},   {"uchar", 1, MTLDataTypeUChar},   {"bool", 1, MTLDataTypeBool},
+    {"float", 4, MTLDataTypeFloat}, {"half", 2, MTLDataTypeHalf},   {"int", 4, MTLDataTypeInt},
+    {"uint", 4, MTLDataTypeUInt},   {"short", 2, MTLDataTypeShort}, {"ushort", 2, MTLDataTypeUShort},
+    {"char", 1, MTLDataTypeChar},   {"uchar", 1, MTLDataTypeUChar}, {"bool", 1, MTLDataTypeBool},
 };
 
 NSUInteger VectorSize(NSUInteger scalar, NSUInteger count)
@@ -443,8 +443,8 @@ void ReadParameter(const std::vector<Token>& tokens, size_t begin, size_t end, c
                 {
                     NSUInteger attributeIndex = 0;
                     if (AttributeNumber(memberAttribute, "attribute", attributeIndex))
-                        function.stageInputs.push_back(
-                            MTLStageInputDeclaration{member.name, attributeIndex, layouts.Of(member.typeName).dataType});
+                        function.stageInputs.push_back(MTLStageInputDeclaration{member.name, attributeIndex,
+                                                                                layouts.Of(member.typeName).dataType});
                 }
         }
     }
@@ -456,7 +456,9 @@ void ReadPatch(const std::string& attribute, MTLFunctionDeclaration& function)
         return;
     const size_t comma = attribute.find(',');
     const std::string kind = attribute.substr(6, (comma == std::string::npos ? attribute.size() - 1 : comma) - 6);
-    function.patchType = kind == "quad" ? MTLPatchTypeQuad : kind == "triangle" ? MTLPatchTypeTriangle : MTLPatchTypeNone;
+    function.patchType = kind == "quad"       ? MTLPatchTypeQuad
+                         : kind == "triangle" ? MTLPatchTypeTriangle
+                                              : MTLPatchTypeNone;
     NSUInteger count = 0;
     if (comma != std::string::npos && AttributeNumber("n(" + attribute.substr(comma + 1), "n", count))
         function.patchControlPointCount = count;

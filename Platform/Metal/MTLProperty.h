@@ -25,7 +25,10 @@ private:
 
 #define MTL_PROPERTY(Type, name, Name)                                                                                 \
 public:                                                                                                                \
-    Type name() const { return m_##name; }                                                                             \
+    Type name() const                                                                                                  \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
     void set##Name(Type value)                                                                                         \
     {                                                                                                                  \
         Message("set" #Name ":", {value});                                                                             \
@@ -37,7 +40,10 @@ private:                                                                        
 
 #define MTL_OBJECT_PROPERTY(Type, name, Name)                                                                          \
 public:                                                                                                                \
-    Type* name() const { return m_##name.get(); }                                                                      \
+    Type* name() const                                                                                                 \
+    {                                                                                                                  \
+        return m_##name.get();                                                                                         \
+    }                                                                                                                  \
     void set##Name(Type* value)                                                                                        \
     {                                                                                                                  \
         Message("set" #Name ":", {static_cast<const NSObject*>(value)});                                               \
@@ -49,7 +55,10 @@ private:                                                                        
 
 #define MTL_COPY_PROPERTY(Type, name, Name)                                                                            \
 public:                                                                                                                \
-    Type* name() const { return m_##name.get(); }                                                                      \
+    Type* name() const                                                                                                 \
+    {                                                                                                                  \
+        return m_##name.get();                                                                                         \
+    }                                                                                                                  \
     void set##Name(Type* value)                                                                                        \
     {                                                                                                                  \
         Message("set" #Name ":", {static_cast<const NSObject*>(value)});                                               \
@@ -62,4 +71,7 @@ private:                                                                        
 // label and setLabel:.
 #define MTL_LABEL_PROPERTY                                                                                             \
 public:                                                                                                                \
-    void setLabel(const std::string& label) { SetLabelMessage(label); }
+    void setLabel(const std::string& label)                                                                            \
+    {                                                                                                                  \
+        SetLabelMessage(label);                                                                                        \
+    }

@@ -57,7 +57,8 @@ MTLRecordedValue::MTLRecordedValue(const char* value)
     text = value;
 }
 
-MTLRecordedValue::MTLRecordedValue(const MTLOrigin& v) : MTLRecordedValue(Numbers({double(v.x), double(v.y), double(v.z)}))
+MTLRecordedValue::MTLRecordedValue(const MTLOrigin& v)
+    : MTLRecordedValue(Numbers({double(v.x), double(v.y), double(v.z)}))
 {
 }
 MTLRecordedValue::MTLRecordedValue(const MTLSize& v)
@@ -69,7 +70,8 @@ MTLRecordedValue::MTLRecordedValue(const MTLRegion& v)
                                 double(v.size.height), double(v.size.depth)}))
 {
 }
-MTLRecordedValue::MTLRecordedValue(const MTLClearColor& v) : MTLRecordedValue(Numbers({v.red, v.green, v.blue, v.alpha}))
+MTLRecordedValue::MTLRecordedValue(const MTLClearColor& v)
+    : MTLRecordedValue(Numbers({v.red, v.green, v.blue, v.alpha}))
 {
 }
 MTLRecordedValue::MTLRecordedValue(const MTLViewport& v)

@@ -38,8 +38,8 @@ bool DescribeStorage(const MTLDevice* device, const MTLTextureDescriptor& descri
     const NSUInteger arrayLength = descriptor.arrayLength();
     if (arrayLength == 0 || arrayLength > kMaxArrayLength)
         return false;
-    const bool arrayed = type == MTLTextureType1DArray || type == MTLTextureType2DArray ||
-                         type == MTLTextureTypeCubeArray;
+    const bool arrayed =
+        type == MTLTextureType1DArray || type == MTLTextureType2DArray || type == MTLTextureTypeCubeArray;
     if (!arrayed && arrayLength != 1)
         return false;
     NSUInteger maxLevels = 1;
@@ -324,8 +324,8 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, NSUInteger level, NSUIntege
     for (NSUInteger z = 0; z < region.size.depth; ++z)
         for (size_t row = 0; row < rows; ++row)
         {
-            uint8_t* texel = plane.data() + (region.origin.z + z) * planeImage + (region.origin.y / bh + row) * planeRow +
-                             region.origin.x / bw * layout.bytesPerBlock;
+            uint8_t* texel = plane.data() + (region.origin.z + z) * planeImage +
+                             (region.origin.y / bh + row) * planeRow + region.origin.x / bw * layout.bytesPerBlock;
             uint8_t* memory = cpu + z * bytesPerImage + row * bytesPerRow;
             if (toTexture)
                 std::memcpy(texel, memory, rowBytes);
@@ -382,8 +382,7 @@ void MTLTexture::replaceRegion(const MTLRegion& region, NSUInteger level, NSUInt
                               description() + ": replaceRegion: on private storage");
         return;
     }
-    CopyRegion(region, level, slice, static_cast<uint8_t*>(const_cast<void*>(bytes)), bytesPerRow, bytesPerImage,
-               true);
+    CopyRegion(region, level, slice, static_cast<uint8_t*>(const_cast<void*>(bytes)), bytesPerRow, bytesPerImage, true);
 }
 
 void MTLTexture::getBytes(void* bytes, NSUInteger bytesPerRow, const MTLRegion& region, NSUInteger level)
@@ -450,8 +449,8 @@ MTLTexture* MTLTexture::MakeView(MTLPixelFormat format, MTLTextureType type, NSR
     view->m_Depth = base.depth;
     view->m_LevelCount = levels.length;
     view->m_SliceCount = slices.length;
-    view->m_ArrayLength = type == MTLTextureTypeCube || type == MTLTextureTypeCubeArray ? slices.length / 6
-                                                                                        : slices.length;
+    view->m_ArrayLength =
+        type == MTLTextureTypeCube || type == MTLTextureTypeCubeArray ? slices.length / 6 : slices.length;
     view->m_Usage = m_Usage;
     view->m_FramebufferOnly = m_FramebufferOnly;
     return view;

@@ -29,7 +29,7 @@ public:
     MTLHazardTrackingMode hazardTrackingMode() const
     {
         return (m_Options & MTLResourceHazardTrackingModeUntracked) != 0 ? MTLHazardTrackingModeUntracked
-                                                                          : MTLHazardTrackingModeTracked;
+                                                                         : MTLHazardTrackingModeTracked;
     }
     MTLHeap* heap() const;
     // Heap resources only: the heap may give the resource's memory to later allocations.
@@ -154,8 +154,8 @@ public:
     // What blits do with the bytes, on any storage: false (reported) when the region does not fit.
     bool WriteRegion(const MTLRegion& region, NSUInteger level, NSUInteger slice, const uint8_t* bytes,
                      NSUInteger bytesPerRow, NSUInteger bytesPerImage);
-    bool ReadRegion(const MTLRegion& region, NSUInteger level, NSUInteger slice, uint8_t* bytes,
-                    NSUInteger bytesPerRow, NSUInteger bytesPerImage);
+    bool ReadRegion(const MTLRegion& region, NSUInteger level, NSUInteger slice, uint8_t* bytes, NSUInteger bytesPerRow,
+                    NSUInteger bytesPerImage);
     uint64_t Digest(NSUInteger offset, NSUInteger length) const override;
 
 private:

@@ -18,8 +18,7 @@ const ObjCClass& MTLDepthStencilState::Class()
 }
 
 MTLDepthStencilState::MTLDepthStencilState(MTLDevice* device, const MTLDepthStencilDescriptor* descriptor)
-    : NSObject(Class()), m_Device(device),
-      m_Descriptor(StrongRef<MTLDepthStencilDescriptor>::Adopt(descriptor->copy()))
+    : NSObject(Class()), m_Device(device), m_Descriptor(StrongRef<MTLDepthStencilDescriptor>::Adopt(descriptor->copy()))
 {
 }
 
@@ -50,7 +49,8 @@ const ObjCClass& MTLComputePipelineState::Class()
 MTLComputePipelineState::MTLComputePipelineState(MTLDevice* device, MTLFunction* function,
                                                  const MTLStageInputOutputDescriptor* stageInput)
     : NSObject(Class()), m_Device(device), m_Function(function),
-      m_StageInput(StrongRef<MTLStageInputOutputDescriptor>::Adopt(stageInput != nullptr ? stageInput->copy() : nullptr)),
+      m_StageInput(
+          StrongRef<MTLStageInputOutputDescriptor>::Adopt(stageInput != nullptr ? stageInput->copy() : nullptr)),
       m_MaxThreads(device->maxTotalThreadsPerThreadgroup())
 {
 }

@@ -281,7 +281,7 @@ Protocol* objc_getProtocol(const char* name)
 }
 
 objc_method_description protocol_getMethodDescription(const Protocol* protocol, const char* selector,
-                                                       bool isRequiredMethod, bool isInstanceMethod)
+                                                      bool isRequiredMethod, bool isInstanceMethod)
 {
     // Our protocols declare required instance methods only.
     if (protocol == nullptr || selector == nullptr || !isRequiredMethod || !isInstanceMethod)

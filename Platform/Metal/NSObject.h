@@ -213,4 +213,4 @@ private:
 
 Protocol* objc_getProtocol(const char* name);
 objc_method_description protocol_getMethodDescription(const Protocol* protocol, const char* selector,
-                                                       bool isRequiredMethod, bool isInstanceMethod);
+                                                      bool isRequiredMethod, bool isInstanceMethod);

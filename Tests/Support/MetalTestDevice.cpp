@@ -51,11 +51,11 @@ MTLBuffer* MetalTestDevice::MakeBuffer(const void* bytes, NSUInteger length, NSU
     return buffer;
 }
 
-MTLTexture* MetalTestDevice::MakeTexture(MTLPixelFormat format, NSUInteger width, NSUInteger height,
-                                         NSUInteger usage, MTLStorageMode storage, NSUInteger sampleCount)
+MTLTexture* MetalTestDevice::MakeTexture(MTLPixelFormat format, NSUInteger width, NSUInteger height, NSUInteger usage,
+                                         MTLStorageMode storage, NSUInteger sampleCount)
 {
-    MTLTextureDescriptor* descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, width, height,
-                                                                                                false);
+    MTLTextureDescriptor* descriptor =
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, width, height, false);
     descriptor->setUsage(MTLTextureUsage(usage));
     descriptor->setStorageMode(storage);
     if (sampleCount > 1)

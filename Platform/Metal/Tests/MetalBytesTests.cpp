@@ -17,9 +17,9 @@ TEST(MetalBytes, BlitsCarryBytesBetweenBuffersAndTexturesAndViewsShareThem)
     for (size_t i = 0; i < sizeof(pixels); ++i)
         pixels[i] = uint8_t(i * 3);
     MTLBuffer* source = env.MakeBuffer(pixels, sizeof(pixels));
-    MTLTexture* texture = env.MakeTexture(MTLPixelFormatRGBA8Unorm, 4, 4,
-                                          MTLTextureUsageShaderRead | MTLTextureUsagePixelFormatView,
-                                          MTLStorageModePrivate);
+    MTLTexture* texture =
+        env.MakeTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLTextureUsageShaderRead | MTLTextureUsagePixelFormatView,
+                        MTLStorageModePrivate);
     MTLBuffer* back = env.MakeBuffer(nullptr, 2 * 2 * 4);
 
     MTLCommandBuffer* commandBuffer = env.queue()->commandBuffer();

@@ -46,7 +46,8 @@ public:
     explicit MetalLayerEnv(const MTLDeviceFacts& facts = MTLDeviceFacts()) : MetalTestDevice(facts)
     {
         NSError* error = nullptr;
-        m_Library = StrongRef<MTLLibrary>::Adopt(device()->newLibraryWithSource(kMetalLayerTestSource, nullptr, &error));
+        m_Library =
+            StrongRef<MTLLibrary>::Adopt(device()->newLibraryWithSource(kMetalLayerTestSource, nullptr, &error));
         EXPECT_TRUE(m_Library) << (error != nullptr ? error->localizedDescription() : std::string());
         const float vertices[12] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
         m_Vertices = MakeBuffer(vertices, sizeof(vertices));

@@ -135,7 +135,8 @@ TEST(MetalLibrary, LibrariesKeepTheirOptionsAndAnErrorLineFailsTheCompile)
     EXPECT_NE(std::string::npos, error->localizedDescription().find("the blob's text is cut"));
     EXPECT_EQ(3, error->code());
     // A line merely mentioning the word compiles.
-    EXPECT_NE(nullptr, Autorelease(env.device()->newLibraryWithSource("// #error\n#define ERROR 1\n", nullptr, &error)));
+    EXPECT_NE(nullptr,
+              Autorelease(env.device()->newLibraryWithSource("// #error\n#define ERROR 1\n", nullptr, &error)));
 }
 
 TEST(MetalLibrary, APipelineNeedsEveryStageInputInItsVertexDescriptor)

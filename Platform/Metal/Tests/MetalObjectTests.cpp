@@ -12,8 +12,8 @@ TEST(MetalObjects, ReferencesAndAutoreleasePoolsDecideWhenObjectsGo)
     const uint64_t before = NSObject::LiveObjectCount();
     {
         NSAutoreleasePool pool;
-        MTLTextureDescriptor* descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
-            MTLPixelFormatRGBA8Unorm, 8, 8, true);
+        MTLTextureDescriptor* descriptor =
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 8, 8, true);
         EXPECT_EQ(4u, descriptor->mipmapLevelCount());
         MTLTexture* texture = env.device()->newTextureWithDescriptor(descriptor);
         ASSERT_NE(nullptr, texture);

@@ -31,8 +31,8 @@ void DrawAndCommit(MetalLayerEnv& env, MTLRenderCommandEncoder* encoder, MTLComm
     (void)env;
 }
 
-void EncodeColorPass(MetalLayerEnv& env, MTLTexture* color, MTLTexture* depth, MTLTexture* resolve,
-                     MTLLoadAction load, MTLStoreAction store)
+void EncodeColorPass(MetalLayerEnv& env, MTLTexture* color, MTLTexture* depth, MTLTexture* resolve, MTLLoadAction load,
+                     MTLStoreAction store)
 {
     MTLCommandBuffer* commandBuffer = env.queue()->commandBuffer();
     MTLRenderPassDescriptor* pass = MetalLayerEnv::Pass(color, load, store);

@@ -8,14 +8,14 @@ namespace
 {
 // Indexed by the engine's compare code; codes outside 0 to 8 compare as always.
 const MTLCompareFunction kStencilCompare[] = {
-    MTLCompareFunctionAlways,  MTLCompareFunctionNever,    MTLCompareFunctionLess,
-    MTLCompareFunctionEqual,   MTLCompareFunctionLessEqual, MTLCompareFunctionGreater,
+    MTLCompareFunctionAlways,   MTLCompareFunctionNever,        MTLCompareFunctionLess,
+    MTLCompareFunctionEqual,    MTLCompareFunctionLessEqual,    MTLCompareFunctionGreater,
     MTLCompareFunctionNotEqual, MTLCompareFunctionGreaterEqual, MTLCompareFunctionAlways,
 };
 const MTLCompareFunction kReversedDepthCompare[] = {
-    MTLCompareFunctionAlways,   MTLCompareFunctionNever,     MTLCompareFunctionGreater,
+    MTLCompareFunctionAlways,   MTLCompareFunctionNever,        MTLCompareFunctionGreater,
     MTLCompareFunctionEqual,    MTLCompareFunctionGreaterEqual, MTLCompareFunctionLess,
-    MTLCompareFunctionNotEqual, MTLCompareFunctionLessEqual, MTLCompareFunctionAlways,
+    MTLCompareFunctionNotEqual, MTLCompareFunctionLessEqual,    MTLCompareFunctionAlways,
 };
 
 MTLStencilOperation MetalStencilOperation(uint8_t code)

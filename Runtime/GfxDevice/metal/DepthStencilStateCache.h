@@ -20,12 +20,10 @@ MTLDepthStencilState* CreateDepthStencilState(MTLDevice* device, const GfxDevice
 class DepthStencilStateCache
 {
 public:
-    typedef GfxDoubleCache<GfxDeviceMetalBase::DepthStencilKey, MTLDepthStencilState*,
-                           GfxGenericHash<GfxDeviceMetalBase::DepthStencilKey>,
-                           GfxGenericEqual<GfxDeviceMetalBase::DepthStencilKey>,
-                           GfxDoubleCacheConcurrencyPolicy::LocklessGet,
-                           GfxDoubleCacheDefaultEmptyDeletedGenerator<GfxDeviceMetalBase::DepthStencilKey>,
-                           kMemGfxDeviceId>
+    typedef GfxDoubleCache<
+        GfxDeviceMetalBase::DepthStencilKey, MTLDepthStencilState*, GfxGenericHash<GfxDeviceMetalBase::DepthStencilKey>,
+        GfxGenericEqual<GfxDeviceMetalBase::DepthStencilKey>, GfxDoubleCacheConcurrencyPolicy::LocklessGet,
+        GfxDoubleCacheDefaultEmptyDeletedGenerator<GfxDeviceMetalBase::DepthStencilKey>, kMemGfxDeviceId>
         Cache;
 
     // The device makes the states.

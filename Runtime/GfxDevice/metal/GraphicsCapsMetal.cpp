@@ -94,8 +94,8 @@ void InitMetalFormatUsage(GraphicsCaps& caps, MTLDevice* device, bool gpuFamily2
         caps.formatUsage[RenderTextureFormatToGraphicsFormat(11, sRGB)] &= ~kMSAAUsageBits;
     for (uint32_t format : {uint32_t(kFormatNone), uint32_t(kFormatDepthAuto), uint32_t(kFormatShadowAuto)})
         caps.formatUsage[format] = sampleCountBits | 0x231;
-    for (uint32_t format : {uint32_t(kFormatD24_UNorm_S8_UInt), uint32_t(kFormatD32_SFloat),
-                            uint32_t(kFormatD32_SFloat_S8_UInt)})
+    for (uint32_t format :
+         {uint32_t(kFormatD24_UNorm_S8_UInt), uint32_t(kFormatD32_SFloat), uint32_t(kFormatD32_SFloat_S8_UInt)})
         caps.formatUsage[format] |= (1u << kUsageSample) | (1u << kUsageRender);
     const uint32_t renderAndBlend = (1u << kUsageRender) | (1u << kUsageBlend);
     caps.formatUsage[kFormatARGB8_SRGB] = caps.formatUsage[kFormatRGBA8_SRGB] & renderAndBlend;
@@ -131,8 +131,8 @@ void InitMetalGraphicsCaps(GraphicsCaps& caps, MTLDevice* device)
 
     caps.vendorID = 0;
     caps.isMobileGraphicsAPI = true;
-    caps.shaderCaps = kShaderCapsBase | (featureSet1 ? kShaderCapsEightTargets : 0u) |
-                      (featureSet7 ? kShaderCapsTessellation : 0u);
+    caps.shaderCaps =
+        kShaderCapsBase | (featureSet1 ? kShaderCapsEightTargets : 0u) | (featureSet7 ? kShaderCapsTessellation : 0u);
     caps.activeTier = 1;
     caps.videoMemoryMB = float(MetalVideoMemoryMB());
     caps.usesReverseZ = true;
@@ -173,7 +173,8 @@ void InitMetalGraphicsCaps(GraphicsCaps& caps, MTLDevice* device)
     caps.hasDepthStencilTextures = true;
     caps.hasSetConstantBufferOffset = true;
     caps.minConstantBufferOffsetAlignment = 16;
-    const uint32_t dimensionMasks[kVertexFormatCount] = {0xF, 0xA, 0x8, 0x8, 0xA, 0xA, 0x8, 0x8, 0xA, 0xA, 0xF, 0xF, 0x7};
+    const uint32_t dimensionMasks[kVertexFormatCount] = {0xF, 0xA, 0x8, 0x8, 0xA, 0xA, 0x8,
+                                                         0x8, 0xA, 0xA, 0xF, 0xF, 0x7};
     std::copy(std::begin(dimensionMasks), std::end(dimensionMasks), caps.vertexFormatDimensionMasks);
     caps.copyTextureSupport = 31;
     caps.isES2Class = false;

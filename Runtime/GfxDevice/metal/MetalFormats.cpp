@@ -109,19 +109,26 @@ struct BytesPerPixelEntry
 };
 
 const BytesPerPixelEntry kBytesPerPixel[] = {
-    {MTLPixelFormatA8Unorm, 1},        {MTLPixelFormatR8Unorm, 1},          {MTLPixelFormatR8Unorm_sRGB, 1},
-    {MTLPixelFormatStencil8, 1},       {MTLPixelFormatR16Unorm, 2},         {MTLPixelFormatR16Float, 2},
-    {MTLPixelFormatRG8Unorm, 2},       {MTLPixelFormatRG8Unorm_sRGB, 2},    {MTLPixelFormatB5G6R5Unorm, 2},
-    {MTLPixelFormatA1BGR5Unorm, 2},    {MTLPixelFormatABGR4Unorm, 2},       {MTLPixelFormatR32Uint, 4},
-    {MTLPixelFormatR32Sint, 4},        {MTLPixelFormatR32Float, 4},         {MTLPixelFormatRG16Unorm, 4},
-    {MTLPixelFormatRG16Uint, 4},       {MTLPixelFormatRG16Float, 4},        {MTLPixelFormatRGBA8Unorm, 4},
-    {MTLPixelFormatRGBA8Unorm_sRGB, 4}, {MTLPixelFormatBGRA8Unorm, 4},      {MTLPixelFormatBGRA8Unorm_sRGB, 4},
-    {MTLPixelFormatRGB10A2Unorm, 4},   {MTLPixelFormatRG11B10Float, 4},     {MTLPixelFormatRGB9E5Float, 4},
-    {MTLPixelFormatDepth32Float, 4},   {MTLPixelFormatBGR10_XR, 4},         {MTLPixelFormatBGR10_XR_sRGB, 4},
-    {MTLPixelFormatRG32Uint, 8},       {MTLPixelFormatRG32Sint, 8},         {MTLPixelFormatRG32Float, 8},
-    {MTLPixelFormatRGBA16Unorm, 8},    {MTLPixelFormatRGBA16Uint, 8},       {MTLPixelFormatRGBA16Float, 8},
-    {MTLPixelFormatDepth32Float_Stencil8, 8}, {MTLPixelFormatBGRA10_XR, 8}, {MTLPixelFormatBGRA10_XR_sRGB, 8},
-    {MTLPixelFormatRGBA32Uint, 16},    {MTLPixelFormatRGBA32Sint, 16},      {MTLPixelFormatRGBA32Float, 16},
+    {MTLPixelFormatA8Unorm, 1},         {MTLPixelFormatR8Unorm, 1},
+    {MTLPixelFormatR8Unorm_sRGB, 1},    {MTLPixelFormatStencil8, 1},
+    {MTLPixelFormatR16Unorm, 2},        {MTLPixelFormatR16Float, 2},
+    {MTLPixelFormatRG8Unorm, 2},        {MTLPixelFormatRG8Unorm_sRGB, 2},
+    {MTLPixelFormatB5G6R5Unorm, 2},     {MTLPixelFormatA1BGR5Unorm, 2},
+    {MTLPixelFormatABGR4Unorm, 2},      {MTLPixelFormatR32Uint, 4},
+    {MTLPixelFormatR32Sint, 4},         {MTLPixelFormatR32Float, 4},
+    {MTLPixelFormatRG16Unorm, 4},       {MTLPixelFormatRG16Uint, 4},
+    {MTLPixelFormatRG16Float, 4},       {MTLPixelFormatRGBA8Unorm, 4},
+    {MTLPixelFormatRGBA8Unorm_sRGB, 4}, {MTLPixelFormatBGRA8Unorm, 4},
+    {MTLPixelFormatBGRA8Unorm_sRGB, 4}, {MTLPixelFormatRGB10A2Unorm, 4},
+    {MTLPixelFormatRG11B10Float, 4},    {MTLPixelFormatRGB9E5Float, 4},
+    {MTLPixelFormatDepth32Float, 4},    {MTLPixelFormatBGR10_XR, 4},
+    {MTLPixelFormatBGR10_XR_sRGB, 4},   {MTLPixelFormatRG32Uint, 8},
+    {MTLPixelFormatRG32Sint, 8},        {MTLPixelFormatRG32Float, 8},
+    {MTLPixelFormatRGBA16Unorm, 8},     {MTLPixelFormatRGBA16Uint, 8},
+    {MTLPixelFormatRGBA16Float, 8},     {MTLPixelFormatDepth32Float_Stencil8, 8},
+    {MTLPixelFormatBGRA10_XR, 8},       {MTLPixelFormatBGRA10_XR_sRGB, 8},
+    {MTLPixelFormatRGBA32Uint, 16},     {MTLPixelFormatRGBA32Sint, 16},
+    {MTLPixelFormatRGBA32Float, 16},
 };
 
 struct MinimumEdgeEntry
@@ -131,21 +138,21 @@ struct MinimumEdgeEntry
 };
 
 const MinimumEdgeEntry kMinimumEdges[] = {
-    {MTLPixelFormatPVRTC_RGB_2BPP, 16},   {MTLPixelFormatPVRTC_RGB_2BPP_sRGB, 16},
-    {MTLPixelFormatPVRTC_RGBA_2BPP, 16},  {MTLPixelFormatPVRTC_RGBA_2BPP_sRGB, 16},
-    {MTLPixelFormatPVRTC_RGB_4BPP, 8},    {MTLPixelFormatPVRTC_RGB_4BPP_sRGB, 8},
-    {MTLPixelFormatPVRTC_RGBA_4BPP, 8},   {MTLPixelFormatPVRTC_RGBA_4BPP_sRGB, 8},
-    {MTLPixelFormatEAC_R11Unorm, 4},      {MTLPixelFormatEAC_R11Snorm, 4},
-    {MTLPixelFormatEAC_RG11Unorm, 4},     {MTLPixelFormatEAC_RG11Snorm, 4},
-    {MTLPixelFormatEAC_RGBA8, 4},         {MTLPixelFormatEAC_RGBA8_sRGB, 4},
-    {MTLPixelFormatETC2_RGB8, 4},         {MTLPixelFormatETC2_RGB8_sRGB, 4},
-    {MTLPixelFormatETC2_RGB8A1, 4},       {MTLPixelFormatETC2_RGB8A1_sRGB, 4},
-    {MTLPixelFormatASTC_4x4_LDR, 4},      {MTLPixelFormatASTC_4x4_sRGB, 4},
-    {MTLPixelFormatASTC_5x5_LDR, 5},      {MTLPixelFormatASTC_5x5_sRGB, 5},
-    {MTLPixelFormatASTC_6x6_LDR, 6},      {MTLPixelFormatASTC_6x6_sRGB, 6},
-    {MTLPixelFormatASTC_8x8_LDR, 8},      {MTLPixelFormatASTC_8x8_sRGB, 8},
-    {MTLPixelFormatASTC_10x10_LDR, 10},   {MTLPixelFormatASTC_10x10_sRGB, 10},
-    {MTLPixelFormatASTC_12x12_LDR, 12},   {MTLPixelFormatASTC_12x12_sRGB, 12},
+    {MTLPixelFormatPVRTC_RGB_2BPP, 16},  {MTLPixelFormatPVRTC_RGB_2BPP_sRGB, 16},
+    {MTLPixelFormatPVRTC_RGBA_2BPP, 16}, {MTLPixelFormatPVRTC_RGBA_2BPP_sRGB, 16},
+    {MTLPixelFormatPVRTC_RGB_4BPP, 8},   {MTLPixelFormatPVRTC_RGB_4BPP_sRGB, 8},
+    {MTLPixelFormatPVRTC_RGBA_4BPP, 8},  {MTLPixelFormatPVRTC_RGBA_4BPP_sRGB, 8},
+    {MTLPixelFormatEAC_R11Unorm, 4},     {MTLPixelFormatEAC_R11Snorm, 4},
+    {MTLPixelFormatEAC_RG11Unorm, 4},    {MTLPixelFormatEAC_RG11Snorm, 4},
+    {MTLPixelFormatEAC_RGBA8, 4},        {MTLPixelFormatEAC_RGBA8_sRGB, 4},
+    {MTLPixelFormatETC2_RGB8, 4},        {MTLPixelFormatETC2_RGB8_sRGB, 4},
+    {MTLPixelFormatETC2_RGB8A1, 4},      {MTLPixelFormatETC2_RGB8A1_sRGB, 4},
+    {MTLPixelFormatASTC_4x4_LDR, 4},     {MTLPixelFormatASTC_4x4_sRGB, 4},
+    {MTLPixelFormatASTC_5x5_LDR, 5},     {MTLPixelFormatASTC_5x5_sRGB, 5},
+    {MTLPixelFormatASTC_6x6_LDR, 6},     {MTLPixelFormatASTC_6x6_sRGB, 6},
+    {MTLPixelFormatASTC_8x8_LDR, 8},     {MTLPixelFormatASTC_8x8_sRGB, 8},
+    {MTLPixelFormatASTC_10x10_LDR, 10},  {MTLPixelFormatASTC_10x10_sRGB, 10},
+    {MTLPixelFormatASTC_12x12_LDR, 12},  {MTLPixelFormatASTC_12x12_sRGB, 12},
 };
 
 // Vertex formats of the twelve component formats at dimensions 1 to 4.
@@ -182,11 +189,14 @@ const ScalarKind kScalarKinds[] = {
     {MTLDataTypeInt, 4, {MTLVertexFormatInt, MTLVertexFormatInt2, MTLVertexFormatInt3, MTLVertexFormatInt4}},
     {MTLDataTypeUInt, 4, {MTLVertexFormatUInt, MTLVertexFormatUInt2, MTLVertexFormatUInt3, MTLVertexFormatUInt4}},
     {MTLDataTypeShort, 2, {MTLVertexFormatShort, MTLVertexFormatShort2, MTLVertexFormatShort3, MTLVertexFormatShort4}},
-    {MTLDataTypeUShort, 2,
+    {MTLDataTypeUShort,
+     2,
      {MTLVertexFormatUShort, MTLVertexFormatUShort2, MTLVertexFormatUShort3, MTLVertexFormatUShort4}},
     {MTLDataTypeChar, 1, {MTLVertexFormatChar, MTLVertexFormatChar2, MTLVertexFormatChar3, MTLVertexFormatChar4}},
     {MTLDataTypeUChar, 1, {MTLVertexFormatUChar, MTLVertexFormatUChar2, MTLVertexFormatUChar3, MTLVertexFormatUChar4}},
-    {MTLDataTypeBool, 1, {MTLVertexFormatInvalid, MTLVertexFormatInvalid, MTLVertexFormatInvalid, MTLVertexFormatInvalid}},
+    {MTLDataTypeBool,
+     1,
+     {MTLVertexFormatInvalid, MTLVertexFormatInvalid, MTLVertexFormatInvalid, MTLVertexFormatInvalid}},
 };
 
 template <size_t N> bool Contains(const MTLPixelFormat (&list)[N], MTLPixelFormat format)

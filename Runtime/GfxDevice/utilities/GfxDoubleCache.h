@@ -46,7 +46,7 @@ template <class Key> struct GfxDoubleCacheDefaultEmptyDeletedGenerator
     static Key DeletedKey()
     {
         Key key = EmptyKey();
-        if constexpr (requires(Key& member) { Key::FillMembers(member, uint8_t(0xFF)); })
+        if constexpr (requires(Key & member) { Key::FillMembers(member, uint8_t(0xFF)); })
             Key::FillMembers(key, 0xFF);
         else
             std::memset(static_cast<void*>(&key), 0xFF, sizeof(Key));

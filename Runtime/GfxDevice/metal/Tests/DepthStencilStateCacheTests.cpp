@@ -78,14 +78,16 @@ TEST_F(DepthStencilCacheTest, StencilFacesNeedTheAttachmentAStateAndACompareCode
     const DepthStateDesc* depth = m_States.CreateDepthState(DepthStateDesc::Default());
     const StencilStateDesc* stencilState = m_States.CreateStencilState(stencil);
 
-    const MTLDepthStencilState* both = cache.GetDepthStencilState(DepthStencilKey::Make(depth, stencilState, false, true, true));
+    const MTLDepthStencilState* both =
+        cache.GetDepthStencilState(DepthStencilKey::Make(depth, stencilState, false, true, true));
     EXPECT_NE(nullptr, both->Descriptor().frontFaceStencil());
     EXPECT_EQ(nullptr, both->Descriptor().backFaceStencil());
     const MTLDepthStencilState* noAttachment =
         cache.GetDepthStencilState(DepthStencilKey::Make(depth, stencilState, false, true, false));
     EXPECT_EQ(nullptr, noAttachment->Descriptor().frontFaceStencil());
     EXPECT_EQ(nullptr, noAttachment->Descriptor().backFaceStencil());
-    const MTLDepthStencilState* noState = cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, false, true, true));
+    const MTLDepthStencilState* noState =
+        cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, false, true, true));
     EXPECT_EQ(nullptr, noState->Descriptor().frontFaceStencil());
     EXPECT_EQ(3u, cache.GetStateCount());
 }
@@ -102,8 +104,9 @@ TEST_F(DepthStencilCacheTest, DepthWritesNeedADepthAttachment)
                      .depthWriteEnabled());
     DepthStateDesc readOnly = DepthStateDesc::Default();
     readOnly.depthWrite = 0;
-    EXPECT_FALSE(cache.GetDepthStencilState(DepthStencilKey::Make(m_States.CreateDepthState(readOnly), nullptr, false,
-                                                                  true, false))
+    EXPECT_FALSE(cache
+                     .GetDepthStencilState(
+                         DepthStencilKey::Make(m_States.CreateDepthState(readOnly), nullptr, false, true, false))
                      ->Descriptor()
                      .depthWriteEnabled());
 }
@@ -112,8 +115,10 @@ TEST_F(DepthStencilCacheTest, TheInvertProjectionFlagSeparatesEqualStatesLabelle
 {
     DepthStencilStateCache cache(m_Metal.device());
     const DepthStateDesc* depth = m_States.CreateDepthState(DepthStateDesc::Default());
-    MTLDepthStencilState* upright = cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, false, true, false));
-    MTLDepthStencilState* inverted = cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, true, true, false));
+    MTLDepthStencilState* upright =
+        cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, false, true, false));
+    MTLDepthStencilState* inverted =
+        cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, true, true, false));
     ASSERT_NE(nullptr, upright);
     ASSERT_NE(upright, inverted);
     EXPECT_EQ(upright, cache.GetDepthStencilState(DepthStencilKey::Make(depth, nullptr, false, true, false)));
@@ -144,8 +149,8 @@ TEST_F(DepthStencilCacheTest, ARefusedStateIsKeptAsNilAndNotAskedForAgain)
     ios::WithdrawFrameworkClass(kMTLFrameworkPath, "MTLDepthStencilDescriptor");
     LoadMetalClassTable(ios::LoadFrameworkBundle(kMTLFrameworkPath));
     DepthStencilStateCache cache(m_Metal.device());
-    const DepthStencilKey key = DepthStencilKey::Make(m_States.CreateDepthState(DepthStateDesc::Default()), nullptr,
-                                                      false, true, false);
+    const DepthStencilKey key =
+        DepthStencilKey::Make(m_States.CreateDepthState(DepthStateDesc::Default()), nullptr, false, true, false);
     MetalRecording recording(MTLRecorder::Selectors({"newDepthStencilStateWithDescriptor:"}));
     EXPECT_EQ(nullptr, cache.GetDepthStencilState(key));
     // The class is back, but the key keeps its answer.
@@ -169,9 +174,9 @@ TEST_F(DepthStencilCacheTest, DestroyingTheCachesFreesEveryStateObjectOnceAndRel
             StencilStateDesc stencil = StencilStateDesc::Default();
             stencil.readMask = uint8_t(code);
             for (bool invert : {false, true})
-                ASSERT_NE(nullptr, cache.GetDepthStencilState(DepthStencilKey::Make(
-                                       states.CreateDepthState(depth), states.CreateStencilState(stencil), invert,
-                                       true, true)));
+                ASSERT_NE(nullptr,
+                          cache.GetDepthStencilState(DepthStencilKey::Make(
+                              states.CreateDepthState(depth), states.CreateStencilState(stencil), invert, true, true)));
         }
         // Grown past 32 buckets: the replaced table waits for the end of the next frame, holding no reference.
         EXPECT_EQ(18u, cache.GetStateCount());

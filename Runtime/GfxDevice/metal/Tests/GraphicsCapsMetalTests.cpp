@@ -4,11 +4,11 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderTextureFormat.h"
 #include "Runtime/GfxDevice/metal/GraphicsCapsMetal.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/MetalTestDevice.h"
@@ -184,11 +184,8 @@ TEST_F(MetalCapsTest, TheResourceOptionMaskAndTheOSTenFeaturesFollowTheSystemVer
         bool os10;
     };
     const Case cases[] = {
-        {"9.3.5", 0x21, false},
-        {"9.99.99", 0x21, false},
-        {"10.0", 0x131, true},
-        {"10.0.0", 0x131, true},
-        {"13.2.1", 0x131, true},
+        {"9.3.5", 0x21, false},  {"9.99.99", 0x21, false}, {"10.0", 0x131, true},
+        {"10.0.0", 0x131, true}, {"13.2.1", 0x131, true},
     };
     for (const Case& c : cases)
     {

@@ -79,12 +79,12 @@ TEST(MetalFormats, TextureFormatsMapToPixelFormatsAndUploadFormats)
         TextureFormat upload;
     };
     const Case cases[] = {
-        {3, true, MTLPixelFormatRGBA8Unorm_sRGB, 4}, {3, false, MTLPixelFormatRGBA8Unorm, 4},
-        {7, true, MTLPixelFormatB5G6R5Unorm, 7},     {2, false, MTLPixelFormatABGR4Unorm, 13},
-        {4, true, MTLPixelFormatRGBA8Unorm_sRGB, 4}, {14, true, MTLPixelFormatBGRA8Unorm_sRGB, 14},
-        {20, true, MTLPixelFormatRGBA32Float, 20},   {45, true, MTLPixelFormatETC2_RGB8_sRGB, 45},
+        {3, true, MTLPixelFormatRGBA8Unorm_sRGB, 4},   {3, false, MTLPixelFormatRGBA8Unorm, 4},
+        {7, true, MTLPixelFormatB5G6R5Unorm, 7},       {2, false, MTLPixelFormatABGR4Unorm, 13},
+        {4, true, MTLPixelFormatRGBA8Unorm_sRGB, 4},   {14, true, MTLPixelFormatBGRA8Unorm_sRGB, 14},
+        {20, true, MTLPixelFormatRGBA32Float, 20},     {45, true, MTLPixelFormatETC2_RGB8_sRGB, 45},
         {53, false, MTLPixelFormatASTC_12x12_LDR, 53}, {63, true, MTLPixelFormatR8Unorm_sRGB, 63},
-        {0, false, MTLPixelFormatInvalid, 0},        {10, true, MTLPixelFormatInvalid, 10},
+        {0, false, MTLPixelFormatInvalid, 0},          {10, true, MTLPixelFormatInvalid, 10},
         {64, false, MTLPixelFormatInvalid, 64},
     };
     for (const Case& c : cases)
@@ -176,11 +176,11 @@ TEST(MetalFormats, VertexFormatsOfChannelsAndOfDataTypes)
         MTLVertexFormat expected;
     };
     const ChannelCase channels[] = {
-        {kVertexFormatUNorm8, 1, MTLVertexFormatInvalid},    {kVertexFormatFloat16, 3, MTLVertexFormatHalf3},
-        {kVertexFormatFloat32, 1, MTLVertexFormatFloat},     {kVertexFormatUNorm8, 4, MTLVertexFormatUChar4Normalized},
-        {kVertexFormatSInt16, 2, MTLVertexFormatShort2},     {kVertexFormatUInt32, 1, MTLVertexFormatUInt},
-        {kVertexFormatSInt32, 4, MTLVertexFormatInt4},       {kVertexFormatFloat32, 5, MTLVertexFormatInvalid},
-        {kVertexFormatFloat32, 0, MTLVertexFormatInvalid},   {12, 2, MTLVertexFormatInvalid},
+        {kVertexFormatUNorm8, 1, MTLVertexFormatInvalid},  {kVertexFormatFloat16, 3, MTLVertexFormatHalf3},
+        {kVertexFormatFloat32, 1, MTLVertexFormatFloat},   {kVertexFormatUNorm8, 4, MTLVertexFormatUChar4Normalized},
+        {kVertexFormatSInt16, 2, MTLVertexFormatShort2},   {kVertexFormatUInt32, 1, MTLVertexFormatUInt},
+        {kVertexFormatSInt32, 4, MTLVertexFormatInt4},     {kVertexFormatFloat32, 5, MTLVertexFormatInvalid},
+        {kVertexFormatFloat32, 0, MTLVertexFormatInvalid}, {12, 2, MTLVertexFormatInvalid},
     };
     for (const ChannelCase& c : channels)
     {
