@@ -984,25 +984,26 @@ void MTLRenderCommandEncoder::Draw(const char* selector, DrawCounts counts, cons
             const MTLVertexStepFunction step =
                 layout != nullptr ? layout->stepFunction() : MTLVertexStepFunctionPerVertex;
             const NSUInteger rate = layout != nullptr && layout->stepRate() != 0 ? layout->stepRate() : 1;
-            NSUInteger start = 0, size = 0; // size 0: to the end
-            if (!counts.unknownCounts && stride != 0)
+            // The vertices or instances the draw reads; to the end of the buffer when the counts are on the GPU
+            // (indirect draws), per patch, or without a stride.
+            NSUInteger start = 0, size = 0;
+            const bool toEnd = counts.unknownCounts || stride == 0 || step == MTLVertexStepFunctionPerPatch;
+            if (step == MTLVertexStepFunctionPerVertex || step == MTLVertexStepFunctionPerPatchControlPoint)
             {
-                if (step == MTLVertexStepFunctionPerVertex || step == MTLVertexStepFunctionPerPatchControlPoint)
-                {
-                    start = counts.firstVertex * stride;
-                    size = counts.vertexCount * stride;
-                }
-                else if (step == MTLVertexStepFunctionPerInstance)
-                    size = (counts.instanceEnd + rate - 1) / rate * stride;
-                else if (step == MTLVertexStepFunctionConstant)
-                    size = stride;
+                start = counts.firstVertex * stride;
+                size = counts.vertexCount * stride;
             }
+            else if (step == MTLVertexStepFunctionPerInstance)
+                size = (counts.instanceEnd + rate - 1) / rate * stride;
+            else
+                size = stride;
+            if (toEnd)
+                start = size = 0;
+            else if (size == 0)
+                continue; // nothing to read
             MTLBufferBinding shifted = binding;
             shifted.offset += start;
-            const NSUInteger length =
-                size != 0 || start != 0
-                    ? BoundLength(shifted, std::max<NSUInteger>(size, 1), "vertex layout", index, encoder, selector)
-                    : BoundLength(binding, 0, "vertex layout", index, encoder, selector);
+            const NSUInteger length = BoundLength(shifted, size, "vertex layout", index, encoder, selector);
             AddRead(command, "vertex layout", index, binding.buffer.get(), binding.bytes, shifted.offset, length);
         }
     }
