@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformQueries.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Input/KeyNames.h"
+#include "iOS/Bundle.h"
 #include "iOS/GameController.h"
 #include "iOS/MotionManager.h"
 
@@ -77,8 +78,8 @@ void ZorvaInitJoysticks()
     if (s_JoysticksInitialized)
         return;
     s_JoysticksInitialized = true;
-    s_ControllerClass = ios::LoadFrameworkBundle("/System/Library/Frameworks/GameController.framework") &&
-                        ios::IsClassAvailable("GCController");
+    ios::FrameworkBundle* framework = ios::LoadFrameworkBundle("/System/Library/Frameworks/GameController.framework");
+    s_ControllerClass = framework != nullptr && framework->classNamed("GCController") != nullptr;
     for (int n = 0; n < BTN_COUNT; ++n)
     {
         char name[32];

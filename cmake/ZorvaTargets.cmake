@@ -136,6 +136,8 @@ function(zorva_link_layers target)
     target_link_libraries(${target} PRIVATE zorva)
   elseif(ZORVA_LAYERS)
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ZORVA_LAYERS}>")
+    # The shell finds the Metal layer's default device with dlsym in the program's own symbols.
+    target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=MTLCreateSystemDefaultDevice)
   else()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
   endif()

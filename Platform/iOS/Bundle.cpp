@@ -1,14 +1,127 @@
 #include "Platform/iOS/Bundle.h"
 
+#include "Platform/Metal/MTLFramework.h"
+#include "Platform/iOS/GameController.h"
 #include "Platform/iOS/Screen.h"
 #include "Platform/iOS/View.h"
 #include "Platform/iOS/ViewController.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 
+#include <map>
+#include <mutex>
+#include <set>
+
 #include <sys/stat.h>
 
 namespace ios
 {
+namespace
+{
+struct StandInFramework
+{
+    const char* path;
+    const FrameworkClass* (*classNamed)(const std::string& name);
+};
+
+// Every framework the stand-ins answer for; another framework is one more line.
+const StandInFramework kFrameworks[] = {
+    {"/System/Library/Frameworks/GameController.framework", &GameControllerClassNamed},
+    {kMTLFrameworkPath, &MTLFrameworkClassNamed},
+};
+
+struct FrameworkRegistry
+{
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<FrameworkBundle>> bundles;
+    std::set<std::string> withdrawnFrameworks;
+    std::set<std::pair<std::string, std::string>> withdrawnClasses;
+};
+
+FrameworkRegistry& Frameworks()
+{
+    static FrameworkRegistry s_Registry;
+    return s_Registry;
+}
+
+const StandInFramework* FindFramework(const std::string& path)
+{
+    for (const StandInFramework& framework : kFrameworks)
+        if (path == framework.path)
+            return &framework;
+    return nullptr;
+}
+} // namespace
+
+bool FrameworkBundle::load()
+{
+    m_Loaded = true;
+    return true;
+}
+
+void FrameworkBundle::unload()
+{
+    m_Loaded = false;
+}
+
+const FrameworkClass* FrameworkBundle::classNamed(const std::string& name)
+{
+    const StandInFramework* framework = FindFramework(m_Path);
+    if (framework == nullptr)
+        return nullptr;
+    {
+        FrameworkRegistry& registry = Frameworks();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (registry.withdrawnClasses.count(std::make_pair(m_Path, name)) != 0)
+            return nullptr;
+    }
+    load();
+    return framework->classNamed(name);
+}
+
+FrameworkBundle* BundleWithPath(const std::string& path)
+{
+    if (FindFramework(path) == nullptr)
+        return nullptr;
+    FrameworkRegistry& registry = Frameworks();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (registry.withdrawnFrameworks.count(path) != 0)
+        return nullptr;
+    std::unique_ptr<FrameworkBundle>& bundle = registry.bundles[path];
+    if (bundle == nullptr)
+        bundle = std::make_unique<FrameworkBundle>(path);
+    return bundle.get();
+}
+
+FrameworkBundle* LoadFrameworkBundle(const std::string& path)
+{
+    FrameworkBundle* bundle = BundleWithPath(path);
+    if (bundle != nullptr)
+        bundle->load();
+    return bundle;
+}
+
+void WithdrawFramework(const std::string& path)
+{
+    FrameworkRegistry& registry = Frameworks();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.withdrawnFrameworks.insert(path);
+}
+
+void WithdrawFrameworkClass(const std::string& path, const std::string& className)
+{
+    FrameworkRegistry& registry = Frameworks();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.withdrawnClasses.insert(std::make_pair(path, className));
+}
+
+void RestoreFrameworks()
+{
+    FrameworkRegistry& registry = Frameworks();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.withdrawnFrameworks.clear();
+    registry.withdrawnClasses.clear();
+}
+
 bool IsPlainResourceName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&

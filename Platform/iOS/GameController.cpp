@@ -1,9 +1,9 @@
 #include "Platform/iOS/GameController.h"
 
+#include "Platform/iOS/Bundle.h"
 #include "Platform/iOS/NotificationCenter.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ios
 {
@@ -13,8 +13,6 @@ const char* const kControllerDidDisconnectNotification = "GCControllerDidDisconn
 namespace
 {
 std::vector<std::shared_ptr<GameController>> s_Controllers;
-bool s_FrameworkLoaded = false;
-const char kFrameworkPath[] = "/System/Library/Frameworks/GameController.framework";
 
 void PostControllerNotification(const char* name, const GameController* controller)
 {
@@ -97,15 +95,9 @@ void GameController::DisconnectAll()
         Disconnect(std::shared_ptr<GameController>(s_Controllers.back()));
 }
 
-bool LoadFrameworkBundle(const char* path)
+const FrameworkClass* GameControllerClassNamed(const std::string& name)
 {
-    if (path != nullptr && std::strcmp(path, kFrameworkPath) == 0)
-        s_FrameworkLoaded = true;
-    return s_FrameworkLoaded;
-}
-
-bool IsClassAvailable(const char* name)
-{
-    return s_FrameworkLoaded && name != nullptr && std::strcmp(name, "GCController") == 0;
+    static const FrameworkClass s_ControllerClass("GCController");
+    return name == s_ControllerClass.className() ? &s_ControllerClass : nullptr;
 }
 } // namespace ios

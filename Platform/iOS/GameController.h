@@ -88,8 +88,7 @@ private:
     void elementChanged(ControllerElement& element);
 };
 
-// Loads a framework bundle by path; the stand-in knows the game-controller framework only.
-bool LoadFrameworkBundle(const char* path);
-// A class of a loaded framework by name: true for "GCController" once its framework is loaded.
-bool IsClassAvailable(const char* name);
+class FrameworkClass;
+// The game-controller framework's classes by name (its bundle answers through them): "GCController".
+const FrameworkClass* GameControllerClassNamed(const std::string& name);
 } // namespace ios

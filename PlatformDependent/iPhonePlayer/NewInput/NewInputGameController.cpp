@@ -7,6 +7,7 @@
 #include "Runtime/Interfaces/IInput.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "iOS/Bundle.h"
 #include "iOS/GameController.h"
 #include "iOS/NotificationCenter.h"
 
@@ -48,8 +49,8 @@ int32_t ReportControllerDevice(const ios::GameController& controller)
 
 void NewInputBackend::SetupGameControllers()
 {
-    ios::LoadFrameworkBundle("/System/Library/Frameworks/GameController.framework");
-    m_ControllerClassAvailable = ios::IsClassAvailable("GCController");
+    ios::FrameworkBundle* framework = ios::LoadFrameworkBundle("/System/Library/Frameworks/GameController.framework");
+    m_ControllerClassAvailable = framework != nullptr && framework->classNamed("GCController") != nullptr;
     RescanGameControllers();
     ios::NotificationCenter& center = ios::NotificationCenter::Default();
     center.AddObserver(this, ios::kControllerDidConnectNotification,

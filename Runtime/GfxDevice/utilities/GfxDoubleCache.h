@@ -1,9 +1,14 @@
 #pragma once
-// A hash cache that any thread reads without a lock. Writers take one mutex and insert in place while the
-// table stays at most half full; past that they build a larger copy, publish it with a release store and
-// hand the old table to a DelayedDeletor, which frees it at the end of the next frame. Entries are never
-// erased one by one. Keys and values must be trivially copyable; a value of all zero bytes counts as "not
-// made yet". The two marker keys (all 0xFE, all 0xFF by default) must never be stored.
+// A hash cache that is read often and written only the first time a key is seen. Two policies:
+//  - LocklessGet: any thread reads without a lock. Writers take one mutex and insert in place while the table
+//    stays at most half full; past that they build a larger copy, publish it with a release store and hand the
+//    old table to a DelayedDeletor, which frees it at the end of the next frame.
+//  - SharedLockGet: readers hold the shared side of a ReadWriteLock, writers the exclusive side; a replaced
+//    table is freed at once, since no reader can be inside it while the writer holds the lock.
+// Entries are never erased one by one. Keys and values must be trivially copyable; a value of all zero bytes
+// counts as "not made yet". The two marker keys must never be stored: the empty key is all 0xFE; the deleted
+// key has every member byte 0xFF and the bytes between members 0xFE (a key that has such bytes names its
+// members with a static FillMembers(key, byte); a key without one is all members).
 //
 // Bucket words are written and read through atomic word accesses, and a bucket's value is written before
 // its key, so a reader that matches a key sees the whole value.
@@ -22,10 +27,12 @@
 #include "Runtime/Core/Containers/HashFunctions.h"
 #include "Runtime/GfxDevice/utilities/DelayedDeletor.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteLock.h"
 
 enum class GfxDoubleCacheConcurrencyPolicy
 {
     LocklessGet,
+    SharedLockGet,
 };
 
 template <class Key> struct GfxDoubleCacheDefaultEmptyDeletedGenerator
@@ -38,8 +45,11 @@ template <class Key> struct GfxDoubleCacheDefaultEmptyDeletedGenerator
     }
     static Key DeletedKey()
     {
-        Key key;
-        std::memset(static_cast<void*>(&key), 0xFF, sizeof(Key));
+        Key key = EmptyKey();
+        if constexpr (requires(Key & member) { Key::FillMembers(member, uint8_t(0xFF)); })
+            Key::FillMembers(key, 0xFF);
+        else
+            std::memset(static_cast<void*>(&key), 0xFF, sizeof(Key));
         return key;
     }
 };
@@ -112,9 +122,51 @@ template <class Key, class Value, class Hash = GfxGenericHash<Key>, class Equal 
           class Generator = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>, MemLabelIdentifier Label = kMemGfxDeviceId>
 class GfxDoubleCache
 {
-    static_assert(Policy == GfxDoubleCacheConcurrencyPolicy::LocklessGet, "lock-free reads are the only policy");
+    static constexpr bool kLockless = Policy == GfxDoubleCacheConcurrencyPolicy::LocklessGet;
     typedef GfxDoubleCacheDetail::AtomicWords<Key> StoredKey;
     typedef GfxDoubleCacheDetail::AtomicWords<Value> StoredValue;
+    typedef std::conditional_t<kLockless, Mutex, ReadWriteLock> Lock;
+
+    // The writers' side of the policy's lock.
+    class WriteScope
+    {
+    public:
+        explicit WriteScope(Lock& lock) : m_Lock(lock)
+        {
+            if constexpr (kLockless)
+                m_Lock.Lock();
+            else
+                m_Lock.WriteLock();
+        }
+        ~WriteScope()
+        {
+            if constexpr (kLockless)
+                m_Lock.Unlock();
+            else
+                m_Lock.WriteUnlock();
+        }
+
+    private:
+        Lock& m_Lock;
+    };
+    // The readers' side: nothing for lock-free reads.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(Lock& lock) : m_Lock(lock)
+        {
+            if constexpr (!kLockless)
+                m_Lock.ReadLock();
+        }
+        ~ReadScope()
+        {
+            if constexpr (!kLockless)
+                m_Lock.ReadUnlock();
+        }
+
+    private:
+        Lock& m_Lock;
+    };
 
 public:
     static constexpr size_t kInitialBuckets = 32;
@@ -176,14 +228,20 @@ public:
             map.set_empty_key(Entry(Generator::EmptyKey(), Value()));
             map.set_deleted_key(StoredKey(Generator::DeletedKey()));
             Publishable();
+            s_LiveTables.fetch_add(1, std::memory_order_relaxed);
         }
         // A copy of every live entry of source at (at least) bucketCount buckets.
-        Table(const Table& source, size_t bucketCount) : map(source.map, bucketCount) { Publishable(); }
+        Table(const Table& source, size_t bucketCount) : map(source.map, bucketCount)
+        {
+            Publishable();
+            s_LiveTables.fetch_add(1, std::memory_order_relaxed);
+        }
         ~Table()
         {
             if (releaseValues != nullptr)
                 for (typename HashTable::const_iterator it = map.begin(); it != map.end(); ++it)
                     releaseValues(it->value.Load());
+            s_LiveTables.fetch_sub(1, std::memory_order_relaxed);
         }
         void Publishable()
         {
@@ -193,7 +251,7 @@ public:
         // Lock-free probe, the same triangular sequence as the table's own.
         const StoredValue* Find(const Key& key, size_t hash) const
         {
-            const Key empty = Generator::EmptyKey();
+            static const Key empty = Generator::EmptyKey();
             size_t bucket = hash & mask;
             for (size_t probes = 1; probes <= mask + 1; ++probes)
             {
@@ -221,7 +279,7 @@ public:
 
     void Create()
     {
-        Mutex::AutoLock lock(m_WriteMutex);
+        WriteScope lock(m_Lock);
         if (m_Current.load(std::memory_order_relaxed) == nullptr)
             m_Current.store(ZORVA_NEW(Table, MemLabelId(Label))(), std::memory_order_release);
     }
@@ -230,7 +288,7 @@ public:
     // be active.
     void Free(ReleaseFunction release = nullptr)
     {
-        Mutex::AutoLock lock(m_WriteMutex);
+        WriteScope lock(m_Lock);
         Table* table = m_Current.exchange(nullptr, std::memory_order_acq_rel);
         if (table == nullptr)
             return;
@@ -238,9 +296,10 @@ public:
         ZORVA_DELETE(table, MemLabelId(Label));
     }
 
-    // The value of key, or false. No lock.
+    // The value of key, or false. No lock under LocklessGet.
     bool Find(const Key& key, Value& value) const
     {
+        ReadScope lock(m_Lock);
         const StoredValue* slot = FindSlot(key);
         if (slot == nullptr)
             return false;
@@ -248,14 +307,50 @@ public:
         return true;
     }
 
-    // The value slot of key; a missing or unfinished value is made by creator(key) under the mutex, so one
-    // key is created once however many threads ask at the same time.
+    // The value of key; a missing or unfinished value is made by creator(key) under the writers' lock, so one
+    // key is created once however many threads ask at the same time. A creator that answers the empty value
+    // (a refused creation) is not asked again: the key keeps that value.
+    template <class Creator> Value Get(const Key& key, Creator&& creator)
+    {
+        if constexpr (kLockless)
+        {
+            const Value* slot = GetOrCreate(key, std::forward<Creator>(creator));
+            return slot != nullptr ? *slot : Value();
+        }
+        else
+        {
+            // The hash is taken before the shared side: readers hold the lock word as briefly as they can.
+            const size_t hash = Hash()(key);
+            {
+                ReadScope lock(m_Lock);
+                const Table* table = m_Current.load(std::memory_order_acquire);
+                const StoredValue* slot = table != nullptr ? table->Find(key, hash) : nullptr;
+                // The value is copied before the shared side is given back.
+                if (slot != nullptr && !slot->IsZero())
+                    return slot->Load();
+            }
+            WriteScope lock(m_Lock);
+            Table* table = m_Current.load(std::memory_order_relaxed);
+            if (table == nullptr)
+                return Value();
+            typename HashTable::iterator found = table->map.find(StoredKey(key));
+            if (found != table->map.end())
+                return found->value.Load();
+            const Value value = creator(key);
+            InsertLocked(table, key, value);
+            return value;
+        }
+    }
+
+    // LocklessGet: the value slot of key, made as in Get. The slot stays readable until the second end of a
+    // frame after the table it lies in was replaced.
     template <class Creator> const Value* GetOrCreate(const Key& key, Creator&& creator)
     {
+        static_assert(kLockless, "a shared-lock cache may free the slot's table at once: use Get");
         const StoredValue* slot = FindSlot(key);
         if (slot != nullptr && !slot->IsZero())
             return AsValue(slot);
-        Mutex::AutoLock lock(m_WriteMutex);
+        WriteScope lock(m_Lock);
         Table* table = m_Current.load(std::memory_order_relaxed);
         if (table == nullptr)
             return nullptr;
@@ -269,7 +364,8 @@ public:
     // Stores (key, value) when key is absent. The slot of the key, and whether this call stored it.
     std::pair<const Value*, bool> Insert(const Key& key, const Value& value)
     {
-        Mutex::AutoLock lock(m_WriteMutex);
+        static_assert(kLockless, "a shared-lock cache may free the slot's table at once");
+        WriteScope lock(m_Lock);
         Table* table = m_Current.load(std::memory_order_relaxed);
         if (table == nullptr)
             return std::pair<const Value*, bool>(nullptr, false);
@@ -279,33 +375,51 @@ public:
         return std::pair<const Value*, bool>(AsValue(InsertLocked(table, key, value)), true);
     }
 
-    // Starts over with an empty table. Readers may still be probing the old one, so it is retired like a
-    // replaced table; release, when given, runs on each of its values when it is finally freed.
+    // Starts over with an empty table. Lock-free readers may still be probing the old one, so it is retired like
+    // a replaced table (under SharedLockGet it goes at once); release, when given, runs on each of its values
+    // when it is finally freed.
     void Clear(ReleaseFunction release = nullptr)
     {
-        Mutex::AutoLock lock(m_WriteMutex);
+        WriteScope lock(m_Lock);
         Table* old = m_Current.load(std::memory_order_relaxed);
         if (old == nullptr)
             return;
         m_Current.store(ZORVA_NEW(Table, MemLabelId(Label))(), std::memory_order_release);
         old->releaseValues = release;
-        DelayedDeletor<Table>::Enqueue(old, MemLabelId(Label));
+        Retire(old);
+    }
+
+    // Starts over with an empty table of 32 buckets now, release running on each value: only while no
+    // lock-free reader can be active (a device being destroyed).
+    void Reset(ReleaseFunction release)
+    {
+        WriteScope lock(m_Lock);
+        Table* old = m_Current.load(std::memory_order_relaxed);
+        if (old == nullptr)
+            return;
+        m_Current.store(ZORVA_NEW(Table, MemLabelId(Label))(), std::memory_order_release);
+        old->releaseValues = release;
+        ZORVA_DELETE(old, MemLabelId(Label));
     }
 
     size_t size() const
     {
-        Mutex::AutoLock lock(m_WriteMutex);
-        const Table* table = m_Current.load(std::memory_order_relaxed);
+        ReadScope lock(m_Lock);
+        const Table* table = m_Current.load(std::memory_order_acquire);
         return table != nullptr ? table->map.size() : 0;
     }
     size_t bucket_count() const
     {
-        Mutex::AutoLock lock(m_WriteMutex);
-        const Table* table = m_Current.load(std::memory_order_relaxed);
+        ReadScope lock(m_Lock);
+        const Table* table = m_Current.load(std::memory_order_acquire);
         return table != nullptr ? table->map.bucket_count() : 0;
     }
+    // The table readers find now (tests keep it to read on after it was replaced).
+    const Table* GetTable() const { return m_Current.load(std::memory_order_acquire); }
     // Retired tables of this cache type that still wait for their frame to end.
     static size_t GetRetiredTableCount() { return DelayedDeletor<Table>::GetPendingCount(); }
+    // Tables of this cache type not freed yet, published and retired ones.
+    static size_t GetLiveTableCount() { return s_LiveTables.load(std::memory_order_relaxed); }
 
 private:
     static const Value* AsValue(const StoredValue* slot) { return reinterpret_cast<const Value*>(slot->words); }
@@ -316,7 +430,17 @@ private:
         return table != nullptr ? table->Find(key, Hash()(key)) : nullptr;
     }
 
-    // Under the mutex, key absent.
+    // A replaced table: lock-free readers may still be inside it until the end of the next frame; readers under
+    // the shared lock cannot be.
+    void Retire(Table* table)
+    {
+        if constexpr (kLockless)
+            DelayedDeletor<Table>::Enqueue(table, MemLabelId(Label));
+        else
+            ZORVA_DELETE(table, MemLabelId(Label));
+    }
+
+    // Under the writers' lock, key absent.
     const StoredValue* InsertLocked(Table* table, const Key& key, const Value& value)
     {
         const size_t count = table->map.size() + 1;
@@ -329,10 +453,11 @@ private:
         Table* grown = ZORVA_NEW(Table, MemLabelId(Label))(*table, buckets);
         const StoredValue* slot = &grown->map.insert(Entry(key, value)).first->value;
         m_Current.store(grown, std::memory_order_release);
-        DelayedDeletor<Table>::Enqueue(table, MemLabelId(Label));
+        Retire(table);
         return slot;
     }
 
     std::atomic<Table*> m_Current{nullptr};
-    mutable Mutex m_WriteMutex;
+    mutable Lock m_Lock;
+    static inline std::atomic<size_t> s_LiveTables{0};
 };
