@@ -282,6 +282,8 @@ public:
         (void)channels;
     }
     virtual void Update() {}
+    // What the output takes is heard or kept; an output that discards it needs only the latest blocks mixed.
+    virtual bool KeepsWhatIsMixed() const { return true; }
 
     const int type;
     FMOD_AUDIOSESSION session = {};
@@ -339,8 +341,12 @@ public:
 
     // Sounds.
     void ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out);
-    // A virtual voice's sound goes on in time without being read: it moves on by the block, loops, or ends.
-    void AdvanceVirtualSound(Voice& voice);
+    // A virtual voice's sound goes on in time without being read: it moves on by the frames from the DSP clock
+    // (its start, end and pause delays kept), loops, or ends.
+    void AdvanceVirtualSound(Voice& voice, uint64_t frames);
+    // Lets `blocks` blocks pass unmixed: every voice moves on over them as a virtual one does, and so do the DSP
+    // clock and the block count.
+    void SkipBlocks(uint64_t blocks);
     // The stream thread carries out the seeks that channels of streams were asked for (the mixer does it first
     // when it reads such a channel before), then decodes each stream ahead of the mixer (the mixer decodes what
     // it finds missing itself). Started by the first stream play or seek, woken after each block, stopped by

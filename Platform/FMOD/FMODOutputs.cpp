@@ -127,6 +127,7 @@ class DiscardOutput : public BuiltinOutput
 public:
     explicit DiscardOutput(int outputType) : BuiltinOutput(outputType) {}
     Pace GetPace() const override { return Pace::Clock; }
+    bool KeepsWhatIsMixed() const override { return false; }
 };
 
 class CaptureOutput : public BuiltinOutput

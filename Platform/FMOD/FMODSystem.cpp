@@ -222,6 +222,20 @@ FMOD_RESULT SystemImpl::MixBlocks(uint64_t count)
     return FMOD_OK;
 }
 
+void SystemImpl::SkipBlocks(uint64_t blocks)
+{
+    if (blocks == 0)
+        return;
+    const uint64_t frames = blocks * bufferLength;
+    for (Voice& voice : voices)
+        if (voice.used && !voice.ended)
+            AdvanceVirtualSound(voice, frames);
+    dspClock += frames;
+    block += blocks;
+    if (streamPlays > 0)
+        RequestStreamWork();
+}
+
 void SystemImpl::PullRing(float* out, int frames)
 {
     const size_t wanted = size_t(frames > 0 ? frames : 0) * size_t(m_MixChannels);
@@ -262,7 +276,7 @@ void SystemImpl::MixBlock(float* out)
     AssignVoices();
     for (Voice& voice : voices)
         if (voice.used && !voice.ended && voice.isVirtual)
-            AdvanceVirtualSound(voice);
+            AdvanceVirtualSound(voice, bufferLength);
     const float* mixed = Pull(outputUnit);
     std::memcpy(out, mixed, count * sizeof(float));
     if (callback != nullptr)
@@ -812,6 +826,15 @@ FMOD_RESULT System::update()
             const uint64_t target = elapsed > 0.0 ? uint64_t(elapsed * double(self->sampleRate)) : 0;
             if (target > self->dspClock)
                 due = (target - self->dspClock + self->bufferLength - 1) / self->bufferLength;
+            // Nobody hears an output that discards its blocks: of a longer gap (a large frame step, a stalled
+            // host) only the last second is mixed, for what reads the latest output; the blocks before it pass
+            // unmixed, with the DSP clock and every voice moving on over them as virtual voices do.
+            const uint64_t heard = (uint64_t(self->sampleRate) + self->bufferLength - 1) / self->bufferLength;
+            if (!self->output->KeepsWhatIsMixed() && due > heard)
+            {
+                self->SkipBlocks(due - heard);
+                due = heard;
+            }
         }
         const uint32_t generation = detail::DriverListGeneration();
         if (generation != self->seenDriverGeneration)
