@@ -298,6 +298,9 @@ int ResolveAutomaticOutput();
 // Frames of the host clock since `start` at `rate`.
 double HostClockSeconds();
 uint32_t DriverListGeneration();
+// Devices, plug-in outputs and the WAV writer take floats at full scale 1: louder samples are clipped to it, and
+// one that is not a number (a sum of opposite infinities) is silence. The test capture keeps the mix as summed.
+void ClipToFullScale(float* samples, size_t count);
 
 class SystemImpl : public System
 {

@@ -185,11 +185,14 @@ public:
             m_Opened(m_Path.c_str(), rate, channels);
         return FMOD_OK;
     }
-    void Deliver(const float* samples, unsigned int frames, int) override
+    void Deliver(const float* samples, unsigned int frames, int channels) override
     {
-        if (m_File != nullptr)
-            m_Frames +=
-                static_cast<unsigned long long>(m_Sndfile->writef_float(m_File, samples, sf_count_t(frames)));
+        if (m_File == nullptr)
+            return;
+        m_Clipped.assign(samples, samples + size_t(frames) * size_t(channels));
+        ClipToFullScale(m_Clipped.data(), m_Clipped.size());
+        m_Frames +=
+            static_cast<unsigned long long>(m_Sndfile->writef_float(m_File, m_Clipped.data(), sf_count_t(frames)));
     }
     void Close() override
     {
@@ -207,6 +210,7 @@ private:
     const detail::SndfileFunctions* m_Sndfile = nullptr; // set before m_File is
     SNDFILE* m_File = nullptr;
     unsigned long long m_Frames = 0;
+    std::vector<float> m_Clipped;
     Host::WavOpened m_Opened = nullptr;
     Host::WavClosed m_Closed = nullptr;
 };
@@ -267,6 +271,7 @@ private:
     {
         SystemImpl* system = static_cast<SystemImpl*>(user);
         system->PullRing(samples, count / system->MixChannels());
+        ClipToFullScale(samples, size_t(count > 0 ? count : 0));
     }
 };
 } // namespace
@@ -303,6 +308,15 @@ int ResolveAutomaticOutput()
             return s_AutomaticOutput;
     }
     return ios::HostWindow::IsOpen() ? FMOD_OUTPUTTYPE_SDL : FMOD_OUTPUTTYPE_NULL;
+}
+
+void ClipToFullScale(float* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float sample = samples[i];
+        samples[i] = sample >= -1.0f ? (sample <= 1.0f ? sample : 1.0f) : (sample < -1.0f ? -1.0f : 0.0f);
+    }
 }
 
 double HostClockSeconds()

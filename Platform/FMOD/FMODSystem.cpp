@@ -86,6 +86,7 @@ private:
         if (self->m_System == nullptr || buffer == nullptr)
             return FMOD_ERR_UNINITIALIZED;
         self->m_System->ReadForPlugin(static_cast<float*>(buffer), length);
+        ClipToFullScale(static_cast<float*>(buffer), size_t(length) * size_t(self->m_System->MixChannels()));
         return FMOD_OK;
     }
     OUTPUT_DESCRIPTION m_Description;
@@ -286,6 +287,7 @@ void SystemImpl::MixBlock(float* out)
         for (size_t i = 0; i < count; ++i)
             out[i] += postMix[i];
     }
+
     dspClock += bufferLength;
     // The streams read this block: the stream thread decodes the next ones ahead.
     if (streamPlays > 0)
