@@ -14,6 +14,28 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoadingEngineTest.h"
 
+// Reads its transform's world scale when awoken, as a collider does.
+class ScaleReadingComponent : public Component
+{
+    ZORVA_DECLARE_OBJECT(ScaleReadingComponent, Component)
+public:
+    ScaleReadingComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        ++awakes;
+        Transform* transform = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+        wholeAtAwake = transform != nullptr && transform->HasHierarchy();
+        if (wholeAtAwake)
+            scale = transform->GetLossyScale();
+    }
+    int awakes = 0;
+    bool wholeAtAwake = false;
+    Vector3f scale = Vector3f(0, 0, 0);
+};
+ZORVA_IMPLEMENT_OBJECT(ScaleReadingComponent, 910071, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(ScaleReadingComponent)
+
 namespace
 {
 SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
@@ -142,6 +164,55 @@ TEST_F(GameObjectLoadTest, ComponentMissingFromItsGameObjectIsAddedBack)
     EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component TestAwakeComponent. Fixing."));
     EXPECT_EQ(component, &lonely->GetComponentAtIndex(lonely->GetComponentCount() - 1));
     DestroyGameObject(*lonely);
+}
+
+// The component its game object lost (a damaged list) is listed again by the repair and awoken with the others of
+// the load, once its game object's transform, loaded beside it, is whole: never during the repair itself.
+TEST_F(GameObjectLoadTest, AComponentTheRepairListsAgainIsAwokenOnceItsTransformIsWhole)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    writer.engineVersion = SerializedFile::GetEngineVersionString();
+    SerializedFileWriter::Type gameObject, transform, component;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    transform.classID = TypeOf<Transform>()->persistentTypeID;
+    component.classID = TypeOf<ScaleReadingComponent>()->persistentTypeID;
+    writer.types = {gameObject, transform, component};
+    SerializedFileWriter::Object transformBytes;
+    transformBytes.localIdentifier = 2;
+    transformBytes.typeIndex = 1;
+    PutReference(transformBytes.bytes, 1);
+    // Rotation, position and a scale of 2; no children, no father.
+    const auto append = [&](const auto value)
+    {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        transformBytes.bytes.insert(transformBytes.bytes.end(), raw, raw + sizeof(value));
+    };
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3.0f, 2.0f, 2.0f, 2.0f})
+        append(value);
+    append(int32_t(0));
+    PutReference(transformBytes.bytes, 0);
+    SerializedFileWriter::Object lost = ComponentBytes(3, 1);
+    lost.typeIndex = 2;
+    // The game object lists its transform, and in place of the component one that is not in the file.
+    writer.objects = {GameObjectBytes(1, {2, 9}, "Door"), transformBytes, lost};
+    const std::vector<uint8_t> bytes = writer.Write();
+    m_Folder.WriteFile("scene.assets", std::string(bytes.begin(), bytes.end()));
+
+    LogCapture log;
+    // As a scene is loaded: the whole file in one batch.
+    GetPersistentManager().LoadWholeFile("scene.assets");
+    auto* door = object_cast<GameObject>(Find(1));
+    auto* reader = object_cast<ScaleReadingComponent>(Find(3));
+    ASSERT_NE(nullptr, door);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(1, log.Count("Component could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component ScaleReadingComponent. Fixing."));
+    EXPECT_EQ(reader, door->QueryComponent<ScaleReadingComponent>());
+    EXPECT_EQ(1, reader->awakes);
+    EXPECT_TRUE(reader->wholeAtAwake);
+    EXPECT_EQ(Vector3f(2, 2, 2), reader->scale);
+    DestroyGameObject(*door);
 }
 
 TEST_F(GameObjectLoadTest, BuiltinResourcesHideAGameObjectWhoseComponentsDidNotResolve)
