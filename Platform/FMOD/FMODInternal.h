@@ -297,6 +297,8 @@ void AttachCapture(Output* output, std::vector<float>* kept);
 int ResolveAutomaticOutput();
 // Frames of the host clock since `start` at `rate`.
 double HostClockSeconds();
+// The real clock that unheard outputs keep to (Host::SetRealClock).
+double RealClockSeconds();
 uint32_t DriverListGeneration();
 // Devices, plug-in outputs and the WAV writer take floats at full scale 1: louder samples are clipped to it, and
 // one that is not a number (a sum of opposite infinities) is silence. The test capture keeps the mix as summed.
@@ -432,6 +434,10 @@ public:
     uint64_t dspClock = 0;
     uint64_t block = 0;
     double clockStart = 0.0;
+    // An unheard output's frames the real clock allows mixing, carried from update to update (at most one
+    // second's worth; below 0 after a block mixed ahead), and the real time of the last update.
+    double unheardAllowance = 0.0;
+    double unheardRealTime = 0.0;
     uint32_t seenDriverGeneration = 0;
     bool driverListChanged = false;
     UnitImpl* outputUnit = nullptr;

@@ -21,6 +21,7 @@ std::mutex s_HostMutex;
 int s_AutomaticOutput = FMOD_OUTPUTTYPE_AUTODETECT;
 KitString s_WavPath;
 Host::Clock s_Clock = nullptr;
+Host::Clock s_RealClock = nullptr;
 Host::WavOpened s_WavOpened = nullptr;
 Host::WavClosed s_WavClosed = nullptr;
 std::atomic<uint32_t> s_DriverGeneration{1};
@@ -329,6 +330,16 @@ double HostClockSeconds()
     return clock != nullptr ? clock() : MonotonicSeconds();
 }
 
+double RealClockSeconds()
+{
+    Host::Clock clock = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s_HostMutex);
+        clock = s_RealClock;
+    }
+    return clock != nullptr ? clock() : MonotonicSeconds();
+}
+
 uint32_t DriverListGeneration()
 {
     return s_DriverGeneration.load(std::memory_order_acquire);
@@ -378,6 +389,12 @@ void SetClock(Clock clock)
 {
     std::lock_guard<std::mutex> guard(detail::s_HostMutex);
     detail::s_Clock = clock;
+}
+
+void SetRealClock(Clock clock)
+{
+    std::lock_guard<std::mutex> guard(detail::s_HostMutex);
+    detail::s_RealClock = clock;
 }
 
 void SetDrivers(int outputType, const std::vector<Driver>& drivers)

@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -790,6 +791,8 @@ FMOD_RESULT System::init(int maxchannels, unsigned int flags, void* extradriverd
     self->dspClock = 0;
     self->block = 0;
     self->clockStart = detail::HostClockSeconds();
+    self->unheardAllowance = 0.0;
+    self->unheardRealTime = detail::RealClockSeconds();
     self->seenDriverGeneration = detail::DriverListGeneration();
     self->driverListChanged = false;
     self->mixBlock.assign(size_t(self->bufferLength) * size_t(channels), 0.0f);
@@ -828,14 +831,25 @@ FMOD_RESULT System::update()
             const uint64_t target = elapsed > 0.0 ? uint64_t(elapsed * double(self->sampleRate)) : 0;
             if (target > self->dspClock)
                 due = (target - self->dspClock + self->bufferLength - 1) / self->bufferLength;
-            // Nobody hears an output that discards its blocks: of a longer gap (a large frame step, a stalled
-            // host) only the last second is mixed, for what reads the latest output; the blocks before it pass
-            // unmixed, with the DSP clock and every voice moving on over them as virtual voices do.
-            const uint64_t heard = (uint64_t(self->sampleRate) + self->bufferLength - 1) / self->bufferLength;
-            if (!self->output->KeepsWhatIsMixed() && due > heard)
+            // Nobody hears an output that discards its blocks: it is mixed no faster than the real clock goes,
+            // and never more than its last second at once. What a host clock running ahead asks beyond that (a
+            // stepped frame clock, a large frame step) passes unmixed before the blocks that are mixed, the DSP
+            // clock and every voice moving on over it as virtual voices do.
+            if (!self->output->KeepsWhatIsMixed())
             {
-                self->SkipBlocks(due - heard);
-                due = heard;
+                const double real = detail::RealClockSeconds();
+                const double rate = double(self->sampleRate);
+                self->unheardAllowance =
+                    std::min(self->unheardAllowance + std::max(real - self->unheardRealTime, 0.0) * rate, rate);
+                self->unheardRealTime = real;
+                const double allowed = std::ceil(self->unheardAllowance / double(self->bufferLength));
+                const uint64_t heard = allowed > 0.0 ? uint64_t(allowed) : 0;
+                if (due > heard)
+                {
+                    self->SkipBlocks(due - heard);
+                    due = heard;
+                }
+                self->unheardAllowance -= double(due * self->bufferLength);
             }
         }
         const uint32_t generation = detail::DriverListGeneration();
