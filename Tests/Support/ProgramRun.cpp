@@ -57,21 +57,7 @@ int WaitForProgram(pid_t child)
 
 std::string RunProgram(const std::vector<std::string>& args, int& status)
 {
-    status = -1;
-    int from = -1;
-    const pid_t child = StartProgram(args, from);
-    if (child < 0)
-        return std::string();
-    std::string output;
-    char buffer[65536];
-    for (ssize_t n; (n = read(from, buffer, sizeof(buffer))) != 0;)
-        if (n > 0)
-            output.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR)
-            break;
-    close(from);
-    status = WaitForProgram(child);
-    return output;
+    return RunProgramUntil(args, std::string(), 0, 0.0, status);
 }
 
 std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal, double seconds,
@@ -108,9 +94,12 @@ std::string RunProgramUntil(const std::vector<std::string>& args, const std::str
         const ssize_t n = read(from, buffer, sizeof(buffer));
         if (n == 0 || (n < 0 && errno != EINTR))
             break;
-        if (n > 0)
-            output.append(buffer, static_cast<size_t>(n));
-        if (!signalled && output.find(marker) != std::string::npos)
+        if (n <= 0)
+            continue;
+        // The marker may straddle the last read and this one.
+        const size_t searched = output.size() > marker.size() ? output.size() - marker.size() : 0;
+        output.append(buffer, static_cast<size_t>(n));
+        if (!signalled && !marker.empty() && output.find(marker, searched) != std::string::npos)
         {
             kill(child, signal);
             signalled = true;

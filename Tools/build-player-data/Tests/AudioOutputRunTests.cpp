@@ -203,34 +203,28 @@ TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLou
     const std::string level =
         "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                       audio_sample_scene::kSceneName));
-    EXPECT_EXIT(
-        {
-            // The script's record is found by the engine's own file reader, in a child of its own: the only
-            // script component of the scene, its volume scale (1) the last of its fields.
-            PlayerInitRuntime();
-            InitializeEngine();
-            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + level);
-            SerializedFile* opened = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-            Check(opened->OpenFromMemory(bytes.data(), bytes.size(), level.c_str(), 0) == 0, 2, "file opens");
-            int scripts = 0;
-            size_t at = std::string::npos;
-            for (const SerializedObjectRecord& record : opened->GetObjects())
-                if (opened->GetTypes()[record.typeIndex].type == TypeOf<MonoBehaviour>() && record.byteSize >= 4)
-                {
-                    ++scripts;
-                    at = record.byteStart + record.byteSize - 4;
-                }
-            opened->Release();
-            float stored = 0.0f;
-            if (at != std::string::npos)
-                std::memcpy(&stored, bytes.data() + at, 4);
-            Check(scripts == 1 && stored == 1.0f, 3, "the sample script's volume scale");
-            const float loud = 1e30f;
-            std::memcpy(&bytes[at], &loud, 4);
-            m_Folder.WriteFile("Bundle/Data/" + level, bytes);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ChangeDataFile(level,
+                   [](const SerializedFile& opened, std::string& bytes)
+                   {
+                       // The scene's only script component, the sample's: its volume scale (1) is its last field.
+                       int scripts = 0;
+                       size_t at = std::string::npos;
+                       for (const SerializedObjectRecord& record : opened.GetObjects())
+                           if (opened.GetTypes()[record.typeIndex].type == TypeOf<MonoBehaviour>() &&
+                               record.byteSize >= 4)
+                           {
+                               ++scripts;
+                               at = record.byteStart + record.byteSize - 4;
+                           }
+                       float stored = 0.0f;
+                       if (at != std::string::npos)
+                           std::memcpy(&stored, bytes.data() + at, 4);
+                       if (scripts != 1 || stored != 1.0f)
+                           return false;
+                       const float loud = 1e30f;
+                       std::memcpy(&bytes[at], &loud, 4);
+                       return true;
+                   });
     const std::string path = m_Folder.Path("loud.wav");
     int status = -1;
     const std::string output =

@@ -1024,30 +1024,23 @@ TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizer
         c.file != nullptr ? std::string(c.file)
                           : "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                                           showcase_scene::kSceneName));
-    EXPECT_EXIT(
-        {
-            // The object table is read by the engine's own file reader, in a child of its own.
-            PlayerInitRuntime();
-            InitializeEngine();
-            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + file);
-            SerializedFile* opened = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-            Check(opened->OpenFromMemory(bytes.data(), bytes.size(), file.c_str(), 0) == 0, 2, "file opens");
-            size_t at = std::string::npos;
-            for (const SerializedObjectRecord& record : opened->GetObjects())
-                if (record.localIdentifier == c.localIdentifier)
-                {
-                    const size_t offset = c.offset(bytes.substr(record.byteStart, record.byteSize));
-                    if (offset < record.byteSize)
-                        at = record.byteStart + offset;
-                }
-            opened->Release();
-            Check(at != std::string::npos, 3, "object and offset found");
-            Check(static_cast<uint8_t>(bytes[at]) == c.expectedOld, 4, "the sample's byte");
-            bytes[at] = static_cast<char>(c.value);
-            m_Folder.WriteFile("Bundle/Data/" + file, bytes);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ChangeDataFile(file,
+                   [&](const SerializedFile& opened, std::string& bytes)
+                   {
+                       size_t at = std::string::npos;
+                       for (const SerializedObjectRecord& record : opened.GetObjects())
+                           if (record.localIdentifier == c.localIdentifier)
+                           {
+                               const size_t offset = c.offset(bytes.substr(record.byteStart, record.byteSize));
+                               if (offset < record.byteSize)
+                                   at = record.byteStart + offset;
+                           }
+                       // The offset holds the sample's byte before it is changed.
+                       if (at == std::string::npos || static_cast<uint8_t>(bytes[at]) != c.expectedOld)
+                           return false;
+                       bytes[at] = static_cast<char>(c.value);
+                       return true;
+                   });
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -2591,26 +2584,21 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
     BuildSampleData();
     const std::string file =
         "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", kSceneName));
-    EXPECT_EXIT(
+    ChangeDataFile(
+        file,
+        [](const SerializedFile& opened, std::string& bytes)
         {
-            // The object table is read by the engine's own file reader, in a child of its own.
-            PlayerInitRuntime();
-            InitializeEngine();
-            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + file);
-            SerializedFile* opened = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-            Check(opened->OpenFromMemory(bytes.data(), bytes.size(), file.c_str(), 0) == 0, 2, "file opens");
-            size_t listed = std::string::npos;
-            size_t limit = std::string::npos;
-            for (const SerializedObjectRecord& record : opened->GetObjects())
+            size_t listed = std::string::npos, limit = std::string::npos;
+            for (const SerializedObjectRecord& record : opened.GetObjects())
             {
-                const RuntimeType* type = opened->GetTypes()[record.typeIndex].type;
+                const RuntimeType* type = opened.GetTypes()[record.typeIndex].type;
                 const std::string data = bytes.substr(record.byteStart, record.byteSize);
                 if (type == TypeOf<GameObject>() && listed == std::string::npos)
                     for (uint32_t i = 0; i < ReadUInt32(data, 0) && 4 + kReference * (i + 1) <= data.size(); ++i)
                     {
                         int64_t pathID = 0;
                         std::memcpy(&pathID, data.data() + 4 + kReference * i + 4, 8);
-                        if (opened->GetObjectType(pathID) == TypeOf<BoxCollider>())
+                        if (opened.GetObjectType(pathID) == TypeOf<BoxCollider>())
                             listed = record.byteStart + FirstComponentPathID(data) + kReference * i;
                     }
                 if (type == TypeOf<HingeJoint>())
@@ -2622,16 +2610,14 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
                         limit = record.byteStart + at;
                 }
             }
-            opened->Release();
-            Check(listed != std::string::npos && bytes[listed] == 0, 3, "a game object lists a box collider");
-            Check(limit != std::string::npos, 4, "the door's limit is stored");
+            // A game object's list names a box collider, and the door's limit is stored.
+            if (listed == std::string::npos || bytes[listed] != 0 || limit == std::string::npos)
+                return false;
             bytes[listed] = char(0xF0);
             const float nan = std::numeric_limits<float>::quiet_NaN();
             std::memcpy(&bytes[limit], &nan, 4);
-            m_Folder.WriteFile("Bundle/Data/" + file, bytes);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+            return true;
+        });
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
