@@ -288,7 +288,6 @@ void SystemImpl::MixBlock(float* out)
         for (size_t i = 0; i < count; ++i)
             out[i] += postMix[i];
     }
-
     dspClock += bufferLength;
     // The streams read this block: the stream thread decodes the next ones ahead.
     if (streamPlays > 0)

@@ -18,8 +18,8 @@ FiniteValueCheck::~FiniteValueCheck()
 {
     if (m_Refused == 0)
         return;
-    const core::string message = core::string(m_Owner.GetClassName()) + " '" + m_Owner.GetName() +
-                                 "': stored values that are not finite are refused and keep their defaults: " +
-                                 m_Fields;
+    const core::string message =
+        core::string(m_Owner.GetClassName()) + " '" + m_Owner.GetName() +
+        "': stored values that are not finite are refused and keep their defaults: " + m_Fields;
     WarningStringObject(message.c_str(), m_Owner.GetInstanceID());
 }

@@ -14,5 +14,5 @@ std::string RunProgram(const std::vector<std::string>& args, int& status);
 
 // As RunProgram, but once the output holds `marker` (when not empty) the program is sent `signal`, as a user or the
 // system ends a run; one that has not ended `seconds` after the signal is killed (status -1).
-std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal,
-                            double seconds, int& status);
+std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal, double seconds,
+                            int& status);

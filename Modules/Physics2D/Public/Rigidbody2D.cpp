@@ -356,8 +356,8 @@ void Rigidbody2D::SetBodyType(int type, bool force)
     if (type < kRigidbodyDynamic || type > kRigidbodyStatic)
     {
         char message[96];
-        std::snprintf(message, sizeof(message), "Rigidbody2D body type %d is not a body type; the body stays as it was.",
-                      type);
+        std::snprintf(message, sizeof(message),
+                      "Rigidbody2D body type %d is not a body type; the body stays as it was.", type);
         ErrorStringObject(message, GetInstanceID());
         return;
     }

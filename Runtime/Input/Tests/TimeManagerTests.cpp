@@ -219,7 +219,8 @@ TEST_F(TimeManagerTest, UnderAFixedFrameStepEveryFrameMovesOnByTheStepWhateverTh
             if (frame > 0)
                 expected += taken * scale;
             EXPECT_NEAR(expected, time->GetCurTime(), 1e-9) << "step " << step << ", frame " << frame;
-            EXPECT_EQ(static_cast<float>(taken * scale), time->GetDeltaTime()) << "step " << step << ", frame " << frame;
+            EXPECT_EQ(static_cast<float>(taken * scale), time->GetDeltaTime())
+                << "step " << step << ", frame " << frame;
             EXPECT_NEAR(static_cast<double>(frame) * step, time->GetRealtimeSinceStartup(), 1e-9)
                 << "step " << step << ", frame " << frame;
             if (frame > 0)

@@ -200,9 +200,8 @@ TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLou
 {
     m_NamePlayer = false;
     BuildSampleData();
-    const std::string level =
-        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
-                                                      audio_sample_scene::kSceneName));
+    const std::string level = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                            audio_sample_scene::kSceneName));
     ChangeDataFile(level,
                    [](const SerializedFile& opened, std::string& bytes)
                    {
@@ -238,9 +237,9 @@ TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLou
     EXPECT_LE(Peak(file.audio.samples), 1.0);
     // The one-shot's 880 Hz over its first 0.2 s, as loud as the sample's own at scale 1 (above 0.1, below the
     // clip's level of 0.5).
-    const double oneShot =
-        ToneLevel(file.audio.Channel(0, size_t((audio_sample_scene::kOneShotSeconds + 0.05) * rate), size_t(0.2 * rate)),
-                  rate, audio_sample_scene::kReverberatedFrequency);
+    const double oneShot = ToneLevel(
+        file.audio.Channel(0, size_t((audio_sample_scene::kOneShotSeconds + 0.05) * rate), size_t(0.2 * rate)), rate,
+        audio_sample_scene::kReverberatedFrequency);
     EXPECT_GT(oneShot, 0.1);
     EXPECT_LT(oneShot, 0.55);
 }

@@ -2584,48 +2584,48 @@ TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame
     BuildSampleData();
     const std::string file =
         "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", kSceneName));
-    ChangeDataFile(
-        file,
-        [](const SerializedFile& opened, std::string& bytes)
-        {
-            size_t listed = std::string::npos, limit = std::string::npos;
-            for (const SerializedObjectRecord& record : opened.GetObjects())
-            {
-                const RuntimeType* type = opened.GetTypes()[record.typeIndex].type;
-                const std::string data = bytes.substr(record.byteStart, record.byteSize);
-                if (type == TypeOf<GameObject>() && listed == std::string::npos)
-                    for (uint32_t i = 0; i < ReadUInt32(data, 0) && 4 + kReference * (i + 1) <= data.size(); ++i)
-                    {
-                        int64_t pathID = 0;
-                        std::memcpy(&pathID, data.data() + 4 + kReference * i + 4, 8);
-                        if (opened.GetObjectType(pathID) == TypeOf<BoxCollider>())
-                            listed = record.byteStart + FirstComponentPathID(data) + kReference * i;
-                    }
-                if (type == TypeOf<HingeJoint>())
-                {
-                    // The door's limits: 0 and kDoorLimit; no other stored value of the hinge is kDoorLimit.
-                    const float stored = kDoorLimit;
-                    const size_t at = data.find(std::string(reinterpret_cast<const char*>(&stored), 4));
-                    if (at != std::string::npos)
-                        limit = record.byteStart + at;
-                }
-            }
-            // A game object's list names a box collider, and the door's limit is stored.
-            if (listed == std::string::npos || bytes[listed] != 0 || limit == std::string::npos)
-                return false;
-            bytes[listed] = char(0xF0);
-            const float nan = std::numeric_limits<float>::quiet_NaN();
-            std::memcpy(&bytes[limit], &nan, 4);
-            return true;
-        });
+    ChangeDataFile(file,
+                   [](const SerializedFile& opened, std::string& bytes)
+                   {
+                       size_t listed = std::string::npos, limit = std::string::npos;
+                       for (const SerializedObjectRecord& record : opened.GetObjects())
+                       {
+                           const RuntimeType* type = opened.GetTypes()[record.typeIndex].type;
+                           const std::string data = bytes.substr(record.byteStart, record.byteSize);
+                           if (type == TypeOf<GameObject>() && listed == std::string::npos)
+                               for (uint32_t i = 0; i < ReadUInt32(data, 0) && 4 + kReference * (i + 1) <= data.size();
+                                    ++i)
+                               {
+                                   int64_t pathID = 0;
+                                   std::memcpy(&pathID, data.data() + 4 + kReference * i + 4, 8);
+                                   if (opened.GetObjectType(pathID) == TypeOf<BoxCollider>())
+                                       listed = record.byteStart + FirstComponentPathID(data) + kReference * i;
+                               }
+                           if (type == TypeOf<HingeJoint>())
+                           {
+                               // The door's limits: 0 and kDoorLimit; no other stored value of the hinge is kDoorLimit.
+                               const float stored = kDoorLimit;
+                               const size_t at = data.find(std::string(reinterpret_cast<const char*>(&stored), 4));
+                               if (at != std::string::npos)
+                                   limit = record.byteStart + at;
+                           }
+                       }
+                       // A game object's list names a box collider, and the door's limit is stored.
+                       if (listed == std::string::npos || bytes[listed] != 0 || limit == std::string::npos)
+                           return false;
+                       bytes[listed] = char(0xF0);
+                       const float nan = std::numeric_limits<float>::quiet_NaN();
+                       std::memcpy(&bytes[limit], &nan, 4);
+                       return true;
+                   });
     for (const char* folder : {"Documents", "Library", "Caches"})
         m_Folder.MakeFolder(folder);
     int status = -1;
-    const std::string output = RunProgram(
-        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.1", "-scene", kSceneName,
-         "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
-         m_Folder.Path("Caches")},
-        status);
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.1", "-scene",
+                    kSceneName, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
+                    "-caches", m_Folder.Path("Caches")},
+                   status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Component could not be loaded when loading game object. Cleaning up!"));
     EXPECT_NE(std::string::npos,
