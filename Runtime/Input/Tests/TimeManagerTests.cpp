@@ -247,7 +247,9 @@ TEST_F(TimeManagerTest, AHugeFrameStepRunsNoMoreFixedStepsPerFrameThanTheCapHold
         const int steps = FixedSteps();
         EXPECT_LE(steps, 17) << "frame " << frame;
         if (frame > 0)
+        {
             EXPECT_GE(steps, 16) << "frame " << frame;
+        }
         EXPECT_NEAR(86400.0 * frame, time->GetRealtimeSinceStartup(), 1e-6) << "frame " << frame;
     }
     EXPECT_NEAR(4 * (1.0 / 3.0), time->GetFrameTime(), 1e-5);
