@@ -60,7 +60,5 @@ void Component::CheckConsistency()
     // The repair runs while a load's objects are checked, before any of them is awoken: listed again now, the
     // component is awoken with the others, after the transforms, so never before its game object's transform is
     // whole.
-    m_GameObject->AppendComponentNoSetup(this);
-    SetHideFlags(m_GameObject->GetHideFlags());
-    m_GameObject->UpdateSupportedMessages();
+    m_GameObject->RelistLostComponent(*this);
 }
