@@ -18,7 +18,8 @@
 // fixes the seed that the board's set-up and play draw from, as the board-play tool takes it, so that a scripted run
 // plays the same game every time. "-timestep" moves the engine's clocks on by exactly that many seconds per frame
 // instead of by the wall clock's time (the frame time, the real time scripts read, the splash screen, the script
-// runtime's task delays, touch timestamps; the calendar date stays the system's), and the frames follow one another
+// runtime's task delays, touch timestamps; the calendar date stays the system's; a step above the time manager's
+// maximum moves the frame time on by that maximum, as a hitch would), and the frames follow one another
 // without waiting for the display's refresh: with "-seed" and "-input" a run then shows the same frames on a busy
 // machine as on an idle one. "-scene" starts the player at the build's scene of that name (or path) instead of its
 // first scene, as a developer opens one sample scene (a name the build lacks logs an error; the first scene loads).

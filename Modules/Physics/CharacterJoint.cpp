@@ -3,6 +3,7 @@
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/FiniteValueCheck.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
@@ -152,6 +153,15 @@ SoftJointLimit CharacterJoint::ClampSwingLimit(SoftJointLimit limit)
 void CharacterJoint::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        check.EachValue(m_TwistLimitSpring, SoftJointLimitSpring(), "m_TwistLimitSpring");
+        check.EachValue(m_LowTwistLimit, SoftJointLimit{kLowTwistOnReset, 0.0f, 0.0f}, "m_LowTwistLimit");
+        check.EachValue(m_HighTwistLimit, SoftJointLimit{kHighTwistOnReset, 0.0f, 0.0f}, "m_HighTwistLimit");
+        check.EachValue(m_SwingLimitSpring, SoftJointLimitSpring(), "m_SwingLimitSpring");
+        check.EachValue(m_Swing1Limit, SoftJointLimit{kSwingOnReset, 0.0f, 0.0f}, "m_Swing1Limit");
+        check.EachValue(m_Swing2Limit, SoftJointLimit{kSwingOnReset, 0.0f, 0.0f}, "m_Swing2Limit");
+    }
     m_LowTwistLimit = ClampTwistLimit(m_LowTwistLimit, m_HighTwistLimit, 0);
     m_HighTwistLimit = ClampTwistLimit(m_LowTwistLimit, m_HighTwistLimit, 1);
     m_Swing1Limit = ClampSwingLimit(m_Swing1Limit);

@@ -4,6 +4,7 @@
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/FiniteValueCheck.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
@@ -167,6 +168,32 @@ void ConfigurableJoint::Reset()
 void ConfigurableJoint::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        const SoftJointLimitSpring spring;
+        const SoftJointLimit limit;
+        const JointDrive drive;
+        const Vector3f zero(0.0f, 0.0f, 0.0f);
+        check.EachValue(m_LinearLimitSpring, spring, "m_LinearLimitSpring");
+        check.EachValue(m_LinearLimit, limit, "m_LinearLimit");
+        check.EachValue(m_AngularXLimitSpring, spring, "m_AngularXLimitSpring");
+        check.EachValue(m_LowAngularXLimit, limit, "m_LowAngularXLimit");
+        check.EachValue(m_HighAngularXLimit, limit, "m_HighAngularXLimit");
+        check.EachValue(m_AngularYZLimitSpring, spring, "m_AngularYZLimitSpring");
+        check.EachValue(m_AngularYLimit, limit, "m_AngularYLimit");
+        check.EachValue(m_AngularZLimit, limit, "m_AngularZLimit");
+        check.EachValue(m_TargetPosition, zero, "m_TargetPosition");
+        check.EachValue(m_TargetVelocity, zero, "m_TargetVelocity");
+        check.EachValue(m_XDrive, drive, "m_XDrive");
+        check.EachValue(m_YDrive, drive, "m_YDrive");
+        check.EachValue(m_ZDrive, drive, "m_ZDrive");
+        // A rotation's four values only mean something together.
+        check.WholeRecord(m_TargetRotation, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), "m_TargetRotation");
+        check.EachValue(m_TargetAngularVelocity, zero, "m_TargetAngularVelocity");
+        check.EachValue(m_AngularXDrive, drive, "m_AngularXDrive");
+        check.EachValue(m_AngularYZDrive, drive, "m_AngularYZDrive");
+        check.EachValue(m_SlerpDrive, drive, "m_SlerpDrive");
+    }
     m_LinearLimit.limit = ClampLimitAwayFromZero(m_LinearLimit.limit, 0.001f, kJointValueLimit);
     ClampLimitRest(m_LinearLimit);
     for (SoftJointLimit* twist : {&m_LowAngularXLimit, &m_HighAngularXLimit})
@@ -191,9 +218,6 @@ void ConfigurableJoint::CheckConsistency()
     ClampVector(m_TargetPosition);
     ClampVector(m_TargetVelocity);
     ClampVector(m_TargetAngularVelocity);
-    const Quaternionf& q = m_TargetRotation;
-    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
-        m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void ConfigurableJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)

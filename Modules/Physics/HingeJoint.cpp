@@ -3,6 +3,7 @@
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
+#include "Runtime/Serialize/FiniteValueCheck.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
@@ -52,6 +53,12 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(HingeJoint)
 void HingeJoint::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        check.EachValue(m_Spring, JointSpring(), "m_Spring");
+        check.EachValue(m_Motor, JointMotor(), "m_Motor");
+        check.EachValue(m_Limits, JointLimits(), "m_Limits");
+    }
     m_Motor.targetVelocity = ClampJointValue(m_Motor.targetVelocity, -kJointValueLimit, kJointValueLimit);
     m_Motor.force = ClampJointValue(m_Motor.force, 0.0f, kJointValueLimit);
     m_Limits.Validate();

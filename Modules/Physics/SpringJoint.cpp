@@ -4,6 +4,7 @@
 #include "Modules/Physics/PhysicsStatics.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "PhysX/PxJoint.h"
+#include "Runtime/Serialize/FiniteValueCheck.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
@@ -15,6 +16,7 @@ using namespace physx;
 
 constexpr float kSpringLargestDistance = 3.4028230e36f;
 constexpr float kSpringSmallestTolerance = 1e-20f;
+constexpr float kSpringOnReset = 10.0f, kDamperOnReset = 0.2f, kToleranceOnReset = 0.025f;
 } // namespace
 
 SpringJoint::SpringJoint(MemLabelId label, ObjectCreationMode mode) : Joint(label, mode) {}
@@ -36,6 +38,14 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(SpringJoint)
 void SpringJoint::CheckConsistency()
 {
     Super::CheckConsistency();
+    {
+        FiniteValueCheck check(*this);
+        check.EachValue(m_Spring, kSpringOnReset, "m_Spring");
+        check.EachValue(m_Damper, kDamperOnReset, "m_Damper");
+        check.EachValue(m_MinDistance, 0.0f, "m_MinDistance");
+        check.EachValue(m_MaxDistance, 0.0f, "m_MaxDistance");
+        check.EachValue(m_Tolerance, kToleranceOnReset, "m_Tolerance");
+    }
     // The minimum may stay above the maximum: the kit takes the two either way round.
     m_MinDistance = ClampJointValue(m_MinDistance, 0.0f, kSpringLargestDistance);
     m_MaxDistance = ClampJointValue(m_MaxDistance, 0.0f, kSpringLargestDistance);
@@ -49,9 +59,9 @@ void SpringJoint::Reset()
     Super::Reset();
     m_MinDistance = 0.0f;
     m_MaxDistance = 0.0f;
-    m_Spring = 10.0f;
-    m_Damper = 0.2f;
-    m_Tolerance = 0.025f;
+    m_Spring = kSpringOnReset;
+    m_Damper = kDamperOnReset;
+    m_Tolerance = kToleranceOnReset;
 }
 
 void SpringJoint::Create()

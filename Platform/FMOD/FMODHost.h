@@ -40,6 +40,10 @@ void SetWavPath(const char* path);
 // output has as many frames as (now - the time of init) x rate. Null restores the monotonic clock.
 typedef double (*Clock)();
 void SetClock(Clock clock);
+// The real clock, against which an output that nobody hears (null, no sound) is mixed no faster than real time: of
+// what a host clock that runs ahead of it asks for (a stepped frame clock), the blocks past the real clock's pace
+// pass unmixed, the DSP clock and the voices moving on over them. Null restores the monotonic clock.
+void SetRealClock(Clock clock);
 
 // The drivers of a built-in output (null, no sound, WAV, capture); SDL's come from SDL. Every running system
 // hears the change at its next update. Reset puts every output's own driver back.

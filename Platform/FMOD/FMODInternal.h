@@ -282,6 +282,8 @@ public:
         (void)channels;
     }
     virtual void Update() {}
+    // What the output takes is heard or kept; an output that discards it needs only the latest blocks mixed.
+    virtual bool KeepsWhatIsMixed() const { return true; }
 
     const int type;
     FMOD_AUDIOSESSION session = {};
@@ -295,7 +297,12 @@ void AttachCapture(Output* output, std::vector<float>* kept);
 int ResolveAutomaticOutput();
 // Frames of the host clock since `start` at `rate`.
 double HostClockSeconds();
+// The real clock that unheard outputs keep to (Host::SetRealClock).
+double RealClockSeconds();
 uint32_t DriverListGeneration();
+// Devices, plug-in outputs and the WAV writer take floats at full scale 1: louder samples are clipped to it, and
+// one that is not a number (a sum of opposite infinities) is silence. The test capture keeps the mix as summed.
+void ClipToFullScale(float* samples, size_t count);
 
 class SystemImpl : public System
 {
@@ -339,8 +346,12 @@ public:
 
     // Sounds.
     void ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, float* out);
-    // A virtual voice's sound goes on in time without being read: it moves on by the block, loops, or ends.
-    void AdvanceVirtualSound(Voice& voice);
+    // A virtual voice's sound goes on in time without being read: it moves on by the frames from the DSP clock
+    // (its start, end and pause delays kept), loops, or ends.
+    void AdvanceVirtualSound(Voice& voice, uint64_t frames);
+    // Lets `blocks` blocks pass unmixed: every voice moves on over them as a virtual one does, and so do the DSP
+    // clock and the block count.
+    void SkipBlocks(uint64_t blocks);
     // The stream thread carries out the seeks that channels of streams were asked for (the mixer does it first
     // when it reads such a channel before), then decodes each stream ahead of the mixer (the mixer decodes what
     // it finds missing itself). Started by the first stream play or seek, woken after each block, stopped by
@@ -423,6 +434,10 @@ public:
     uint64_t dspClock = 0;
     uint64_t block = 0;
     double clockStart = 0.0;
+    // An unheard output's frames the real clock allows mixing, carried from update to update (at most one
+    // second's worth; below 0 after a block mixed ahead), and the real time of the last update.
+    double unheardAllowance = 0.0;
+    double unheardRealTime = 0.0;
     uint32_t seenDriverGeneration = 0;
     bool driverListChanged = false;
     UnitImpl* outputUnit = nullptr;

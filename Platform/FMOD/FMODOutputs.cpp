@@ -21,6 +21,7 @@ std::mutex s_HostMutex;
 int s_AutomaticOutput = FMOD_OUTPUTTYPE_AUTODETECT;
 KitString s_WavPath;
 Host::Clock s_Clock = nullptr;
+Host::Clock s_RealClock = nullptr;
 Host::WavOpened s_WavOpened = nullptr;
 Host::WavClosed s_WavClosed = nullptr;
 std::atomic<uint32_t> s_DriverGeneration{1};
@@ -127,6 +128,7 @@ class DiscardOutput : public BuiltinOutput
 public:
     explicit DiscardOutput(int outputType) : BuiltinOutput(outputType) {}
     Pace GetPace() const override { return Pace::Clock; }
+    bool KeepsWhatIsMixed() const override { return false; }
 };
 
 class CaptureOutput : public BuiltinOutput
@@ -184,11 +186,14 @@ public:
             m_Opened(m_Path.c_str(), rate, channels);
         return FMOD_OK;
     }
-    void Deliver(const float* samples, unsigned int frames, int) override
+    void Deliver(const float* samples, unsigned int frames, int channels) override
     {
-        if (m_File != nullptr)
-            m_Frames +=
-                static_cast<unsigned long long>(m_Sndfile->writef_float(m_File, samples, sf_count_t(frames)));
+        if (m_File == nullptr)
+            return;
+        m_Clipped.assign(samples, samples + size_t(frames) * size_t(channels));
+        ClipToFullScale(m_Clipped.data(), m_Clipped.size());
+        m_Frames +=
+            static_cast<unsigned long long>(m_Sndfile->writef_float(m_File, m_Clipped.data(), sf_count_t(frames)));
     }
     void Close() override
     {
@@ -206,6 +211,7 @@ private:
     const detail::SndfileFunctions* m_Sndfile = nullptr; // set before m_File is
     SNDFILE* m_File = nullptr;
     unsigned long long m_Frames = 0;
+    std::vector<float> m_Clipped;
     Host::WavOpened m_Opened = nullptr;
     Host::WavClosed m_Closed = nullptr;
 };
@@ -266,6 +272,7 @@ private:
     {
         SystemImpl* system = static_cast<SystemImpl*>(user);
         system->PullRing(samples, count / system->MixChannels());
+        ClipToFullScale(samples, size_t(count > 0 ? count : 0));
     }
 };
 } // namespace
@@ -304,12 +311,31 @@ int ResolveAutomaticOutput()
     return ios::HostWindow::IsOpen() ? FMOD_OUTPUTTYPE_SDL : FMOD_OUTPUTTYPE_NULL;
 }
 
+void ClipToFullScale(float* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float sample = samples[i];
+        samples[i] = sample >= -1.0f ? (sample <= 1.0f ? sample : 1.0f) : (sample < -1.0f ? -1.0f : 0.0f);
+    }
+}
+
 double HostClockSeconds()
 {
     Host::Clock clock = nullptr;
     {
         std::lock_guard<std::mutex> guard(s_HostMutex);
         clock = s_Clock;
+    }
+    return clock != nullptr ? clock() : MonotonicSeconds();
+}
+
+double RealClockSeconds()
+{
+    Host::Clock clock = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s_HostMutex);
+        clock = s_RealClock;
     }
     return clock != nullptr ? clock() : MonotonicSeconds();
 }
@@ -363,6 +389,12 @@ void SetClock(Clock clock)
 {
     std::lock_guard<std::mutex> guard(detail::s_HostMutex);
     detail::s_Clock = clock;
+}
+
+void SetRealClock(Clock clock)
+{
+    std::lock_guard<std::mutex> guard(detail::s_HostMutex);
+    detail::s_RealClock = clock;
 }
 
 void SetDrivers(int outputType, const std::vector<Driver>& drivers)

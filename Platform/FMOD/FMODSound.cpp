@@ -866,7 +866,7 @@ void SystemImpl::ReadSound(UnitImpl* unit, Voice& voice, unsigned int frames, fl
     }
 }
 
-void SystemImpl::AdvanceVirtualSound(Voice& voice)
+void SystemImpl::AdvanceVirtualSound(Voice& voice, uint64_t frames)
 {
     if (voice.played == nullptr || voice.played->kind != UnitKind::SoundSource || voice.paused ||
         GroupPaused(voice.group))
@@ -874,13 +874,17 @@ void SystemImpl::AdvanceVirtualSound(Voice& voice)
     SoundPlay& play = *static_cast<SoundPlay*>(voice.played->state.plugindata);
     SoundImpl& sound = *play.sound;
     const uint64_t first = dspClock;
-    const uint64_t last = dspClock + bufferLength;
+    const uint64_t last = dspClock + frames;
     uint64_t begin = first, end = last;
     if (voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_START])
         begin = std::min(std::max(begin, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_START]), last);
     const bool endsNow = voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_END] && voice.delay[FMOD_DELAYTYPE_DSPCLOCK_END] < last;
     if (endsNow)
         end = std::max(std::min(end, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_END]), begin);
+    const bool pausesNow =
+        voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] && voice.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] < last;
+    if (pausesNow)
+        end = std::max(std::min(end, voice.delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE]), begin);
     // Sounds a callback makes up as they are read keep their place: their producer decides what comes next.
     if (sound.pcmRead == nullptr && sound.frames > 0 && end > begin)
     {
@@ -910,6 +914,11 @@ void SystemImpl::AdvanceVirtualSound(Voice& voice)
     }
     if (endsNow)
         voice.ended = true;
+    if (pausesNow)
+    {
+        voice.paused = true;
+        voice.hasDelay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] = false;
+    }
 }
 
 void SystemImpl::RequestStreamWork()

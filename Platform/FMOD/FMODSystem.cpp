@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,7 @@ private:
         if (self->m_System == nullptr || buffer == nullptr)
             return FMOD_ERR_UNINITIALIZED;
         self->m_System->ReadForPlugin(static_cast<float*>(buffer), length);
+        ClipToFullScale(static_cast<float*>(buffer), size_t(length) * size_t(self->m_System->MixChannels()));
         return FMOD_OK;
     }
     OUTPUT_DESCRIPTION m_Description;
@@ -222,6 +224,20 @@ FMOD_RESULT SystemImpl::MixBlocks(uint64_t count)
     return FMOD_OK;
 }
 
+void SystemImpl::SkipBlocks(uint64_t blocks)
+{
+    if (blocks == 0)
+        return;
+    const uint64_t frames = blocks * bufferLength;
+    for (Voice& voice : voices)
+        if (voice.used && !voice.ended)
+            AdvanceVirtualSound(voice, frames);
+    dspClock += frames;
+    block += blocks;
+    if (streamPlays > 0)
+        RequestStreamWork();
+}
+
 void SystemImpl::PullRing(float* out, int frames)
 {
     const size_t wanted = size_t(frames > 0 ? frames : 0) * size_t(m_MixChannels);
@@ -262,7 +278,7 @@ void SystemImpl::MixBlock(float* out)
     AssignVoices();
     for (Voice& voice : voices)
         if (voice.used && !voice.ended && voice.isVirtual)
-            AdvanceVirtualSound(voice);
+            AdvanceVirtualSound(voice, bufferLength);
     const float* mixed = Pull(outputUnit);
     std::memcpy(out, mixed, count * sizeof(float));
     if (callback != nullptr)
@@ -774,6 +790,8 @@ FMOD_RESULT System::init(int maxchannels, unsigned int flags, void* extradriverd
     self->dspClock = 0;
     self->block = 0;
     self->clockStart = detail::HostClockSeconds();
+    self->unheardAllowance = 0.0;
+    self->unheardRealTime = detail::RealClockSeconds();
     self->seenDriverGeneration = detail::DriverListGeneration();
     self->driverListChanged = false;
     self->mixBlock.assign(size_t(self->bufferLength) * size_t(channels), 0.0f);
@@ -812,6 +830,26 @@ FMOD_RESULT System::update()
             const uint64_t target = elapsed > 0.0 ? uint64_t(elapsed * double(self->sampleRate)) : 0;
             if (target > self->dspClock)
                 due = (target - self->dspClock + self->bufferLength - 1) / self->bufferLength;
+            // Nobody hears an output that discards its blocks: it is mixed no faster than the real clock goes,
+            // and never more than its last second at once. What a host clock running ahead asks beyond that (a
+            // stepped frame clock, a large frame step) passes unmixed before the blocks that are mixed, the DSP
+            // clock and every voice moving on over it as virtual voices do.
+            if (!self->output->KeepsWhatIsMixed())
+            {
+                const double real = detail::RealClockSeconds();
+                const double rate = double(self->sampleRate);
+                self->unheardAllowance =
+                    std::min(self->unheardAllowance + std::max(real - self->unheardRealTime, 0.0) * rate, rate);
+                self->unheardRealTime = real;
+                const double allowed = std::ceil(self->unheardAllowance / double(self->bufferLength));
+                const uint64_t heard = allowed > 0.0 ? uint64_t(allowed) : 0;
+                if (due > heard)
+                {
+                    self->SkipBlocks(due - heard);
+                    due = heard;
+                }
+                self->unheardAllowance -= double(due * self->bufferLength);
+            }
         }
         const uint32_t generation = detail::DriverListGeneration();
         if (generation != self->seenDriverGeneration)

@@ -57,5 +57,8 @@ void Component::CheckConsistency()
                        ". Fixing.")
                           .c_str(),
                       GetInstanceID());
-    m_GameObject->AddComponentInternal(this);
+    // The repair runs while a load's objects are checked, before any of them is awoken: listed again now, the
+    // component is awoken with the others, after the transforms, so never before its game object's transform is
+    // whole.
+    m_GameObject->RelistLostComponent(*this);
 }

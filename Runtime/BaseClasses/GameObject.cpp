@@ -133,6 +133,37 @@ void GameObject::AppendComponentNoSetup(Component* component)
     component->SetGameObjectInternal(this);
 }
 
+void GameObject::RelistLostComponent(Component& component)
+{
+    Transform* lost = object_cast<Transform>(&component);
+    Transform* current = lost != nullptr ? GetTransformPtr() : nullptr;
+    if (current != nullptr && current != lost)
+    {
+        SerializedObjectIdentifier identifier;
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (manager != nullptr && manager->InstanceIDToSerializedObjectIdentifier(current->GetInstanceID(), identifier))
+        {
+            ErrorStringObject((core::string("CheckConsistency: GameObject has a transform of its own; the lost ") +
+                               component.GetClassName() + " is left out.")
+                                  .c_str(),
+                              GetInstanceID());
+            component.SetHideFlags(61);
+            return;
+        }
+        // The repair's own transform is new and holds nothing yet: the file's takes its place.
+        m_Component.erase(m_Component.begin() + GetComponentIndex(current));
+        current->SetGameObjectInternal(nullptr);
+        DestroyObjectByInstanceID(current->GetInstanceID(), false);
+    }
+    if (lost != nullptr)
+        m_Component.insert(m_Component.begin(), ComponentPair::FromComponent(&component));
+    else
+        m_Component.push_back(ComponentPair::FromComponent(&component));
+    component.SetGameObjectInternal(this);
+    component.SetHideFlags(GetHideFlags());
+    UpdateSupportedMessages();
+}
+
 void GameObject::SetupComponent(Component& component)
 {
     component.SetGameObjectInternal(this);

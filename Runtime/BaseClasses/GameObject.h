@@ -79,6 +79,11 @@ public:
     void AddComponentInternal(Component* component);
     void AddComponentAtFront(Component* component);
     void AppendComponentNoSetup(Component* component);
+    // The load repair's part for a component that names this game object but that the stored list lost: it is
+    // listed again, not awoken (the load awakes it with the rest, once the transform is whole). A lost transform
+    // takes the place of the one the repair made for a game object it found without one; beside a transform of
+    // the file it is left out, with a message.
+    void RelistLostComponent(Component& component);
     void SetupComponent(Component& component);
     // Detaches the component (it is not destroyed) and tells the remaining ones.
     void RemoveComponentAtIndex(int index);

@@ -183,10 +183,14 @@ void TimeManager::Update()
     if (const double step = GetFrameStep(); step > 0.0)
     {
         // The first frame after a reset stands at 0, as on the real clock; every later one moves on by the step,
-        // after a scene load or a pause too, where the real clock would take the default step.
+        // after a scene load or a pause too, where the real clock would take the default step. A step above the
+        // cap moves game time on by the cap, as a hitch of the real clock does, so that the fixed steps and every
+        // system that splits a frame's time never take more than the cap in one frame; the real time still moves
+        // on by the whole step.
         const bool first = m_FrameCount == 1;
         m_FirstFrame = m_UseDefaultStep = false;
-        SetFrameTime(last, first ? last : last + step * m_TimeScale, static_cast<float>(step * m_TimeScale), now);
+        const double advance = (step > m_MaximumTimestep ? m_MaximumTimestep : step) * m_TimeScale;
+        SetFrameTime(last, first ? last : last + advance, static_cast<float>(advance), now);
         return;
     }
 

@@ -26,9 +26,10 @@
 // textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
 // and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
 // passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
-// records, the 2D physics sample scene (bodies falling and sleeping over a static ground) and a scene of nested
-// rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider kind with
-// odd paths, points and sizes, the audio sample scene (a listener and two looping sources), the terrain sample
+// records, the 2D physics sample scene (bodies falling and sleeping over a static ground), the 3D physics sample
+// scene (bodies, colliders and a hinged door), the navigation sample scene (agents on a baked mesh) and a scene
+// of nested rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider
+// kind with odd paths, points and sizes, the audio sample scene (a listener and two looping sources), the terrain sample
 // scene (the hill with its collider and a falling sphere) and a scene of
 // listeners and sources with odd distances, pitches, curves and routing, and a scene of 2D effectors of every kind
 // and constant forces with out-of-range fields, and a scene of 2D joints of every class with out-of-range fields,
@@ -57,6 +58,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "Classes/RenderingAPISelection.h"
@@ -123,7 +125,9 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tests/Fuzz/AudioMixerSeeds.h"
+#include "Tools/build-player-data/NavigationSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+#include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 #include "Tools/build-player-data/TerrainSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/DataWriters/ObjectFileWriter.h"
@@ -1082,6 +1086,17 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                                               terrain_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + terrain, seeds + "/terrain", fs::copy_options::overwrite_existing, failed);
+    // The 3D physics sample (bodies, mesh and box colliders, the hinged door with its motor and limits) and the
+    // navigation sample (agents on a baked mesh): a damaged copy of either reaches the colliders, joints and
+    // agents that the consistency repair puts back.
+    for (const auto& [name, seed] : {std::pair<const char*, const char*>{physics_sample_scene::kSceneName, "physics3d"},
+                                     {navigation_sample_scene::kSceneName, "navigation"}})
+    {
+        const std::string level =
+            "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", name));
+        if (!failed)
+            fs::copy_file(data + "/Data/" + level, seeds + "/" + seed, fs::copy_options::overwrite_existing, failed);
+    }
     // The sample clip on the camera's far plane and on a quad, from the player data's resources.
     const std::string video = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                                             video_sample_scene::kSceneName));

@@ -11,3 +11,8 @@ std::string BuiltProgram(const std::string& name);
 // Runs the program (args[0] its path) and waits for it; both of its output streams in one text, and its
 // exit status (-1 when it did not exit by itself).
 std::string RunProgram(const std::vector<std::string>& args, int& status);
+
+// As RunProgram, but once the output holds `marker` (when not empty) the program is sent `signal`, as a user or the
+// system ends a run; one that has not ended `seconds` after the signal is killed (status -1).
+std::string RunProgramUntil(const std::vector<std::string>& args, const std::string& marker, int signal, double seconds,
+                            int& status);

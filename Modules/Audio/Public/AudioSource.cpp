@@ -477,7 +477,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         SetupAmbisonicDecoder(shot->channel);
     SoundChannelInstance& instance = *shot->channel.Get();
     instance.m_Flags |= SoundChannelInstance::kFlagApplyOneShotVolume;
-    instance.m_OneShotVolumeScale = volumeScale;
+    // A volume factor like the others, in [0, 1]; not a number is silence.
+    instance.m_OneShotVolumeScale = volumeScale >= 0.0f ? std::min(volumeScale, 1.0f) : 0.0f;
     instance.UpdateVolume();
     instance.SetLoop(false);
     ApplyFilters();

@@ -205,6 +205,37 @@ protected:
     static double Level(const AudioSamples& heard, int channel = 0) { return Rms(heard.Channel(channel)); }
 };
 
+// A one-shot's volume scale is a volume factor: kept to [0, 1], not a number is silence, and whatever a script
+// asks for, nothing beyond full scale is mixed.
+TEST_F(AudioSourceHearingTest, AOneShotsVolumeScaleIsKeptToZeroToOne)
+{
+    struct Case
+    {
+        float scale;
+        double level; // of the scale-1 one-shot's
+    };
+    const Case cases[] = {{1.0f, 1.0}, {0.25f, 0.25}, {1e30f, 1.0}, {INFINITY, 1.0}, {-2.0f, 0.0}, {NAN, 0.0}};
+    AudioClip* tone = ToneClip(440.0, 2.0f);
+    double full = 0.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        AudioSource& source = Source(nullptr);
+        source.PlayOneShot(*tone, c.scale);
+        Frame();
+        StepCapture(System(), 4);
+        const AudioSamples heard = StepCapture(System(), 24);
+        const double level = ToneLevel(heard.Channel(0), heard.rate, 440.0);
+        if (c.scale == 1.0f)
+            full = level;
+        ASSERT_GT(full, 0.1);
+        EXPECT_NEAR(c.level, level / full, 0.01);
+        EXPECT_LE(Peak(heard.samples), 1.0);
+        source.Stop(true);
+        Frame();
+    }
+}
+
 TEST_F(AudioSourceHearingTest, VolumeAndDistanceSetTheLevel)
 {
     AudioSource& loud = Source(ToneClip(440.0));

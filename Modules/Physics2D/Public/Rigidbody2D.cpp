@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 ZORVA_IMPLEMENT_OBJECT(Rigidbody2D, 50, kTypeNoFlags)
 
@@ -351,6 +352,15 @@ void Rigidbody2D::SetBodyType(int type, bool force)
 {
     if (type == 3)
         type = kRigidbodyStatic;
+    // Kept as given, any other number would make a body that the static checks do not know.
+    if (type < kRigidbodyDynamic || type > kRigidbodyStatic)
+    {
+        char message[96];
+        std::snprintf(message, sizeof(message),
+                      "Rigidbody2D body type %d is not a body type; the body stays as it was.", type);
+        ErrorStringObject(message, GetInstanceID());
+        return;
+    }
     const bool changed = type != m_BodyType;
     m_BodyType = type;
     if ((!changed && !force) || m_Body == nullptr)

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace physics2dscript_test
@@ -257,6 +258,14 @@ TEST_F(Physics2DScriptTest, BodyColliderAndJointMembersReachTheEngine)
 
     body->set_bodyType(ZorvaEngine::RigidbodyType2D::Static);
     EXPECT_EQ(kRigidbodyStatic, native.GetBodyType());
+    for (int32_t outside : {7, -1})
+    {
+        const auto raised =
+            scriptingtest::RaisedBy([&] { body->set_bodyType(static_cast<ZorvaEngine::RigidbodyType2D>(outside)); });
+        EXPECT_EQ("ArgumentException", raised.className) << outside;
+        EXPECT_NE(std::string::npos, raised.message.find("Invalid body type " + std::to_string(outside))) << outside;
+        EXPECT_EQ(kRigidbodyStatic, native.GetBodyType()) << outside;
+    }
     body->set_isKinematic(true);
     EXPECT_EQ(kRigidbodyKinematic, native.GetBodyType());
     body->set_isKinematic(false);

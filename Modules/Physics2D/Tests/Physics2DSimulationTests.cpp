@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include <limits>
 
@@ -234,6 +235,19 @@ TEST_F(Physics2DSimulationTest, NewBodyDefaultsMassAndVelocityRules)
     body.SetBodyType(kRigidbodyDynamic);
     EXPECT_EQ(0.0f, body.GetBody()->GetLinearVelocity().x);
     EXPECT_EQ(0.0f, body.GetBody()->GetLinearVelocity().y);
+
+    // A number that names no body type is refused; 3 is the static world body it always was.
+    for (int outside : {7, -1, 4})
+    {
+        LogCapture log;
+        body.SetBodyType(outside, true);
+        EXPECT_EQ(1, log.Count("Rigidbody2D body type " + std::to_string(outside) +
+                               " is not a body type; the body stays as it was."));
+        EXPECT_EQ(kRigidbodyDynamic, body.GetBodyType());
+        EXPECT_EQ(zorva2d::b2_dynamicBody, body.GetBody()->GetType());
+    }
+    body.SetBodyType(3);
+    EXPECT_EQ(kRigidbodyStatic, body.GetBodyType());
 }
 
 TEST_F(Physics2DSimulationTest, SimulateRefusesNegativeStepsExceptOnAnEmptyWorld)

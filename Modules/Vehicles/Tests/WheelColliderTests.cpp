@@ -3,6 +3,8 @@
 
 #include "Modules/Vehicles/Tests/VehicleTestSupport.h"
 #include "PhysX/PxVehicle.h"
+#include "Runtime/Interfaces/IVehicles.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -83,6 +85,46 @@ TEST_F(WheelColliderTest, WhenTheBodyGoesItsWheelsJoinTheNextBodyUp)
     EXPECT_EQ(4u, outer.GetVehicle()->getNbWheels());
     for (WheelCollider* wheel : wheels)
         EXPECT_EQ(&outer, wheel->GetWheelRigidbody());
+}
+
+// The vehicle is built on the body's actor: when the actor goes, so does the vehicle, and no body is left
+// pointing at it (the sanitizer sees a step that reads it).
+TEST_F(WheelColliderTest, ABodysVehicleGoesWithItsActorAndComesBackWithTheWheels)
+{
+    MakeGround();
+    Rigidbody& outer = MakeBody(Vector3f(0.0f, 5.0f, 0.0f));
+    GameObject& inner = MakeObject("inner", &outer.GetGameObject());
+    Rigidbody& body = AddComponent<Rigidbody>(inner);
+    std::vector<WheelCollider*> wheels = AddFourWheels(body);
+    ASSERT_NE(nullptr, body.GetVehicle());
+
+    // Released without re-attaching: the wheels leave, the vehicle is freed and no body has one.
+    body.ReleaseActor(false);
+    EXPECT_EQ(nullptr, body.GetVehicle());
+    EXPECT_EQ(-1, body.GetVehicleIndex());
+    EXPECT_EQ(nullptr, body.GetWheelQueryResults());
+    EXPECT_EQ(nullptr, outer.GetVehicle());
+    for (WheelCollider* wheel : wheels)
+        EXPECT_EQ(-1, wheel->GetWheelIndex());
+    EXPECT_FALSE(GetIVehicles()->HasVehicles(DefaultScene().GetHandle()));
+    Step(3);
+
+    // The actor back, the wheels build a new vehicle on it.
+    ASSERT_TRUE(body.CreateActorIfNeeded());
+    for (WheelCollider* wheel : wheels)
+        wheel->ForceRecreate();
+    ASSERT_NE(nullptr, body.GetVehicle());
+    EXPECT_EQ(4u, body.GetVehicle()->getNbWheels());
+    Step(3);
+
+    // Released with re-attaching: the wheels move to the body above, whose vehicle is its own.
+    body.ReleaseActor(true);
+    EXPECT_EQ(nullptr, body.GetVehicle());
+    ASSERT_NE(nullptr, outer.GetVehicle());
+    EXPECT_EQ(4u, outer.GetVehicle()->getNbWheels());
+    for (WheelCollider* wheel : wheels)
+        EXPECT_EQ(&outer, wheel->GetWheelRigidbody());
+    Step(3);
 }
 
 TEST_F(WheelColliderTest, TheTwentyFirstWheelIsRefusedAndTheOthersStay)

@@ -11,6 +11,7 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -499,6 +500,111 @@ TEST_F(KitSoundTest, AVirtualVoiceKeepsTimeAndEndsWhenItsSoundWould)
         loudBankSound->release();
         quietBankSound->release();
     }
+}
+
+namespace
+{
+std::atomic<double> s_GapClock{0.0}, s_GapRealClock{0.0};
+double GapClock()
+{
+    return s_GapClock.load();
+}
+double GapRealClock()
+{
+    return s_GapRealClock.load();
+}
+std::atomic<int> s_MixedBlocks{0};
+FMOD_RESULT CountMixedBlocks(FMOD::System*, int type, void*, void*)
+{
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_PREMIX)
+        ++s_MixedBlocks;
+    return FMOD_OK;
+}
+} // namespace
+
+// Nobody hears the null output: it is mixed no faster than the real clock goes. Of a gap of 1000.3 s of the host
+// clock over 1 s of real time only the last second is mixed, and the voices move on over the rest as if heard: a
+// one-shot ends, a loop is where its time took it, one started and one paused by the DSP clock inside the gap did
+// so there, and the DSP clock went the whole way. A host clock that keeps running ahead is mixed at the real
+// clock's pace; one that keeps to it is mixed whole.
+TEST_F(KitSoundTest, ANullOutputMixesNoFasterThanRealTimeAndItsVoicesMoveOnOverWhatItLeavesOut)
+{
+    FMOD::Host::SetClock(&GapClock);
+    FMOD::Host::SetRealClock(&GapRealClock);
+    s_GapClock = 5.0;
+    s_GapRealClock = 50.0;
+    ASSERT_EQ(FMOD_OK, m_System->setOutput(FMOD_OUTPUTTYPE_NULL));
+    Init();
+    unsigned int block = 0;
+    m_System->getDSPBufferSize(&block, nullptr);
+    const std::vector<uint8_t> bank = ToneBank(FMOD::kSoundBankCodecPCM, 440.0);
+    FMOD::Sound* container = nullptr;
+    FMOD::Sound* tone = SampleOf(m_System, bank, &container);
+    ASSERT_NE(nullptr, tone);
+    FMOD::Channel *once = nullptr, *loop = nullptr, *later = nullptr, *pausing = nullptr;
+    ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, tone, false, &once));
+    for (FMOD::Channel** channel : {&loop, &later, &pausing})
+    {
+        ASSERT_EQ(FMOD_OK, m_System->playSound(FMOD_CHANNEL_FREE, tone, true, channel));
+        (*channel)->setMode(FMOD_LOOP_NORMAL);
+    }
+    const uint64_t startAt = 500ull * kRate + 123, pauseAt = 700ull * kRate + 77;
+    later->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, unsigned(startAt >> 32), unsigned(startAt));
+    pausing->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, unsigned(pauseAt >> 32), unsigned(pauseAt));
+    for (FMOD::Channel* channel : {loop, later, pausing})
+        channel->setPaused(false);
+    m_System->update();
+    ASSERT_EQ(FMOD_OK, m_System->setCallback(&CountMixedBlocks));
+    s_MixedBlocks = 0;
+
+    s_GapClock = 1005.3;
+    s_GapRealClock = 51.0;
+    m_System->update();
+    const uint64_t total = (uint64_t(1000.3 * kRate) + block - 1) / block * block;
+    unsigned int hi = 0, lo = 0;
+    m_System->getDSPClock(&hi, &lo);
+    EXPECT_EQ(total, uint64_t(hi) << 32 | lo);
+    const int heard = int((kRate + block - 1) / block);
+    EXPECT_EQ(heard, s_MixedBlocks.load()) << "only the last second is mixed";
+
+    bool playing = true;
+    EXPECT_NE(FMOD_OK, once->isPlaying(&playing)) << "the one-shot of a second ended in the gap";
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, loop->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(total % kRate, position);
+    ASSERT_EQ(FMOD_OK, later->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ((total - startAt) % kRate, position);
+    bool paused = false;
+    ASSERT_EQ(FMOD_OK, pausing->getPaused(&paused));
+    EXPECT_TRUE(paused);
+    ASSERT_EQ(FMOD_OK, pausing->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(pauseAt % kRate, position);
+
+    // In step with the real clock again, every block is mixed.
+    s_MixedBlocks = 0;
+    s_GapClock = 1005.8;
+    s_GapRealClock = 51.5;
+    m_System->update();
+    EXPECT_EQ(int((uint64_t(1000.8 * kRate) - total + block - 1) / block), s_MixedBlocks.load());
+
+    // A hundred frames of 10 s of the host clock in 1 s of real time: about a second's blocks are mixed.
+    s_MixedBlocks = 0;
+    for (int frame = 1; frame <= 100; ++frame)
+    {
+        s_GapClock = 1005.8 + 10.0 * frame;
+        s_GapRealClock = 51.5 + 0.01 * frame;
+        m_System->update();
+    }
+    EXPECT_GE(s_MixedBlocks.load(), heard - 2);
+    EXPECT_LE(s_MixedBlocks.load(), heard + 2);
+    m_System->getDSPClock(&hi, &lo);
+    EXPECT_EQ((uint64_t(2000.8 * kRate) + block - 1) / block * block, uint64_t(hi) << 32 | lo);
+    m_System->setCallback(nullptr);
+    for (FMOD::Channel* channel : {loop, later, pausing})
+        channel->stop();
+    container->release();
+    FMOD::Host::SetClock(nullptr);
+    FMOD::Host::SetRealClock(nullptr);
 }
 
 TEST_F(KitSoundTest, AStreamSeeksOnTheStreamThreadAndIsNotReadyForAnotherPositionUntilThen)

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -166,6 +168,52 @@ struct CallbackLog
     std::set<std::thread::id> mixingThreads;
 };
 CallbackLog s_Callbacks;
+
+// Whatever the voices sum to, the file holds floats at full scale 1: a far too loud tone is clipped to it, and a
+// voice that is not a number is written as silence.
+TEST_F(KitOutputTest, TheWavWriterHoldsNoSampleBeyondFullScale)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.Path("loud.wav");
+    FMOD::Host::SetWavPath(path.c_str());
+    FMOD::Host::SetClock(&FakeClock);
+    s_Now = 10.0;
+    ASSERT_EQ(FMOD_OK, m_System->setOutput(FMOD_OUTPUTTYPE_WAVWRITER));
+    ASSERT_EQ(FMOD_OK, m_System->init(8, 0, nullptr));
+    Generator loud, broken;
+    loud.level = 1e30f;
+    loud.frequency = 440.0;
+    broken.level = std::numeric_limits<float>::quiet_NaN();
+    FMOD::DSP* loudDSP = kittest::MakeGenerator(m_System, loud);
+    FMOD::DSP* brokenDSP = kittest::MakeGenerator(m_System, broken);
+    FMOD::Channel* channel = nullptr;
+    m_System->playDSP(FMOD_CHANNEL_FREE, loudDSP, false, &channel);
+    m_System->update();
+    s_Now = 10.2;
+    m_System->update();
+    channel->stop();
+    m_System->playDSP(FMOD_CHANNEL_FREE, brokenDSP, false, &channel);
+    s_Now = 10.4;
+    m_System->update();
+    ASSERT_EQ(FMOD_OK, m_System->close());
+    FMOD::Host::SetClock(nullptr);
+    FMOD::Host::SetWavPath(nullptr);
+    const WavFile file = ReadWavFile(path);
+    ASSERT_EQ("", file.error);
+    // 0.2 s of each: ten blocks of the tone, then nine or ten of the broken voice.
+    const size_t tone = 10 * 1024;
+    ASSERT_GE(file.audio.Frames(), tone + 9 * 1024);
+    const std::vector<float> loudPart = file.audio.Channel(0, 0, tone);
+    EXPECT_EQ(1.0, Peak(loudPart)) << "the loud tone, clipped at full scale";
+    EXPECT_NEAR(440.0, DominantFrequency(loudPart, file.audio.rate), 5.0);
+    bool allFinite = true;
+    for (float sample : file.audio.samples)
+        allFinite = allFinite && std::isfinite(sample);
+    EXPECT_TRUE(allFinite);
+    EXPECT_EQ(0.0, Peak(file.audio.Channel(0, tone, file.audio.Frames() - tone))) << "not a number is silence";
+    loudDSP->release();
+    brokenDSP->release();
+}
 
 FMOD_RESULT RecordCallback(FMOD::System*, int type, void* first, void* second)
 {

@@ -236,8 +236,20 @@ void Rigidbody2D_CUSTOM_set_gravityScale(ScriptingObjectPtr self, float value)
 
 void Rigidbody2D_CUSTOM_set_bodyType(ScriptingObjectPtr self, int32_t value)
 {
-    RunCheckedInternalCall<Rigidbody2D>(self, [&](Rigidbody2D& body, ScriptingExceptionPtr&)
-                                        { body.SetBodyType(value); });
+    RunCheckedInternalCall<Rigidbody2D>(
+        self,
+        [&](Rigidbody2D& body, ScriptingExceptionPtr& exception)
+        {
+            // A value outside the enumeration names no body type: the body stays what it was.
+            if (value < kRigidbodyDynamic || value > kRigidbodyStatic)
+            {
+                exception = CreateArgumentException(
+                    "Invalid body type %d: a Rigidbody2D's body type is Dynamic (0), Kinematic (1) or Static (2).",
+                    value);
+                return;
+            }
+            body.SetBodyType(value);
+        });
 }
 
 void Rigidbody2D_CUSTOM_set_freezeRotation(ScriptingObjectPtr self, bool value)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -190,10 +191,11 @@ TEST_F(TimeManagerTest, SettingsAreCheckedAndNegativeScalesRefused)
 
 // Under a fixed frame step the frame time, its delta and the real time scripts read follow the frames, not the
 // wall clock: whatever a frame took (a hitch past the cap, next to nothing), through a scene load, a pause and a
-// time-scale change, each frame moves on by exactly the step; a step above the cap is taken whole.
+// time-scale change, each frame moves on by exactly the step. A step above the cap moves game time on by the cap,
+// as a hitch of the real clock does, while the real time moves on by the whole step.
 TEST_F(TimeManagerTest, UnderAFixedFrameStepEveryFrameMovesOnByTheStepWhateverTheWallClockTook)
 {
-    const double steps[] = {0.1, 1.0 / 30.0, 1.0};
+    const double steps[] = {0.1, 1.0 / 30.0, 1.0, 100000.0};
     // The wall clock's time of each frame, and what happens before the frame.
     const double wall[] = {0.5, 0.0, 7.0, 0.000001, 0.02, 3.0, 0.0, 0.04};
     for (const double step : steps)
@@ -213,10 +215,12 @@ TEST_F(TimeManagerTest, UnderAFixedFrameStepEveryFrameMovesOnByTheStepWhateverTh
             s_Now += wall[frame];
             TimeManager::BeginSteppedFrame();
             time->Update();
+            const double taken = std::min(step, static_cast<double>(time->GetMaximumDeltaTime()));
             if (frame > 0)
-                expected += step * scale;
+                expected += taken * scale;
             EXPECT_NEAR(expected, time->GetCurTime(), 1e-9) << "step " << step << ", frame " << frame;
-            EXPECT_EQ(static_cast<float>(step * scale), time->GetDeltaTime()) << "step " << step << ", frame " << frame;
+            EXPECT_EQ(static_cast<float>(taken * scale), time->GetDeltaTime())
+                << "step " << step << ", frame " << frame;
             EXPECT_NEAR(static_cast<double>(frame) * step, time->GetRealtimeSinceStartup(), 1e-9)
                 << "step " << step << ", frame " << frame;
             if (frame > 0)
@@ -228,6 +232,28 @@ TEST_F(TimeManagerTest, UnderAFixedFrameStepEveryFrameMovesOnByTheStepWhateverTh
     }
     TimeManager::SetFrameStep(0.0);
     EXPECT_EQ(s_Now, TimeManager::GetRealTime()) << "without a step the real clock is the source again";
+}
+
+// A frame step of a day runs no more fixed steps per frame than the cap holds (0.33333334 / 0.02: 16 or 17), so
+// that a frame ends, and a signal to stop is heard, in the time of one.
+TEST_F(TimeManagerTest, AHugeFrameStepRunsNoMoreFixedStepsPerFrameThanTheCapHolds)
+{
+    TimeManager::SetFrameStep(86400.0);
+    time->ResetTime(true);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        TimeManager::BeginSteppedFrame();
+        time->Update();
+        const int steps = FixedSteps();
+        EXPECT_LE(steps, 17) << "frame " << frame;
+        if (frame > 0)
+        {
+            EXPECT_GE(steps, 16) << "frame " << frame;
+        }
+        EXPECT_NEAR(86400.0 * frame, time->GetRealtimeSinceStartup(), 1e-6) << "frame " << frame;
+    }
+    EXPECT_NEAR(4 * (1.0 / 3.0), time->GetFrameTime(), 1e-5);
+    TimeManager::SetFrameStep(0.0);
 }
 
 TEST_F(TimeManagerTest, AFrameStepThatIsNoPositiveFiniteNumberLeavesTheRealClock)

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
@@ -14,8 +15,51 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoadingEngineTest.h"
 
+// Reads its transform's world scale when awoken, as a collider does.
+class ScaleReadingComponent : public Component
+{
+    ZORVA_DECLARE_OBJECT(ScaleReadingComponent, Component)
+public:
+    ScaleReadingComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        ++awakes;
+        Transform* transform = m_GameObject != nullptr ? m_GameObject->GetTransformPtr() : nullptr;
+        wholeAtAwake = transform != nullptr && transform->HasHierarchy();
+        if (wholeAtAwake)
+            scale = transform->GetLossyScale();
+    }
+    int awakes = 0;
+    bool wholeAtAwake = false;
+    Vector3f scale = Vector3f(0, 0, 0);
+};
+ZORVA_IMPLEMENT_OBJECT(ScaleReadingComponent, 910071, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(ScaleReadingComponent)
+
 namespace
 {
+// A root transform of the game object with no children, scaled by `scale`, for a file of types
+// {GameObject, Transform, ...}.
+SerializedFileWriter::Object TransformBytes(int64_t id, int64_t gameObject, float scale)
+{
+    SerializedFileWriter::Object object;
+    object.localIdentifier = id;
+    object.typeIndex = 1;
+    PutReference(object.bytes, gameObject);
+    const auto append = [&](const auto value)
+    {
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+        object.bytes.insert(object.bytes.end(), raw, raw + sizeof(value));
+    };
+    // Rotation, position, scale; no children, no father.
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3.0f, scale, scale, scale})
+        append(value);
+    append(int32_t(0));
+    PutReference(object.bytes, 0);
+    return object;
+}
+
 SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
 {
     SerializedFileWriter::Object object;
@@ -90,6 +134,12 @@ protected:
     {
         return Object::IDToPointer(GetPersistentManager().InstanceIDForPathAndLocalID("scene.assets", localIdentifier));
     }
+    static int CountLiveTransforms()
+    {
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        FindObjectIDsOfType(TypeOf<Transform>(), ids, true);
+        return int(ids.size());
+    }
 
 };
 
@@ -142,6 +192,82 @@ TEST_F(GameObjectLoadTest, ComponentMissingFromItsGameObjectIsAddedBack)
     EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component TestAwakeComponent. Fixing."));
     EXPECT_EQ(component, &lonely->GetComponentAtIndex(lonely->GetComponentCount() - 1));
     DestroyGameObject(*lonely);
+}
+
+// The component its game object lost (a damaged list) is listed again by the repair and awoken with the others of
+// the load, once its game object's transform, loaded beside it, is whole: never during the repair itself.
+TEST_F(GameObjectLoadTest, AComponentTheRepairListsAgainIsAwokenOnceItsTransformIsWhole)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    writer.engineVersion = SerializedFile::GetEngineVersionString();
+    SerializedFileWriter::Type gameObject, transform, component;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    transform.classID = TypeOf<Transform>()->persistentTypeID;
+    component.classID = TypeOf<ScaleReadingComponent>()->persistentTypeID;
+    writer.types = {gameObject, transform, component};
+    const SerializedFileWriter::Object transformBytes = TransformBytes(2, 1, 2.0f);
+    SerializedFileWriter::Object lost = ComponentBytes(3, 1);
+    lost.typeIndex = 2;
+    // The game object lists its transform, and in place of the component one that is not in the file.
+    writer.objects = {GameObjectBytes(1, {2, 9}, "Door"), transformBytes, lost};
+    const std::vector<uint8_t> bytes = writer.Write();
+    m_Folder.WriteFile("scene.assets", std::string(bytes.begin(), bytes.end()));
+
+    LogCapture log;
+    // As a scene is loaded: the whole file in one batch.
+    GetPersistentManager().LoadWholeFile("scene.assets");
+    auto* door = object_cast<GameObject>(Find(1));
+    auto* reader = object_cast<ScaleReadingComponent>(Find(3));
+    ASSERT_NE(nullptr, door);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(1, log.Count("Component could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component ScaleReadingComponent. Fixing."));
+    EXPECT_EQ(reader, door->QueryComponent<ScaleReadingComponent>());
+    EXPECT_EQ(1, reader->awakes);
+    EXPECT_TRUE(reader->wholeAtAwake);
+    EXPECT_EQ(Vector3f(2, 2, 2), reader->scale);
+    DestroyGameObject(*door);
+}
+
+// A game object whose list lost its transform: the list repair makes one, and the file's transform, listed again,
+// takes its place; the new one goes. Beside a transform the game object lists, a second one that names it is left
+// out.
+TEST_F(GameObjectLoadTest, ALostTransformTakesThePlaceOfTheOneTheRepairMade)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    writer.engineVersion = SerializedFile::GetEngineVersionString();
+    SerializedFileWriter::Type gameObject, transform;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    transform.classID = TypeOf<Transform>()->persistentTypeID;
+    writer.types = {gameObject, transform};
+    // 1 lists a component the file does not hold in place of its transform 2; 3 lists its own transform 4, and 5
+    // names 3 too.
+    writer.objects = {GameObjectBytes(1, {9}, "Lost"), TransformBytes(2, 1, 2.0f), GameObjectBytes(3, {4}, "Kept"),
+                      TransformBytes(4, 3, 3.0f), TransformBytes(5, 3, 5.0f)};
+    const std::vector<uint8_t> bytes = writer.Write();
+    m_Folder.WriteFile("scene.assets", std::string(bytes.begin(), bytes.end()));
+    const int transformsBefore = CountLiveTransforms();
+
+    LogCapture log;
+    GetPersistentManager().LoadWholeFile("scene.assets");
+    auto* lost = object_cast<GameObject>(Find(1));
+    auto* kept = object_cast<GameObject>(Find(3));
+    ASSERT_NE(nullptr, lost);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(1, log.Count("Transform component could not be found on game object. Adding one!"));
+    EXPECT_EQ(2, log.Count("CheckConsistency: GameObject does not reference component Transform. Fixing."));
+    EXPECT_EQ(1, log.Count("CheckConsistency: GameObject has a transform of its own; the lost Transform is left out."));
+    ASSERT_EQ(1, lost->GetComponentCount());
+    EXPECT_EQ(Find(2), lost->GetTransformPtr());
+    EXPECT_EQ(Vector3f(2, 2, 2), lost->GetTransformPtr()->GetLocalScale());
+    ASSERT_EQ(1, kept->GetComponentCount());
+    EXPECT_EQ(Find(4), kept->GetTransformPtr());
+    EXPECT_EQ(3, CountLiveTransforms() - transformsBefore) << "the repair's own transform is gone";
+    DestroyObjectHighLevel(Find(5));
+    DestroyGameObject(*lost);
+    DestroyGameObject(*kept);
 }
 
 TEST_F(GameObjectLoadTest, BuiltinResourcesHideAGameObjectWhoseComponentsDidNotResolve)

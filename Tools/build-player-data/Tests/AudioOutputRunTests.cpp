@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,57 @@ TEST_F(AudioOutputRunTest, TheAudioSampleScriptPlaysItsOneShotAtOneSecondAndFade
     EXPECT_GT(ToneLevel(after, rate, audio_sample_scene::kLowPassedFrequency), 0.05);
     const std::vector<float> before = file.audio.Channel(0, size_t(0.5 * rate), size_t(0.4 * rate));
     EXPECT_GT(ToneLevel(before, rate, audio_sample_scene::kCentreFrequency), 0.02) << "the music played before";
+}
+
+// The audio sample's script with its one-shot's stored volume scale damaged to 1e30: the source keeps the scale
+// to 1, so the one-shot sounds as loud as at scale 1 (a clipped square wave would read louder), and no sample the
+// player writes lies beyond full scale.
+TEST_F(AudioOutputRunTest, AOneShotAtAVolumeScaleOf1e30SoundsAtFullScaleAndNoLouder)
+{
+    m_NamePlayer = false;
+    BuildSampleData();
+    const std::string level = "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                            audio_sample_scene::kSceneName));
+    ChangeDataFile(level,
+                   [](const SerializedFile& opened, std::string& bytes)
+                   {
+                       // The scene's only script component, the sample's: its volume scale (1) is its last field.
+                       int scripts = 0;
+                       size_t at = std::string::npos;
+                       for (const SerializedObjectRecord& record : opened.GetObjects())
+                           if (opened.GetTypes()[record.typeIndex].type == TypeOf<MonoBehaviour>() &&
+                               record.byteSize >= 4)
+                           {
+                               ++scripts;
+                               at = record.byteStart + record.byteSize - 4;
+                           }
+                       float stored = 0.0f;
+                       if (at != std::string::npos)
+                           std::memcpy(&stored, bytes.data() + at, 4);
+                       if (scripts != 1 || stored != 1.0f)
+                           return false;
+                       const float loud = 1e30f;
+                       std::memcpy(&bytes[at], &loud, 4);
+                       return true;
+                   });
+    const std::string path = m_Folder.Path("loud.wav");
+    int status = -1;
+    const std::string output =
+        RunGame({"-scene", audio_sample_scene::kSceneName, "-timestep", "0.02", "-audio-file", path}, status, "70");
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Audio sample: one-shot at 1.00 s")) << output;
+    const WavFile file = ReadWavFile(path);
+    ASSERT_EQ("", file.error);
+    const int rate = file.audio.rate;
+    ASSERT_GT(file.audio.Frames(), size_t(1.3 * rate));
+    EXPECT_LE(Peak(file.audio.samples), 1.0);
+    // The one-shot's 880 Hz over its first 0.2 s, as loud as the sample's own at scale 1 (above 0.1, below the
+    // clip's level of 0.5).
+    const double oneShot = ToneLevel(
+        file.audio.Channel(0, size_t((audio_sample_scene::kOneShotSeconds + 0.05) * rate), size_t(0.2 * rate)), rate,
+        audio_sample_scene::kReverberatedFrequency);
+    EXPECT_GT(oneShot, 0.1);
+    EXPECT_LT(oneShot, 0.55);
 }
 
 // The menu's music heard in what the player wrote: the home screen's "music_default" (channel 0's 220 Hz tone)

@@ -4,12 +4,14 @@
 // line, going around the box (which it can only do through the carve: a carving obstacle that stands still is
 // no crowd obstacle) and arriving once; the picture shows the floor, the box and the three capsules.
 
+#include "Tools/build-player-data/AudioSampleSceneSource.h"
 #include "Tools/build-player-data/NavigationSampleSceneSource.h"
 #include "Tools/build-player-data/Tests/SampleRuns.h"
 
 #include "Tests/Support/PNGFile.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,4 +117,47 @@ TEST_F(SampleSceneRunTest, TheNavigationSampleWalksThreeAgentsAroundTheCarvedBox
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+}
+
+// Frame steps far above the time manager's maximum: each frame's game time is kept to the maximum, so a frame runs
+// its few fixed steps and the unheard output mixes no more than the real clock allows; the runs end, and a signal
+// ends a run that would go on for good at the next turn of its run loop.
+TEST_F(PlayerRunTest, HugeFrameStepsRunTheirFramesAndASignalEndsTheRun)
+{
+    namespace scene = navigation_sample_scene;
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    const auto command = [&](const char* name, const char* frames, const char* step)
+    {
+        return std::vector<std::string>{
+            BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames", frames, "-timestep", step,
+            "-scene", name, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
+            "-caches", m_Folder.Path("Caches")};
+    };
+    struct Run
+    {
+        const char* scene;
+        const char* step;
+    };
+    for (const Run& run : {Run{scene::kSceneName, "100000"}, Run{audio_sample_scene::kSceneName, "1000"}})
+    {
+        SCOPED_TRACE(run.scene);
+        int status = -1;
+        const std::string output = RunProgram(command(run.scene, "3", run.step), status);
+        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        EXPECT_NE(std::string::npos, output.find("Ran 3 frames\n")) << output;
+    }
+    // A run of a billion frames of a day each, ended by SIGTERM and by Ctrl-C once its agents have taken a step.
+    const std::string stepped = std::string(scene::kProbeLine) + scene::kAgentNames[0] + " frame " +
+                                std::to_string(scene::kProbeEvery) + scene::kProbePosition;
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal);
+        int status = -1;
+        const std::string output =
+            RunProgramUntil(command(scene::kSceneName, "1000000000", "86400"), stepped, signal, 60.0, status);
+        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        EXPECT_NE(std::string::npos, output.find("-> applicationWillTerminate()")) << output;
+    }
 }

@@ -9,6 +9,8 @@
 #include "Tools/build-player-data/FlareSamplesSource.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 
+#include <limits>
+
 namespace
 {
 TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWithOne)
@@ -1022,30 +1024,23 @@ TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizer
         c.file != nullptr ? std::string(c.file)
                           : "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
                                                                           showcase_scene::kSceneName));
-    EXPECT_EXIT(
-        {
-            // The object table is read by the engine's own file reader, in a child of its own.
-            PlayerInitRuntime();
-            InitializeEngine();
-            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + file);
-            SerializedFile* opened = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-            Check(opened->OpenFromMemory(bytes.data(), bytes.size(), file.c_str(), 0) == 0, 2, "file opens");
-            size_t at = std::string::npos;
-            for (const SerializedObjectRecord& record : opened->GetObjects())
-                if (record.localIdentifier == c.localIdentifier)
-                {
-                    const size_t offset = c.offset(bytes.substr(record.byteStart, record.byteSize));
-                    if (offset < record.byteSize)
-                        at = record.byteStart + offset;
-                }
-            opened->Release();
-            Check(at != std::string::npos, 3, "object and offset found");
-            Check(static_cast<uint8_t>(bytes[at]) == c.expectedOld, 4, "the sample's byte");
-            bytes[at] = static_cast<char>(c.value);
-            m_Folder.WriteFile("Bundle/Data/" + file, bytes);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ChangeDataFile(file,
+                   [&](const SerializedFile& opened, std::string& bytes)
+                   {
+                       size_t at = std::string::npos;
+                       for (const SerializedObjectRecord& record : opened.GetObjects())
+                           if (record.localIdentifier == c.localIdentifier)
+                           {
+                               const size_t offset = c.offset(bytes.substr(record.byteStart, record.byteSize));
+                               if (offset < record.byteSize)
+                                   at = record.byteStart + offset;
+                           }
+                       // The offset holds the sample's byte before it is changed.
+                       if (at == std::string::npos || static_cast<uint8_t>(bytes[at]) != c.expectedOld)
+                           return false;
+                       bytes[at] = static_cast<char>(c.value);
+                       return true;
+                   });
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -2574,6 +2569,87 @@ TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+}
+
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/HingeJoint.h"
+
+// The 3D physics sample damaged as a review found it: a game object's list names, in place of its box collider, an
+// object the file cannot hold, and the door's upper hinge limit is not a number. The player logs both repairs and
+// runs to its last frame: the collider, listed again by the repair, is awoken with the scene once its transform is
+// whole, and the door, whose upper limit keeps its default of 0, stays closed against it under its motor.
+TEST_F(PlayerRunTest, ADamagedPhysics3DSampleLogsItsRepairsAndRunsToItsLastFrame)
+{
+    using namespace physics_sample_scene;
+    BuildSampleData();
+    const std::string file =
+        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", kSceneName));
+    ChangeDataFile(file,
+                   [](const SerializedFile& opened, std::string& bytes)
+                   {
+                       size_t listed = std::string::npos, limit = std::string::npos;
+                       for (const SerializedObjectRecord& record : opened.GetObjects())
+                       {
+                           const RuntimeType* type = opened.GetTypes()[record.typeIndex].type;
+                           const std::string data = bytes.substr(record.byteStart, record.byteSize);
+                           if (type == TypeOf<GameObject>() && listed == std::string::npos)
+                               for (uint32_t i = 0; i < ReadUInt32(data, 0) && 4 + kReference * (i + 1) <= data.size();
+                                    ++i)
+                               {
+                                   int64_t pathID = 0;
+                                   std::memcpy(&pathID, data.data() + 4 + kReference * i + 4, 8);
+                                   if (opened.GetObjectType(pathID) == TypeOf<BoxCollider>())
+                                       listed = record.byteStart + FirstComponentPathID(data) + kReference * i;
+                               }
+                           if (type == TypeOf<HingeJoint>())
+                           {
+                               // The door's limits: 0 and kDoorLimit; no other stored value of the hinge is kDoorLimit.
+                               const float stored = kDoorLimit;
+                               const size_t at = data.find(std::string(reinterpret_cast<const char*>(&stored), 4));
+                               if (at != std::string::npos)
+                                   limit = record.byteStart + at;
+                           }
+                       }
+                       // A game object's list names a box collider, and the door's limit is stored.
+                       if (listed == std::string::npos || bytes[listed] != 0 || limit == std::string::npos)
+                           return false;
+                       bytes[listed] = char(0xF0);
+                       const float nan = std::numeric_limits<float>::quiet_NaN();
+                       std::memcpy(&bytes[limit], &nan, 4);
+                       return true;
+                   });
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.1", "-scene",
+                    kSceneName, "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"),
+                    "-caches", m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Component could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_NE(std::string::npos,
+              output.find("CheckConsistency: GameObject does not reference component BoxCollider. Fixing."));
+    const std::string refused = std::string("HingeJoint '") + kDoorName +
+                                "': stored values that are not finite are refused and keep their defaults: "
+                                "m_Limits.max nan (now 0)";
+    const size_t first = output.find(refused);
+    EXPECT_NE(std::string::npos, first) << output.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, output.find(refused, first + 1)) << "one warning";
+    EXPECT_NE(std::string::npos, output.find("Ran 30 frames"));
+    int hingeUpdates = 0;
+    double widest = 0.0;
+    for (size_t at = output.find(kHingeProbeLine); at != std::string::npos; at = output.find(kHingeProbeLine, at + 1))
+    {
+        char* end = nullptr;
+        EXPECT_EQ(++hingeUpdates, std::strtol(output.c_str() + at + std::strlen(kHingeProbeLine), &end, 10));
+        ASSERT_EQ(0, std::strncmp(end, kHingeProbeAngle, std::strlen(kHingeProbeAngle)));
+        const double angle = std::strtod(end + std::strlen(kHingeProbeAngle), nullptr);
+        ASSERT_TRUE(std::isfinite(angle)) << hingeUpdates;
+        widest = std::max(widest, std::fabs(angle));
+    }
+    EXPECT_EQ(146, hingeUpdates);
+    EXPECT_LT(widest, 2.0) << "the door keeps within its limits of 0 and 0";
 }
 
 // Presses through the camera's 3D ray: one on the empty sky above the resting cube, then one on the cube's centre

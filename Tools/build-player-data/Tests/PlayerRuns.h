@@ -395,6 +395,27 @@ protected:
 
     std::string Bundle() const { return m_Folder.Path("Bundle"); }
 
+    // Damages a file of the test's data folder as a reviewer would, in a child of its own: `change` gets the file
+    // opened by the engine's own reader and its bytes, and changes the bytes; it answers false when it does not
+    // find what it is to change, and the child then fails.
+    void ChangeDataFile(const std::string& file, const std::function<bool(const SerializedFile&, std::string&)>& change)
+    {
+        EXPECT_EXIT(
+            {
+                PlayerInitRuntime();
+                InitializeEngine();
+                std::string bytes = m_Folder.ReadFile("Bundle/Data/" + file);
+                SerializedFile* opened = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+                Check(opened->OpenFromMemory(bytes.data(), bytes.size(), file.c_str(), 0) == 0, 2, "file opens");
+                const bool changed = change(*opened, bytes);
+                opened->Release();
+                Check(changed, 3, "what is to change is found");
+                m_Folder.WriteFile("Bundle/Data/" + file, bytes);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
     // The host's part of the program entry: folders, preferences file and the runtime.
     void PrepareHost(const std::string& bundle)
     {

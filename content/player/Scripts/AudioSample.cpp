@@ -31,7 +31,7 @@ public:
         if (!m_Played && now >= kOneShotAt && ZorvaEngine::Object::op_Implicit(speaker))
         {
             m_Played = true;
-            speaker->PlayOneShot(clip, 1.0f);
+            speaker->PlayOneShot(clip, oneShotVolume);
             Say("Audio sample: one-shot at %.2f s", now);
         }
         if (!m_Faded && now >= kFadeAt && ZorvaEngine::Object::op_Implicit(mixer))
@@ -48,6 +48,8 @@ public:
     ZorvaEngine::AudioSource* speaker = nullptr;
     ZorvaEngine::AudioClip* clip = nullptr;
     ZorvaEngine::Audio::AudioMixer* mixer = nullptr;
+    // The one-shot's volume scale; the source keeps whatever is stored to [0, 1].
+    float oneShotVolume = 1.0f;
 
 private:
     // State of this run only, not saved with the scene.
@@ -68,5 +70,6 @@ TARVIK_REGISTER(Sample::AudioSample, "SampleScripts.dll", "Sample", "AudioSample
     r.Field("speaker", &Sample::AudioSample::speaker);
     r.Field("clip", &Sample::AudioSample::clip);
     r.Field("mixer", &Sample::AudioSample::mixer);
+    r.Field("oneShotVolume", &Sample::AudioSample::oneShotVolume);
     r.Method("Update", &Sample::AudioSample::Update);
 }

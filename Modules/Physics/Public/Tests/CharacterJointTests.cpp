@@ -179,11 +179,12 @@ TEST_F(CharacterJointTest, ContactDistancesComeFromBouncinessTheGivenDistanceOrT
 
 TEST_F(CharacterJointTest, ConsistencyClampsSpringsAndProjectionAndProjectionReachesTheKit)
 {
-    const float inf = std::numeric_limits<float>::infinity();
+    // The largest float: finite, so clamped (an infinity is refused as the file's, see the joint tests).
+    const float largest = std::numeric_limits<float>::max();
     CharacterJoint& joint = Limb();
     joint.SetProjectionAngle(500);
     joint.SetProjectionDistance(-1);
-    joint.SetTwistLimitSpring(SoftJointLimitSpring{-1, inf});
+    joint.SetTwistLimitSpring(SoftJointLimitSpring{-1, largest});
     joint.CheckConsistency();
     EXPECT_EQ(180.0f, joint.GetProjectionAngle());
     EXPECT_EQ(0.0f, joint.GetProjectionDistance());

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
@@ -269,21 +270,26 @@ TEST_F(ConfigurableJointTest, TheRotationDriveModeWritesEitherTheSphericalOrTheT
 
 TEST_F(ConfigurableJointTest, ConsistencyClampsLimitsDrivesTargetsAndProjection)
 {
+    // Finite values out of range are clamped; values that are not finite take their defaults.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
     ConfigurableJoint& joint = Joined();
     joint.m_LinearLimit = SoftJointLimit{-1, 2, -3};
-    joint.m_LowAngularXLimit = SoftJointLimit{200, -1, inf};
+    joint.m_LowAngularXLimit = SoftJointLimit{200, -1, largest};
     joint.m_HighAngularXLimit = SoftJointLimit{-30, nan, 1};
     joint.m_AngularYLimit = SoftJointLimit{1, 0.5f, 0};
     joint.m_AngularZLimit = SoftJointLimit{200, 0, 0};
-    joint.m_AngularYZLimitSpring = SoftJointLimitSpring{-1, inf};
-    joint.m_ZDrive = JointDrive{nan, -2, inf};
+    joint.m_AngularYZLimitSpring = SoftJointLimitSpring{-1, largest};
+    joint.m_ZDrive = JointDrive{nan, -2, largest};
     joint.m_ProjectionDistance = -1;
     joint.m_ProjectionAngle = 500;
-    joint.m_TargetPosition = Vector3f(inf, -inf, nan);
+    joint.m_TargetPosition = Vector3f(largest, -largest, nan);
     joint.m_TargetRotation = Quaternionf(0, nan, 0, 1);
+    LogCapture log;
     joint.CheckConsistency();
+    EXPECT_EQ(1, log.Count("ConfigurableJoint 'limb': stored values that are not finite are refused and keep their "
+                           "defaults: m_HighAngularXLimit.bounciness nan (now 0), m_TargetPosition.z nan (now 0), "
+                           "m_ZDrive.positionSpring nan (now 0), m_TargetRotation.y nan (now 0)"));
     EXPECT_EQ(0.001f, joint.m_LinearLimit.limit);
     EXPECT_EQ(1.0f, joint.m_LinearLimit.bounciness);
     EXPECT_EQ(0.0f, joint.m_LinearLimit.contactDistance);
@@ -304,7 +310,7 @@ TEST_F(ConfigurableJointTest, ConsistencyClampsLimitsDrivesTargetsAndProjection)
     EXPECT_EQ(180.0f, joint.m_ProjectionAngle);
     EXPECT_EQ(kMax, joint.m_TargetPosition.x);
     EXPECT_EQ(-kMax, joint.m_TargetPosition.y);
-    EXPECT_EQ(-kMax, joint.m_TargetPosition.z);
+    EXPECT_EQ(0.0f, joint.m_TargetPosition.z);
     EXPECT_EQ(Quaternionf(0, 0, 0, 1), joint.m_TargetRotation);
     // Zero limits stay zero: their axes lock.
     joint.m_LinearLimit.limit = 0;

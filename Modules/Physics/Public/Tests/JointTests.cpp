@@ -3,6 +3,8 @@
 // band under load.
 
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/CharacterJoint.h"
+#include "Modules/Physics/ConfigurableJoint.h"
 #include "Modules/Physics/FixedJoint.h"
 #include "Modules/Physics/HingeJoint.h"
 #include "Modules/Physics/PhysicsConversions.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredLayout.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -467,6 +471,193 @@ TEST_F(JointTest, AHingedDoorSwingsToItsLimitUnderItsMotorAndStays)
     const Vector3f centre = door.GetPosition();
     EXPECT_LT(centre.z, -0.3f);
     EXPECT_NEAR(1.0f, centre.y, 0.02f);
+}
+
+// One stored field of a joint, as a file of the current layout (version 2 and below) holds it.
+template <class T> struct StoredField
+{
+    const char* name;
+    T value;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(value, name);
+    }
+};
+
+// Reads the field into the joint and checks it as loading does.
+template <class T> void LoadField(Joint& joint, const char* name, const T& value)
+{
+    StoredField<T> stored{name, value};
+    ReadFromStoredLayout(stored, joint, joint.GetClassName());
+    joint.CheckConsistency();
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST_F(JointTest, StoredValuesThatAreNotFiniteAreRefusedWithOneWarningAndKeepTheirDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        // Adds the joint to the (inactive) object and loads the damaged field into it.
+        std::function<Joint&(GameObject&)> load;
+        // What the warning names after the joint, and the values the joint holds then.
+        const char* refused;
+        std::function<void(Joint&)> expect;
+    };
+    const Case cases[] = {
+        {"a hinge limit",
+         [&](GameObject& go) -> Joint&
+         {
+             HingeJoint& hinge = AddComponent<HingeJoint>(go);
+             LoadField(hinge, "m_Limits", JointLimits{0, kNaN, 0, 0.2f, 0});
+             return hinge;
+         },
+         "m_Limits.max nan (now 0)",
+         [](Joint& joint)
+         {
+             EXPECT_EQ(0.0f, static_cast<HingeJoint&>(joint).GetLimits().min);
+             EXPECT_EQ(0.0f, static_cast<HingeJoint&>(joint).GetLimits().max);
+         }},
+        {"a hinge motor and spring, each value for itself",
+         [&](GameObject& go) -> Joint&
+         {
+             HingeJoint& hinge = AddComponent<HingeJoint>(go);
+             LoadField(hinge, "m_Motor", JointMotor{kInf, 30, 1});
+             return hinge;
+         },
+         "m_Motor.targetVelocity inf (now 0)",
+         [](Joint& joint)
+         {
+             EXPECT_EQ(0.0f, static_cast<HingeJoint&>(joint).GetMotor().targetVelocity);
+             EXPECT_EQ(30.0f, static_cast<HingeJoint&>(joint).GetMotor().force);
+         }},
+        {"a spring joint's spring and tolerance",
+         [&](GameObject& go) -> Joint&
+         {
+             SpringJoint& spring = AddComponent<SpringJoint>(go);
+             StoredField<float> fields[] = {{"m_Spring", -kInf}, {"m_Tolerance", kNaN}};
+             for (StoredField<float>& field : fields)
+                 ReadFromStoredLayout(field, spring, "SpringJoint");
+             spring.CheckConsistency();
+             return spring;
+         },
+         "m_Spring -inf (now 10), m_Tolerance nan (now 0.025)",
+         [](Joint& joint)
+         {
+             EXPECT_EQ(10.0f, static_cast<SpringJoint&>(joint).GetSpring());
+             EXPECT_EQ(0.025f, static_cast<SpringJoint&>(joint).GetTolerance());
+         }},
+        {"a character joint's twist limit takes its own default",
+         [&](GameObject& go) -> Joint&
+         {
+             Zorva::CharacterJoint& limb = AddComponent<Zorva::CharacterJoint>(go);
+             LoadField(limb, "m_LowTwistLimit", SoftJointLimit{kNaN, 0, 0});
+             return limb;
+         },
+         "m_LowTwistLimit.limit nan (now -20)",
+         [](Joint& joint) { EXPECT_EQ(-20.0f, static_cast<Zorva::CharacterJoint&>(joint).GetLowTwistLimit().limit); }},
+        {"a configurable joint's drive",
+         [&](GameObject& go) -> Joint&
+         {
+             ConfigurableJoint& joint = AddComponent<ConfigurableJoint>(go);
+             LoadField(joint, "m_SlerpDrive", JointDrive{50, kNaN, 100});
+             return joint;
+         },
+         "m_SlerpDrive.positionDamper nan (now 0)",
+         [](Joint& joint)
+         {
+             const JointDrive& drive = static_cast<ConfigurableJoint&>(joint).m_SlerpDrive;
+             EXPECT_EQ(50.0f, drive.positionSpring);
+             EXPECT_EQ(0.0f, drive.positionDamper);
+             EXPECT_EQ(100.0f, drive.maximumForce);
+         }},
+        {"a configurable joint's target rotation goes whole",
+         [&](GameObject& go) -> Joint&
+         {
+             ConfigurableJoint& joint = AddComponent<ConfigurableJoint>(go);
+             LoadField(joint, "m_TargetRotation", Quaternionf(0.6f, 0, kInf, 0.8f));
+             return joint;
+         },
+         "m_TargetRotation.z inf (now 0)",
+         [](Joint& joint)
+         { EXPECT_EQ(Quaternionf(0, 0, 0, 1), static_cast<ConfigurableJoint&>(joint).m_TargetRotation); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& go = MakeObject("stored");
+        go.SetActive(false);
+        LogCapture log;
+        Joint& joint = c.load(go);
+        const std::string warning = std::string(joint.GetClassName()) +
+                                    " 'stored': stored values that are not finite are refused and keep their "
+                                    "defaults: " +
+                                    c.refused;
+        EXPECT_EQ(1, log.Count(warning)) << log.Console();
+        EXPECT_EQ(1, log.Count("not finite")) << "one warning for the joint";
+        c.expect(joint);
+    }
+}
+
+// Large but finite: kept as stored, and the kit gets the hinge's widest range.
+TEST_F(JointTest, LargeFiniteStoredLimitsAreKeptWithoutAWarningAndTheKitTakesItsWidestRange)
+{
+    Rigidbody& door = BoxBody("door", Vector3f(0, 1, 0));
+    HingeJoint& hinge = AddComponent<HingeJoint>(door.GetGameObject());
+    hinge.SetUseLimits(true);
+    LogCapture log;
+    LoadField(hinge, "m_Limits", JointLimits{-1e30f, 1e30f, 0, 0.2f, 0});
+    EXPECT_EQ(0, log.Count("not finite"));
+    EXPECT_EQ(-1e30f, hinge.GetLimits().min);
+    EXPECT_EQ(1e30f, hinge.GetLimits().max);
+    hinge.Create();
+    const PxJointAngularLimitPair limit = static_cast<PxRevoluteJoint*>(hinge.GetKitJoint())->getLimit();
+    EXPECT_NEAR(-177 * kDegrees, limit.lower, 1e-5f);
+    EXPECT_NEAR(177 * kDegrees, limit.upper, 1e-5f);
+}
+
+// A door loaded with an end of its limits damaged: one warning, and the door then swings within its limits with
+// that end at its default (0 degrees).
+TEST_F(JointTest, ADoorWithADamagedLimitSwingsToItsDefaultEnd)
+{
+    struct Case
+    {
+        float min, max;
+        const char* refused;
+        // Where the motor takes the door: to the stored end, or against the default one.
+        float settles;
+    };
+    const Case cases[] = {{kNaN, 60, "m_Limits.min nan (now 0)", 60}, {-60, kNaN, "m_Limits.max nan (now 0)", 0}};
+    float x = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.refused);
+        Rigidbody& door = BoxBody("door", Vector3f(x += 10, 1, 0));
+        HingeJoint& hinge = AddComponent<HingeJoint>(door.GetGameObject());
+        hinge.SetAxis(Vector3f(0, 1, 0));
+        hinge.SetAnchor(Vector3f(-0.5f, 0, 0));
+        hinge.SetUseMotor(true);
+        hinge.SetMotor(JointMotor{90, 100, 0});
+        hinge.SetUseLimits(true);
+        LogCapture log;
+        LoadField(hinge, "m_Limits", JointLimits{c.min, c.max, 0, 0.2f, 0});
+        EXPECT_EQ(1, log.Count(std::string("HingeJoint 'door': stored values that are not finite are refused and keep "
+                                           "their defaults: ") +
+                               c.refused));
+        hinge.Create();
+        float angle = 0;
+        for (int i = 0; i < 100; ++i)
+        {
+            Step();
+            angle = -static_cast<PxRevoluteJoint*>(hinge.GetKitJoint())->getAngle() / kDegrees;
+            ASSERT_TRUE(std::isfinite(angle)) << "step " << i;
+            ASSERT_LT(angle, c.settles + 2.0f) << "step " << i;
+        }
+        EXPECT_NEAR(c.settles, angle, 1.5f);
+    }
 }
 
 // ---- the spring joint

@@ -367,8 +367,16 @@ TEST_F(RigidbodyTest, AVehicleHearsOfItsBodysMassShapesAndRelease)
     EXPECT_TRUE(vehicles.masses.empty());
     EXPECT_TRUE(vehicles.marks.empty()) << "a body without a vehicle marks none";
 
+    // The recorder never reads the vehicle: a token stands for it. The real module takes a vehicle from its body
+    // with the vehicle's last wheel; the recorder does not, so the test takes it back before the token and the
+    // recorder go, whatever way the test ends.
     int token = 0;
     physx::PxVehicleNoDrive* vehicle = reinterpret_cast<physx::PxVehicleNoDrive*>(&token);
+    struct TakeVehicleBack
+    {
+        Rigidbody& body;
+        ~TakeVehicleBack() { body.SetVehicle(nullptr, -1); }
+    } takeBack{body};
     body.SetVehicle(vehicle, 2);
     body.SetMass(4.0f);
     ASSERT_FALSE(vehicles.masses.empty());

@@ -2,6 +2,7 @@
 // missing arguments, the 3D ray on a scene of its own, the hit class that must be found, the argument order
 // of IgnoreCollision, and the rigidbody and collider properties.
 
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/PhysicsQuery2D.h"
@@ -225,6 +226,21 @@ TEST_F(Physics2DBindingsTest, ComponentCallsCheckTheirArgumentsAndReachTheBodies
     EXPECT_EQ(kRigidbodyStatic, body.GetBodyType());
     Rigidbody2D_CUSTOM_get_velocity_Injected(bodyScript, &read);
     EXPECT_EQ(Vector2f(0, 0), read);
+
+    // Numbers outside the enumeration raise, naming the value, and the body stays what it was.
+    Rigidbody2D_CUSTOM_set_bodyType(bodyScript, 1);
+    for (int32_t outside : {7, -1, 3})
+    {
+        SCOPED_TRACE(outside);
+        const scriptingtest::RaisedException raised =
+            scriptingtest::RaisedBy([&] { Rigidbody2D_CUSTOM_set_bodyType(bodyScript, outside); });
+        EXPECT_EQ("ArgumentException", raised.className);
+        EXPECT_EQ("Invalid body type " + std::to_string(outside) +
+                      ": a Rigidbody2D's body type is Dynamic (0), Kinematic (1) or Static (2).",
+                  raised.message);
+        EXPECT_EQ(kRigidbodyKinematic, body.GetBodyType());
+        EXPECT_EQ(zorva2d::b2_kinematicBody, body.GetBody()->GetType());
+    }
 
     // The first collider is looked at first: a destroyed one names "collider1" even beside a missing second.
     DestroyObjectHighLevel(&loose);
