@@ -5,25 +5,12 @@
 // printed. Each run checks that every character was laid out and written into the mesh buffers, and reports how
 // many. One run.
 
-#include "artifacts/iOS/codegenerator/TextRenderingScriptingClasses.h"
-#include "artifacts/iOS/codegenerator/UIScriptingClasses.h"
-#include "bench/TextBenchWorld.h"
-#include "packages/text/components/RGX_CanvasText.h"
+#include "bench/CanvasTextBenchWorld.h"
 #include "packages/text/core/RGX_MeshInfo.h"
-
-#include "ScriptAPI/UI/Canvas.h"
-#include "ScriptAPI/UI/CanvasRenderer.h"
 
 namespace
 {
 using namespace Zorva::Text;
-
-ZorvaEngine::GameObject* NewUIObject(const char* name)
-{
-    auto* components = Tarvik::Array<Tarvik::SystemType*>::New(1);
-    (*components)[0] = Tarvik::TypeOf<ZorvaEngine::RectTransform>();
-    return Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New(name), components);
-}
 
 // Words with tags (styles, colours, underlines, strikethroughs and highlights), repeated until `characters`
 // characters show.
@@ -57,31 +44,7 @@ struct TextWorld
 {
     TextWorld()
     {
-        BringUpCoreScriptDomain(
-            {ZorvaEngine::kTextCoreModuleImage, ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage});
-        TextRenderingScriptingClasses::Get();
-        UIScriptingClasses::Get();
-        auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<RGX_PackageSettings>();
-        kept.push_back(Tarvik::NewStrongHandle(settings));
-        RGX_PackageSettings::s_instance = settings;
-        settings->defaultFontAsset = textbench::MakeFont(kept);
-        settings->defaultFontSize = 16;
-        settings->suppressWarnings = true;
-
-        ZorvaEngine::GameObject* canvasObject = NewUIObject("canvas");
-        kept.push_back(Tarvik::NewStrongHandle(canvasObject));
-        auto* canvas = canvasObject->AddComponent<ZorvaEngine::Canvas>();
-        ZorvaEngine::GameObject* child = NewUIObject("text");
-        auto* rect = Tarvik::As<ZorvaEngine::RectTransform>(child->get_transform());
-        rect->SetParent(canvasObject->get_transform(), false);
-        auto* renderer = child->AddComponent<ZorvaEngine::CanvasRenderer>();
-        text = child->AddComponent<RGX_CanvasText>();
-        // This domain finds no engine component by its script type: the text is handed its own and its canvas.
-        text->m_RectTransform = rect;
-        text->m_CanvasRenderer = renderer;
-        text->m_canvas = canvas;
-        text->m_Canvas = canvas;
-        rect->set_sizeDelta(ZorvaEngine::Vector2(400, 120));
+        text = textbench::NewCanvasText(textbench::BringUpCanvas(kept), ZorvaEngine::Vector2(400, 120));
         text->UpdateMarginSize();
         text->set_richText(true);
         text->set_enableWordWrapping(true);
