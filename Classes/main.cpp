@@ -26,9 +26,11 @@
 // "-audio-file" has the sound kit's automatic output write what it mixes to that WAV file (32-bit float), as far
 // as the engine's clock has gone at each frame: with "-timestep" the file holds exactly the frames' time.
 // "-rasterize-shots-only" is for test runs that read only the input script's screenshots: a frame whose pixels no
-// screenshot reads still runs, culls and issues its draws, but the GL device discards its primitives and clears
-// (rasterizer discard), so that the software rasterizer fills only the frames that are read. The splash screen's
-// frames and a run with "-screenshot" are filled whole; the option needs the device on the main thread.
+// screenshot reads still runs, culls and issues its draws, but the GL device discards the primitives and clears
+// drawn into the back buffer (rasterizer discard), so that the software rasterizer fills the back buffer only in
+// the frames that are read; render textures (shadow maps, atlases a later frame reads) are always filled. The
+// splash screen's frames and a run with "-screenshot" are filled whole; the option needs the device on the main
+// thread.
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
@@ -39,6 +41,7 @@
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -60,8 +63,6 @@
 #include "iOS/SystemLog.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
-
-#include <GLES3/gl3.h>
 
 #include <cerrno>
 #include <climits>
@@ -389,8 +390,8 @@ public:
         ZorvaAppController::showGameUI();
     }
 
-    // Under "-rasterize-shots-only", whether the next frame is filled: the splash screen's, and those whose pixels a
-    // screenshot reads after them. The GL state is set directly: the device's cache never switches this capability.
+    // Under "-rasterize-shots-only", whether the next frame's back buffer is filled: the splash screen's, and those
+    // whose pixels a screenshot reads after them. Render textures are always filled: later frames read them.
     static void RasterizeNextFrame(bool splashFrame)
     {
         if (!s_Options.rasterizeShotsOnly || !GetShellFlags().graphicsReady)
@@ -402,10 +403,7 @@ public:
             return;
         }
         const bool filled = splashFrame || s_InputScript.ScreenshotDue(ZorvaGetInputFrameCount() + 1);
-        if (filled)
-            glDisable(GL_RASTERIZER_DISCARD);
-        else
-            glEnable(GL_RASTERIZER_DISCARD);
+        ZorvaDiscardBackBufferDrawing(!filled);
     }
 
     void repaint() override

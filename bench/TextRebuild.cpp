@@ -4,14 +4,8 @@
 // text's records directly, with no component, registry or canvas step around them. Items are characters. One
 // run.
 
-#include "artifacts/iOS/codegenerator/TextRenderingScriptingClasses.h"
-#include "artifacts/iOS/codegenerator/UIScriptingClasses.h"
-#include "bench/TextBenchWorld.h"
-#include "packages/text/components/RGX_CanvasText.h"
+#include "bench/CanvasTextBenchWorld.h"
 #include "packages/text/core/RGX_MeshInfo.h"
-
-#include "ScriptAPI/UI/Canvas.h"
-#include "ScriptAPI/UI/CanvasRenderer.h"
 
 namespace
 {
@@ -24,50 +18,21 @@ constexpr int32_t kLength = 40;
 const char* const kContents[2] = {"Match three gems to charge the bar: now!",
                                   "Then match four to strike the foe twice."};
 
-ZorvaEngine::GameObject* NewUIObject(const char* name)
-{
-    auto* components = Tarvik::Array<Tarvik::SystemType*>::New(1);
-    (*components)[0] = Tarvik::TypeOf<ZorvaEngine::RectTransform>();
-    return Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New(name), components);
-}
-
 struct CanvasWorld
 {
     CanvasWorld()
     {
-        BringUpCoreScriptDomain(
-            {ZorvaEngine::kTextCoreModuleImage, ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage});
-        TextRenderingScriptingClasses::Get();
-        UIScriptingClasses::Get();
-        auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<RGX_PackageSettings>();
-        kept.push_back(Tarvik::NewStrongHandle(settings));
-        RGX_PackageSettings::s_instance = settings;
-        settings->defaultFontAsset = textbench::MakeFont(kept);
-        settings->defaultFontSize = 16;
-        settings->suppressWarnings = true;
+        ZorvaEngine::Canvas* canvas = textbench::BringUpCanvas(kept);
         for (int32_t t = 0; t < 2; ++t)
         {
             contents[t] = Tarvik::String::New(kContents[t]);
             kept.push_back(Tarvik::NewStrongHandle(contents[t]));
         }
 
-        ZorvaEngine::GameObject* canvasObject = NewUIObject("canvas");
-        kept.push_back(Tarvik::NewStrongHandle(canvasObject));
-        auto* canvas = canvasObject->AddComponent<ZorvaEngine::Canvas>();
         for (int32_t i = 0; i < kTexts; ++i)
         {
-            ZorvaEngine::GameObject* child = NewUIObject("text");
-            auto* rect = Tarvik::As<ZorvaEngine::RectTransform>(child->get_transform());
-            rect->SetParent(canvasObject->get_transform(), false);
-            auto* renderer = child->AddComponent<ZorvaEngine::CanvasRenderer>();
-            auto* text = child->AddComponent<RGX_CanvasText>();
-            // This domain finds no engine component by its script type (Awake logs that it cannot add them
-            // again): the text is handed its own and its canvas.
-            text->m_RectTransform = rect;
-            text->m_CanvasRenderer = renderer;
-            text->m_canvas = canvas;
-            text->m_Canvas = canvas;
-            rect->set_sizeDelta(ZorvaEngine::Vector2(400, 30));
+            RGX_CanvasText* text = textbench::NewCanvasText(canvas, ZorvaEngine::Vector2(400, 30));
+            auto* rect = Tarvik::As<ZorvaEngine::RectTransform>(text->get_transform());
             rect->set_anchoredPosition(ZorvaEngine::Vector2(0, float(i) * 30.0f));
             text->UpdateMarginSize();
             text->set_text(contents[0]);

@@ -101,6 +101,9 @@ bool ZorvaHasGLESExtension(const char* name);
 void ZorvaFinishRendering();
 // Kind 0 draw (or both), 1 read; through the back end's binding cache when its context is current.
 void ZorvaBindGLESFramebuffer(int32_t kind, uint32_t framebuffer);
+// While set, the OpenGL ES device discards what is drawn into the main display's back buffer; render textures
+// still draw. Nothing without an OpenGL ES device.
+void ZorvaDiscardBackBufferDrawing(bool discard);
 void ZorvaSetGLESContextRecord(ios::EAGLContext* context);
 void ZorvaForgetGLESTexture(uint32_t texture);
 // No screenshot-capture module: nothing waits and nothing is captured.

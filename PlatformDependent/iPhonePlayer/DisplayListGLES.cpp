@@ -193,6 +193,12 @@ void ZorvaBindGLESFramebuffer(int32_t kind, uint32_t framebuffer)
     Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer")(kind == 1 ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER, framebuffer);
 }
 
+void ZorvaDiscardBackBufferDrawing(bool discard)
+{
+    if (GfxDeviceGLES* device = CurrentApiGLES != nullptr ? GetGLESDevice() : nullptr)
+        device->SetBackBufferDrawingDiscarded(discard);
+}
+
 void ZorvaSetGLESContextRecord(ios::EAGLContext* context)
 {
     // A device on its way out (its call layer unpublished) keeps no records any more.

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Writes seed archives for the ArchiveReader fuzz target into the folder given: every layout the reader
 knows, with plain, LZMA and streamed blocks, so that the fuzzer starts past the signatures.
-Use: python3 Tests/Fuzz/ArchiveReaderSeeds.py build/fuzz/seeds/ArchiveReader
-     ZORVA_FUZZ_SEEDS=build/fuzz/seeds/ArchiveReader ./zorva fuzz ArchiveReader 120"""
+Run by "./zorva fuzz ArchiveReader", which writes them into build/fuzz/seeds/ArchiveReader before each run."""
 import lzma
 import os
 import struct

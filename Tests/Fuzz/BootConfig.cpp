@@ -1,12 +1,35 @@
 // Fuzzes the "boot.config" reader with the file text and command-line arguments made from the input:
-// the text before the first 0xFF byte is the file, the rest splits at 0xFE bytes into arguments.
+// the text before the first 0xFF byte is the file, the rest splits at 0xFE bytes into arguments. An empty corpus
+// is seeded with the sample player's "boot.config", alone and with the arguments a sample run is started with.
 
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace
+{
+void WriteSeeds(const std::string& folder)
+{
+    const std::string file = fuzzcorpus::SourceFile("content/player/boot.config");
+    fuzzcorpus::WriteSeed(folder, "boot.config", file);
+    std::string run = file + '\xFF';
+    for (const char* word : {"-batchmode", "-frames", "100", "-scene", "Terrain", "-gfx-jobs-sync", "1",
+                             "-max-num-loops-no-job-before-going-idle", "20"})
+        run += std::string(word) + '\xFE';
+    run.pop_back();
+    fuzzcorpus::WriteSeed(folder, "boot.config-and-arguments", run);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

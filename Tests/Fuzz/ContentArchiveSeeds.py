@@ -2,8 +2,7 @@
 """Writes seed chapter archives for the ContentArchive fuzz target into the folder given: plain and deflated
 data files, folders, and the entries that must never leave the chapter folder (climbing, rooted and
 backslashed names, a symbolic link), so that the fuzzer starts past the signatures.
-Use: python3 Tests/Fuzz/ContentArchiveSeeds.py build/fuzz/seeds/ContentArchive
-     ZORVA_FUZZ_SEEDS=build/fuzz/seeds/ContentArchive ./zorva fuzz ContentArchive 120"""
+Run by "./zorva fuzz ContentArchive", which writes them into build/fuzz/seeds/ContentArchive before each run."""
 import io
 import os
 import stat

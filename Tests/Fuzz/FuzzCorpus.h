@@ -1,8 +1,11 @@
 #pragma once
-// The corpus folder a fuzz target was started with, for targets that seed an empty corpus themselves.
+// The corpus folder a fuzz target was started with, for targets that seed an empty corpus themselves, and the
+// source tree's files (the sample content) that such seeds are made of.
 
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fuzzcorpus
@@ -28,6 +31,26 @@ inline bool IsEmptyFolder(const std::string& folder)
             empty = false;
     closedir(dir);
     return empty;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file of the source tree, named from its root ("content/player/boot.config").
+inline std::string SourceFile(const std::string& relative)
+{
+    return ReadFile(std::string(ZORVA_SOURCE_DIR) + "/" + relative);
+}
+
+// One seed file of the folder.
+inline void WriteSeed(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // Writes the target's seeds into the corpus folder it was started with, when that folder is empty.

@@ -3,8 +3,7 @@
 (grey of 1 to 16 bits, palette with transparency, RGB, grey with alpha, RGBA, interlaced, with a gamma chunk)
 and baseline JPEGs (grey, and colour with 2 x 2 subsampling), each after an options byte that picks the
 texture they load into, so that the fuzzer starts inside the decoders.
-Use: python3 Tests/Fuzz/ImageLoadSeeds.py build/fuzz/seeds/ImageLoad
-     ZORVA_FUZZ_SEEDS=build/fuzz/seeds/ImageLoad ./zorva fuzz ImageLoad 600"""
+Run by "./zorva fuzz ImageLoad", which writes them into build/fuzz/seeds/ImageLoad before each run."""
 import os
 import struct
 import sys

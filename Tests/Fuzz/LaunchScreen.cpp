@@ -1,10 +1,12 @@
 // Fuzzes the bundle files the launch reads: the information property list "Info.plist" (the text before
 // the first 0xFF byte) and the launch image (the bytes after it), written into a bundle folder and read the
-// way the splash screen and the view controllers read them.
+// way the splash screen and the view controllers read them. An empty corpus is seeded with the sample player's
+// "Info.plist", alone and with its launch image.
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "iOS/Bundle.h"
 #include "iOS/Screen.h"
@@ -31,7 +33,21 @@ const std::string& BundleFolder()
     }
     return s_Folder;
 }
+
+void WriteSeeds(const std::string& folder)
+{
+    const std::string plist = fuzzcorpus::SourceFile("content/player/Info.plist");
+    fuzzcorpus::WriteSeed(folder, "info-plist", plist);
+    fuzzcorpus::WriteSeed(folder, "info-plist-and-launch-image",
+                          plist + '\xFF' + fuzzcorpus::SourceFile("content/player/LaunchImage-800-667h@2x.png"));
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

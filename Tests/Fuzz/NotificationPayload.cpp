@@ -2,6 +2,9 @@
 // recorded as a received remote notification (title, body, badge, sound, user information), and handed to
 // the notifications package as a notification arriving in the foreground, whose user information the
 // package reads and converts for scripts.
+// The seeds (Tests/Fuzz/NotificationPayloadSeeds) are remote notifications as the system hands them over: an
+// alert with badge, sound, thread and category, a silent refresh, and an alert with a sound dictionary, each
+// with the game's own user information.
 
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "iOS/PropertyList.h"

@@ -1,15 +1,40 @@
 // Fuzzes the preprocessing of GLSL program sources from shader data: the stage split of every stage name in
 // the order the OpenGL ES back end runs it, the source patches, the instancing-size rewrite and the parsing
-// of uniform names as struct members and arrays.
+// of uniform names as struct members and arrays. An empty corpus is seeded with the built-in shaders' programs.
 
 #include "Runtime/GfxDevice/GfxUtilities.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace
+{
+void WriteSeeds(const std::string& folder)
+{
+    const std::string shaders = std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders";
+    DIR* dir = opendir(shaders.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".glsl") == 0)
+            fuzzcorpus::WriteSeed(folder, name, fuzzcorpus::SourceFile("content/player/shaders/" + name));
+    }
+    closedir(dir);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

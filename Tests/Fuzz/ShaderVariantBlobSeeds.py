@@ -2,8 +2,7 @@
 """Writes seed inputs for the ShaderVariantBlob fuzz target into the folder given: variant blobs of every
 version step the reader tells apart, with keywords, code, channels, constant buffers with structs and every
 binding kind, so that the fuzzer starts past the header. Byte 0 of each seed picks the stored layouts.
-Use: python3 Tests/Fuzz/ShaderVariantBlobSeeds.py build/fuzz/seeds/ShaderVariantBlob
-     ZORVA_FUZZ_SEEDS=build/fuzz/seeds/ShaderVariantBlob ./zorva fuzz ShaderVariantBlob 120"""
+Run by "./zorva fuzz ShaderVariantBlob", which writes them into build/fuzz/seeds/ShaderVariantBlob before each run."""
 import os
 import struct
 import sys

@@ -1,9 +1,11 @@
 // Fuzzes the files a player shares: the bytes become one file whose path goes to the share sheet after a
-// text, which reads it as a PNG or JPEG image when it is one and offers it as a file otherwise.
+// text, which reads it as a PNG or JPEG image when it is one and offers it as a file otherwise. An empty corpus
+// is seeded with images and a text of the sample content.
 
 #include "Classes/ShareSheet.h"
 #include "iOS/ActivityViewController.h"
 #include "iOS/Image.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 
 #include <cstddef>
@@ -24,7 +26,23 @@ const std::string& SharedFilePath()
     }
     return s_Path;
 }
+
+void WriteSeeds(const std::string& folder)
+{
+    for (const char* file : {"content/player/ui/Gem.png", "content/player/ui/Panel.png",
+                             "content/player/ZorvaSplash-cube.png", "content/player/localization.txt"})
+    {
+        const std::string path = file;
+        fuzzcorpus::WriteSeed(folder, path.substr(path.rfind('/') + 1), fuzzcorpus::SourceFile(path));
+    }
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

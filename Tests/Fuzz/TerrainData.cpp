@@ -14,7 +14,8 @@
 // version 1 or 2, bit 3 the detail database's version 1, bit 4 the detail prototypes' version 1, bits 5 and
 // 6 the heightmap's version 1 to 3, bit 7 the older splat records' field name), then the asset's bytes. With
 // an empty corpus folder the target seeds it with the sample hill in every version, trees of bad
-// prototypes, hostile level counts, heights arrays of the wrong length and a hostile detail patch size.
+// prototypes, hostile level counts, heights arrays of the wrong length, a hostile detail patch size and a
+// detail patch count past the stored patches.
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
@@ -201,8 +202,11 @@ void WriteSeeds(const std::string& folder)
     for (uint8_t options : versions)
         WriteSeed(folder, "hill-" + std::to_string(options) + ".bytes", options, *hill);
     // A patch size whose layers times cells pass the size_t range.
-    details.SetPatchLayout(1, 1 << 30);
+    details.SetPatchLayout(4, 1 << 30);
     WriteSeed(folder, "huge-patch-samples.bytes", 0, *hill);
+    // A patch count whose square passes the int range, over the same 16 patches.
+    details.SetPatchLayout(46341, 4);
+    WriteSeed(folder, "huge-patch-count.bytes", 0, *hill);
     DestroyObjectHighLevel(hill);
 
     // Hostile level counts and heights that do not fill the grid.

@@ -5,7 +5,8 @@
 // the input (so that the read goes past the header into the pixels). Bits 1 to 3 choose the class: 2D
 // texture, cube map, cube-map array, volume or sparse texture. With bit 7 the pixels are streamed:
 // the texture's stream path is pointed at a file holding the input's bytes, read through the asynchronous
-// upload on the read thread, as the player reads resource files.
+// upload on the read thread, as the player reads resource files. An empty corpus is seeded with the stored
+// forms of 2D textures loaded from the sample content's images.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -30,6 +32,7 @@
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tools/DataWriters/EngineBringUp.h"
 
@@ -142,23 +145,28 @@ Texture* MakeValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
     }
 }
 
-dynamic_array<uint8_t> WriteValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
+dynamic_array<uint8_t> WriteStoredForm(Texture& texture)
 {
     dynamic_array<uint8_t> bytes;
-    Texture* texture = MakeValidTexture(kind, data, size);
-    if (texture == nullptr)
-        return bytes;
     MemoryCacheWriter cache(bytes);
     FastBinaryWrite write;
     write.GetCachedWriter().InitWrite(cache);
-    texture->TransferFastBinaryWrite(write);
+    texture.TransferFastBinaryWrite(write);
     write.GetCachedWriter().FinishWriting();
+    return bytes;
+}
+
+dynamic_array<uint8_t> WriteValidTexture(FuzzedKind kind, const uint8_t* data, size_t size)
+{
+    Texture* texture = MakeValidTexture(kind, data, size);
+    if (texture == nullptr)
+        return dynamic_array<uint8_t>();
+    dynamic_array<uint8_t> bytes = WriteStoredForm(*texture);
     DestroyObjectHighLevel(texture);
     return bytes;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+bool Ready()
 {
     static const bool ready = []
     {
@@ -167,8 +175,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CreateAsyncReadManager();
         return fuzzdevice::StartGLESDevice() != nullptr;
     }();
+    return ready;
+}
+
+// The sample images loaded as a script loads them, into textures of RGBA32 with mip maps and of RGB24 without,
+// stored as they stand.
+void WriteSeeds(const std::string& folder)
+{
+    for (const char* image : {"ui/Gem.png", "ui/Leaf.png", "ZorvaSplash-cube.png"})
+    {
+        const std::string png = fuzzcorpus::SourceFile(std::string("content/player/") + image);
+        for (const bool mips : {true, false})
+        {
+            Texture2D* texture = CreateObjectFromCode<Texture2D>();
+            texture->InitTexture(4, 4, mips ? 4 : 3, mips ? Texture2D::kMipmapFlag : 0);
+            texture->SetIsReadable(true);
+            if (LoadImageIntoTexture(*texture, png.data(), png.size(), false))
+            {
+                const dynamic_array<uint8_t> stored = WriteStoredForm(*texture);
+                std::string name(image);
+                name = name.substr(name.rfind('/') + 1) + (mips ? "-rgba32-mips" : "-rgb24");
+                fuzzcorpus::WriteSeed(folder, name, std::string(1, '\0') + std::string(stored.begin(), stored.end()));
+            }
+            DestroyObjectHighLevel(texture);
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    if (Ready())
+        fuzzcorpus::SeedIfEmpty(*argc, *argv, &WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const std::string streamPath = "/tmp/zorva-fuzz-texture-" + std::to_string(getpid()) + ".resS";
-    if (!ready || size == 0)
+    if (!Ready() || size == 0)
         return 0;
     const uint8_t options = data[0];
     const FuzzedKind kind = KindOf(options);

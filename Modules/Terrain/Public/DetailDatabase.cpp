@@ -283,6 +283,20 @@ void DetailDatabase::PrepareAtlasFromPreload()
         m_PreloadRectangles.clear();
 }
 
+void DetailDatabase::CheckPatchCount()
+{
+    const uint64_t count = uint64_t(std::max(m_PatchCount, 0));
+    if (m_PatchCount >= 0 && count * count == m_Patches.size())
+        return;
+    ErrorStringObject(Format("Terrain data '%s' has a detail patch count %d that does not match its %zu stored "
+                             "patches; its details are removed.",
+                             m_Owner ? m_Owner->GetName() : "", m_PatchCount, m_Patches.size())
+                          .c_str(),
+                      m_Owner ? m_Owner->GetInstanceID() : kInstanceIDNone);
+    m_Patches.clear();
+    m_PatchCount = 0;
+}
+
 void DetailDatabase::RemoveInvalidDetailLayers()
 {
     const size_t samples = size_t(std::max(m_PatchSamples, 0));

@@ -81,6 +81,9 @@ public:
         if (m_PrototypesDirty)
             UpdateDetailPrototypes();
     }
+    // Refuses a stored patch count whose square is not the number of stored patches: the details are
+    // removed with an error, since the renderers index the patches by x + z * count.
+    void CheckPatchCount();
     // Drops the layers naming a prototype that does not exist, with one error per such index.
     void RemoveInvalidDetailLayers();
 

@@ -60,6 +60,7 @@ void TerrainData::CheckConsistency()
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
     m_TreeDatabase.ValidateTrees();
+    m_DetailDatabase.CheckPatchCount();
     m_DetailDatabase.RemoveInvalidDetailLayers();
 }
 

@@ -275,7 +275,10 @@ bool GetSpriteMeshDrawBuffers(const SharedMeshData& data, const MeshBuffers& buf
         range.indexCount = subMesh.triangleIndexCount;
     }
     range.baseVertex = subMesh.baseVertex;
-    range.firstVertex = subMesh.firstVertex;
-    range.vertexCount = subMesh.vertexCount;
+    // The stored vertex window is kept within the vertices: it binds them where there are no base vertices and
+    // counts them in the frame's statistics, and a loaded record may claim any number.
+    const uint32_t vertices = data.GetVertexCount();
+    range.firstVertex = std::min(subMesh.firstVertex, vertices);
+    range.vertexCount = std::min(subMesh.vertexCount, vertices - range.firstVertex);
     return true;
 }

@@ -99,7 +99,7 @@ TEST_F(SpriteRenderDataTest, IndexCountZeroUploadsNoIndexBufferAndDrawsNothing)
         GetSpriteMeshDrawBuffers(*rd.GetSharedData(), *rd.GetGPUBuffers(), kSpriteVertexChannels, draw, range, false));
 }
 
-TEST_F(SpriteRenderDataTest, LoadedIndicesOutsideTheVerticesOrRangesPastTheIndicesDrawNothing)
+TEST_F(SpriteRenderDataTest, LoadedIndicesOutsideTheVerticesOrRangesPastTheIndicesDrawNothingAndVertexWindowsAreKept)
 {
     struct Case
     {
@@ -136,7 +136,39 @@ TEST_F(SpriteRenderDataTest, LoadedIndicesOutsideTheVerticesOrRangesPastTheIndic
             EXPECT_EQ(3u, range.indexCount);
             EXPECT_EQ(1u, draw.streamCount);
             EXPECT_NE(nullptr, draw.declaration);
+            EXPECT_EQ(0u, range.firstVertex);
+            EXPECT_EQ(3u, range.vertexCount);
         }
+    }
+
+    // A loaded vertex window past the vertices: the sprite draws, counting only the vertices it has.
+    struct Window
+    {
+        uint32_t first, count, drawnFirst, drawnCount;
+    };
+    for (const Window& w : {Window{0, 3674210308u, 0, 3}, Window{2, 5, 2, 1}, Window{7, 1, 3, 0}})
+    {
+        SpriteRenderData rd;
+        SharedMeshData* data = rd.GetWritableSharedData();
+        ResizeSpriteGeometryVertices(*data, 3);
+        ResizeSpriteGeometryIndices(*data, 3);
+        const uint16_t indices[3] = {0, 1, 2};
+        std::memcpy(data->m_IndexBuffer.data(), indices, sizeof(indices));
+        SubMesh subMesh;
+        subMesh.indexCount = 3;
+        subMesh.firstVertex = w.first;
+        subMesh.vertexCount = w.count;
+        data->m_SubMeshes.push_back(subMesh);
+        data->Release();
+        rd.UploadGPUBuffers();
+        MeshDrawBuffers draw;
+        MeshDrawRange range;
+        ASSERT_TRUE(GetSpriteMeshDrawBuffers(*rd.GetSharedData(), *rd.GetGPUBuffers(), kSpriteVertexChannels, draw,
+                                             range, false))
+            << w.count;
+        EXPECT_EQ(3u, range.indexCount);
+        EXPECT_EQ(w.drawnFirst, range.firstVertex) << w.first;
+        EXPECT_EQ(w.drawnCount, range.vertexCount) << w.count;
     }
 }
 

@@ -538,6 +538,7 @@ void ApiGLES::ResetState(const ContextRecordGLES& context)
     Disable(kCapStencilTest);
     Disable(kCapPolygonOffsetFill);
     Disable(kCapScissorTest);
+    Disable(kCapRasterizerDiscard);
     Enable(kCapDither);
     if (IsDesktop(gles.level) && caps.hasMultiSample)
         Enable(kCapMultisample);
@@ -1022,6 +1023,20 @@ void ApiGLES::BindFramebuffer(int kind, FramebufferHandle handle)
         return;
     }
     gl.glBindFramebuffer(target, handle.name);
+    ApplyRasterizerDiscard();
+}
+
+void ApiGLES::SetDiscardedFramebuffer(FramebufferHandle handle)
+{
+    m_DiscardedFramebuffer = handle;
+    ApplyRasterizerDiscard();
+}
+
+void ApiGLES::ApplyRasterizerDiscard()
+{
+    // Discard also drops clears, so it must never outlast the binding it was meant for.
+    SetCapability(kCapRasterizerDiscard,
+                  m_DiscardedFramebuffer != kUnsetFramebufferHandle && m_Framebuffers[0] == m_DiscardedFramebuffer);
 }
 
 FramebufferHandle ApiGLES::GenFramebuffer()

@@ -278,6 +278,9 @@ public:
     void BlitFramebufferWhole(FramebufferHandle source, int readBuffer, FramebufferHandle destination, int width,
                               int height, int mask);
     FramebufferAttachmentGLES GetFramebufferAttachment(FramebufferHandle handle, uint32_t attachment);
+    // What is drawn into this framebuffer is discarded (rasterizer discard while it is the draw binding);
+    // every other target draws. kUnsetFramebufferHandle discards nothing.
+    void SetDiscardedFramebuffer(FramebufferHandle handle);
 
     // Fixed-function state.
     void Enable(CapabilityGLES capability);
@@ -330,6 +333,7 @@ private:
     uint32_t GetTopologyMode(uint32_t topology, bool allowPatches) const;
     uint32_t ContextName(uint32_t name, NativeContextGLES context) const;
     void SetCapability(CapabilityGLES capability, bool on);
+    void ApplyRasterizerDiscard();
     void UnbindBufferPoint(uint32_t target, uint32_t& cached, uint32_t name);
     void InitTranslation(ContextLevelGLES level);
     void RestoreTexture(uint32_t name, uint32_t target);
@@ -360,6 +364,7 @@ private:
     uint32_t m_Program = 0;
     bool m_ProgramUsesTessellation = false;
     FramebufferHandle m_Framebuffers[2] = {{0, kAnyNativeContext}, {0, kAnyNativeContext}};
+    FramebufferHandle m_DiscardedFramebuffer = kUnsetFramebufferHandle;
     uint32_t m_Buffers[kBufferKindCount] = {};
     UniformBufferBinding m_UniformBuffers[kMaxUniformBuffers] = {};
     uint32_t m_TransformFeedbackBuffers[kMaxTransformFeedbackBuffers] = {};

@@ -78,6 +78,9 @@ public:
     // False when the ID is out of the map's range or the program cannot be made.
     bool BlitShellTexture(TextureID id, uint32_t texture, int32_t width, int32_t height, uint32_t framebuffer,
                           int32_t framebufferWidth, int32_t framebufferHeight);
+    // While set, what is drawn into the current context's back buffer is discarded (a run that reads only some
+    // frames' pixels fills only those); render textures always draw, since later frames may read them.
+    void SetBackBufferDrawingDiscarded(bool discarded);
     // The device is always inside a frame.
     bool IsInsideFrame() const override { return true; }
 

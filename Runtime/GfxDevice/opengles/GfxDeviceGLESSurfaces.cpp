@@ -90,6 +90,13 @@ RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
     return frameBuffer->GetPendingSetup().color[index];
 }
 
+void GfxDeviceGLES::SetBackBufferDrawingDiscarded(bool discarded)
+{
+    const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    m_Api.SetDiscardedFramebuffer(discarded && frameBuffer != nullptr ? frameBuffer->GetDefaultHandle()
+                                                                      : kUnsetFramebufferHandle);
+}
+
 bool GfxDeviceGLES::IsActiveRenderSurfaceBackBuffer()
 {
     const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);

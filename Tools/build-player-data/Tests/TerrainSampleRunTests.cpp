@@ -166,13 +166,16 @@ TEST_F(PlayerRunTest, TheTerrainSampleDrawsTheHillsLayersAndHoldsTheSphereOnItsT
 }
 
 // The standalone wind tree sways: its pixels at frames 30 and 60 differ (the sky's do not), and a second run
-// draws the same two pictures. At frame 30 the near grass shows the grass colour where it grows and the ground
-// around it the terrain layers', and the grass beyond the detail distance shows none.
+// draws the same two pictures, byte for byte, with "-rasterize-shots-only": the frames no screenshot reads fill
+// no back buffer but still draw the far trees' billboard atlas, which the terrain redraws in frames of its own.
+// At frame 30 the near grass shows the grass colour where it grows and the ground around it the terrain layers',
+// and the grass beyond the detail distance shows none.
 TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayInEveryRun)
 {
     using namespace terrain_sample_scene;
     BuildSampleData();
     std::vector<std::vector<uint8_t>> pictures;
+    std::vector<std::string> files;
     uint32_t width = 0, height = 0;
     for (const char* run : {"first", "second"})
     {
@@ -182,22 +185,26 @@ TEST_F(PlayerRunTest, TheTerrainSamplesWindTreeSwaysAndItsGrassGrowsTheSameWayIn
             m_Folder.MakeFolder(folder + sub);
         m_Folder.WriteFile(folder + "Input/wind.txt", "30 screenshot at30.png\n60 screenshot at60.png\n");
         int status = -1;
-        const std::string output = RunProgram(
-            {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "62", "-timestep", "0.0333333333",
-             "-scene", kSceneName, "-input", m_Folder.Path(folder + "Input/wind.txt"), "-documents",
-             m_Folder.Path(folder + "Documents"), "-library", m_Folder.Path(folder + "Library"), "-caches",
-             m_Folder.Path(folder + "Caches")},
-            status);
+        std::vector<std::string> args = {
+            BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "62", "-timestep", "0.0333333333",
+            "-scene", kSceneName, "-input", m_Folder.Path(folder + "Input/wind.txt"), "-documents",
+            m_Folder.Path(folder + "Documents"), "-library", m_Folder.Path(folder + "Library"), "-caches",
+            m_Folder.Path(folder + "Caches")};
+        if (files.size() == 2)
+            args.push_back("-rasterize-shots-only");
+        const std::string output = RunProgram(args, status);
         ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
         for (const char* shot : {"Input/at30.png", "Input/at60.png"})
         {
             std::vector<uint8_t> pixels;
             ASSERT_TRUE(ReadPNG(m_Folder.Path(folder + shot), width, height, pixels) && width > 0) << shot;
             pictures.push_back(pixels);
+            files.push_back(m_Folder.ReadFile(folder + shot));
         }
     }
     EXPECT_EQ(pictures[0], pictures[2]) << "frame 30 of both runs";
     EXPECT_EQ(pictures[1], pictures[3]) << "frame 60 of both runs";
+    EXPECT_TRUE(files[0] == files[2] && files[1] == files[3]) << "the same files";
 
     // The tree's box on the screen, its crown's top half a width further each side for the sway.
     const float u = kWindTreePosition[0] / 128.0f, v = kWindTreePosition[2] / 128.0f;

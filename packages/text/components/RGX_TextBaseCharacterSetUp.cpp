@@ -287,6 +287,14 @@ bool RGX_TextBase::PrepareCharacterRecords(Tarvik::Array<RGX_UnicodeChar>* parse
 
     int32_t sprites = 0;
     const int32_t length = parseBuffer == nullptr ? 0 : parseBuffer->Length();
+    // No entry makes more than one record: the records grow once for the whole text, not one block at a time
+    // (each growth copies every record so far).
+    int32_t entries = 0;
+    while (entries < length && (*parseBuffer)[entries].unicode != 0)
+        ++entries;
+    RGX_TextInfo& records = *m_textInfo;
+    if (entries > 0 && (records.characterInfo == nullptr || records.characterInfo->Length() < entries))
+        records.characterInfo = Resized(records.characterInfo, BlockLength(entries));
     for (int32_t i = 0; i < length && (*parseBuffer)[i].unicode != 0; ++i)
     {
         NextSetUpRecord();

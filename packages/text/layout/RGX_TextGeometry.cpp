@@ -37,14 +37,18 @@ Color32 CappedAlpha(Color32 color, Color32 font)
 }
 
 // Buffer 0, grown to hold `needed` vertices; null when the text has none, or when the buffer's cap leaves no room:
-// a decoration past the cap is dropped as the characters past it are.
+// a decoration past the cap is dropped as the characters past it are. Every growth copies and uploads the buffer
+// whole, so it at least doubles, and it is not grown at all for a decoration that could not fit: a text of many
+// decorations would otherwise pay for the whole buffer once for each.
 RGX_MeshInfo* MainBuffer(RGX_TextInfo* info, int32_t needed)
 {
     if (info == nullptr || info->meshInfo == nullptr || info->meshInfo->Length() == 0)
         return nullptr;
     RGX_MeshInfo& main = (*info->meshInfo)[0];
+    if (needed > RGX_MeshInfo::kMaxVertices)
+        return nullptr;
     if (main.positions == nullptr || main.positions->Length() < needed)
-        main.Resize(needed / 4);
+        main.Resize(std::max(needed / 4, main.positions == nullptr ? 0 : main.positions->Length() / 2));
     return main.positions != nullptr && main.positions->Length() >= needed ? &main : nullptr;
 }
 } // namespace

@@ -1,7 +1,7 @@
 // The stored form of terrain data and terrain layers: fast write and read, the tolerant read of older
 // versions (layers as plain records, column-ordered heights, prototypes without a mesh switch, detail data
-// without trees), the consistency check of loaded heightmaps including refused level counts, and the sample
-// terrain written to a serialized file and loaded back.
+// without trees), the consistency check of loaded heightmaps including refused level counts and of detail
+// patch counts, and the sample terrain written to a serialized file and loaded back.
 
 #include "Modules/Terrain/Public/TerrainData.h"
 #include "Modules/Terrain/Public/TerrainLayer.h"
@@ -103,6 +103,7 @@ struct StoredDetails
     static const char* GetTypeString() { return "DetailDatabase"; }
     int version = 3;
     bool withTrees = true;
+    dynamic_array<DetailPatch> patches;
     dynamic_array<StoredDetailPrototype> prototypes;
     int32_t patchCount = 0;
     dynamic_array<TreeInstance> trees;
@@ -110,6 +111,8 @@ struct StoredDetails
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(version);
+        transfer.Transfer(patches, "m_Patches");
+        transfer.Align();
         transfer.Transfer(prototypes, "m_DetailPrototypes");
         transfer.Align();
         transfer.Transfer(patchCount, "m_PatchCount");
@@ -388,6 +391,43 @@ TEST_F(TerrainStoredFormTest, DetailDataWithoutTreesLeavesTheTreesAndOldPrototyp
     EXPECT_EQ(2u, legacy.GetTreeDatabase().GetTreeInstances().size());
     EXPECT_TRUE(legacy.GetTreeDatabase().GetLegacyScale());
     DestroyGameObject(prefab);
+}
+
+TEST_F(TerrainStoredFormTest, ADetailPatchCountThatDoesNotMatchThePatchesIsRefused)
+{
+    struct Case
+    {
+        int32_t count;
+        size_t patches;
+        bool refused;
+    };
+    // 65536 squared is 0 in 32 bits; 46341 squared passes the int range.
+    for (const Case& c : {Case{0, 0, false}, Case{2, 4, false}, Case{1, 1, false}, Case{3, 4, true},
+                          Case{1, 4, true}, Case{0, 1, true}, Case{-2, 4, true}, Case{65536, 0, true},
+                          Case{46341, 1, true}, Case{2147483647, 4, true}})
+    {
+        SCOPED_TRACE(c.count);
+        StoredTerrainData stored;
+        stored.name = core::string("Hostile");
+        stored.details.prototypes.push_back(StoredDetailPrototype());
+        stored.details.patchCount = c.count;
+        DetailPatch patch;
+        patch.layerIndices.push_back(0);
+        patch.numberOfObjects.resize_initialized(32 * 32, 1);
+        stored.details.patches.resize_initialized(c.patches, patch);
+        TerrainData& data = NewData();
+        LogCapture log;
+        Load(stored, data);
+        const DetailDatabase& details = data.GetDetailDatabase();
+        EXPECT_EQ(c.refused ? 0 : c.count, details.GetPatchCount());
+        ASSERT_EQ(c.refused ? 0 : c.patches, details.GetPatches().size());
+        for (const DetailPatch& kept : details.GetPatches())
+            EXPECT_EQ(32u * 32u, kept.numberOfObjects.size());
+        const std::string error = "Terrain data 'Hostile' has a detail patch count " + std::to_string(c.count) +
+                                  " that does not match its " + std::to_string(c.patches) +
+                                  " stored patches; its details are removed.";
+        EXPECT_EQ(c.refused ? 1 : 0, log.Count(error));
+    }
 }
 
 // A 33 x 33 grid whose sample (x, z) is x + 100 z, stored column by column.

@@ -146,6 +146,66 @@ TEST_F(ApiGLESCacheTest, FramebufferOfAnotherContextIsNeverPassedToGL)
     EXPECT_EQ(1, Calls("glDeleteFramebuffers"));
 }
 
+TEST_F(ApiGLESCacheTest, OnlyTheDiscardedFramebufferLosesWhatIsClearedIntoIt)
+{
+    Reset();
+    // Two 2 x 2 targets, cleared black while nothing is discarded.
+    const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
+    FramebufferHandle targets[2];
+    GLuint colors[2] = {};
+    m_Api.gl.glGenRenderbuffers(2, colors);
+    for (int i = 0; i < 2; ++i)
+    {
+        targets[i] = m_Api.GenFramebuffer();
+        m_Api.BindFramebuffer(0, targets[i]);
+        m_Api.gl.glBindRenderbuffer(GL_RENDERBUFFER, colors[i]);
+        m_Api.gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 2, 2);
+        m_Api.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colors[i]);
+        ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), m_Api.gl.glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER));
+        m_Api.Clear(GL_COLOR_BUFFER_BIT, black, false, 0, 1.0f);
+    }
+    auto redOf = [&](int i)
+    {
+        m_Api.BindFramebuffer(1, targets[i]);
+        uint8_t pixel[4] = {};
+        m_Api.gl.glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return int(pixel[0]);
+    };
+    auto clearRed = [&](int i)
+    {
+        m_Api.BindFramebuffer(0, targets[i]);
+        m_Api.Clear(GL_COLOR_BUFFER_BIT, red, false, 0, 1.0f);
+    };
+
+    // Set while the other target is bound, then each bound in turn, the discarded one twice around the other.
+    m_Api.BindFramebuffer(0, targets[1]);
+    m_Api.SetDiscardedFramebuffer(targets[0]);
+    EXPECT_FALSE(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD));
+    clearRed(0);
+    EXPECT_TRUE(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD));
+    clearRed(1);
+    EXPECT_FALSE(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD));
+    m_Api.BindFramebuffer(0, targets[0]);
+    EXPECT_TRUE(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD));
+    // The read binding changes nothing.
+    EXPECT_EQ(0, redOf(0));
+    EXPECT_EQ(255, redOf(1));
+    EXPECT_TRUE(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD));
+
+    // A state reset leaves GL drawing, whatever it found; unset, the target draws again.
+    m_Api.ResetState(m_Context.Record());
+    m_Api.SetDiscardedFramebuffer(kUnsetFramebufferHandle);
+    m_Api.gl.glEnable(GL_RASTERIZER_DISCARD);
+    m_Api.ResetState(m_Context.Record());
+    EXPECT_FALSE(m_Api.gl.glIsEnabled(GL_RASTERIZER_DISCARD));
+    clearRed(0);
+    EXPECT_EQ(255, redOf(0));
+    for (FramebufferHandle& target : targets)
+        m_Api.DeleteFramebuffer(target, {0, m_Context.Native()});
+    m_Api.gl.glDeleteRenderbuffers(2, colors);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), m_Api.gl.glGetError());
+}
+
 TEST_F(ApiGLESCacheTest, VertexAttribWithoutStreamGetsAConstant)
 {
     Reset();

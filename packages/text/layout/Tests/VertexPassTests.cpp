@@ -437,6 +437,42 @@ TEST_F(VertexPassTest, LineGeometryVerticesAndPackedCoordinates)
     EXPECT_EQ(2, log.Count("has no underline character (U+005F)"));
 }
 
+TEST_F(VertexPassTest, DecorationsGrowTheMainBufferAFewTimesAndNeverPastItsCap)
+{
+    ASSERT_TRUE(Draw(u"ab"));
+    RGX_MeshInfo& b = Buffer();
+    // Two hundred runs one after the other: each growth copies the buffer whole, so it must not grow for each.
+    const int32_t start = b.positions->Length();
+    int32_t index = start, growths = 0;
+    for (int32_t run = 0; run < 200; ++run)
+    {
+        const Tarvik::Array<Vector3>* before = b.positions;
+        m_text->BuildUnderlineGeometry(Vector3{0, 0, 0}, Vector3{10, 0, 0}, index, 1, 1, 1, 1, Color32{});
+        growths += b.positions != before ? 1 : 0;
+    }
+    EXPECT_EQ(start + 200 * 12, index);
+    EXPECT_GE(b.positions->Length(), index);
+    EXPECT_LE(growths, 10);
+    EXPECT_FLOAT_EQ(10.0f, (*b.positions)[index - 1].x) << "the last run's far end";
+
+    // A run that cannot fit under the cap is dropped without touching the buffer.
+    const Tarvik::Array<Vector3>* kept = b.positions;
+    index = RGX_MeshInfo::kMaxVertices - 8;
+    m_text->BuildUnderlineGeometry(Vector3{0, 0, 0}, Vector3{10, 0, 0}, index, 1, 1, 1, 1, Color32{});
+    EXPECT_EQ(RGX_MeshInfo::kMaxVertices - 8, index);
+    EXPECT_EQ(kept, b.positions);
+    // A highlight fills the buffer to its cap; nothing after it gets in, nor copies the buffer again.
+    index = RGX_MeshInfo::kMaxVertices - 4;
+    m_text->BuildHighlightGeometry(Vector3{0, 0, 0}, Vector3{10, 10, 0}, index, Color32{});
+    EXPECT_EQ(RGX_MeshInfo::kMaxVertices, index);
+    ASSERT_EQ(RGX_MeshInfo::kMaxVertices, b.positions->Length());
+    const Tarvik::Array<Vector3>* full = b.positions;
+    m_text->BuildUnderlineGeometry(Vector3{0, 0, 0}, Vector3{10, 0, 0}, index, 1, 1, 1, 1, Color32{});
+    m_text->BuildHighlightGeometry(Vector3{0, 0, 0}, Vector3{10, 10, 0}, index, Color32{});
+    EXPECT_EQ(RGX_MeshInfo::kMaxVertices, index);
+    EXPECT_EQ(full, b.positions);
+}
+
 TEST_F(VertexPassTest, SubMeshesUploadExceptAMissingOne)
 {
     RGX_SpriteAsset* sheet = SpriteSheet({{0xE000, "star"}});
