@@ -81,8 +81,8 @@ bool GetInputWorkspaceView(const InputWorkspace* workspace, InputWorkspaceView& 
     uint32_t pointCount = 0, texelCount = 0;
     const auto* points = static_cast<const SamplePoint*>(
         CountedRecords(workspace->m_InputWorkspacePrecomp, kBlockTypeSamplePoints, sizeof(SamplePoint), pointCount));
-    const auto* texels = static_cast<const ProjectedPoint*>(CountedRecords(
-        workspace->m_ProjectedPointData, kBlockTypeProjectedPoints, sizeof(ProjectedPoint), texelCount));
+    const auto* texels = static_cast<const ProjectedPoint*>(
+        CountedRecords(workspace->m_ProjectedPointData, kBlockTypeProjectedPoints, sizeof(ProjectedPoint), texelCount));
     if (points == nullptr || texels == nullptr || pointCount != texelCount)
         return false;
     for (uint32_t i = 0; i < pointCount; ++i)
@@ -114,8 +114,8 @@ bool GetRadSystemView(const RadSystemCore* core, RadSystemView& view)
     if (core->m_EnvironmentVisibility.m_DataStart != nullptr)
     {
         uint32_t count = 0;
-        sky = static_cast<const float*>(CountedRecords(core->m_EnvironmentVisibility, kBlockTypeEnvironmentVisibility,
-                                                       sizeof(float), count));
+        sky = static_cast<const float*>(
+            CountedRecords(core->m_EnvironmentVisibility, kBlockTypeEnvironmentVisibility, sizeof(float), count));
         if (sky == nullptr || count != uint32_t(meta.m_PointCount) || !AreFractions(sky, count))
             return false;
     }
@@ -136,7 +136,8 @@ bool ValidatePrecomputedVisibilityData(const PrecomputedVisibilityData* data, si
     if (header.magic != kVisibilityMagic || header.byteSize != length || header.pointCount > uint32_t(INT32_MAX) ||
         uint64_t(header.pairCount) * sizeof(VisibilityPair) != length - sizeof(VisibilityHeader))
         return false;
-    const auto* pairs = reinterpret_cast<const VisibilityPair*>(reinterpret_cast<const uint8_t*>(data) + sizeof(header));
+    const auto* pairs =
+        reinterpret_cast<const VisibilityPair*>(reinterpret_cast<const uint8_t*>(data) + sizeof(header));
     for (uint32_t i = 0; i < header.pairCount; ++i)
         if (pairs[i].receiver >= header.pointCount || pairs[i].source >= header.pointCount ||
             !(pairs[i].weight >= 0.0f && pairs[i].weight <= 1.0f))

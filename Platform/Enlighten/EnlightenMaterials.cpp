@@ -91,8 +91,8 @@ bool OpenBuffer(const void* buffer, uint32_t magic, const ClusterAlbedoWorkspace
     const auto* header = static_cast<const BlockHeader*>(buffer);
     if (header->magic != magic)
         return false;
-    if (materials != nullptr && (!GetMaterialDataView(materialData, *materials) ||
-                                 uint32_t(materials->clusterCount) != header->count))
+    if (materials != nullptr &&
+        (!GetMaterialDataView(materialData, *materials) || uint32_t(materials->clusterCount) != header->count))
         return false;
     layout = LayOutBuffer(const_cast<void*>(buffer), header->count);
     return true;
@@ -127,8 +127,9 @@ int32_t FindMaterial(const MaterialDataView& materials, const Geo::GeoGuid& inst
         order[i] = uint32_t(i);
     const Geo::GeoGuid* guids = materials.materialGuids;
     std::sort(order, order + materials.materialCount, [guids](uint32_t a, uint32_t b) { return guids[a] < guids[b]; });
-    const uint32_t* found = std::lower_bound(order, order + materials.materialCount, instance,
-                                             [guids](uint32_t index, const Geo::GeoGuid& key) { return guids[index] < key; });
+    const uint32_t* found =
+        std::lower_bound(order, order + materials.materialCount, instance,
+                         [guids](uint32_t index, const Geo::GeoGuid& key) { return guids[index] < key; });
     return found != order + materials.materialCount && guids[*found] == instance ? int32_t(*found) : -1;
 }
 
@@ -157,11 +158,56 @@ bool IsUsableTexture(const InputTexture& texture, int32_t bytesPerTexel, int32_t
            int64_t(texture.rowBytes) >= int64_t(texture.width) * bytesPerTexel;
 }
 
-const uint8_t* TexelOf(const InputTexture& texture, int32_t bytesPerTexel, int32_t reduction, const ProjectedPoint& point)
+const uint8_t* TexelOf(const InputTexture& texture, int32_t bytesPerTexel, int32_t reduction,
+                       const ProjectedPoint& point)
 {
     const int32_t x = std::min(point.x >> reduction, texture.width - 1);
     const int32_t y = std::min(point.y >> reduction, texture.height - 1);
     return static_cast<const uint8_t*>(texture.data) + int64_t(y) * texture.rowBytes + int64_t(x) * bytesPerTexel;
+}
+
+// A buffer with the material data and workspace it was made for.
+struct MaterialContext
+{
+    MaterialDataView view;
+    WorkspaceLayout workspace;
+    BufferLayout buffer;
+};
+
+bool OpenMaterialContext(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                         const void* buffer, uint32_t magic, MaterialContext& context)
+{
+    return OpenBuffer(buffer, magic, materialData, context.buffer, &context.view) &&
+           OpenWorkspace(workspace, context.view, context.workspace);
+}
+
+// Each point's staged colour from its texel of the texture.
+template <class Decode>
+bool StageFromTexture(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                      const InputTexture& texture, int32_t reduction, void* buffer, uint32_t magic,
+                      int32_t bytesPerTexel, Decode decode)
+{
+    MaterialContext context;
+    if (!IsUsableTexture(texture, bytesPerTexel, reduction) ||
+        !OpenMaterialContext(workspace, materialData, buffer, magic, context))
+        return false;
+    for (uint32_t i = 0; i < context.buffer.header->count; ++i)
+        decode(TexelOf(texture, bytesPerTexel, reduction, context.buffer.texels[i]), context.buffer.staged[i]);
+    return true;
+}
+
+// Each point's applied colour from the one `source` names, then one more update counted.
+template <class Source>
+bool ApplyStaged(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* buffer,
+                 uint32_t magic, Source source)
+{
+    MaterialContext context;
+    if (!OpenMaterialContext(workspace, materialData, buffer, magic, context))
+        return false;
+    for (uint32_t i = 0; i < context.buffer.header->count; ++i)
+        std::memcpy(context.buffer.applied[i], source(context, i), 4 * sizeof(float));
+    ++context.buffer.header->updateCount;
+    return true;
 }
 
 bool GetColours(const void* buffer, uint32_t magic, BufferColours& colours)
@@ -263,76 +309,50 @@ bool InitialiseAlbedoBufferFromTexture(DynamicMaterialWorkspace* workspace,
                                        const ClusterAlbedoWorkspaceMaterialData* materialData,
                                        const InputTexture& texture, int32_t reduction, AlbedoBuffer* buffer)
 {
-    MaterialDataView view;
-    WorkspaceLayout workspaceLayout;
-    BufferLayout layout;
-    if (!IsUsableTexture(texture, 4, reduction) || !OpenBuffer(buffer, kAlbedoMagic, materialData, layout, &view) ||
-        !OpenWorkspace(workspace, view, workspaceLayout))
-        return false;
-    for (uint32_t i = 0; i < layout.header->count; ++i)
-    {
-        const uint8_t* texel = TexelOf(texture, 4, reduction, layout.texels[i]);
-        for (int c = 0; c < 4; ++c)
-            layout.staged[i][c] = float(texel[c]) / 255.0f;
-    }
-    return true;
+    return StageFromTexture(workspace, materialData, texture, reduction, buffer, kAlbedoMagic, 4,
+                            [](const uint8_t* texel, float* staged)
+                            {
+                                for (int c = 0; c < 4; ++c)
+                                    staged[c] = float(texel[c]) / 255.0f;
+                            });
 }
 
 bool InitialiseEmissiveBufferFromTexture(DynamicMaterialWorkspace* workspace,
                                          const ClusterAlbedoWorkspaceMaterialData* materialData,
                                          const InputTexture& texture, int32_t reduction, EmissiveBuffer* buffer)
 {
-    MaterialDataView view;
-    WorkspaceLayout workspaceLayout;
-    BufferLayout layout;
-    if (!IsUsableTexture(texture, 8, reduction) || !OpenBuffer(buffer, kEmissiveMagic, materialData, layout, &view) ||
-        !OpenWorkspace(workspace, view, workspaceLayout))
-        return false;
-    for (uint32_t i = 0; i < layout.header->count; ++i)
-    {
-        const uint8_t* texel = TexelOf(texture, 8, reduction, layout.texels[i]);
-        for (int c = 0; c < 4; ++c)
-        {
-            uint16_t half;
-            std::memcpy(&half, texel + 2 * c, sizeof(half));
-            const float value = HalfToFloat(half);
-            // Emission is light leaving a surface: never negative, never unbounded.
-            layout.staged[i][c] = std::isfinite(value) ? std::max(value, 0.0f) : 0.0f;
-        }
-    }
-    return true;
+    return StageFromTexture(workspace, materialData, texture, reduction, buffer, kEmissiveMagic, 8,
+                            [](const uint8_t* texel, float* staged)
+                            {
+                                for (int c = 0; c < 4; ++c)
+                                {
+                                    uint16_t half;
+                                    std::memcpy(&half, texel + 2 * c, sizeof(half));
+                                    const float value = HalfToFloat(half);
+                                    // Emission is light leaving a surface: never negative, never unbounded.
+                                    staged[c] = std::isfinite(value) ? std::max(value, 0.0f) : 0.0f;
+                                }
+                            });
 }
 
 bool UpdateAlbedoBuffer(const DynamicMaterialWorkspace* workspace,
                         const ClusterAlbedoWorkspaceMaterialData* materialData, AlbedoBuffer* buffer)
 {
-    MaterialDataView view;
-    WorkspaceLayout workspaceLayout;
-    BufferLayout layout;
-    if (!OpenBuffer(buffer, kAlbedoMagic, materialData, layout, &view) ||
-        !OpenWorkspace(workspace, view, workspaceLayout))
-        return false;
-    std::memcpy(layout.applied, layout.staged, size_t(layout.header->count) * 4 * sizeof(float));
-    ++layout.header->updateCount;
-    return true;
+    return ApplyStaged(workspace, materialData, buffer, kAlbedoMagic,
+                       [](const MaterialContext& context, uint32_t point) { return context.buffer.staged[point]; });
 }
 
 bool UpdateEmissiveBuffer(const DynamicMaterialWorkspace* workspace,
                           const ClusterAlbedoWorkspaceMaterialData* materialData, EmissiveBuffer* buffer)
 {
-    MaterialDataView view;
-    WorkspaceLayout workspaceLayout;
-    BufferLayout layout;
-    if (!OpenBuffer(buffer, kEmissiveMagic, materialData, layout, &view) ||
-        !OpenWorkspace(workspace, view, workspaceLayout))
-        return false;
-    for (uint32_t i = 0; i < layout.header->count; ++i)
-    {
-        const MaterialState& material = workspaceLayout.materials[view.clusterMaterials[i]];
-        std::memcpy(layout.applied[i], material.dynamic ? material.emissive : layout.staged[i], 4 * sizeof(float));
-    }
-    ++layout.header->updateCount;
-    return true;
+    // A material made dynamic gives its points its own emission instead of the texture's.
+    return ApplyStaged(workspace, materialData, buffer, kEmissiveMagic,
+                       [](const MaterialContext& context, uint32_t point) -> const float*
+                       {
+                           const MaterialState& material =
+                               context.workspace.materials[context.view.clusterMaterials[point]];
+                           return material.dynamic ? material.emissive : context.buffer.staged[point];
+                       });
 }
 
 bool GetAlbedoColours(const AlbedoBuffer* buffer, BufferColours& colours)

@@ -24,20 +24,48 @@ bool ReadEnvelope(Geo::IGeoStream& stream, uint32_t expectedVersion, const char*
     return version == expectedVersion;
 }
 
-// The always-read block goes through the same checks as an optional one that is asked for.
-bool ReadRequiredBlock(Enlighten::DataBlock& block, Geo::IGeoStream& stream)
+template <class T> T* AllocateKitObject(size_t alignment, const char* text)
 {
-    return ReadDataBlock(block, stream, 1, 1);
+    void* memory = GEO_ALIGNED_MALLOC(sizeof(T), alignment, text);
+    return memory != nullptr ? new (memory) T() : nullptr;
 }
 
-template <size_t N>
-bool ReadOptionalBlocks(Enlighten::DataBlock* const (&blocks)[N], const uint32_t (&bits)[N], Geo::IGeoStream& stream,
-                        uint32_t mask)
+// Where a kit object's header goes and which of its blocks are read always, which by mask bit.
+struct KitObjectLayout
 {
-    for (size_t i = 0; i < N; ++i)
-        if (!ReadDataBlock(*blocks[i], stream, mask, bits[i]))
-            return false;
-    return true;
+    void* header;
+    uint32_t headerSize;
+    Enlighten::DataBlock* required[2];
+    size_t requiredCount;
+    Enlighten::DataBlock* optional[5];
+    const uint32_t* bits;
+    size_t optionalCount;
+};
+
+// The envelope, the header over the object's start, then its blocks. A stream found short or bad afterwards
+// refuses the object, reported with the kind's corrupt-data message when it has one.
+template <class T, class Describe, class Release>
+T* ReadKitObject(Geo::IGeoStream& stream, uint32_t version, const char* kind, size_t alignment, const char* text,
+                 uint32_t mask, bool reportCorrupt, Describe describe, Release release)
+{
+    if (!ReadEnvelope(stream, version, kind))
+        return nullptr;
+    T* object = AllocateKitObject<T>(alignment, text);
+    if (object == nullptr)
+        return nullptr;
+    const KitObjectLayout layout = describe(*object);
+    bool read = stream.Read(layout.header, layout.headerSize, 1) == 1;
+    // The always-read blocks go through the same checks as optional ones that are asked for.
+    for (size_t i = 0; read && i < layout.requiredCount; ++i)
+        read = ReadDataBlock(*layout.required[i], stream, 1, 1);
+    for (size_t i = 0; read && i < layout.optionalCount; ++i)
+        read = ReadDataBlock(*layout.optional[i], stream, mask, layout.bits[i]);
+    if (read && stream.IsOk())
+        return object;
+    if (reportCorrupt)
+        Geo::GeoPrintf(Geo::eGeoMessageTypeError, "%s failed : corrupt data", kind);
+    release(object);
+    return nullptr;
 }
 
 template <size_t N> void FreeBlocks(Enlighten::DataBlock* const (&blocks)[N])
@@ -51,16 +79,6 @@ template <size_t N> void FreeBlocks(Enlighten::DataBlock* const (&blocks)[N])
     }
 }
 
-template <class T> T* AllocateKitObject(size_t alignment, const char* text)
-{
-    void* memory = GEO_ALIGNED_MALLOC(sizeof(T), alignment, text);
-    return memory != nullptr ? new (memory) T() : nullptr;
-}
-
-bool ReadHeaderOver(void* object, uint32_t bytes, Geo::IGeoStream& stream)
-{
-    return stream.Read(object, bytes, 1) == 1;
-}
 } // namespace gidataobjects
 } // namespace
 
@@ -88,90 +106,78 @@ bool ReadDataBlock(Enlighten::DataBlock& block, Geo::IGeoStream& stream, uint32_
 
 Enlighten::InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream, uint32_t mask)
 {
-    using namespace gidataobjects;
-    if (!ReadEnvelope(stream, kInputWorkspaceVersion, "ReadInputWorkspace"))
-        return nullptr;
-    auto* workspace = AllocateKitObject<Enlighten::InputWorkspace>(8, "InputWorkspace");
-    if (workspace == nullptr)
-        return nullptr;
-    workspace->m_SystemId = Geo::GeoGuid::AllOnes();
-    Enlighten::DataBlock* const optional[3] = {&workspace->m_ProjectedPointData, &workspace->m_ClusteringData,
-                                               &workspace->m_DebugData};
-    const bool read = ReadHeaderOver(workspace, kInputWorkspaceHeaderSize, stream) &&
-                      ReadRequiredBlock(workspace->m_InputWorkspacePrecomp, stream) &&
-                      ReadOptionalBlocks(optional, kInputWorkspaceBlockBits, stream, mask);
-    if (!read || !stream.IsOk())
-    {
-        Geo::GeoPrintf(Geo::eGeoMessageTypeError, "ReadInputWorkspace failed : corrupt data");
-        ReleaseInputWorkspace(workspace);
-        return nullptr;
-    }
-    return workspace;
+    return gidataobjects::ReadKitObject<Enlighten::InputWorkspace>(
+        stream, kInputWorkspaceVersion, "ReadInputWorkspace", 8, "InputWorkspace", mask, true,
+        [](Enlighten::InputWorkspace& workspace)
+        {
+            workspace.m_SystemId = Geo::GeoGuid::AllOnes();
+            return gidataobjects::KitObjectLayout{
+                &workspace,
+                kInputWorkspaceHeaderSize,
+                {&workspace.m_InputWorkspacePrecomp},
+                1,
+                {&workspace.m_ProjectedPointData, &workspace.m_ClusteringData, &workspace.m_DebugData},
+                kInputWorkspaceBlockBits,
+                3};
+        },
+        ReleaseInputWorkspace);
 }
 
 Enlighten::RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, uint32_t mask)
 {
-    using namespace gidataobjects;
-    if (!ReadEnvelope(stream, kRadSystemCoreVersion, "ReadRadSystemCore"))
-        return nullptr;
-    auto* core = AllocateKitObject<Enlighten::RadSystemCore>(8, "RadSystemCore");
-    if (core == nullptr)
-        return nullptr;
-    Enlighten::DataBlock* const optional[3] = {&core->m_HighQualityPrecomp, &core->m_EnvironmentVisibility,
-                                               &core->m_DebugData};
-    const bool read = ReadHeaderOver(&core->m_MetaData, kRadSystemCoreHeaderSize, stream) &&
-                      ReadRequiredBlock(core->m_RadiosityPrecomp, stream) &&
-                      ReadOptionalBlocks(optional, kRadSystemCoreBlockBits, stream, mask);
-    if (!read || !stream.IsOk())
-    {
-        Geo::GeoPrintf(Geo::eGeoMessageTypeError, "ReadRadSystemCore failed : corrupt data");
-        ReleaseRadSystemCore(core);
-        return nullptr;
-    }
-    return core;
+    return gidataobjects::ReadKitObject<Enlighten::RadSystemCore>(
+        stream, kRadSystemCoreVersion, "ReadRadSystemCore", 8, "RadSystemCore", mask, true,
+        [](Enlighten::RadSystemCore& core)
+        {
+            return gidataobjects::KitObjectLayout{
+                &core.m_MetaData,
+                kRadSystemCoreHeaderSize,
+                {&core.m_RadiosityPrecomp},
+                1,
+                {&core.m_HighQualityPrecomp, &core.m_EnvironmentVisibility, &core.m_DebugData},
+                kRadSystemCoreBlockBits,
+                3};
+        },
+        ReleaseRadSystemCore);
 }
 
 Enlighten::RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream, uint32_t mask)
 {
-    using namespace gidataobjects;
-    if (!ReadEnvelope(stream, kRadProbeSetCoreVersion, "ReadRadProbeSetCore"))
-        return nullptr;
-    auto* core = AllocateKitObject<Enlighten::RadProbeSetCore>(16, "RadProbeSetCore");
-    if (core == nullptr)
-        return nullptr;
-    Enlighten::DataBlock* const optional[5] = {&core->m_ProbeSetPrecomp, &core->m_EntireProbeSetPrecomp,
-                                               &core->m_InterpolationData, &core->m_VisibilityData,
-                                               &core->m_ProbeSetDebugData};
-    const bool read = ReadHeaderOver(&core->m_MetaData, kRadProbeSetCoreHeaderSize, stream) &&
-                      ReadOptionalBlocks(optional, kRadProbeSetCoreBlockBits, stream, mask);
-    if (!read || !stream.IsOk())
-    {
-        Geo::GeoPrintf(Geo::eGeoMessageTypeError, "ReadRadProbeSetCore failed : corrupt data");
-        ReleaseRadProbeSetCore(core);
-        return nullptr;
-    }
-    return core;
+    return gidataobjects::ReadKitObject<Enlighten::RadProbeSetCore>(
+        stream, kRadProbeSetCoreVersion, "ReadRadProbeSetCore", 16, "RadProbeSetCore", mask, true,
+        [](Enlighten::RadProbeSetCore& core)
+        {
+            return gidataobjects::KitObjectLayout{&core.m_MetaData,
+                                                  kRadProbeSetCoreHeaderSize,
+                                                  {},
+                                                  0,
+                                                  {&core.m_ProbeSetPrecomp, &core.m_EntireProbeSetPrecomp,
+                                                   &core.m_InterpolationData, &core.m_VisibilityData,
+                                                   &core.m_ProbeSetDebugData},
+                                                  kRadProbeSetCoreBlockBits,
+                                                  5};
+        },
+        ReleaseRadProbeSetCore);
 }
 
 Enlighten::ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream)
 {
-    using namespace gidataobjects;
-    if (!ReadEnvelope(stream, kClusterAlbedoWorkspaceMaterialDataVersion, "ReadClusterAlbedoWorkspaceMaterialData"))
-        return nullptr;
-    auto* data = AllocateKitObject<Enlighten::ClusterAlbedoWorkspaceMaterialData>(
-        8, "ClusterAlbedoWorkspaceMaterialData");
-    if (data == nullptr)
-        return nullptr;
-    data->m_SystemId = Geo::GeoGuid::AllOnes();
-    const bool read = ReadHeaderOver(data, kClusterAlbedoWorkspaceMaterialDataHeaderSize, stream) &&
-                      ReadRequiredBlock(data->m_ClusterMaterials, stream) &&
-                      ReadRequiredBlock(data->m_MaterialGuids, stream);
-    if (!read || !stream.IsOk())
-    {
-        ReleaseClusterAlbedoWorkspaceMaterialData(data);
-        return nullptr;
-    }
-    return data;
+    // Refused when short like the other kinds, but the kit has no message of its own for it.
+    return gidataobjects::ReadKitObject<Enlighten::ClusterAlbedoWorkspaceMaterialData>(
+        stream, kClusterAlbedoWorkspaceMaterialDataVersion, "ReadClusterAlbedoWorkspaceMaterialData", 8,
+        "ClusterAlbedoWorkspaceMaterialData", 0, false,
+        [](Enlighten::ClusterAlbedoWorkspaceMaterialData& data)
+        {
+            data.m_SystemId = Geo::GeoGuid::AllOnes();
+            return gidataobjects::KitObjectLayout{&data,
+                                                  kClusterAlbedoWorkspaceMaterialDataHeaderSize,
+                                                  {&data.m_ClusterMaterials, &data.m_MaterialGuids},
+                                                  2,
+                                                  {},
+                                                  nullptr,
+                                                  0};
+        },
+        ReleaseClusterAlbedoWorkspaceMaterialData);
 }
 
 Enlighten::PrecomputedVisibilityData* ReadVisibilityData(Geo::IGeoStream& stream)

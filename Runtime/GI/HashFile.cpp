@@ -101,9 +101,8 @@ core::string GetGIDataFolderForScenePath(const core::string& scenePath)
 bool ReadHashFile(Enlighten::InputWorkspace*& out, const core::string& folder, const Hash128& hash, int32_t platform,
                   bool quiet)
 {
-    return hashfile::ReadObjectFile(out, folder, hash, "iws", true, platform, quiet, [](Geo::IGeoStream& stream) {
-        return ReadInputWorkspace(stream, kAllDataBlocks);
-    });
+    return hashfile::ReadObjectFile(out, folder, hash, "iws", true, platform, quiet,
+                                    [](Geo::IGeoStream& stream) { return ReadInputWorkspace(stream, kAllDataBlocks); });
 }
 
 bool ReadHashFile(Enlighten::PrecomputedVisibilityData*& out, const core::string& folder, const Hash128& hash,
@@ -124,56 +123,62 @@ bool ReadHashFile(Enlighten::RadSystemCore*& out, const core::string& folder, co
 bool ReadHashFile(Geo::GeoRGBXTexture*& out, const core::string& folder, const Hash128& hash, int32_t platform,
                   bool quiet)
 {
-    return hashfile::ReadObjectFile(out, folder, hash, "rgb", false, platform, quiet, [](Geo::IGeoStream& stream) {
-        auto* texture = new Geo::GeoRGBXTexture();
-        if (texture != nullptr && !texture->ReadFromStream(stream))
-        {
-            ReleaseRGBXTexture(texture);
-            texture = nullptr;
-        }
-        return texture;
-    });
+    return hashfile::ReadObjectFile(out, folder, hash, "rgb", false, platform, quiet,
+                                    [](Geo::IGeoStream& stream)
+                                    {
+                                        auto* texture = new Geo::GeoRGBXTexture();
+                                        if (texture != nullptr && !texture->ReadFromStream(stream))
+                                        {
+                                            ReleaseRGBXTexture(texture);
+                                            texture = nullptr;
+                                        }
+                                        return texture;
+                                    });
 }
 
 bool ReadHashFile(ChartMask*& out, const core::string& folder, const Hash128& hash, int32_t platform, bool quiet)
 {
-    return hashfile::ReadObjectFile(out, folder, hash, "ecm", false, platform, quiet, [](Geo::IGeoStream& stream) {
-        ChartMask* mask = CreateChartMask(0, 0);
-        if (mask != nullptr && !ReadChartMask(*mask, stream))
-        {
-            DestroyChartMask(mask);
-            mask = nullptr;
-        }
-        return mask;
-    });
+    return hashfile::ReadObjectFile(out, folder, hash, "ecm", false, platform, quiet,
+                                    [](Geo::IGeoStream& stream)
+                                    {
+                                        ChartMask* mask = CreateChartMask(0, 0);
+                                        if (mask != nullptr && !ReadChartMask(*mask, stream))
+                                        {
+                                            DestroyChartMask(mask);
+                                            mask = nullptr;
+                                        }
+                                        return mask;
+                                    });
 }
 
-bool ReadHashFile(Enlighten::ClusterAlbedoWorkspaceMaterialData*& out, const core::string& folder,
-                  const Hash128& hash, int32_t platform, bool quiet)
-{
-    return hashfile::ReadObjectFile(out, folder, hash, "caw", false, platform, quiet, [](Geo::IGeoStream& stream) {
-        return ReadClusterAlbedoWorkspaceMaterialData(stream);
-    });
-}
-
-bool ReadHashFile(Enlighten::RadProbeSetCore*& out, const core::string& folder, const Hash128& hash,
+bool ReadHashFile(Enlighten::ClusterAlbedoWorkspaceMaterialData*& out, const core::string& folder, const Hash128& hash,
                   int32_t platform, bool quiet)
 {
-    return hashfile::ReadObjectFile(out, folder, hash, "rpc", true, platform, quiet, [](Geo::IGeoStream& stream) {
-        return ReadRadProbeSetCore(stream, kAllDataBlocks);
-    });
+    return hashfile::ReadObjectFile(out, folder, hash, "caw", false, platform, quiet,
+                                    [](Geo::IGeoStream& stream)
+                                    { return ReadClusterAlbedoWorkspaceMaterialData(stream); });
+}
+
+bool ReadHashFile(Enlighten::RadProbeSetCore*& out, const core::string& folder, const Hash128& hash, int32_t platform,
+                  bool quiet)
+{
+    return hashfile::ReadObjectFile(out, folder, hash, "rpc", true, platform, quiet,
+                                    [](Geo::IGeoStream& stream)
+                                    { return ReadRadProbeSetCore(stream, kAllDataBlocks); });
 }
 
 bool ReadHashFile(ProbeSetPositions*& out, const core::string& folder, const Hash128& hash, int32_t platform,
                   bool quiet)
 {
-    return hashfile::ReadObjectFile(out, folder, hash, "pos", false, platform, quiet, [](Geo::IGeoStream& stream) {
-        ProbeSetPositions* positions = CreateProbeSetPositions();
-        if (positions != nullptr && !ReadProbeSetPositions(*positions, stream))
-        {
-            DestroyProbeSetPositions(positions);
-            positions = nullptr;
-        }
-        return positions;
-    });
+    return hashfile::ReadObjectFile(out, folder, hash, "pos", false, platform, quiet,
+                                    [](Geo::IGeoStream& stream)
+                                    {
+                                        ProbeSetPositions* positions = CreateProbeSetPositions();
+                                        if (positions != nullptr && !ReadProbeSetPositions(*positions, stream))
+                                        {
+                                            DestroyProbeSetPositions(positions);
+                                            positions = nullptr;
+                                        }
+                                        return positions;
+                                    });
 }

@@ -37,8 +37,8 @@ bool ReadHashFile(Geo::GeoRGBXTexture*& out, const core::string& folder, const H
                   bool quiet = false);
 bool ReadHashFile(ChartMask*& out, const core::string& folder, const Hash128& hash, int32_t platform = -1,
                   bool quiet = false);
-bool ReadHashFile(Enlighten::ClusterAlbedoWorkspaceMaterialData*& out, const core::string& folder,
-                  const Hash128& hash, int32_t platform = -1, bool quiet = false);
+bool ReadHashFile(Enlighten::ClusterAlbedoWorkspaceMaterialData*& out, const core::string& folder, const Hash128& hash,
+                  int32_t platform = -1, bool quiet = false);
 bool ReadHashFile(Enlighten::RadProbeSetCore*& out, const core::string& folder, const Hash128& hash,
                   int32_t platform = -1, bool quiet = false);
 bool ReadHashFile(ProbeSetPositions*& out, const core::string& folder, const Hash128& hash, int32_t platform = -1,

@@ -26,6 +26,75 @@ T* MakeInKitBlock(uint32_t size, const char* text, const Source* source, MakeObj
         GEO_ALIGNED_FREE(memory, text);
     return object;
 }
+const Hash128& RecordHash(const RadiosityData& data)
+{
+    return data.systemHash;
+}
+
+const Hash128& RecordHash(const ProbeSetData& data)
+{
+    return data.probeSetHash;
+}
+
+template <class Record>
+void AddPending(core::hash_map<int32_t, dynamic_array<Record>>& pending, int32_t sceneHandle, const Record& record)
+{
+    auto found = pending.find(sceneHandle);
+    if (found == pending.end())
+        found = pending.insert(sceneHandle, dynamic_array<Record>(kMemGI)).first;
+    found->second.push_back(record);
+}
+
+// In list order; a record whose hash is committed already is released and the committed one stays.
+template <class Record, class Map>
+void CommitPending(core::hash_map<int32_t, dynamic_array<Record>>& pending, int32_t sceneHandle, Map& committed,
+                   SortedHashArray<Hash128>& loaded)
+{
+    auto found = pending.find(sceneHandle);
+    if (found == pending.end())
+        return;
+    for (Record& record : found->second)
+    {
+        if (committed.insert(std::make_pair(RecordHash(record), record)).second)
+            loaded.Add(RecordHash(record));
+        else
+            record.Release();
+    }
+    pending.erase(found);
+}
+
+// The hash leaves the loaded set also when no record held it.
+template <class Map> void Unload(Map& committed, SortedHashArray<Hash128>& loaded, const Hash128& hash)
+{
+    auto found = committed.find(hash);
+    if (found != committed.end())
+    {
+        found->second.Release();
+        committed.erase(found);
+    }
+    loaded.Remove(hash);
+}
+
+template <class Map>
+size_t UnloadNotIn(Map& committed, SortedHashArray<Hash128>& loaded, SortedHashArray<Hash128>& requested)
+{
+    SortedHashArrayChanges<Hash128, Hash128> changes;
+    Difference(loaded, requested, changes);
+    // Difference lists them in ascending order.
+    for (const Hash128& hash : changes.removed)
+        Unload(committed, loaded, hash);
+    return changes.removed.size();
+}
+
+template <class Map, class InUse> void UnloadNotInUse(Map& committed, SortedHashArray<Hash128>& loaded, InUse inUse)
+{
+    dynamic_array<Hash128> unused(kMemTempAlloc);
+    for (const auto& entry : committed)
+        if (!inUse(entry.first))
+            unused.push_back(entry.first);
+    for (const Hash128& hash : unused)
+        Unload(committed, loaded, hash);
+}
 } // namespace radiositydata
 } // namespace
 
@@ -76,9 +145,9 @@ bool RadiosityData::CreateAlbedoData()
     dynamicMaterialWorkspace = MakeInKitBlock<Enlighten::DynamicMaterialWorkspace>(
         Enlighten::CalcDynamicMaterialWorkspaceSize(materialData), "dynamicMaterialWorkspaceSize 16", materialData,
         Enlighten::CreateDynamicMaterialWorkspace);
-    albedoBuffer = MakeInKitBlock<Enlighten::AlbedoBuffer>(Enlighten::CalcAlbedoBufferSize(inputWorkspace),
-                                                           "albedoBuffersSize 16", inputWorkspace,
-                                                           Enlighten::CreateAlbedoBuffer);
+    albedoBuffer =
+        MakeInKitBlock<Enlighten::AlbedoBuffer>(Enlighten::CalcAlbedoBufferSize(inputWorkspace), "albedoBuffersSize 16",
+                                                inputWorkspace, Enlighten::CreateAlbedoBuffer);
     emissiveBuffer = MakeInKitBlock<Enlighten::EmissiveBuffer>(Enlighten::CalcEmissiveBufferSize(inputWorkspace),
                                                                "emissiveBuffersSize 16", inputWorkspace,
                                                                Enlighten::CreateEmissiveBuffer);
@@ -174,48 +243,20 @@ RadiosityDataManager::~RadiosityDataManager()
 void RadiosityDataManager::AddPendingSystem(int32_t sceneHandle, const RadiosityData& data)
 {
     Mutex::AutoLock lock(m_Lock);
-    auto found = m_PendingSystems.find(sceneHandle);
-    if (found == m_PendingSystems.end())
-        found = m_PendingSystems.insert(sceneHandle, dynamic_array<RadiosityData>(kMemGI)).first;
-    found->second.push_back(data);
+    radiositydata::AddPending(m_PendingSystems, sceneHandle, data);
 }
 
 void RadiosityDataManager::AddPendingProbeSet(int32_t sceneHandle, const ProbeSetData& data)
 {
     Mutex::AutoLock lock(m_Lock);
-    auto found = m_PendingProbeSets.find(sceneHandle);
-    if (found == m_PendingProbeSets.end())
-        found = m_PendingProbeSets.insert(sceneHandle, dynamic_array<ProbeSetData>(kMemGI)).first;
-    found->second.push_back(data);
+    radiositydata::AddPending(m_PendingProbeSets, sceneHandle, data);
 }
 
 void RadiosityDataManager::CommitScene(int32_t sceneHandle)
 {
     Mutex::AutoLock lock(m_Lock);
-    auto systems = m_PendingSystems.find(sceneHandle);
-    if (systems != m_PendingSystems.end())
-    {
-        for (RadiosityData& data : systems->second)
-        {
-            if (m_Systems.insert(std::make_pair(data.systemHash, data)).second)
-                m_LoadedSystemHashes.Add(data.systemHash);
-            else
-                data.Release();
-        }
-        m_PendingSystems.erase(systems);
-    }
-    auto probeSets = m_PendingProbeSets.find(sceneHandle);
-    if (probeSets != m_PendingProbeSets.end())
-    {
-        for (ProbeSetData& data : probeSets->second)
-        {
-            if (m_ProbeSets.insert(std::make_pair(data.probeSetHash, data)).second)
-                m_LoadedProbeSetHashes.Add(data.probeSetHash);
-            else
-                data.Release();
-        }
-        m_PendingProbeSets.erase(probeSets);
-    }
+    radiositydata::CommitPending(m_PendingSystems, sceneHandle, m_Systems, m_LoadedSystemHashes);
+    radiositydata::CommitPending(m_PendingProbeSets, sceneHandle, m_ProbeSets, m_LoadedProbeSetHashes);
 }
 
 RadiosityData* RadiosityDataManager::FindSystem(const Hash128& hash)
@@ -232,61 +273,32 @@ ProbeSetData* RadiosityDataManager::FindProbeSet(const Hash128& hash)
 
 void RadiosityDataManager::UnloadSystem(const Hash128& hash)
 {
-    auto found = m_Systems.find(hash);
-    if (found != m_Systems.end())
-    {
-        found->second.Release();
-        m_Systems.erase(found);
-    }
-    m_LoadedSystemHashes.Remove(hash);
+    radiositydata::Unload(m_Systems, m_LoadedSystemHashes, hash);
 }
 
 void RadiosityDataManager::UnloadProbeSet(const Hash128& hash)
 {
-    auto found = m_ProbeSets.find(hash);
-    if (found != m_ProbeSets.end())
-    {
-        found->second.Release();
-        m_ProbeSets.erase(found);
-    }
-    m_LoadedProbeSetHashes.Remove(hash);
+    radiositydata::Unload(m_ProbeSets, m_LoadedProbeSetHashes, hash);
 }
 
 size_t RadiosityDataManager::UnloadSystemsNotIn(SortedHashArray<Hash128>& requested)
 {
-    SortedHashArrayChanges<Hash128, Hash128> changes;
-    Difference(m_LoadedSystemHashes, requested, changes);
-    // Difference lists them in ascending order.
-    for (const Hash128& hash : changes.removed)
-        UnloadSystem(hash);
-    return changes.removed.size();
+    return radiositydata::UnloadNotIn(m_Systems, m_LoadedSystemHashes, requested);
 }
 
 size_t RadiosityDataManager::UnloadProbeSetsNotIn(SortedHashArray<Hash128>& requested)
 {
-    SortedHashArrayChanges<Hash128, Hash128> changes;
-    Difference(m_LoadedProbeSetHashes, requested, changes);
-    for (const Hash128& hash : changes.removed)
-        UnloadProbeSet(hash);
-    return changes.removed.size();
+    return radiositydata::UnloadNotIn(m_ProbeSets, m_LoadedProbeSetHashes, requested);
 }
 
 void RadiosityDataManager::UnloadSystemsNotInUse(IRadiosityDataUsers& users)
 {
-    dynamic_array<Hash128> unused(kMemTempAlloc);
-    for (const auto& entry : m_Systems)
-        if (!users.IsSystemRegistered(entry.first))
-            unused.push_back(entry.first);
-    for (const Hash128& hash : unused)
-        UnloadSystem(hash);
+    radiositydata::UnloadNotInUse(m_Systems, m_LoadedSystemHashes,
+                                  [&users](const Hash128& hash) { return users.IsSystemRegistered(hash); });
 }
 
 void RadiosityDataManager::UnloadProbeSetsNotInUse(IRadiosityDataUsers& users)
 {
-    dynamic_array<Hash128> unused(kMemTempAlloc);
-    for (const auto& entry : m_ProbeSets)
-        if (!users.IsProbeSetRegistered(entry.first))
-            unused.push_back(entry.first);
-    for (const Hash128& hash : unused)
-        UnloadProbeSet(hash);
+    radiositydata::UnloadNotInUse(m_ProbeSets, m_LoadedProbeSetHashes,
+                                  [&users](const Hash128& hash) { return users.IsProbeSetRegistered(hash); });
 }

@@ -36,7 +36,10 @@ struct Bytes
         const auto* bytes = static_cast<const uint8_t*>(data);
         out.insert(out.end(), bytes, bytes + size);
     }
-    template <class T> void PutArray(const std::vector<T>& values) { PutBytes(values.data(), values.size() * sizeof(T)); }
+    template <class T> void PutArray(const std::vector<T>& values)
+    {
+        PutBytes(values.data(), values.size() * sizeof(T));
+    }
 };
 
 // A kit data block: type, platform, length, payload.
@@ -433,15 +436,14 @@ std::string RelativePath(const Hash128& hash, Kind kind)
 
 const char* GetKindExtension(Kind kind)
 {
-    static const std::string extensions[kKindCount] = {
-        std::string("iws.") + Enlighten::GetEnlightenPlatformName(-1),
-        "vis",
-        std::string("rsc.") + Enlighten::GetEnlightenPlatformName(-1),
-        "rgb",
-        "ecm",
-        "caw",
-        std::string("rpc.") + Enlighten::GetEnlightenPlatformName(-1),
-        "pos"};
+    static const std::string extensions[kKindCount] = {std::string("iws.") + Enlighten::GetEnlightenPlatformName(-1),
+                                                       "vis",
+                                                       std::string("rsc.") + Enlighten::GetEnlightenPlatformName(-1),
+                                                       "rgb",
+                                                       "ecm",
+                                                       "caw",
+                                                       std::string("rpc.") + Enlighten::GetEnlightenPlatformName(-1),
+                                                       "pos"};
     return extensions[kind].c_str();
 }
 
@@ -550,129 +552,129 @@ bool WriteSceneData(const SceneData& data, const std::string& rootFolder, std::s
 
 namespace
 {
-size_t FindFile(const SceneData& data, Kind kind)
+// One damaged copy: 32-bit words overwritten at their offsets, the file cut to half its size, or a chunk edit of
+// a texture container.
+enum DamageKind
 {
-    for (size_t i = 0; i < data.files.size(); ++i)
-        if (data.files[i].kind == kind)
-            return i;
-    return data.files.size();
-}
+    kDamageWords,
+    kDamageCutShort,
+    kDamageWithoutBody,
+    kDamageUnknownChunk,
+};
 
-template <class T> void Overwrite(std::vector<uint8_t>& bytes, size_t offset, const T& value)
+struct Damage
 {
-    if (offset + sizeof(T) <= bytes.size())
-        std::memcpy(bytes.data() + offset, &value, sizeof(T));
-}
+    std::string name;
+    Kind kind;
+    DamageKind how;
+    std::vector<std::pair<size_t, uint32_t>> words;
+    bool readable;
+};
 
-std::vector<uint8_t> CutShort(std::vector<uint8_t> bytes)
+std::vector<uint8_t> Damaged(const std::vector<uint8_t>& sound, const Damage& damage)
 {
-    bytes.resize(bytes.size() / 2);
+    std::vector<uint8_t> bytes = sound;
+    switch (damage.how)
+    {
+    case kDamageWords:
+        for (const auto& word : damage.words)
+            if (word.first + 4 <= bytes.size())
+                std::memcpy(bytes.data() + word.first, &word.second, 4);
+        break;
+    case kDamageCutShort:
+        bytes.resize(bytes.size() / 2);
+        break;
+    case kDamageWithoutBody:
+    {
+        // "FORM", its length, "RTEX" and the "VERS" chunk.
+        const uint32_t formLength = 16;
+        bytes.resize(24);
+        std::memcpy(bytes.data() + 4, &formLength, 4);
+        break;
+    }
+    case kDamageUnknownChunk:
+    {
+        const uint8_t chunk[12] = {'J', 'U', 'N', 'K', 4, 0, 0, 0, 1, 2, 3, 4};
+        bytes.insert(bytes.begin() + 24, chunk, chunk + sizeof(chunk));
+        uint32_t formLength;
+        std::memcpy(&formLength, bytes.data() + 4, 4);
+        formLength += sizeof(chunk);
+        std::memcpy(bytes.data() + 4, &formLength, 4);
+        break;
+    }
+    }
     return bytes;
-}
-
-// Offset of the first block's length in a file with a magic and a header of that size.
-size_t FirstBlockLength(uint32_t headerSize)
-{
-    return 8 + headerSize + 4;
 }
 } // namespace
 
 std::vector<DamagedFile> MakeDamagedFiles(const SceneData& data)
 {
-    std::vector<DamagedFile> damaged;
-    auto add = [&](const char* name, Kind kind, auto change, bool readable) {
-        const size_t index = FindFile(data, kind);
-        if (index == data.files.size())
-            return;
-        std::vector<uint8_t> bytes = data.files[index].bytes;
-        change(bytes);
-        damaged.push_back(DamagedFile{name, index, std::move(bytes), readable});
-    };
+    std::vector<Damage> damages;
+    // The kinds with a magic: the magic, the version, the length, and the first block's length after the header.
     const struct
     {
         Kind kind;
-        const char* names[5];
+        const char* extension;
         uint32_t headerSize;
-    } enveloped[] = {
-        {kKindInputWorkspace,
-         {"iws wrong magic", "iws wrong version", "iws cut short", "iws block longer than the file",
-          "iws negative block length"},
-         kInputWorkspaceHeaderSize},
-        {kKindSystemCore,
-         {"rsc wrong magic", "rsc wrong version", "rsc cut short", "rsc block longer than the file",
-          "rsc negative block length"},
-         kRadSystemCoreHeaderSize},
-        {kKindMaterialData,
-         {"caw wrong magic", "caw wrong version", "caw cut short", "caw block longer than the file",
-          "caw negative block length"},
-         kClusterAlbedoWorkspaceMaterialDataHeaderSize},
-        {kKindProbeSetCore,
-         {"rpc wrong magic", "rpc wrong version", "rpc cut short", "rpc block longer than the file",
-          "rpc negative block length"},
-         kRadProbeSetCoreHeaderSize},
-    };
+    } enveloped[] = {{kKindInputWorkspace, "iws", kInputWorkspaceHeaderSize},
+                     {kKindSystemCore, "rsc", kRadSystemCoreHeaderSize},
+                     {kKindMaterialData, "caw", kClusterAlbedoWorkspaceMaterialDataHeaderSize},
+                     {kKindProbeSetCore, "rpc", kRadProbeSetCoreHeaderSize}};
     for (const auto& kind : enveloped)
     {
-        const size_t lengthAt = FirstBlockLength(kind.headerSize);
-        add(kind.names[0], kind.kind, [](std::vector<uint8_t>& b) { Overwrite(b, 0, GI_DATA_MAGIC ^ 1u); }, false);
-        add(kind.names[1], kind.kind, [](std::vector<uint8_t>& b) { Overwrite(b, 4, uint32_t(99)); }, false);
-        add(kind.names[2], kind.kind, [](std::vector<uint8_t>& b) { b = CutShort(b); }, false);
-        add(kind.names[3], kind.kind, [lengthAt](std::vector<uint8_t>& b) { Overwrite(b, lengthAt, INT32_MAX); },
-            false);
-        add(kind.names[4], kind.kind, [lengthAt](std::vector<uint8_t>& b) { Overwrite(b, lengthAt, int32_t(-1)); },
-            false);
+        const size_t blockLength = 8 + kind.headerSize + 4;
+        const std::string extension = kind.extension;
+        damages.push_back({extension + " wrong magic", kind.kind, kDamageWords, {{0, GI_DATA_MAGIC ^ 1u}}, false});
+        damages.push_back({extension + " wrong version", kind.kind, kDamageWords, {{4, 99}}, false});
+        damages.push_back({extension + " cut short", kind.kind, kDamageCutShort, {}, false});
+        damages.push_back({extension + " block longer than the file",
+                           kind.kind,
+                           kDamageWords,
+                           {{blockLength, uint32_t(INT32_MAX)}},
+                           false});
+        damages.push_back(
+            {extension + " negative block length", kind.kind, kDamageWords, {{blockLength, uint32_t(-1)}}, false});
     }
-    add("vis cut short", kKindVisibility, [](std::vector<uint8_t>& b) { b = CutShort(b); }, false);
-    add("vis length longer than the file", kKindVisibility, [](std::vector<uint8_t>& b) { Overwrite(b, 0, INT32_MAX); },
-        false);
-    add("vis negative length", kKindVisibility, [](std::vector<uint8_t>& b) { Overwrite(b, 0, int32_t(-8)); }, false);
-    // The blob's point count below its pairs' indices.
-    add("vis pairs outside the points", kKindVisibility,
-        [](std::vector<uint8_t>& b) { Overwrite(b, 4 + offsetof(Enlighten::VisibilityHeader, pointCount), uint32_t(0)); },
-        false);
-    add("ecm cut short", kKindChartMask, [](std::vector<uint8_t>& b) { b = CutShort(b); }, false);
-    add("ecm size beyond the file", kKindChartMask,
-        [](std::vector<uint8_t>& b) {
-            Overwrite(b, 0, int32_t(65536));
-            Overwrite(b, 4, int32_t(65536));
-        },
-        false);
-    add("ecm overflowing size", kKindChartMask,
-        [](std::vector<uint8_t>& b) {
-            Overwrite(b, 0, INT32_MAX);
-            Overwrite(b, 4, INT32_MAX);
-        },
-        false);
-    add("ecm negative width", kKindChartMask, [](std::vector<uint8_t>& b) { Overwrite(b, 0, int32_t(-4)); }, false);
-    add("ecm empty", kKindChartMask, [](std::vector<uint8_t>& b) { Overwrite(b, 0, int32_t(0)); }, true);
-    add("pos cut short", kKindProbeSetPositions, [](std::vector<uint8_t>& b) { b = CutShort(b); }, false);
-    add("pos count beyond the file", kKindProbeSetPositions,
-        [](std::vector<uint8_t>& b) { Overwrite(b, 0, UINT32_MAX); }, false);
-    add("rgb not a texture", kKindRGBXTexture, [](std::vector<uint8_t>& b) { Overwrite(b, 0, Geo::MakeChunkId('M', 'R', 'O', 'F')); },
-        false);
-    add("rgb cut short", kKindRGBXTexture, [](std::vector<uint8_t>& b) { b = CutShort(b); }, false);
-    // FORM, length, RTEX, VERS chunk (12 bytes), BODY, length, then width and height.
-    add("rgb body beyond the file", kKindRGBXTexture,
-        [](std::vector<uint8_t>& b) {
-            Overwrite(b, 32, INT32_MAX);
-            Overwrite(b, 36, INT32_MAX);
-        },
-        false);
-    add("rgb without body", kKindRGBXTexture,
-        [](std::vector<uint8_t>& b) {
-            b.resize(24);
-            Overwrite(b, 4, uint32_t(16));
-        },
-        true);
-    add("rgb unknown chunk", kKindRGBXTexture,
-        [](std::vector<uint8_t>& b) {
-            const uint8_t chunk[12] = {'J', 'U', 'N', 'K', 4, 0, 0, 0, 1, 2, 3, 4};
-            b.insert(b.begin() + 24, chunk, chunk + sizeof(chunk));
-            uint32_t length;
-            std::memcpy(&length, b.data() + 4, sizeof(length));
-            Overwrite(b, 4, length + uint32_t(sizeof(chunk)));
-        },
-        true);
+    // The visibility blob's point count lies 8 bytes into it, after its length.
+    const size_t visPointCount = 4 + offsetof(Enlighten::VisibilityHeader, pointCount);
+    // "FORM", its length, "RTEX", the 12-byte "VERS" chunk, "BODY", its length: then the width and the height.
+    const size_t rgbWidth = 32;
+    const std::vector<Damage> others = {
+        {"vis cut short", kKindVisibility, kDamageCutShort, {}, false},
+        {"vis length longer than the file", kKindVisibility, kDamageWords, {{0, uint32_t(INT32_MAX)}}, false},
+        {"vis negative length", kKindVisibility, kDamageWords, {{0, uint32_t(-8)}}, false},
+        {"vis pairs outside the points", kKindVisibility, kDamageWords, {{visPointCount, 0}}, false},
+        {"ecm cut short", kKindChartMask, kDamageCutShort, {}, false},
+        {"ecm size beyond the file", kKindChartMask, kDamageWords, {{0, 65536}, {4, 65536}}, false},
+        {"ecm overflowing size",
+         kKindChartMask,
+         kDamageWords,
+         {{0, uint32_t(INT32_MAX)}, {4, uint32_t(INT32_MAX)}},
+         false},
+        {"ecm negative width", kKindChartMask, kDamageWords, {{0, uint32_t(-4)}}, false},
+        {"ecm empty", kKindChartMask, kDamageWords, {{0, 0}}, true},
+        {"pos cut short", kKindProbeSetPositions, kDamageCutShort, {}, false},
+        {"pos count beyond the file", kKindProbeSetPositions, kDamageWords, {{0, UINT32_MAX}}, false},
+        {"rgb not a texture", kKindRGBXTexture, kDamageWords, {{0, Geo::MakeChunkId('M', 'R', 'O', 'F')}}, false},
+        {"rgb cut short", kKindRGBXTexture, kDamageCutShort, {}, false},
+        {"rgb body beyond the file",
+         kKindRGBXTexture,
+         kDamageWords,
+         {{rgbWidth, uint32_t(INT32_MAX)}, {rgbWidth + 4, uint32_t(INT32_MAX)}},
+         false},
+        {"rgb without body", kKindRGBXTexture, kDamageWithoutBody, {}, true},
+        {"rgb unknown chunk", kKindRGBXTexture, kDamageUnknownChunk, {}, true},
+    };
+    damages.insert(damages.end(), others.begin(), others.end());
+
+    std::vector<DamagedFile> damaged;
+    for (const Damage& damage : damages)
+        for (size_t i = 0; i < data.files.size(); ++i)
+            if (data.files[i].kind == damage.kind)
+            {
+                damaged.push_back(DamagedFile{damage.name, i, Damaged(data.files[i].bytes, damage), damage.readable});
+                break;
+            }
     return damaged;
 }
 
@@ -683,8 +685,9 @@ Scene MakeTwoSystemScene(const std::string& scenePath)
     scene.atlases.push_back(16);
 
     // A room open at the front and the top: x from -2 to 2, z from 0 (the back wall) to 2.
-    auto surface = [](Vector3f origin, Vector3f edgeU, Vector3f edgeV, int32_t texelsU, int32_t texelsV,
-                      int32_t outputY) {
+    auto surface =
+        [](Vector3f origin, Vector3f edgeU, Vector3f edgeV, int32_t texelsU, int32_t texelsV, int32_t outputY)
+    {
         Surface result;
         result.origin = origin;
         result.edgeU = edgeU;

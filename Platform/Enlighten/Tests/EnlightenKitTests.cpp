@@ -183,7 +183,8 @@ TEST_F(EnlightenKitTest, TextureSizesAreTheOutputSizeHalvedByTheReduction)
         bool answered;
         int32_t width;
         int32_t height;
-    } cases[] = {{0, true, 64, 33}, {1, true, 32, 16}, {3, true, 8, 4}, {7, true, 0, 0}, {-1, false, 5, 5}, {31, false, 5, 5}};
+    } cases[] = {{0, true, 64, 33}, {1, true, 32, 16}, {3, true, 8, 4},
+                 {7, true, 0, 0},   {-1, false, 5, 5}, {31, false, 5, 5}};
     for (const auto& test : cases)
     {
         int32_t width = 5, height = 5;
@@ -199,8 +200,8 @@ TEST_F(EnlightenKitTest, TextureSizesAreTheOutputSizeHalvedByTheReduction)
 struct WorkspaceCase
 {
     const char* name;
-    std::function<void(std::vector<Enlighten::SamplePoint>&, std::vector<Enlighten::ProjectedPoint>&, uint32_t& pointCount,
-                       uint32_t& texelCount, uint16_t& pointType)>
+    std::function<void(std::vector<Enlighten::SamplePoint>&, std::vector<Enlighten::ProjectedPoint>&,
+                       uint32_t& pointCount, uint32_t& texelCount, uint16_t& pointType)>
         change;
     int32_t points;
 };
@@ -212,7 +213,8 @@ TEST_F(EnlightenKitTest, InputWorkspacesAnswerTheirPointsOnlyWhenBothPayloadsAgr
         {"a count above the records", [](auto&, auto&, uint32_t& n, uint32_t&, uint16_t&) { n = 4; }, -1},
         {"counts that disagree", [](auto& p, auto&, uint32_t& n, uint32_t&, uint16_t&) { p.pop_back(), n = 2; }, -1},
         {"the wrong block type", [](auto&, auto&, uint32_t&, uint32_t&, uint16_t& type) { type = 2; }, -1},
-        {"a position that is not finite", [](auto& p, auto&, uint32_t&, uint32_t&, uint16_t&) { p[1].position[2] = NAN; }, -1},
+        {"a position that is not finite",
+         [](auto& p, auto&, uint32_t&, uint32_t&, uint16_t&) { p[1].position[2] = NAN; }, -1},
         {"a negative texel", [](auto&, auto& t, uint32_t&, uint32_t&, uint16_t&) { t[2].y = -1; }, -1},
         {"a count past 2^31", [](auto&, auto&, uint32_t& n, uint32_t& m, uint16_t&) { n = m = 0x80000001u; }, -1},
     };
@@ -238,8 +240,9 @@ TEST_F(EnlightenKitTest, InputWorkspacesAnswerTheirPointsOnlyWhenBothPayloadsAgr
 TEST_F(EnlightenKitTest, SystemCoresVisibilityMaterialsAndProbeSetsRefuseIndicesOutsideTheirCounts)
 {
     // A 2 x 2 output over three points.
-    auto core = [](std::vector<int32_t> map, std::vector<float> sky, int32_t points, Payload& mapPayload,
-                   Payload& skyPayload) {
+    auto core =
+        [](std::vector<int32_t> map, std::vector<float> sky, int32_t points, Payload& mapPayload, Payload& skyPayload)
+    {
         mapPayload = Payload(Counted(map, uint32_t(map.size())));
         skyPayload = Payload(Counted(sky, uint32_t(sky.size())));
         Enlighten::RadSystemCore result;
@@ -272,7 +275,8 @@ TEST_F(EnlightenKitTest, SystemCoresVisibilityMaterialsAndProbeSetsRefuseIndices
         EXPECT_EQ(Enlighten::GetRadSystemView(&systemCore, view), test.sound) << test.name;
     }
 
-    auto visibility = [](uint32_t points, std::vector<Enlighten::VisibilityPair> pairs, int32_t sizeChange) {
+    auto visibility = [](uint32_t points, std::vector<Enlighten::VisibilityPair> pairs, int32_t sizeChange)
+    {
         Bytes bytes;
         const uint32_t size = uint32_t(sizeof(Enlighten::VisibilityHeader) + pairs.size() * 12);
         bytes.Put(Enlighten::VisibilityHeader{Enlighten::kVisibilityMagic, uint32_t(int32_t(size) + sizeChange), points,
@@ -309,7 +313,8 @@ TEST_F(EnlightenKitTest, SystemCoresVisibilityMaterialsAndProbeSetsRefuseIndices
     materials.m_ClusterMaterials = badClusters.Block(Enlighten::kBlockTypeClusterMaterials);
     EXPECT_FALSE(Enlighten::GetMaterialDataView(&materials, materialView));
 
-    auto probeSet = [](uint32_t probes, std::vector<Enlighten::ProbeGatherPair> pairs) {
+    auto probeSet = [](uint32_t probes, std::vector<Enlighten::ProbeGatherPair> pairs)
+    {
         Bytes bytes;
         bytes.Put(Enlighten::ProbeGatherHeader{probes, 1, uint32_t(pairs.size()), 0});
         bytes.Put(Geo::GeoGuid{7, 7});
@@ -326,7 +331,10 @@ TEST_F(EnlightenKitTest, SystemCoresVisibilityMaterialsAndProbeSetsRefuseIndices
         Payload* payload;
         int32_t probeCount;
         bool sound;
-    } probeCases[] = {{&sound, 2, true}, {&sound, 3, false}, {&pastProbes, 2, false}, {&pastSystems, 2, false},
+    } probeCases[] = {{&sound, 2, true},
+                      {&sound, 3, false},
+                      {&pastProbes, 2, false},
+                      {&pastSystems, 2, false},
                       {&wholeSphere, 2, false}};
     for (const auto& test : probeCases)
     {
@@ -344,7 +352,8 @@ class EnlightenMaterialTest : public EnlightenKitTest
 protected:
     void SetUp() override
     {
-        m_Points = Payload(Counted(std::vector<Enlighten::SamplePoint>(3, Enlighten::SamplePoint{{0, 0, 0}, {0, 1, 0}}), 3));
+        m_Points =
+            Payload(Counted(std::vector<Enlighten::SamplePoint>(3, Enlighten::SamplePoint{{0, 0, 0}, {0, 1, 0}}), 3));
         m_Texels = Payload(Counted(std::vector<Enlighten::ProjectedPoint>{{0, 0}, {3, 1}, {7, 3}}, 3));
         m_Workspace.m_InputWorkspacePrecomp = m_Points.Block(Enlighten::kBlockTypeSamplePoints);
         m_Workspace.m_ProjectedPointData = m_Texels.Block(Enlighten::kBlockTypeProjectedPoints);
@@ -399,18 +408,24 @@ TEST_F(EnlightenMaterialTest, DynamicEmissionReplacesTheTextureOnlyForTheMateria
     const Geo::GeoGuid any = Geo::GeoGuid::AllOnes();
     const float red[4] = {4.0f, 0.0f, 0.0f, 1.0f};
     // Unknown instances, narrowed matches and materials not made dynamic are refused.
-    EXPECT_FALSE(Enlighten::InitialiseMaterialEmissiveAsDynamic(m_DynamicWorkspace, &m_Materials, {0x30, 3}, any, any, m_Lookup));
-    EXPECT_FALSE(Enlighten::InitialiseMaterialEmissiveAsDynamic(m_DynamicWorkspace, &m_Materials, {0x10, 2}, {1, 1}, any, m_Lookup));
-    EXPECT_FALSE(Enlighten::SetMaterialEmissiveColour(m_DynamicWorkspace, &m_Materials, {0x10, 2}, any, any, red, m_Lookup));
-    ASSERT_TRUE(Enlighten::InitialiseMaterialEmissiveAsDynamic(m_DynamicWorkspace, &m_Materials, {0x10, 2}, any, any, m_Lookup));
-    ASSERT_TRUE(Enlighten::SetMaterialEmissiveColour(m_DynamicWorkspace, &m_Materials, {0x10, 2}, any, any, red, m_Lookup));
+    EXPECT_FALSE(Enlighten::InitialiseMaterialEmissiveAsDynamic(m_DynamicWorkspace, &m_Materials, {0x30, 3}, any, any,
+                                                                m_Lookup));
+    EXPECT_FALSE(Enlighten::InitialiseMaterialEmissiveAsDynamic(m_DynamicWorkspace, &m_Materials, {0x10, 2}, {1, 1},
+                                                                any, m_Lookup));
+    EXPECT_FALSE(
+        Enlighten::SetMaterialEmissiveColour(m_DynamicWorkspace, &m_Materials, {0x10, 2}, any, any, red, m_Lookup));
+    ASSERT_TRUE(Enlighten::InitialiseMaterialEmissiveAsDynamic(m_DynamicWorkspace, &m_Materials, {0x10, 2}, any, any,
+                                                               m_Lookup));
+    ASSERT_TRUE(
+        Enlighten::SetMaterialEmissiveColour(m_DynamicWorkspace, &m_Materials, {0x10, 2}, any, any, red, m_Lookup));
 
     // A 4 x 2 half-float texture at reduction 1: point texels (0, 0), (3, 1) and (7, 3) read (0, 0), (1, 0), (3, 1).
     uint16_t texels[2][4][4] = {};
     texels[0][0][1] = Half(0.5f);
     texels[1][3][2] = Half(2.0f);
     const Enlighten::InputTexture texture{texels, 4, 2, 4 * 8};
-    ASSERT_TRUE(Enlighten::InitialiseEmissiveBufferFromTexture(m_DynamicWorkspace, &m_Materials, texture, 1, m_Emissive));
+    ASSERT_TRUE(
+        Enlighten::InitialiseEmissiveBufferFromTexture(m_DynamicWorkspace, &m_Materials, texture, 1, m_Emissive));
     Enlighten::BufferColours colours;
     ASSERT_TRUE(Enlighten::GetEmissiveColours(m_Emissive, colours));
     EXPECT_EQ(colours.updateCount, 0u);
@@ -428,7 +443,8 @@ TEST_F(EnlightenMaterialTest, DynamicEmissionReplacesTheTextureOnlyForTheMateria
     uint8_t albedo[2][4][4] = {};
     albedo[1][3][0] = 255;
     albedo[0][1][2] = 51;
-    ASSERT_TRUE(Enlighten::InitialiseAlbedoBufferFromTexture(m_DynamicWorkspace, &m_Materials, {albedo, 4, 2, 16}, 1, m_Albedo));
+    ASSERT_TRUE(Enlighten::InitialiseAlbedoBufferFromTexture(m_DynamicWorkspace, &m_Materials, {albedo, 4, 2, 16}, 1,
+                                                             m_Albedo));
     ASSERT_TRUE(Enlighten::UpdateAlbedoBuffer(m_DynamicWorkspace, &m_Materials, m_Albedo));
     ASSERT_TRUE(Enlighten::GetAlbedoColours(m_Albedo, colours));
     EXPECT_FLOAT_EQ(colours.colours[1][2], 0.2f);
@@ -437,13 +453,16 @@ TEST_F(EnlightenMaterialTest, DynamicEmissionReplacesTheTextureOnlyForTheMateria
 
     // A buffer of one kind is no buffer of the other, and textures too small in their rows are refused.
     EXPECT_FALSE(Enlighten::GetAlbedoColours(reinterpret_cast<Enlighten::AlbedoBuffer*>(m_Emissive), colours));
-    EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(m_DynamicWorkspace, &m_Materials, {albedo, 4, 2, 15}, 1, m_Albedo));
-    EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(m_DynamicWorkspace, &m_Materials, {nullptr, 4, 2, 16}, 1, m_Albedo));
+    EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(m_DynamicWorkspace, &m_Materials, {albedo, 4, 2, 15}, 1,
+                                                              m_Albedo));
+    EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(m_DynamicWorkspace, &m_Materials, {nullptr, 4, 2, 16}, 1,
+                                                              m_Albedo));
 }
 
 TEST_F(EnlightenKitTest, TexturesReadTheirBodyFromTheContainerAndRefuseWhatTheStreamCannotHold)
 {
-    auto container = [](std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks, uint32_t formLengthChange = 0) {
+    auto container = [](std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks, uint32_t formLengthChange = 0)
+    {
         Bytes body;
         body.Put(Geo::kChunkRgbxTexture);
         for (const auto& chunk : chunks)
@@ -456,7 +475,8 @@ TEST_F(EnlightenKitTest, TexturesReadTheirBodyFromTheContainerAndRefuseWhatTheSt
         file.data.insert(file.data.end(), body.data.begin(), body.data.end());
         return file.data;
     };
-    auto bodyChunk = [](int32_t width, int32_t height, size_t texels) {
+    auto bodyChunk = [](int32_t width, int32_t height, size_t texels)
+    {
         Bytes bytes;
         bytes.Put(width).Put(height).Put(uint32_t(11)).Put(uint32_t(22));
         for (size_t i = 0; i < texels; ++i)

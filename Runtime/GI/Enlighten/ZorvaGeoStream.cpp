@@ -5,6 +5,32 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+namespace zorvageostream
+{
+// Moves n bytes between `bytes` and the file from the position on, in pieces of at most kMaxDirectTransfer. A
+// piece that moves nothing ends it, whatever the file answered: at the end of a file that answers success there,
+// asking again would never end.
+template <class Byte, class Piece> bool TransferInPieces(uint64_t& position, Byte* bytes, uint64_t n, Piece piece)
+{
+    for (uint64_t left = n; left != 0;)
+    {
+        const uint64_t size = std::min(left, ZorvaGeoStream::kMaxDirectTransfer);
+        uint64_t moved = 0;
+        piece(position, size, bytes, moved);
+        if (moved == 0)
+            return false;
+        moved = std::min(moved, size);
+        bytes += moved;
+        position += moved;
+        left -= moved;
+    }
+    return true;
+}
+} // namespace zorvageostream
+} // namespace
+
 ZorvaGeoStream::~ZorvaGeoStream()
 {
     if (m_WindowWritten)
@@ -54,23 +80,12 @@ size_t ZorvaGeoStream::Read(void* destination, size_t elementSize, size_t count)
         m_Position += n;
         return count;
     }
-    auto* out = static_cast<uint8_t*>(destination);
-    for (uint64_t left = n; left != 0;)
+    if (!zorvageostream::TransferInPieces(m_Position, static_cast<uint8_t*>(destination), n,
+                                          [this](uint64_t at, uint64_t size, uint8_t* bytes, uint64_t& moved)
+                                          { m_File->ReadAt(at, size, bytes, moved); }))
     {
-        const uint64_t piece = std::min(left, kMaxDirectTransfer);
-        uint64_t bytesRead = 0;
-        m_File->ReadAt(m_Position, piece, out, bytesRead);
-        // A piece that brings nothing ends the read, whatever the file answered: at the end of a file that
-        // answers success there, asking again would never end.
-        if (bytesRead == 0)
-        {
-            m_Good = 0;
-            return 0;
-        }
-        bytesRead = std::min(bytesRead, piece);
-        out += bytesRead;
-        m_Position += bytesRead;
-        left -= bytesRead;
+        m_Good = 0;
+        return 0;
     }
     m_UnbufferedRead = 1;
     return count;
@@ -102,21 +117,12 @@ size_t ZorvaGeoStream::Write(const void* source, size_t elementSize, size_t coun
         m_WindowWritten = n != 0 || m_WindowWritten;
         return count;
     }
-    const auto* in = static_cast<const uint8_t*>(source);
-    for (uint64_t left = n; left != 0;)
+    if (!zorvageostream::TransferInPieces(m_Position, static_cast<const uint8_t*>(source), n,
+                                          [this](uint64_t at, uint64_t size, const uint8_t* bytes, uint64_t& moved)
+                                          { m_File->WriteAt(at, size, bytes, moved); }))
     {
-        const uint64_t piece = std::min(left, kMaxDirectTransfer);
-        uint64_t bytesWritten = 0;
-        m_File->WriteAt(m_Position, piece, in, bytesWritten);
-        if (bytesWritten == 0)
-        {
-            m_Good = 0;
-            return 0;
-        }
-        bytesWritten = std::min(bytesWritten, piece);
-        in += bytesWritten;
-        m_Position += bytesWritten;
-        left -= bytesWritten;
+        m_Good = 0;
+        return 0;
     }
     return count;
 }

@@ -38,7 +38,10 @@ protected:
 
     // The scene's GI folder as an absolute path.
     core::string Folder() const { return core::string(m_Folder.Path(m_Data.folder).c_str()); }
-    std::string FilePath(size_t file) const { return m_Folder.Path(m_Data.folder + "/" + m_Data.files[file].relativePath); }
+    std::string FilePath(size_t file) const
+    {
+        return m_Folder.Path(m_Data.folder + "/" + m_Data.files[file].relativePath);
+    }
     void ReplaceFile(size_t file, const std::vector<uint8_t>& bytes) const
     {
         std::ofstream out(FilePath(file), std::ios::binary | std::ios::trunc);

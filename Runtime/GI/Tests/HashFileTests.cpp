@@ -117,8 +117,7 @@ class GIHashFileTest : public GIDataFixture
 TEST_F(GIHashFileTest, NamesTakeTheFirstTwoDigitsAsAFolderAndThePlatformAfterThePerPlatformKinds)
 {
     Hash128 hash = Hash128::FromHalves(0x0123456789abcd00ull, 0xfeull);
-    EXPECT_EQ(std::string(GetHashFileRelativePath(hash, "vis").c_str()),
-              "00/00cdab8967452301fe00000000000000.vis");
+    EXPECT_EQ(std::string(GetHashFileRelativePath(hash, "vis").c_str()), "00/00cdab8967452301fe00000000000000.vis");
 
     // Every kind the writer made is found under the name the reader builds, and reads.
     const struct
@@ -181,8 +180,8 @@ TEST_F(GIHashFileTest, AMissingFileIsReportedWithItsRelativeAndAbsolutePathUnles
             continue;
         }
         EXPECT_EQ(Messages(log), std::vector<std::string>{"Failed opening GI file at relative path: '" + relative +
-                                                              "'. Absolute path: '" + m_Folder.Path(m_Data.folder) +
-                                                              "/" + relative + "'.\n"});
+                                                          "'. Absolute path: '" + m_Folder.Path(m_Data.folder) + "/" +
+                                                          relative + "'.\n"});
     }
 
     // A relative folder is resolved through the file system: the test's current folder holds the player data.
@@ -234,8 +233,8 @@ TEST_F(GIHashFileTest, AFolderInsideABundleIsTriedAgainInTheBundlesLightmapsFold
         bool gotObject = false;
         EXPECT_FALSE(ReadKind(gi_data_source::kKindVisibility, core::string(m_Folder.Path("A/B").c_str()),
                               Hash128::FromHalves(1, 2), false, gotObject));
-        EXPECT_FALSE(ReadKind(gi_data_source::kKindVisibility, core::string(m_Folder.Path("A/B").c_str()), hash,
-                              false, gotObject));
+        EXPECT_FALSE(ReadKind(gi_data_source::kKindVisibility, core::string(m_Folder.Path("A/B").c_str()), hash, false,
+                              gotObject));
         EXPECT_EQ(log.Count("Failed opening GI file"), 2);
     }
     EXPECT_TRUE(GetVirtualFileSystem()->Unmount(&archive));
@@ -276,10 +275,11 @@ TEST_F(GIHashFileTest, AWrongMagicIsReportedToTheKitsLogAndAWrongVersionIsNot)
     {
         Kind kind;
         const char* invalid;
-    } kinds[] = {{gi_data_source::kKindInputWorkspace, "ReadInputWorkspace failed : invalid data format"},
-                 {gi_data_source::kKindSystemCore, "ReadRadSystemCore failed : invalid data format"},
-                 {gi_data_source::kKindMaterialData, "ReadClusterAlbedoWorkspaceMaterialData failed : invalid data format"},
-                 {gi_data_source::kKindProbeSetCore, "ReadRadProbeSetCore failed : invalid data format"}};
+    } kinds[] = {
+        {gi_data_source::kKindInputWorkspace, "ReadInputWorkspace failed : invalid data format"},
+        {gi_data_source::kKindSystemCore, "ReadRadSystemCore failed : invalid data format"},
+        {gi_data_source::kKindMaterialData, "ReadClusterAlbedoWorkspaceMaterialData failed : invalid data format"},
+        {gi_data_source::kKindProbeSetCore, "ReadRadProbeSetCore failed : invalid data format"}};
     for (const auto& kind : kinds)
     {
         SCOPED_TRACE(kind.invalid);
@@ -295,7 +295,8 @@ TEST_F(GIHashFileTest, AWrongMagicIsReportedToTheKitsLogAndAWrongVersionIsNot)
             LogCapture log;
             bool gotObject = false;
             EXPECT_FALSE(ReadKind(kind.kind, Folder(), hash, false, gotObject));
-            EXPECT_EQ(KitMessages(kit), field == 0 ? std::vector<std::string>{kind.invalid} : std::vector<std::string>{});
+            EXPECT_EQ(KitMessages(kit),
+                      field == 0 ? std::vector<std::string>{kind.invalid} : std::vector<std::string>{});
             EXPECT_EQ(Messages(log),
                       std::vector<std::string>{"Failed reading from: '" + m_Data.files[file].relativePath + "'.\n"});
         }
@@ -398,8 +399,8 @@ TEST_F(GIHashFileTest, ALengthOfTwoToTheThirtyFirstMinusOneInAHundredByteFileFai
         bool gotObject = false;
         GIKitMessages kit;
         testing::internal::CaptureStdout();
-        ReadKind(file.kind, Folder(), file.kind >= gi_data_source::kKindProbeSetCore ? m_Data.probeSetHashes[0]
-                                                                                     : m_Data.systemHashes[0],
+        ReadKind(file.kind, Folder(),
+                 file.kind >= gi_data_source::kKindProbeSetCore ? m_Data.probeSetHashes[0] : m_Data.systemHashes[0],
                  true, gotObject);
         testing::internal::GetCapturedStdout();
         // The kit objects themselves are a few hundred bytes whatever the file holds.
@@ -423,7 +424,8 @@ TEST_F(GIHashFileTest, TextureContainersReadTheirBodySkipOtherChunksAndRefuseOth
         ReleaseRGBXTexture(texture);
     }
     const std::vector<gi_data_source::DamagedFile> damaged = gi_data_source::MakeDamagedFiles(m_Data);
-    auto variant = [&](const std::string& name) {
+    auto variant = [&](const std::string& name)
+    {
         for (const gi_data_source::DamagedFile& file : damaged)
             if (file.name == name)
                 return file.bytes;

@@ -59,22 +59,24 @@ TEST_F(RadiosityDataStoreTest, ScenesCommitTheirPendingRecordsOnceAndUnloadingRe
         size_t systemCopiesReleased;
         size_t probeCopiesReleased;
     } steps[] = {
-        {"a scene without pending records", [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(7); },
-         false, 0, 0},
+        {"a scene without pending records",
+         [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(7); }, false, 0, 0},
         {"the first scene", [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(1); }, true, 0,
          0},
-        {"the second scene, holding the same data", [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(2); },
-         true, 1, 1},
-        {"committing the second scene again", [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(2); },
-         true, 1, 1},
+        {"the second scene, holding the same data",
+         [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(2); }, true, 1, 1},
+        {"committing the second scene again",
+         [](RadiosityDataManager& s, const Hash128&, const Hash128&) { s.CommitScene(2); }, true, 1, 1},
         {"unloading hashes never committed",
-         [](RadiosityDataManager& s, const Hash128&, const Hash128&) {
+         [](RadiosityDataManager& s, const Hash128&, const Hash128&)
+         {
              s.UnloadSystem(Hash128::FromHalves(5, 5));
              s.UnloadProbeSet(Hash128::FromHalves(6, 6));
          },
          true, 1, 1},
         {"unloading the survivors",
-         [](RadiosityDataManager& s, const Hash128& sys, const Hash128& probes) {
+         [](RadiosityDataManager& s, const Hash128& sys, const Hash128& probes)
+         {
              s.UnloadSystem(sys);
              s.UnloadProbeSet(probes);
          },
@@ -197,7 +199,8 @@ TEST_F(RadiosityDataStoreTest, ASystemMissingOneFileIsNotLoadedAndWhatWasReadGoe
     EXPECT_FALSE(LoadRadiosityData(Folder(), m_Data.systemHashes[1], data));
     EXPECT_EQ(data.inputWorkspace, nullptr);
     EXPECT_EQ(data.systemCore, nullptr);
-    EXPECT_EQ(log.Count("Failed opening GI file at relative path: '" + m_Data.files[SystemFile(1, gi_data_source::kKindMaterialData)].relativePath),
+    EXPECT_EQ(log.Count("Failed opening GI file at relative path: '" +
+                        m_Data.files[SystemFile(1, gi_data_source::kKindMaterialData)].relativePath),
               1);
     EXPECT_GT(m_Allocator.CountFrees("InputWorkspace inputWorkspace"), 0u);
 
@@ -297,8 +300,8 @@ TEST_F(RadiosityDataStoreTest, AlbedoDataIsMadeOnFirstUseAtHalfTheOutputSizeAndO
         EXPECT_FLOAT_EQ(colours.colours[i][1], float(expectedY[i] * 16) / 255.0f) << i;
     }
     data.Release();
-    for (const char* text : {"dynamicMaterialWorkspace", "albedoBuffer", "emissiveBuffer", "albedoTextureData",
-                             "emissiveTextureData"})
+    for (const char* text :
+         {"dynamicMaterialWorkspace", "albedoBuffer", "emissiveBuffer", "albedoTextureData", "emissiveTextureData"})
         EXPECT_EQ(m_Allocator.CountFrees(text), 1u) << text;
     EXPECT_EQ(data.albedoBuffer, nullptr);
     EXPECT_EQ(data.systemHash, wide.systemHashes[0]);

@@ -42,8 +42,11 @@ public:
     {
         reads.push_back(Call{position, size});
         bytesRead = 0;
-        if (failReads || position >= bytes.size())
+        if (failReads)
             return false;
+        // Past the end it answers success with nothing read, as some files do.
+        if (position >= bytes.size())
+            return true;
         bytesRead = std::min<uint64_t>(size, bytes.size() - position);
         std::memcpy(buffer, bytes.data() + position, size_t(bytesRead));
         return true;
@@ -97,7 +100,10 @@ protected:
 class GeoStreamTest : public KitAdaptorTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_Accessor.Open(CreateFileEntryForIFile(kMemTempAlloc, &m_File, false), kFileOpenReadWrite)); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Accessor.Open(CreateFileEntryForIFile(kMemTempAlloc, &m_File, false), kFileOpenReadWrite));
+    }
 
     std::vector<uint8_t> FileBytes(uint64_t position, size_t size) const
     {
