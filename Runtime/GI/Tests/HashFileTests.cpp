@@ -409,6 +409,27 @@ TEST_F(GIHashFileTest, ALengthOfTwoToTheThirtyFirstMinusOneInAHundredByteFileFai
     }
 }
 
+TEST_F(GIHashFileTest, WhenTheKitsAllocatorRunsDryEveryReadFailsAndGivesBackWhatItMade)
+{
+    // Blocks above 64 bytes are refused: every kind's payload or object needs more.
+    m_Allocator.RefuseAbove(64);
+    GIKitMessages kit;
+    LogCapture log;
+    for (size_t file = 0; file < m_Data.files.size(); ++file)
+    {
+        const gi_data_source::File& data = m_Data.files[file];
+        // The chart mask and the positions keep their records in engine memory.
+        if (data.kind == gi_data_source::kKindChartMask || data.kind == gi_data_source::kKindProbeSetPositions)
+            continue;
+        const bool probeKind = data.kind == gi_data_source::kKindProbeSetCore;
+        const Hash128& hash = probeKind ? m_Data.probeSetHashes[0] : m_Data.systemHashes[file / 6];
+        bool gotObject = true;
+        EXPECT_FALSE(ReadKind(data.kind, Folder(), hash, false, gotObject)) << data.relativePath;
+        EXPECT_FALSE(gotObject) << data.relativePath;
+    }
+    EXPECT_EQ(log.Count("Failed reading from"), int(m_Data.files.size()) - 3);
+}
+
 TEST_F(GIHashFileTest, TextureContainersReadTheirBodySkipOtherChunksAndRefuseOtherStreams)
 {
     const size_t rgb = SystemFile(0, gi_data_source::kKindRGBXTexture);
