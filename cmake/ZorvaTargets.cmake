@@ -10,12 +10,13 @@
 # The code the tools ship that other programs use as well: the data writers and the built-in meshes
 # (Tools/DataWriters, with the navigation tile builder whose floors the navigation sample and the tests share),
 # which write the player data and the tests' fixtures, the board-play tool's headless board driver, which the
-# game's tests run, and the WebM clip writer of the video tests. Built once into zorva_tool_code; a program takes
-# only what it calls.
+# game's tests run, the WebM clip writer of the video tests and the GI data writer, whose files the GI tests read.
+# Built once into zorva_tool_code; a program takes only what it calls.
 file(GLOB ZORVA_TOOL_CODE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/DataWriters/*.cpp)
 list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/BoardDriver.cpp
   ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp
-  ${PROJECT_SOURCE_DIR}/Tools/make-webm/WebmClipWriter.cpp)
+  ${PROJECT_SOURCE_DIR}/Tools/make-webm/WebmClipWriter.cpp
+  ${PROJECT_SOURCE_DIR}/Tools/build-player-data/GIDataSource.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
@@ -512,7 +513,9 @@ function(zorva_add_benchmarks)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
-    file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
+    # The GI data writer is tool code already: a target that includes only it needs no builder.
+    file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/")
+    list(FILTER uses_builder EXCLUDE REGEX "Tools/build-player-data/GIDataSource\\.h")
     if(uses_builder)
       add_executable(bench_${name} ${f} ${builder_srcs})
     else()
@@ -546,10 +549,13 @@ function(zorva_add_fuzzers)
   # Targets that play whole scenes write the sample player data with the data builder's own code.
   file(GLOB builder_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/build-player-data/*.cpp)
   list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(REMOVE_ITEM builder_srcs ${ZORVA_TOOL_CODE_SOURCES})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tests/Fuzz/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
-    file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
+    # The GI data writer is tool code already: a target that includes only it needs no builder.
+    file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/")
+    list(FILTER uses_builder EXCLUDE REGEX "Tools/build-player-data/GIDataSource\\.h")
     if(uses_builder)
       add_executable(fuzz_${name} ${f} ${builder_srcs})
     else()
