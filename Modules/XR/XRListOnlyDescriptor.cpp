@@ -36,7 +36,8 @@ XRJsonObject* XRListOnlyDescriptor::ReadManifestList(const char* manifestText) c
 {
     const XRListOnlyKind& kind = *m_Kind;
     return ReadManifestListOf<XRListOnlyJsonObject>(manifestText, kind.manifestKey, kind.descriptorClassName,
-                                                    [&](XRListOnlyDescriptor& descriptor) { descriptor.SetKind(kind); });
+                                                    [&](XRListOnlyDescriptor& descriptor)
+                                                    { descriptor.SetKind(kind); });
 }
 
 ScriptingClassPtr XRListOnlyDescriptor::GetScriptDescriptorClass() const

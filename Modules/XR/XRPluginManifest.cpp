@@ -2,7 +2,6 @@
 
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 
-
 namespace
 {
 // A property by its JSON value, tested in this order: string, floating point, false, true, 32-bit integer;

@@ -42,4 +42,4 @@ struct XRManagedProviderContext
 
 // The first entry of every kind's interface table.
 typedef int32_t (*XRRegisterLifecycleProviderFunction)(const char* pluginName, const char* subsystemId,
-                                                      const XRLifecycleProvider* provider);
+                                                       const XRLifecycleProvider* provider);

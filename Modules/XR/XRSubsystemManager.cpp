@@ -237,7 +237,7 @@ void XRSubsystemManager::ConstructScriptDescriptors()
     for (XRSubsystemDescriptor* descriptor : m_Descriptors)
         if (ScriptingClassPtr klass = descriptor->GetScriptDescriptorClass())
             Invoke_Internal_SubsystemDescriptors_Internal_InitializeManagedDescriptor(descriptor,
-                                                                                     ScriptingObjectNew(klass));
+                                                                                      ScriptingObjectNew(klass));
 }
 
 void XRSubsystemManager::ReportSubsystemInfo() const

@@ -124,8 +124,8 @@ uint32_t XRStats::RegisterStatDefinition(XRSubsystemHandle handle, const char* n
 {
     if (name == nullptr || strnlen(name, kXRMaxTextLength + 1) > kXRMaxTextLength)
     {
-        DebugStringToFile("XRStats::RegisterStatDefinition Failed. The name was invalid.", kStatsSourceFile,
-                          __LINE__, kStatsWarningMode);
+        DebugStringToFile("XRStats::RegisterStatDefinition Failed. The name was invalid.", kStatsSourceFile, __LINE__,
+                          kStatsWarningMode);
         return kXRInvalidStatIndex;
     }
     auto found = m_Handles.find(handle);

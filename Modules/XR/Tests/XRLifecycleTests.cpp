@@ -93,7 +93,8 @@ TEST_F(XRLifecycleTest, CreatingTwiceReturnsTheOneSubsystemInitialisedOnce)
 
 TEST_F(XRLifecycleTest, CreationFailsWithoutLibraryObjectOrInitialisation)
 {
-    WriteManifest("lost", "{\"name\": \"Lost\", \"libraryName\": \"NoSuchPluginClass\", \"examples\": [{\"id\": \"x\"}]}");
+    WriteManifest("lost",
+                  "{\"name\": \"Lost\", \"libraryName\": \"NoSuchPluginClass\", \"examples\": [{\"id\": \"x\"}]}");
     WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"unserved\"}, {\"id\": \"failing\"}], \"inputs\": "
                                      "[{\"id\": \"listed\"}]"));
     Reload();
@@ -171,10 +172,11 @@ TEST_F(XRLifecycleTest, DestroyingEverySubsystemShutsThemDownFirst)
 TEST_F(XRLifecycleTest, AManagedProviderServesTheDescriptorsThatNameItWithAContext)
 {
     WriteManifest("m", Manifest("Managed", "\"supportsManagedProviders\": true, \"examples\": [{\"id\": \"m\"}]", "3"));
-    WriteManifest("u", "{\"name\": \"User\", \"examples\": [{\"id\": \"served\", \"managedInfo\": {\"supportName\": "
-                       "\"Managed\", \"supportVersion\": \"3\"}}, {\"id\": \"other\", \"managedInfo\": "
-                       "{\"supportName\": \"Managed\", \"supportVersion\": \"4\"}}], \"inputs\": [{\"id\": \"alsoServed\", "
-                       "\"managedInfo\": {\"supportName\": \"Managed\", \"supportVersion\": \"3\"}}]}");
+    WriteManifest("u",
+                  "{\"name\": \"User\", \"examples\": [{\"id\": \"served\", \"managedInfo\": {\"supportName\": "
+                  "\"Managed\", \"supportVersion\": \"3\"}}, {\"id\": \"other\", \"managedInfo\": "
+                  "{\"supportName\": \"Managed\", \"supportVersion\": \"4\"}}], \"inputs\": [{\"id\": \"alsoServed\", "
+                  "\"managedInfo\": {\"supportName\": \"Managed\", \"supportVersion\": \"3\"}}]}");
     EXPECT_EQ((std::vector<std::string>{"served", "other", "alsoServed"}), Reload());
     RecordingProvider& provider = NewProvider();
     const XRLifecycleProvider record = provider.RecordManaged();

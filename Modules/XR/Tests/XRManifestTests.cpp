@@ -46,7 +46,13 @@ TEST_F(XRManifestsTest, ManifestsContributeWhatTheirNameLibraryAndListsAllow)
 {
     const ManifestCase cases[] = {
         {"no name", "{\"libraryName\": \"L\", \"displays\": [{\"id\": \"d\"}]}", 0, {}, {}, false, 0},
-        {"empty name", "{\"name\": \"\", \"libraryName\": \"L\", \"displays\": [{\"id\": \"d\"}]}", 0, {}, {}, false, 0},
+        {"empty name",
+         "{\"name\": \"\", \"libraryName\": \"L\", \"displays\": [{\"id\": \"d\"}]}",
+         0,
+         {},
+         {},
+         false,
+         0},
         {"not JSON", "{\"name\": \"P\", \"libraryName\": ", 0, {}, {}, false, 0},
         {"not an object", "[{\"name\": \"P\"}]", 0, {}, {}, false, 0},
         {"no library, full managed info",
@@ -58,10 +64,15 @@ TEST_F(XRManifestsTest, ManifestsContributeWhatTheirNameLibraryAndListsAllow)
          true,
          0},
         {"no library, support name alone",
-         "{\"name\": \"P\", \"displays\": [{\"id\": \"d\", \"managedInfo\": {\"supportName\": \"S\"}}]}", 1, {}, {},
-         false, 0},
+         "{\"name\": \"P\", \"displays\": [{\"id\": \"d\", \"managedInfo\": {\"supportName\": \"S\"}}]}",
+         1,
+         {},
+         {},
+         false,
+         0},
         {"every kind, in the kinds' order",
-         "{\"name\": \"P\", \"libraryName\": \"L\", \"sessions\": [{\"id\": \"se\"}], \"raycasts\": [{\"id\": \"ra\"}], "
+         "{\"name\": \"P\", \"libraryName\": \"L\", \"sessions\": [{\"id\": \"se\"}], \"raycasts\": [{\"id\": "
+         "\"ra\"}], "
          "\"displays\": [{\"id\": \"di\"}], \"examples\": [{\"id\": \"ex\"}], \"inputs\": [{\"id\": \"in\"}], "
          "\"cameras\": [{\"id\": \"ca\"}], \"depths\": [{\"id\": \"de\"}], \"meshings\": [{\"id\": \"me\"}], "
          "\"planes\": [{\"id\": \"pl\"}], \"referencePoints\": [{\"id\": \"rp\"}]}",
@@ -71,11 +82,20 @@ TEST_F(XRManifestsTest, ManifestsContributeWhatTheirNameLibraryAndListsAllow)
          true,
          0},
         {"an empty object for a list",
-         "{\"name\": \"P\", \"libraryName\": \"L\", \"inputs\": {}, \"examples\": [{\"id\": \"ex\"}]}", 1, {"ex"}, {},
-         false, 1},
+         "{\"name\": \"P\", \"libraryName\": \"L\", \"inputs\": {}, \"examples\": [{\"id\": \"ex\"}]}",
+         1,
+         {"ex"},
+         {},
+         false,
+         1},
         {"null for a list", "{\"name\": \"P\", \"libraryName\": \"L\", \"displays\": null}", 1, {}, {}, false, 0},
-        {"an element that is no object", "{\"name\": \"P\", \"libraryName\": \"L\", \"examples\": [3, {\"id\": \"e\"}]}",
-         1, {"", "e"}, {}, false, 0},
+        {"an element that is no object",
+         "{\"name\": \"P\", \"libraryName\": \"L\", \"examples\": [3, {\"id\": \"e\"}]}",
+         1,
+         {"", "e"},
+         {},
+         false,
+         0},
         {"managed providers by the string true",
          "{\"name\": \"P\", \"libraryName\": \"L\", \"supportsManagedProviders\": \"true\", \"examples\": [{\"id\": "
          "\"m\"}]}",
@@ -93,7 +113,8 @@ TEST_F(XRManifestsTest, ManifestsContributeWhatTheirNameLibraryAndListsAllow)
          false,
          0},
         {"managed providers by the number 2",
-         "{\"name\": \"P\", \"libraryName\": \"L\", \"supportsManagedProviders\": 2, \"examples\": [{\"id\": \"m\"}]}", 1,
+         "{\"name\": \"P\", \"libraryName\": \"L\", \"supportsManagedProviders\": 2, \"examples\": [{\"id\": \"m\"}]}",
+         1,
          {},
          {"m"},
          false,
@@ -146,8 +167,9 @@ TEST_F(XRManifestsTest, DescriptorKeysAndTextFieldsFollowTheReadersRules)
 
 TEST_F(XRManifestsTest, PropertiesTakeTheKindOfTheirValueAndARepeatedNameTheLastOne)
 {
-    WriteManifest("p", Manifest("P", "\"properties\": {\"a\": 1, \"b\": 1.5, \"c\": true, \"d\": \"text\", \"e\": null, "
-                                     "\"f\": 4294967296, \"g\": [1], \"a\": \"second\"}"));
+    WriteManifest("p",
+                  Manifest("P", "\"properties\": {\"a\": 1, \"b\": 1.5, \"c\": true, \"d\": \"text\", \"e\": null, "
+                                "\"f\": 4294967296, \"g\": [1], \"a\": \"second\"}"));
     Reload();
     ASSERT_EQ(1u, Manager().GetPlugins().size());
     const XRPluginManifest::PropertyMap& properties = Manager().GetPlugins()[0]->properties;

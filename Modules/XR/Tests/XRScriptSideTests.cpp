@@ -201,10 +201,10 @@ TEST_F(XRScriptSideTest, EachReloadIsAnnouncedOnceAndScriptDescriptorsComeOnlyFo
     Seen().clear();
     Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
         "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
-    EXPECT_EQ((std::vector<std::string>{"ClearManagedDescriptors", "InitializeManagedDescriptor " +
-                                                                       Address(Descriptor("e")) +
-                                                                       " XRExampleSubsystemDescriptor"}),
-              Seen());
+    EXPECT_EQ(
+        (std::vector<std::string>{"ClearManagedDescriptors", "InitializeManagedDescriptor " + Address(Descriptor("e")) +
+                                                                 " XRExampleSubsystemDescriptor"}),
+        Seen());
     for (const LogCapture::Entry& entry : m_Log->Entries())
         ADD_FAILURE() << entry.message;
 }

@@ -85,8 +85,8 @@ TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInTheP
             Check(manager.GetPlugins()[0]->manifestPath ==
                       (Bundle() + "/Data/ZorvaSubsystems/ZorvaTestXR/ZorvaSubsystemsManifest.json").c_str(),
                   3, "read from its folder");
-            XRSubsystemDescriptor* descriptor = manager.FindDescriptor(xrtestplugin::kPluginName,
-                                                                       xrtestplugin::kExampleId, manager.GetDescriptors());
+            XRSubsystemDescriptor* descriptor =
+                manager.FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kExampleId, manager.GetDescriptors());
             Check(descriptor != nullptr && xrtestplugin::GetCounts().loads == 0, 4, "its example, not yet loaded");
             XRSubsystem* subsystem = manager.CreateSubsystem(*descriptor);
             Check(subsystem != nullptr && xrtestplugin::GetCounts().loads == 1, 5, "loadPlugin sent once");

@@ -69,8 +69,7 @@ XRExampleSubsystem* FindXRExampleSubsystem(XRSubsystemHandle handle)
     return dynamic_cast<XRExampleSubsystem*>(subsystem);
 }
 
-XRExampleSubsystem::XRExampleSubsystem()
-    : provider{nullptr, &ExampleCallback1DoesNothing, &ExampleCallback2DoesNothing}
+XRExampleSubsystem::XRExampleSubsystem() : provider{nullptr, &ExampleCallback1DoesNothing, &ExampleCallback2DoesNothing}
 {
 }
 
