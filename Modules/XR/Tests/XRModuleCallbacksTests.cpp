@@ -8,6 +8,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -79,25 +80,23 @@ protected:
     std::vector<std::pair<CallbackArray<>*, const char*>> m_Joined;
 };
 
-TEST_F(XRHubTest, TheFrameListsRunOncePerFrameInTheLoopsOrder)
+TEST_F(XRHubTest, TheFrameListsRunOncePerFrameInTheLoopsOrderAndTheFixedListAtEveryFixedStep)
 {
     JoinFrameLists();
+    InjectedClockTime time;
+    time.Install();
+    InjectedClockTime::Advance(2);
     PlayerLoop();
-    // Without a time manager no fixed step runs.
-    EXPECT_EQ((std::vector<std::string>{"xrEarlyUpdateFirst", "xrEarlyUpdate", "xrUpdate", "frameStarted",
-                                        "frameComplete", "framePostPresent"}),
+    EXPECT_EQ((std::vector<std::string>{"xrEarlyUpdateFirst", "xrEarlyUpdate", "xrUpdate", "xrFixedUpdate",
+                                        "xrFixedUpdate", "frameStarted", "frameComplete", "framePostPresent"}),
               Ran());
     Ran().clear();
+    InjectedClockTime::Advance(1);
     PlayerLoop();
-    EXPECT_EQ(6u, Ran().size());
-
-    // The fixed-update system runs its list at every fixed step.
-    Ran().clear();
-    PlayerLoopFunction fixedStep = GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_XRFixedUpdate];
-    ASSERT_NE(nullptr, fixedStep);
-    fixedStep();
-    fixedStep();
-    EXPECT_EQ((std::vector<std::string>{"xrFixedUpdate", "xrFixedUpdate"}), Ran());
+    EXPECT_EQ((std::vector<std::string>{"xrEarlyUpdateFirst", "xrEarlyUpdate", "xrUpdate", "xrFixedUpdate",
+                                        "frameStarted", "frameComplete", "framePostPresent"}),
+              Ran());
+    time.Remove();
 }
 
 TEST_F(XRHubTest, ThePauseListHearsThePlayersPauseCallbacks)
@@ -118,9 +117,12 @@ TEST_F(XRHubTest, WithoutTheXRSlotsTheLoopRunsAsBefore)
     loop.hooks[kFrameHookXRFrameStarted] = nullptr;
     loop.hooks[kFrameHookXRFrameComplete] = nullptr;
     loop.hooks[kFrameHookXRPostPresent] = nullptr;
+    // The frame's other hooks around them still run, in their places.
+    loop.hooks[kFrameHookBeforeRender] = [](int) { Ran().push_back("beforeRender"); };
+    loop.hooks[kFrameHookRenderGUI] = [](int) { Ran().push_back("renderGUI"); };
     Ran().clear();
     PlayerLoop();
-    EXPECT_TRUE(Ran().empty());
+    EXPECT_EQ((std::vector<std::string>{"beforeRender", "renderGUI"}), Ran());
 }
 
 // A recording device as the engine's device for the render-thread list's fence.
