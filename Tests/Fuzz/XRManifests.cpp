@@ -6,6 +6,7 @@
 
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
