@@ -2,7 +2,7 @@
 #   - a layer library takes every .cpp/.c under its folders, except Tests/ folders;
 #   - every folder named Tests (but the root Tests/Support and Tests/Fuzz) becomes one GoogleTest
 #     program named after its path, registered with CTest as one test named after its folder;
-#   - every Tools/<name>/ folder becomes the program zorva-<name>;
+#   - every Tools/<name>/ folder becomes the program zorva-<name>, but those of ZORVA_TOOL_LAYERS;
 #   - every bench/<name>.cpp becomes the benchmark program bench/<name>;
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only);
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
@@ -17,6 +17,10 @@ list(APPEND ZORVA_TOOL_CODE_SOURCES ${PROJECT_SOURCE_DIR}/Tools/board-play/Board
   ${PROJECT_SOURCE_DIR}/Tools/board-play/TurnFlowResponders.cpp
   ${PROJECT_SOURCE_DIR}/Tools/make-webm/WebmClipWriter.cpp
   ${PROJECT_SOURCE_DIR}/Tools/build-player-data/GIDataSource.cpp)
+
+# Tools folders that are code linked into every program as a layer of its own (CMakeLists.txt), not programs: the
+# engine's own XR provider plug-in, which the tests and the player load through its manifest.
+set(ZORVA_TOOL_LAYERS XRTestPlugin)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
@@ -186,11 +190,14 @@ function(zorva_add_tools)
     if(NOT IS_DIRECTORY ${dir})
       continue()
     endif()
+    get_filename_component(name ${dir} NAME)
+    if(name IN_LIST ZORVA_TOOL_LAYERS)
+      continue()
+    endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "/Tests/")
     list(REMOVE_ITEM srcs ${ZORVA_TOOL_CODE_SOURCES})
     if(srcs)
-      get_filename_component(name ${dir} NAME)
       add_executable(zorva-${name} ${srcs})
       target_link_libraries(zorva-${name} PRIVATE zorva_tool_code)
       zorva_link_layers(zorva-${name})

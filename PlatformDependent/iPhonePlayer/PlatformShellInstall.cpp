@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
 #include "PlatformDependent/iPhonePlayer/SystemFonts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "PlatformDependent/iPhonePlayer/VRPluginHooks.h"
 #include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -70,6 +71,7 @@ PlatformShell MakePlatformShell()
     shell.reportFrameStats = &ReportFrameStats;
     shell.releaseGraphicsContexts = &ReleaseGraphicsContexts;
     shell.canUseWideColor = &ZorvaCanUseWideColor;
+    shell.loadPluginByClassName = &LoadPluginClassByName;
     shell.openURL = &ZorvaOpenURL;
     shell.showDebugAlert = &ZorvaShowDebugAlert;
     shell.displaysChanged = &ZorvaNotifyDisplaysChanged;

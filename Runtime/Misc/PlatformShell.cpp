@@ -145,6 +145,11 @@ bool ShellCanUseWideColor()
     return AskShell(s_Shell.canUseWideColor, false);
 }
 
+bool ShellLoadPluginByClassName(const char* className)
+{
+    return AskShell(s_Shell.loadPluginByClassName, false, className);
+}
+
 void ShellOpenURL(const char* url)
 {
     TellShell(s_Shell.openURL, url);

@@ -93,6 +93,10 @@ struct PlatformShell
     // Wide-colour formats and a display that shows them.
     bool (*canUseWideColor)() = nullptr;
 
+    // Optional native plug-ins linked into the application: sends "loadPlugin" to the plug-in class of that name;
+    // false when no such class answers it.
+    bool (*loadPluginByClassName)(const char* className) = nullptr;
+
     // User-facing requests and events.
     void (*openURL)(const char* url) = nullptr;
     void (*showDebugAlert)(const char* message, void (*pump)()) = nullptr;
@@ -177,6 +181,8 @@ void ShellReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* 
 void ShellReleaseGraphicsContexts();
 // False without a shell.
 bool ShellCanUseWideColor();
+// False, nothing loaded, without a shell.
+bool ShellLoadPluginByClassName(const char* className);
 
 void ShellOpenURL(const char* url);
 void ShellShowDebugAlert(const char* message, void (*pump)());

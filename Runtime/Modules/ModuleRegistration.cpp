@@ -187,6 +187,8 @@ void CleanupTLSModule();
 // The "ZNET" module (Modules/ZNET): no engine classes.
 void InitializeZNETModule();
 void CleanupZNETModule();
+// The "XR" module (Modules/XR): no engine classes.
+void RegisterXRModule();
 
 namespace
 {
@@ -409,6 +411,7 @@ void RegisterModules()
     RegisterVideoModule();
     RegisterClothModule();
     RegisterSubstanceModule();
+    RegisterXRModule();
 }
 
 void RegisterAllClasses()

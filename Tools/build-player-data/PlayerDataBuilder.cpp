@@ -130,6 +130,7 @@
 #include "Tools/build-player-data/VideoSampleSceneSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
 #include "Tools/build-player-data/VideoClipSource.h"
+#include "Tools/build-player-data/XRStereoSampleSceneSource.h"
 #include "Tools/build-player-data/VisualEffectSource.h"
 
 #include "Tarvik/GC.h"
@@ -1433,8 +1434,17 @@ size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name)
     return SceneIndex(contentFolder + "/player", name);
 }
 
+bool WriteXRTestData(const std::string& contentFolder, const std::string& dataFolder)
+{
+    const std::string root = dataFolder + "/ZorvaSubsystems";
+    mkdir(root.c_str(), 0755);
+    mkdir((root + "/ZorvaTestXR").c_str(), 0755);
+    return CopyFileBytes(contentFolder + "/player/xr/ZorvaSubsystemsManifest.json",
+                         root + "/ZorvaTestXR/ZorvaSubsystemsManifest.json");
+}
+
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride)
+                     const std::string& settingsOverride, bool xrTestData)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -1619,6 +1629,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders);
         ok = ok && BuildSampleScene(animator_dummy_sample_scene::kSceneName, &MakeAnimatorDummySampleScene, content,
                                     data, scripts, shaders);
+        ok = ok && BuildSampleScene(xr_stereo_sample_scene::kSceneName, &MakeXRStereoSampleScene, content, data,
+                                    scripts, shaders, xr_stereo_sample_scene::kFlatShaderFileID);
         ok = ok && BuildAudioSampleScene(content, data, scripts, settings);
         ok = ok && BuildEffectsSampleScene(content, data, scripts, shaders, settings, spritesDefault, builtinFont);
         ok = ok && BuildDeveloperScene(content, data, scripts);
@@ -1706,6 +1718,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, foot_planting_sample_scene::kSceneName) == i ||
                SceneIndex(content, platformer_sample_scene::kSceneName) == i ||
                SceneIndex(content, animator_dummy_sample_scene::kSceneName) == i ||
+               SceneIndex(content, xr_stereo_sample_scene::kSceneName) == i ||
                SceneIndex(content, effects_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
@@ -1717,5 +1730,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     ok = ok && CopyFileBytes(content + "/build_info.txt", data + "/Raw/build_info.txt");
     ok = ok && CopyFileBytes(content + "/Info.plist", outputFolder + "/Info.plist");
     ok = ok && CopyFileBytes(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
+    ok = ok && (!xrTestData || WriteXRTestData(contentFolder, data));
     return ok;
 }

@@ -9,9 +9,13 @@
 #include <string>
 
 // `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
-// that build the sample with other settings).
+// that build the sample with other settings). `xrTestData` adds the XR test data: the manifest of the engine's
+// test XR plug-in (WriteXRTestData); the sample data has none, so its player loads no XR plug-in.
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride = std::string());
+                     const std::string& settingsOverride = std::string(), bool xrTestData = false);
+// Writes "<data>/ZorvaSubsystems/ZorvaTestXR/ZorvaSubsystemsManifest.json" from "<content>/player/xr", the
+// manifest that names the test plug-in's class "ZorvaTestXRPlugin".
+bool WriteXRTestData(const std::string& contentFolder, const std::string& dataFolder);
 // The build index of the named scene ("Assets/Scenes/<name>.zorva") in "<content>/player/scenes.txt"; 0 when the
 // list has none (the first scene's index).
 size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name);

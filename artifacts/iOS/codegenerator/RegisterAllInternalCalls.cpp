@@ -8,6 +8,7 @@
 #include "Runtime/Export/Physics/CharacterControllerBindings.h"
 #include "Runtime/Export/Physics/JointBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
+#include "Modules/XR/XRSubsystemBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Analytics/AnalyticsBindings.h"
 #include "Runtime/Export/Animation/AnimationBindings.h"
@@ -249,6 +250,8 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Experimental.Audio.AudioSampleProvider
     Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalRemove();
     Register_ZorvaEngine_Experimental_Audio_AudioSampleProvider_InternalSetScriptingPtr();
+    // ZorvaEngine.Experimental.IntegratedSubsystem
+    Register_ZorvaEngine_Experimental_IntegratedSubsystem_SetHandle();
     // ZorvaEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem
     Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate();
     // ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility
@@ -258,6 +261,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsCompressedTextureFormat();
     // ZorvaEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings
     Register_ZorvaEngine_Experimental_Rendering_ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance();
+    // ZorvaEngine.Experimental.SubsystemManager
+    Register_ZorvaEngine_Experimental_SubsystemManager_ReportSingleSubsystemAnalytics();
+    Register_ZorvaEngine_Experimental_SubsystemManager_StaticConstructScriptingClassMap();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();

@@ -1,0 +1,285 @@
+// The XR module and its script side: the invokers around a reload, script descriptors and subsystems for the
+// kinds whose script classes the module's table has, and the subsystem module's internal calls. The module's
+// assembly is a small image of the tests' own, with a script class for the example kind's descriptor only.
+
+#include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
+#include "Modules/XR/Tests/XRTestSupport.h"
+#include "Modules/XR/XRSubsystemBindings.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+#include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/InternalCalls.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
+
+#include <gtest/gtest.h>
+
+namespace xrscripttest
+{
+std::vector<std::string>& Seen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+std::string NameOf(Tarvik::Object* object)
+{
+    return object != nullptr ? object->GetClass()->Name() : "null";
+}
+
+// The subsystem module's bookkeeping methods, as the script side has them.
+struct Bookkeeping
+{
+    static void ClearDescriptors() { Seen().push_back("ClearManagedDescriptors"); }
+    static void InitializeDescriptor(intptr_t native, Tarvik::Object* object)
+    {
+        Seen().push_back("InitializeManagedDescriptor " + std::to_string(native) + " " + NameOf(object));
+    }
+    static void ClearInstances() { Seen().push_back("ClearManagedInstances"); }
+    static void InitializeInstance(intptr_t native, Tarvik::Object* object)
+    {
+        Seen().push_back("InitializeManagedInstance " + std::to_string(native) + " " + NameOf(object));
+    }
+    static void ReloadStarted() { Seen().push_back("ReloadSubsystemsStarted"); }
+    static void ReloadCompleted() { Seen().push_back("ReloadSubsystemsCompleted"); }
+    // Methods of the table that the engine does not call.
+    static void Unused() {}
+};
+
+// The table's other required classes and event methods, so that its build finds everything it requires.
+#define XR_SCRIPT_TEST_CLASS(Name)                                                                                     \
+    class Name : public Tarvik::Object                                                                                 \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
+                                                                                                                       \
+    public:                                                                                                            \
+        void Event() {}                                                                                                \
+    };
+XR_SCRIPT_TEST_CLASS(Descriptors)
+XR_SCRIPT_TEST_CLASS(Instances)
+XR_SCRIPT_TEST_CLASS(Manager)
+XR_SCRIPT_TEST_CLASS(ExampleDescriptor)
+XR_SCRIPT_TEST_CLASS(Camera)
+XR_SCRIPT_TEST_CLASS(Depth)
+XR_SCRIPT_TEST_CLASS(Display)
+XR_SCRIPT_TEST_CLASS(Mesh)
+XR_SCRIPT_TEST_CLASS(Plane)
+XR_SCRIPT_TEST_CLASS(ReferencePoint)
+XR_SCRIPT_TEST_CLASS(Session)
+XR_SCRIPT_TEST_CLASS(MeshResult)
+XR_SCRIPT_TEST_CLASS(MeshStatus)
+XR_SCRIPT_TEST_CLASS(Bone)
+XR_SCRIPT_TEST_CLASS(Eyes)
+XR_SCRIPT_TEST_CLASS(Hand)
+XR_SCRIPT_TEST_CLASS(FeatureUsage)
+XR_SCRIPT_TEST_CLASS(Tracking)
+#undef XR_SCRIPT_TEST_CLASS
+} // namespace xrscripttest
+
+#define XR_IMAGE "ZorvaEngine.XRModule.dll"
+#define XR_EXPERIMENTAL "ZorvaEngine.Experimental"
+#define XR_KINDS "ZorvaEngine.Experimental.XR"
+using xrscripttest::Bookkeeping;
+TARVIK_REGISTER(xrscripttest::Descriptors, XR_IMAGE, XR_EXPERIMENTAL, "Internal_SubsystemDescriptors")
+{
+    r.Method("Internal_ClearManagedDescriptors", &Bookkeeping::ClearDescriptors);
+    r.Method("Internal_InitializeManagedDescriptor", &Bookkeeping::InitializeDescriptor);
+    r.Method("Internal_AddDescriptor", &Bookkeeping::Unused);
+}
+TARVIK_REGISTER(xrscripttest::Instances, XR_IMAGE, XR_EXPERIMENTAL, "Internal_SubsystemInstances")
+{
+    r.Method("Internal_ClearManagedInstances", &Bookkeeping::ClearInstances);
+    r.Method("Internal_InitializeManagedInstance", &Bookkeeping::InitializeInstance);
+    r.Method("Internal_RemoveInstanceByPtr", &Bookkeeping::Unused);
+}
+TARVIK_REGISTER(xrscripttest::Manager, XR_IMAGE, XR_EXPERIMENTAL, "SubsystemManager")
+{
+    r.Method("Internal_ReloadSubsystemsStarted", &Bookkeeping::ReloadStarted);
+    r.Method("Internal_ReloadSubsystemsCompleted", &Bookkeeping::ReloadCompleted);
+}
+TARVIK_REGISTER(xrscripttest::ExampleDescriptor, XR_IMAGE, XR_KINDS, "XRExampleSubsystemDescriptor") {}
+TARVIK_REGISTER(xrscripttest::Camera, XR_IMAGE, XR_KINDS, "XRCameraSubsystem")
+{
+    r.Method("InvokeFrameReceivedEvent", &xrscripttest::Camera::Event);
+}
+TARVIK_REGISTER(xrscripttest::Depth, XR_IMAGE, XR_KINDS, "XRDepthSubsystem")
+{
+    r.Method("InvokePointCloudUpdatedEvent", &xrscripttest::Depth::Event);
+}
+TARVIK_REGISTER(xrscripttest::Display, XR_IMAGE, XR_KINDS, "XRDisplaySubsystem")
+{
+    r.Method("InvokeDisplayFocusChanged", &xrscripttest::Display::Event);
+}
+TARVIK_REGISTER(xrscripttest::Mesh, XR_IMAGE, XR_KINDS, "XRMeshSubsystem")
+{
+    r.Method("InvokeMeshReadyDelegate", &xrscripttest::Mesh::Event);
+}
+TARVIK_REGISTER(xrscripttest::Plane, XR_IMAGE, XR_KINDS, "XRPlaneSubsystem")
+{
+    r.Method("InvokePlaneAddedEvent", &xrscripttest::Plane::Event);
+    r.Method("InvokePlaneRemovedEvent", &xrscripttest::Plane::Event);
+    r.Method("InvokePlaneUpdatedEvent", &xrscripttest::Plane::Event);
+}
+TARVIK_REGISTER(xrscripttest::ReferencePoint, XR_IMAGE, XR_KINDS, "XRReferencePointSubsystem")
+{
+    r.Method("InvokeReferencePointUpdatedEvent", &xrscripttest::ReferencePoint::Event);
+}
+TARVIK_REGISTER(xrscripttest::Session, XR_IMAGE, XR_KINDS, "XRSessionSubsystem")
+{
+    r.Method("InvokeTrackingStateChangedEvent", &xrscripttest::Session::Event);
+}
+TARVIK_REGISTER(xrscripttest::MeshResult, XR_IMAGE, XR_KINDS, "MeshGenerationResult") {}
+TARVIK_REGISTER(xrscripttest::MeshStatus, XR_IMAGE, XR_KINDS, "MeshGenerationStatus") {}
+TARVIK_REGISTER(xrscripttest::Bone, XR_IMAGE, "ZorvaEngine.XR", "Bone") {}
+TARVIK_REGISTER(xrscripttest::Eyes, XR_IMAGE, "ZorvaEngine.XR", "Eyes") {}
+TARVIK_REGISTER(xrscripttest::Hand, XR_IMAGE, "ZorvaEngine.XR", "Hand") {}
+TARVIK_REGISTER(xrscripttest::FeatureUsage, XR_IMAGE, "ZorvaEngine.XR", "InputFeatureUsage") {}
+TARVIK_REGISTER(xrscripttest::Tracking, XR_IMAGE, "ZorvaEngine.XR", "InputTracking")
+{
+    r.Method("InvokeTrackingEvent", &xrscripttest::Tracking::Event);
+}
+#undef XR_IMAGE
+#undef XR_EXPERIMENTAL
+#undef XR_KINDS
+
+namespace
+{
+using namespace xrtest;
+using xrscripttest::Seen;
+
+class XRScriptSideTest : public XRManifestTest
+{
+protected:
+    void SetUp() override
+    {
+        XRManifestTest::SetUp();
+        m_Scope = new scriptingtest::CoreModuleScriptScope("XR Script Side Tests", {XRScriptingClasses::kAssembly});
+        m_Log = new LogCapture();
+        Seen().clear();
+    }
+    void TearDown() override
+    {
+        Manager().DestroyAllSubsystems();
+        delete m_Log;
+        delete m_Scope;
+        if (XRScriptingClasses::IsBuilt())
+            XRScriptingClasses::Cleanup();
+        XRManifestTest::TearDown();
+    }
+    template <class F> static F* Call(const char* name)
+    {
+        F* function = reinterpret_cast<F*>(Tarvik::ResolveInternalCall(name));
+        EXPECT_NE(nullptr, function) << name;
+        return function;
+    }
+    static std::string Address(const void* pointer) { return std::to_string(reinterpret_cast<intptr_t>(pointer)); }
+
+    scriptingtest::CoreModuleScriptScope* m_Scope = nullptr;
+    LogCapture* m_Log = nullptr;
+};
+
+TEST_F(XRScriptSideTest, EachReloadIsAnnouncedOnceAndScriptDescriptorsComeOnlyForKnownClasses)
+{
+    ASSERT_TRUE(IsXRScriptingAvailable());
+    WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"e\"}], \"inputs\": [{\"id\": \"i\"}]"));
+    WriteManifest("m", Manifest("M", "\"supportsManagedProviders\": true, \"examples\": [{\"id\": \"m\"}]"));
+    const std::vector<std::string> first = Reload();
+    const std::vector<std::string> second = Reload();
+    EXPECT_EQ(first, second);
+    const std::vector<std::string> reload = {"ReloadSubsystemsStarted", "ClearManagedInstances",
+                                             "ClearManagedDescriptors", "ReloadSubsystemsCompleted"};
+    std::vector<std::string> twice = reload;
+    twice.insert(twice.end(), reload.begin(), reload.end());
+    EXPECT_EQ(twice, Seen());
+
+    // The script call that builds the descriptors: none for the input kind (no class in the table) nor for the
+    // managed provider.
+    Seen().clear();
+    Call<SubsystemManager_StaticConstructScriptingClassMap_Function>(
+        "ZorvaEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap")();
+    EXPECT_EQ(
+        (std::vector<std::string>{"ClearManagedDescriptors", "InitializeManagedDescriptor " + Address(Descriptor("e")) +
+                                                                 " XRExampleSubsystemDescriptor"}),
+        Seen());
+    for (const LogCapture::Entry& entry : m_Log->Entries())
+        ADD_FAILURE() << entry.message;
+}
+
+TEST_F(XRScriptSideTest, ASubsystemWithoutAScriptClassGetsNoScriptObject)
+{
+    WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"e\"}]"));
+    Reload();
+    RecordingProvider& provider = NewProvider();
+    const XRLifecycleProvider record = provider.Record();
+    Manager().RegisterLifecycleProvider("P", "e", &record);
+    Seen().clear();
+    ASSERT_NE(nullptr, Manager().CreateSubsystem(*Descriptor("e")));
+    EXPECT_TRUE(Seen().empty());
+    EXPECT_EQ(nullptr, XRScriptingClasses::Get().xrExampleSubsystem);
+}
+
+TEST_F(XRScriptSideTest, TheDomainsUnloadEndsTheSubsystemsAndRemakesTheDescriptors)
+{
+    WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"e\"}]"));
+    Reload();
+    RecordingProvider& provider = NewProvider();
+    const XRLifecycleProvider record = provider.Record();
+    Manager().RegisterLifecycleProvider("P", "e", &record);
+    ASSERT_NE(nullptr, Manager().CreateSubsystem(*Descriptor("e")));
+    Seen().clear();
+    GetModuleCallbackRecord().beforeDomainUnload.Invoke();
+    EXPECT_TRUE(Manager().GetSubsystems().empty());
+    EXPECT_EQ("Shutdown e", provider.calls.back());
+    EXPECT_EQ((std::vector<std::string>{"ClearManagedInstances", "ClearManagedDescriptors",
+                                        "InitializeManagedDescriptor " + Address(Descriptor("e")) +
+                                            " XRExampleSubsystemDescriptor"}),
+              Seen());
+}
+
+TEST_F(XRScriptSideTest, SetHandleBindsTheScriptObjectAndRefusesAMissingSelf)
+{
+    WriteManifest("p", Manifest("P", "\"examples\": [{\"id\": \"e\"}]"));
+    Reload();
+    RecordingProvider& provider = NewProvider();
+    const XRLifecycleProvider record = provider.Record();
+    Manager().RegisterLifecycleProvider("P", "e", &record);
+    XRSubsystem* subsystem = Manager().CreateSubsystem(*Descriptor("e"));
+    ASSERT_NE(nullptr, subsystem);
+    auto* setHandle =
+        Call<IntegratedSubsystem_SetHandle_Function>("ZorvaEngine.Experimental.IntegratedSubsystem::SetHandle");
+    ScriptingObjectPtr bound = scriptingtest::NewWrapper(nullptr);
+    for (ScriptingObjectPtr self : {ScriptingObjectPtr(nullptr), scriptingtest::NewWrapper(nullptr)})
+    {
+        try
+        {
+            setHandle(self, bound);
+            ADD_FAILURE() << "no exception raised";
+        }
+        catch (const Tarvik::ThrownException& thrown)
+        {
+            auto* argumentNull = thrown.As<Tarvik::ArgumentNullException>();
+            ASSERT_NE(nullptr, argumentNull);
+            EXPECT_EQ("_zorva_self", argumentNull->GetParamName()->ToUtf8());
+        }
+    }
+    EXPECT_TRUE(subsystem->scriptHandle.IsEmpty());
+    setHandle(scriptingtest::NewWrapper(subsystem), bound);
+    EXPECT_EQ(kGCHandleWeak, subsystem->scriptHandle.GetKind());
+    EXPECT_EQ(bound, subsystem->scriptHandle.Resolve());
+}
+
+TEST_F(XRScriptSideTest, TheSingleReportCallSendsTheIdAlone)
+{
+    RecordingAnalytics analytics;
+    SetIAnalytics(&analytics);
+    Call<SubsystemManager_ReportSingleSubsystemAnalytics_Function>(
+        "ZorvaEngine.Experimental.SubsystemManager::ReportSingleSubsystemAnalytics")(
+        reinterpret_cast<ScriptingStringPtr>(Tarvik::String::New("oculus-display")));
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"xrSubsystemInfo", "{\"id\":\"oculus-display\"}"}}),
+              analytics.events);
+}
+} // namespace

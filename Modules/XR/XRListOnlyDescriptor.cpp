@@ -1,0 +1,46 @@
+#include "Modules/XR/XRListOnlyDescriptor.h"
+
+#include "Modules/XR/XRManifestListReader.h"
+#include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
+
+namespace
+{
+typedef XRScriptingClasses XR;
+
+const XRListOnlyKind kListOnlyKinds[] = {
+    {"inputs", "XRInputSubsystemDescriptor", XR::kPlace_xrInputSubsystemDescriptor, 0},
+    {"cameras", "XRCameraSubsystemDescriptor", XR::kPlace_xrCameraSubsystemDescriptor, 0},
+    {"displays", "XRDisplaySubsystemDescriptor", XR::kPlace_xrDisplaySubsystemDescriptor, kXRLegacyVRRoleDisplay},
+    {"depths", "XRDepthSubsystemDescriptor", XR::kPlace_xrDepthSubsystemDescriptor, 0},
+    {"meshings", "XRMeshSubsystemDescriptor", XR::kPlace_xrMeshSubsystemDescriptor, 0},
+    {"planes", "XRPlaneSubsystemDescriptor", XR::kPlace_xrPlaneSubsystemDescriptor, 0},
+    {"raycasts", "XRRaycastSubsystemDescriptor", XR::kPlace_xrRaycastSubsystemDescriptor, 0},
+    {"referencePoints", "XRReferencePointSubsystemDescriptor", XR::kPlace_xrReferencePointSubsystemDescriptor, 0},
+    {"sessions", "XRSessionSubsystemDescriptor", XR::kPlace_xrSessionSubsystemDescriptor, 0},
+};
+
+class XRListOnlyJsonObject : public XRJsonObjectOf<XRListOnlyDescriptor>
+{
+public:
+    using XRJsonObjectOf::XRJsonObjectOf;
+};
+} // namespace
+
+const XRListOnlyKind* GetXRListOnlyKinds(size_t& count)
+{
+    count = sizeof(kListOnlyKinds) / sizeof(kListOnlyKinds[0]);
+    return kListOnlyKinds;
+}
+
+XRJsonObject* XRListOnlyDescriptor::ReadManifestList(const char* manifestText) const
+{
+    const XRListOnlyKind& kind = *m_Kind;
+    return ReadManifestListOf<XRListOnlyJsonObject>(manifestText, kind.manifestKey, kind.descriptorClassName,
+                                                    [&](XRListOnlyDescriptor& descriptor)
+                                                    { descriptor.SetKind(kind); });
+}
+
+ScriptingClassPtr XRListOnlyDescriptor::GetScriptDescriptorClass() const
+{
+    return XRScriptingClasses::Get().ClassAt(m_Kind->scriptDescriptorPlace);
+}

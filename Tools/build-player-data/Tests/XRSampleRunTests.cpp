@@ -1,0 +1,113 @@
+// The XR module in the player: the stereo sample drawn as one plain picture, the sample data that names no
+// XR plug-in, and the XR test data whose manifest names the engine's test plug-in.
+
+#include "Modules/XR/Stats/XRStats.h"
+#include "Modules/XR/XRPluginManifest.h"
+#include "Modules/XR/XRSubsystem.h"
+#include "Modules/XR/XRSubsystemDescriptor.h"
+#include "Modules/XR/XRSubsystemManager.h"
+#include "Tools/XRTestPlugin/XRTestPlugin.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
+#include "Tools/build-player-data/XRStereoSampleSceneSource.h"
+
+namespace
+{
+// Lines of a player's output that the XR module could have written.
+std::string XRLines(const std::string& output)
+{
+    std::string lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        for (const char* mark : {"XR", "VR Support", "Subsystem", "Unexpected node type"})
+            if (line.find(mark) != std::string::npos)
+            {
+                lines += line + "\n";
+                break;
+            }
+    return lines;
+}
+
+bool Shows(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t column, uint32_t row, const float rgb[3])
+{
+    const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - int(std::lround(rgb[i] * 255.0f))) > 2)
+            return false;
+    return true;
+}
+
+TEST_F(GameRunTest, TheStereoSampleShowsItsRedAndItsBlueHalfAndTheSampleDataLogsNoXRLine)
+{
+    using namespace xr_stereo_sample_scene;
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", kSceneName, "-screenshot", m_Folder.Path("stereo.png")}, status, "5", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ("", XRLines(output));
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("stereo.png"), width, height, pixels) && width > 8 && height > 8);
+    // Either side of the middle column, over the whole height.
+    for (uint32_t row : {height / 8, height / 2, height - height / 8})
+    {
+        EXPECT_TRUE(Shows(pixels, width, width / 2 - 2, row, kLeftColor)) << row;
+        EXPECT_TRUE(Shows(pixels, width, width / 8, row, kLeftColor)) << row;
+        EXPECT_TRUE(Shows(pixels, width, width / 2 + 2, row, kRightColor)) << row;
+        EXPECT_TRUE(Shows(pixels, width, width - width / 8, row, kRightColor)) << row;
+    }
+}
+
+TEST_F(PlayerRunTest, OnlyTheXRTestDataLoadsTheTestPluginAndItsExampleRunsInThePlayer)
+{
+    BuildSampleData();
+    // The sample data: no manifest, no record, nothing loaded.
+    EXPECT_EXIT(
+        {
+            xrtestplugin::GetCounts() = xrtestplugin::Counts();
+            StartPlayer(Bundle());
+            const XRSubsystemManager& manager = XRSubsystemManager::Get();
+            Check(manager.GetPrototypes().size() == 10, 2, "the ten kinds");
+            Check(manager.GetPlugins().empty() && manager.GetDescriptors().empty(), 3, "no manifest read");
+            ZorvaRunPlayerLoopStep();
+            Check(xrtestplugin::GetCounts().loads == 0, 4, "nothing loaded");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    ASSERT_TRUE(WriteXRTestData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle() + "/Data"));
+    EXPECT_EXIT(
+        {
+            xrtestplugin::GetCounts() = xrtestplugin::Counts();
+            StartPlayer(Bundle());
+            XRSubsystemManager& manager = XRSubsystemManager::Get();
+            Check(manager.GetPlugins().size() == 1, 2, "the test plug-in's record");
+            Check(manager.GetPlugins()[0]->manifestPath ==
+                      (Bundle() + "/Data/ZorvaSubsystems/ZorvaTestXR/ZorvaSubsystemsManifest.json").c_str(),
+                  3, "read from its folder");
+            XRSubsystemDescriptor* descriptor =
+                manager.FindDescriptor(xrtestplugin::kPluginName, xrtestplugin::kExampleId, manager.GetDescriptors());
+            Check(descriptor != nullptr && xrtestplugin::GetCounts().loads == 0, 4, "its example, not yet loaded");
+            XRSubsystem* subsystem = manager.CreateSubsystem(*descriptor);
+            Check(subsystem != nullptr && xrtestplugin::GetCounts().loads == 1, 5, "loadPlugin sent once");
+            Check(manager.CreateSubsystem(*descriptor) == subsystem && xrtestplugin::GetCounts().loads == 1, 6,
+                  "the descriptor's one subsystem, nothing loaded again");
+            Check(subsystem->Start() == 0, 7, "started");
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            float starts = 0.0f;
+            Check(XRStats::Get().TryGetStatValue(subsystem, core::string(xrtestplugin::kStartCountStat), starts) &&
+                      starts == 1.0f,
+                  8, "its statistic read back");
+            manager.DestroySubsystem(subsystem);
+            Check(!descriptor->plugin->library.IsLoaded() && xrtestplugin::GetCounts().shutdowns == 1, 9,
+                  "the library released with the last subsystem");
+            Check(manager.CreateSubsystem(*descriptor) != nullptr && xrtestplugin::GetCounts().loads == 2, 10,
+                  "loaded again for a new subsystem");
+            ZorvaShutdownEngine();
+            Check(xrtestplugin::GetCounts().shutdowns == 2, 11, "shut down with the player");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace
