@@ -1,11 +1,13 @@
 // The job system against its baselines, each pair in the same run: an empty job scheduled and completed
 // against a direct call; a parallel-for over 100,000 indices against the same loop run serially; the
-// job-temporary allocator against malloc from 8 threads.
+// job-temporary allocator against malloc from 8 threads. The jobbed sides take the worker count as their
+// argument.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/JobBench.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,12 +15,6 @@
 
 namespace
 {
-void EnsureJobQueue()
-{
-    if (!JobQueueExists())
-        JobQueue::CreateGlobal("Job", "Worker", -1);
-}
-
 void EmptyJob(void* userData)
 {
     benchmark::DoNotOptimize(userData);
@@ -33,7 +29,7 @@ void DirectCall(benchmark::State& state)
 
 void ScheduleAndCompleteEmptyJob(benchmark::State& state)
 {
-    EnsureJobQueue();
+    jobbench::UseWorkers(state);
     for (auto _ : state)
     {
         JobFence fence = ScheduleJobAndGetFence(EmptyJob, nullptr);
@@ -82,7 +78,7 @@ void RunRange(void* userData, unsigned job)
 
 void ParallelForLoop(benchmark::State& state)
 {
-    EnsureJobQueue();
+    jobbench::UseWorkers(state);
     LoopData data;
     for (auto _ : state)
     {
@@ -129,11 +125,15 @@ void JobTempAllocatorFromThreads(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(DirectCall);
-BENCHMARK(ScheduleAndCompleteEmptyJob)->UseRealTime();
-BENCHMARK(SerialLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParallelForLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DirectCall)->MeasureProcessCPUTime();
+BENCHMARK(ScheduleAndCompleteEmptyJob)->Apply(jobbench::WorkerCounts)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(SerialLoop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ParallelForLoop)
+    ->Apply(jobbench::WorkerCounts)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(MallocFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(JobTempAllocatorFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN();
+ZORVA_JOB_BENCHMARK_MAIN({"DirectCall", "ScheduleAndCompleteEmptyJob"}, {"SerialLoop", "ParallelForLoop"});
