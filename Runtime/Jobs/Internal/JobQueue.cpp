@@ -346,8 +346,10 @@ void JobQueue::WakeWorkers(int jobs)
     // A worker that is still searching takes the first job without a wake-up: waking a sleeper costs the
     // scheduling thread a system call and the woken one a context switch. The fence pairs with the searcher's
     // last look at the queues after it stopped searching, so that one of the two sees the other.
+    // A few wake-ups here, the rest passed on by the woken: each costs a system call, and a woken worker that
+    // finds more ready work wakes the next ones itself, so the schedulers' thread pays for two at most.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    const int wake = std::min(m_WorkerCount, jobs) - m_SearchingWorkers.load(std::memory_order_relaxed);
+    const int wake = std::min({m_WorkerCount, jobs, kDirectWakes}) - m_SearchingWorkers.load(std::memory_order_relaxed);
     if (wake > 0)
         m_WorkSemaphore.Signal(wake);
 }
@@ -756,9 +758,9 @@ void JobQueue::StopSearching(bool& searching)
         return;
     searching = false;
     // The last searcher to find a job hands the search on when more is queued, so that jobs scheduled while
-    // it searched (which woke nobody) do not wait for it.
+    // it searched (which woke nobody) do not wait for it and the wake-ups of a large group spread out.
     if (m_SearchingWorkers.fetch_sub(1) == 1 && HasReadyWork())
-        m_WorkSemaphore.Signal(1);
+        m_WorkSemaphore.Signal(kDirectWakes);
 }
 
 bool JobQueue::RunOneJob(bool& searching)
@@ -839,6 +841,10 @@ void* JobQueue::WorkerLoop(void* userData)
         if (!queue->HasReadyWork())
             queue->m_WorkSemaphore.Wait();
         queue->m_ActiveWorkers.fetch_add(1);
+        // Woken for work: searching until it finds it, so that it passes the wake-up on.
+        queue->m_SearchingWorkers.fetch_add(1);
+        searching = true;
+        spins = 0;
     }
     queue->StopSearching(searching);
     queue->m_ActiveWorkers.fetch_sub(1);

@@ -141,6 +141,7 @@ private:
     void StopSearching(bool& searching);
 
     static constexpr int kSpinsPerIdleLoop = 8;
+    static constexpr int kDirectWakes = 2;
 
     AtomicStack* m_JobStack = nullptr;
     AtomicQueue* m_GroupQueue = nullptr;
