@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Tests/ComputeShaderTestSupport.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tools/DataWriters/ComputeShaderAssetWriter.h"
 
 #include <cstring>
 #include <deque>
@@ -209,6 +210,50 @@ inline void DestroyManager(VFXManager& manager)
     SetManagerInSlot(ManagerContext::kVFXManager, nullptr);
     DestroyObjectHighLevel(&manager);
 }
+
+// The player data's three kernel shaders, built from their sources and awoken on the current device.
+class PlayerKernelShaders
+{
+public:
+    static constexpr const char* kFiles[3] = {"VFXIndirectArgs.compute", "VFXCopyBuffer.compute", "VFXSort.compute"};
+
+    // False with the reason when a source does not build.
+    bool Build(std::string& error)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            m_Shaders[i] = BuildComputeShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" +
+                                                          kFiles[i],
+                                                      kFiles[i], error);
+            if (m_Shaders[i] == nullptr)
+                return false;
+            m_Shaders[i]->AwakeFromLoad(kDidLoadFromDisk);
+        }
+        return true;
+    }
+    // The programs go while the device that made them is there.
+    void Destroy()
+    {
+        for (ComputeShader*& shader : m_Shaders)
+        {
+            if (shader != nullptr)
+                DeleteObjectAndUnregister(shader);
+            shader = nullptr;
+        }
+    }
+    StoredVFXManager Settings() const
+    {
+        StoredVFXManager stored;
+        stored.m_IndirectShader = m_Shaders[0];
+        stored.m_CopyBufferShader = m_Shaders[1];
+        stored.m_SortShader = m_Shaders[2];
+        return stored;
+    }
+    ComputeShader* Get(int i) const { return m_Shaders[i]; }
+
+private:
+    ComputeShader* m_Shaders[3] = {};
+};
 
 // The engine with the recording compute device, the manager's shaders made from code (a kernel may be left out
 // of its shader) and the manager in its slot.
