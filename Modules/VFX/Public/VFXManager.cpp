@@ -190,6 +190,15 @@ void VFXManager::CheckConsistency()
         m_Kernels[kernel] = kVFXKernelUnresolved;
 }
 
+void VFXManager::SetKernelShaders(ComputeShader* indirect, ComputeShader* copyBuffer, ComputeShader* sort)
+{
+    m_IndirectShader = indirect;
+    m_CopyBufferShader = copyBuffer;
+    m_SortShader = sort;
+    // The optional kernels too: their indices were those of the old shaders.
+    std::fill(m_Kernels, m_Kernels + kVFXKernelCount, kVFXKernelUnresolved);
+}
+
 void VFXManager::RegisterEffect(VisualEffect& effect)
 {
     m_Effects.push_back(&effect);
